@@ -1,0 +1,38 @@
+# Helpers shared by every folder: a library made of the folder's sources, and
+# one GoogleTest binary per module registered with ctest.
+
+# vek_add_library(<target> <STATIC|SHARED> LIBS <libs...>)
+# Takes every .cpp and .h of the calling folder (not its subfolders).
+function(vek_add_library target kind)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${target} ${kind} ${srcs})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# vek_add_tests(<prefix> LIBS <libs...>)
+# Builds each .cpp of the calling folder's tests/ into its own test binary
+# <prefix>_<file name>, so one module's tests never wait on another's to build.
+function(vek_add_tests prefix)
+  if(NOT VEK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  foreach(src IN LISTS srcs)
+    get_filename_component(stem "${src}" NAME_WE)
+    set(target "${prefix}_${stem}")
+    add_executable(${target} "${src}")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock vek_testsupport)
+    target_compile_definitions(${target} PRIVATE
+      VEK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      VEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${stem}."
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()

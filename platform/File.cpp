@@ -1,0 +1,347 @@
+// Disk and memory files, share-mode locks, atomic replace and the private temporary folder.
+#include "platform/File.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+QString WriteErrorMessage(WriteError e)
+{
+    switch (e) {
+    case WriteError::DiskFull:
+        return QStringLiteral("Cannot write to file - disk is full.");
+    case WriteError::Hardware:
+        return QStringLiteral("A hardware error occurred trying to write to the disk.");
+    case WriteError::None:
+    case WriteError::Other:
+        break;
+    }
+    return QStringLiteral("An error occurred trying to write to the disk.");
+}
+
+WriteError WriteErrorFromErrno(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteError::DiskFull;
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return WriteError::Hardware;
+    default:
+        return WriteError::Other;
+    }
+}
+
+static QString ErrnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share share, QString* error)
+{
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case Mode::OpenOrCreate:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    case Mode::Create:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), flags, 0644);
+    if (fd < 0) {
+        if (error)
+            *error = ErrnoText(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        return nullptr;
+    }
+    if (share != Share::DenyNone) {
+        const int op = (share == Share::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        if (::flock(fd, op) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (error)
+                *error = err == EWOULDBLOCK ? QStringLiteral("the file is in use") : ErrnoText(err);
+            return nullptr;
+        }
+    }
+    // Truncate only once the lock is held, so a refused open never empties a file in use.
+    if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (error)
+            *error = ErrnoText(err);
+        return nullptr;
+    }
+    return std::unique_ptr<DiskFile>(new DiskFile(fd, path));
+}
+
+DiskFile::~DiskFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::int64_t DiskFile::Read(void* buf, std::int64_t count)
+{
+    if (count < 0)
+        return -1;
+    std::int64_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, p + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool DiskFile::Write(const void* buf, std::int64_t count)
+{
+    ClearError();
+    if (count < 0)
+        return false;
+    std::int64_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < count) {
+        const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            SetWriteError(WriteErrorFromErrno(err), ErrnoText(err));
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool DiskFile::Seek(std::int64_t pos)
+{
+    return pos >= 0 && ::lseek(m_fd, pos, SEEK_SET) == pos;
+}
+
+std::int64_t DiskFile::Position() const
+{
+    return ::lseek(m_fd, 0, SEEK_CUR);
+}
+
+std::int64_t DiskFile::Length() const
+{
+    struct stat st {};
+    return ::fstat(m_fd, &st) == 0 ? st.st_size : -1;
+}
+
+bool DiskFile::SetLength(std::int64_t length)
+{
+    ClearError();
+    if (length < 0)
+        return false;
+    if (::ftruncate(m_fd, length) != 0) {
+        const int err = errno;
+        SetWriteError(WriteErrorFromErrno(err), ErrnoText(err));
+        return false;
+    }
+    return true;
+}
+
+bool DiskFile::Flush()
+{
+    ClearError();
+    if (::fsync(m_fd) != 0) {
+        const int err = errno;
+        SetWriteError(WriteErrorFromErrno(err), ErrnoText(err));
+        return false;
+    }
+    return true;
+}
+
+std::int64_t MemFile::Read(void* buf, std::int64_t count)
+{
+    if (count < 0)
+        return -1;
+    const std::int64_t left = std::max<std::int64_t>(0, m_data.size() - m_pos);
+    const std::int64_t n = std::min(count, left);
+    if (n > 0)
+        std::memcpy(buf, m_data.constData() + m_pos, static_cast<size_t>(n));
+    m_pos += n;
+    return n;
+}
+
+bool MemFile::Write(const void* buf, std::int64_t count)
+{
+    ClearError();
+    if (count < 0)
+        return false;
+    std::int64_t allowed = count;
+    if (m_writeBudget >= 0)
+        allowed = std::min(count, m_writeBudget);
+    const std::int64_t end = m_pos + allowed;
+    if (end > m_data.size())
+        m_data.resize(static_cast<qsizetype>(end), '\0');
+    if (allowed > 0)
+        std::memcpy(m_data.data() + m_pos, buf, static_cast<size_t>(allowed));
+    m_pos = end;
+    if (m_writeBudget >= 0)
+        m_writeBudget -= allowed;
+    if (allowed < count) {
+        SetWriteError(m_failWith, QStringLiteral("simulated write failure"));
+        return false;
+    }
+    return true;
+}
+
+bool MemFile::Seek(std::int64_t pos)
+{
+    if (pos < 0)
+        return false;
+    m_pos = pos;
+    return true;
+}
+
+bool MemFile::SetLength(std::int64_t length)
+{
+    if (length < 0)
+        return false;
+    m_data.resize(static_cast<qsizetype>(length), '\0');
+    return true;
+}
+
+static bool SyncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QString CreateSiblingTemp(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    QByteArray templ = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
+                                         + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(templ.data());
+    if (fd < 0) {
+        if (error)
+            *error = ErrnoText(errno);
+        return {};
+    }
+    ::close(fd);
+    return QFile::decodeName(templ);
+}
+
+bool CommitReplace(const QString& tempPath, const QString& path, QString* error)
+{
+    if (!SyncPath(tempPath)) {
+        if (error)
+            *error = ErrnoText(errno);
+        ::unlink(QFile::encodeName(tempPath).constData());
+        return false;
+    }
+    if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (error)
+            *error = ErrnoText(errno);
+        ::unlink(QFile::encodeName(tempPath).constData());
+        return false;
+    }
+    SyncPath(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool AtomicReplace(const QString& path, const QByteArray& content, QString* error)
+{
+    const QString temp = CreateSiblingTemp(path, error);
+    if (temp.isEmpty())
+        return false;
+    {
+        QString openError;
+        auto f = DiskFile::Open(temp, DiskFile::Mode::ReadWrite, DiskFile::Share::Exclusive, &openError);
+        if (!f) {
+            if (error)
+                *error = openError;
+            ::unlink(QFile::encodeName(temp).constData());
+            return false;
+        }
+        if (!f->Write(content.constData(), content.size())) {
+            if (error)
+                *error = f->ErrorString();
+            f.reset();
+            ::unlink(QFile::encodeName(temp).constData());
+            return false;
+        }
+    }
+    return CommitReplace(temp, path, error);
+}
+
+namespace {
+QMutex g_tempMutex;
+QString g_tempRoot;
+QString g_tempDir;
+}
+
+void SetTempRoot(const QString& folder)
+{
+    QMutexLocker lock(&g_tempMutex);
+    g_tempRoot = folder;
+    g_tempDir.clear();
+}
+
+QString PrivateTempDir()
+{
+    QMutexLocker lock(&g_tempMutex);
+    if (!g_tempDir.isEmpty() && QFileInfo(g_tempDir).isDir())
+        return g_tempDir;
+    QString root = g_tempRoot;
+    if (root.isEmpty()) {
+        root = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+        if (root.isEmpty() || !QFileInfo(root).isWritable())
+            root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    }
+    const QString dir = root + QStringLiteral("/vekora-tmp");
+    QDir().mkpath(dir);
+    const QByteArray native = QFile::encodeName(dir);
+    struct stat st {};
+    // The folder must be ours and closed to others; refuse one that someone else made.
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return {};
+    ::chmod(native.constData(), 0700);
+    g_tempDir = dir;
+    return g_tempDir;
+}
+
+} // namespace platform

@@ -1,0 +1,154 @@
+// Files: random-access files with share modes held as advisory locks, an in-memory
+// file for tests and fuzzing, write-error classification, atomic replace and the
+// private temporary folder.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// What went wrong with the last write; decides which warning the user sees.
+enum class WriteError { None, DiskFull, Hardware, Other };
+
+// The warning shown for a failed write, with Retry/Cancel:
+// "Cannot write to file - disk is full." and its two siblings.
+QString WriteErrorMessage(WriteError e);
+// Classifies an errno value from a failed write.
+WriteError WriteErrorFromErrno(int err);
+
+// A random-access file. Reads and writes move the position; a write either puts
+// all its bytes or fails and sets LastWriteError.
+class File
+{
+public:
+    virtual ~File() = default;
+
+    // Reads up to `count` bytes; returns how many were read (0 at the end), -1 on error.
+    virtual std::int64_t Read(void* buf, std::int64_t count) = 0;
+    // Writes all `count` bytes or returns false.
+    virtual bool Write(const void* buf, std::int64_t count) = 0;
+    virtual bool Seek(std::int64_t pos) = 0;
+    virtual std::int64_t Position() const = 0;
+    virtual std::int64_t Length() const = 0;
+    // Cuts or extends the file to `length` bytes; the position is left as it was.
+    virtual bool SetLength(std::int64_t length) = 0;
+    virtual bool Flush() = 0;
+    virtual QString Path() const = 0;
+
+    // Reads exactly `count` bytes or fails; the position is then unspecified.
+    bool ReadExact(void* buf, std::int64_t count) { return count >= 0 && Read(buf, count) == count; }
+    bool SeekToEnd() { return Seek(Length()); }
+
+    WriteError LastWriteError() const { return m_lastWriteError; }
+    QString ErrorString() const { return m_errorString; }
+
+protected:
+    void SetWriteError(WriteError e, const QString& text)
+    {
+        m_lastWriteError = e;
+        m_errorString = text;
+    }
+    void ClearError()
+    {
+        m_lastWriteError = WriteError::None;
+        m_errorString.clear();
+    }
+
+private:
+    WriteError m_lastWriteError = WriteError::None;
+    QString m_errorString;
+};
+
+// A file on disk. Share modes are advisory locks on the open file: an exclusive
+// open fails while any other open holds the file, a deny-write (shared) open fails
+// while an exclusive one holds it, and shared opens coexist.
+class DiskFile : public File
+{
+public:
+    enum class Mode {
+        Read,          // existing file, read only
+        ReadWrite,     // existing file
+        OpenOrCreate,  // read-write, created empty when missing
+        Create         // read-write, created or truncated
+    };
+    enum class Share { Exclusive, DenyWrite, DenyNone };
+
+    // Returns null and sets `error` (when given) when the file cannot be opened or locked.
+    static std::unique_ptr<DiskFile> Open(const QString& path, Mode mode, Share share,
+                                          QString* error = nullptr);
+    ~DiskFile() override;
+
+    std::int64_t Read(void* buf, std::int64_t count) override;
+    bool Write(const void* buf, std::int64_t count) override;
+    bool Seek(std::int64_t pos) override;
+    std::int64_t Position() const override;
+    std::int64_t Length() const override;
+    bool SetLength(std::int64_t length) override;
+    bool Flush() override;
+    QString Path() const override { return m_path; }
+
+private:
+    DiskFile(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+    int m_fd;
+    QString m_path;
+};
+
+// A file held in memory. Tests use it to feed readers exact bytes and to make
+// writes fail after a given number of bytes.
+class MemFile : public File
+{
+public:
+    MemFile() = default;
+    explicit MemFile(QByteArray bytes, QString path = QStringLiteral("memory"))
+        : m_data(std::move(bytes)), m_path(std::move(path))
+    {
+    }
+
+    std::int64_t Read(void* buf, std::int64_t count) override;
+    bool Write(const void* buf, std::int64_t count) override;
+    bool Seek(std::int64_t pos) override;
+    std::int64_t Position() const override { return m_pos; }
+    std::int64_t Length() const override { return m_data.size(); }
+    bool SetLength(std::int64_t length) override;
+    bool Flush() override { return true; }
+    QString Path() const override { return m_path; }
+
+    const QByteArray& Data() const { return m_data; }
+    QByteArray& Data() { return m_data; }
+    // Writes fail with `e` once `bytes` more bytes have been written (-1: never).
+    void FailWritesAfter(std::int64_t bytes, WriteError e = WriteError::DiskFull)
+    {
+        m_writeBudget = bytes;
+        m_failWith = e;
+    }
+
+private:
+    QByteArray m_data;
+    QString m_path = QStringLiteral("memory");
+    std::int64_t m_pos = 0;
+    std::int64_t m_writeBudget = -1;
+    WriteError m_failWith = WriteError::DiskFull;
+};
+
+// Writes a whole file so that a reader sees either the old content or the new one:
+// a temporary file in the same folder, flushed to disk, renamed over the target.
+// On failure the target is left as it was and `error` says why.
+bool AtomicReplace(const QString& path, const QByteArray& content, QString* error = nullptr);
+
+// Renames a finished temporary file over `path` after flushing it to disk.
+bool CommitReplace(const QString& tempPath, const QString& path, QString* error = nullptr);
+
+// A new empty file beside `path` (same folder, unique name, mode 0600) for a
+// rewrite that ends in CommitReplace; returns its path or an empty string.
+QString CreateSiblingTemp(const QString& path, QString* error = nullptr);
+
+// The user's private temporary folder (mode 0700), created on first use; never a
+// fixed name in a shared folder. Tests point it elsewhere with SetTempRoot.
+QString PrivateTempDir();
+void SetTempRoot(const QString& folder);
+
+} // namespace platform
