@@ -94,7 +94,11 @@ public:
     // Loads a block in file form from `dwAvail` bytes; returns length + 8, or 0.
     virtual DWORD PasteBlock(const BYTE* pData, DWORD dwAvail, WORD wType);
 
+    // The type of the lead at the file position (BT_FIRST..BT_LAST), else 0; the
+    // file position is always restored.
     virtual WORD GetNextBlockType(platform::File* pFile);
+    // The recovery scan: moves the file to the next BD BD pair at or after the
+    // position. Without one, returns false and leaves the file position as it was.
     virtual bool FindNextBlock(platform::File* pFile);
 
     // Buffer memory. GrowBuffer throws std::bad_alloc on a zero grow step or when
@@ -158,8 +162,18 @@ public:
     static CEncryptProcess* GetEncryption();
 
 protected:
-    // Replaces the buffer by exactly dwLen bytes (data length dwLen, position 0).
+    // Replaces the buffer by exactly dwLen zeroed bytes (data length dwLen, position 0);
+    // false (buffer as it was) when memory runs out.
     bool ResetBuffer(DWORD dwLen);
+    // Takes ownership of pNew (dwLen bytes) as the buffer: data length dwLen, position 0.
+    void InstallBuffer(BYTE* pNew, DWORD dwLen);
+    // Writes a string unenciphered (VT_STRING for "", else VT_STRING_UTF8, cut to
+    // MAX_STRING_BYTES at a character boundary).
+    void PutPlainString(const QString& strValue);
+    // Reads a string field; enciphered forms are deciphered, or with bMask read as dots.
+    bool ReadString(QString& strValue, bool bMask);
+    // Overwrites the whole buffer with zeros, for buffers that held deciphered data.
+    void WipeBuffer();
     DWORD Remaining() const { return m_dwPosition < m_dwDataLen ? m_dwDataLen - m_dwPosition : 0; }
 
     bool m_bStoring = false;
@@ -176,7 +190,10 @@ protected:
 class CBlockSecure : public CBlock
 {
 public:
-    explicit CBlockSecure(DWORD dwGrowBytes = GROW_RECORD) : CBlock(dwGrowBytes) {}
+    explicit CBlockSecure(DWORD dwGrowBytes = GROW_RECORD)
+        : CBlock(dwGrowBytes)
+    {
+    }
     ~CBlockSecure() override;
 
     bool ReadBlock(platform::File* pFile, WORD wType) override;

@@ -67,20 +67,23 @@ std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share s
         flags |= O_RDWR | O_CREAT;
         break;
     }
+    // Non-blocking for the open itself: a FIFO or device named by a file would
+    // otherwise hang here before the regular-file check can refuse it.
     const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), flags, 0644);
+    int fd = ::open(native.constData(), flags | O_NONBLOCK, 0644);
     if (fd < 0) {
         if (error)
             *error = ErrnoText(errno);
         return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (error)
             *error = QStringLiteral("not a regular file");
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (share != Share::DenyNone) {
         const int op = (share == Share::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
         if (::flock(fd, op) != 0) {

@@ -92,7 +92,8 @@ bool ErrorLogPrompt::Append(const QString& text)
         bytes.append(static_cast<char>(u & 0xFF));
         bytes.append(static_cast<char>(u >> 8));
     }
-    if (f.write(bytes) != bytes.size()) {
+    // QFile buffers: a full disk only shows when the bytes are pushed out, so flush before reporting success.
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
         m_failed = true;
         return false;
     }

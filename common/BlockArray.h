@@ -1,0 +1,91 @@
+// CBlockEntry, one row of a block document's directory, and CBlockArray, the directory itself.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+class File;
+}
+
+// One directory row: what kind of row it is, its title and where its block lies.
+// Attribute C is kept in memory only; the stored directory does not carry it.
+class CBlockEntry
+{
+public:
+    explicit CBlockEntry(UINT nType = 0)
+        : m_nType(nType)
+    {
+    }
+
+    UINT m_nType = 0;
+    QString m_strName;
+    DWORD m_dwOffset = 0;
+    DWORD m_dwAttributeA = 0;
+    DWORD m_dwAttributeB = 0;
+    DWORD m_dwAttributeC = 0;
+};
+
+// An owning array of directory entries that grows in steps, stored as one block:
+//
+//   UINT count                               (VT_UINT)
+//   per slot: UINT index                     (VT_UINT; index == count marks an empty slot)
+//             then, only for a filled slot:
+//             UINT type                      (VT_UINT)
+//             CString name
+//             DWORD offset, attribute A, B   (VT_DWORD)
+//
+// The array owns every entry it holds: replacing, shrinking and RemoveAll delete the
+// entries they drop. A slot may be null (an empty row). An index outside the array
+// throws std::out_of_range.
+class CBlockArray
+{
+public:
+    CBlockArray() = default;
+    ~CBlockArray();
+    CBlockArray(const CBlockArray&) = delete;
+    CBlockArray& operator=(const CBlockArray&) = delete;
+
+    // nGrowBy -1 keeps the grow-by value; 0 grows by a step taken from the size.
+    // Size 0 deletes every entry and frees the room.
+    void SetSize(int nNewSize, int nGrowBy = -1);
+    int GetSize() const { return m_nSize; }
+    // The number of slots allocated (the room the array can grow into without copying).
+    int GetAllocatedSize() const { return m_nMaxSize; }
+    int GetGrowBy() const { return m_nGrowBy; }
+
+    CBlockEntry* GetAt(int nIndex) const;
+    CBlockEntry*& ElementAt(int nIndex);
+    // Takes ownership of newElement; the entry it replaces is deleted.
+    void SetAt(int nIndex, CBlockEntry* newElement);
+    void SetAtGrow(int nIndex, CBlockEntry* newElement);
+    // Inserts one slot holding newElement (owned) at nIndex and shifts the tail up.
+    // An owning array cannot hold one entry in several slots, so there is no count.
+    void InsertAt(int nIndex, CBlockEntry* newElement);
+    // Removes the slot and hands its entry (may be null) to the caller.
+    CBlockEntry* RemoveAt(int nIndex);
+    // Removes the slot and deletes its entry.
+    void DeleteAt(int nIndex);
+    void RemoveAll() { SetSize(0); }
+
+    // Seeks to dwSeek and reads a directory block of wBlockType; every slot then
+    // holds an entry (a default one for an empty slot) with attribute C cleared.
+    // A missing field, or a count larger than the block can hold, fails the read
+    // and leaves the array as it was.
+    bool ReadArray(platform::File* pFile, DWORD dwSeek, WORD wBlockType);
+    // Appends the first nRowCount slots as one block at the end of the file; slots
+    // that are null or lie past the array are stored empty. Returns the block's
+    // offset, or 0 when writing failed.
+    DWORD WriteArray(platform::File* pFile, WORD wBlockType, UINT nRowCount);
+
+private:
+    void CheckIndex(int nIndex) const;
+
+    std::unique_ptr<CBlockEntry*[]> m_pData;
+    int m_nSize = 0;
+    int m_nMaxSize = 0;
+    int m_nGrowBy = 0;
+};

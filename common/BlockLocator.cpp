@@ -1,0 +1,235 @@
+// CBlockLocator: slot offsets, lazy loading and release, and appending changed objects.
+#include "common/BlockLocator.h"
+
+#include "common/Block.h"
+#include "platform/File.h"
+
+#include <stdexcept>
+
+namespace {
+
+// One stored offset: value lead + DWORD.
+constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
+
+} // namespace
+
+CBlockLocator::~CBlockLocator()
+{
+    // Subclasses release their objects in their own destructor, while DeleteItems
+    // still reaches them; here only the slot arrays go.
+}
+
+void CBlockLocator::CheckIndex(UINT nIndex) const
+{
+    if (nIndex >= m_nSize)
+        throw std::out_of_range("CBlockLocator: index out of range");
+}
+
+void CBlockLocator::Create(platform::File* pInFile, UINT nSize, WORD wBlockType, bool bAlwaysRelease)
+{
+    ReleaseAll();
+    m_pFile = pInFile;
+    m_wBlockType = wBlockType;
+    m_bAlwaysRelease = bAlwaysRelease;
+    m_offsets.clear();
+    m_items.clear();
+    m_nSize = 0;
+    SetSize(nSize);
+}
+
+void CBlockLocator::SetSize(UINT nSize)
+{
+    for (UINT i = nSize; i < m_nSize; ++i) {
+        if (m_items[i])
+            Release(static_cast<int>(i));
+    }
+    m_offsets.resize(nSize, 0);
+    m_items.resize(nSize, nullptr);
+    m_nSize = nSize;
+    if (m_iCurrent >= 0 && static_cast<UINT>(m_iCurrent) >= nSize)
+        m_iCurrent = -1;
+}
+
+DWORD CBlockLocator::GetOffset(UINT nIndex) const
+{
+    CheckIndex(nIndex);
+    return m_offsets[nIndex];
+}
+
+void* CBlockLocator::GetLoaded(UINT nIndex) const
+{
+    CheckIndex(nIndex);
+    return m_items[nIndex];
+}
+
+void CBlockLocator::SetAt(UINT nIndex, void* pItems)
+{
+    CheckIndex(nIndex);
+    if (m_items[nIndex] && m_items[nIndex] != pItems)
+        DeleteItems(m_items[nIndex]);
+    m_items[nIndex] = pItems;
+}
+
+void CBlockLocator::ReplaceAt(UINT nIndex, void* pItems, bool bDeleteOld)
+{
+    CheckIndex(nIndex);
+    m_offsets[nIndex] = 0;
+    if (m_items[nIndex] != pItems) {
+        if (bDeleteOld && m_items[nIndex])
+            DeleteItems(m_items[nIndex]);
+        m_items[nIndex] = pItems;
+    }
+}
+
+bool CBlockLocator::ParseAddrs(CBlock* pBlock, bool bLoadInfo)
+{
+    (void)bLoadInfo;
+    if (m_nSize > 0)
+        ReleaseAll();
+    pBlock->SetStoring(false);
+    UINT nCount = 0;
+    if (!pBlock->GetUint(nCount))
+        return false;
+    // Each offset takes a whole field: a count the block cannot hold is refused
+    // before room is made for it.
+    const DWORD dwLeft = pBlock->GetDataLength() - pBlock->GetPosition();
+    if (nCount > dwLeft / kOffsetBytes)
+        return false;
+    std::vector<DWORD> offsets(nCount, 0);
+    for (UINT i = 0; i < nCount; ++i) {
+        if (!pBlock->GetDword(offsets[i]))
+            return false;
+    }
+    m_offsets = std::move(offsets);
+    m_items.assign(nCount, nullptr);
+    m_nSize = nCount;
+    m_iCurrent = -1;
+    return true;
+}
+
+void CBlockLocator::PackAddrs(CBlock* pBlock)
+{
+    pBlock->PutUint(m_nSize);
+    for (UINT i = 0; i < m_nSize; ++i)
+        pBlock->PutDword(m_offsets[i]);
+}
+
+std::unique_ptr<CBlock> CBlockLocator::GetBlockAt(UINT nIndex)
+{
+    CheckIndex(nIndex);
+    if (m_offsets[nIndex] == 0 || !m_pFile || !m_pFile->Seek(m_offsets[nIndex]))
+        return nullptr;
+    auto pBlock = std::make_unique<CBlock>(GROW_RECORD);
+    if (!pBlock->ReadBlock(m_pFile, m_wBlockType))
+        return nullptr;
+    return pBlock;
+}
+
+void* CBlockLocator::GetAt(UINT nIndex)
+{
+    if (nIndex >= m_nSize)
+        return nullptr;
+    // An object waiting to be written (offset 0) is the only copy of its data, so
+    // it is never dropped here; it goes once written or on an explicit Release.
+    if (m_bAlwaysRelease && m_iCurrent >= 0 && static_cast<UINT>(m_iCurrent) != nIndex
+        && m_offsets[static_cast<UINT>(m_iCurrent)] != 0)
+        Release(m_iCurrent);
+    if (!m_items[nIndex]) {
+        std::unique_ptr<CBlock> pBlock = GetBlockAt(nIndex);
+        if (!pBlock)
+            return nullptr;
+        pBlock->SetStoring(false);
+        void* pItems = ParseNewItems(pBlock.get());
+        if (!pItems)
+            return nullptr;
+        SetAt(nIndex, pItems);
+    }
+    m_iCurrent = static_cast<int>(nIndex);
+    return m_items[nIndex];
+}
+
+void CBlockLocator::Release(int iIndex)
+{
+    if (iIndex < 0)
+        iIndex = m_iCurrent;
+    if (iIndex < 0)
+        return;
+    CheckIndex(static_cast<UINT>(iIndex));
+    void* pItems = m_items[static_cast<UINT>(iIndex)];
+    m_items[static_cast<UINT>(iIndex)] = nullptr;
+    if (pItems)
+        DeleteItems(pItems);
+    if (m_iCurrent == iIndex)
+        m_iCurrent = -1;
+}
+
+void CBlockLocator::ReleaseAll()
+{
+    for (UINT i = 0; i < m_nSize; ++i) {
+        if (m_items[i])
+            Release(static_cast<int>(i));
+    }
+    m_iCurrent = -1;
+}
+
+bool CBlockLocator::WriteBlock(UINT nIndex, CBlock* pBlock)
+{
+    CheckIndex(nIndex);
+    platform::File* pFile = m_pOutFile ? m_pOutFile : m_pFile;
+    if (!pFile || !pFile->SeekToEnd())
+        return false;
+    const std::int64_t pos = pFile->Position();
+    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
+        return false;
+    if (!pBlock->WriteBlock(pFile, m_wBlockType))
+        return false;
+    m_offsets[nIndex] = static_cast<DWORD>(pos);
+    return true;
+}
+
+bool CBlockLocator::WriteBlock(UINT nIndex)
+{
+    CheckIndex(nIndex);
+    void* pItems = GetAt(nIndex);
+    if (!pItems) {
+        m_offsets[nIndex] = 0;
+        return true;
+    }
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    if (!PackItems(pItems, &block))
+        return false;
+    return WriteBlock(nIndex, &block);
+}
+
+bool CBlockLocator::WriteSlot(UINT nIndex, platform::File* pOutFile)
+{
+    m_pOutFile = pOutFile;
+    bool ok = false;
+    try {
+        ok = WriteBlock(nIndex);
+    } catch (...) {
+        m_pOutFile = nullptr;
+        throw;
+    }
+    m_pOutFile = nullptr;
+    return ok;
+}
+
+bool CBlockLocator::WriteAllBlocks(platform::File* pOutFile)
+{
+    for (UINT i = 0; i < m_nSize; ++i) {
+        if (!WriteSlot(i, pOutFile))
+            return false;
+    }
+    return true;
+}
+
+bool CBlockLocator::WritePendingBlocks(platform::File* pOutFile)
+{
+    for (UINT i = 0; i < m_nSize; ++i) {
+        if (m_offsets[i] == 0 && !WriteSlot(i, pOutFile))
+            return false;
+    }
+    return true;
+}

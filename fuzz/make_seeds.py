@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into corpus/<target>/.
+
+Every seed is spelled out from the block layout: 8-byte block leads
+(BD BD, WORD type, DWORD length) and 4-byte value leads (WORD tag, WORD length),
+little-endian. Run it from any folder; it rewrites the seed files it owns.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def lead(block_type, data):
+    return struct.pack("<HHI", 0xBDBD, block_type, len(data)) + data
+
+
+def val(tag, data):
+    return struct.pack("<HH", tag, len(data)) + data
+
+
+def byte(v): return val(0xB202, bytes([v]))
+def word(v): return val(0xB209, struct.pack("<H", v))
+def uint(v): return val(0xB204, struct.pack("<I", v))
+def uint16(v): return val(0xB204, struct.pack("<H", v))
+def int32(v): return val(0xB205, struct.pack("<i", v))
+def dword(v): return val(0xB206, struct.pack("<I", v))
+def long32(v): return val(0xB207, struct.pack("<i", v))
+def char8(c): return val(0xB20D, c.encode("utf-8"))
+def string(s): return val(0xB20E, s.encode("utf-8")) if s else val(0xB208, b"")
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def block_fields_seeds():
+    every_tag = (byte(0x7F) + char8("é") + word(0x1234) + uint(7) + uint16(9) + int32(-5)
+                 + dword(0xDEADBEEF) + long32(-1) + string("") + string("Zürich")
+                 + val(0xB203, b"\xe9") + val(0xB208, b"abc") + val(0xB20A, b"\x01\x02\x03")
+                 + val(0xB20F, bytes(16)) + val(0xB20B, b"") + val(0xB20C, b"") + val(0xB201, b"xy"))
+    write("fuzz_block_fields", "every_tag", lead(0xB107, every_tag))
+    write("fuzz_block_fields", "bare_fields", uint(3) + string("abc") + dword(1))
+    write("fuzz_block_fields", "short_value", lead(0xB107, struct.pack("<HH", 0xB206, 4) + b"\x01\x02"))
+
+
+def expr(text, tokens, names, strings, nums, elems=None):
+    out = string(text) + uint(len(tokens)) + b"".join(dword(t) for t in tokens)
+    out += uint(len(names)) + b"".join(string(s) for s in names)
+    out += uint(len(strings)) + b"".join(string(s) for s in strings)
+    out += uint(len(nums)) + b"".join(dword(n) for n in nums)
+    if elems is not None:
+        out += uint(len(elems)) + b"".join(dword(e) for e in elems)
+    return out
+
+
+def expr_seeds():
+    # AGE >= 18.5 & NAME ^= ""
+    tokens = [0x40002001, 0x10002090, 0x02000000, 0x01410000, 0x10802030, 0x02000001, 0x01800000, 0x80000000]
+    write("fuzz_expr", "sample", expr('AGE >= 18.5 & NAME ^= ""', tokens, ["AGE", "NAME"], [""], [185], [7, 12]))
+    write("fuzz_expr", "no_elem_nums", expr('AGE >= 18.5 & NAME ^= ""', tokens, ["AGE", "NAME"], [""], [185])
+          + int32(42))
+    # top(Q1A) > 2: a function call on a table-category variable
+    write("fuzz_expr", "table_cat",
+          expr("top(Q1A) > 2", [0x100020A0, 0x04010002, 0x02200000, 0x01000002, 0x80000000], ["Q1A"], [], [], [4]))
+    write("fuzz_expr", "empty", expr("", [], [], [], [], []))
+
+
+def block_doc(doc_type=0x60CF4134):
+    header = lead(0xB102, dword(doc_type))
+    out = bytearray(header)
+    row_off = len(out)
+    out += lead(0xB106, dword(0) + dword(0) + uint(1) + string("Q1") + dword(0) + dword(0)
+                + dword(0xD53E8000) + dword(0x01D9A8C3))
+    out += lead(0xB107, uint(42) + string("abc"))
+    aux_off = len(out)
+    out += lead(0xB109, dword(0x00010001) + string("global"))
+    row_dir = len(out)
+    out += lead(0xB104, uint(1) + uint(0) + uint(1) + string("Q1") + dword(row_off) + dword(0) + dword(0))
+    aux_dir = len(out)
+    out += lead(0xB105, uint(1) + uint(0) + uint(2) + string("") + dword(aux_off) + dword(0) + dword(0))
+    trailer = len(out)
+    out += lead(0xB103, dword(doc_type) + uint(0) + uint(1) + uint(1) + dword(row_dir) + dword(aux_dir))
+    out += struct.pack("<II", doc_type, trailer)
+    return bytes(out)
+
+
+def block_doc_seeds():
+    write("fuzz_block_doc", "one_row", block_doc())
+    write("fuzz_block_doc", "empty", b"")
+    write("fuzz_block_doc", "header_only", lead(0xB102, dword(0x60CF4134)))
+    write("fuzz_block_doc", "control_file_type", block_doc(0x51CFCFC0))
+
+
+if __name__ == "__main__":
+    block_fields_seeds()
+    expr_seeds()
+    block_doc_seeds()

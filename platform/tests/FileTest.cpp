@@ -1,0 +1,451 @@
+// Tests of disk and memory files, share modes, write-error messages, atomic replace and the private temporary
+// folder.
+#include "platform/File.h"
+
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::DiskFile;
+using platform::MemFile;
+using platform::WriteError;
+
+namespace {
+
+using Mode = DiskFile::Mode;
+using Share = DiskFile::Share;
+
+class FileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString PathOf(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+    static void Put(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    static QByteArray Get(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList Entries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Limits the size of files this process may write, so that a write meets a real
+// EFBIG from the kernel; restored on leaving the scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = m_saved;
+        lim.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+struct ShareCase
+{
+    const char* name;
+    Share first;
+    Share second;
+    bool secondOpens;
+};
+
+void PrintTo(const ShareCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShareModes : public FileTest, public ::testing::WithParamInterface<ShareCase>
+{
+};
+
+TEST_P(ShareModes, SecondOpenWhileFirstIsHeld)
+{
+    const QString path = PathOf("data.bin");
+    Put(path, "content");
+    auto first = DiskFile::Open(path, Mode::ReadWrite, GetParam().first);
+    ASSERT_TRUE(first);
+    QString error;
+    auto second = DiskFile::Open(path, Mode::Read, GetParam().second, &error);
+    EXPECT_EQ(second != nullptr, GetParam().secondOpens) << error.toStdString();
+    if (!GetParam().secondOpens) {
+        EXPECT_EQ(error, QStringLiteral("the file is in use"));
+        // The lock goes with the first open.
+        first.reset();
+        EXPECT_TRUE(DiskFile::Open(path, Mode::Read, GetParam().second));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ShareModes,
+    ::testing::Values(ShareCase { "ExclusiveThenExclusive", Share::Exclusive, Share::Exclusive, false },
+        ShareCase { "ExclusiveThenDenyWrite", Share::Exclusive, Share::DenyWrite, false },
+        ShareCase { "DenyWriteThenExclusive", Share::DenyWrite, Share::Exclusive, false },
+        ShareCase { "DenyWriteThenDenyWrite", Share::DenyWrite, Share::DenyWrite, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTest, RefusedCreateNeverTruncates)
+{
+    const QString path = PathOf("data.bin");
+    Put(path, "keep me");
+    auto holder = DiskFile::Open(path, Mode::ReadWrite, Share::DenyWrite);
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(DiskFile::Open(path, Mode::Create, Share::Exclusive));
+    EXPECT_EQ(Get(path), QByteArray("keep me"));
+    holder.reset();
+
+    auto created = DiskFile::Open(path, Mode::Create, Share::Exclusive);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->Length(), 0);
+}
+
+TEST_F(FileTest, OpenModesOnMissingAndExistingFiles)
+{
+    const QString path = PathOf("new.bin");
+    QString error;
+    EXPECT_FALSE(DiskFile::Open(path, Mode::Read, Share::DenyWrite, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(DiskFile::Open(path, Mode::ReadWrite, Share::Exclusive));
+    EXPECT_FALSE(QFile::exists(path));
+
+    auto f = DiskFile::Open(path, Mode::OpenOrCreate, Share::Exclusive);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Length(), 0);
+    ASSERT_TRUE(f->Write("abcdef", 6));
+    f.reset();
+
+    f = DiskFile::Open(path, Mode::OpenOrCreate, Share::Exclusive);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Length(), 6); // not truncated
+}
+
+TEST_F(FileTest, ReadWriteSeekAndLength)
+{
+    auto f = DiskFile::Open(PathOf("rw.bin"), Mode::Create, Share::Exclusive);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Write("0123456789", 10));
+    EXPECT_EQ(f->Position(), 10);
+    ASSERT_TRUE(f->Seek(4));
+    char buf[8] = {};
+    EXPECT_EQ(f->Read(buf, 8), 6);
+    EXPECT_EQ(QByteArray(buf, 6), QByteArray("456789"));
+    EXPECT_EQ(f->Read(buf, 8), 0);
+    ASSERT_TRUE(f->Seek(8));
+    EXPECT_FALSE(f->ReadExact(buf, 3));
+    EXPECT_FALSE(f->Seek(-1));
+
+    ASSERT_TRUE(f->Seek(2));
+    ASSERT_TRUE(f->SetLength(4));
+    EXPECT_EQ(f->Length(), 4);
+    EXPECT_EQ(f->Position(), 2);
+    ASSERT_TRUE(f->SeekToEnd());
+    EXPECT_EQ(f->Position(), 4);
+    EXPECT_TRUE(f->Flush());
+    f.reset();
+    EXPECT_EQ(Get(PathOf("rw.bin")), QByteArray("0123"));
+}
+
+TEST_F(FileTest, NonRegularFilesAreRefusedWithoutHanging)
+{
+    // /dev/full would give a real ENOSPC, but it is a device and Open refuses devices.
+    QString error;
+    EXPECT_FALSE(DiskFile::Open(QStringLiteral("/dev/full"), Mode::ReadWrite, Share::DenyNone, &error));
+    EXPECT_EQ(error, QStringLiteral("not a regular file"));
+    EXPECT_FALSE(DiskFile::Open(m_dir.path(), Mode::Read, Share::DenyNone));
+
+    // Nobody writes to this FIFO: a blocking open would never return.
+    const QString fifo = PathOf("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(DiskFile::Open(fifo, Mode::Read, Share::DenyWrite));
+    EXPECT_FALSE(DiskFile::Open(fifo, Mode::Create, Share::Exclusive));
+}
+
+struct ErrnoCase
+{
+    const char* name;
+    int err;
+    WriteError expected;
+};
+
+void PrintTo(const ErrnoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ErrnoMapping : public ::testing::TestWithParam<ErrnoCase>
+{
+};
+
+TEST_P(ErrnoMapping, Classifies)
+{
+    EXPECT_EQ(platform::WriteErrorFromErrno(GetParam().err), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrnoMapping,
+    ::testing::Values(ErrnoCase { "ENOSPC", ENOSPC, WriteError::DiskFull },
+        ErrnoCase { "EDQUOT", EDQUOT, WriteError::DiskFull },
+        ErrnoCase { "EFBIG", EFBIG, WriteError::DiskFull }, ErrnoCase { "EIO", EIO, WriteError::Hardware },
+        ErrnoCase { "ENXIO", ENXIO, WriteError::Hardware },
+        ErrnoCase { "ENODEV", ENODEV, WriteError::Hardware },
+        ErrnoCase { "EACCES", EACCES, WriteError::Other }, ErrnoCase { "EBADF", EBADF, WriteError::Other },
+        ErrnoCase { "EROFS", EROFS, WriteError::Other }, ErrnoCase { "Zero", 0, WriteError::Other }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteErrorMessage, TheThreeTexts)
+{
+    EXPECT_EQ(platform::WriteErrorMessage(WriteError::DiskFull),
+        QStringLiteral("Cannot write to file - disk is full."));
+    EXPECT_EQ(platform::WriteErrorMessage(WriteError::Hardware),
+        QStringLiteral("A hardware error occurred trying to write to the disk."));
+    EXPECT_EQ(platform::WriteErrorMessage(WriteError::Other),
+        QStringLiteral("An error occurred trying to write to the disk."));
+    EXPECT_EQ(platform::WriteErrorMessage(WriteError::None),
+        QStringLiteral("An error occurred trying to write to the disk."));
+}
+
+TEST_F(FileTest, WriteToReadOnlyOpenIsAnOtherError)
+{
+    const QString path = PathOf("ro.bin");
+    Put(path, "x");
+    auto f = DiskFile::Open(path, Mode::Read, Share::DenyWrite);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->Write("abc", 3));
+    EXPECT_EQ(f->LastWriteError(), WriteError::Other);
+    EXPECT_FALSE(f->ErrorString().isEmpty());
+    EXPECT_EQ(Get(path), QByteArray("x"));
+}
+
+TEST_F(FileTest, WritePastTheSizeLimitIsReportedAsFull)
+{
+    auto f = DiskFile::Open(PathOf("big.bin"), Mode::Create, Share::Exclusive);
+    ASSERT_TRUE(f);
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        const QByteArray block(4000, 'a');
+        ASSERT_TRUE(f->Write(block.constData(), block.size()));
+        EXPECT_EQ(f->LastWriteError(), WriteError::None);
+        EXPECT_FALSE(f->Write(block.constData(), block.size()));
+        EXPECT_EQ(f->LastWriteError(), WriteError::DiskFull);
+        EXPECT_EQ(platform::WriteErrorMessage(f->LastWriteError()),
+            QStringLiteral("Cannot write to file - disk is full."));
+    }
+    // What fitted stays; a later write that succeeds clears the error.
+    EXPECT_EQ(f->Length(), 4096);
+    ASSERT_TRUE(f->Write("z", 1));
+    EXPECT_EQ(f->LastWriteError(), WriteError::None);
+}
+
+TEST(MemFile, WritesFailAfterTheBudgetWithTheChosenError)
+{
+    MemFile f;
+    f.FailWritesAfter(10, WriteError::Hardware);
+    ASSERT_TRUE(f.Write("12345678", 8));
+    EXPECT_FALSE(f.Write("abcd", 4));
+    EXPECT_EQ(f.LastWriteError(), WriteError::Hardware);
+    EXPECT_FALSE(f.ErrorString().isEmpty());
+    // The bytes that fitted are there, as a real short write would leave them.
+    EXPECT_EQ(f.Data(), QByteArray("12345678ab"));
+    EXPECT_FALSE(f.Write("x", 1));
+
+    f.FailWritesAfter(-1);
+    ASSERT_TRUE(f.Write("x", 1));
+    EXPECT_EQ(f.LastWriteError(), WriteError::None);
+    EXPECT_EQ(f.Data(), QByteArray("12345678abx"));
+}
+
+TEST(MemFile, ReadsGivenBytesAndExtendsWithZeros)
+{
+    MemFile f(vektest::Hex("01 02 03"), QStringLiteral("fixture.dat"));
+    EXPECT_EQ(f.Path(), QStringLiteral("fixture.dat"));
+    char buf[4] = {};
+    EXPECT_EQ(f.Read(buf, 4), 3);
+    EXPECT_EQ(f.Read(buf, 4), 0);
+    ASSERT_TRUE(f.Seek(100));
+    EXPECT_EQ(f.Read(buf, 4), 0);
+    EXPECT_EQ(f.Read(buf, -1), -1);
+    ASSERT_TRUE(f.Seek(5));
+    ASSERT_TRUE(f.Write("\xFF", 1));
+    EXPECT_EQ(f.Data(), vektest::Hex("01 02 03 00 00 FF"));
+    ASSERT_TRUE(f.SetLength(2));
+    EXPECT_EQ(f.Data(), vektest::Hex("01 02"));
+}
+
+TEST_F(FileTest, AtomicReplaceReplacesAndLeavesNoTemporaryFile)
+{
+    const QString path = PathOf("study.dat");
+    Put(path, "old content that is longer");
+    QString error;
+    ASSERT_TRUE(platform::AtomicReplace(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(Get(path), QByteArray("new"));
+    EXPECT_EQ(Entries(), QStringList { "study.dat" });
+
+    ASSERT_TRUE(platform::AtomicReplace(PathOf("fresh.dat"), "", &error)) << error.toStdString();
+    EXPECT_EQ(Get(PathOf("fresh.dat")), QByteArray());
+}
+
+TEST_F(FileTest, FailedWriteLeavesTheTargetAsItWas)
+{
+    const QString path = PathOf("study.dat");
+    Put(path, "old");
+    QString error;
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(platform::AtomicReplace(path, QByteArray(4096, 'n'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Get(path), QByteArray("old"));
+    EXPECT_EQ(Entries(), QStringList { "study.dat" });
+}
+
+TEST_F(FileTest, FailedRenameLeavesTheTargetAsItWas)
+{
+    // A folder cannot be replaced by a file: the rename fails after the temporary file is complete.
+    const QString path = PathOf("target");
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("target/inner")));
+    QString error;
+    EXPECT_FALSE(platform::AtomicReplace(path, "new", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inner")).isDir());
+    EXPECT_EQ(Entries(), QStringList { "target" });
+
+    EXPECT_FALSE(platform::AtomicReplace(PathOf("no/such/folder/file"), "x", &error));
+    EXPECT_EQ(Entries(), QStringList { "target" });
+}
+
+TEST_F(FileTest, SiblingTempIsPrivateAndCommitMovesIt)
+{
+    const QString path = PathOf("out.txt");
+    Put(path, "before");
+    QString error;
+    const QString temp = platform::CreateSiblingTemp(path, &error);
+    ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
+    EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(path).absolutePath());
+    EXPECT_NE(temp, path);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Get(path), QByteArray("before"));
+
+    Put(temp, "after");
+    ASSERT_TRUE(platform::CommitReplace(temp, path, &error)) << error.toStdString();
+    EXPECT_EQ(Get(path), QByteArray("after"));
+    EXPECT_FALSE(QFile::exists(temp));
+}
+
+TEST_F(FileTest, FailedCommitRemovesTheTemporaryFile)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("target/inner")));
+    const QString temp = platform::CreateSiblingTemp(PathOf("target"));
+    ASSERT_FALSE(temp.isEmpty());
+    QString error;
+    EXPECT_FALSE(platform::CommitReplace(temp, PathOf("target"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Entries(), QStringList { "target" });
+}
+
+class PrivateTemp : public FileTest
+{
+protected:
+    void SetUp() override
+    {
+        FileTest::SetUp();
+        m_savedRoot = QFileInfo(platform::PrivateTempDir()).path();
+        platform::SetTempRoot(m_dir.path());
+    }
+    void TearDown() override { platform::SetTempRoot(m_savedRoot); }
+
+    QString m_savedRoot;
+};
+
+TEST_F(PrivateTemp, FolderIsTheUsersAndClosedToOthers)
+{
+    const QString dir = platform::PrivateTempDir();
+    ASSERT_FALSE(dir.isEmpty());
+    EXPECT_EQ(QFileInfo(dir).path(), m_dir.path());
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(dir).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(platform::PrivateTempDir(), dir);
+}
+
+TEST_F(PrivateTemp, AnOpenFolderLeftBehindIsClosed)
+{
+    const QString dir = m_dir.filePath(QStringLiteral("vekora-tmp"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
+    ASSERT_EQ(platform::PrivateTempDir(), dir);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(PrivateTemp, ALinkPlantedInItsPlaceIsRefused)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), m_dir.filePath(QStringLiteral("vekora-tmp"))));
+    EXPECT_TRUE(platform::PrivateTempDir().isEmpty());
+}
+
+TEST_F(PrivateTemp, AFolderOfAnotherUserIsRefused)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    const QString dir = m_dir.filePath(QStringLiteral("vekora-tmp"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_EQ(::chown(QFile::encodeName(dir).constData(), 65534, 65534), 0);
+    EXPECT_TRUE(platform::PrivateTempDir().isEmpty());
+}
+
+} // namespace
