@@ -2,6 +2,7 @@
 #include "common/Block.h"
 
 #include "common/EncryptProcess.h"
+#include "platform/Codepage.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
@@ -58,55 +59,10 @@ private:
     std::size_t m_n;
 };
 
-// Code page 1252 bytes 0x80-0x9F; the five bytes the code page leaves undefined map
-// to the control character of the same number, as Windows converts them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC,
-    0x0081,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0x008D,
-    0x017D,
-    0x008F,
-    0x0090,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0x009D,
-    0x017E,
-    0x0178,
-};
-
-QChar Cp1252Char(BYTE b)
-{
-    return (b >= 0x80 && b <= 0x9F) ? QChar(kCp1252High[b - 0x80]) : QChar(static_cast<char16_t>(b));
-}
-
 QString FromCp1252(const BYTE* p, DWORD n)
 {
-    QString s;
-    s.reserve(static_cast<qsizetype>(n));
-    for (DWORD i = 0; i < n; ++i)
-        s.append(Cp1252Char(p[i]));
-    return s;
+    return platform::codepage::ToUnicode(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n)), 1252);
 }
 
 // Text stored cut in the middle of a character (older writers cut at a byte count)
@@ -482,7 +438,7 @@ bool CBlock::GetChar(QChar& v)
     bool ok = false;
     QChar c;
     if (wTag == VT_CHAR && wLen == 1 && GetBytes(b, 1)) {
-        c = Cp1252Char(b[0]);
+        c = FromCp1252(b, 1).at(0);
         ok = true;
     } else if (wTag == VT_CHAR_UTF8 && wLen >= 1 && wLen <= 6 && GetBytes(b, wLen)) {
         const QString s = QString::fromUtf8(reinterpret_cast<const char*>(b), wLen);
