@@ -2,7 +2,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 
@@ -28,6 +33,40 @@ inline QByteArray Hex(const char* text)
 inline std::string Dump(const QByteArray& bytes)
 {
     return bytes.toHex(' ').toStdString();
+}
+
+// Runs an outside tool (openssl, unrtf, python3, ...) with `input` on its standard
+// input and returns what it printed; a tool that does not start, fails or hangs
+// fails the calling test.
+inline QByteArray RunTool(const QString& program, const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(60000)) {
+        ADD_FAILURE() << program.toStdString() << " did not start";
+        return {};
+    }
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace vektest

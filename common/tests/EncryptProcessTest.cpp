@@ -7,7 +7,6 @@
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,14 +37,7 @@ protected:
 
     static QByteArray Openssl(const QStringList& args)
     {
-        QProcess p;
-        p.start(QStringLiteral("openssl"), args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            ADD_FAILURE() << "openssl " << args.join(' ').toStdString() << ": "
-                          << p.readAllStandardError().toStdString();
-            return {};
-        }
-        return p.readAllStandardOutput();
+        return vektest::RunTool(QStringLiteral("openssl"), args);
     }
 
     QTemporaryDir m_dir { platform::PrivateTempDir() + QStringLiteral("/encrypt-XXXXXX") };

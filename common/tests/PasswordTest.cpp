@@ -8,7 +8,6 @@
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,13 +29,10 @@ QByteArray OpensslSha1(const QByteArray& bytes)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    QProcess p;
-    p.start(QStringLiteral("openssl"),
-        { QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-r"), f.fileName() });
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     // "-r" prints "<hex> *<file>".
-    return QByteArray::fromHex(p.readAllStandardOutput().split(' ').value(0));
+    const QByteArray out = vektest::RunTool(QStringLiteral("openssl"),
+        { QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-r"), f.fileName() });
+    return QByteArray::fromHex(out.split(' ').value(0));
 }
 
 QByteArray Hash(CCnvtToSecret& secret, const QString& password, const QByteArray& salt, bool* ok = nullptr)

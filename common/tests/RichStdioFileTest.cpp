@@ -4,7 +4,6 @@
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -137,24 +136,6 @@ TEST(RichStdioFile, FailedWriteIsReportedAndStopsOutput)
 
 // ---- an outside reader ------------------------------------------------------
 
-// Runs `program` with `args`, feeding `input`; the standard output, or a failure.
-::testing::AssertionResult RunTool(
-    const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted())
-        return ::testing::AssertionFailure() << program.toStdString() << " did not start";
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return ::testing::AssertionFailure()
-            << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-    *output = process.readAllStandardOutput();
-    return ::testing::AssertionSuccess();
-}
-
 // The text of unrtf's HTML: breaks as line ends, tags dropped, entities decoded.
 const char kHtmlToText[] = R"(import html, re, sys
 page = sys.stdin.buffer.read().decode('utf-8')
@@ -211,15 +192,15 @@ TEST(RichStdioFileReader, UnrtfReadsFontTableAndEscapedText)
         ASSERT_TRUE(file->Flush());
     }
 
-    QByteArray page;
-    ASSERT_TRUE(RunTool(unrtf, { QStringLiteral("--html"), path }, QByteArray(), &page));
+    const QByteArray page = vektest::RunTool(unrtf, { QStringLiteral("--html"), path });
+    ASSERT_FALSE(page.isEmpty());
     EXPECT_TRUE(page.contains("font table contains 3 fonts total")) << page.toStdString();
     EXPECT_TRUE(page.contains("face=\"Arial\"")) << page.toStdString();
     EXPECT_TRUE(page.contains("face=\"Courier New\"")) << page.toStdString();
 
-    QByteArray text;
-    ASSERT_TRUE(RunTool(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"), QString::fromLatin1(kHtmlToText) }, page, &text));
+    const QByteArray text = vektest::RunTool(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromLatin1(kHtmlToText) }, page);
+    ASSERT_FALSE(text.isEmpty());
     const QStringList read = QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(read.join(u'\n').toStdString(), lines.join(u'\n').toStdString());
 }

@@ -3,7 +3,6 @@
 
 #include "testsupport/TestSupport.h"
 
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -320,13 +319,7 @@ TEST(Codepage, CharSetOfCodePageAndMaxCharSize)
 // Runs Debian's Python with a script and returns what it printed.
 QByteArray RunPython(const QString& script)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script });
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput();
+    return vektest::RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script });
 }
 
 // Python's name of each page. Python's cp936 is GBK, which lacks Windows'

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -124,13 +123,10 @@ TEST_F(KeyStoreTest, FileLayout)
     ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
     blob.write(bytes.mid(12, 1172));
     blob.close();
-    QProcess p;
-    p.start(QStringLiteral("openssl"),
+    const QByteArray out = vektest::RunTool(QStringLiteral("openssl"),
         { QStringLiteral("rsa"), QStringLiteral("-inform"), QStringLiteral("MSBLOB"), QStringLiteral("-in"),
             blob.fileName(), QStringLiteral("-noout"), QStringLiteral("-modulus") });
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "Modulus=" + key.Modulus().toHex().toUpper());
+    EXPECT_EQ(out.trimmed(), "Modulus=" + key.Modulus().toHex().toUpper());
 }
 
 struct DamageCase

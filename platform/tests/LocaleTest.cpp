@@ -2,9 +2,9 @@
 #include "platform/Locale.h"
 
 #include "platform/Codepage.h"
+#include "testsupport/TestSupport.h"
 
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -175,15 +175,13 @@ QString PythonAlias(DWORD lcid, const QString& name)
 
 TEST(LocaleTable, AgreesWithPythonWindowsLocale)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
+    const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral("-c"),
             QStringLiteral("import locale\n"
                            "for k, v in sorted(locale.windows_locale.items()): print('%x %s' % (k, v))\n") });
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_FALSE(out.isEmpty());
     QMap<DWORD, QString> python;
-    for (const QByteArray& line : p.readAllStandardOutput().trimmed().split('\n')) {
+    for (const QByteArray& line : out.trimmed().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         ASSERT_EQ(f.size(), 2);
         python.insert(f[0].toUInt(nullptr, 16), QString::fromLatin1(f[1]));
