@@ -22,20 +22,26 @@ function(vek_add_library target kind)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# vek_add_tests(<prefix> LIBS <libs...>)
+# vek_add_tests(<prefix> [WIDGETS] LIBS <libs...>)
 # Builds each .cpp of the calling folder's tests/ into its own test binary
 # <prefix>_<file name>, so one module's tests never wait on another's to build.
+# WIDGETS gives the tests a QApplication (and QtTest) in place of the
+# QCoreApplication, for folders whose tests make widgets.
 function(vek_add_tests prefix)
   if(NOT VEK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "LIBS" ${ARGN})
+  set(support vek_testsupport)
+  if(ARG_WIDGETS)
+    set(support vek_testsupport_widgets)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   foreach(src IN LISTS srcs)
     get_filename_component(stem "${src}" NAME_WE)
     set(target "${prefix}_${stem}")
     add_executable(${target} "${src}")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock vek_testsupport)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${support})
     target_compile_definitions(${target} PRIVATE
       VEK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
       VEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,0 +1,545 @@
+// CVekIntData: value slots in secure blocks, interview properties, identifiers and writing an interview.
+#include "common/VekIntData.h"
+
+#include "common/Block.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+// Characters a file name cannot hold on one platform or another.
+constexpr char16_t kIdUnsafe[] = u"/\\><*?|:;\"";
+
+// One stored directory offset: value lead + DWORD.
+constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
+
+} // namespace
+
+VekValueHooks& VekValueHooks::Instance()
+{
+    static VekValueHooks hooks;
+    return hooks;
+}
+
+QString VekValueHooks::PlainText(const QString& strText, int nCharSet) const
+{
+    return plainText ? plainText(strText, nCharSet) : strText;
+}
+
+QString VekValueHooks::CurrentLanguage() const
+{
+    return currentLanguage ? currentLanguage() : QString();
+}
+
+DWORD VekValueHooks::TickCount() const
+{
+    if (tickCount)
+        return tickCount();
+    // Wraps like the system tick; callers subtract in DWORD arithmetic.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<DWORD>(ms.count());
+}
+
+CVekIntData::CVekIntData() = default;
+
+CVekIntData::~CVekIntData()
+{
+    ReleaseAll();
+}
+
+CVekValue* CVekIntData::GetVarData(UINT nIndex)
+{
+    return static_cast<CVekValue*>(GetAt(nIndex));
+}
+
+CVekValue* CVekIntData::NewVarData(UINT nIndex)
+{
+    if (nIndex >= GetSize())
+        return nullptr;
+    auto* pValue = new CVekValue;
+    ReplaceAt(nIndex, pValue, true);
+    return pValue;
+}
+
+void* CVekIntData::GetAt(UINT nIndex)
+{
+    const int iSave = m_iLoading;
+    m_iLoading = static_cast<int>(nIndex);
+    void* pItems = nullptr;
+    try {
+        pItems = CBlockLocator::GetAt(nIndex);
+    } catch (...) {
+        m_iLoading = iSave;
+        throw;
+    }
+    m_iLoading = iSave;
+    return pItems;
+}
+
+void* CVekIntData::ParseNewItems(CBlock* pBlock)
+{
+    pBlock->SetStoring(false);
+    UINT nIndex = 0;
+    if (!pBlock->GetUint(nIndex) || nIndex >= GetSize())
+        return nullptr;
+    // A block stored under another slot's offset is damage, not that slot's value.
+    if (m_iLoading >= 0 && nIndex != static_cast<UINT>(m_iLoading))
+        return nullptr;
+    auto pValue = std::make_unique<CVekValue>();
+    if (!pValue->MoveData(pBlock))
+        return nullptr;
+    if (m_iLoading < 0) {
+        CVekValue* pHeld = static_cast<CVekValue*>(GetLoaded(nIndex));
+        if (pHeld) {
+            *pHeld = *pValue;
+            return pHeld;
+        }
+        SetAt(nIndex, pValue.get());
+    }
+    return pValue.release();
+}
+
+bool CVekIntData::PackItems(void* pItems, CBlock* pBlock)
+{
+    auto* pValue = static_cast<CVekValue*>(pItems);
+    // The slot of the value is the one being written; find it by identity.
+    for (UINT i = 0; i < GetSize(); ++i) {
+        if (GetLoaded(i) == pItems) {
+            pBlock->PutUint(i);
+            return pValue->MoveData(pBlock);
+        }
+    }
+    return false;
+}
+
+void CVekIntData::DeleteItems(void* pItems)
+{
+    delete static_cast<CVekValue*>(pItems);
+}
+
+std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
+{
+    const DWORD dwOffset = GetOffset(nIndex);
+    platform::File* pFile = GetFile();
+    if (dwOffset == 0 || !pFile || !pFile->Seek(dwOffset))
+        return nullptr;
+    auto pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
+    if (!pBlock->ReadBlock(pFile, GetBlockType()))
+        return nullptr;
+    return pBlock;
+}
+
+bool CVekIntData::WriteBlock(UINT nIndex)
+{
+    return WriteValueBlock(nIndex);
+}
+
+bool CVekIntData::WriteValueBlock(UINT nIndex)
+{
+    void* pItems = GetAt(nIndex);
+    if (!pItems) {
+        ReplaceAt(nIndex, nullptr, false);
+        return true;
+    }
+    CBlockSecure block(GROW_RECORD);
+    block.SetStoring(true);
+    block.PutUint(nIndex);
+    if (!static_cast<CVekValue*>(pItems)->MoveData(&block))
+        return false;
+    return CBlockLocator::WriteBlock(nIndex, &block);
+}
+
+std::vector<UINT> CVekIntData::PartsOf(UINT nIndex) const
+{
+    std::vector<UINT> parts;
+    if (!m_pDict || nIndex >= m_pDict->GetVarCount())
+        return parts;
+    CVekVar* pVar = m_pDict->GetVarInfo(nIndex);
+    if (!pVar)
+        return parts;
+    for (UINT nPart : pVar->m_Parts) {
+        if (nPart < GetSize() && nPart != nIndex)
+            parts.push_back(nPart);
+    }
+    return parts;
+}
+
+int CVekIntData::GetValues()
+{
+    platform::File* pFile = GetFile();
+    if (!pFile)
+        return -1;
+    // Read everything first, so a block that fails changes nothing.
+    std::vector<std::pair<UINT, DWORD>> found;
+    std::vector<CVekValue> values;
+    auto readOne = [&](int iExpect) -> bool {
+        const std::int64_t pos = pFile->Position();
+        if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
+            return false;
+        CBlockSecure block(GROW_RECORD);
+        if (!block.ReadBlock(pFile, GetBlockType()))
+            return false;
+        block.SetStoring(false);
+        UINT nIndex = 0;
+        CVekValue value;
+        if (!block.GetUint(nIndex) || nIndex >= GetSize()
+            || (iExpect >= 0 && nIndex != static_cast<UINT>(iExpect)) || !value.MoveData(&block))
+            return false;
+        found.emplace_back(nIndex, static_cast<DWORD>(pos));
+        values.push_back(value);
+        return true;
+    };
+    if (!readOne(-1))
+        return -1;
+    const UINT nFirst = found.front().first;
+    for (UINT nPart : PartsOf(nFirst)) {
+        if (!readOne(static_cast<int>(nPart)))
+            return -1;
+    }
+
+    // The locator takes offsets only as a whole directory: rebuild it with the new
+    // offsets, keeping the values that wait to be written as they are.
+    std::vector<DWORD> offsets(GetSize());
+    std::vector<std::unique_ptr<CVekValue>> pending(GetSize());
+    for (UINT i = 0; i < GetSize(); ++i) {
+        offsets[i] = GetOffset(i);
+        if (offsets[i] == 0 && GetLoaded(i))
+            pending[i] = std::make_unique<CVekValue>(*static_cast<CVekValue*>(GetLoaded(i)));
+    }
+    // A value waiting to be written is newer than any block of it in the file.
+    for (const auto& [nIndex, dwOffset] : found) {
+        if (!pending[nIndex])
+            offsets[nIndex] = dwOffset;
+    }
+    if (!LoadDirectory(offsets))
+        return -1;
+    for (UINT i = 0; i < GetSize(); ++i) {
+        if (pending[i])
+            ReplaceAt(i, pending[i].release(), true);
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (!GetLoaded(found[i].first))
+            SetAt(found[i].first, new CVekValue(values[i]));
+    }
+    return static_cast<int>(nFirst);
+}
+
+bool CVekIntData::PutValues(UINT nIndex)
+{
+    if (nIndex >= GetSize())
+        return false;
+    if (!WriteValueBlock(nIndex))
+        return false;
+    for (UINT nPart : PartsOf(nIndex)) {
+        if (!WriteValueBlock(nPart))
+            return false;
+    }
+    return true;
+}
+
+bool CVekIntData::ParseProps(CBlock* pBlock)
+{
+    pBlock->SetStoring(false);
+    DWORD dwStart = 0, dwEnd = 0;
+    UINT nLast = 0;
+    QString strSite, strSubject, strQual;
+    tagQVERSION startVers, vers;
+    UINT nStatus = 0;
+    DWORD dwExtra[3] = { 0, 0, 0 };
+    auto getString
+        = [&](QString& str) { return m_bMasked ? pBlock->GetMaskForString(str) : pBlock->Get(str); };
+    if (!pBlock->GetDword(dwStart) || !pBlock->GetDword(dwEnd) || !pBlock->GetUint(nLast)
+        || !getString(strSite) || !getString(strSubject) || !getString(strQual) || !startVers.Get(*pBlock)
+        || !pBlock->GetUint(nStatus) || !pBlock->GetDword(dwExtra[0]) || !pBlock->GetDword(dwExtra[1])
+        || !pBlock->GetDword(dwExtra[2]) || !vers.Get(*pBlock))
+        return false;
+    m_dwStartTime = dwStart;
+    m_dwEndTime = dwEnd;
+    m_nLastElem = nLast;
+    m_strSiteID = strSite;
+    m_strSubjectID = strSubject;
+    m_strQualIDs = strQual;
+    m_StartVersion = startVers;
+    m_nStatus = nStatus;
+    for (int i = 0; i < 3; ++i)
+        m_dwExtra[i] = dwExtra[i];
+    m_Version = vers;
+    return true;
+}
+
+bool CVekIntData::PackProps(CBlock* pBlock)
+{
+    pBlock->PutDword(m_dwStartTime);
+    pBlock->PutDword(m_dwEndTime);
+    pBlock->PutUint(m_nLastElem);
+    // An identifier that cannot be enciphered is not written at all.
+    if (!pBlock->Put(m_strSiteID) || !pBlock->Put(m_strSubjectID) || !pBlock->Put(m_strQualIDs))
+        return false;
+    m_StartVersion.Put(*pBlock);
+    pBlock->PutUint(m_nStatus);
+    for (DWORD dw : m_dwExtra)
+        pBlock->PutDword(dw);
+    m_Version.Put(*pBlock);
+    return true;
+}
+
+void CVekIntData::EndInterview(DWORD dwEndTime, int nComplStatus, int nLastElem)
+{
+    m_dwEndTime = dwEndTime;
+    const UINT nOld = m_nStatus;
+    UINT nStatus = nOld;
+    const UINT nCode = static_cast<UINT>(nComplStatus) & ~INTSTATUS_DELETED;
+    // Callers pass codes 1 to 5; anything else is no completion and leaves the
+    // status as it was.
+    if (nCode >= 1 && nCode <= 5) {
+        static constexpr UINT kCodeBits[]
+            = { 0, INTSTATUS_CODE2, INTSTATUS_CODE3, INTSTATUS_CODE4, INTSTATUS_CODE5 };
+        nStatus = kCodeBits[nCode - 1] | (static_cast<UINT>(nComplStatus) & INTSTATUS_DELETED);
+    }
+    m_nStatus = nStatus;
+    if (nStatus != nOld || static_cast<UINT>(nLastElem) > m_nLastElem)
+        m_nLastElem = static_cast<UINT>(nLastElem);
+    // The identifiers only: SetIDs would raise status 0 (code 1) to 1 (code 2).
+    FillIDs(true);
+    if (m_pDict) {
+        m_StartVersion = m_pDict->GetVersion();
+        m_Version = m_pDict->GetVersion();
+    }
+    for (DWORD& dw : m_dwExtra)
+        dw = 0;
+    m_bModified = true;
+}
+
+QString CVekIntData::ValueText(int iVar, bool bFinal, bool* pHas)
+{
+    *pHas = false;
+    if (iVar < 0)
+        return QString();
+    CVekValue* pValue = GetVarData(static_cast<UINT>(iVar));
+    if (pValue && pValue->IsValueSet()) {
+        *pHas = true;
+        return pValue->m_strDisp;
+    }
+    if (bFinal) {
+        *pHas = true;
+        return QString::fromLatin1(TEXT_ID_UNKNOWN);
+    }
+    return QString();
+}
+
+void CVekIntData::FillIDs(bool bFinal)
+{
+    if (!m_pDict)
+        return;
+    bool bHas = false;
+    QString str = ValueText(m_pDict->m_iSiteID, bFinal, &bHas);
+    if (bHas)
+        m_strSiteID = str;
+    str = ValueText(m_pDict->m_iSubjectID, bFinal, &bHas);
+    if (bHas)
+        m_strSubjectID = str;
+    QStringList quals;
+    for (UINT nVar : m_pDict->m_QualIDs) {
+        if (nVar > 0x7FFFFFFFu)
+            continue;
+        str = ValueText(static_cast<int>(nVar), bFinal, &bHas);
+        if (bHas)
+            quals.append(str);
+    }
+    m_strQualIDs = quals.join(QStringLiteral(", "));
+}
+
+void CVekIntData::SetIDs(bool bFinal)
+{
+    FillIDs(bFinal);
+    if (m_nStatus == 0)
+        m_nStatus = 1;
+}
+
+QString CVekIntData::IdString() const
+{
+    QStringList parts;
+    for (const QString* p : { &m_strSiteID, &m_strSubjectID, &m_strQualIDs }) {
+        if (!p->isEmpty())
+            parts.append(*p);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString CVekIntData::IdString(const QString& strSeparator) const
+{
+    QStringList parts;
+    for (const QString* p : { &m_strSiteID, &m_strSubjectID, &m_strQualIDs }) {
+        if (!p->isEmpty())
+            parts.append(*p);
+    }
+    const int nCharSet = m_pDict ? m_pDict->GetVersCharSet() : 1;
+    QString str = VekValueHooks::Instance().PlainText(parts.join(strSeparator), nCharSet);
+    for (QChar& ch : str) {
+        for (char16_t c : kIdUnsafe) {
+            if (c && ch == QChar(c)) {
+                ch = QLatin1Char('-');
+                break;
+            }
+        }
+    }
+    return str;
+}
+
+void CVekIntData::PackDirectory(CBlock* pBlock, const std::vector<DWORD>& offsets)
+{
+    pBlock->PutUint(static_cast<UINT>(offsets.size()));
+    for (DWORD dwOffset : offsets)
+        pBlock->PutDword(dwOffset);
+}
+
+bool CVekIntData::LoadDirectory(const std::vector<DWORD>& offsets)
+{
+    CBlock dir(static_cast<DWORD>((offsets.size() + 1) * kOffsetBytes));
+    dir.SetStoring(true);
+    PackDirectory(&dir, offsets);
+    dir.SetPosition(0);
+    return ParseAddrs(&dir, false);
+}
+
+void CVekIntData::PackStart(CBlock* pBlock, UINT nIndex, DWORD dwStartTime, const tagQVERSION& version)
+{
+    pBlock->PutUint(nIndex);
+    pBlock->PutDword(dwStartTime);
+    version.Put(*pBlock);
+}
+
+bool CVekIntData::ParseStart(CBlock* pBlock, UINT& nIndex, DWORD& dwStartTime, tagQVERSION& version)
+{
+    pBlock->SetStoring(false);
+    UINT n = 0;
+    DWORD dw = 0;
+    tagQVERSION v;
+    if (!pBlock->GetUint(n) || !pBlock->GetDword(dw) || !v.Get(*pBlock))
+        return false;
+    nIndex = n;
+    dwStartTime = dw;
+    version = v;
+    return true;
+}
+
+bool CVekIntData::PackTrailer(CBlock* pBlock, UINT nIndex, UINT nVersion)
+{
+    pBlock->PutUint(nIndex);
+    if (!PackProps(pBlock))
+        return false;
+    pBlock->PutUint(nVersion);
+    PackAddrs(pBlock);
+    return true;
+}
+
+bool CVekIntData::ParseTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion)
+{
+    pBlock->SetStoring(false);
+    UINT n = 0, nVers = 0;
+    if (!pBlock->GetUint(n) || !ParseProps(pBlock) || !pBlock->GetUint(nVers) || !ParseAddrs(pBlock, false))
+        return false;
+    nIndex = n;
+    nVersion = nVers;
+    return true;
+}
+
+bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
+{
+    platform::File* pFile = GetFile();
+    if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
+        return false;
+    CBlock block(GROW_RECORD);
+    if (!block.ReadBlock(pFile, BT_INTERVIEW_TRAILER))
+        return false;
+    return ParseTrailer(&block, nIndex, nVersion);
+}
+
+DWORD CVekIntData::WriteInterview(CVekIntData* pIntData, UINT nIndex, UINT nVersion)
+{
+    if (!pIntData)
+        return 0;
+    return WriteInterview(pIntData->GetFile(), nIndex, nVersion);
+}
+
+DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVersion)
+{
+    if (!pFile)
+        return 0;
+    auto appendBlock = [pFile](CBlock& block, WORD wType) -> DWORD {
+        if (!pFile->SeekToEnd())
+            return 0;
+        const std::int64_t pos = pFile->Position();
+        if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu) || !block.WriteBlock(pFile, wType))
+            return 0;
+        return static_cast<DWORD>(pos);
+    };
+
+    if (pFile == GetFile()) {
+        if (!WritePendingBlocks())
+            return 0;
+        CBlock trailer(GROW_RECORD);
+        trailer.SetStoring(true);
+        if (!PackTrailer(&trailer, nIndex, nVersion))
+            return 0;
+        return appendBlock(trailer, BT_INTERVIEW_TRAILER);
+    }
+
+    // Into another file: this record changes only once everything is written, so
+    // a failed copy leaves it bound, whole, to its own file.
+    CBlock start(GROW_HEADER);
+    start.SetStoring(true);
+    PackStart(&start, nIndex, m_dwStartTime, m_Version);
+    if (!appendBlock(start, BT_DATA_HEADER))
+        return 0;
+    const UINT nSize = GetSize();
+    std::vector<DWORD> offsets(nSize, 0);
+    std::vector<bool> done(nSize, false);
+    auto copyOne = [&](UINT i) -> bool {
+        done[i] = true;
+        CVekValue* pValue = GetVarData(i);
+        if (!pValue)
+            return true;
+        CBlockSecure block(GROW_RECORD);
+        block.SetStoring(true);
+        block.PutUint(i);
+        if (!pValue->MoveData(&block))
+            return false;
+        offsets[i] = appendBlock(block, GetBlockType());
+        return offsets[i] != 0;
+    };
+    // A combined variable's parts follow its own block, as readers expect.
+    for (UINT i = 0; i < nSize; ++i) {
+        if (done[i])
+            continue;
+        if (!copyOne(i))
+            return 0;
+        for (UINT nPart : PartsOf(i)) {
+            if (!done[nPart] && !copyOne(nPart))
+                return 0;
+        }
+    }
+    CBlock trailer(GROW_RECORD);
+    trailer.SetStoring(true);
+    trailer.PutUint(nIndex);
+    if (!PackProps(&trailer))
+        return 0;
+    trailer.PutUint(nVersion);
+    PackDirectory(&trailer, offsets);
+    const DWORD dwTrailer = appendBlock(trailer, BT_INTERVIEW_TRAILER);
+    if (!dwTrailer)
+        return 0;
+
+    // Every value is now in the new file, so the loaded copies can go.
+    SetFile(pFile);
+    LoadDirectory(offsets);
+    return dwTrailer;
+}

@@ -1,0 +1,162 @@
+// CVekIntData, one interview's record: its value slots, properties, blocks in a data file, and the hooks to
+// later layers.
+#pragma once
+
+#include "common/BlockLocator.h"
+#include "common/VekVersion.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CBlock;
+class CVekValue;
+class CVekVersDict;
+namespace platform {
+class File;
+}
+
+// Status word: the completion code in the low bits, and a deleted mark.
+inline constexpr UINT INTSTATUS_CODE2 = 0x0001;
+inline constexpr UINT INTSTATUS_CODE3 = 0x0002;
+inline constexpr UINT INTSTATUS_CODE4 = 0x0004;
+inline constexpr UINT INTSTATUS_CODE5 = 0x0008;
+inline constexpr UINT INTSTATUS_DELETED = 0x8000;
+
+inline constexpr char TEXT_ID_UNKNOWN[] = "Unknown";
+
+// Services of layers built above the data library that the values call: text
+// preparation (plain text of a marked-up text in a character set), the current
+// interview language and the millisecond tick the engine times questions with.
+// Each has a default that keeps the data usable without those layers: the text
+// as it is, an empty language name, and a monotonic millisecond clock.
+struct VekValueHooks
+{
+    std::function<QString(const QString& strText, int nCharSet)> plainText;
+    std::function<QString()> currentLanguage;
+    std::function<DWORD()> tickCount;
+
+    static VekValueHooks& Instance();
+    QString PlainText(const QString& strText, int nCharSet) const;
+    QString CurrentLanguage() const;
+    DWORD TickCount() const;
+};
+
+// One interview. The slots are the variables of the bound dictionary; slot n
+// holds variable n's value, loaded from its value block when first asked for.
+//
+// Value block (CBlockSecure; 0xB107, or 0xB111 when enciphered):
+//   UINT variable index (VT_UINT), then the stored value (CVekValue::MoveData).
+//
+// Stored properties (PackProps / ParseProps), in order:
+//   DWORD start, DWORD end (VT_DWORD); UINT last element (VT_UINT);
+//   CString site, subject, qualifier identifiers (enciphered strings when a key
+//   is selected; read as dots when the masked switch is set);
+//   16 raw bytes start version; UINT status (VT_UINT); three DWORDs (VT_DWORD);
+//   16 raw bytes version.
+//
+// Interview blocks in a data file:
+//   0xB106 start   {UINT interview index; DWORD start time; 16 raw bytes version}
+//   value blocks   0xB107 / 0xB111
+//   0xB108 trailer {UINT interview index; stored properties; UINT version index;
+//                   value directory: UINT count, one DWORD offset per variable}
+class CVekIntData : public CBlockLocator
+{
+public:
+    CVekIntData();
+    ~CVekIntData() override;
+
+    void SetDict(CVekVersDict* pDict) { m_pDict = pDict; }
+    CVekVersDict* GetDict() const { return m_pDict; }
+
+    // The value record of a variable, loaded when needed; null beyond the count
+    // or when its block does not read.
+    CVekValue* GetVarData(UINT nIndex);
+    // Makes a fresh value the slot's value, waiting to be written.
+    CVekValue* NewVarData(UINT nIndex);
+
+    void* GetAt(UINT nIndex) override;
+    // Reads {variable index, value} into the slot of that index (a slot being
+    // loaded must get its own index); null when the block does not read.
+    void* ParseNewItems(CBlock* pBlock) override;
+    bool PackItems(void* pItems, CBlock* pBlock) override;
+    void DeleteItems(void* pItems) override;
+    // Value blocks are secure blocks.
+    std::unique_ptr<CBlock> GetBlockAt(UINT nIndex) override;
+    using CBlockLocator::WriteBlock;
+    bool WriteBlock(UINT nIndex) override;
+
+    // Reads the value block at the file position and the part blocks that follow
+    // a combined variable's block, recording their offsets; returns the first
+    // variable index, -1 when a block does not read.
+    int GetValues();
+    // Appends the value of variable nIndex and those of its parts.
+    bool PutValues(UINT nIndex);
+
+    bool ParseProps(CBlock* pBlock);
+    // False when an identifier cannot be stored (a failing cipher).
+    bool PackProps(CBlock* pBlock);
+
+    // Completion codes 1..5 (with INTSTATUS_DELETED carried) to the status word.
+    void EndInterview(DWORD dwEndTime, int nComplStatus, int nLastElem);
+    void SetIDs(bool bFinal);
+    // Site, subject and qualifiers joined by "/", empty parts left out.
+    QString IdString() const;
+    // The parts joined by strSeparator (empty parts left out), as plain text in
+    // the version's character set, safe in a file name.
+    QString IdString(const QString& strSeparator) const;
+
+    // Appends the interview to pIntData's file (which may be this record's own):
+    // to the same file the pending value blocks and the trailer; to another file
+    // the start block, every value block and the trailer, after which this record
+    // is bound to that file. Returns the trailer's offset, 0 on failure.
+    DWORD WriteInterview(CVekIntData* pIntData, UINT nIndex, UINT nVersion);
+    DWORD WriteInterview(platform::File* pFile, UINT nIndex, UINT nVersion);
+
+    // The start block's content.
+    static void PackStart(CBlock* pBlock, UINT nIndex, DWORD dwStartTime, const tagQVERSION& version);
+    static bool ParseStart(CBlock* pBlock, UINT& nIndex, DWORD& dwStartTime, tagQVERSION& version);
+    // The trailer's content. ParseTrailer reads the value directory into the
+    // slots (all released first); values load later, when asked for.
+    bool PackTrailer(CBlock* pBlock, UINT nIndex, UINT nVersion);
+    bool ParseTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion);
+    // Reads the trailer block 0xB108 at the file offset.
+    bool ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion);
+
+    bool IsModified() const { return m_bModified; }
+    void SetModified(bool bModified = true) { m_bModified = bModified; }
+    bool IsMasked() const { return m_bMasked; }
+    void SetMasked(bool bMasked) { m_bMasked = bMasked; }
+    bool IsDeleted() const { return (m_nStatus & INTSTATUS_DELETED) != 0; }
+
+    // Properties, in stored order.
+    DWORD m_dwStartTime = 0;
+    DWORD m_dwEndTime = 0;
+    UINT m_nLastElem = 0;
+    QString m_strSiteID;
+    QString m_strSubjectID;
+    QString m_strQualIDs;
+    tagQVERSION m_StartVersion;
+    UINT m_nStatus = 0;
+    DWORD m_dwExtra[3] = { 0, 0, 0 };
+    tagQVERSION m_Version;
+
+private:
+    bool WriteValueBlock(UINT nIndex);
+    // The locator takes offsets only as a whole directory, all objects released.
+    bool LoadDirectory(const std::vector<DWORD>& offsets);
+    static void PackDirectory(CBlock* pBlock, const std::vector<DWORD>& offsets);
+    void FillIDs(bool bFinal);
+    // The display text of a variable's value for the identifiers; *pHas says
+    // whether the variable contributes.
+    QString ValueText(int iVar, bool bFinal, bool* pHas);
+    std::vector<UINT> PartsOf(UINT nIndex) const;
+
+    CVekVersDict* m_pDict = nullptr;
+    bool m_bModified = false;
+    bool m_bMasked = false;
+    int m_iLoading = -1; // the slot GetAt is loading, or -1
+};

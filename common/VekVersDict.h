@@ -1,0 +1,152 @@
+// CVekVersDict, the variable dictionary of one questionnaire version: its header and its variable records.
+#pragma once
+
+#include "common/BlockLocator.h"
+#include "common/IntPassword.h"
+#include "common/RichFontInfo.h"
+#include "common/VekVersion.h"
+#include "platform/Prompt.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class CBlock;
+class CVekIntData;
+class CVekVar;
+namespace platform {
+class File;
+}
+
+inline constexpr char MSG_DICT_READ_ERROR[] = "An error occurred while reading the variable dictionary.";
+inline constexpr char MSG_DICT_TOO_MANY_VARS[]
+    = "A questionnaire version cannot hold more than 65535 variables.";
+
+// Time-span unit names of the header.
+enum VekUnit {
+    UNIT_YEARS,
+    UNIT_MONTHS,
+    UNIT_DAYS,
+    UNIT_HOURS,
+    UNIT_MINUTES,
+    UNIT_SECONDS,
+    UNIT_WEEKS,
+    UNIT_COUNT
+};
+
+// Version header (PackProps / ParseProps), fields in order:
+//  1 CString title
+//  2 tagQVERSION, 16 raw bytes
+//  3 only with QPLATFORM_PASSWORD in the platform word: the CIntPassword entry
+//  4 int standard-version index (-1 none)
+//  5 int site variable, int subject variable, UINT qualifier count, int identifier setting
+//  6 per qualifier: UINT variable index
+//  7 four int settings
+//  8 int, int interviewer variable, int, int (older headers lack them: -1, -1, 0, 0)
+//  9 six CStrings: units for years, months, days, hours, minutes, seconds;
+//    a seventh for weeks ("Weeks" when missing)
+//
+// A block file holds a version as 0xB10B {UINT version index}, one block of the
+// dictionary's block type per variable, then 0xB10C {UINT version index; header;
+// variable directory}.
+class CVekVersDict : public CBlockLocator
+{
+public:
+    CVekVersDict();
+    ~CVekVersDict() override;
+
+    // Header fields to their new-dictionary values.
+    void InitializeProps();
+    // False when a required field is missing or a count exceeds the block; the
+    // header is then incomplete and the caller drops the dictionary.
+    bool ParseProps(CBlock* pBlock);
+    bool PackProps(CBlock* pBlock);
+
+    // Header-only: ParseProps skips the title and the seven unit names.
+    void SetHeaderOnly(bool bHeaderOnly) { m_bHeaderOnly = bHeaderOnly; }
+    bool IsHeaderOnly() const { return m_bHeaderOnly; }
+    // Read errors go to this log file (with the source name) instead of a box;
+    // an empty path restores the box.
+    void SetASCIILog(const QString& strLogPath, const QString& strSource);
+
+    // The variable, loaded when needed and bound to this dictionary and to the
+    // current interview values; null past the count or when it cannot be read.
+    CVekVar* GetVarInfo(UINT nIndex);
+    UINT GetVarCount() const { return GetSize(); }
+
+    // Appends a new empty variable bound to this dictionary; null when the
+    // version is full. The new slot is waiting to be written.
+    CVekVar* AddVar();
+    // Stores a variable in its slot as changed (to be written); takes ownership.
+    bool SetVar(UINT nIndex, CVekVar* pVar);
+
+    void* ParseNewItems(CBlock* pBlock) override;
+    bool PackItems(void* pItems, CBlock* pBlock) override;
+    void DeleteItems(void* pItems) override;
+
+    void SetValues(CVekIntData* pValues) { m_pValues = pValues; }
+    CVekIntData* GetValues() const { return m_pValues; }
+    // Binds an interview record to this dictionary: its locator gets the file,
+    // one slot per variable and block type 0xB107; each variable a fresh value.
+    void BeginInterview(DWORD dwStartTime, CVekIntData* pIntData, platform::File* pFile);
+    void EndInterview(DWORD dwEndTime, int nComplStatus, int nLastElem);
+
+    void CopyAttributes(const CVekVersDict* pCopyFrom);
+    bool IsSameVersion(const tagQVERSION* pSpecsVersion) const
+    {
+        return pSpecsVersion && m_Version == *pSpecsVersion;
+    }
+
+    // Appends this version to pNewVers's file as version nVersIndex; returns the
+    // offset of the 0xB10C block, 0 when a write failed or the version is too large.
+    DWORD WriteVers(CVekVersDict* pNewVers, UINT nVersIndex);
+
+    // GDI character set of the version language's ANSI code page (1, the default
+    // set, when the language has none).
+    int GetVersCharSet() const;
+
+    bool IsEncUsingDefault() const { return m_Version.HasPassword() && m_Password.IsEncryptEnabled(); }
+    bool IsEncUsingPassword() const { return m_Version.HasPassword() && m_Password.IsReadProtected(); }
+    bool NeedsModifyPassword() const { return m_Version.HasPassword() && m_Password.IsUpdateProtected(); }
+    bool IsEncUsingRandom() const { return m_Version.HasPassword() && m_Password.IsUsesRandomKeys(); }
+    bool CanResumeIncompleteWhenRandom() const
+    {
+        return m_Version.HasPassword() && m_Password.IsUsesRandomKeys() && m_Password.CanResumeIncomplete();
+    }
+
+    const tagQVERSION& GetVersion() const { return m_Version; }
+    void SetVersion(const tagQVERSION& version) { m_Version = version; }
+    int GetVersIndex() const { return m_iVersIndex; }
+    void SetVersIndex(int iVersIndex) { m_iVersIndex = iVersIndex; }
+    CRichFontInfo& GetFontInfo() { return m_FontInfo; }
+
+    // Header fields.
+    QString m_strTitle;
+    tagQVERSION m_Version;
+    CIntPassword m_Password;
+    int m_iStdVersion = -1;
+    int m_iSiteID = -1;
+    int m_iSubjectID = -1;
+    int m_iIDSetting = 0;
+    std::vector<UINT> m_QualIDs;
+    std::array<int, 4> m_iSettings = { 0, 0, 0, 0 };
+    int m_iIDExtra1 = -1;
+    int m_iInterviewerID = -1;
+    int m_iIDExtra3 = 0;
+    int m_iIDExtra4 = 0;
+    std::array<QString, UNIT_COUNT> m_strUnits;
+
+private:
+    void Report(const QString& strText, platform::Icon icon) const;
+    // Appends 0xB10C {version index; header; directory} to pTarget's file.
+    DWORD WriteVersionBlock(CVekVersDict* pTarget, UINT nVersIndex, CBlockLocator& directory);
+
+    bool m_bHeaderOnly = false;
+    QString m_strLogPath;
+    QString m_strSource;
+    CVekIntData* m_pValues = nullptr;
+    int m_iVersIndex = -1;
+    CRichFontInfo m_FontInfo;
+};

@@ -1,0 +1,526 @@
+// Tests of the interview record: stored properties, start block and trailer, end of interview, identifiers,
+// writing and lazy reading, keys.
+#include "common/VekIntData.h"
+#include "common/Block.h"
+#include "common/EncryptProcess.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vektest::Hex;
+
+const QByteArray kPrefix = Hex("AA AA AA AA");
+
+tagQVERSION Version1()
+{
+    tagQVERSION v;
+    v.dwModTime = 0x01020304;
+    v.dwSize = 0x0A0B0C0D;
+    v.dwLCID = 0x409;
+    v.wMode = 3;
+    v.wPlatform = 0x8000;
+    return v;
+}
+
+tagQVERSION Version2()
+{
+    tagQVERSION v;
+    v.dwModTime = 1;
+    v.dwSize = 2;
+    v.dwLCID = 0x407;
+    v.wMode = 5;
+    return v;
+}
+
+// Stored properties of the record FillProps makes, from the layout.
+const char kProps[] = "06 B2 04 00 10 00 00 00" // DWORD start 16
+                      "06 B2 04 00 20 00 00 00" // DWORD end 32
+                      "04 B2 04 00 05 00 00 00" // UINT last element 5
+                      "0E B2 02 00 53 31" // site "S1"
+                      "08 B2 00 00" // subject ""
+                      "0E B2 04 00 41 2C 20 42" // qualifiers "A, B"
+                      "04 03 02 01 0D 0C 0B 0A 09 04 00 00 03 00 00 80" // start version
+                      "04 B2 04 00 08 80 00 00" // UINT status 0x8008
+                      "06 B2 04 00 01 00 00 00" // three DWORDs
+                      "06 B2 04 00 02 00 00 00"
+                      "06 B2 04 00 03 00 00 00"
+                      "01 00 00 00 02 00 00 00 07 04 00 00 05 00 00 00"; // version
+
+void FillProps(CVekIntData& data)
+{
+    data.m_dwStartTime = 16;
+    data.m_dwEndTime = 32;
+    data.m_nLastElem = 5;
+    data.m_strSiteID = QStringLiteral("S1");
+    data.m_strSubjectID.clear();
+    data.m_strQualIDs = QStringLiteral("A, B");
+    data.m_StartVersion = Version1();
+    data.m_nStatus = 0x8008;
+    data.m_dwExtra[0] = 1;
+    data.m_dwExtra[1] = 2;
+    data.m_dwExtra[2] = 3;
+    data.m_Version = Version2();
+}
+
+QByteArray BlockBytes(CBlock& block)
+{
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
+class ScopedKey
+{
+public:
+    explicit ScopedKey(CEncryptProcess* p) { CBlock::SetEncryption(p); }
+    ~ScopedKey() { CBlock::SetEncryption(nullptr); }
+};
+
+std::unique_ptr<CEncryptProcess> MakeKey(const char* secret)
+{
+    auto p = std::make_unique<CEncryptProcess>();
+    EXPECT_TRUE(p->DeriveKey(reinterpret_cast<const BYTE*>(secret), static_cast<DWORD>(qstrlen(secret))));
+    return p;
+}
+
+TEST(VekIntDataPropsTest, WritesThePropertiesInTheirOrder)
+{
+    CVekIntData data;
+    FillProps(data);
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    ASSERT_TRUE(data.PackProps(&block));
+    EXPECT_EQ(vektest::Dump(BlockBytes(block)), vektest::Dump(Hex(kProps)));
+}
+
+TEST(VekIntDataPropsTest, ReadsThePropertiesInTheirOrder)
+{
+    const QByteArray bytes = Hex(kProps);
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    block.PutBytes(bytes.constData(), static_cast<DWORD>(bytes.size()));
+    block.SetPosition(0);
+    CVekIntData data;
+    ASSERT_TRUE(data.ParseProps(&block));
+    EXPECT_EQ(data.m_dwStartTime, 16u);
+    EXPECT_EQ(data.m_dwEndTime, 32u);
+    EXPECT_EQ(data.m_nLastElem, 5u);
+    EXPECT_EQ(data.m_strSiteID, QStringLiteral("S1"));
+    EXPECT_TRUE(data.m_strSubjectID.isEmpty());
+    EXPECT_EQ(data.m_strQualIDs, QStringLiteral("A, B"));
+    EXPECT_TRUE(data.m_StartVersion == Version1());
+    EXPECT_EQ(data.m_nStatus, 0x8008u);
+    EXPECT_EQ(data.m_dwExtra[0], 1u);
+    EXPECT_EQ(data.m_dwExtra[2], 3u);
+    EXPECT_TRUE(data.m_Version == Version2());
+}
+
+TEST(VekIntDataPropsTest, PropertiesCutShortDoNotRead)
+{
+    const QByteArray bytes = Hex(kProps);
+    // Every cut inside the last field, and one inside the first.
+    for (int nKeep : { 2, static_cast<int>(bytes.size()) - 1, static_cast<int>(bytes.size()) - 16 }) {
+        CBlock block(GROW_RECORD);
+        block.SetStoring(true);
+        block.PutBytes(bytes.constData(), static_cast<DWORD>(nKeep));
+        block.SetPosition(0);
+        CVekIntData data;
+        data.m_strSiteID = QStringLiteral("kept");
+        EXPECT_FALSE(data.ParseProps(&block)) << nKeep;
+        EXPECT_EQ(data.m_strSiteID, QStringLiteral("kept")) << nKeep;
+    }
+}
+
+// A record of two slots whose second holds the single value 5.
+void MakeRecord(CVekIntData& data, platform::File* pFile)
+{
+    data.Create(pFile, 2, BT_DATA_VALUES, false);
+    data.m_dwStartTime = 0x64;
+    data.m_Version = Version2();
+    data.m_StartVersion = Version2();
+    data.m_nStatus = 1;
+    CVekValue* pValue = data.NewVarData(1);
+    pValue->SetRange(5, 5, 1);
+    pValue->m_lData = 5;
+    pValue->m_strDisp = QStringLiteral("5");
+    pValue->m_wFlags = VAL_SET;
+}
+
+const char kStartBlock[] = "BD BD 06 B1 20 00 00 00"
+                           "04 B2 04 00 07 00 00 00" // interview index 7
+                           "06 B2 04 00 64 00 00 00" // start time 100
+                           "01 00 00 00 02 00 00 00 07 04 00 00 05 00 00 00"; // version
+
+const char kValueBlock[] = "BD BD 07 B1 57 00 00 00"
+                           "04 B2 04 00 01 00 00 00" // variable 1
+                           "09 B2 02 00 00 08" // flags 0x0800
+                           "07 B2 04 00 05 00 00 00 07 B2 04 00 05 00 00 00"
+                           "07 B2 04 00 01 00 00 00 07 B2 04 00 05 00 00 00"
+                           "0E B2 01 00 35" // "5"
+                           "06 B2 04 00 00 00 00 00" // elapsed
+                           "04 B2 04 00 00 00 00 00" // hits
+                           "05 B2 04 00 FF FF FF FF 05 B2 04 00 FF FF FF FF"
+                           "08 B2 00 00"; // notes
+
+const char kTrailer[] = "BD BD 08 B1 8C 00 00 00"
+                        "04 B2 04 00 07 00 00 00" // interview index 7
+                        "06 B2 04 00 64 00 00 00 06 B2 04 00 00 00 00 00"
+                        "04 B2 04 00 00 00 00 00"
+                        "08 B2 00 00 08 B2 00 00 08 B2 00 00"
+                        "01 00 00 00 02 00 00 00 07 04 00 00 05 00 00 00"
+                        "04 B2 04 00 01 00 00 00" // status 1
+                        "06 B2 04 00 00 00 00 00 06 B2 04 00 00 00 00 00 06 B2 04 00 00 00 00 00"
+                        "01 00 00 00 02 00 00 00 07 04 00 00 05 00 00 00"
+                        "04 B2 04 00 02 00 00 00" // version index 2
+                        "04 B2 04 00 02 00 00 00" // two slots
+                        "06 B2 04 00 00 00 00 00" // slot 0: no value block
+                        "06 B2 04 00 2C 00 00 00"; // slot 1: at 44
+
+class VekIntDataWriteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CBlock::SetEncryption(nullptr);
+        m_src.Data() = kPrefix;
+        m_dst.Data() = kPrefix;
+    }
+
+    platform::MemFile m_src;
+    platform::MemFile m_dst;
+    CVekIntData m_data;
+};
+
+TEST_F(VekIntDataWriteTest, IntoAnotherFileWritesStartValuesAndTrailer)
+{
+    MakeRecord(m_data, &m_src);
+    CVekIntData target;
+    target.Create(&m_dst, 0, BT_DATA_VALUES, false);
+    EXPECT_EQ(m_data.WriteInterview(&target, 7, 2), 139u);
+    EXPECT_EQ(vektest::Dump(m_dst.Data()),
+        vektest::Dump(kPrefix + Hex(kStartBlock) + Hex(kValueBlock) + Hex(kTrailer)));
+    // The record now lives in the file it was written to.
+    EXPECT_EQ(m_data.GetFile(), &m_dst);
+    EXPECT_EQ(m_data.GetOffset(1), 44u);
+    EXPECT_EQ(m_src.Data(), kPrefix);
+}
+
+TEST_F(VekIntDataWriteTest, ReadsBackFromTheTrailerAndLoadsValuesWhenAsked)
+{
+    m_dst.Data() = kPrefix + Hex(kStartBlock) + Hex(kValueBlock) + Hex(kTrailer);
+    CVekIntData data;
+    data.Create(&m_dst, 0, BT_DATA_VALUES, false);
+    UINT nIndex = 0, nVersion = 0;
+    ASSERT_TRUE(data.ReadTrailer(139, nIndex, nVersion));
+    EXPECT_EQ(nIndex, 7u);
+    EXPECT_EQ(nVersion, 2u);
+    EXPECT_EQ(data.m_dwStartTime, 100u);
+    EXPECT_EQ(data.m_nStatus, 1u);
+    ASSERT_EQ(data.GetSize(), 2u);
+    EXPECT_EQ(data.GetLoaded(1), nullptr);
+    EXPECT_EQ(data.GetVarData(0), nullptr);
+    const CVekValue* pValue = data.GetVarData(1);
+    ASSERT_NE(pValue, nullptr);
+    EXPECT_EQ(pValue->m_strDisp, QStringLiteral("5"));
+    EXPECT_EQ(pValue->m_lData, 5);
+
+    UINT nStart = 0;
+    DWORD dwStart = 0;
+    tagQVERSION version;
+    CBlock start(GROW_HEADER);
+    ASSERT_TRUE(m_dst.Seek(4));
+    ASSERT_TRUE(start.ReadBlock(&m_dst, BT_DATA_HEADER));
+    ASSERT_TRUE(CVekIntData::ParseStart(&start, nStart, dwStart, version));
+    EXPECT_EQ(nStart, 7u);
+    EXPECT_EQ(dwStart, 100u);
+    EXPECT_TRUE(version == Version2());
+}
+
+TEST_F(VekIntDataWriteTest, IntoItsOwnFileWritesOnlyWhatChanged)
+{
+    MakeRecord(m_data, &m_src);
+    const DWORD dwFirst = m_data.WriteInterview(&m_data, 3, 0);
+    EXPECT_EQ(dwFirst, 4u + 95u);
+    EXPECT_EQ(m_data.GetOffset(1), 4u);
+    const qsizetype nAfterFirst = m_src.Data().size();
+
+    // Unchanged: only a new trailer.
+    const DWORD dwSecond = m_data.WriteInterview(&m_src, 3, 0);
+    EXPECT_EQ(dwSecond, static_cast<DWORD>(nAfterFirst));
+    EXPECT_EQ(m_data.GetOffset(1), 4u);
+
+    // A changed value is put back and written anew before the trailer.
+    CVekValue* pValue = m_data.GetVarData(1);
+    pValue->m_strNotes = QStringLiteral("n");
+    m_data.ReplaceAt(1, pValue, false);
+    const qsizetype nBefore = m_src.Data().size();
+    const DWORD dwThird = m_data.WriteInterview(&m_src, 3, 0);
+    EXPECT_EQ(m_data.GetOffset(1), static_cast<DWORD>(nBefore));
+    EXPECT_GT(dwThird, static_cast<DWORD>(nBefore));
+
+    CVekIntData reread;
+    reread.Create(&m_src, 0, BT_DATA_VALUES, false);
+    UINT nIndex = 0, nVersion = 0;
+    ASSERT_TRUE(reread.ReadTrailer(dwThird, nIndex, nVersion));
+    ASSERT_NE(reread.GetVarData(1), nullptr);
+    EXPECT_EQ(reread.GetVarData(1)->m_strNotes, QStringLiteral("n"));
+}
+
+TEST_F(VekIntDataWriteTest, FailedCopyLeavesTheRecordBoundToItsFile)
+{
+    platform::ScriptedPrompt prompt; // answers the retry question with Cancel
+    platform::ScopedPrompt scoped(&prompt);
+    MakeRecord(m_data, &m_src);
+    m_dst.FailWritesAfter(60);
+    EXPECT_EQ(m_data.WriteInterview(&m_dst, 7, 2), 0u);
+    EXPECT_EQ(m_data.GetFile(), &m_src);
+    EXPECT_EQ(m_data.GetOffset(1), 0u);
+    ASSERT_NE(m_data.GetVarData(1), nullptr);
+    EXPECT_EQ(m_data.GetVarData(1)->m_strDisp, QStringLiteral("5"));
+}
+
+TEST_F(VekIntDataWriteTest, TrailerWithAnImpossibleCountDoesNotRead)
+{
+    // The directory claims 0x10000000 slots in a block of a few bytes.
+    QByteArray trailer = Hex(kTrailer);
+    const qsizetype nCount = trailer.size() - 24 + 4; // the count's value bytes
+    trailer[nCount + 3] = 0x10;
+    m_dst.Data() = kPrefix + trailer;
+    CVekIntData data;
+    data.Create(&m_dst, 0, BT_DATA_VALUES, false);
+    UINT nIndex = 0, nVersion = 0;
+    EXPECT_FALSE(data.ReadTrailer(4, nIndex, nVersion));
+    EXPECT_EQ(data.GetSize(), 0u);
+}
+
+TEST_F(VekIntDataWriteTest, EncipheredValueReadsOnlyWithItsKey)
+{
+    auto key = MakeKey("version identity");
+    DWORD dwTrailer = 0;
+    {
+        ScopedKey scoped(key.get());
+        MakeRecord(m_data, &m_src);
+        m_data.m_strSiteID = QStringLiteral("Site");
+        dwTrailer = m_data.WriteInterview(&m_data, 1, 0);
+        ASSERT_NE(dwTrailer, 0u);
+    }
+    // The value block went out as a secure block and holds no plain text.
+    EXPECT_EQ(vektest::Dump(m_src.Data().mid(4, 4)), "bd bd 11 b1");
+    EXPECT_FALSE(m_src.Data().contains("Site"));
+
+    {
+        ScopedKey scoped(key.get());
+        CVekIntData data;
+        data.Create(&m_src, 0, BT_DATA_VALUES, false);
+        UINT nIndex = 0, nVersion = 0;
+        ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion));
+        EXPECT_EQ(data.m_strSiteID, QStringLiteral("Site"));
+        ASSERT_NE(data.GetVarData(1), nullptr);
+        EXPECT_EQ(data.GetVarData(1)->m_strDisp, QStringLiteral("5"));
+    }
+    {
+        auto other = MakeKey("another identity");
+        ScopedKey scoped(other.get());
+        CVekIntData data;
+        data.Create(&m_src, 0, BT_DATA_VALUES, false);
+        data.SetMasked(true);
+        UINT nIndex = 0, nVersion = 0;
+        ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion));
+        EXPECT_EQ(data.GetVarData(1), nullptr);
+    }
+    {
+        // Without a key: the identifiers read as one dot per stored byte.
+        CVekIntData data;
+        data.Create(&m_src, 0, BT_DATA_VALUES, false);
+        data.SetMasked(true);
+        UINT nIndex = 0, nVersion = 0;
+        ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion));
+        EXPECT_EQ(data.m_strSiteID, QStringLiteral("...."));
+        EXPECT_EQ(data.GetVarData(1), nullptr);
+    }
+}
+
+TEST_F(VekIntDataWriteTest, EncipheredValueBlockIsRc4OfTheLayout)
+{
+    // Checked with openssl: the secure block's bytes are RC4, keyed with the MD5
+    // of the key bytes, of exactly the plain value block's content.
+    const QByteArray secret("version identity");
+    const QByteArray md5Line = vektest::RunTool(QStringLiteral("openssl"),
+        { QStringLiteral("dgst"), QStringLiteral("-md5"), QStringLiteral("-r") }, secret);
+    const QString md5Hex = QString::fromLatin1(md5Line).section(QLatin1Char(' '), 0, 0);
+    ASSERT_EQ(md5Hex.size(), 32);
+
+    auto key = MakeKey(secret.constData());
+    {
+        ScopedKey scoped(key.get());
+        MakeRecord(m_data, &m_src);
+        ASSERT_TRUE(m_data.WriteBlock(1));
+    }
+    const QByteArray written = m_src.Data().mid(4);
+    ASSERT_EQ(vektest::Dump(written.left(8)), "bd bd 11 b1 57 00 00 00");
+    const QByteArray plain = vektest::RunTool(QStringLiteral("openssl"),
+        { QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-rc4"), QStringLiteral("-provider"),
+            QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
+            QStringLiteral("-K"), md5Hex, QStringLiteral("-nosalt") },
+        written.mid(8));
+    EXPECT_EQ(vektest::Dump(plain), vektest::Dump(Hex(kValueBlock).mid(8)));
+}
+
+struct EndCase
+{
+    const char* name;
+    UINT nOldStatus;
+    UINT nOldLast;
+    int nCode;
+    int nLast;
+    UINT nStatus;
+    UINT nLastElem;
+};
+
+class VekIntDataEndTest : public ::testing::TestWithParam<EndCase>
+{
+};
+
+TEST_P(VekIntDataEndTest, MapsTheCompletionCode)
+{
+    const EndCase& c = GetParam();
+    CVekVersDict dict;
+    dict.m_Version = Version1();
+    CVekIntData data;
+    platform::MemFile file(kPrefix);
+    dict.BeginInterview(10, &data, &file);
+    data.m_nStatus = c.nOldStatus;
+    data.m_nLastElem = c.nOldLast;
+    data.m_dwExtra[1] = 9;
+    data.m_StartVersion = Version2();
+    data.EndInterview(20, c.nCode, c.nLast);
+    EXPECT_EQ(data.m_nStatus, c.nStatus);
+    EXPECT_EQ(data.m_nLastElem, c.nLastElem);
+    EXPECT_EQ(data.m_dwEndTime, 20u);
+    EXPECT_EQ(data.m_dwExtra[1], 0u);
+    EXPECT_TRUE(data.m_StartVersion == Version1());
+    EXPECT_TRUE(data.m_Version == Version1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, VekIntDataEndTest,
+    ::testing::Values(
+        // Code 1 stays status 0: the identifiers are filled without SetIDs' 0 -> 1.
+        EndCase { "Code1", 1, 3, 1, 3, 0, 3 }, EndCase { "Code2", 0, 3, 2, 3, 1, 3 },
+        EndCase { "Code3", 0, 3, 3, 3, 2, 3 }, EndCase { "Code4", 0, 3, 4, 3, 4, 3 },
+        EndCase { "Code5", 0, 3, 5, 3, 8, 3 }, EndCase { "DeletedCode5", 0, 3, 0x8005, 3, 0x8008, 3 },
+        EndCase { "DeletedCode1", 0x8001, 3, 0x8001, 3, 0x8000, 3 },
+        // The last element: taken when the status changes, else only when higher.
+        EndCase { "StatusChangedLowerLast", 1, 9, 5, 4, 8, 4 },
+        EndCase { "SameStatusLowerLast", 8, 9, 5, 4, 8, 9 },
+        EndCase { "SameStatusHigherLast", 8, 9, 5, 12, 8, 12 },
+        // No completion code: the status stays.
+        EndCase { "CodeOutsideTheRange", 4, 3, 7, 3, 4, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class VekIntDataIdTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CBlock::SetEncryption(nullptr);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_NE(m_dict.AddVar(), nullptr);
+        m_dict.m_iSiteID = 0;
+        m_dict.m_iSubjectID = 1;
+        m_dict.m_QualIDs = { 2, 3 };
+        m_dict.BeginInterview(1, &m_data, &m_file);
+    }
+
+    void SetText(UINT nVar, const char* text) { m_dict.GetVarInfo(nVar)->SetString(QString::fromUtf8(text)); }
+
+    platform::MemFile m_file { kPrefix };
+    CVekVersDict m_dict;
+    CVekIntData m_data;
+};
+
+TEST_F(VekIntDataIdTest, FinalIdentifiersSayUnknownForVariablesWithoutValue)
+{
+    SetText(0, "North");
+    SetText(3, "Q2");
+    m_data.m_strSubjectID = QStringLiteral("old");
+    m_data.SetIDs(true);
+    EXPECT_EQ(m_data.m_strSiteID, QStringLiteral("North"));
+    EXPECT_EQ(m_data.m_strSubjectID, QStringLiteral("Unknown"));
+    EXPECT_EQ(m_data.m_strQualIDs, QStringLiteral("Unknown, Q2"));
+    EXPECT_EQ(m_data.m_nStatus, 1u);
+}
+
+TEST_F(VekIntDataIdTest, InterimIdentifiersLeaveOutVariablesWithoutValue)
+{
+    SetText(1, "42");
+    SetText(2, "Q1");
+    m_data.m_nStatus = 4;
+    m_data.SetIDs(false);
+    EXPECT_TRUE(m_data.m_strSiteID.isEmpty());
+    EXPECT_EQ(m_data.m_strSubjectID, QStringLiteral("42"));
+    EXPECT_EQ(m_data.m_strQualIDs, QStringLiteral("Q1"));
+    EXPECT_EQ(m_data.m_nStatus, 4u);
+    EXPECT_EQ(m_data.IdString(), QStringLiteral("42/Q1"));
+}
+
+TEST_F(VekIntDataIdTest, EndInterviewFillsTheIdentifiers)
+{
+    SetText(0, "North");
+    SetText(1, "42");
+    m_dict.EndInterview(5, 1, 0);
+    EXPECT_EQ(m_data.IdString(), QStringLiteral("North/42/Unknown, Unknown"));
+    EXPECT_EQ(m_data.m_nStatus, 0u);
+}
+
+struct IdCase
+{
+    const char* name;
+    const char* site;
+    const char* subject;
+    const char* quals;
+    const char* expected;
+};
+
+class VekIntDataIdStringTest : public ::testing::TestWithParam<IdCase>
+{
+};
+
+TEST_P(VekIntDataIdStringTest, MakesAFileNameSafeText)
+{
+    CVekIntData data;
+    data.m_strSiteID = QString::fromUtf8(GetParam().site);
+    data.m_strSubjectID = QString::fromUtf8(GetParam().subject);
+    data.m_strQualIDs = QString::fromUtf8(GetParam().quals);
+    EXPECT_EQ(data.IdString(QStringLiteral(" ")), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, VekIntDataIdStringTest,
+    ::testing::Values(IdCase { "Plain", "North", "42", "a, b", "North 42 a, b" },
+        IdCase { "EmptyPartsLeftOut", "", "42", "", "42" },
+        IdCase { "EveryUnsafeCharacter", "a/b\\c>d<e", "*?|", ":;\"", "a-b-c-d-e --- ---" },
+        IdCase { "OtherPunctuationStays", "a.b,c-d", "(1)", "é", "a.b,c-d (1) é" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VekIntDataHooksTest, IdStringGoesThroughTextPreparation)
+{
+    VekValueHooks& hooks = VekValueHooks::Instance();
+    int nSeenCharSet = -2;
+    hooks.plainText = [&](const QString& str, int nCharSet) {
+        nSeenCharSet = nCharSet;
+        return QString(str).remove(QStringLiteral("<b>"));
+    };
+    CVekIntData data;
+    data.m_strSiteID = QStringLiteral("<b>N/S");
+    const QString str = data.IdString(QStringLiteral(" "));
+    hooks.plainText = nullptr;
+    EXPECT_EQ(str, QStringLiteral("N-S"));
+    EXPECT_EQ(nSeenCharSet, 1); // no dictionary: the default character set
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// Tests of one value's stored form: the value block's fields in order, older blocks and damaged ones.
+#include "common/VekValue.h"
+#include "common/Block.h"
+#include "common/VekIntData.h"
+#include "platform/File.h"
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Bytes in front of the blocks, so that no block sits at offset 0 (which a
+// directory reads as "not written").
+const QByteArray kPrefix = vektest::Hex("AA AA AA AA");
+
+// Content of the value block of variable 2, field by field from the layout.
+const char kValueFields[] = "04 B2 04 00 02 00 00 00" // UINT variable index 2
+                            "09 B2 02 00 01 88" // WORD flags 0x8801
+                            "07 B2 04 00 FF FF FF FF" // LONG min -1
+                            "07 B2 04 00 0A 00 00 00" // LONG max 10
+                            "07 B2 04 00 01 00 00 00" // LONG divisor 1
+                            "07 B2 04 00 08 00 00 00" // LONG data 8
+                            "0E B2 03 00 59 65 73" // CString "Yes"
+                            "06 B2 04 00 E8 03 00 00" // DWORD elapsed 1000
+                            "04 B2 04 00 03 00 00 00" // UINT hits 3
+                            "05 B2 04 00 04 00 00 00" // int previous element 4
+                            "05 B2 04 00 06 00 00 00"; // int next element 6
+const char kNotes[] = "0E B2 02 00 6F 6B"; // CString notes "ok"
+
+QByteArray ValueBlock(bool bNotes)
+{
+    QByteArray content = vektest::Hex(kValueFields);
+    if (bNotes)
+        content += vektest::Hex(kNotes);
+    QByteArray block = vektest::Hex("BD BD 07 B1");
+    const auto n = static_cast<quint32>(content.size());
+    block += vektest::Bytes({ int(n & 0xFF), int((n >> 8) & 0xFF), 0, 0 });
+    return block + content;
+}
+
+CVekValue FixtureValue()
+{
+    CVekValue v;
+    v.m_wFlags = 0x8801;
+    v.SetRange(-1, 10, 1);
+    v.m_lData = 8;
+    v.m_strDisp = QStringLiteral("Yes");
+    v.m_dwElapsed = 1000;
+    v.m_nHits = 3;
+    v.m_nPrev = 4;
+    v.m_nNext = 6;
+    v.m_strNotes = QStringLiteral("ok");
+    return v;
+}
+
+class VekValueBlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CBlock::SetEncryption(nullptr); }
+
+    platform::MemFile m_file;
+    CVekIntData m_data;
+};
+
+TEST(VekValueTest, NewValueHasDocumentedDefaults)
+{
+    CVekValue v;
+    EXPECT_EQ(v.m_dwElapsed, 0u);
+    EXPECT_EQ(v.m_nHits, 0u);
+    EXPECT_EQ(v.m_nNext, -1);
+    EXPECT_EQ(v.m_nPrev, -1);
+    EXPECT_EQ(v.m_wFlags, 0);
+    EXPECT_EQ(v.m_range.lMin, 0);
+    EXPECT_EQ(v.m_range.lMax, 0);
+    EXPECT_EQ(v.m_range.lDiv, 1);
+    EXPECT_TRUE(v.m_strDisp.isEmpty());
+    EXPECT_EQ(v.m_lData, 0);
+    EXPECT_TRUE(v.m_strNotes.isEmpty());
+    EXPECT_TRUE(v.IsEmpty());
+}
+
+TEST_F(VekValueBlockTest, WritesTheFieldsInTheirOrder)
+{
+    m_file.Data() = kPrefix;
+    m_data.Create(&m_file, 3, BT_DATA_VALUES, false);
+    *m_data.NewVarData(2) = FixtureValue();
+    ASSERT_TRUE(m_data.WriteBlock(2));
+    EXPECT_EQ(m_data.GetOffset(2), 4u);
+    EXPECT_EQ(vektest::Dump(m_file.Data().mid(4)), vektest::Dump(ValueBlock(true)));
+}
+
+TEST_F(VekValueBlockTest, ReadsTheFieldsInTheirOrder)
+{
+    m_file.Data() = kPrefix + ValueBlock(true);
+    m_data.Create(&m_file, 3, BT_DATA_VALUES, false);
+    ASSERT_TRUE(m_file.Seek(4));
+    ASSERT_EQ(m_data.GetValues(), 2);
+    EXPECT_EQ(m_data.GetOffset(2), 4u);
+    const CVekValue* pValue = m_data.GetVarData(2);
+    ASSERT_NE(pValue, nullptr);
+    EXPECT_TRUE(*pValue == FixtureValue());
+}
+
+TEST_F(VekValueBlockTest, OlderBlockWithoutNotesReadsEmptyNotes)
+{
+    m_file.Data() = kPrefix + ValueBlock(false);
+    m_data.Create(&m_file, 3, BT_DATA_VALUES, false);
+    ASSERT_TRUE(m_file.Seek(4));
+    ASSERT_EQ(m_data.GetValues(), 2);
+    CVekValue expected = FixtureValue();
+    expected.m_strNotes.clear();
+    EXPECT_TRUE(*m_data.GetVarData(2) == expected);
+}
+
+TEST_F(VekValueBlockTest, ValueLoadsFromItsOffsetWhenFirstAsked)
+{
+    m_file.Data() = kPrefix + ValueBlock(true);
+    m_data.Create(&m_file, 3, BT_DATA_VALUES, false);
+    // Slot 2 at offset 4, the others never written.
+    CBlock dir(64);
+    dir.SetStoring(true);
+    dir.PutUint(3);
+    for (DWORD dw : { 0u, 0u, 4u })
+        dir.PutDword(dw);
+    dir.SetPosition(0);
+    ASSERT_TRUE(m_data.ParseAddrs(&dir, false));
+    EXPECT_EQ(m_data.GetLoaded(2), nullptr);
+    ASSERT_NE(m_data.GetVarData(2), nullptr);
+    EXPECT_EQ(m_data.GetVarData(2)->m_strDisp, QStringLiteral("Yes"));
+    EXPECT_EQ(m_data.GetVarData(0), nullptr);
+    EXPECT_EQ(m_data.GetVarData(3), nullptr);
+}
+
+TEST_F(VekValueBlockTest, BlockOfAnotherVariableDoesNotLoadIntoTheSlot)
+{
+    m_file.Data() = kPrefix + ValueBlock(true); // holds variable 2
+    m_data.Create(&m_file, 3, BT_DATA_VALUES, false);
+    CBlock dir(64);
+    dir.SetStoring(true);
+    dir.PutUint(3);
+    for (DWORD dw : { 0u, 4u, 0u })
+        dir.PutDword(dw);
+    dir.SetPosition(0);
+    ASSERT_TRUE(m_data.ParseAddrs(&dir, false));
+    EXPECT_EQ(m_data.GetVarData(1), nullptr);
+    EXPECT_EQ(m_data.GetLoaded(2), nullptr);
+}
+
+struct DamagedCase
+{
+    const char* name;
+    QByteArray block;
+};
+
+class VekValueDamagedTest : public ::testing::TestWithParam<DamagedCase>
+{
+};
+
+TEST_P(VekValueDamagedTest, GetValuesReportsMinusOneAndKeepsTheSlots)
+{
+    CBlock::SetEncryption(nullptr);
+    platform::MemFile file(kPrefix + GetParam().block);
+    CVekIntData data;
+    data.Create(&file, 3, BT_DATA_VALUES, false);
+    ASSERT_TRUE(file.Seek(4));
+    EXPECT_EQ(data.GetValues(), -1);
+    for (UINT i = 0; i < 3; ++i) {
+        EXPECT_EQ(data.GetOffset(i), 0u);
+        EXPECT_EQ(data.GetLoaded(i), nullptr);
+    }
+}
+
+QByteArray WithLength(const QByteArray& content)
+{
+    QByteArray block = vektest::Hex("BD BD 07 B1");
+    const auto n = static_cast<quint32>(content.size());
+    block += vektest::Bytes({ int(n & 0xFF), int((n >> 8) & 0xFF), 0, 0 });
+    return block + content;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, VekValueDamagedTest,
+    ::testing::Values(
+        // The block ends in the middle of the fields.
+        DamagedCase { "CutAfterTheData", WithLength(vektest::Hex(kValueFields).left(44)) },
+        // Variable 9 of a record with 3 slots.
+        DamagedCase { "IndexBeyondTheCount",
+            WithLength(vektest::Hex("04 B2 04 00 09 00 00 00") + vektest::Hex(kValueFields).mid(8)) },
+        // The display text claims more bytes than the block holds.
+        DamagedCase { "TextLongerThanTheBlock",
+            WithLength(vektest::Hex(kValueFields).left(46) + vektest::Hex("0E B2 FF 7F 59 65 73")) },
+        // The lead claims far more bytes than the file holds.
+        DamagedCase { "BlockLongerThanTheFile", vektest::Hex("BD BD 07 B1 FF FF FF 7F 04 B2 04 00") },
+        DamagedCase { "NotAValueBlock", vektest::Hex("BD BD 08 B1 00 00 00 00") }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
