@@ -1,10 +1,8 @@
 // Test entry point: a Qt application object, an isolated home for settings and
 // temporary files, and the log prompt so that no test waits on a dialog.
-#include "platform/File.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +12,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
-    qunsetenv("XDG_RUNTIME_DIR");
+    vektest::IsolateHome(home);
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    platform::SetTempRoot(home.path());
+    vektest::FinishSetup(home);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,5 @@
 // Tests of CZaiFormatInfo (construction, copying, applying format items) and CZaiFormatStack.
-#include "interview/ui/ZaiFormatInfo.h"
+#include "interview/engine/ZaiFormatInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // CZaiFormatInfo and CZaiFormatStack.
-#include "interview/ui/ZaiFormatInfo.h"
+#include "interview/engine/ZaiFormatInfo.h"
 
 #include <algorithm>
 
