@@ -1,6 +1,7 @@
 // CDibHeader, the checked header of a Windows bitmap file, and the decoding of pictures from untrusted bytes.
 #pragma once
 
+#include "interview/ui/DibLayout.h"
 #include "platform/Types.h"
 
 #include <QByteArray>
@@ -14,27 +15,22 @@
 //   2      4     file size (not trusted: files in the wild get it wrong)
 //   6      4     reserved
 //   10     4     offset of the pixel bits from the start of the file (0: right after the colour table)
-//   14     4     info header size: 12 (core), 40, 52, 56, 64, 108 or 124
-// core header (12): WORD width, WORD height, WORD planes, WORD bit count;
-//   colour table of 3-byte entries (blue, green, red)
-// info header (40 and longer): LONG width, LONG height (negative: top-down),
-//   WORD planes, WORD bit count, DWORD compression, DWORD image size,
-//   LONG x and y pixels per metre, DWORD colours used, DWORD colours important;
-//   three DWORD masks follow a 40-byte header with BI_BITFIELDS;
-//   colour table of 4-byte entries (blue, green, red, reserved)
+//   14           the bitmap header and its colour table, as laid out in DibLayout.h
+// A bitmap file may carry any of the header sizes 12 (core), 40, 52, 56, 64,
+// 108 and 124, and a core header may hold 16 or 32 bits per pixel.
 //
 // Every size, count and offset is checked against the bytes present before
 // anything is read or allocated, so a damaged bitmap is refused as a whole.
 class CDibHeader
 {
 public:
-    static constexpr DWORD kFileHeaderSize = 14;
-    static constexpr DWORD kCoreHeaderSize = 12;
-    static constexpr DWORD kInfoHeaderSize = 40;
-    static constexpr DWORD BI_RGB = 0;
-    static constexpr DWORD BI_RLE8 = 1;
-    static constexpr DWORD BI_RLE4 = 2;
-    static constexpr DWORD BI_BITFIELDS = 3;
+    static constexpr DWORD kFileHeaderSize = dib::kFileHeaderSize;
+    static constexpr DWORD kCoreHeaderSize = dib::kCoreHeaderSize;
+    static constexpr DWORD kInfoHeaderSize = dib::kInfoHeaderSize;
+    static constexpr DWORD BI_RGB = dib::kBiRgb;
+    static constexpr DWORD BI_RLE8 = dib::kBiRle8;
+    static constexpr DWORD BI_RLE4 = dib::kBiRle4;
+    static constexpr DWORD BI_BITFIELDS = dib::kBiBitfields;
     // The largest picture accepted, in pixels: a texture or splash picture
     // never needs more, and a forged header must not make us allocate gigabytes.
     static constexpr quint64 kMaxPixels = 16u * 1024u * 1024u;

@@ -10,108 +10,11 @@ using platform::le::Get32;
 
 namespace {
 
-// Header fields and the colour table's place, checked against the bytes
-// present; the pixel rows are not looked at yet.
-std::optional<dib::Layout> ReadHeaderAndTable(const QByteArray& d)
+// Packed DIBs take the 12-, 40-, 108- and 124-byte headers, core headers of at
+// most 24 bits, and pictures of any size the bytes hold.
+std::optional<dib::Layout> ReadPackedHeader(const QByteArray& d)
 {
-    using namespace dib;
-    const qsizetype n = d.size();
-    if (n < 4)
-        return std::nullopt;
-    const char* p = d.constData();
-
-    Layout l;
-    l.dwHeaderSize = Get32(p, 0);
-    WORD wPlanes = 0;
-    qsizetype nMaskBytes = 0;
-    if (l.dwHeaderSize == kCoreHeaderSize) {
-        if (n < static_cast<qsizetype>(kCoreHeaderSize))
-            return std::nullopt;
-        l.bCore = true;
-        l.nWidth = Get16(p, kOffCoreWidth);
-        l.nHeight = Get16(p, kOffCoreHeight);
-        wPlanes = Get16(p, kOffCorePlanes);
-        l.wBitCount = Get16(p, kOffCoreBitCount);
-        if (l.wBitCount != 1 && l.wBitCount != 4 && l.wBitCount != 8 && l.wBitCount != 24)
-            return std::nullopt;
-        l.dwEntrySize = 3;
-        l.dwTableEntries = l.wBitCount <= 8 ? 1u << l.wBitCount : 0;
-    } else if (l.dwHeaderSize == kInfoHeaderSize || l.dwHeaderSize == kV4HeaderSize
-        || l.dwHeaderSize == kV5HeaderSize) {
-        if (n < static_cast<qsizetype>(l.dwHeaderSize))
-            return std::nullopt;
-        l.nWidth = static_cast<LONG>(Get32(p, kOffWidth));
-        LONG nHeight = static_cast<LONG>(Get32(p, kOffHeight));
-        wPlanes = Get16(p, kOffPlanes);
-        l.wBitCount = Get16(p, kOffBitCount);
-        l.dwCompression = Get32(p, kOffCompression);
-        l.dwColorsUsed = Get32(p, kOffClrUsed);
-        const WORD bits = l.wBitCount;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            return std::nullopt;
-        if (nHeight < 0) {
-            if (nHeight == std::numeric_limits<LONG>::min())
-                return std::nullopt;
-            l.bTopDown = true;
-            nHeight = -nHeight;
-        }
-        l.nHeight = nHeight;
-        switch (l.dwCompression) {
-        case kBiRgb:
-            break;
-        case kBiRle8:
-        case kBiRle4:
-            // Run-length rows are always stored bottom-up.
-            if (bits != (l.dwCompression == kBiRle8 ? 8 : 4) || l.bTopDown)
-                return std::nullopt;
-            break;
-        case kBiBitfields:
-            if (bits != 16 && bits != 32)
-                return std::nullopt;
-            break;
-        default:
-            return std::nullopt;
-        }
-        if (l.dwCompression == kBiBitfields) {
-            // A plain info header keeps its masks after itself; V4 and V5 inside.
-            qsizetype nMaskOffset = kOffV4Masks;
-            if (l.dwHeaderSize == kInfoHeaderSize) {
-                nMaskBytes = 12;
-                if (n - static_cast<qsizetype>(kInfoHeaderSize) < nMaskBytes)
-                    return std::nullopt;
-            }
-            l.dwRedMask = Get32(p, nMaskOffset);
-            l.dwGreenMask = Get32(p, nMaskOffset + 4);
-            l.dwBlueMask = Get32(p, nMaskOffset + 8);
-        } else if (bits == 16) {
-            l.dwRedMask = 0x7C00;
-            l.dwGreenMask = 0x3E0;
-            l.dwBlueMask = 0x1F;
-        } else if (bits == 32) {
-            l.dwRedMask = 0xFF0000;
-            l.dwGreenMask = 0xFF00;
-            l.dwBlueMask = 0xFF;
-        }
-        if (bits <= 8) {
-            const DWORD dwMax = 1u << bits;
-            if (l.dwColorsUsed > dwMax)
-                return std::nullopt;
-            l.dwTableEntries = l.dwColorsUsed ? l.dwColorsUsed : dwMax;
-        } else {
-            l.dwTableEntries = l.dwColorsUsed;
-        }
-    } else {
-        return std::nullopt;
-    }
-    if (wPlanes != 1 || l.nWidth <= 0 || l.nHeight <= 0)
-        return std::nullopt;
-
-    l.nTableOffset = static_cast<qsizetype>(l.dwHeaderSize) + nMaskBytes;
-    const std::uint64_t nTableBytes = std::uint64_t(l.dwTableEntries) * l.dwEntrySize;
-    if (nTableBytes > std::uint64_t(n - l.nTableOffset))
-        return std::nullopt;
-    l.nBitsOffset = l.nTableOffset + static_cast<qsizetype>(nTableBytes);
-    return l;
+    return dib::ReadHeaderAndTable(d, 0, dib::HeaderRules {});
 }
 
 // One colour channel of a 16- or 32-bit pixel, scaled to 0..255.
@@ -145,11 +48,10 @@ namespace dib {
 
 std::optional<Layout> ReadLayout(const QByteArray& packedDib)
 {
-    std::optional<Layout> l = ReadHeaderAndTable(packedDib);
+    std::optional<Layout> l = ReadPackedHeader(packedDib);
     if (!l)
         return std::nullopt;
     const qsizetype nRemain = packedDib.size() - l->nBitsOffset;
-    l->nStride = static_cast<qsizetype>((std::int64_t(l->nWidth) * l->wBitCount + 31) / 32 * 4);
     if (l->dwCompression == kBiRle8 || l->dwCompression == kBiRle4) {
         const DWORD dwSizeImage = Get32(packedDib.constData(), kOffSizeImage);
         if (dwSizeImage == 0 || std::uint64_t(dwSizeImage) > std::uint64_t(nRemain))
@@ -187,7 +89,7 @@ QByteArray ToBmpFile(const QByteArray& packedDib)
 
 std::optional<DWORD> PaletteSize(const QByteArray& packedDib)
 {
-    const std::optional<dib::Layout> l = ReadHeaderAndTable(packedDib);
+    const std::optional<dib::Layout> l = ReadPackedHeader(packedDib);
     if (!l)
         return std::nullopt;
     return l->dwTableEntries * l->dwEntrySize;
@@ -213,17 +115,10 @@ CMakePalette::~CMakePalette()
 
 QList<QRgb> CMakePalette::CreateExactPalette(const QByteArray& packedDib)
 {
-    QList<QRgb> colors;
-    const std::optional<dib::Layout> l = ReadHeaderAndTable(packedDib);
+    const std::optional<dib::Layout> l = ReadPackedHeader(packedDib);
     if (!l)
-        return colors;
-    const char* p = packedDib.constData() + l->nTableOffset;
-    colors.reserve(static_cast<qsizetype>(l->dwTableEntries));
-    for (DWORD i = 0; i < l->dwTableEntries; ++i) {
-        const auto* e = reinterpret_cast<const unsigned char*>(p + qsizetype(i) * l->dwEntrySize);
-        colors.append(qRgb(e[2], e[1], e[0]));
-    }
-    return colors;
+        return {};
+    return dib::ReadColorTable(packedDib, *l);
 }
 
 QList<QRgb> CMakePalette::CreateOcttreePalette(const QByteArray& packedDib)

@@ -83,6 +83,47 @@ TEST(DibHeader, TopDownHeightIsPositive)
     EXPECT_EQ(h.m_nHeight, 2);
 }
 
+// A 1 x 1, 24-bit bitmap file whose info header is `size` bytes long, the
+// pixels right after it (pixel offset 0).
+QByteArray WithInfoHeaderSize(quint32 size)
+{
+    QByteArray bytes = Patched(Patched(Patched(kBmp24.left(54), 14, size), 18, 1), 22, 1);
+    bytes = Patched(bytes, 10, 0);
+    return bytes + QByteArray(static_cast<qsizetype>(size) - 40, '\0') + vektest::Hex("01 02 03 00");
+}
+
+// Bitmap files take the rarer header sizes that packed bitmaps refuse.
+TEST(DibHeader, ReadsTheRarerInfoHeaderSizes)
+{
+    for (quint32 size : { 52u, 56u, 64u, 108u, 124u }) {
+        CDibHeader h;
+        ASSERT_TRUE(h.Parse(WithInfoHeaderSize(size))) << size;
+        EXPECT_EQ(h.m_dwHeaderSize, size);
+        EXPECT_EQ(h.m_dwBitsOffset, 14 + size);
+    }
+}
+
+// Bitmap files take 16 and 32 bits under a core header, which packed bitmaps refuse.
+TEST(DibHeader, ReadsHighColourCoreHeaders)
+{
+    for (quint32 bits : { 16u, 32u }) {
+        CDibHeader h;
+        ASSERT_TRUE(h.Parse(Patched(kBmpCore, 24, bits, 2))) << bits;
+        EXPECT_EQ(h.m_wBitCount, bits);
+        EXPECT_TRUE(h.UsesHalftonePalette());
+    }
+}
+
+// Run-length pixels are not measured against the bytes, so only the cap stops
+// a forged size here.
+TEST(DibHeader, PicturesAboveSixteenMegapixelsAreRefused)
+{
+    const QByteArray rle = Patched(Patched(kBmp8, 30, CDibHeader::BI_RLE8), 22, 4096);
+    CDibHeader h;
+    EXPECT_TRUE(h.Parse(Patched(rle, 18, 4096)));
+    EXPECT_FALSE(h.Parse(Patched(rle, 18, 4097)));
+}
+
 TEST(BackgroundTexture, SoundBitmapMakesATextureBrush)
 {
     CBackgroundTexture texture;

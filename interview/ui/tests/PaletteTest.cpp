@@ -124,12 +124,17 @@ INSTANTIATE_TEST_SUITE_P(Headers, PaletteSizeTest,
         SizeCase { "HeaderCut", InfoHeader(1, 1, 8).left(30), std::nullopt },
         SizeCase { "CoreHeaderCut", CoreHeader(1, 1, 4).left(10), std::nullopt },
         SizeCase { "UnknownHeaderSize", WithHeaderSize(InfoHeader(1, 1, 24), 20), std::nullopt },
+        SizeCase { "HeaderSize52", WithHeaderSize(InfoHeader(1, 1, 24) + Zeros(12), 52), std::nullopt },
+        SizeCase { "HeaderSize56", WithHeaderSize(InfoHeader(1, 1, 24) + Zeros(16), 56), std::nullopt },
+        SizeCase { "HeaderSize64", WithHeaderSize(InfoHeader(1, 1, 24) + Zeros(24), 64), std::nullopt },
+        SizeCase { "HeaderSize108", WithHeaderSize(InfoHeader(1, 1, 24) + Zeros(68), 108), 0u },
         SizeCase { "TableCut", InfoHeader(1, 1, 8) + Zeros(100), std::nullopt },
         SizeCase { "CoreTableCut", CoreHeader(1, 1, 4) + Zeros(47), std::nullopt },
         SizeCase { "CountAboveBits", InfoHeader(1, 1, 8, 0, 300) + Zeros(1200), std::nullopt },
         SizeCase { "CountOverflows", TooManyColours(), std::nullopt },
         SizeCase { "BitCount3", InfoHeader(1, 1, 3) + Zeros(32), std::nullopt },
         SizeCase { "Core16", CoreHeader(1, 1, 16), std::nullopt },
+        SizeCase { "Core32", CoreHeader(1, 1, 32), std::nullopt },
         SizeCase { "TwoPlanes", InfoHeader(1, 1, 24, 0, 0, 0, 2), std::nullopt },
         SizeCase { "ZeroWidth", InfoHeader(0, 1, 24), std::nullopt },
         SizeCase { "BitfieldsMasksCut", InfoHeader(1, 1, 32, 3) + Zeros(8), std::nullopt }),
@@ -260,6 +265,16 @@ INSTANTIATE_TEST_SUITE_P(Damaged, GetDDBDamagedTest,
         DamagedCase { "CoreWidthZero", QByteArray(CoreDib4()).replace(4, 2, vektest::Hex("0000")) },
         DamagedCase { "CorePixelsCut", CoreDib4().left(12 + 48 + 3) }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GetDDBTest, PackedDibHasNoPixelCap)
+{
+    // Run-length pixels of 5000 x 5000 in four bytes: only the stated size is checked.
+    const QByteArray d = InfoHeader(5000, 5000, 8, 1, 2, 4) + Zeros(8) + vektest::Hex("00000001");
+    const std::optional<dib::Layout> l = dib::ReadLayout(d);
+    ASSERT_TRUE(l.has_value());
+    EXPECT_EQ(l->nWidth, 5000);
+    EXPECT_EQ(l->nBitsSize, 4);
+}
 
 TEST(GetDDBTest, EveryTruncationGivesNoPicture)
 {
