@@ -126,6 +126,28 @@ public:
     // Reads the trailer block 0xB108 at the file offset.
     bool ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion);
 
+    // Editing members (VekIntDataEdit.cpp)
+    // True when start and end time and the site, subject and qualifier
+    // identifiers all equal the other interview's.
+    bool SameInt(const CVekIntData* pOther) const;
+    // Copies the times, the identifier strings and both versions.
+    void CopyAttributes(const CVekIntData* pOther);
+    void SetSite(const QString& strSite) { m_strSiteID = strSite; }
+    void SetSubject(const QString& strSubject) { m_strSubjectID = strSubject; }
+    // Rebuilds the qualifier text from the dictionary's qualifier variables,
+    // ", " between them; with bFinal one without a value reads "Unknown".
+    void SetQualIDs(bool bFinal);
+    // The display text of the dictionary's interviewer variable, "Unknown" when
+    // it has no value.
+    QString GetInterviewer();
+    // Appends a new trailer 0xB108 {nIndex; properties; nVersion; value
+    // directory} to the record's file and returns its offset, 0 on failure.
+    // Values waiting to be written go first: a trailer must not point past them.
+    DWORD UpdateTrailer(UINT nIndex, UINT nVersion);
+    // Writes the pending value blocks, then the trailer.
+    DWORD UpdateValues(UINT nIndex, UINT nVersion);
+    // End of editing members
+
     bool IsModified() const { return m_bModified; }
     void SetModified(bool bModified = true) { m_bModified = bModified; }
     bool IsMasked() const { return m_bMasked; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CBlock;
+class CExportItems;
 class CVekVersDict;
 class CVekIntData;
 class CVekValue;
@@ -58,6 +59,27 @@ inline constexpr UINT MAX_VERSION_VARS = 0xFFFF;
 
 inline constexpr int VAR_SKIP_EXPRS = 6;
 
+// Results of CVekVar::Validate and ValidateForDE; the data-entry program shows
+// each with its own message.
+enum : int {
+    VALSTATUS_OK = 0,
+    VALSTATUS_NOT_NUMERIC = 1, // "You must enter a numeric value for this item."
+    VALSTATUS_NOT_INTEGER = 2, // "You must enter an integer value for this item."
+    VALSTATUS_NOT_POSITIVE = 3, // "You must enter a positive integer value for this item."
+    VALSTATUS_DECIMALS = 4, // "You have entered too many digits after the decimal point."
+    VALSTATUS_FORMAT = 5, // "You entered a value that is not a proper numeric format."
+    VALSTATUS_RANGE = 6, // "You must enter a value within the range %d - %d for this item."
+    VALSTATUS_NOT_CODE = 7, // "The value you have entered is not an allowed code for this item."
+    VALSTATUS_DATE_RANGE = 8, // "... will not form a proper date/time in the acceptable range."
+    VALSTATUS_CHECKS = 9, // "The values you have entered do not form a valid check-each response."
+    VALSTATUS_RANKS = 10, // "The values you have entered do not form a valid rank list."
+    VALSTATUS_RANK_DUPLICATE = 11, // warning: duplicate ranks
+    VALSTATUS_RANK_COUNT = 12, // warning: too few or too many items ranked
+    VALSTATUS_NO_COMBINE = 13, // the parts do not combine into a value
+    VALSTATUS_ALPHANUMERIC = 14, // "You may only enter letters and/or numbers in this field."
+    VALSTATUS_PATTERN = 15, // "You must enter a value that matches the following pattern:\n\n%s"
+};
+
 // One variable record. Stored form, version 1 (lead word: variable index << 16 | 1):
 //  1 CString name            2 CString second text       3 UINT element number
 //  4 UINT setting            5 UINT setting              6 int type bits
@@ -78,7 +100,8 @@ class CVekVar : public CBlockItems
 public:
     CVekVar();
     ~CVekVar() override;
-    CVekVar(const CVekVar&) = delete;
+    // Copies the definition (CopyVar); the copy is bound to nothing.
+    CVekVar(const CVekVar& other);
     CVekVar& operator=(const CVekVar&) = delete;
 
     // Definition operations (VekVar.cpp)
@@ -136,6 +159,30 @@ public:
     // fixed time replaces the system clock (tests); an invalid one restores it.
     static QDateTime Now();
     static void SetFixedNow(const QDateTime& dtNow);
+
+    // Editing members (VekVarEdit.cpp)
+    // Used by the programs that edit data: data entry, the warehouse and the designer.
+
+    // Copies every definition field (the index comes along); the bindings stay.
+    void CopyVar(const CVekVar* pFromVar);
+    // The value as the data-entry program shows it: empty when unset; ".D", ".R",
+    // ".N", "." (missing) or ".S" (skipped) for the specials; a number or code as
+    // digits with "." before its decimals; any other value its display text.
+    QString GetDeString() const;
+    // The data-entry text, with " (label)" after a code whose label begins with a
+    // letter; "[BLANK]" when that is empty.
+    QString GetLogValue() const;
+    // Check typed text against the variable and store it when acceptable; the
+    // result is a VALSTATUS_ number. An empty text is 0 and stores nothing. A
+    // status other than 0 stores nothing, unless bForce is set and the text
+    // still gives a value (every status but 1, 3 and 5): then the value is stored
+    // and the status still returned. Validate reads numbers in the version's
+    // locale and dates, times and spans from their display text; ValidateForDE
+    // takes what the data-entry program types ("0123456789+-." for numbers) and
+    // checks a combined variable only on its last sub-field (bLastField).
+    int Validate(const QString& strVal, bool bForce);
+    int ValidateForDE(const QString& strVal, bool bForce, bool bLastField);
+    // End of editing members
 
     // Value operations (VekVarValue.cpp)
     // They act on this variable's value in the bound interview record; a variable
@@ -213,6 +260,18 @@ public:
     // The value record of this variable in the bound interview; null when unbound.
     CVekValue* GetVarData() const;
     // End of value operations
+
+    // Text export lines (VekVarAscii.cpp / VekVersDictAscii.cpp)
+    // Appends the variable's name, the header field of its column.
+    void ASCIIHeader(QString& strLine) const;
+    // Appends this variable's value in the bound interview as one field of an
+    // export line; an unset value appends nothing (an empty field). A null
+    // pItems writes with the default settings. nCharSet is the version's
+    // character set (CVekVersDict::GetVersCharSet) for plain text.
+    void ASCIIValue(QString& strLine, const CExportItems* pItems, int nCharSet) const;
+    // The text with every CR LF pair removed; a lone CR or LF stays.
+    static QString RemoveBreaks(const QString& strText);
+    // End of text export lines
 
     // Fields, in stored order.
     QString m_strName;

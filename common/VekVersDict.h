@@ -14,6 +14,8 @@
 #include <vector>
 
 class CBlock;
+class CExclusionList;
+class CExportItems;
 class CVekIntData;
 class CVekVar;
 namespace platform {
@@ -107,6 +109,24 @@ public:
     // set, when the language has none).
     int GetVersCharSet() const;
 
+    // Editing members (VekVersDictEdit.cpp)
+    // Write pCopyFrom's version into this dictionary's file as version
+    // GetVersIndex() (set by the caller): 0xB10B, its variables, 0xB10C. The
+    // header is copied first; CopyRecon then sets the copy's standard-version
+    // index to iStandard. Return the 0xB10C offset, 0 on failure.
+    DWORD CopyDict(CVekVersDict* pCopyFrom);
+    DWORD CopyRecon(CVekVersDict* pCopyFrom, int iStandard);
+    // The version described in words: mode ("DE", "CAPI", ...; empty when
+    // unknown), platform ("Win Me/2000/XP", ...; empty when unknown), the
+    // language's name, its abbreviation in two letters ("ENU" gives "En"), and
+    // the specification file's time as a local short date.
+    QString GetVersMode() const;
+    QString GetVersPlatform() const;
+    QString GetVersLang() const;
+    QString GetVersLangAbbrev() const;
+    QString GetVersDate() const;
+    // End of editing members
+
     bool IsEncUsingDefault() const { return m_Version.HasPassword() && m_Password.IsEncryptEnabled(); }
     bool IsEncUsingPassword() const { return m_Version.HasPassword() && m_Password.IsReadProtected(); }
     bool NeedsModifyPassword() const { return m_Version.HasPassword() && m_Password.IsUpdateProtected(); }
@@ -115,6 +135,22 @@ public:
     {
         return m_Version.HasPassword() && m_Password.IsUsesRandomKeys() && m_Password.CanResumeIncomplete();
     }
+
+    // Text export lines (VekVarAscii.cpp / VekVersDictAscii.cpp)
+    // The exported variables are those that exist, have a flag word other than
+    // 0 and are not excluded by pList (a null list excludes none); a null pItems
+    // means the default settings.
+    // The header line: U+FEFF, the names joined by the separator, CR LF.
+    QString ASCIIHeaderLine(const CExportItems* pItems, const CExclusionList* pList);
+    // The bound interview's line: the values of the same variables, CR LF.
+    QString ASCIIValuesLine(const CExportItems* pItems, const CExclusionList* pList);
+    // Write those lines at the file's position as raw UTF-16LE units in one
+    // write; false when the write fails (the file's LastWriteError says why).
+    bool ASCIIHeader(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList);
+    bool ASCIIValues(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList);
+    // Writes a text as raw UTF-16LE units (no byte-order mark, no line-end changes).
+    static bool WriteUtf16(platform::File* pFile, const QString& strText);
+    // End of text export lines
 
     const tagQVERSION& GetVersion() const { return m_Version; }
     void SetVersion(const tagQVERSION& version) { m_Version = version; }

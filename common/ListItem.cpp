@@ -1,0 +1,7 @@
+// CListItem: the base entry's description.
+#include "common/ListItem.h"
+
+QString CListItem::GetDesc() const
+{
+    return QString();
+}

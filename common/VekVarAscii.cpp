@@ -1,0 +1,136 @@
+// CVekVar text export: the header field and the value field a variable gives to a line of the text export.
+#include "common/ExportItems.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// A whole number as its integer digits, in 64 bits so that a bound such as
+// 2147483648 (a 32-bit minimum over a divisor of -1) is not cut; any other
+// number with six decimals. Neither depends on the user's locale.
+void AppendNumber(QString& strLine, double x)
+{
+    if (x == std::trunc(x) && std::fabs(x) < 9.2e18)
+        strLine += QString::number(static_cast<std::int64_t>(x));
+    else
+        strLine += QString::asprintf("%f", x);
+}
+
+// A text field: always enclosed in double quotes, with every double quote
+// inside doubled so that a reader can tell it from the closing one.
+void AppendQuoted(QString& strLine, const QString& strText)
+{
+    strLine += u'"';
+    for (const QChar ch : strText) {
+        if (ch == u'"')
+            strLine += u'"';
+        strLine += ch;
+    }
+    strLine += u'"';
+}
+
+// The index of a special value's kind in the code rows. A value of none of
+// the special kinds (a range) counts as missing, as the numeric codes need;
+// the text codes ask HasTextKind first.
+int KindOf(WORD wFlags)
+{
+    if (wFlags & VAL_DK)
+        return EXPORT_DK;
+    if (wFlags & VAL_REF)
+        return EXPORT_REF;
+    if (wFlags & VAL_NA)
+        return EXPORT_NA;
+    if (wFlags & VAL_SKIPPED)
+        return EXPORT_SKIP;
+    return EXPORT_MISSING;
+}
+
+bool HasTextKind(WORD wFlags)
+{
+    return (wFlags & (VAL_DK | VAL_REF | VAL_NA | VAL_SKIPPED | VAL_MISSING)) != 0;
+}
+
+const CExportItems& Defaults()
+{
+    static const CExportItems items;
+    return items;
+}
+
+} // namespace
+
+void CVekVar::ASCIIHeader(QString& strLine) const
+{
+    strLine += m_strName;
+}
+
+QString CVekVar::RemoveBreaks(const QString& strText)
+{
+    QString str;
+    str.reserve(strText.size());
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        if (strText[i] == u'\r' && i + 1 < strText.size() && strText[i + 1] == u'\n') {
+            ++i;
+            continue;
+        }
+        str += strText[i];
+    }
+    return str;
+}
+
+void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nCharSet) const
+{
+    const CExportItems& items = pItems ? *pItems : Defaults();
+    const CVekValue* pValue = GetVarData();
+    if (!pValue || m_dwFlags == 0 || !pValue->IsValueSet())
+        return;
+
+    if (m_dwFlags & VARFLAG_NUMERIC) {
+        if (pValue->IsNumber()) {
+            if (IsDate() || IsTime())
+                AppendQuoted(strLine, pValue->m_strDisp);
+            else
+                AppendNumber(strLine, GetBottom());
+            return;
+        }
+        switch (items.m_iSpecialMode) {
+        case EXPORT_SPECIAL_INTEGER:
+            strLine += QString::number(pValue->m_lData);
+            break;
+        case EXPORT_SPECIAL_NOTHING:
+            break;
+        case EXPORT_SPECIAL_BOTTOM:
+            AppendNumber(strLine, GetBottom());
+            break;
+        case EXPORT_SPECIAL_TOP:
+            AppendNumber(strLine, GetTop());
+            break;
+        case EXPORT_SPECIAL_MIDDLE:
+            AppendNumber(strLine, (GetBottom() + GetTop()) * 0.5);
+            break;
+        case EXPORT_SPECIAL_CODES:
+            strLine += QString::number(items.m_lCodes[KindOf(pValue->m_wFlags)]);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+
+    if (m_dwFlags & VARFLAG_TEXT) {
+        if (items.m_iSpecialMode == EXPORT_SPECIAL_CODES && !pValue->IsNumber()) {
+            if (HasTextKind(pValue->m_wFlags))
+                AppendQuoted(strLine, items.m_strCodes[KindOf(pValue->m_wFlags)]);
+            else
+                AppendQuoted(strLine, RemoveBreaks(pValue->m_strDisp));
+            return;
+        }
+        const QString strText = IsFilePath()
+            ? pValue->m_strDisp
+            : VekValueHooks::Instance().PlainText(pValue->m_strDisp, nCharSet);
+        AppendQuoted(strLine, RemoveBreaks(strText));
+    }
+}

@@ -1,0 +1,353 @@
+// Tests of the text export's line writers: the value field of each kind of value under each setting, the
+// header and value lines, their bytes in the file, and a reading of the file by Python's csv module.
+#include "common/Block.h"
+#include "common/ExportItems.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+// Variables of the test version.
+enum : UINT {
+    kNum = 0,
+    kText = 1,
+    kDate = 2,
+    kNoFlags = 3, // flag word 0: never exported
+    kHidden = 4, // flagged to be left out of exports
+    kPath = 5, // file-path automatic variable
+    kVarCount = 6
+};
+
+// The character set the test version's language gives, as the plain-text hook sees it.
+int g_nSeenCharSet = -1;
+
+class AsciiLinesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CBlock::SetEncryption(nullptr);
+        for (UINT i = 0; i < kVarCount; ++i)
+            ASSERT_NE(m_dict.AddVar(), nullptr);
+        Define(kNum, "NUM", VARTYPE_NUMERIC, VARFLAG_NUMERIC);
+        Define(kText, "TXT", 0, VARFLAG_TEXT);
+        Define(kDate, "DT", VARTYPE_DATE, VARFLAG_NUMERIC);
+        Define(kNoFlags, "NOFLAGS", VARTYPE_NUMERIC, 0);
+        Define(kHidden, "HIDDEN", VARTYPE_NUMERIC, VARFLAG_NUMERIC | VARFLAG_EXPORT_EXCLUDED);
+        Define(kPath, "PATH", VARTYPE_AUTOMATIC, VARFLAG_TEXT);
+        m_dict.GetVarInfo(kPath)->m_nAutoKind = AUTOKIND_FILEPATH;
+        m_dict.m_Version.dwLCID = 0x0419; // Russian: code page 1251, character set 204
+
+        m_dict.BeginInterview(1, &m_data, &m_file);
+        // Every value starts unset, so a field is empty unless a test sets it.
+        for (UINT i = 0; i < kVarCount; ++i)
+            m_data.GetVarData(i)->Initialize();
+
+        // Plain text shows its work, so a test sees whether it was applied.
+        g_nSeenCharSet = -1;
+        VekValueHooks::Instance().plainText = [](const QString& strText, int nCharSet) {
+            g_nSeenCharSet = nCharSet;
+            return QString(strText).remove(QStringLiteral("<b>"));
+        };
+    }
+
+    void TearDown() override { VekValueHooks::Instance().plainText = nullptr; }
+
+    void Define(UINT n, const char* name, int iType, DWORD dwFlags)
+    {
+        CVekVar* p = m_dict.GetVarInfo(n);
+        p->m_strName = QString::fromLatin1(name);
+        p->m_iType = iType;
+        p->m_dwFlags = dwFlags;
+    }
+
+    // Stores a value exactly as given, bypassing the setters' own rules.
+    void Put(UINT n, WORD wFlags, LONG lMin, LONG lMax, LONG lDiv, LONG lData, const QString& strDisp)
+    {
+        CVekValue* p = m_data.GetVarData(n);
+        ASSERT_NE(p, nullptr);
+        p->m_wFlags = wFlags;
+        p->m_range = { lMin, lMax, lDiv };
+        p->m_lData = lData;
+        p->m_strDisp = strDisp;
+    }
+
+    QString Field(UINT n, const CExportItems* pItems)
+    {
+        QString str;
+        m_dict.GetVarInfo(n)->ASCIIValue(str, pItems, m_dict.GetVersCharSet());
+        return str;
+    }
+
+    platform::MemFile m_file { vektest::Hex("AA AA AA AA") };
+    CVekVersDict m_dict;
+    CVekIntData m_data;
+};
+
+constexpr WORD kSet = VAL_SET;
+
+// One value field: the variable, the stored value, the special-value mode and the field.
+struct FieldCase
+{
+    const char* name;
+    UINT nVar;
+    WORD wFlags;
+    LONG lMin;
+    LONG lMax;
+    LONG lDiv;
+    LONG lData;
+    const char16_t* disp;
+    int iMode;
+    const char16_t* expected;
+};
+
+class AsciiValueTest : public AsciiLinesTest, public ::testing::WithParamInterface<FieldCase>
+{
+};
+
+TEST_P(AsciiValueTest, WritesTheField)
+{
+    const FieldCase& c = GetParam();
+    Put(c.nVar, c.wFlags, c.lMin, c.lMax, c.lDiv, c.lData, QString::fromUtf16(c.disp));
+    CExportItems items;
+    items.m_iSpecialMode = c.iMode;
+    EXPECT_EQ(Field(c.nVar, &items), QString::fromUtf16(c.expected));
+}
+
+// Numeric values; special values of NUM store a code 98 with the range 98-99.
+INSTANTIATE_TEST_SUITE_P(Numeric, AsciiValueTest,
+    ::testing::Values(FieldCase { "WholeNumber", kNum, kSet, 3, 3, 1, 3, u"3", 0, u"3" },
+        FieldCase { "WholeNumberWithDivisor", kNum, kSet, 30, 30, 10, 30, u"3.0", 0, u"3" },
+        FieldCase { "Fraction", kNum, kSet, 25, 25, 10, 25, u"2.5", 0, u"2.500000" },
+        FieldCase { "NegativeFraction", kNum, kSet, -25, -25, 100, -25, u"-0.25", 0, u"-0.250000" },
+        FieldCase { "Negative", kNum, kSet, -7, -7, 1, -7, u"-7", 0, u"-7" },
+        // A 32-bit minimum over a divisor of -1 lies past the 32-bit range.
+        FieldCase { "Beyond32Bits", kNum, kSet, INT_MIN, INT_MIN, -1, 0, u"", 0, u"2147483648" },
+        FieldCase { "DontKnowStoredInteger", kNum, kSet | VAL_DK, 98, 99, 1, 98, u".DK", 0, u"98" },
+        FieldCase { "DontKnowNothing", kNum, kSet | VAL_DK, 98, 99, 1, 98, u".DK", 1, u"" },
+        FieldCase { "RangeBottom", kNum, kSet, 1, 4, 1, 0, u"", 2, u"1" },
+        FieldCase { "RangeTop", kNum, kSet, 1, 4, 1, 0, u"", 3, u"4" },
+        FieldCase { "RangeMiddle", kNum, kSet, 1, 4, 1, 0, u"", 4, u"2.500000" },
+        FieldCase { "RangeMiddleWhole", kNum, kSet, 1, 5, 1, 0, u"", 4, u"3" },
+        FieldCase { "FullRangeMiddle", kNum, kSet, INT_MIN, INT_MAX, 1, 0, u"", 4, u"-0.500000" },
+        FieldCase { "TopWithDivisor", kNum, kSet | VAL_REF, 5, 15, 10, 96, u"", 3, u"1.500000" },
+        FieldCase { "CodeDontKnow", kNum, kSet | VAL_DK, 98, 99, 1, 98, u"", 5, u"-1" },
+        FieldCase { "CodeRefused", kNum, kSet | VAL_REF, 98, 99, 1, 98, u"", 5, u"-2" },
+        FieldCase { "CodeNotApplicable", kNum, kSet | VAL_NA, 98, 99, 1, 98, u"", 5, u"-3" },
+        FieldCase { "CodeSkipped1", kNum, kSet | VAL_SKIP1, 98, 99, 1, 98, u"", 5, u"-4" },
+        FieldCase { "CodeSkipped2", kNum, kSet | VAL_SKIP2, 98, 99, 1, 98, u"", 5, u"-4" },
+        FieldCase { "CodeMissing", kNum, kSet | VAL_MISSING, 1, 10, 1, 0, u"", 5, u"-5" },
+        FieldCase { "CodeOfARange", kNum, kSet, 1, 10, 1, 0, u"", 5, u"-5" },
+        FieldCase { "CodeFirstKindWins", kNum, kSet | VAL_REF | VAL_NA, 98, 99, 1, 98, u"", 5, u"-2" },
+        FieldCase { "PlainNumberIgnoresTheMode", kNum, kSet, 3, 3, 1, 3, u"3", 5, u"3" },
+        FieldCase { "UnknownMode", kNum, kSet | VAL_DK, 98, 99, 1, 98, u"", 6, u"" },
+        FieldCase { "NotSet", kNum, 0, 3, 3, 1, 3, u"3", 0, u"" },
+        FieldCase { "SpecialWithoutSet", kNum, VAL_DK, 98, 99, 1, 98, u"", 0, u"" },
+        FieldCase { "Date", kDate, kSet, 45000, 45000, 1, 45000, u"03/15/2023", 0, u"\"03/15/2023\"" },
+        FieldCase { "DateDontKnow", kDate, kSet | VAL_DK, 0, 0x7FFFFFFF, 1, 8, u"", 0, u"8" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text values. Plain text (the hook removes "<b>") applies except to file paths
+// and to the display text a code mode falls back to.
+INSTANTIATE_TEST_SUITE_P(Text, AsciiValueTest,
+    ::testing::Values(FieldCase { "Plain", kText, kSet, 0, 0, 1, 0, u"yes", 0, u"\"yes\"" },
+        FieldCase { "Comma", kText, kSet, 0, 0, 1, 0, u"a,b", 0, u"\"a,b\"" },
+        FieldCase { "QuotesDoubled", kText, kSet, 0, 0, 1, 0, u"say \"hi\"", 0, u"\"say \"\"hi\"\"\"" },
+        FieldCase { "OnlyAQuote", kText, kSet, 0, 0, 1, 0, u"\"", 0, u"\"\"\"\"" },
+        FieldCase { "LineBreakRemoved", kText, kSet, 0, 0, 1, 0, u"one\r\ntwo\r\n", 0, u"\"onetwo\"" },
+        FieldCase { "LoneBreaksStay", kText, kSet, 0, 0, 1, 0, u"a\nb\rc", 0, u"\"a\nb\rc\"" },
+        FieldCase { "EmptyText", kText, kSet, 0, 0, 1, 0, u"", 0, u"\"\"" },
+        FieldCase { "MadePlain", kText, kSet, 0, 0, 1, 0, u"<b>bold", 0, u"\"bold\"" },
+        FieldCase { "Unicode", kText, kSet, 0, 0, 1, 0, u"Привет ✓", 0, u"\"Привет ✓\"" },
+        FieldCase {
+            "FilePathNotMadePlain", kPath, kSet, 0, 0, 1, 0, u"C:\\<b>\r\nx.ARN", 0, u"\"C:\\<b>x.ARN\"" },
+        FieldCase { "SpecialWithoutCodeMode", kText, kSet | VAL_DK, 0, 0, 1, 0, u"<b>.DK", 0, u"\".DK\"" },
+        FieldCase { "CodeDontKnow", kText, kSet | VAL_DK, 0, 0, 1, 0, u"x", 5, u"\".D\"" },
+        FieldCase { "CodeRefused", kText, kSet | VAL_REF, 0, 0, 1, 0, u"x", 5, u"\".R\"" },
+        FieldCase { "CodeNotApplicable", kText, kSet | VAL_NA, 0, 0, 1, 0, u"x", 5, u"\".N\"" },
+        FieldCase { "CodeSkipped", kText, kSet | VAL_SKIP2, 0, 0, 1, 0, u"x", 5, u"\"._\"" },
+        FieldCase { "CodeMissing", kText, kSet | VAL_MISSING, 0, 0, 1, 0, u"x", 5, u"\".\"" },
+        FieldCase { "CodeModePlainText", kText, kSet, 0, 0, 1, 0, u"<b>ok", 5, u"\"ok\"" },
+        FieldCase { "CodeModeOtherValue", kText, kSet, 0, 1, 1, 0, u"<b>a\r\nb", 5, u"\"<b>ab\"" },
+        FieldCase { "TextNotSet", kText, 0, 0, 0, 1, 0, u"yes", 0, u"" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AsciiLinesTest, PlainTextUsesTheVersionsCharacterSet)
+{
+    Put(kText, kSet, 0, 0, 1, 0, QStringLiteral("x"));
+    EXPECT_EQ(Field(kText, nullptr), QStringLiteral("\"x\""));
+    EXPECT_EQ(g_nSeenCharSet, 204);
+}
+
+TEST_F(AsciiLinesTest, NullSettingsMeanTheDefaults)
+{
+    Put(kNum, kSet | VAL_DK, 98, 99, 1, 98, QString());
+    EXPECT_EQ(Field(kNum, nullptr), QStringLiteral("98"));
+}
+
+TEST_F(AsciiLinesTest, NonDefaultCodesAreWritten)
+{
+    CExportItems items;
+    items.m_iSpecialMode = EXPORT_SPECIAL_CODES;
+    items.m_lCodes[EXPORT_REF] = 2147483647;
+    items.m_strCodes[EXPORT_NA] = QStringLiteral("n\"a");
+    Put(kNum, kSet | VAL_REF, 98, 99, 1, 98, QString());
+    Put(kText, kSet | VAL_NA, 0, 0, 1, 0, QString());
+    EXPECT_EQ(Field(kNum, &items), QStringLiteral("2147483647"));
+    EXPECT_EQ(Field(kText, &items), QStringLiteral("\"n\"\"a\""));
+}
+
+struct BreakCase
+{
+    const char16_t* in;
+    const char16_t* out;
+};
+
+class RemoveBreaksTest : public ::testing::TestWithParam<BreakCase>
+{
+};
+
+TEST_P(RemoveBreaksTest, RemovesOnlyCrLfPairs)
+{
+    EXPECT_EQ(CVekVar::RemoveBreaks(QString::fromUtf16(GetParam().in)), QString::fromUtf16(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RemoveBreaksTest,
+    ::testing::Values(BreakCase { u"", u"" }, BreakCase { u"a\r\nb", u"ab" }, BreakCase { u"\r\n\r\n", u"" },
+        BreakCase { u"\r\r\n", u"\r" }, BreakCase { u"\n\r", u"\n\r" }, BreakCase { u"a\rb\nc", u"a\rb\nc" },
+        BreakCase { u"\r\n\n", u"\n" }, BreakCase { u"end\r", u"end\r" }));
+
+// ---- lines ----
+
+TEST_F(AsciiLinesTest, HeaderNamesTheExportedVariables)
+{
+    CExclusionList list;
+    list.Initialize(&m_dict);
+    // Flag word 0 is never exported; the flagged variable is left out by the list.
+    EXPECT_EQ(m_dict.ASCIIHeaderLine(nullptr, &list), QStringLiteral("\uFEFFNUM,TXT,DT,PATH\r\n"));
+    list.IncludeAll();
+    EXPECT_EQ(m_dict.ASCIIHeaderLine(nullptr, &list), QStringLiteral("\uFEFFNUM,TXT,DT,HIDDEN,PATH\r\n"));
+    EXPECT_EQ(m_dict.ASCIIHeaderLine(nullptr, nullptr), QStringLiteral("\uFEFFNUM,TXT,DT,HIDDEN,PATH\r\n"));
+
+    CExportItems items;
+    items.m_chSeparator = QChar(u'\t');
+    EXPECT_EQ(m_dict.ASCIIHeaderLine(&items, &list), QStringLiteral("\uFEFFNUM\tTXT\tDT\tHIDDEN\tPATH\r\n"));
+}
+
+TEST_F(AsciiLinesTest, HeaderWithoutExportedVariables)
+{
+    CVekVersDict empty;
+    EXPECT_EQ(empty.ASCIIHeaderLine(nullptr, nullptr), QStringLiteral("\uFEFF\r\n"));
+}
+
+TEST_F(AsciiLinesTest, ValuesLineKeepsEmptyFields)
+{
+    Put(kNum, kSet, 3, 3, 1, 3, QStringLiteral("3"));
+    Put(kText, kSet, 0, 0, 1, 0, QStringLiteral("a,b"));
+    Put(kNoFlags, kSet, 5, 5, 1, 5, QStringLiteral("5"));
+    Put(kHidden, kSet, 7, 7, 1, 7, QStringLiteral("7"));
+    // DT and PATH have no value.
+    CExclusionList list;
+    list.Initialize(&m_dict);
+    EXPECT_EQ(m_dict.ASCIIValuesLine(nullptr, &list), QStringLiteral("3,\"a,b\",,\r\n"));
+    list.IncludeAll();
+    EXPECT_EQ(m_dict.ASCIIValuesLine(nullptr, &list), QStringLiteral("3,\"a,b\",,7,\r\n"));
+
+    CExportItems items;
+    items.m_chSeparator = QChar(u';');
+    EXPECT_EQ(m_dict.ASCIIValuesLine(&items, &list), QStringLiteral("3;\"a,b\";;7;\r\n"));
+}
+
+TEST_F(AsciiLinesTest, ValuesLineOfAnUnboundDictionaryIsAllEmptyFields)
+{
+    CVekVersDict dict;
+    for (UINT i = 0; i < 3; ++i)
+        dict.AddVar()->m_dwFlags = VARFLAG_NUMERIC;
+    EXPECT_EQ(dict.ASCIIValuesLine(nullptr, nullptr), QStringLiteral(",,\r\n"));
+}
+
+TEST_F(AsciiLinesTest, LinesAreRawUtf16InTheFile)
+{
+    Put(kNum, kSet, 25, 25, 10, 25, QString());
+    Put(kText, kSet, 0, 0, 1, 0, QStringLiteral("a\nb"));
+    Put(kDate, kSet, 1, 1, 1, 1, QString(QChar(0x20AC)));
+    CExclusionList list;
+    list.Initialize(&m_dict);
+    platform::MemFile out;
+    ASSERT_TRUE(m_dict.ASCIIHeader(&out, nullptr, &list));
+    ASSERT_TRUE(m_dict.ASCIIValues(&out, nullptr, &list));
+    ASSERT_TRUE(m_dict.ASCIIHeader(&out, nullptr, &list));
+    // BOM, "NUM,TXT,DT,PATH" CR LF; "2.500000,"a<LF>b","€"," CR LF; the BOM again.
+    const QByteArray header = vektest::Hex("FF FE  4E 00 55 00 4D 00 2C 00  54 00 58 00 54 00 2C 00"
+                                           "44 00 54 00 2C 00  50 00 41 00 54 00 48 00  0D 00 0A 00");
+    const QByteArray values = vektest::Hex("32 00 2E 00 35 00 30 00 30 00 30 00 30 00 30 00 2C 00"
+                                           "22 00 61 00 0A 00 62 00 22 00 2C 00  22 00 AC 20 22 00 2C 00"
+                                           "0D 00 0A 00");
+    EXPECT_EQ(vektest::Dump(out.Data()), vektest::Dump(header + values + header));
+}
+
+TEST_F(AsciiLinesTest, LoneSurrogatesAreWrittenAsTheyAre)
+{
+    platform::MemFile out;
+    ASSERT_TRUE(CVekVersDict::WriteUtf16(&out, QString(QChar(0xD800)) + QChar(u'x')));
+    EXPECT_EQ(out.Data(), vektest::Hex("00 D8 78 00"));
+}
+
+TEST_F(AsciiLinesTest, AFailedWriteIsReported)
+{
+    platform::MemFile out;
+    out.FailWritesAfter(4);
+    EXPECT_FALSE(m_dict.ASCIIHeader(&out, nullptr, nullptr));
+    EXPECT_EQ(out.LastWriteError(), platform::WriteError::DiskFull);
+    EXPECT_FALSE(m_dict.ASCIIValues(nullptr, nullptr, nullptr));
+}
+
+// Python's csv module reads the lines back field by field: quoting with
+// doubled quotes, the separator inside a text, empty fields.
+TEST_F(AsciiLinesTest, PythonCsvReadsTheLinesBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.TXT"));
+    auto file = platform::DiskFile::Open(
+        path, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(m_dict.ASCIIHeader(file.get(), nullptr, nullptr));
+    Put(kNum, kSet, -25, -25, 10, -25, QString());
+    Put(kText, kSet, 0, 0, 1, 0, QStringLiteral("He said \"a,b\"\r\nthen \u00E9"));
+    Put(kPath, kSet, 0, 0, 1, 0, QStringLiteral("/data/x.ARN"));
+    ASSERT_TRUE(m_dict.ASCIIValues(file.get(), nullptr, nullptr));
+    Put(kNum, kSet | VAL_DK, 98, 99, 1, 98, QString());
+    Put(kText, kSet, 0, 0, 1, 0, QStringLiteral("\""));
+    Put(kDate, kSet, 1, 1, 1, 1, QStringLiteral("01/02/2003"));
+    Put(kHidden, kSet, 4, 4, 1, 4, QString());
+    Put(kPath, 0, 0, 0, 1, 0, QString());
+    ASSERT_TRUE(m_dict.ASCIIValues(file.get(), nullptr, nullptr));
+    file.reset();
+
+    const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f))))\n"),
+            path });
+    const QByteArray expected
+        = QStringLiteral("[[\"NUM\", \"TXT\", \"DT\", \"HIDDEN\", \"PATH\"], "
+                         "[\"-2.500000\", \"He said \\\"a,b\\\"then \\u00e9\", \"\", \"\", \"/data/x.ARN\"], "
+                         "[\"98\", \"\\\"\", \"01/02/2003\", \"4\", \"\"]]\n")
+              .toUtf8();
+    EXPECT_EQ(out.toStdString(), expected.toStdString());
+}
+
+} // namespace
