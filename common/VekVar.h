@@ -59,8 +59,8 @@ inline constexpr UINT MAX_VERSION_VARS = 0xFFFF;
 
 inline constexpr int VAR_SKIP_EXPRS = 6;
 
-// Results of CVekVar::Validate and ValidateForDE; the data-entry program shows
-// each with its own message.
+// Editing members (VekVarEdit.cpp): results of CVekVar::Validate and
+// ValidateForDE; the data-entry program shows each with its own message.
 enum : int {
     VALSTATUS_OK = 0,
     VALSTATUS_NOT_NUMERIC = 1, // "You must enter a numeric value for this item."
@@ -79,6 +79,7 @@ enum : int {
     VALSTATUS_ALPHANUMERIC = 14, // "You may only enter letters and/or numbers in this field."
     VALSTATUS_PATTERN = 15, // "You must enter a value that matches the following pattern:\n\n%s"
 };
+// End of editing members
 
 // One variable record. Stored form, version 1 (lead word: variable index << 16 | 1):
 //  1 CString name            2 CString second text       3 UINT element number
