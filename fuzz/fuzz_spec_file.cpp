@@ -1,0 +1,154 @@
+// Fuzz target: opening a specification file from arbitrary bytes (with recovery), reading its rows,
+// settings and card records, and saving and reopening what opened.
+#include "common/Block.h"
+#include "designer/model/VekDoc.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+void Require(bool bHolds)
+{
+    if (!bHolds)
+        std::abort();
+}
+
+// Agrees to recovery and to the questions of opening and saving; declines to
+// retry a failed write.
+class AgreeingPrompt : public platform::Prompt
+{
+public:
+    void Show(const QString&, platform::Icon) override { }
+    platform::Button Ask(const QString&, platform::Buttons buttons, platform::Icon) override
+    {
+        switch (buttons) {
+        case platform::Buttons::YesNo:
+        case platform::Buttons::YesNoCancel:
+            return platform::Button::Yes;
+        case platform::Buttons::OkCancel:
+            return platform::Button::Ok;
+        default:
+            return platform::Button::Cancel;
+        }
+    }
+};
+
+// Element records as the input spells them; a table's row count is kept small
+// so the pass stays short.
+class InputSkipSource : public CSkipNameSource
+{
+public:
+    bool ReadTable(CBlock* pData, UINT& nTableRows, QString& strLabels) override
+    {
+        if (!pData->GetUint(nTableRows) || !pData->Get(strLabels))
+            return false;
+        nTableRows = std::min<UINT>(nTableRows, 4);
+        return true;
+    }
+    bool ReadSkip(CBlock* pData, CBlockItems*, QString& strId, bool& bPerRowName) override
+    {
+        UINT nFlag = 0;
+        if (!pData->Get(strId) || !pData->GetUint(nFlag))
+            return false;
+        bPerRowName = nFlag != 0;
+        return true;
+    }
+    bool ReadEdit(CBlock* pData, QString& strId) override { return pData->Get(strId); }
+};
+
+constexpr UINT kMaxVisits = 256;
+
+std::string Nesting(CVekDoc& doc)
+{
+    std::string out;
+    for (UINT n = 0; n < doc.GetRowCount(); ++n)
+        out += static_cast<char>('0' + ((doc.GetRowFlags(n) >> 29) & 3));
+    return out;
+}
+
+void CheckRows(CVekDoc& doc)
+{
+    // The end row closes the list and carries no nesting.
+    Require(doc.GetRowCount() >= 1);
+    const UINT nEnd = doc.GetRowCount() - 1;
+    Require(doc.GetType(nEnd) == ITEM_END);
+    Require(doc.GetRowFlags(nEnd) == 0);
+    Require(doc.GetTitle(nEnd) == QStringLiteral("End of Elements"));
+}
+
+void ReadEverything(CVekDoc& doc)
+{
+    const UINT nRows = std::min(doc.GetRowCount(), kMaxVisits);
+    for (UINT n = 0; n < nRows; ++n) {
+        CBlock data;
+        doc.GetData(n, &data);
+        doc.GetIndent(n);
+        doc.GetNormalColor(n);
+        doc.IsInTable(static_cast<int>(n));
+        doc.LastFlaggedIndex(n, ROW_IN_TABLE);
+    }
+    doc.LoadBuildOptions();
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 15u, 21u })
+        doc.FreeBuildOptions(doc.ReadBuildOptions(nMode));
+    doc.UnloadBuildOptions();
+    doc.ReadTrans(doc.GetLCID());
+    QStringList cards;
+    for (const auto& [strName, pCard] : doc.GetCardMap())
+        cards.append(strName);
+    for (qsizetype i = 0; i < std::min<qsizetype>(cards.size(), kMaxVisits); ++i)
+        doc.GetCard(cards[i]);
+    doc.GetSkipNames();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    static AgreeingPrompt prompt;
+    static platform::ScopedPrompt scoped(&prompt);
+    // Saving writes the discard-undo setting to the profile: keep it out of the user's.
+    static QTemporaryDir profile;
+    static const bool bProfileSet = (platform::Profile::SetRoot(profile.path()), true);
+    (void)bProfileSet;
+    InputSkipSource source;
+
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    CVekDoc doc;
+    doc.SetSkipNameSource(&source);
+    if (!doc.OpenDocumentOnFile(std::make_unique<platform::MemFile>(bytes), false))
+        return 0;
+    CheckRows(doc);
+    ReadEverything(doc);
+    CheckRows(doc);
+
+    // What opened must save, and the saved file must open again the same.
+    doc.SetModifiedFlag(true, false);
+    if (!doc.OnSaveDocument(doc.GetPathName()))
+        return 0;
+    const auto* pSaved = static_cast<const platform::MemFile*>(doc.GetFile());
+    CVekDoc again;
+    again.SetSkipNameSource(&source);
+    Require(again.OpenDocumentOnFile(std::make_unique<platform::MemFile>(pSaved->Data()), false));
+    CheckRows(again);
+    Require(again.GetRowCount() == doc.GetRowCount());
+    Require(Nesting(again) == Nesting(doc));
+    Require(again.GetFileVersion() == doc.GetFileVersion());
+    Require(again.GetLanguages() == doc.GetLanguages());
+    Require(again.GetCardMap().size() == doc.GetCardMap().size());
+    Require(again.GetDictionary().GetEntryCount() == doc.GetDictionary().GetEntryCount());
+    Require(again.IsValidated() == doc.IsValidated());
+    return 0;
+}
