@@ -344,12 +344,27 @@ bool CBlockDocBase::ReadFileTrailer(platform::File* pFile)
     if (!block.GetDword(dwType) || dwType != m_dwDocType || !block.GetUint(nCounter) || !block.GetUint(nRows)
         || !block.GetUint(nAux) || !block.GetDword(dwRowDir) || !block.GetDword(dwAuxDir))
         return false;
+    // Subclasses read their fields with these in place; a trailer whose own
+    // fields do not read leaves the counts as they were, so nothing sizes itself
+    // from a half-read trailer.
+    const UINT nOldCounter = m_nDesignCounter;
+    const UINT nOldRows = m_nRowCount;
+    const UINT nOldAux = m_nAuxCount;
+    const DWORD dwOldRowDir = m_dwRowDirOffset;
+    const DWORD dwOldAuxDir = m_dwAuxDirOffset;
     m_nDesignCounter = nCounter;
     m_nRowCount = nRows;
     m_nAuxCount = nAux;
     m_dwRowDirOffset = dwRowDir;
     m_dwAuxDirOffset = dwAuxDir;
-    return ReadExtraTrailer(&block);
+    if (ReadExtraTrailer(&block))
+        return true;
+    m_nDesignCounter = nOldCounter;
+    m_nRowCount = nOldRows;
+    m_nAuxCount = nOldAux;
+    m_dwRowDirOffset = dwOldRowDir;
+    m_dwAuxDirOffset = dwOldAuxDir;
+    return false;
 }
 
 bool CBlockDocBase::FileSeekRecord(UINT nRow)

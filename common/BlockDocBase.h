@@ -66,7 +66,7 @@ public:
     const QString& GetPathName() const { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    virtual void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
     platform::File* GetFile() const { return m_pFile.get(); }
     DWORD GetDocType() const { return m_dwDocType; }
 
