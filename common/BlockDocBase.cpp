@@ -17,6 +17,13 @@ constexpr ULONGLONG kFileTimeEpochMs = 11644473600000ULL;
 
 constexpr std::int64_t kMaxOffset = 0xFFFFFFFFLL;
 
+// Where the folder part of a path ends; -1 without one. Stored paths may come
+// from Windows, so both separators end a folder.
+qsizetype LastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+}
+
 } // namespace
 
 CBlockDocBase::~CBlockDocBase()
@@ -108,9 +115,14 @@ bool CBlockDocBase::OnSaveDocument(const QString& path)
 
 UINT CBlockDocBase::GetCurrentType()
 {
-    if (m_nCurrentRow >= m_nRowCount || m_nCurrentRow >= static_cast<UINT>(m_rowDirectory.GetSize()))
+    return GetDataType(m_nCurrentRow);
+}
+
+UINT CBlockDocBase::GetDataType(UINT nIndex) const
+{
+    if (nIndex >= m_nRowCount || nIndex >= static_cast<UINT>(m_rowDirectory.GetSize()))
         return 0;
-    const CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(m_nCurrentRow));
+    const CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(nIndex));
     return pEntry ? pEntry->m_nType : 0;
 }
 
@@ -124,10 +136,7 @@ void CBlockDocBase::PutCurrentDate(CBlock* pBlock)
 
 QString CBlockDocBase::GetFileTitle()
 {
-    // Stored paths may come from Windows, so both separators end a folder.
-    const qsizetype slash
-        = std::max(m_strPathName.lastIndexOf(QLatin1Char('/')), m_strPathName.lastIndexOf(QLatin1Char('\\')));
-    QString title = m_strPathName.mid(slash + 1);
+    QString title = m_strPathName.mid(LastSeparator(m_strPathName) + 1);
     const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0 && dot >= title.size() - 4)
         title.truncate(dot);
@@ -136,9 +145,64 @@ QString CBlockDocBase::GetFileTitle()
 
 QString CBlockDocBase::GetFileDir() const
 {
-    const qsizetype slash
-        = std::max(m_strPathName.lastIndexOf(QLatin1Char('/')), m_strPathName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash = LastSeparator(m_strPathName);
     return slash < 0 ? m_strPathName : m_strPathName.left(slash + 1);
+}
+
+QString CBlockDocBase::TitleFromFileName(const QString& strFullName)
+{
+    QString title = strFullName.mid(LastSeparator(strFullName) + 1);
+    const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        title.truncate(dot);
+    return title;
+}
+
+bool CBlockDocBase::PutNextRecord(UINT nType, CBlock* pDataBlock)
+{
+    if (!m_pFile)
+        return false;
+    const DWORD dwOffset = FileSeekSpace();
+    if (dwOffset == 0)
+        return false;
+    auto pEntry = std::make_unique<CBlockEntry>(nType);
+    pEntry->m_dwOffset = dwOffset;
+    const int nIndex = static_cast<int>(m_nRowCount);
+    if (nIndex < m_rowDirectory.GetSize())
+        m_rowDirectory.SetAt(nIndex, pEntry.release());
+    else
+        m_rowDirectory.SetAtGrow(nIndex, pEntry.release());
+    ++m_nRowCount;
+    return PutDataValues(pDataBlock);
+}
+
+bool CBlockDocBase::PutAuxValues(UINT nIndex, CBlock* pAuxBlock)
+{
+    if (!m_pFile)
+        return false;
+    if (nIndex >= m_nAuxCount) {
+        m_nAuxCount = nIndex + 1;
+        if (static_cast<UINT>(m_auxDirectory.GetSize()) < m_nAuxCount)
+            m_auxDirectory.SetSize(static_cast<int>(m_nAuxCount));
+    }
+    CBlockEntry*& pEntry = m_auxDirectory.ElementAt(static_cast<int>(nIndex));
+    if (!pEntry)
+        pEntry = new CBlockEntry();
+    const DWORD dwOffset = FileSeekSpace();
+    if (dwOffset == 0)
+        return false;
+    pEntry->m_dwOffset = dwOffset;
+    return pAuxBlock->WriteBlock(m_pFile.get(), BT_AUX_BLOCK);
+}
+
+bool CBlockDocBase::ReadAuxBlock(UINT nIndex, CBlock* pAuxBlock)
+{
+    if (!m_pFile || nIndex >= m_nAuxCount || nIndex >= static_cast<UINT>(m_auxDirectory.GetSize()))
+        return false;
+    const CBlockEntry* pEntry = m_auxDirectory.GetAt(static_cast<int>(nIndex));
+    if (!pEntry || pEntry->m_dwOffset == 0 || !m_pFile->Seek(pEntry->m_dwOffset))
+        return false;
+    return pAuxBlock->ReadBlock(m_pFile.get(), BT_AUX_BLOCK);
 }
 
 bool CBlockDocBase::GetData(UINT nRow, CBlock* pBlock)

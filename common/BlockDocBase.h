@@ -79,6 +79,22 @@ public:
     virtual QString GetFileTitle();
     // The folder of the path up to and including its last separator ('/' or '\\').
     QString GetFileDir() const;
+    // The name of a file without folder and without any extension (a build names
+    // its dictionary after the specification file this way).
+    static QString TitleFromFileName(const QString& strFullName);
+
+    // The type of row nIndex; 0 outside the rows or the directory.
+    UINT GetDataType(UINT nIndex) const;
+    // Appends a row of type nType: a directory entry at the end of the file, then
+    // pDataBlock as its data block (no row header). False when nothing is open or
+    // writing fails.
+    bool PutNextRecord(UINT nType, CBlock* pDataBlock);
+    // Appends pAuxBlock as auxiliary entry nIndex (the count grows to nIndex + 1
+    // when needed; an entry's type word is left as it is, 0 for a new one).
+    bool PutAuxValues(UINT nIndex, CBlock* pAuxBlock);
+    // Seeks to auxiliary entry nIndex and reads its BT_AUX_BLOCK; false past the count,
+    // for an entry never written, or when the block does not read.
+    bool ReadAuxBlock(UINT nIndex, CBlock* pAuxBlock);
 
     // Reads row nRow: its header (GetDataHeader), then its data block into pBlock.
     virtual bool GetData(UINT nRow, CBlock* pBlock);

@@ -66,3 +66,11 @@ bool CBlockItems::PackData(CBlock* pBlock)
     }
     return MoveData(pBlock);
 }
+
+bool CBlockItems::CountFits(const CBlock* pBlock, std::uint64_t nCount, DWORD dwMinBytes)
+{
+    const DWORD dwEnd = pBlock->GetDataLength();
+    const DWORD dwPos = pBlock->GetPosition();
+    const std::uint64_t nLeft = dwPos < dwEnd ? dwEnd - dwPos : 0;
+    return dwMinBytes == 0 || nCount <= nLeft / dwMinBytes;
+}

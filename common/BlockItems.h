@@ -3,6 +3,8 @@
 
 #include "platform/Types.h"
 
+#include <cstdint>
+
 class CBlock;
 
 // Messages a record reader shows when it refuses a record.
@@ -57,6 +59,11 @@ public:
     // MoveData tests it to decide which optional fields are present.
     WORD GetStoredVersion() const { return m_wStoredVersion; }
     DWORD GetLeadWord() const { return m_dwLead; }
+
+    // True when nCount entries of at least dwMinBytes stored bytes each can still
+    // lie in the block after its position (always with dwMinBytes 0): a count read
+    // from a file is checked with this before anything is sized by it.
+    static bool CountFits(const CBlock* pBlock, std::uint64_t nCount, DWORD dwMinBytes);
 
 protected:
     // Subclasses call this from their constructor with the format version they write.

@@ -7,25 +7,11 @@
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
-#include <algorithm>
-
 namespace {
 
 void ReportProcessError()
 {
     platform::prompt().Show(QString::fromLatin1(MSG_ITEM_PROCESS_ERROR), platform::Icon::Warning);
-}
-
-// The name of the specification file without folder and extension.
-QString TitleOf(const QString& strFullName)
-{
-    const qsizetype slash
-        = std::max(strFullName.lastIndexOf(QLatin1Char('/')), strFullName.lastIndexOf(QLatin1Char('\\')));
-    QString title = strFullName.mid(slash + 1);
-    const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        title.truncate(dot);
-    return title;
 }
 
 } // namespace
@@ -81,14 +67,6 @@ bool CZecDoc::GetRecord(UINT nRecord, CBlock* pDataBlock)
     return pDataBlock->ReadBlock(m_pFile.get(), BT_DATA_VALUES);
 }
 
-UINT CZecDoc::GetDataType(UINT nIndex) const
-{
-    if (nIndex >= m_nRowCount || nIndex >= static_cast<UINT>(m_rowDirectory.GetSize()))
-        return 0;
-    const CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(nIndex));
-    return pEntry ? pEntry->m_nType : 0;
-}
-
 std::unique_ptr<CBlockItems> CZecDoc::ReadItem(UINT nRecord, bool bReportError)
 {
     CBlock block(GROW_RECORD);
@@ -104,16 +82,6 @@ std::unique_ptr<CBlockItems> CZecDoc::ReadItem(UINT nRecord, bool bReportError)
     if (!pItems->ParseData(&block, bReportError))
         return nullptr;
     return pItems;
-}
-
-bool CZecDoc::ReadAuxBlock(UINT nIndex, CBlock* pAuxBlock)
-{
-    if (!m_pFile || nIndex >= m_nAuxCount || nIndex >= static_cast<UINT>(m_auxDirectory.GetSize()))
-        return false;
-    const CBlockEntry* pEntry = m_auxDirectory.GetAt(static_cast<int>(nIndex));
-    if (!pEntry || pEntry->m_dwOffset == 0 || !m_pFile->Seek(pEntry->m_dwOffset))
-        return false;
-    return pAuxBlock->ReadBlock(m_pFile.get(), BT_AUX_BLOCK);
 }
 
 bool CZecDoc::ReadGlobalItems(CZecGlobalItems* pItems, bool bReportError)
@@ -167,7 +135,7 @@ bool CZecDoc::CreateOnFile(
     m_strPathName = m_pFile->Path();
 
     m_Dict.InitializeProps();
-    m_Dict.m_strTitle = TitleOf(source.strFullName);
+    m_Dict.m_strTitle = TitleFromFileName(source.strFullName);
     tagQVERSION version;
     version.dwModTime = static_cast<DWORD>(source.modified.toSecsSinceEpoch());
     version.dwSize = static_cast<DWORD>(source.size);
@@ -183,43 +151,6 @@ bool CZecDoc::CreateOnFile(
     }
     InitializeBlocks();
     return true;
-}
-
-bool CZecDoc::PutAuxValues(UINT nIndex, CBlock* pAuxBlock)
-{
-    if (!m_pFile)
-        return false;
-    if (nIndex >= m_nAuxCount) {
-        m_nAuxCount = nIndex + 1;
-        if (static_cast<UINT>(m_auxDirectory.GetSize()) < m_nAuxCount)
-            m_auxDirectory.SetSize(static_cast<int>(m_nAuxCount));
-    }
-    CBlockEntry*& pEntry = m_auxDirectory.ElementAt(static_cast<int>(nIndex));
-    if (!pEntry)
-        pEntry = new CBlockEntry();
-    const DWORD dwOffset = FileSeekSpace();
-    if (dwOffset == 0)
-        return false;
-    pEntry->m_dwOffset = dwOffset;
-    return pAuxBlock->WriteBlock(m_pFile.get(), BT_AUX_BLOCK);
-}
-
-bool CZecDoc::PutNextRecord(UINT nType, CBlock* pDataBlock)
-{
-    if (!m_pFile)
-        return false;
-    const DWORD dwOffset = FileSeekSpace();
-    if (dwOffset == 0)
-        return false;
-    auto pEntry = std::make_unique<CBlockEntry>(nType);
-    pEntry->m_dwOffset = dwOffset;
-    const int nIndex = static_cast<int>(m_nRowCount);
-    if (nIndex < m_rowDirectory.GetSize())
-        m_rowDirectory.SetAt(nIndex, pEntry.release());
-    else
-        m_rowDirectory.SetAtGrow(nIndex, pEntry.release());
-    ++m_nRowCount;
-    return PutDataValues(pDataBlock);
 }
 
 void CZecDoc::InitMgmtDict(UINT nDictSize)

@@ -51,6 +51,7 @@ public:
     void DeleteContents() override;
 
     // ---- reading (the data-entry program) ----
+    // Also from the base: GetDataType (the record kind of a row), ReadAuxBlock.
 
     // Opens the file read-only, shared with other readers. An empty file is no
     // control file: it is refused ("File %1 is not a valid file.") rather than
@@ -64,15 +65,11 @@ public:
     // does not read, else the row's 0xB107 block is in pDataBlock, to be parsed
     // with the record class of GetCurrentType().
     bool GetRecord(UINT nRecord, CBlock* pDataBlock);
-    // The record kind of row nIndex; 0 outside the rows.
-    UINT GetDataType(UINT nIndex) const;
     // GetRecord, then the record of the row's kind parsed from the block; null
     // when the block or the record does not read (reported when bReportError).
     std::unique_ptr<CBlockItems> ReadItem(UINT nRecord, bool bReportError);
     // Reads the global settings (auxiliary entry 0).
     bool ReadGlobalItems(CZecGlobalItems* pItems, bool bReportError);
-    // Seeks to auxiliary entry nIndex and reads its 0xB109 block.
-    bool ReadAuxBlock(UINT nIndex, CBlock* pAuxBlock);
 
     CVekVersDict& GetDict() { return m_Dict; }
     CVekVar* GetVarInfo(UINT nIndex) { return m_Dict.GetVarInfo(nIndex); }
@@ -84,6 +81,7 @@ public:
     void SetDataWord(UINT nIndex, DWORD dwWord);
 
     // ---- writing (the designer's data-entry build) ----
+    // Also from the base: PutNextRecord (a row of a record kind), PutAuxValues.
 
     // Creates the file (create, write, exclusive). The new dictionary's title is
     // the specification file's name without folder and extension, its version
@@ -93,10 +91,6 @@ public:
     // The same on a file already open (tests and fuzzing).
     bool CreateOnFile(
         std::unique_ptr<platform::File> file, const ZecSourceFile& source, DWORD dwLCID, WORD wPlatform);
-    // Appends auxiliary entry nIndex (the count grows to nIndex + 1 when needed).
-    bool PutAuxValues(UINT nIndex, CBlock* pAuxBlock);
-    // Appends a row of type nType.
-    bool PutNextRecord(UINT nType, CBlock* pDataBlock);
     // Binds the dictionary to the file with nDictSize variable slots (0xB109 blocks).
     void InitMgmtDict(UINT nDictSize);
     // Writes every variable block.

@@ -11,13 +11,6 @@ constexpr DWORD kMinString = VALUE_LEAD_SIZE; // the empty string
 // A sub-field and a code each take a number, a string and a number.
 constexpr std::uint64_t kMinTriple = 2 * kMinNumber + kMinString;
 
-DWORD Remaining(const CBlock* pBlock)
-{
-    const DWORD dwEnd = pBlock->GetDataLength();
-    const DWORD dwPos = pBlock->GetPosition();
-    return dwPos < dwEnd ? dwEnd - dwPos : 0;
-}
-
 // An int that older formats lack: written always, read as 0 when absent.
 bool MoveOptionalInt(CBlock* pBlock, int& v)
 {
@@ -181,7 +174,7 @@ bool CZecDataItems::MoveData(CBlock* pBlock)
         // what is left before anything is sized by them.
         const std::uint64_t nNeed
             = (std::uint64_t(nSubFields) + nCodes) * kMinTriple + std::uint64_t(ZEC_NEXT_COUNT) * kMinNumber;
-        if (nNeed > Remaining(pBlock))
+        if (!CBlockItems::CountFits(pBlock, nNeed, 1))
             return false;
         m_SubFields.assign(nSubFields, ZecSubField());
         m_Codes.assign(nCodes, CZecCode());

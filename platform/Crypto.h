@@ -60,7 +60,7 @@ static_assert(kOffRsaModulus == kBlobHeaderSize + kRsaPubKeySize);
 static_assert(kSimpleBlobHeaderSize == 12);
 
 // The exchange keys this system makes.
-inline constexpr int kExchangeKeyBits = 2048;
+inline constexpr int kExchangeKeyBits = 3072;
 
 // Loads the providers once per process. RC4 lives only in OpenSSL's legacy provider;
 // when that cannot be loaded, the error names it so the fault can be found.

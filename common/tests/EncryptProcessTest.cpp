@@ -128,7 +128,7 @@ TEST_F(EncryptProcessTest, ExportedKeyImportsIntoTheSameContainer)
     CEncryptProcess source;
     ASSERT_TRUE(Derive(source, QByteArray("secret password")));
     const QByteArray blob = source.ExportKey(container);
-    ASSERT_EQ(blob.size(), 12 + 256) << source.ErrorString().toStdString();
+    ASSERT_EQ(blob.size(), 12 + 384) << source.ErrorString().toStdString();
     // SIMPLEBLOB, version 2, CALG_RC4, sealed with CALG_RSA_KEYX.
     EXPECT_EQ(
         vektest::Dump(blob.left(12)), vektest::Dump(vektest::Hex("01 02 00 00 01 68 00 00 00 A4 00 00")));

@@ -7,8 +7,6 @@
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kBitmapsPerSet = 4;
@@ -18,35 +16,18 @@ void Report(const char* text, platform::Icon icon)
     platform::prompt().Show(QString::fromLatin1(text), icon);
 }
 
-DWORD Remaining(const CBlock& block)
-{
-    return block.GetDataLength() > block.GetPosition() ? block.GetDataLength() - block.GetPosition() : 0;
-}
-
 // A DWORD field with a byte count, then that many bytes; the count is checked
 // against what the block holds before anything is allocated.
 bool GetCountedBytes(CBlock& block, QByteArray& bytes)
 {
     DWORD dwCount = 0;
-    if (!block.GetDword(dwCount) || dwCount > Remaining(block))
+    if (!block.GetDword(dwCount) || !CBlockItems::CountFits(&block, dwCount, 1))
         return false;
     QByteArray data(static_cast<qsizetype>(dwCount), Qt::Uninitialized);
     if (dwCount > 0 && block.GetBytes(data.data(), dwCount) != dwCount)
         return false;
     bytes = std::move(data);
     return true;
-}
-
-// The name of the specification file without folder and extension.
-QString TitleOf(const QString& strFullName)
-{
-    const qsizetype slash
-        = std::max(strFullName.lastIndexOf(QLatin1Char('/')), strFullName.lastIndexOf(QLatin1Char('\\')));
-    QString title = strFullName.mid(slash + 1);
-    const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        title.truncate(dot);
-    return title;
 }
 
 } // namespace
@@ -83,14 +64,6 @@ bool CZicDoc::GetRecord(UINT nRecord, CBlock* pDataBlock)
     return pDataBlock->ReadBlock(m_pFile.get(), BT_DATA_VALUES);
 }
 
-UINT CZicDoc::GetDataType(UINT nIndex)
-{
-    if (nIndex >= m_nRowCount || nIndex >= static_cast<UINT>(m_rowDirectory.GetSize()))
-        return 0;
-    const CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(nIndex));
-    return pEntry ? pEntry->m_nType : 0;
-}
-
 std::unique_ptr<CBlockItems> CZicDoc::ReadItem(UINT nRecord, bool bReportError)
 {
     CBlock block(GROW_RECORD);
@@ -106,16 +79,6 @@ std::unique_ptr<CBlockItems> CZicDoc::ReadItem(UINT nRecord, bool bReportError)
     if (!pItems->ParseData(&block, bReportError))
         return nullptr;
     return pItems;
-}
-
-bool CZicDoc::ReadAuxBlock(UINT nIndex, CBlock* pAuxBlock)
-{
-    if (!m_pFile || nIndex >= m_nAuxCount || nIndex >= static_cast<UINT>(m_auxDirectory.GetSize()))
-        return false;
-    const CBlockEntry* pEntry = m_auxDirectory.GetAt(static_cast<int>(nIndex));
-    if (!pEntry || pEntry->m_dwOffset == 0 || !m_pFile->Seek(pEntry->m_dwOffset))
-        return false;
-    return pAuxBlock->ReadBlock(m_pFile.get(), BT_AUX_BLOCK);
 }
 
 UINT CZicDoc::GetAuxType(UINT nIndex) const
@@ -201,7 +164,7 @@ bool CZicDoc::CreateOnFile(std::unique_ptr<platform::File> file, const ZicSource
     m_strPathName = m_pFile->Path();
 
     m_Dict.InitializeProps();
-    m_Dict.m_strTitle = TitleOf(source.strFullName);
+    m_Dict.m_strTitle = TitleFromFileName(source.strFullName);
     tagQVERSION version;
     version.dwModTime = static_cast<DWORD>(source.modified.toSecsSinceEpoch());
     version.dwSize = static_cast<DWORD>(source.size);
@@ -224,25 +187,6 @@ void CZicDoc::InitMgmtDict(UINT nDictSize)
     m_Dict.Create(m_pFile.get(), nDictSize, BT_AUX_BLOCK, false);
 }
 
-bool CZicDoc::PutAuxValues(UINT nIndex, CBlock* pAuxBlock)
-{
-    if (!m_pFile)
-        return false;
-    if (nIndex >= m_nAuxCount) {
-        m_nAuxCount = nIndex + 1;
-        if (static_cast<UINT>(m_auxDirectory.GetSize()) < m_nAuxCount)
-            m_auxDirectory.SetSize(static_cast<int>(m_nAuxCount));
-    }
-    CBlockEntry*& pEntry = m_auxDirectory.ElementAt(static_cast<int>(nIndex));
-    if (!pEntry)
-        pEntry = new CBlockEntry(ZIC_AUX_INCOMPLETE);
-    const DWORD dwOffset = FileSeekSpace();
-    if (dwOffset == 0)
-        return false;
-    pEntry->m_dwOffset = dwOffset;
-    return pAuxBlock->WriteBlock(m_pFile.get(), BT_AUX_BLOCK);
-}
-
 bool CZicDoc::PutPattern(UINT nIndex, const BYTE* pBuffer, DWORD dwBytes)
 {
     if (!m_pFile || (dwBytes > 0 && !pBuffer))
@@ -255,24 +199,6 @@ bool CZicDoc::PutPattern(UINT nIndex, const BYTE* pBuffer, DWORD dwBytes)
         return false;
     m_auxDirectory.GetAt(static_cast<int>(nIndex))->m_nType = ZIC_AUX_PATTERN;
     return true;
-}
-
-bool CZicDoc::PutNextRecord(UINT nType, CBlock* pDataBlock)
-{
-    if (!m_pFile)
-        return false;
-    const DWORD dwOffset = FileSeekSpace();
-    if (dwOffset == 0)
-        return false;
-    auto pEntry = std::make_unique<CBlockEntry>(nType);
-    pEntry->m_dwOffset = dwOffset;
-    const int nIndex = static_cast<int>(m_nRowCount);
-    if (nIndex < m_rowDirectory.GetSize())
-        m_rowDirectory.SetAt(nIndex, pEntry.release());
-    else
-        m_rowDirectory.SetAtGrow(nIndex, pEntry.release());
-    ++m_nRowCount;
-    return PutDataValues(pDataBlock);
 }
 
 bool CZicDoc::UpdateInPlace(UINT nRecord, CBlock* pDataBlock)
@@ -342,7 +268,7 @@ bool CZicDoc::ReadExtraTrailer(CBlock* pBlock)
     // Each key takes at least two empty strings and two leads; a count the rest
     // of the trailer cannot hold is damage, not a size to allocate.
     constexpr DWORD kMinKeyBytes = 4 * VALUE_LEAD_SIZE;
-    if (nCount > Remaining(*pBlock) / kMinKeyBytes)
+    if (!CBlockItems::CountFits(pBlock, nCount, kMinKeyBytes))
         return false;
     std::vector<std::unique_ptr<CPublicKey>> keys;
     keys.reserve(nCount);

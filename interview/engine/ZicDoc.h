@@ -83,19 +83,16 @@ public:
     void DeleteContents() override;
 
     // ---- reading ----
+    // Also from the base: GetDataType (the item kind of a row), ReadAuxBlock.
 
     // Makes nRecord the current item and reads its 0xB107 block; false at or past
     // the item count or when the block does not read.
     bool GetRecord(UINT nRecord, CBlock* pDataBlock);
-    // The item kind of row nIndex; 0 outside the rows.
-    UINT GetDataType(UINT nIndex);
     // GetRecord, then the record of the item's kind read from the block; null when
     // the block or the record does not read (reported when bReportError) or the
     // kind has no record.
     std::unique_ptr<CBlockItems> ReadItem(UINT nRecord, bool bReportError);
 
-    // Seeks to auxiliary entry nIndex and reads its 0xB109 block.
-    bool ReadAuxBlock(UINT nIndex, CBlock* pAuxBlock);
     // The type word of auxiliary entry nIndex; 0 when there is none.
     UINT GetAuxType(UINT nIndex) const;
     // Reads the settings record (entry 0).
@@ -120,6 +117,8 @@ public:
     UINT GetCurrentItem() const { return m_nCurrentItem; }
 
     // ---- writing (the designer's build) ----
+    // Also from the base: PutNextRecord (an item of a kind), PutAuxValues (an
+    // auxiliary entry, type ZIC_AUX_INCOMPLETE until set).
 
     // Creates the file (an existing one is truncated), fills the version header
     // from the source file, the mode, language and platform word, and writes
@@ -131,12 +130,8 @@ public:
         DWORD dwLangId, int iPlatform);
     // The dictionary's directory over this file: nDictSize slots of 0xB109 blocks.
     void InitMgmtDict(UINT nDictSize);
-    // Appends auxiliary entry nIndex (its type word is left as it is).
-    bool PutAuxValues(UINT nIndex, CBlock* pAuxBlock);
     // Appends the background pattern as entry nIndex (type 3).
     bool PutPattern(UINT nIndex, const BYTE* pBuffer, DWORD dwBytes);
-    // Appends an item of kind nType.
-    bool PutNextRecord(UINT nType, CBlock* pDataBlock);
     // Rewrites item nRecord where it lies. A block of another length than the
     // stored one is refused: it would overwrite or strand the next block.
     bool UpdateInPlace(UINT nRecord, CBlock* pDataBlock);

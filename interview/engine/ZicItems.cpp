@@ -1,7 +1,6 @@
-// The item-record factory of the control document and the count check the records share.
+// The item-record factory of the control document.
 #include "interview/engine/ZicItems.h"
 
-#include "common/Block.h"
 #include "interview/engine/ZicAutoItems.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicDoc.h"
@@ -32,15 +31,3 @@ std::unique_ptr<CBlockItems> CreateZicItems(UINT nKind)
         return nullptr;
     }
 }
-
-namespace zic {
-
-bool CountFits(const CBlock* pBlock, std::uint64_t nCount, DWORD dwMinBytes)
-{
-    const DWORD dwEnd = pBlock->GetDataLength();
-    const DWORD dwPos = pBlock->GetPosition();
-    const std::uint64_t nLeft = dwPos < dwEnd ? dwEnd - dwPos : 0;
-    return dwMinBytes == 0 ? true : nCount <= nLeft / dwMinBytes;
-}
-
-} // namespace zic

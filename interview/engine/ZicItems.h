@@ -43,10 +43,11 @@ private:
 
 namespace zic {
 
-// True when `nCount` entries of at least `dwMinBytes` stored bytes each can still
-// lie in the block after its position: a count from a file is checked with this
-// before anything is sized by it.
-bool CountFits(const CBlock* pBlock, std::uint64_t nCount, DWORD dwMinBytes);
+// The records' name for CBlockItems::CountFits.
+inline bool CountFits(const CBlock* pBlock, std::uint64_t nCount, DWORD dwMinBytes)
+{
+    return CBlockItems::CountFits(pBlock, nCount, dwMinBytes);
+}
 
 // Stored sizes of the smallest fields, for CountFits.
 inline constexpr DWORD MIN_NUMBER = 8; // lead + 4 bytes

@@ -277,7 +277,7 @@ TEST_F(CryptoTest, OpensslReadsOurPublicAndPrivateBlobs)
 {
     RsaKey key;
     QString error;
-    ASSERT_TRUE(key.Generate(kExchangeKeyBits, &error)) << error.toStdString();
+    ASSERT_TRUE(key.Generate(2048, &error)) << error.toStdString();
     const QByteArray pub = key.ToPublicBlob();
     ASSERT_EQ(pub.size(), 20 + 256);
     // The header as documented: PUBLICKEYBLOB, version 2, CALG_RSA_KEYX, "RSA1", 2048 bits, 65537.

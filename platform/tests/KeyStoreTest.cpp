@@ -110,18 +110,18 @@ TEST_F(KeyStoreTest, FileLayout)
     QFile f(store.PathOf(QStringLiteral("GfgBevh#88")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    // magic, blob length 20 + 9 * 256 / 2 = 1172, then a 2048-bit PRIVATEKEYBLOB, then the check sum.
-    ASSERT_EQ(bytes.size(), 12 + 1172 + 20);
+    // magic, blob length 20 + 9 * 384 / 2 = 1748, then a 3072-bit PRIVATEKEYBLOB, then the check sum.
+    ASSERT_EQ(bytes.size(), 12 + 1748 + 20);
     EXPECT_EQ(vektest::Dump(bytes.left(32)),
         vektest::Dump(QByteArray("VEKKEYC1")
-            + vektest::Hex("94 04 00 00  07 02 00 00 00 A4 00 00"
-                           "52 53 41 32 00 08 00 00 01 00 01 00")));
+            + vektest::Hex("D4 06 00 00  07 02 00 00 00 A4 00 00"
+                           "52 53 41 32 00 0C 00 00 01 00 01 00")));
 
     // The blob inside is one the openssl tool reads, and it is this key.
     QTemporaryDir dir(platform::PrivateTempDir() + QStringLiteral("/blob-XXXXXX"));
     QFile blob(dir.filePath(QStringLiteral("priv.blob")));
     ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
-    blob.write(bytes.mid(12, 1172));
+    blob.write(bytes.mid(12, 1748));
     blob.close();
     const QByteArray out = vektest::RunTool(QStringLiteral("openssl"),
         { QStringLiteral("rsa"), QStringLiteral("-inform"), QStringLiteral("MSBLOB"), QStringLiteral("-in"),

@@ -1,0 +1,208 @@
+// Throughput of the interview data file on disk: writing 100,000 interviews of 50 variables, opening (end
+// blocks only), reading every value, and recovery from scratch, next to a plain sequential write and read.
+#include "common/Block.h"
+#include "common/IntDoc.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
+
+#include <QFile>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr UINT kInterviews = 100000;
+constexpr UINT kVars = 50;
+constexpr std::int64_t kChunk = 1 << 16;
+
+QString DataPath()
+{
+    return platform::PrivateTempDir() + QStringLiteral("/bench_data_file.ARN");
+}
+
+QString PlainPath()
+{
+    return platform::PrivateTempDir() + QStringLiteral("/bench_plain.bin");
+}
+
+std::unique_ptr<CVekVersDict> MakeVersion()
+{
+    auto pDict = std::make_unique<CVekVersDict>();
+    pDict->m_strTitle = QStringLiteral("Benchmark Survey");
+    pDict->m_Version.dwModTime = 1700000000;
+    pDict->m_Version.dwSize = 65536;
+    pDict->m_Version.dwLCID = 0x0409;
+    pDict->m_Version.wMode = QMODE_CAPI;
+    for (UINT i = 0; i < kVars; ++i)
+        pDict->AddVar()->m_strName = QStringLiteral("Q%1").arg(i);
+    pDict->m_iSiteID = 0;
+    pDict->m_iSubjectID = 1;
+    return pDict;
+}
+
+// Writes the data file afresh; returns its size, 0 on failure.
+std::int64_t WriteDataFile()
+{
+    QFile::remove(DataPath());
+    CIntDoc doc;
+    if (!doc.OnOpenDocument(DataPath()))
+        return 0;
+    auto pDict = MakeVersion();
+    for (UINT k = 0; k < kInterviews; ++k) {
+        CVekIntData data;
+        pDict->BeginInterview(1700000000 + k, &data, doc.GetFile());
+        doc.SetCurrent(pDict.get(), &data);
+        if (!doc.WriteIntHeader())
+            return 0;
+        for (UINT v = 0; v < kVars; ++v) {
+            CVekValue* pValue = data.GetVarData(v);
+            const LONG l = static_cast<LONG>(k % 1000 + v);
+            pValue->SetRange(l, l, 1);
+            pValue->m_lData = l;
+            pValue->m_strDisp = QString::number(l);
+            pValue->m_wFlags = VAL_SET;
+        }
+        pDict->EndInterview(1700000600 + k, 2, static_cast<int>(kVars));
+        if (!doc.WriteInterview())
+            return 0;
+        doc.SetCurrent(nullptr, nullptr);
+        pDict->SetValues(nullptr);
+    }
+    if (!doc.OnSaveDocument(DataPath()))
+        return 0;
+    return doc.GetFile()->Length();
+}
+
+// The data file, written once for the benchmarks that only read it.
+std::int64_t DataFileSize()
+{
+    static std::int64_t size = 0;
+    if (size == 0 || QFile(DataPath()).size() != size)
+        size = WriteDataFile();
+    return size;
+}
+
+void Report(benchmark::State& state, double dInterviews, double dBytes)
+{
+    state.counters["interviews/s"] = benchmark::Counter(dInterviews, benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter(dBytes / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_WriteInterviews(benchmark::State& state)
+{
+    std::int64_t size = 0;
+    for (auto _ : state) {
+        size = WriteDataFile();
+        if (size == 0)
+            state.SkipWithError("writing the data file failed");
+    }
+    Report(state, static_cast<double>(kInterviews) * state.iterations(),
+        static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(BM_WriteInterviews)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenEndBlocks(benchmark::State& state)
+{
+    const std::int64_t size = DataFileSize();
+    for (auto _ : state) {
+        CIntDoc doc;
+        if (!doc.OnOpenDocument(DataPath()) || doc.GetIntCount() != kInterviews)
+            state.SkipWithError("opening the data file failed");
+    }
+    // Interviews listed per second; the bytes are those of the whole file, which
+    // an open does not read.
+    Report(state, static_cast<double>(kInterviews) * state.iterations(),
+        static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(BM_OpenEndBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadAllValues(benchmark::State& state)
+{
+    const std::int64_t size = DataFileSize();
+    for (auto _ : state) {
+        CIntDoc doc;
+        doc.SetAlwaysRelease(true);
+        if (!doc.OnOpenDocument(DataPath())) {
+            state.SkipWithError("opening the data file failed");
+            break;
+        }
+        LONG lSum = 0;
+        for (UINT k = 0; k < doc.GetIntCount(); ++k) {
+            CVekIntData* pData = doc.GetInterview(k);
+            for (UINT v = 0; pData && v < pData->GetSize(); ++v) {
+                if (const CVekValue* pValue = pData->GetVarData(v))
+                    lSum += pValue->m_lData;
+            }
+        }
+        benchmark::DoNotOptimize(lSum);
+        state.counters["loaded at end"] = doc.GetLoadedInterviewCount();
+    }
+    Report(state, static_cast<double>(kInterviews) * state.iterations(),
+        static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(BM_ReadAllValues)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RecoverFromScratch(benchmark::State& state)
+{
+    const std::int64_t size = DataFileSize();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CIntDoc doc;
+        const bool bOpened = doc.OnOpenDocument(DataPath());
+        state.ResumeTiming();
+        if (!bOpened || !doc.RecoverFile(doc.GetFile()) || doc.GetIntCount() != kInterviews)
+            state.SkipWithError("recovering the data file failed");
+    }
+    Report(state, static_cast<double>(kInterviews) * state.iterations(),
+        static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(BM_RecoverFromScratch)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The disk's own pace for the same number of bytes: 64 KiB writes, one flush at
+// the end as the document's save does, and 64 KiB reads.
+void BM_PlainSequentialWrite(benchmark::State& state)
+{
+    const std::int64_t size = DataFileSize();
+    std::vector<char> chunk(kChunk, '\x5A');
+    for (auto _ : state) {
+        auto file = platform::DiskFile::Open(
+            PlainPath(), platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive);
+        bool ok = file != nullptr;
+        for (std::int64_t done = 0; ok && done < size; done += kChunk)
+            ok = file->Write(chunk.data(), std::min(kChunk, size - done));
+        if (!ok || !file->Flush())
+            state.SkipWithError("plain write failed");
+    }
+    Report(state, static_cast<double>(kInterviews) * state.iterations(),
+        static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(BM_PlainSequentialWrite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainSequentialRead(benchmark::State& state)
+{
+    const std::int64_t size = DataFileSize();
+    std::vector<char> chunk(kChunk);
+    for (auto _ : state) {
+        auto file = platform::DiskFile::Open(
+            PlainPath(), platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite);
+        std::int64_t total = 0;
+        std::int64_t n = 0;
+        while (file && (n = file->Read(chunk.data(), kChunk)) > 0)
+            total += n;
+        if (total < size)
+            state.SkipWithError("plain read failed (run the plain write first)");
+    }
+    Report(state, static_cast<double>(kInterviews) * state.iterations(),
+        static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(BM_PlainSequentialRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,325 @@
+// CIntDoc recovery: rebuilding the directories, versions, keys and audit index by scanning the file's blocks.
+#include "common/IntDoc.h"
+
+#include "common/AuditTrail.h"
+#include "common/Block.h"
+#include "common/EncryptProcess.h"
+#include "common/VekIntData.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRecovery, "vek.data.recovery")
+
+constexpr std::int64_t kMaxOffset = 0xFFFFFFFFLL;
+// Damaged indexes must not make the scan allocate without bound: an index is taken
+// only within this many slots of what the blocks seen so far can account for.
+constexpr UINT kIndexSlack = 16;
+
+// A read-only window over a file: the scan reads many small leads and blocks, which
+// would otherwise each cost a system call or two.
+class ScanFile : public platform::File
+{
+public:
+    explicit ScanFile(platform::File* pFile)
+        : m_pFile(pFile)
+        , m_length(pFile->Length())
+    {
+    }
+
+    std::int64_t Read(void* buf, std::int64_t count) override
+    {
+        if (count < 0)
+            return -1;
+        std::int64_t done = 0;
+        auto* out = static_cast<char*>(buf);
+        while (done < count && m_pos < m_length) {
+            if (m_pos < m_start || m_pos >= m_start + m_window.size()) {
+                if (!Fill())
+                    return done > 0 ? done : -1;
+            }
+            const std::int64_t n = std::min<std::int64_t>(count - done, m_start + m_window.size() - m_pos);
+            std::memcpy(out + done, m_window.constData() + (m_pos - m_start), static_cast<std::size_t>(n));
+            done += n;
+            m_pos += n;
+        }
+        return done;
+    }
+    bool Write(const void*, std::int64_t) override { return false; }
+    bool Seek(std::int64_t pos) override
+    {
+        if (pos < 0)
+            return false;
+        m_pos = pos;
+        return true;
+    }
+    std::int64_t Position() const override { return m_pos; }
+    std::int64_t Length() const override { return m_length; }
+    bool SetLength(std::int64_t) override { return false; }
+    bool Flush() override { return true; }
+    QString Path() const override { return m_pFile->Path(); }
+
+private:
+    static constexpr std::int64_t kWindow = 1 << 20;
+
+    bool Fill()
+    {
+        m_start = m_pos;
+        m_window.resize(static_cast<qsizetype>(std::min(kWindow, m_length - m_pos)));
+        if (m_window.isEmpty() || !m_pFile->Seek(m_pos)
+            || !m_pFile->ReadExact(m_window.data(), m_window.size())) {
+            m_window.clear();
+            return false;
+        }
+        return true;
+    }
+
+    platform::File* m_pFile;
+    std::int64_t m_length;
+    std::int64_t m_pos = 0;
+    std::int64_t m_start = 0;
+    QByteArray m_window;
+};
+
+bool GetIndex(CBlock& block, UINT& nIndex)
+{
+    block.SetStoring(false);
+    block.SetPosition(0);
+    return block.GetUint(nIndex);
+}
+
+} // namespace
+
+std::int64_t CIntDoc::WalkBlocks(platform::File* pFile, std::int64_t from,
+    const std::function<std::int64_t(WORD, CBlock&, DWORD, std::int64_t)>& onBlock)
+{
+    const std::int64_t length = pFile->Length();
+    std::int64_t pos = from;
+    std::int64_t skipped = 0;
+    CBlock probe(GROW_HEADER);
+    while (pos >= 0 && pos + static_cast<std::int64_t>(BLOCK_LEAD_SIZE) <= length && pos <= kMaxOffset) {
+        if (!pFile->Seek(pos))
+            break;
+        const WORD wType = probe.GetNextBlockType(pFile);
+        if (wType != 0) {
+            CBlock block(GROW_RECORD);
+            if (block.ReadBlock(pFile, wType)) {
+                const std::int64_t end = pFile->Position();
+                pos = std::max(onBlock(wType, block, static_cast<DWORD>(pos), end), end);
+                continue;
+            }
+        }
+        // No complete block starts here: look for the next lead after this byte.
+        if (!pFile->Seek(pos + 1) || !probe.FindNextBlock(pFile)) {
+            skipped += length - pos;
+            break;
+        }
+        const std::int64_t next = pFile->Position();
+        skipped += next - pos;
+        pos = next;
+    }
+    return skipped;
+}
+
+bool CIntDoc::HoldsData(platform::File* pFile, std::int64_t from)
+{
+    ScanFile scan(pFile);
+    bool bFound = false;
+    WalkBlocks(&scan, from, [&bFound](WORD wType, CBlock&, DWORD, std::int64_t end) {
+        if (wType == BT_INTERVIEW_TRAILER || wType == BT_VERSION || wType == BT_AUDIT_RECORD
+            || wType == BT_VERSION_EXTRA)
+            bFound = true;
+        return end;
+    });
+    return bFound;
+}
+
+bool CIntDoc::ScanForCryptData(platform::File* pFile)
+{
+    if (!pFile)
+        return false;
+    KeyRestore restore(*this);
+    CBlock::SetEncryption(nullptr);
+    ScanFile scan(pFile);
+    UINT nSeen = 0;
+    WalkBlocks(&scan, 0, [&](WORD wType, CBlock& block, DWORD, std::int64_t end) {
+        if (wType != BT_VERSION)
+            return end;
+        ++nSeen;
+        UINT nIndex = 0;
+        CVekVersDict dict;
+        if (GetIndex(block, nIndex) && nIndex < 2 * nSeen + kIndexSlack && dict.ParseProps(&block)) {
+            // A later block of the same version replaces the earlier, as its dictionary does.
+            SetKeyFromHeader(nIndex, dict);
+        }
+        return end;
+    });
+    return true;
+}
+
+bool CIntDoc::RecoverFile(platform::File* pFile)
+{
+    if (!pFile)
+        return false;
+    PromptScope scope(*this);
+    KeyRestore restore(*this);
+    ResetState();
+    m_intDirectory.SetSize(0, 20);
+    m_versDirectory.SetSize(0, 1);
+    ScanForCryptData(pFile);
+    return DoRecover(pFile);
+}
+
+bool CIntDoc::DoRecover(platform::File* pFile)
+{
+    ScanFile scan(pFile);
+    UINT nIntBlocks = 0;
+    UINT nVersBlocks = 0;
+    auto intBound
+        = [&] { return static_cast<UINT>(m_intDirectory.GetSize()) + 2 * nIntBlocks + kIndexSlack; };
+    auto versBound
+        = [&] { return static_cast<UINT>(m_versDirectory.GetSize()) + 2 * nVersBlocks + kIndexSlack; };
+    auto entryAt = [](CBlockArray& directory, UINT n) -> CBlockEntry* {
+        if (n >= static_cast<UINT>(directory.GetSize()) || !directory.GetAt(static_cast<int>(n)))
+            directory.SetAtGrow(static_cast<int>(n), new CBlockEntry(0));
+        return directory.GetAt(static_cast<int>(n));
+    };
+
+    const std::int64_t skipped = WalkBlocks(
+        &scan, 0, [&](WORD wType, CBlock& block, DWORD dwOffset, std::int64_t end) -> std::int64_t {
+            switch (wType) {
+            case BT_FILE_TRAILER: {
+                TrailerFields fields;
+                if (ParseTrailer(block, fields))
+                    m_nCarried = fields.nCarried;
+                BYTE tail[INTDOC_TAIL_SIZE];
+                if (scan.Seek(end) && scan.ReadExact(tail, sizeof tail)
+                    && platform::le::Get32(tail, 0) == m_dwDocType
+                    && platform::le::Get32(tail, 4) == dwOffset)
+                    return end + INTDOC_TAIL_SIZE;
+                break;
+            }
+            case BT_ROW_DIRECTORY:
+            case BT_AUX_DIRECTORY: {
+                const bool bInterviews = wType == BT_ROW_DIRECTORY;
+                std::vector<std::unique_ptr<CBlockEntry>> entries;
+                std::unordered_map<UINT, QByteArray> raw;
+                if (!ParseDirectory(block, bInterviews, entries, &raw))
+                    break;
+                CBlockArray& directory = bInterviews ? m_intDirectory : m_versDirectory;
+                const auto nCount = static_cast<UINT>(entries.size());
+                for (UINT i = 0; i < nCount; ++i) {
+                    if (entries[i]->m_dwOffset == 0)
+                        continue;
+                    directory.SetAtGrow(static_cast<int>(i), entries[i].release());
+                    if (bInterviews) {
+                        const auto it = raw.find(i);
+                        if (it != raw.end())
+                            m_storedNames[i] = it->second;
+                        else
+                            m_storedNames.erase(i);
+                    }
+                }
+                UINT& nKept = bInterviews ? m_nIntCount : m_nVersCount;
+                nKept = std::max(nKept, nCount);
+                break;
+            }
+            case BT_DATA_HEADER: {
+                ++nIntBlocks;
+                UINT nIndex = 0;
+                if (GetIndex(block, nIndex) && nIndex < intBound())
+                    entryAt(m_intDirectory, nIndex);
+                break;
+            }
+            case BT_INTERVIEW_TRAILER: {
+                ++nIntBlocks;
+                CVekIntData masked;
+                masked.SetMasked(true);
+                UINT nIndex = 0;
+                UINT nVersion = 0;
+                block.SetPosition(0);
+                if (!masked.ParseTrailer(&block, nIndex, nVersion) || nIndex >= intBound())
+                    break;
+                QString strName = masked.IdString();
+                if (CEncryptProcess* pKey = GetCryptData(nVersion)) {
+                    CVekIntData clear;
+                    UINT n = 0;
+                    UINT v = 0;
+                    CBlock::SetEncryption(pKey);
+                    block.SetPosition(0);
+                    if (clear.ParseTrailer(&block, n, v))
+                        strName = clear.IdString();
+                    CBlock::SetEncryption(nullptr);
+                }
+                CBlockEntry* pEntry = entryAt(m_intDirectory, nIndex);
+                pEntry->m_nType = nVersion;
+                pEntry->m_strName = strName;
+                pEntry->m_dwOffset = dwOffset;
+                pEntry->m_dwAttributeB = masked.m_nStatus;
+                m_storedNames.erase(nIndex);
+                m_nIntCount = std::max(m_nIntCount, nIndex + 1);
+                break;
+            }
+            case BT_VERSION_START: {
+                ++nVersBlocks;
+                UINT nIndex = 0;
+                if (GetIndex(block, nIndex) && nIndex < versBound())
+                    entryAt(m_versDirectory, nIndex);
+                break;
+            }
+            case BT_VERSION: {
+                ++nVersBlocks;
+                UINT nIndex = 0;
+                CVekVersDict dict;
+                if (!GetIndex(block, nIndex) || nIndex >= versBound() || !dict.ParseProps(&block))
+                    break;
+                CBlockEntry* pEntry = entryAt(m_versDirectory, nIndex);
+                pEntry->m_strName = dict.m_strTitle;
+                pEntry->m_dwOffset = dwOffset;
+                m_nVersCount = std::max(m_nVersCount, nIndex + 1);
+                break;
+            }
+            case BT_AUDIT_RECORD: {
+                CAuditRecord record;
+                block.SetStoring(false);
+                block.SetPosition(0);
+                if (record.ParseProps(&block, true))
+                    m_auditTrail.RecoverRecord(&record, dwOffset);
+                break;
+            }
+            case BT_VERSION_EXTRA:
+                RecoverVersionExtra(&block, dwOffset);
+                break;
+            default:
+                // Everything else, designer transactions (0xB10A) among them, holds
+                // nothing a data file needs: no data-file writer makes a transaction.
+                break;
+            }
+            return end;
+        });
+    qCDebug(lcRecovery) << "recovery skipped" << skipped << "bytes;" << m_nIntCount << "interviews,"
+                        << m_nVersCount << "versions," << m_auditTrail.GetCount() << "audit records";
+
+    if (m_nIntCount > 0 || m_nVersCount > 0 || m_auditTrail.GetCount() > 0) {
+        m_nAuditCount = static_cast<UINT>(m_auditTrail.GetCount());
+        m_interviews.clear();
+        m_interviews.resize(m_nIntCount);
+        m_bModified = true;
+        LoadVersionsFrom(pFile, true);
+        return true;
+    }
+    if (AskOut(QStringLiteral("Vek was not able to recover any usable information.  Discard file %1?")
+                   .arg(m_strPathName),
+            platform::Buttons::YesNo, platform::Icon::Warning)
+        != platform::Button::Yes)
+        return false;
+    InitializeBlocks();
+    m_bModified = true;
+    return true;
+}

@@ -1,0 +1,600 @@
+// Tests of the interview data file: header and end-block layout, saving and reopening, keys, tail repair,
+// error modes, the format question, failed writes and lazy loading.
+#include "common/IntDoc.h"
+
+#include "common/AuditTrail.h"
+#include "common/IntDocFile.h"
+#include "common/PasswordKeys.h"
+#include "common/tests/IntDocTestSupport.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace intdoctest;
+using vektest::Hex;
+
+namespace {
+
+// Header of a new automated-interview file of "Household Survey", format 1.
+const char kNewHeader[] = "BD BD 02 B1 2C 00 00 00"
+                          "06 B2 04 00 D0 CF CF 51" // type id 0x51CFCFD0
+                          "06 B2 04 00 00 00 00 11" // data kind 0x11000000
+                          "0E B2 10 00 48 6F 75 73 65 68 6F 6C 64 20 53 75 72 76 65 79" // identity
+                          "06 B2 04 00 01 00 00 00"; // format 1
+
+// What the first save of that empty file appends: both directories, the trailer
+// and the tail; the header's format becomes 5.
+const char kEmptyEndBlocks[] = "BD BD 04 B1 08 00 00 00 04 B2 04 00 00 00 00 00" // interviews at 52: none
+                               "BD BD 05 B1 08 00 00 00 04 B2 04 00 00 00 00 00" // versions at 68: none
+                               "BD BD 03 B1 54 00 00 00" // trailer at 84
+                               "06 B2 04 00 D0 CF CF 51"
+                               "0E B2 10 00 48 6F 75 73 65 68 6F 6C 64 20 53 75 72 76 65 79"
+                               "04 B2 04 00 00 00 00 00" // interview count
+                               "04 B2 04 00 00 00 00 00" // carried value
+                               "04 B2 04 00 00 00 00 00" // version count
+                               "06 B2 04 00 34 00 00 00" // interview directory at 52
+                               "06 B2 04 00 44 00 00 00" // version directory at 68
+                               "04 B2 04 00 00 00 00 00" // audit count
+                               "06 B2 04 00 00 00 00 00" // no audit index
+                               "D0 CF CF 51 54 00 00 00"; // tail
+
+class IntDocTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CBlock::SetEncryption(nullptr); }
+    void TearDown() override { CBlock::SetEncryption(nullptr); }
+
+    static void Prepare(CIntDoc& doc)
+    {
+        doc.SetDataKind(DATAKIND_AUTOMATED);
+        doc.SetIdentity(kIdentity);
+    }
+
+    QString PathOf(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+    QTemporaryDir m_dir { platform::PrivateTempDir() + QStringLiteral("/intdoc-XXXXXX") };
+};
+
+TEST_F(IntDocTest, NewFileGetsTheHeaderAndNothingElse)
+{
+    CIntDoc doc;
+    Prepare(doc);
+    ASSERT_TRUE(OpenMem(doc, QByteArray()));
+    EXPECT_EQ(vektest::Dump(FileBytes(doc)), vektest::Dump(Hex(kNewHeader)));
+    EXPECT_TRUE(doc.IsNewFile());
+    EXPECT_EQ(doc.GetFormat(), 1u);
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+}
+
+TEST_F(IntDocTest, FirstSaveOfANewFileAppendsTheEndBlocksWithoutAsking)
+{
+    CIntDoc doc;
+    Prepare(doc);
+    ASSERT_TRUE(OpenMem(doc, QByteArray()));
+    doc.SetModifiedFlag();
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    QByteArray expected = Hex(kNewHeader) + Hex(kEmptyEndBlocks);
+    expected[48] = 5; // the format field, rewritten in place
+    EXPECT_EQ(vektest::Dump(FileBytes(doc)), vektest::Dump(expected));
+    EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+}
+
+TEST_F(IntDocTest, HeaderOfAnotherSurveyOrFormatIsRefused)
+{
+    QByteArray later = Hex(kNewHeader) + Hex(kEmptyEndBlocks);
+    later[48] = 6;
+    CIntDoc doc;
+    EXPECT_FALSE(OpenMem(doc, later));
+    EXPECT_TRUE(m_prompt.Texts().contains(QStringLiteral("Unable to read interview file /data/SURVEY.ARN")));
+
+    CIntDoc other;
+    other.SetIdentity(QStringLiteral("Another Survey"));
+    EXPECT_FALSE(OpenMem(other, Hex(kNewHeader) + Hex(kEmptyEndBlocks)));
+    CIntDoc sameIgnoringCase;
+    sameIgnoringCase.SetIdentity(QStringLiteral("HOUSEHOLD survey"));
+    EXPECT_TRUE(OpenMem(sameIgnoringCase, Hex(kNewHeader) + Hex(kEmptyEndBlocks)));
+    EXPECT_EQ(sameIgnoringCase.GetDataKind(), DATAKIND_AUTOMATED);
+}
+
+TEST_F(IntDocTest, AFileOpenElsewhereOrInAMissingFolderIsReported)
+{
+    const QString path = PathOf(QStringLiteral("HELD.ARN"));
+    CIntDoc first;
+    ASSERT_TRUE(first.OnOpenDocument(path));
+    EXPECT_TRUE(first.IsNewFile());
+    CIntDoc second;
+    EXPECT_FALSE(second.OnOpenDocument(path));
+    const QString missing = PathOf(QStringLiteral("no such folder/SURVEY.ARN"));
+    EXPECT_FALSE(second.OnOpenDocument(missing));
+    const QStringList texts = m_prompt.Texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Unable to open interview file ") + path))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Unable to open interview file ") + missing));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(IntDocTest, SavesAndReopensVersionsInterviewsAndAuditRecords)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    constexpr UINT kVars = 12;
+    constexpr UINT kInterviews = 90;
+    std::vector<std::unique_ptr<CVekVersDict>> versions;
+    for (DWORD t : { 1001u, 1002u, 1003u })
+        versions.push_back(MakeVersion(t, kVars));
+    {
+        CIntDoc doc;
+        Prepare(doc);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        for (UINT k = 0; k < kInterviews; ++k)
+            ASSERT_TRUE(WriteOne(doc, *versions[k % 3], k));
+        for (UINT r = 0; r < 3; ++r) {
+            CAuditRecord record;
+            record.SetBasicProps(AUDIT_MODIFIED, r, r % 3, 1700001000 + r, QStringLiteral("Operator"),
+                SiteOf(r) + QLatin1Char('/') + SubjectOf(r));
+            record.SetVariableProps(QStringLiteral("Q5"), QStringLiteral("Q5"), QStringLiteral("1"),
+                QStringLiteral("2"), QStringLiteral("typo"));
+            ASSERT_TRUE(doc.GetAuditTrail().AddRecord(&record));
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    {
+        CIntDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(doc.GetFormat(), 5u);
+        EXPECT_EQ(doc.GetIdentity(), kIdentity);
+        ASSERT_EQ(doc.GetVersCount(), 3u);
+        ASSERT_EQ(doc.GetIntCount(), kInterviews);
+        EXPECT_EQ(doc.GetAuditCount(), 3u);
+        for (UINT v = 0; v < 3; ++v) {
+            ASSERT_NE(doc.GetVersion(v), nullptr);
+            EXPECT_TRUE(doc.GetVersion(v)->m_Version == versions[v]->m_Version);
+            EXPECT_EQ(doc.FindVersion(versions[v]->m_Version), static_cast<int>(v));
+            ASSERT_NE(doc.GetVersion(v)->GetVarInfo(kVars - 1), nullptr);
+            EXPECT_EQ(doc.GetVersion(v)->GetVarInfo(kVars - 1)->m_strName, QStringLiteral("Q11"));
+        }
+        for (UINT k = 0; k < kInterviews; ++k) {
+            const CBlockEntry* pEntry = doc.GetIntEntry(k);
+            ASSERT_NE(pEntry, nullptr);
+            EXPECT_EQ(pEntry->m_nType, k % 3);
+            EXPECT_EQ(pEntry->m_strName, SiteOf(k) + QLatin1Char('/') + SubjectOf(k));
+            EXPECT_EQ(pEntry->m_dwAttributeB, INTSTATUS_CODE2);
+            ExpectInterview(doc, k, k, kVars);
+        }
+        const CAuditTrail& trail = doc.GetAuditTrail();
+        ASSERT_EQ(trail.GetCount(), 3);
+        std::unique_ptr<CAuditRecord> pRecord = trail.CopyRecord(2);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->m_nRecord, 3u);
+        EXPECT_EQ(pRecord->m_strIdentifiers, SiteOf(2) + QLatin1Char('/') + SubjectOf(2));
+        EXPECT_EQ(pRecord->m_strReason, QStringLiteral("typo"));
+
+        // A second session appends, and the last tail counts.
+        ASSERT_TRUE(WriteOne(doc, *versions[1], kInterviews));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    CIntDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.GetIntCount(), kInterviews + 1);
+    EXPECT_EQ(doc.GetVersionID(static_cast<int>(kInterviews)), 1);
+    ExpectInterview(doc, kInterviews, kInterviews, kVars);
+    ExpectInterview(doc, 0, 0, kVars);
+    EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+}
+
+TEST_F(IntDocTest, VersionKeyedFromItsIdentityReadsWithoutAPassword)
+{
+    const QByteArray bytes = MakeFile(3, 4, PWF_ENCRYPT_DEFAULT);
+    ASSERT_FALSE(bytes.isEmpty());
+    // Neither identifiers nor the directory names are in the clear.
+    EXPECT_FALSE(bytes.contains("Alice"));
+    EXPECT_FALSE(bytes.contains("Site1"));
+
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    ASSERT_EQ(doc.GetIntCount(), 3u);
+    EXPECT_EQ(doc.GetCryptState(0), CRYPT_STATE_READY);
+    ASSERT_NE(doc.GetCryptData(0), nullptr);
+    EXPECT_EQ(doc.GetIntEntry(1)->m_strName, SiteOf(1) + QLatin1Char('/') + SubjectOf(1));
+    for (UINT k = 0; k < 3; ++k)
+        ExpectInterview(doc, k, k, 4);
+}
+
+TEST_F(IntDocTest, InstalledKeyNamesReadMaskedWithoutTheKeyAndInClearWithIt)
+{
+    CIntDoc writer;
+    Prepare(writer);
+    auto pDict = MakeVersion(2222, 4, PWF_ENCRYPT_INSTALLED);
+    QString error;
+    ASSERT_TRUE(PasswordKeys::Install(
+        kIdentity, pDict->m_Version.ToByteArray(), QStringLiteral("secret pw 1"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(OpenMem(writer, QByteArray()));
+    for (UINT k = 0; k < 2; ++k)
+        ASSERT_TRUE(WriteOne(writer, *pDict, k));
+    ASSERT_TRUE(writer.OnSaveDocument(QString()));
+    const QByteArray bytes = FileBytes(writer);
+    EXPECT_FALSE(bytes.contains("Alice"));
+
+    {
+        CIntDoc doc;
+        doc.SetAllowRegistryKeys(false);
+        ASSERT_TRUE(OpenMem(doc, bytes));
+        EXPECT_EQ(doc.GetCryptState(0), CRYPT_STATE_UNREADABLE);
+        const QString name = doc.GetIntEntry(0)->m_strName;
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(name, QString(name.size(), QLatin1Char('.')));
+        CVekIntData* pData = doc.GetInterview(0);
+        ASSERT_NE(pData, nullptr);
+        EXPECT_EQ(pData->m_strSubjectID, QString(pData->m_strSubjectID.size(), QLatin1Char('.')));
+        EXPECT_EQ(pData->GetVarData(2), nullptr); // an enciphered value does not read
+
+        // Saving without the key keeps the stored names.
+        doc.SetModifiedFlag();
+        ASSERT_TRUE(doc.OnSaveDocument(QString()));
+        CIntDoc withKey;
+        ASSERT_TRUE(OpenMem(withKey, FileBytes(doc)));
+        EXPECT_EQ(withKey.GetIntEntry(0)->m_strName, SiteOf(0) + QLatin1Char('/') + SubjectOf(0));
+    }
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    EXPECT_EQ(doc.GetCryptState(0), CRYPT_STATE_READY);
+    EXPECT_EQ(doc.GetIntEntry(1)->m_strName, SiteOf(1) + QLatin1Char('/') + SubjectOf(1));
+    ExpectInterview(doc, 1, 1, 4);
+    ASSERT_TRUE(PasswordKeys::Remove(kIdentity));
+}
+
+TEST_F(IntDocTest, AVersionWithoutItsKeyTakesNoInterviews)
+{
+    CIntDoc doc;
+    Prepare(doc);
+    doc.SetAllowRegistryKeys(false);
+    ASSERT_TRUE(OpenMem(doc, QByteArray()));
+    auto pDict = MakeVersion(3333, 3, PWF_ENCRYPT_INSTALLED);
+    EXPECT_FALSE(WriteOne(doc, *pDict, 0));
+    EXPECT_EQ(doc.GetIntCount(), 0u);
+    EXPECT_FALSE(FileBytes(doc).contains("Alice"));
+}
+
+TEST_F(IntDocTest, GarbageAfterTheTailIsDiscarded)
+{
+    QByteArray bytes = MakeFile(6, 10);
+    ASSERT_GE(bytes.size(), 2048);
+    bytes += QByteArray(100, '\x5A');
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    EXPECT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("Discarding 100 bytes from end of interview file.") });
+    ASSERT_EQ(doc.GetIntCount(), 6u);
+    ExpectInterview(doc, 5, 5, 10);
+}
+
+TEST_F(IntDocTest, BackSearchSkipsAnIdThatDoesNotPointAtATrailer)
+{
+    QByteArray bytes = MakeFile(6, 10);
+    // The document id followed by the offset of a block that is not a trailer (the header).
+    const QByteArray fake = Hex("D0 CF CF 51 00 00 00 00") + QByteArray(12, '\x11');
+    bytes += fake;
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    EXPECT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("Discarding 20 bytes from end of interview file.") });
+    EXPECT_EQ(doc.GetIntCount(), 6u);
+}
+
+TEST_F(IntDocTest, SmallFileWithABrokenTailGoesToRecovery)
+{
+    QByteArray bytes = MakeFile(2, 1);
+    ASSERT_LT(bytes.size() + 100, 2048);
+    bytes += QByteArray(100, '\x5A');
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    EXPECT_EQ(m_prompt.Texts(),
+        (QStringList { QStringLiteral("Attempting to recover damaged interview file"),
+            QStringLiteral("Successful recovery") }));
+    ASSERT_EQ(doc.GetIntCount(), 2u);
+    CVekIntData* pData = doc.GetInterview(1);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_strSiteID, SiteOf(1));
+    ASSERT_NE(pData->GetVarData(0), nullptr);
+    EXPECT_EQ(pData->GetVarData(0)->m_lData, ValueOf(1, 0));
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(IntDocTest, ErrorModeOneWritesPathAndTextToTheLog)
+{
+    const QString log = PathOf(QStringLiteral("errors.log"));
+    CIntDoc doc;
+    doc.SetErrorMode(INTDOC_ERRORS_LOG, log);
+    EXPECT_FALSE(OpenMem(doc, QByteArray("not a data file at all")));
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString expected
+        = QStringLiteral("/data/SURVEY.ARN:  Unable to read interview file /data/SURVEY.ARN\r\n");
+    QByteArray utf16 = QByteArray("\xFF\xFE", 2);
+    for (QChar c : expected) {
+        utf16.append(static_cast<char>(c.unicode() & 0xFF));
+        utf16.append(static_cast<char>(c.unicode() >> 8));
+    }
+    EXPECT_EQ(vektest::Dump(f.readAll()), vektest::Dump(utf16));
+}
+
+TEST_F(IntDocTest, ErrorModeOneAnswersTheDiscardQuestionNo)
+{
+    const QString log = PathOf(QStringLiteral("recovery.log"));
+    CIntDoc doc;
+    doc.SetErrorMode(INTDOC_ERRORS_LOG, log);
+    // A header and nothing recoverable.
+    EXPECT_FALSE(OpenMem(doc, Hex(kNewHeader) + QByteArray(40, '\x01')));
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(f.readAll().constData() + 2));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Vek was not able to recover any usable information.  Discard file "
+                                     "/data/SURVEY.ARN?")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Recovery failed")));
+}
+
+// An automated-interview document over a format-1 file that already has end
+// blocks: made by a shipment document, which keeps its format.
+QByteArray FormatOneFile()
+{
+    CIntDoc doc;
+    doc.SetDataKind(DATAKIND_SHIPMENT);
+    doc.SetIdentity(kIdentity);
+    auto pDict = MakeVersion(4444, 3);
+    if (!OpenMem(doc, QByteArray()) || !WriteOne(doc, *pDict, 0) || !doc.OnSaveDocument(QString()))
+        return {};
+    return FileBytes(doc);
+}
+
+struct FormatCase
+{
+    const char* name;
+    platform::Button answer;
+    DWORD dwExpectedFormat;
+};
+
+class IntDocFormatTest : public IntDocTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+TEST_P(IntDocFormatTest, AnOlderFileIsRaisedOnlyWhenTheUserAgrees)
+{
+    const QByteArray original = FormatOneFile();
+    ASSERT_FALSE(original.isEmpty());
+    ASSERT_EQ(original[48], 1);
+    CIntDoc doc;
+    doc.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(OpenMem(doc, original));
+    ASSERT_EQ(doc.GetFormat(), 1u);
+    auto pDict = MakeVersion(4444, 3);
+    ASSERT_TRUE(WriteOne(doc, *pDict, 1));
+    m_prompt.Answer(GetParam().answer);
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_TRUE(m_prompt.Log()[0].question);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral("Warning:  Saving this file will make it incompatible with older "
+                       "versions of Vek.  Do you want to proceed?"));
+    const QByteArray saved = FileBytes(doc);
+    EXPECT_EQ(static_cast<DWORD>(saved[48]), GetParam().dwExpectedFormat);
+
+    // Either way the interview appended since the open is in the file's directory.
+    CIntDoc reopened;
+    reopened.SetDataKind(DATAKIND_AUTOMATED);
+    m_prompt.Reset();
+    ASSERT_TRUE(OpenMem(reopened, saved));
+    EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+    EXPECT_EQ(reopened.GetFormat(), GetParam().dwExpectedFormat);
+    ASSERT_EQ(reopened.GetIntCount(), 2u);
+    ExpectInterview(reopened, 1, 1, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, IntDocFormatTest,
+    ::testing::Values(
+        FormatCase { "Yes", platform::Button::Yes, 5 }, FormatCase { "No", platform::Button::No, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IntDocTest, AFileKeptInAnOlderFormatHasAnEmptyTrail)
+{
+    CIntDoc doc;
+    doc.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(OpenMem(doc, FormatOneFile()));
+    CAuditRecord record;
+    record.SetBasicProps(AUDIT_DELETED, 0, 0, 1700003000, QStringLiteral("Operator"), QString());
+    ASSERT_TRUE(doc.GetAuditTrail().AddRecord(&record));
+    m_prompt.Answer(platform::Button::No);
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    EXPECT_EQ(doc.GetFormat(), 1u);
+    EXPECT_EQ(doc.GetAuditCount(), 0u);
+    EXPECT_EQ(doc.GetAuditTrail().GetCount(), 1); // still in memory
+
+    CIntDoc reopened;
+    reopened.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(OpenMem(reopened, FileBytes(doc)));
+    EXPECT_EQ(reopened.GetAuditCount(), 0u);
+    EXPECT_EQ(reopened.GetAuditTrail().GetCount(), 0);
+    EXPECT_EQ(reopened.GetIntCount(), 1u);
+}
+
+TEST_F(IntDocTest, FailedInterviewWriteIsReportedAndCanBeRetried)
+{
+    CIntDoc doc;
+    Prepare(doc);
+    platform::MemFile* pFile = nullptr;
+    ASSERT_TRUE(OpenMem(doc, QByteArray(), &pFile));
+    auto pDict = MakeVersion(5555, 6);
+    ASSERT_TRUE(WriteOne(doc, *pDict, 0));
+
+    CVekIntData data;
+    pDict->BeginInterview(1700000001, &data, doc.GetFile());
+    doc.SetCurrent(pDict.get(), &data);
+    ASSERT_TRUE(doc.WriteIntHeader());
+    for (UINT v = 0; v < 6; ++v) {
+        CVekValue* pValue = data.GetVarData(v);
+        pValue->m_lData = ValueOf(1, v);
+        pValue->m_strDisp = v == 0 ? SiteOf(1) : v == 1 ? SubjectOf(1) : QString::number(ValueOf(1, v));
+        pValue->m_wFlags = VAL_SET;
+    }
+    pDict->EndInterview(1700000101, 2, 6);
+    m_prompt.Reset();
+    pFile->FailWritesAfter(100);
+    EXPECT_FALSE(doc.WriteInterview());
+    EXPECT_EQ(doc.GetIntCount(), 1u);
+    EXPECT_TRUE(m_prompt.Texts().contains(
+        QStringLiteral("An error occured while trying to write to the interview file /data/SURVEY.ARN")));
+    // The record is untouched in memory and goes out whole on the next try.
+    pFile->FailWritesAfter(-1);
+    ASSERT_TRUE(doc.WriteInterview());
+    ASSERT_EQ(doc.GetIntCount(), 2u);
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    doc.SetCurrent(nullptr, nullptr);
+
+    CIntDoc reopened;
+    ASSERT_TRUE(OpenMem(reopened, FileBytes(doc)));
+    ASSERT_EQ(reopened.GetIntCount(), 2u);
+    ExpectInterview(reopened, 1, 1, 6);
+}
+
+TEST_F(IntDocTest, FailedSaveIsReportedAndKeepsEverythingForTheNextTry)
+{
+    CIntDoc doc;
+    Prepare(doc);
+    platform::MemFile* pFile = nullptr;
+    ASSERT_TRUE(OpenMem(doc, QByteArray(), &pFile));
+    auto pDict = MakeVersion(6666, 4);
+    for (UINT k = 0; k < 3; ++k)
+        ASSERT_TRUE(WriteOne(doc, *pDict, k));
+    m_prompt.Reset();
+    pFile->FailWritesAfter(40);
+    EXPECT_FALSE(doc.OnSaveDocument(QString()));
+    EXPECT_TRUE(m_prompt.Texts().contains(
+        QStringLiteral("An error occurred trying to close the updated interview file.")));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetIntCount(), 3u);
+
+    pFile->FailWritesAfter(-1);
+    m_prompt.Reset();
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    CIntDoc reopened;
+    ASSERT_TRUE(OpenMem(reopened, FileBytes(doc)));
+    EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+    EXPECT_EQ(reopened.GetFormat(), 5u);
+    ASSERT_EQ(reopened.GetIntCount(), 3u);
+    ExpectInterview(reopened, 2, 2, 4);
+}
+
+TEST_F(IntDocTest, OpeningReadsNoInterviewAndAlwaysReleaseHoldsOneAtATime)
+{
+    constexpr UINT kInterviews = 20;
+    constexpr UINT kVars = 8;
+    const QByteArray bytes = MakeFile(kInterviews, kVars);
+    std::vector<DWORD> trailers;
+    {
+        CIntDoc probe;
+        ASSERT_TRUE(OpenMem(probe, bytes));
+        for (UINT k = 0; k < kInterviews; ++k)
+            trailers.push_back(probe.GetIntEntry(k)->m_dwOffset);
+    }
+    // With every interview trailer broken the file still opens as it is: the
+    // open does not read interviews.
+    QByteArray broken = bytes;
+    for (DWORD dwTrailer : trailers)
+        broken[dwTrailer + 2] = '\x07';
+    {
+        CIntDoc doc;
+        m_prompt.Reset();
+        ASSERT_TRUE(OpenMem(doc, broken));
+        EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+        EXPECT_EQ(doc.GetIntCount(), kInterviews);
+        EXPECT_EQ(doc.GetLoadedInterviewCount(), 0u);
+        EXPECT_EQ(doc.GetInterview(0), nullptr);
+    }
+
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    doc.SetAlwaysRelease(true);
+    for (UINT k = 0; k < kInterviews; ++k) {
+        CVekIntData* pData = doc.GetInterview(k);
+        ASSERT_NE(pData, nullptr);
+        for (UINT v = 0; v < kVars; ++v) {
+            ASSERT_NE(pData->GetVarData(v), nullptr);
+            UINT nHeld = 0;
+            for (UINT i = 0; i < kVars; ++i)
+                nHeld += pData->GetLoaded(i) != nullptr;
+            EXPECT_EQ(nHeld, 1u);
+        }
+        EXPECT_EQ(doc.GetLoadedInterviewCount(), 1u);
+    }
+}
+
+TEST_F(IntDocTest, AnInterviewWhoseTrailerDoesNotReadIsReported)
+{
+    QByteArray bytes = MakeFile(3, 4);
+    CIntDoc probe;
+    ASSERT_TRUE(OpenMem(probe, bytes));
+    const DWORD dwTrailer = probe.GetIntEntry(1)->m_dwOffset;
+    probe.DeleteContents();
+    bytes[dwTrailer + 2] = '\x07'; // no longer a trailer block
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    m_prompt.Reset();
+    EXPECT_EQ(doc.GetInterview(1), nullptr);
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("Interview no. 2 is corrupted and will not be read.") });
+    ExpectInterview(doc, 2, 2, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The document's file view must always read what the file holds.
+TEST(IntDocFileTest, ReadsWhatWasWrittenAndTakesAFailedWriteFromTheFile)
+{
+    auto inner = std::make_unique<platform::MemFile>(QByteArray(100000, 'a'));
+    platform::MemFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    char buf[16] = {};
+    ASSERT_TRUE(view.Seek(10));
+    ASSERT_EQ(view.Read(buf, 4), 4); // fills the window
+    ASSERT_TRUE(view.Seek(12));
+    ASSERT_TRUE(view.Write("XYZ", 3)); // inside the window
+    ASSERT_TRUE(view.Seek(10));
+    ASSERT_EQ(view.Read(buf, 6), 6);
+    EXPECT_EQ(QByteArray(buf, 6), QByteArray("aaXYZa"));
+    ASSERT_TRUE(view.Seek(view.Length()));
+    ASSERT_TRUE(view.Write("tail", 4));
+    EXPECT_EQ(view.Length(), 100004);
+    ASSERT_TRUE(view.Seek(99998));
+    ASSERT_EQ(view.Read(buf, 16), 6);
+    EXPECT_EQ(QByteArray(buf, 6), QByteArray("aatail"));
+
+    QByteArray big(70000, '\0');
+    ASSERT_TRUE(view.Seek(0));
+    ASSERT_EQ(view.Read(big.data(), big.size()), big.size()); // past the window, straight from the file
+    EXPECT_EQ(big.mid(10, 6), QByteArray("aaXYZa"));
+
+    pInner->FailWritesAfter(2);
+    ASSERT_TRUE(view.Seek(view.Length()));
+    EXPECT_FALSE(view.Write("more", 4));
+    EXPECT_EQ(view.LastWriteError(), platform::WriteError::DiskFull);
+    EXPECT_EQ(view.Length(), pInner->Length());
+    EXPECT_EQ(view.Length(), 100006);
+    ASSERT_TRUE(view.SetLength(50));
+    EXPECT_EQ(view.Length(), 50);
+    ASSERT_TRUE(view.Seek(40));
+    EXPECT_EQ(view.Read(buf, 16), 10);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// Helpers of the data-file tests: questionnaire versions, interviews with known values, and checks.
+#pragma once
+
+#include "common/Block.h"
+#include "common/IntDoc.h"
+#include "common/IntDocFile.h"
+#include "common/IntPassword.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace intdoctest {
+
+inline const QString kIdentity = QStringLiteral("Household Survey");
+
+// A questionnaire version of nVars variables; variables 0 and 1 make the identifiers.
+// dwPasswordFlags 0: no password entry.
+inline std::unique_ptr<CVekVersDict> MakeVersion(DWORD dwModTime, UINT nVars, DWORD dwPasswordFlags = 0)
+{
+    auto pDict = std::make_unique<CVekVersDict>();
+    pDict->m_strTitle = kIdentity;
+    pDict->m_Version.dwModTime = dwModTime;
+    pDict->m_Version.dwSize = 4096;
+    pDict->m_Version.dwLCID = 0x0409;
+    pDict->m_Version.wMode = QMODE_CAPI;
+    if (dwPasswordFlags) {
+        pDict->m_Version.wPlatform = QPLATFORM_PASSWORD | 1;
+        pDict->m_Password.Initialize(nullptr, 0, nullptr, 0, dwPasswordFlags);
+    }
+    for (UINT i = 0; i < nVars; ++i) {
+        CVekVar* pVar = pDict->AddVar();
+        if (pVar)
+            pVar->m_strName = QStringLiteral("Q%1").arg(i);
+    }
+    pDict->m_iSiteID = nVars > 0 ? 0 : -1;
+    pDict->m_iSubjectID = nVars > 1 ? 1 : -1;
+    return pDict;
+}
+
+// The value interview k gives variable v: distinct across interviews and variables.
+inline LONG ValueOf(UINT k, UINT v)
+{
+    return static_cast<LONG>(k * 1000 + v);
+}
+
+inline QString SiteOf(UINT k)
+{
+    return QStringLiteral("Site%1").arg(k);
+}
+
+inline QString SubjectOf(UINT k)
+{
+    return QStringLiteral("Alice%1").arg(k);
+}
+
+// Writes interview k of the version: start block, every value, trailer and entry.
+inline bool WriteOne(CIntDoc& doc, CVekVersDict& dict, UINT k)
+{
+    CVekIntData data;
+    dict.BeginInterview(1700000000 + k, &data, doc.GetFile());
+    doc.SetCurrent(&dict, &data);
+    if (!doc.WriteIntHeader())
+        return false;
+    for (UINT v = 0; v < dict.GetVarCount(); ++v) {
+        CVekValue* pValue = data.GetVarData(v);
+        if (!pValue)
+            return false;
+        const LONG l = ValueOf(k, v);
+        pValue->SetRange(l, l, 1);
+        pValue->m_lData = l;
+        pValue->m_strDisp = v == 0 ? SiteOf(k) : v == 1 ? SubjectOf(k) : QString::number(l);
+        pValue->m_wFlags = VAL_SET;
+    }
+    dict.EndInterview(1700000100 + k, 2, static_cast<int>(dict.GetVarCount()));
+    const bool ok = doc.WriteInterview();
+    doc.SetCurrent(nullptr, nullptr);
+    dict.SetValues(nullptr);
+    return ok;
+}
+
+// Checks that interview n of the document holds interview k's values.
+inline void ExpectInterview(CIntDoc& doc, UINT n, UINT k, UINT nVars)
+{
+    SCOPED_TRACE(testing::Message() << "interview " << n);
+    CVekIntData* pData = doc.GetInterview(n);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_dwStartTime, 1700000000u + k);
+    EXPECT_EQ(pData->m_strSiteID, SiteOf(k));
+    EXPECT_EQ(pData->m_strSubjectID, SubjectOf(k));
+    ASSERT_EQ(pData->GetSize(), nVars);
+    for (UINT v = 0; v < nVars; ++v) {
+        const CVekValue* pValue = pData->GetVarData(v);
+        ASSERT_NE(pValue, nullptr) << "variable " << v;
+        EXPECT_EQ(pValue->m_lData, ValueOf(k, v)) << "variable " << v;
+    }
+}
+
+// A document of the automated-interview kind over an in-memory file.
+inline bool OpenMem(CIntDoc& doc, const QByteArray& bytes, platform::MemFile** ppFile = nullptr)
+{
+    auto file = std::make_unique<platform::MemFile>(bytes, QStringLiteral("/data/SURVEY.ARN"));
+    if (ppFile)
+        *ppFile = file.get();
+    return doc.OpenOnFile(std::move(file));
+}
+
+inline QByteArray FileBytes(const CIntDoc& doc)
+{
+    const auto* pView = dynamic_cast<const CIntDocFile*>(doc.GetFile());
+    const auto* pMem = pView ? dynamic_cast<const platform::MemFile*>(pView->Inner()) : nullptr;
+    return pMem ? pMem->Data() : QByteArray();
+}
+
+// A saved file of nInterviews interviews of one version of nVars variables.
+inline QByteArray MakeFile(UINT nInterviews, UINT nVars, DWORD dwPasswordFlags = 0)
+{
+    CIntDoc doc;
+    doc.SetDataKind(DATAKIND_AUTOMATED);
+    doc.SetIdentity(kIdentity);
+    if (!OpenMem(doc, QByteArray()))
+        return {};
+    auto pDict = MakeVersion(1111, nVars, dwPasswordFlags);
+    for (UINT k = 0; k < nInterviews; ++k) {
+        if (!WriteOne(doc, *pDict, k))
+            return {};
+    }
+    if (!doc.OnSaveDocument(QString()))
+        return {};
+    return FileBytes(doc);
+}
+
+} // namespace intdoctest

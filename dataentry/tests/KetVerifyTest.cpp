@@ -1,0 +1,378 @@
+// Tests of verify mode: differences from the first keying, forced changes and the verification log's exact
+// bytes, and a paper questionnaire keyed and then verified through the engine and the data file.
+#include "KetTestSupport.h"
+
+#include "dataentry/PelDoc.h"
+#include "testsupport/TestSupport.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace kettest;
+
+namespace {
+
+constexpr int kYes = static_cast<int>(platform::Button::Yes);
+constexpr int kNo = static_cast<int>(platform::Button::No);
+
+class KetVerifyTest : public KetFixture
+{
+protected:
+    void OpenVerify(const std::vector<Row>& rows = { Data(kQ1) })
+    {
+        Open(rows, KETMODE_VERIFY);
+        ASSERT_TRUE(m_ket->OpenVerificationLog(DataPath()));
+    }
+};
+
+// ---- SetValue in verify mode ----
+
+struct ValueCase
+{
+    const char* name;
+    UINT nVar;
+    const char* first; // "" for no first keying
+    const char* text;
+    bool bForce;
+    int nAnswer;
+    int nResult;
+    const char* deString;
+    const char* log;
+};
+
+class KetVerifyValueTest : public KetVerifyTest, public ::testing::WithParamInterface<ValueCase>
+{
+};
+
+TEST_P(KetVerifyValueTest, ComparesWithTheFirstKeying)
+{
+    const ValueCase& c = GetParam();
+    OpenVerify();
+    if (*c.first)
+        First(c.nVar, c.first);
+    if (c.nAnswer)
+        m_prompt.Answer(static_cast<platform::Button>(c.nAnswer));
+    EXPECT_EQ(m_ket->SetValue(Var(c.nVar), QString::fromUtf8(c.text), c.bForce, true), c.nResult);
+    EXPECT_EQ(De(c.nVar), QString::fromUtf8(c.deString));
+    EXPECT_EQ(LogText(), QString::fromUtf8(c.log));
+    // Only a logged change touches the interview.
+    EXPECT_EQ(m_data.IsModified(), *c.log != '\0');
+}
+
+const ValueCase kValueCases[] = {
+    { "SameValueWritesNothing", kQ1, "1", "1", false, 0, KETSET_STORED, "1", "" },
+    { "SameNumberTypedOtherwise", kAge, "7", "007", false, 0, KETSET_STORED, "7", "" },
+    { "DifferenceIsAMismatch", kQ1, "1", "2", false, 0, KETSET_MISMATCH, "1", "" },
+    { "ForcedChangeIsLogged", kQ1, "1", "2", true, 0, KETSET_STORED, "2",
+        "1/Q1: was changed from 1 (Yes) to 2 (No)\r\n" },
+    { "ForcedInvalidYes", kAge, "40", "200", true, kYes, KETSET_STORED, "200",
+        "2/AGE: was changed from 40 to  the normally invalid 200\r\n" },
+    { "ForcedInvalidNo", kAge, "40", "200", true, kNo, KETSET_REFUSED, "40", "" },
+    { "ForcedInvalidDefaultIsNo", kAge, "40", "200", true, 0, KETSET_REFUSED, "40", "" },
+    { "ForcedUnreadableRefused", kAge, "40", "abc", true, kYes, KETSET_REFUSED, "40", "" },
+    { "InvalidNotForcedRefused", kAge, "40", "200", false, 0, KETSET_REFUSED, "40", "" },
+    { "ForcedSameWritesNothing", kAge, "40", "40", true, 0, KETSET_STORED, "40", "" },
+    { "NothingKeyedOverAValue", kAge, "40", "", false, 0, KETSET_MISMATCH, "40", "" },
+    { "NothingKeyedForcedKeepsTheValue", kAge, "40", "", true, 0, KETSET_REFUSED, "40", "" },
+    { "ValueOverNothing", kAge, "", "40", false, 0, KETSET_MISMATCH, "", "" },
+    { "ForcedOverNothing", kName, "", "Smith", true, 0, KETSET_STORED, "Smith",
+        "3/NAME: was changed from [BLANK] to Smith\r\n" },
+    { "SpecialTextGoesToSetMissing", kQ1, "1", ".r", true, 0, KETSET_STORED, ".R",
+        "1/Q1: was changed from 1 (Yes) to .R\r\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KetVerifyValueTest, ::testing::ValuesIn(kValueCases),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// ---- SetMissing in verify mode ----
+
+struct SpecialCase
+{
+    const char* name;
+    UINT nVar;
+    const char* first;
+    int nSpecial;
+    bool bForce;
+    int nAnswer;
+    int nResult;
+    const char* deString;
+    const char* log;
+    bool bAsked;
+};
+
+class KetVerifySpecialTest : public KetVerifyTest, public ::testing::WithParamInterface<SpecialCase>
+{
+};
+
+TEST_P(KetVerifySpecialTest, ComparesWithTheFirstKeying)
+{
+    const SpecialCase& c = GetParam();
+    OpenVerify();
+    First(c.nVar, c.first);
+    if (c.nAnswer)
+        m_prompt.Answer(static_cast<platform::Button>(c.nAnswer));
+    EXPECT_EQ(m_ket->SetMissing(Var(c.nVar), c.nSpecial, c.bForce), c.nResult);
+    EXPECT_EQ(De(c.nVar), QString::fromUtf8(c.deString));
+    EXPECT_EQ(LogText(), QString::fromUtf8(c.log));
+    ASSERT_EQ(m_prompt.Log().size(), c.bAsked ? 1 : 0);
+    if (c.bAsked) {
+        EXPECT_EQ(m_prompt.Log()[0].text, QString::fromLatin1(MSG_KET_FORCE_INVALID));
+    }
+}
+
+const SpecialCase kSpecialCases[] = {
+    { "SameDontKnow", kQ1, ".D", KETSPEC_DONT_KNOW, false, 0, KETSET_STORED, ".D", "", false },
+    { "MissingOnMissing", kQ1, ".", KETSPEC_MISSING, false, 0, KETSET_STORED, ".", "", false },
+    { "DifferentIsAMismatch", kQ1, "1", KETSPEC_DONT_KNOW, false, 0, KETSET_MISMATCH, "1", "", false },
+    { "OtherSpecialIsAMismatch", kQ1, ".D", KETSPEC_REFUSED, false, 0, KETSET_MISMATCH, ".D", "", false },
+    { "ForcedIsLogged", kQ1, "1", KETSPEC_DONT_KNOW, true, 0, KETSET_STORED, ".D",
+        "1/Q1: was changed from 1 (Yes) to .D\r\n", false },
+    { "ForcedMissing", kQ1, "1", KETSPEC_MISSING, true, 0, KETSET_STORED, ".",
+        "1/Q1: was changed from 1 (Yes) to missing\r\n", false },
+    { "NotAllowedYes", kF1, "5", KETSPEC_DONT_KNOW, true, kYes, KETSET_STORED, ".D",
+        "F1/F1: was changed from 5 to  the normally invalid .D\r\n", true },
+    { "NotAllowedNo", kF1, "5", KETSPEC_DONT_KNOW, true, kNo, KETSET_REFUSED, "5", "", true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KetVerifySpecialTest, ::testing::ValuesIn(kSpecialCases),
+    [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
+
+// ---- The log file ----
+
+struct PathCase
+{
+    const char* data;
+    const char* log;
+};
+
+class KetLogPathTest : public ::testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(KetLogPathTest, ReplacesTheExtension)
+{
+    EXPECT_EQ(CKetLog::PathFor(QString::fromUtf8(GetParam().data)), QString::fromUtf8(GetParam().log));
+}
+
+const PathCase kPathCases[] = {
+    { "/data/Health.PEL", "/data/Health.log" },
+    { "/data/Health.pel", "/data/Health.log" },
+    { "/data/Wave.2.PEL", "/data/Wave.2.log" },
+    { "/data.v1/Health", "/data.v1/Health.log" },
+    { "Health.PEL", "Health.log" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KetLogPathTest, ::testing::ValuesIn(kPathCases));
+
+TEST_F(KetVerifyTest, NewLogHoldsTheByteOrderMarkAndTheLine)
+{
+    OpenVerify();
+    First(kF1, "5");
+    ASSERT_EQ(m_ket->SetValue(Var(kF1), QStringLiteral("6"), true, true), KETSET_STORED);
+    // "F1/F1: was changed from 5 to 6" CR LF in UTF-16LE after FF FE.
+    EXPECT_EQ(vektest::Dump(LogBytes()),
+        vektest::Dump(vektest::Hex("FF FE"
+                                   "46 00 31 00 2F 00 46 00 31 00 3A 00 20 00 77 00 61 00 73 00 20 00"
+                                   "63 00 68 00 61 00 6E 00 67 00 65 00 64 00 20 00 66 00 72 00 6F 00"
+                                   "6D 00 20 00 35 00 20 00 74 00 6F 00 20 00 36 00 0D 00 0A 00")));
+}
+
+TEST_F(KetVerifyTest, LaterRunsAppendWithoutASecondMark)
+{
+    OpenVerify();
+    First(kF1, "5");
+    ASSERT_EQ(m_ket->SetValue(Var(kF1), QStringLiteral("6"), true, true), KETSET_STORED);
+    m_ket->CloseVerificationLog();
+    const QByteArray first = LogBytes();
+
+    Open({ Data(kQ1) }, KETMODE_VERIFY);
+    ASSERT_TRUE(m_ket->OpenVerificationLog(DataPath()));
+    ASSERT_EQ(m_ket->SetValue(Var(kF1), QStringLiteral("7"), true, true), KETSET_STORED);
+    const QByteArray all = LogBytes();
+    EXPECT_TRUE(all.startsWith(first));
+    EXPECT_EQ(all.mid(first.size()),
+        QByteArray("F\0"
+                   "1\0/\0F\0"
+                   "1\0:\0 \0w\0a\0s\0 \0c\0h\0a\0n\0g\0e\0d\0 \0f\0r\0o\0m\0 \0"
+                   "6\0 \0t\0o\0 \0"
+                   "7\0\r\0\n\0",
+            64));
+}
+
+TEST_F(KetVerifyTest, EmptyExistingLogGetsTheMark)
+{
+    QFile f(LogPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    CKetLog log;
+    ASSERT_TRUE(log.Open(DataPath()));
+    log.Close();
+    EXPECT_EQ(LogBytes(), vektest::Hex("FF FE"));
+}
+
+TEST_F(KetVerifyTest, NewLogIsReadableByItsOwnerOnly)
+{
+    CKetLog log;
+    ASSERT_TRUE(log.Open(DataPath()));
+    const QFileInfo info(LogPath());
+    EXPECT_TRUE(info.permission(QFileDevice::ReadOwner));
+    EXPECT_TRUE(info.permission(QFileDevice::WriteOwner));
+    EXPECT_FALSE(info.permission(QFileDevice::ReadGroup));
+    EXPECT_FALSE(info.permission(QFileDevice::ReadOther));
+}
+
+TEST_F(KetVerifyTest, LogThatCannotOpenIsReported)
+{
+    Open({ Data(kQ1) }, KETMODE_VERIFY);
+    const QString data = m_dir.filePath(QStringLiteral("missing/Paper.PEL"));
+    EXPECT_FALSE(m_ket->OpenVerificationLog(data));
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral("Unable to open verification log %1.")
+            .arg(m_dir.filePath(QStringLiteral("missing/Paper.log"))));
+    EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Warning);
+}
+
+TEST_F(KetVerifyTest, ChangeThatCannotBeLoggedIsNotMade)
+{
+    Open({ Data(kQ1) }, KETMODE_VERIFY); // no log open
+    First(kQ1, "1");
+    EXPECT_EQ(m_ket->SetValue(Var(kQ1), QStringLiteral("2"), true, true), KETSET_REFUSED);
+    EXPECT_EQ(m_ket->SetMissing(Var(kQ1), KETSPEC_REFUSED, true), KETSET_REFUSED);
+    EXPECT_EQ(De(kQ1), QStringLiteral("1"));
+    EXPECT_FALSE(m_data.IsModified());
+    ASSERT_EQ(m_prompt.Log().size(), 2);
+    EXPECT_TRUE(m_prompt.Log()[0].text.startsWith(QStringLiteral("Unable to write to the verification log")));
+}
+
+TEST_F(KetVerifyTest, ReadProtectedVersionLogsNoValues)
+{
+    OpenVerify();
+    tagQVERSION version = m_dict.GetVersion();
+    version.wPlatform |= QPLATFORM_PASSWORD;
+    m_dict.SetVersion(version);
+    const BYTE word[4] = { 1, 2, 3, 4 };
+    ASSERT_TRUE(m_dict.m_Password.Initialize(word, 4, nullptr, 0, 0));
+    First(kAge, "40");
+    ASSERT_EQ(m_ket->SetValue(Var(kAge), QStringLiteral("41"), true, true), KETSET_STORED);
+    ASSERT_EQ(m_ket->SetMissing(Var(kQ1), KETSPEC_MISSING, true), KETSET_STORED);
+    EXPECT_EQ(LogText(), QStringLiteral("2/AGE: was changed\r\n1/Q1: was changed\r\n"));
+}
+
+TEST_F(KetVerifyTest, IgnoredEditCheckIsLogged)
+{
+    OpenVerify({ Data(kF1), Data(kF2), Edit(1, Equals("F1", kF1, 1), "Too big"), Data(kF3) });
+    First(kF1, "1");
+    m_prompt.Answer(platform::Button::Ignore);
+    m_ket->SetCurrentRecord(1);
+    m_ket->SetCurrentVar(static_cast<int>(kF2));
+    EXPECT_EQ(m_ket->RunChecks(), 2);
+    EXPECT_EQ(LogText(), QStringLiteral("After F2/F2: edit check ignored\r\n"));
+}
+
+TEST_F(KetVerifyTest, JumpOverTheFirstKeyersValueIsLogged)
+{
+    CZecGlobalItems global = DefaultGlobal();
+    global.m_bReplaceWithSkipCode = 1;
+    Open({ Data(kQ1, { 3, 3, 3, 3, 3 }), Data(kF1), Data(kF2), Data(kF3) }, KETMODE_VERIFY, global);
+    ASSERT_TRUE(m_ket->OpenVerificationLog(DataPath()));
+    First(kF1, "12");
+    First(kQ1, "1");
+    EXPECT_EQ(m_ket->RunChecks(), 3);
+    EXPECT_TRUE(Var(kF1)->IsSkipped());
+    EXPECT_TRUE(Var(kF2)->IsSkipped()); // had nothing: no line
+    EXPECT_EQ(LogText(), QStringLiteral("F1/F1: was changed from 12 to .S\r\n"));
+}
+
+// ---- A paper questionnaire keyed, then verified with two differences ----
+
+class KetPaperTest : public KetFixture
+{
+protected:
+    // ID, Q1 (No jumps over AGE), AGE, an edit check on AGE, NAME, an automatic value.
+    std::vector<Row> Questionnaire()
+    {
+        return { Data(kId), Data(kQ1, { 1, 1, 1, 2, 1 }), Data(kAge),
+            Edit(1, Equals("AGE", kAge, 99), "Sure?"), Data(kName), Auto(kCalc, 6, "paper") };
+    }
+
+    struct Session
+    {
+        CKetInt ket;
+        CPelDoc pel;
+        FakeForm form;
+    };
+
+    void Start(Session& s, int nMode)
+    {
+        ASSERT_TRUE(s.ket.OpenControlFile(m_dir.filePath(QStringLiteral("Paper.KET"))));
+        ASSERT_TRUE(s.pel.OpenDataFile(DataPath(), nMode, &s.ket.GetDict()));
+        ASSERT_TRUE(s.pel.GoToInterview(ID_INTERVIEW_START));
+        s.ket.SetDataDoc(&s.pel);
+        s.ket.SetBeep([this] { ++m_nBeeps; });
+        ASSERT_TRUE(s.ket.BuildForm(&s.form));
+        s.ket.SetStatus();
+        ASSERT_EQ(s.ket.RunChecksFrom(0), 0);
+    }
+
+    // Keys a field of the current question; a mismatch is keyed again, as the form does.
+    int Key(Session& s, UINT nVar, const char* text)
+    {
+        CVekVar* pVar = s.ket.GetVarInfo(nVar);
+        s.ket.SetCurrentVar(static_cast<int>(nVar));
+        int nResult = s.ket.SetValue(pVar, QString::fromUtf8(text), false, true);
+        if (nResult == KETSET_MISMATCH)
+            nResult = s.ket.SetValue(pVar, QString::fromUtf8(text), true, true);
+        EXPECT_EQ(nResult, KETSET_STORED) << text;
+        return s.ket.RunChecks();
+    }
+};
+
+TEST_F(KetPaperTest, KeyedThenVerifiedWithTwoDifferences)
+{
+    ASSERT_TRUE(
+        WriteControlFile(m_dir.filePath(QStringLiteral("Paper.KET")), Questionnaire(), DefaultGlobal()));
+    {
+        Session s;
+        Start(s, KETMODE_ENTER);
+        EXPECT_EQ(Key(s, kId, "17"), 1);
+        EXPECT_EQ(Key(s, kQ1, "1"), 2);
+        EXPECT_EQ(Key(s, kAge, "40"), 3);
+        EXPECT_EQ(Key(s, kName, "Smith"), 4); // complete
+        EXPECT_EQ(s.ket.GetState(), KETSTATE_ENTERED);
+        s.ket.StoreStatus();
+        ASSERT_TRUE(s.pel.SaveOnClose());
+    }
+    {
+        Session s;
+        Start(s, KETMODE_VERIFY);
+        ASSERT_TRUE(s.ket.OpenVerificationLog(DataPath()));
+        ASSERT_TRUE(s.ket.LogVerifying(QStringLiteral("17")));
+        EXPECT_EQ(Key(s, kId, "17"), 1);
+        EXPECT_EQ(Key(s, kQ1, "1"), 2);
+        EXPECT_EQ(Key(s, kAge, "41"), 3);
+        EXPECT_EQ(Key(s, kName, "Smyth"), 4);
+        EXPECT_EQ(s.ket.GetState(), KETSTATE_VERIFIED);
+        s.ket.StoreStatus();
+        ASSERT_TRUE(s.pel.SaveOnClose());
+        s.ket.CloseVerificationLog();
+    }
+    EXPECT_EQ(LogText(),
+        QStringLiteral("Verifying 17\r\n2/AGE: was changed from 40 to 41\r\n3/NAME: was changed from Smith "
+                       "to Smyth\r\n"));
+    EXPECT_TRUE(LogBytes().startsWith(vektest::Hex("FF FE")));
+    {
+        Session s;
+        Start(s, KETMODE_BROWSE);
+        EXPECT_EQ(s.pel.GetStatus(), 8u);
+        EXPECT_EQ(s.ket.GetVarInfo(kId)->GetDeString(), QStringLiteral("17"));
+        EXPECT_EQ(s.ket.GetVarInfo(kQ1)->GetDeString(), QStringLiteral("1"));
+        EXPECT_EQ(s.ket.GetVarInfo(kAge)->GetDeString(), QStringLiteral("41"));
+        EXPECT_EQ(s.ket.GetVarInfo(kName)->GetDeString(), QStringLiteral("Smyth"));
+        EXPECT_EQ(s.ket.GetVarInfo(kCalc)->GetDisp(), QStringLiteral("paper"));
+    }
+    EXPECT_EQ(m_nBeeps, 0);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// Fuzz target: reading encrypted data copies (.ENK) from arbitrary bytes, and the copy round trip of
+// arbitrary data files.
+#include "interview/engine/DecodeKeyPair.h"
+#include "interview/engine/EncFile.h"
+#include "interview/engine/PublicKey.h"
+#include "platform/File.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void Require(bool bHolds)
+{
+    if (!bHolds)
+        std::abort();
+}
+
+// One key store per run, holding this machine's local pair, so copies written in the
+// round trip can be read back.
+QTemporaryDir* g_pDir = nullptr;
+std::unique_ptr<CPublicKey> g_pLocal;
+
+QString Store()
+{
+    return g_pDir->filePath(QStringLiteral("keys"));
+}
+
+// The bytes as a copy: every failure is clean, and nothing is written without a key.
+void ReadCopy(const QByteArray& bytes)
+{
+    platform::MemFile enc(bytes, QStringLiteral("fuzz.ENK"));
+    platform::MemFile out;
+    CEncToDataFile reader(QStringLiteral("fuzz.ENK"), nullptr, Store());
+    if (!reader.DecryptFile(&enc, &out)) {
+        Require(!reader.GetErrorText().isEmpty());
+        return;
+    }
+    Require(CEncToDataFile::IsCompleteDataFile(&out));
+    platform::MemFile again(bytes, QStringLiteral("fuzz.ENK"));
+    Require(reader.ReadKeyNames(&again));
+}
+
+// The bytes as a data file: a copy of it restores exactly when it is a complete data
+// file, and otherwise leaves no output.
+void RoundTrip(const QByteArray& bytes)
+{
+    const QString data = g_pDir->filePath(QStringLiteral("round.ARN"));
+    QFile f(data);
+    Require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+    f.close();
+    std::vector<std::unique_ptr<CPublicKey>> recipients;
+    recipients.push_back(std::make_unique<CPublicKey>(*g_pLocal));
+    CDataToEncFile writer(data, std::move(recipients));
+    Require(writer.SaveAsEncDoc());
+    const QString copy = writer.GetOutputPath();
+
+    auto enc
+        = platform::DiskFile::Open(copy, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyNone);
+    Require(enc != nullptr);
+    platform::MemFile out;
+    CEncToDataFile reader(copy, nullptr, Store());
+    platform::MemFile plain(bytes);
+    const bool bComplete = CEncToDataFile::IsCompleteDataFile(&plain);
+    Require(reader.DecryptFile(enc.get(), &out) == bComplete);
+    if (bComplete)
+        Require(out.Data() == bytes);
+    enc.reset();
+    QFile::remove(copy);
+    QFile::remove(data);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    g_pDir = new QTemporaryDir;
+    g_pLocal = GetLocalPublicKey(Store());
+    Require(g_pLocal != nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    // The first byte chooses: an even one reads the rest as a copy, an odd one copies it.
+    if (data[0] % 2 == 0)
+        ReadCopy(bytes);
+    else
+        RoundTrip(bytes);
+    return 0;
+}

@@ -1,0 +1,53 @@
+// CXalDoc, an interview data file opened for the data-to-text utility, and its export to a UTF-16 text file.
+#pragma once
+
+#include "common/IntDoc.h"
+#include "xal/XalPassword.h"
+
+#include <QString>
+
+// What an export did; the program only shows it, tests read it.
+struct XalExportResult
+{
+    bool bWritten = false; // the text file is complete and in place
+    UINT nCopied = 0; // interview lines written
+    UINT nNotRead = 0; // interviews of exported versions that did not read and were left out
+    UINT nVersionsSkipped = 0; // protected versions left out for want of their password
+    bool bOwnerOnly = false; // the file holds a read-protected version and is 0600
+};
+
+// The text file (UTF-16LE, raw 2-byte units):
+//   per exported version: U+FEFF, the variable names joined by the separator, CR LF;
+//                         then one line per interview of that version, not deleted,
+//                         in directory order: the values in the same order, CR LF.
+// The file is written beside its final name and renamed over it when complete, so a
+// failed export leaves an earlier text file as it was.
+class CXalDoc : public CIntDoc
+{
+public:
+    CXalDoc();
+
+    // Opens an existing data file for reading only and loads its versions; failure
+    // shows 105 with the path. The data file is never created or written.
+    bool OnOpenDocument(const QString& path) override;
+
+    // Writes the text file at strOutPath: asks before replacing an existing file,
+    // asks for each read-protected version's password, ends with the count message.
+    bool ExportToText(const QString& strOutPath, IXalPasswordProvider& passwords);
+    const XalExportResult& GetResult() const { return m_result; }
+
+    // The text file's path for a data file: its extension, whatever its length
+    // or case, replaced by "TXT" ("x.ARN" gives "x.TXT", "x" gives "x.TXT").
+    static QString OutputPathFor(const QString& strDataPath);
+    // Whether two paths name the same file (the same absolute path, or the same
+    // file reached through links).
+    static bool IsSameFile(const QString& strA, const QString& strB);
+
+private:
+    // Installs version v's key from its read password; false (after 109) when
+    // none is given or it does not open the version.
+    bool UnlockVersion(UINT nVersion, CVekVersDict& dict, IXalPasswordProvider& passwords);
+    bool WriteVersion(UINT nVersion, CVekVersDict& dict, platform::File& file);
+
+    XalExportResult m_result;
+};

@@ -1,0 +1,551 @@
+// Tests of the text export: the lines it writes for a data file, protected versions, names, messages and
+// failures, with Python's csv module reading the result back.
+#include "xal/XalDoc.h"
+
+#include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+#include "xal/XalApp.h"
+#include "xal/tests/XalTestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <optional>
+
+using namespace xaltest;
+
+namespace {
+
+constexpr char kPassword[] = "open sesame";
+
+// Answers the password requests from a script: a text, or nothing for Cancel.
+class ScriptedPasswords : public IXalPasswordProvider
+{
+public:
+    bool GetReadPassword(UINT nVersion, const CVekVersDict&, QString& strPassword) override
+    {
+        asked.push_back(nVersion);
+        if (answers.empty() || !answers.front()) {
+            if (!answers.empty())
+                answers.pop_front();
+            return false;
+        }
+        strPassword = *answers.front();
+        answers.pop_front();
+        return true;
+    }
+    std::deque<std::optional<QString>> answers;
+    std::vector<UINT> asked;
+};
+
+// Each UTF-16 unit as two little-endian bytes: how the expected file is spelled out.
+QByteArray Utf16(const QString& text)
+{
+    QByteArray out;
+    for (const QChar ch : text) {
+        out.append(static_cast<char>(ch.unicode() & 0xFF));
+        out.append(static_cast<char>(ch.unicode() >> 8));
+    }
+    return out;
+}
+
+QStringList Lines(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text += QChar(
+            static_cast<char16_t>(static_cast<BYTE>(bytes[i]) | static_cast<BYTE>(bytes[i + 1]) << 8));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+const QChar kBom(0xFEFF);
+
+class XalDocTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_savedMask = ::umask(022);
+    }
+    void TearDown() override { ::umask(m_savedMask); }
+
+    QString PathOf(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+    // Version 1: ID, NUM, TXT, DOB, a variable without a flag word (no column) and
+    // one the designer marked for exclusion; version 2: X and Y. Interviews, in
+    // file order: v1 #0, v1 #1 (deleted), v2 #0, v1 #2, v1 #3. With a password,
+    // version 2 is read-protected.
+    void WriteSample(const QString& path, const QString& strV2Password = {})
+    {
+        SampleWriter w;
+        ASSERT_TRUE(w.Create(path));
+        const int v1 = w.AddVersion(1111,
+            { Numeric("ID"), Numeric("NUM"), Text("TXT"), Date("DOB"), { "HIDDEN", 0, 0 },
+                Text("EXCL", 0x40) });
+        const int v2 = w.AddVersion(2222, { Numeric("X"), Text("Y") }, strV2Password);
+        ASSERT_EQ(v1, 0);
+        ASSERT_EQ(v2, 1);
+        ASSERT_TRUE(w.AddInterview(v1, [](CVekIntData& d) {
+            SetNumber(*d.GetVarData(0), 1);
+            SetNumber(*d.GetVarData(1), 5, 2); // 2.5
+            SetText(*d.GetVarData(2), QStringLiteral("a,b"));
+            SetNumber(*d.GetVarData(3), 45000);
+            d.GetVarData(3)->m_strDisp = QStringLiteral("3/15/2023");
+            SetText(*d.GetVarData(4), QStringLiteral("never"));
+            SetText(*d.GetVarData(5), QStringLiteral("x"));
+        }));
+        ASSERT_TRUE(w.AddInterview(
+            v1, [](CVekIntData& d) { SetNumber(*d.GetVarData(0), 2); }, true));
+        ASSERT_TRUE(w.AddInterview(v2, [](CVekIntData& d) {
+            SetNumber(*d.GetVarData(0), 7);
+            SetText(*d.GetVarData(1), QStringLiteral("zebra crossing"));
+        }));
+        ASSERT_TRUE(w.AddInterview(v1, [](CVekIntData& d) {
+            SetNumber(*d.GetVarData(0), 3);
+            SetNumber(*d.GetVarData(1), 6, 2); // 3.0
+            SetText(*d.GetVarData(2), QStringLiteral("line1\r\nline2"));
+            SetText(*d.GetVarData(5), QStringLiteral("say \"hi\""));
+        }));
+        ASSERT_TRUE(w.AddInterview(v1, [](CVekIntData& d) {
+            SetNumber(*d.GetVarData(0), 4);
+            SetSpecial(*d.GetVarData(1), VAL_DK, 98, 98, 99);
+            SetText(*d.GetVarData(2), QStringLiteral("{\\rtf1 \\b bold\\b0  end}"));
+        }));
+        ASSERT_TRUE(w.Save());
+    }
+
+    // Exports the data file beside itself; the text file's bytes, empty when none was written.
+    QByteArray Export(const QString& path, IXalPasswordProvider& passwords, bool* pOk = nullptr)
+    {
+        CXalDoc doc;
+        bool ok = doc.OnOpenDocument(path);
+        if (ok)
+            ok = doc.ExportToText(CXalDoc::OutputPathFor(path), passwords);
+        m_result = doc.GetResult();
+        if (pOk)
+            *pOk = ok;
+        return ok ? vektest::ReadFile(CXalDoc::OutputPathFor(path)) : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    mode_t m_savedMask = 0;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+    ScriptedPasswords m_passwords;
+    XalExportResult m_result;
+};
+
+const QString kHeader1 = QString(kBom) + QStringLiteral("ID,NUM,TXT,DOB,EXCL");
+const QString kHeader2 = QString(kBom) + QStringLiteral("X,Y");
+const QString kLine10 = QStringLiteral("1,2.500000,\"a,b\",\"3/15/2023\",\"x\"");
+const QString kLine12 = QStringLiteral("3,3,\"line1line2\",,\"say \"\"hi\"\"\"");
+const QString kLine13 = QStringLiteral("4,98,\"bold end\",,");
+const QString kLine20 = QStringLiteral("7,\"zebra crossing\"");
+
+TEST_F(XalDocTest, WritesEachVersionWithItsOwnInterviews)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    const QByteArray stored = vektest::ReadFile(path);
+    EXPECT_TRUE(
+        stored.contains("zebra crossing") || stored.contains(Utf16(QStringLiteral("zebra crossing"))));
+    const QByteArray bytes = Export(path, m_passwords);
+    const QString expected = kHeader1 + QStringLiteral("\r\n") + kLine10 + QStringLiteral("\r\n") + kLine12
+        + QStringLiteral("\r\n") + kLine13 + QStringLiteral("\r\n") + kHeader2 + QStringLiteral("\r\n")
+        + kLine20 + QStringLiteral("\r\n");
+    EXPECT_EQ(vektest::Dump(bytes), vektest::Dump(Utf16(expected)));
+    // Raw units: the file opens with FF FE and no byte is inserted before a line end.
+    EXPECT_EQ(vektest::Dump(bytes.left(6)), "ff fe 49 00 44 00");
+    EXPECT_TRUE(m_passwords.asked.empty());
+    EXPECT_EQ(m_result.nCopied, 4u);
+}
+
+struct LineCase
+{
+    const char* name;
+    int line;
+    QString expected;
+};
+
+class XalEdgeCaseTest : public XalDocTest, public ::testing::WithParamInterface<LineCase>
+{
+};
+
+TEST_P(XalEdgeCaseTest, Line)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    const QStringList lines = Lines(Export(path, m_passwords));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[GetParam().line], GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeCases, XalEdgeCaseTest,
+    ::testing::Values(
+        // Every header starts with a byte-order mark, names only variables with a
+        // flag word, and includes those marked for exclusion.
+        LineCase { "FirstHeaderLeadsWithBom", 0, kHeader1 },
+        LineCase { "SecondVersionHeaderLeadsWithBomAgain", 4, kHeader2 },
+        // 2.5 in the "%f" form; a quoted text keeps its comma; a date is its display text.
+        LineCase { "FractionCommaTextAndDate", 1, kLine10 },
+        // The deleted interview (ID 2) is gone; 3.0 is "3"; CR LF is removed; an
+        // embedded quote is doubled; an unset date leaves an empty field.
+        LineCase { "DeletedLeftOutWholeNumberBreaksQuotes", 2, kLine12 },
+        // Don't know writes its stored integer; RTF is plain text; unset values are empty fields.
+        LineCase { "DontKnowRtfAndEmptyFields", 3, kLine13 },
+        // The second version's interview sits between the first's in the file.
+        LineCase { "OtherVersionUnderItsOwnHeader", 5, kLine20 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XalDocTest, PythonCsvReadsTheSameRows)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    Export(path, m_passwords);
+    const char* script = "import csv, json, sys\n"
+                         "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                         "    rows = [[c.lstrip('\\ufeff') for c in r] for r in csv.reader(f)]\n"
+                         "print(json.dumps(rows))\n";
+    const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromLatin1(script), CXalDoc::OutputPathFor(path) });
+    const QJsonArray rows = QJsonDocument::fromJson(out).array();
+    const std::vector<std::vector<QString>> expected = {
+        { "ID", "NUM", "TXT", "DOB", "EXCL" },
+        { "1", "2.500000", "a,b", "3/15/2023", "x" },
+        { "3", "3", "line1line2", "", "say \"hi\"" },
+        { "4", "98", "bold end", "", "" },
+        { "X", "Y" },
+        { "7", "zebra crossing" },
+    };
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(expected.size())) << out.toStdString();
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        const QJsonArray row = rows[static_cast<qsizetype>(r)].toArray();
+        ASSERT_EQ(row.size(), static_cast<qsizetype>(expected[r].size())) << "row " << r;
+        for (std::size_t c = 0; c < expected[r].size(); ++c)
+            EXPECT_EQ(row[static_cast<qsizetype>(c)].toString(), expected[r][c])
+                << "row " << r << " field " << c;
+    }
+}
+
+TEST_F(XalDocTest, CountMessageNamesCopiedInterviewsAndFile)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    Export(path, m_passwords);
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral("4 interview(s) were copied to the ASCII file %1.").arg(PathOf("SURVEY.TXT")));
+    EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Information);
+    // Nothing protected: the file gets the permissions of a newly created file.
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(PathOf("SURVEY.TXT")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+struct PasswordCase
+{
+    const char* name;
+    std::optional<QString> answer;
+};
+
+class XalPasswordTest : public XalDocTest, public ::testing::WithParamInterface<PasswordCase>
+{
+};
+
+TEST_P(XalPasswordTest, WrongOrCancelledSkipsTheVersion)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path, QString::fromLatin1(kPassword));
+    m_passwords.answers.push_back(GetParam().answer);
+    const QStringList lines = Lines(Export(path, m_passwords));
+    EXPECT_EQ(m_passwords.asked, std::vector<UINT>({ 1u }));
+    EXPECT_EQ(lines, QStringList({ kHeader1, kLine10, kLine12, kLine13 }));
+    ASSERT_EQ(m_prompt.Log().size(), 2);
+    EXPECT_EQ(m_prompt.Log()[0].text, QStringLiteral("Unable to decrypt data.  Skipping version #2..."));
+    EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Warning);
+    EXPECT_TRUE(m_prompt.Log()[1].text.startsWith(QStringLiteral("3 interview(s) were copied")));
+    EXPECT_EQ(m_result.nVersionsSkipped, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, XalPasswordTest,
+    ::testing::Values(PasswordCase { "Cancelled", std::nullopt },
+        PasswordCase { "Wrong", QStringLiteral("not the one") },
+        PasswordCase { "TooShort", QStringLiteral("open") }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XalDocTest, RightPasswordExportsTheVersionOwnerOnly)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path, QString::fromLatin1(kPassword));
+    // The protected version's values are not in the data file in the clear.
+    const QByteArray stored = vektest::ReadFile(path);
+    EXPECT_FALSE(stored.contains("zebra crossing"));
+    EXPECT_FALSE(stored.contains(Utf16(QStringLiteral("zebra crossing"))));
+    m_passwords.answers.push_back(QString::fromLatin1(kPassword));
+    const QStringList lines = Lines(Export(path, m_passwords));
+    EXPECT_EQ(lines, QStringList({ kHeader1, kLine10, kLine12, kLine13, kHeader2, kLine20 }));
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(PathOf("SURVEY.TXT")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(m_result.bOwnerOnly);
+}
+
+TEST_F(XalDocTest, UnreadableInterviewsAreCountedInTheMessage)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    DWORD dwTrailer = 0;
+    {
+        SampleWriter w;
+        ASSERT_TRUE(w.Create(path));
+        const int v = w.AddVersion(1111, { Numeric("ID") });
+        for (LONG k = 1; k <= 3; ++k)
+            ASSERT_TRUE(w.AddInterview(v, [k](CVekIntData& d) { SetNumber(*d.GetVarData(0), k); }));
+        dwTrailer = w.TrailerOffset(1);
+        ASSERT_TRUE(w.Save());
+    }
+    // Damage the second interview's trailer lead.
+    QByteArray bytes = vektest::ReadFile(path);
+    ASSERT_GT(bytes.size(), static_cast<qsizetype>(dwTrailer) + 4);
+    bytes[dwTrailer] = 0;
+    bytes[dwTrailer + 1] = 0;
+    ASSERT_TRUE(vektest::WriteFile(path, bytes));
+
+    const QStringList lines = Lines(Export(path, m_passwords));
+    EXPECT_EQ(lines,
+        QStringList({ QString(kBom) + QStringLiteral("ID"), QStringLiteral("1"), QStringLiteral("3") }));
+    EXPECT_EQ(m_result.nNotRead, 1u);
+    ASSERT_FALSE(m_prompt.Log().isEmpty());
+    EXPECT_EQ(m_prompt.Log().last().text,
+        QStringLiteral("2 interview(s) were copied to the ASCII file %1.\n"
+                       "1 interview(s) could not be read and were left out.")
+            .arg(PathOf("SURVEY.TXT")));
+    EXPECT_EQ(m_prompt.Log().last().icon, platform::Icon::Warning);
+    // The data file itself is left as it was.
+    EXPECT_EQ(vektest::ReadFile(path), bytes);
+}
+
+struct NameCase
+{
+    const char* name;
+    const char* input;
+    const char* output;
+};
+
+class XalNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(XalNameTest, OutputPath)
+{
+    EXPECT_EQ(
+        CXalDoc::OutputPathFor(QString::fromUtf8(GetParam().input)), QString::fromUtf8(GetParam().output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, XalNameTest,
+    ::testing::Values(NameCase { "Automated", "/d/x.ARN", "/d/x.TXT" },
+        NameCase { "PaperLowerCase", "/d/x.pel", "/d/x.TXT" }, NameCase { "NoExtension", "/d/x", "/d/x.TXT" },
+        NameCase { "LongExtension", "/d/x.data", "/d/x.TXT" },
+        NameCase { "DotsInName", "/d/a.b.ARN", "/d/a.b.TXT" },
+        NameCase { "DotInFolder", "/d.e/x", "/d.e/x.TXT" },
+        NameCase { "AlreadyText", "/d/x.TXT", "/d/x.TXT" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XalDocTest, RefusesToWriteOverTheDataFile)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.TXT"));
+    WriteSample(path);
+    const QByteArray before = vektest::ReadFile(path);
+    bool ok = true;
+    Export(path, m_passwords, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(vektest::ReadFile(path), before);
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral("The text file %1 would replace the interview source file.  Nothing was written.")
+            .arg(path));
+}
+
+TEST_F(XalDocTest, RefusesALinkToTheDataFile)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    ASSERT_TRUE(QFile::link(path, PathOf("SURVEY.TXT")));
+    const QByteArray before = vektest::ReadFile(path);
+    CXalDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_FALSE(doc.ExportToText(PathOf("SURVEY.TXT"), m_passwords));
+    EXPECT_EQ(vektest::ReadFile(path), before);
+}
+
+TEST_F(XalDocTest, ExistingOutputIsReplacedOnlyOnYes)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    ASSERT_TRUE(vektest::WriteFile(PathOf("SURVEY.TXT"), "earlier"));
+    m_prompt.Answer(platform::Button::No);
+    bool ok = true;
+    Export(path, m_passwords, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(vektest::ReadFile(PathOf("SURVEY.TXT")), QByteArray("earlier"));
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral("%1 already exists.  Do you want to replace it?").arg(PathOf("SURVEY.TXT")));
+    EXPECT_TRUE(m_prompt.Log()[0].question);
+
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Yes);
+    const QStringList lines = Lines(Export(path, m_passwords));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], kHeader1);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(XalDocTest, OutputThatCannotBeCreated)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    CXalDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const QString out = PathOf("missing/SURVEY.TXT");
+    EXPECT_FALSE(doc.ExportToText(out, m_passwords));
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text, QStringLiteral("Cannot create file %1.").arg(out));
+}
+
+TEST_F(XalDocTest, MissingOrEmptyDataFileIsNotProcessedAndNotCreated)
+{
+    for (const QString& name : { QStringLiteral("MISSING.ARN"), QStringLiteral("EMPTY.PEL") }) {
+        SCOPED_TRACE(name.toStdString());
+        m_prompt.Reset();
+        const QString path = PathOf(name);
+        if (name.startsWith(QLatin1String("EMPTY"))) {
+            ASSERT_TRUE(vektest::WriteFile(path, QByteArray()));
+        }
+        CXalDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        ASSERT_EQ(m_prompt.Log().size(), 1);
+        EXPECT_EQ(m_prompt.Log()[0].text,
+            QStringLiteral("Interview source file %1 could not be processed.").arg(path));
+        EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Stop);
+        EXPECT_EQ(QFileInfo(path).exists(), name.startsWith(QLatin1String("EMPTY")));
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+    }
+}
+
+TEST_F(XalDocTest, PaperDataFileExports)
+{
+    const QString path = PathOf(QStringLiteral("forms.pel"));
+    SampleWriter w;
+    ASSERT_TRUE(w.Create(path, DATAKIND_PAPER));
+    const int v = w.AddVersion(1111, { Numeric("A"), Numeric("B") });
+    ASSERT_TRUE(w.AddInterview(v, [](CVekIntData& d) {
+        SetNumber(*d.GetVarData(0), -12);
+        SetSpecial(*d.GetVarData(1), VAL_REF, 97, 97, 97);
+    }));
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(Lines(Export(path, m_passwords)),
+        QStringList({ QString(kBom) + QStringLiteral("A,B"), QStringLiteral("-12,97") }));
+    EXPECT_TRUE(QFileInfo::exists(PathOf("forms.TXT")));
+}
+
+struct CheckCase
+{
+    const char* name;
+    QString password;
+    int expected;
+};
+
+class XalPasswordCheckTest : public ::testing::TestWithParam<CheckCase>
+{
+};
+
+TEST_P(XalPasswordCheckTest, Check)
+{
+    CVekVersDict dict;
+    BYTE word[CIntPassword::kMaxWord] = {};
+    DWORD dwSize = 0;
+    CCnvtToSecret secret;
+    ASSERT_TRUE(secret.DefineHash(QString::fromLatin1(kPassword), word, &dwSize, sizeof word));
+    dict.m_Version.wPlatform = QPLATFORM_PASSWORD;
+    ASSERT_TRUE(dict.m_Password.Initialize(word, static_cast<WORD>(dwSize), nullptr, 0, 0));
+    EXPECT_EQ(CXalPasswordCheck::Check(dict, GetParam().password), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, XalPasswordCheckTest,
+    ::testing::Values(CheckCase { "Right", QString::fromLatin1(kPassword), 0 },
+        CheckCase { "Wrong", QStringLiteral("open sesamE"), 19018 },
+        CheckCase { "SixCharacters", QStringLiteral("sesame"), 19019 },
+        CheckCase { "SevenCharacters", QStringLiteral("sesame!"), 19018 },
+        CheckCase { "MaxLength", QString(127, QLatin1Char('p')), 19018 },
+        CheckCase { "TooLong", QString(128, QLatin1Char('p')), 19019 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The program's flow with its windows answered from a script.
+class ScriptedUi : public IXalUi
+{
+public:
+    QString ChooseDataFile() override
+    {
+        ++nChooser;
+        return strChoice;
+    }
+    IXalPasswordProvider& Passwords() override { return passwords; }
+    QString strChoice;
+    int nChooser = 0;
+    ScriptedPasswords passwords;
+};
+
+TEST_F(XalDocTest, AppAsksForAFileWhenNoneIsNamed)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    ScriptedUi ui;
+    ui.strChoice = path;
+    CXALApp app(ui);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(ui.nChooser, 1);
+    EXPECT_EQ(Lines(vektest::ReadFile(PathOf("SURVEY.TXT"))).value(0), kHeader1);
+}
+
+TEST_F(XalDocTest, AppCancelledEndsWithNothing)
+{
+    ScriptedUi ui;
+    CXALApp app(ui);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(ui.nChooser, 1);
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+}
+
+TEST_F(XalDocTest, AppExportsTheNamedFileWithoutTheDialog)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path);
+    ScriptedUi ui;
+    CXALApp app(ui);
+    EXPECT_FALSE(app.InitInstance({ path }));
+    EXPECT_EQ(ui.nChooser, 0);
+    EXPECT_TRUE(QFileInfo::exists(PathOf("SURVEY.TXT")));
+}
+
+TEST(XalAppTest, FiltersFromTheStringTable)
+{
+    EXPECT_EQ(CXALApp::FileFilters(),
+        QStringList(
+            { QStringLiteral("Paper Interview (*.PEL)"), QStringLiteral("Automated Interview (*.ARN)") }));
+}
+
+} // namespace
