@@ -5,6 +5,7 @@
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
+#include "common/VekValueSnapshot.h"
 #include "common/VekVersDict.h"
 #include "platform/Locale.h"
 
@@ -63,81 +64,6 @@ DWORD LcidOf(const CVekVar* pVar)
     return platform::locale::kLocaleUserDefault;
 }
 
-// Every value a check may change: the variable, its parts, its combined
-// variable and that one's parts. A refused combination puts them all back, so
-// invalid input never leaves a partly stored answer.
-class Snapshot
-{
-public:
-    explicit Snapshot(CVekVar* pVar)
-        : m_pData(pVar->GetValues())
-    {
-        if (!m_pData)
-            return;
-        Add(pVar->GetIndex());
-        for (UINT n : pVar->m_Parts)
-            Add(n);
-        if (CVekVar* pCombo = pVar->GetCombo()) {
-            Add(pCombo->GetIndex());
-            for (UINT n : pCombo->m_Parts)
-                Add(n);
-        }
-        m_strSite = m_pData->m_strSiteID;
-        m_strSubject = m_pData->m_strSubjectID;
-        m_strQual = m_pData->m_strQualIDs;
-        m_bModified = m_pData->IsModified();
-    }
-
-    void Restore()
-    {
-        if (!m_pData)
-            return;
-        for (const Slot& slot : m_slots) {
-            if (slot.bHad) {
-                CVekValue* pValue = m_pData->GetVarData(slot.nIndex);
-                if (!pValue)
-                    pValue = m_pData->NewVarData(slot.nIndex);
-                if (pValue && *pValue != slot.value) {
-                    *pValue = slot.value;
-                    m_pData->ReplaceAt(slot.nIndex, pValue, false);
-                }
-            } else if (m_pData->GetLoaded(slot.nIndex) && m_pData->GetOffset(slot.nIndex) == 0) {
-                m_pData->ReplaceAt(slot.nIndex, nullptr, true);
-            }
-        }
-        m_pData->m_strSiteID = m_strSite;
-        m_pData->m_strSubjectID = m_strSubject;
-        m_pData->m_strQualIDs = m_strQual;
-        m_pData->SetModified(m_bModified);
-    }
-
-private:
-    struct Slot
-    {
-        UINT nIndex;
-        bool bHad;
-        CVekValue value;
-    };
-
-    void Add(UINT nIndex)
-    {
-        if (nIndex >= m_pData->GetSize())
-            return;
-        for (const Slot& slot : m_slots) {
-            if (slot.nIndex == nIndex)
-                return;
-        }
-        const CVekValue* pValue = m_pData->GetVarData(nIndex);
-        m_slots.push_back({ nIndex, pValue != nullptr, pValue ? *pValue : CVekValue() });
-    }
-
-    CVekIntData* m_pData;
-    std::vector<Slot> m_slots;
-    QString m_strSite;
-    QString m_strSubject;
-    QString m_strQual;
-    bool m_bModified = false;
-};
 
 // A status that still leaves a value to store when forced.
 bool IsStorable(int nStatus)
@@ -708,7 +634,7 @@ QString LabelOfValue(const CVekVar* pVar, LONG lVal)
 // A combined variable's whole text: the parts are set from it and combined.
 int CheckCombinedText(CVekVar* pVar, const QString& strText, bool bForce, bool bDE)
 {
-    Snapshot snapshot(pVar);
+    CVekValueSnapshot snapshot(pVar);
     int nStatus = VALSTATUS_OK;
     if (pVar->IsCheckAll() || pVar->IsRanking()) {
         std::vector<std::pair<CVekVar*, LONG>> values;
@@ -743,7 +669,7 @@ int CheckCombinedText(CVekVar* pVar, const QString& strText, bool bForce, bool b
 // A date or time variable of its own (no parts), from its display text.
 int CheckDateTimeText(CVekVar* pVar, const QString& strText, bool bForce)
 {
-    Snapshot snapshot(pVar);
+    CVekValueSnapshot snapshot(pVar);
     PartText parts[3];
     const DWORD dwLCID = LcidOf(pVar);
     LONG lLow = 0, lHigh = 0, lVal = 0;
@@ -835,7 +761,7 @@ int CheckValue(CVekVar* pVar, const QString& strVal, bool bForce, bool bDE, bool
     if (pVar->IsDate() || pVar->IsTime())
         return CheckDateTimeText(pVar, strText, bForce);
 
-    Snapshot snapshot(pVar);
+    CVekValueSnapshot snapshot(pVar);
     const Outcome own
         = IsCodeVar(pVar) ? CheckCode(pVar, strText, bForce) : CheckNumber(pVar, strText, bForce, bDE);
     if (!own.bStored || !bCombine || pVar->m_iCombo < 0)

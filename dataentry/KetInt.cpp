@@ -1,6 +1,8 @@
 // CKetInt, the data-entry controller, and CKetLog, the verification log.
 #include "dataentry/KetInt.h"
 
+#include "common/VekValueSnapshot.h"
+
 #include "common/VekEval.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -19,99 +21,6 @@
 
 namespace {
 
-// Every value a keyed text may change: the variable, its parts, its combined
-// variable and that one's parts. A value that must not stay is put back from here.
-class Snapshot
-{
-public:
-    explicit Snapshot(CVekVar* pVar)
-        : m_pData(pVar->GetValues())
-        , m_nOwn(pVar->GetIndex())
-    {
-        if (!m_pData)
-            return;
-        Add(pVar->GetIndex());
-        for (UINT n : pVar->m_Parts)
-            Add(n);
-        if (CVekVar* pCombo = pVar->GetCombo()) {
-            Add(pCombo->GetIndex());
-            for (UINT n : pCombo->m_Parts)
-                Add(n);
-        }
-        m_strSite = m_pData->m_strSiteID;
-        m_strSubject = m_pData->m_strSubjectID;
-        m_strQual = m_pData->m_strQualIDs;
-        m_bModified = m_pData->IsModified();
-    }
-
-    // The variable's own value before the change (an empty one when it had none).
-    CVekValue Own() const
-    {
-        for (const Slot& slot : m_slots) {
-            if (slot.nIndex == m_nOwn)
-                return slot.value;
-        }
-        return CVekValue();
-    }
-
-    // Makes the variable's own value fresh, so that a store can be seen.
-    void ClearOwn()
-    {
-        if (m_pData && m_nOwn < m_pData->GetSize())
-            m_pData->NewVarData(m_nOwn);
-    }
-
-    void Restore()
-    {
-        if (!m_pData)
-            return;
-        for (const Slot& slot : m_slots) {
-            if (slot.bHad) {
-                CVekValue* pValue = m_pData->GetVarData(slot.nIndex);
-                if (!pValue)
-                    pValue = m_pData->NewVarData(slot.nIndex);
-                if (pValue && *pValue != slot.value) {
-                    *pValue = slot.value;
-                    m_pData->ReplaceAt(slot.nIndex, pValue, false);
-                }
-            } else if (m_pData->GetLoaded(slot.nIndex) && m_pData->GetOffset(slot.nIndex) == 0) {
-                m_pData->ReplaceAt(slot.nIndex, nullptr, true);
-            }
-        }
-        m_pData->m_strSiteID = m_strSite;
-        m_pData->m_strSubjectID = m_strSubject;
-        m_pData->m_strQualIDs = m_strQual;
-        m_pData->SetModified(m_bModified);
-    }
-
-private:
-    struct Slot
-    {
-        UINT nIndex;
-        bool bHad;
-        CVekValue value;
-    };
-
-    void Add(UINT nIndex)
-    {
-        if (nIndex >= m_pData->GetSize())
-            return;
-        for (const Slot& slot : m_slots) {
-            if (slot.nIndex == nIndex)
-                return;
-        }
-        const CVekValue* pValue = m_pData->GetVarData(nIndex);
-        m_slots.push_back({ nIndex, pValue != nullptr, pValue ? *pValue : CVekValue() });
-    }
-
-    CVekIntData* m_pData;
-    UINT m_nOwn;
-    std::vector<Slot> m_slots;
-    QString m_strSite;
-    QString m_strSubject;
-    QString m_strQual;
-    bool m_bModified = false;
-};
 
 bool IsNumberVar(const CVekVar* pVar)
 {
@@ -486,7 +395,7 @@ int CKetInt::EnterValue(CVekVar* pVar, const QString& strText, bool bLastField)
 
 int CKetInt::VerifyValue(CVekVar* pVar, const QString& strText, bool bForce, bool bLastField)
 {
-    Snapshot snapshot(pVar);
+    CVekValueSnapshot snapshot(pVar);
     const CVekValue old = snapshot.Own();
     const QString strOld = pVar->GetLogValue();
 
@@ -612,7 +521,7 @@ int CKetInt::SetMissing(CVekVar* pVar, int nSpecial, bool bForce)
                QString::fromLatin1(MSG_KET_FORCE_INVALID), platform::Buttons::YesNo, platform::Icon::Question)
             != platform::Button::Yes)
         return KETSET_REFUSED;
-    Snapshot snapshot(pVar);
+    CVekValueSnapshot snapshot(pVar);
     const QString strOld = pVar->GetLogValue();
     StoreSpecial(pVar, nSpecial);
     const bool bLogged = nSpecial == KETSPEC_MISSING
@@ -910,7 +819,7 @@ void CKetInt::ComputeAuto(const CZecAutoItems& items)
     CVekVar* pVar = items.m_nVarIndex >= 0 ? GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
     if (!pVar || !pVar->GetValues())
         return;
-    Snapshot snapshot(pVar);
+    CVekValueSnapshot snapshot(pVar);
     const CVekValue old = snapshot.Own();
     const QString strOld = pVar->GetLogValue();
     const CVekVersDict* pDict = Dict();
