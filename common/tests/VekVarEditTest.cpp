@@ -6,6 +6,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "common/tests/VekDictTestSupport.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
 #include "testsupport/TestSupport.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using vektest::ExpectSameVar;
 
 // Variables of the test version.
 enum : UINT {
@@ -636,78 +639,13 @@ void FillEveryField(CVekVar& v)
     }
 }
 
-template <typename T> std::vector<T> Vec(const QList<T>& list)
-{
-    return std::vector<T>(list.begin(), list.end());
-}
-
-std::vector<QString> Vec(const QStringList& list)
-{
-    return std::vector<QString>(list.begin(), list.end());
-}
-
-void ExpectSameDefinition(const CVekVar& a, const CVekVar& b)
-{
-    EXPECT_EQ(a.GetIndex(), b.GetIndex());
-    EXPECT_EQ(a.m_strName, b.m_strName);
-    EXPECT_EQ(a.m_strText2, b.m_strText2);
-    EXPECT_EQ(a.m_nElem, b.m_nElem);
-    EXPECT_EQ(a.m_nParseSetting, b.m_nParseSetting);
-    EXPECT_EQ(a.m_nCombineSetting, b.m_nCombineSetting);
-    EXPECT_EQ(a.m_iType, b.m_iType);
-    EXPECT_EQ(a.m_iCombo, b.m_iCombo);
-    EXPECT_EQ(a.m_Parts, b.m_Parts);
-    EXPECT_EQ(a.m_strPattern, b.m_strPattern);
-    EXPECT_EQ(a.m_dwFlags, b.m_dwFlags);
-    EXPECT_EQ(a.m_strText11, b.m_strText11);
-    EXPECT_EQ(a.m_nDecimals, b.m_nDecimals);
-    EXPECT_EQ(a.m_lMin, b.m_lMin);
-    EXPECT_EQ(a.m_lMax, b.m_lMax);
-    EXPECT_EQ(a.m_nParseSetting2, b.m_nParseSetting2);
-    EXPECT_EQ(a.m_indexZero, b.m_indexZero);
-    EXPECT_EQ(a.m_indexMale, b.m_indexMale);
-    EXPECT_EQ(a.m_indexDK, b.m_indexDK);
-    EXPECT_EQ(a.m_indexRef, b.m_indexRef);
-    EXPECT_EQ(a.m_indexNA, b.m_indexNA);
-    EXPECT_EQ(a.m_Codes, b.m_Codes);
-    EXPECT_EQ(a.m_Labels, b.m_Labels);
-    EXPECT_EQ(a.m_dwElemLo, b.m_dwElemLo);
-    EXPECT_EQ(a.m_dwElemHi, b.m_dwElemHi);
-    EXPECT_EQ(a.m_strText21, b.m_strText21);
-    EXPECT_EQ(a.m_nAutoKind, b.m_nAutoKind);
-    EXPECT_EQ(a.m_iSetting23a, b.m_iSetting23a);
-    EXPECT_EQ(a.m_iSetting23b, b.m_iSetting23b);
-    EXPECT_EQ(a.m_iCodeDK, b.m_iCodeDK);
-    EXPECT_EQ(a.m_lMinDK, b.m_lMinDK);
-    EXPECT_EQ(a.m_lMaxDK, b.m_lMaxDK);
-    EXPECT_EQ(a.m_iCodeRef, b.m_iCodeRef);
-    EXPECT_EQ(a.m_lMinRef, b.m_lMinRef);
-    EXPECT_EQ(a.m_lMaxRef, b.m_lMaxRef);
-    EXPECT_EQ(a.m_iCodeNA, b.m_iCodeNA);
-    EXPECT_EQ(a.m_lMinNA, b.m_lMinNA);
-    EXPECT_EQ(a.m_lMaxNA, b.m_lMaxNA);
-    EXPECT_EQ(a.m_lSkip1, b.m_lSkip1);
-    EXPECT_EQ(a.m_lSkip2, b.m_lSkip2);
-    EXPECT_EQ(a.m_iDefMonth, b.m_iDefMonth);
-    EXPECT_EQ(a.m_iDefDay, b.m_iDefDay);
-    for (std::size_t i = 0; i < VAR_SKIP_EXPRS; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.m_SkipExpr[i].m_strText, b.m_SkipExpr[i].m_strText);
-        EXPECT_EQ(Vec(a.m_SkipExpr[i].m_Tokens), Vec(b.m_SkipExpr[i].m_Tokens));
-        EXPECT_EQ(Vec(a.m_SkipExpr[i].m_VarNames), Vec(b.m_SkipExpr[i].m_VarNames));
-        EXPECT_EQ(Vec(a.m_SkipExpr[i].m_StrConsts), Vec(b.m_SkipExpr[i].m_StrConsts));
-        EXPECT_EQ(Vec(a.m_SkipExpr[i].m_NumConsts), Vec(b.m_SkipExpr[i].m_NumConsts));
-        EXPECT_EQ(Vec(a.m_SkipExpr[i].m_ElemNums), Vec(b.m_SkipExpr[i].m_ElemNums));
-    }
-}
-
 TEST_F(VekVarEditTest, CopyVarCopiesEveryDefinitionField)
 {
     CVekVar from;
     FillEveryField(from);
     CVekVar to;
     to.CopyVar(&from);
-    ExpectSameDefinition(to, from);
+    ExpectSameVar(to, from);
     // The copy is a definition only: no dictionary or interview comes along.
     EXPECT_EQ(to.GetDict(), nullptr);
     EXPECT_EQ(to.GetValues(), nullptr);
@@ -719,7 +657,7 @@ TEST_F(VekVarEditTest, CopyVarKeepsTheTargetsBindings)
     FillEveryField(from);
     CVekVar* pTarget = Var(kNum);
     pTarget->CopyVar(&from);
-    ExpectSameDefinition(*pTarget, from);
+    ExpectSameVar(*pTarget, from);
     EXPECT_EQ(pTarget->GetDict(), &m_dict);
     EXPECT_EQ(pTarget->GetValues(), &m_data);
 }
@@ -730,7 +668,7 @@ TEST_F(VekVarEditTest, CopyConstructorCopiesTheDefinition)
     FillEveryField(from);
     from.SetArray(&m_dict);
     const CVekVar copy(from);
-    ExpectSameDefinition(copy, from);
+    ExpectSameVar(copy, from);
     EXPECT_EQ(copy.GetDict(), nullptr);
 }
 
@@ -742,7 +680,7 @@ TEST_F(VekVarEditTest, CopyVarFromNothingOrItselfChangesNothing)
     FillEveryField(reference);
     v.CopyVar(nullptr);
     v.CopyVar(&v);
-    ExpectSameDefinition(v, reference);
+    ExpectSameVar(v, reference);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "common/Block.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "common/tests/VekDictTestSupport.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
@@ -13,42 +14,17 @@
 
 namespace {
 
+using vektest::Blocks;
+using vektest::ExpectSameVar;
+using vektest::Lead;
+using vektest::ReadVersion;
+using vektest::Types;
+
 using vektest::Dump;
 using vektest::Hex;
 
 // A file that already holds a data-file header block, so new blocks land past offset 0.
 const QByteArray kHeaderBlock = Hex("BD BD 02 B1 08 00 00 00 06 B2 04 00 D0 CF CF 51");
-
-struct Lead
-{
-    qint64 offset;
-    int type;
-    quint32 length;
-};
-
-// The blocks of a file from an offset on, by their leads (magic BD BD, WORD type, DWORD length).
-std::vector<Lead> Blocks(const QByteArray& bytes, qint64 from)
-{
-    std::vector<Lead> out;
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    for (qint64 at = from; at + 8 <= bytes.size();) {
-        EXPECT_EQ(p[at], 0xBD);
-        EXPECT_EQ(p[at + 1], 0xBD);
-        const int type = p[at + 2] | (p[at + 3] << 8);
-        const quint32 len = p[at + 4] | (p[at + 5] << 8) | (p[at + 6] << 16) | (quint32(p[at + 7]) << 24);
-        out.push_back({ at, type, len });
-        at += 8 + len;
-    }
-    return out;
-}
-
-std::vector<int> Types(const std::vector<Lead>& leads)
-{
-    std::vector<int> types;
-    for (const Lead& l : leads)
-        types.push_back(l.type);
-    return types;
-}
 
 void FillHeader(CVekVersDict& dict)
 {
@@ -105,42 +81,6 @@ void ExpectSameHeader(const CVekVersDict& a, const CVekVersDict& b)
     EXPECT_EQ(a.m_iIDExtra3, b.m_iIDExtra3);
     EXPECT_EQ(a.m_iIDExtra4, b.m_iIDExtra4);
     EXPECT_EQ(a.m_strUnits, b.m_strUnits);
-}
-
-void ExpectSameVar(const CVekVar& a, const CVekVar& b)
-{
-    EXPECT_EQ(a.GetIndex(), b.GetIndex());
-    EXPECT_EQ(a.m_strName, b.m_strName);
-    EXPECT_EQ(a.m_strText2, b.m_strText2);
-    EXPECT_EQ(a.m_nElem, b.m_nElem);
-    EXPECT_EQ(a.m_iType, b.m_iType);
-    EXPECT_EQ(a.m_dwFlags, b.m_dwFlags);
-    EXPECT_EQ(a.m_nDecimals, b.m_nDecimals);
-    EXPECT_EQ(a.m_lMin, b.m_lMin);
-    EXPECT_EQ(a.m_lMax, b.m_lMax);
-    EXPECT_EQ(a.m_Codes, b.m_Codes);
-    EXPECT_EQ(a.m_Labels, b.m_Labels);
-    EXPECT_EQ(a.m_iCodeDK, b.m_iCodeDK);
-    EXPECT_EQ(a.m_lSkip1, b.m_lSkip1);
-    EXPECT_EQ(a.m_iDefDay, b.m_iDefDay);
-    EXPECT_EQ(a.m_SkipExpr[2].m_strText, b.m_SkipExpr[2].m_strText);
-    ASSERT_EQ(a.m_SkipExpr[2].m_Tokens.size(), b.m_SkipExpr[2].m_Tokens.size());
-    for (qsizetype i = 0; i < a.m_SkipExpr[2].m_Tokens.size(); ++i)
-        EXPECT_EQ(a.m_SkipExpr[2].m_Tokens[i], b.m_SkipExpr[2].m_Tokens[i]);
-}
-
-// Reads the version block 0xB10C at the offset as the data document does:
-// version index, header, variable directory.
-bool ReadVersion(platform::File& file, DWORD dwOffset, CVekVersDict& dict, UINT& nVersIndex)
-{
-    if (!file.Seek(dwOffset))
-        return false;
-    CBlock block;
-    if (!block.ReadBlock(&file, BT_VERSION))
-        return false;
-    block.SetPosition(0);
-    dict.Create(&file, 0, BT_AUX_BLOCK, false);
-    return block.GetUint(nVersIndex) && dict.ParseProps(&block) && dict.ParseAddrs(&block, false);
 }
 
 class VekVersDictCopyTest : public ::testing::Test
