@@ -273,12 +273,10 @@ bool CBlockDoc::PutData(CBlock* pBlock)
     } else {
         StampNewRowId();
     }
-    const DWORD dwUndoBefore = m_dwUndoPos;
-    const DWORD dwLastUndoBefore = m_dwLastUndoPos;
-    const UINT nLastTypeBefore = m_nLastTransType;
     const DWORD dwStart = FileSeekSpace();
     if (dwStart == 0)
         return false;
+    const TransMark mark = MarkTransaction(dwStart);
     const bool bInsert = m_nLastTransType == TRANS_PLACEHOLDER && m_nPlaceholderRow == m_nActiveRow;
     m_nEntryType = pEntry->m_nType;
     if (bInsert) {
@@ -288,15 +286,10 @@ bool CBlockDoc::PutData(CBlock* pBlock)
     } else {
         m_dwRecordOffset = pEntry->m_dwOffset;
     }
-    const DWORD dwRedoBefore = m_dwRedoPos;
     CBlockEntry version = *pEntry;
     if (!PutDataTrans(bInsert ? TRANS_INSERT : TRANS_REPLACE, 1) || !AppendRecord(&version, pBlock)) {
         // Nothing half-written stays behind: the file ends where it ended before.
-        m_pFile->SetLength(dwStart);
-        m_dwUndoPos = dwUndoBefore;
-        m_dwLastUndoPos = dwLastUndoBefore;
-        m_nLastTransType = nLastTypeBefore;
-        m_dwRedoPos = dwRedoBefore;
+        RollBack(mark);
         return false;
     }
     pEntry->m_dwOffset = version.m_dwOffset;
@@ -314,10 +307,7 @@ bool CBlockDoc::PutHistoryComments(UINT nEntryType, const QString& strTitle, CBl
     const DWORD dwStart = FileSeekSpace();
     if (dwStart == 0)
         return false;
-    const DWORD dwUndoBefore = m_dwUndoPos;
-    const DWORD dwLastUndoBefore = m_dwLastUndoPos;
-    const UINT nLastTypeBefore = m_nLastTransType;
-    const DWORD dwRedoBefore = m_dwRedoPos;
+    const TransMark mark = MarkTransaction(dwStart);
     m_nDataRow = m_nActiveRow;
     m_nEntryType = nEntryType;
     m_dwRecordOffset = 0;
@@ -330,11 +320,7 @@ bool CBlockDoc::PutHistoryComments(UINT nEntryType, const QString& strTitle, CBl
     }
     StampNewRowId();
     if (!AppendRecord(&entry, pBlock)) {
-        m_pFile->SetLength(dwStart);
-        m_dwUndoPos = dwUndoBefore;
-        m_dwLastUndoPos = dwLastUndoBefore;
-        m_nLastTransType = nLastTypeBefore;
-        m_dwRedoPos = dwRedoBefore;
+        RollBack(mark);
         return false;
     }
     ++m_nDesignCounter;
@@ -389,10 +375,7 @@ bool CBlockDoc::InsertAtActive(UINT nType)
     const DWORD dwStart = FileSeekSpace();
     if (dwStart == 0)
         return false;
-    const DWORD dwUndoBefore = m_dwUndoPos;
-    const DWORD dwLastUndoBefore = m_dwLastUndoPos;
-    const UINT nLastTypeBefore = m_nLastTransType;
-    const DWORD dwRedoBefore = m_dwRedoPos;
+    const TransMark mark = MarkTransaction(dwStart);
     m_nDataRow = m_nActiveRow;
     m_nEntryType = nType;
     m_dwRecordOffset = 0;
@@ -407,11 +390,7 @@ bool CBlockDoc::InsertAtActive(UINT nType)
     }
     StampNewRowId();
     if (!AppendRecord(pEntry.get(), &data)) {
-        m_pFile->SetLength(dwStart);
-        m_dwUndoPos = dwUndoBefore;
-        m_dwLastUndoPos = dwLastUndoBefore;
-        m_nLastTransType = nLastTypeBefore;
-        m_dwRedoPos = dwRedoBefore;
+        RollBack(mark);
         return false;
     }
     InsertEntry(m_nActiveRow, pEntry.release());
@@ -542,10 +521,7 @@ bool CBlockDoc::DoPaste()
     const DWORD dwStart = FileSeekSpace();
     if (dwStart == 0)
         return false;
-    const DWORD dwUndoBefore = m_dwUndoPos;
-    const DWORD dwLastUndoBefore = m_dwLastUndoPos;
-    const UINT nLastTypeBefore = m_nLastTransType;
-    const DWORD dwRedoBefore = m_dwRedoPos;
+    const TransMark mark = MarkTransaction(dwStart);
     m_nDataRow = m_nActiveRow;
     m_nFirstSelected = m_nActiveRow;
     m_nEntryType = pasted.front().entry->m_nType;
@@ -559,11 +535,7 @@ bool CBlockDoc::DoPaste()
         written = AppendRecord(pasted[i].entry.get(), pasted[i].data.get());
     }
     if (!written) {
-        m_pFile->SetLength(dwStart);
-        m_dwUndoPos = dwUndoBefore;
-        m_dwLastUndoPos = dwLastUndoBefore;
-        m_nLastTransType = nLastTypeBefore;
-        m_dwRedoPos = dwRedoBefore;
+        RollBack(mark);
         return false;
     }
     for (Pasted& p : pasted) {
@@ -1447,4 +1419,14 @@ bool CBlockDoc::OfferSaveCopy()
     const platform::Button answer = platform::prompt().Ask(
         BlockDocString(IDS_BLOCKDOC_OFFER_COPY), platform::Buttons::OkCancel, platform::Icon::Warning);
     return answer == platform::Button::Ok && OnFileSaveAs();
+}
+
+void CBlockDoc::RollBack(const TransMark& mark)
+{
+    // Nothing half-written stays behind: the file ends where it ended before.
+    m_pFile->SetLength(mark.dwStart);
+    m_dwUndoPos = mark.dwUndo;
+    m_dwLastUndoPos = mark.dwLastUndo;
+    m_nLastTransType = mark.nLastType;
+    m_dwRedoPos = mark.dwRedo;
 }

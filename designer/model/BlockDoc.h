@@ -362,6 +362,22 @@ protected:
     std::int64_t m_nSavedLength = 0;
 
 private:
+    // The undo and redo positions before a transaction, and where the file ended.
+    struct TransMark
+    {
+        DWORD dwStart;
+        DWORD dwUndo;
+        DWORD dwLastUndo;
+        UINT nLastType;
+        DWORD dwRedo;
+    };
+    TransMark MarkTransaction(DWORD dwStart) const
+    {
+        return { dwStart, m_dwUndoPos, m_dwLastUndoPos, m_nLastTransType, m_dwRedoPos };
+    }
+    // Cuts off what a failed transaction wrote and puts the positions back.
+    void RollBack(const TransMark& mark);
+
     // Redo's search: the newest transaction after the file position whose
     // "previous undo position" is the undo position; 0 when there is none.
     DWORD FindRedoTransaction();
