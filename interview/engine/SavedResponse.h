@@ -1,4 +1,5 @@
-// TransferRecord and CSavedResponse: what one questionnaire carries into the next when an edit item launches it.
+// TransferRecord and CSavedResponse: what one questionnaire carries into the next when an edit item launches
+// it.
 #pragma once
 
 #include "common/VekValue.h"
@@ -16,6 +17,8 @@ struct TransferRecord
     QString strDestination; // the control file to start
     std::vector<UINT> variables; // indices of the variables to carry
 };
+
+class CVekVar;
 
 // Saved-response tags.
 inline constexpr int SAVED_TAG_ID1 = 0;
@@ -53,3 +56,16 @@ public:
     LONG m_lMin = 0;
     LONG m_lMax = 0;
 };
+
+// Response type codes a carried answer is matched by.
+inline constexpr int SAVED_TYPE_NUMBER = 9;
+inline constexpr int SAVED_TYPE_TEXT = 11;
+// A saved response holds at most this many parts.
+inline constexpr int SAVED_MAX_PARTS = 3;
+
+// The type code an answer is carried and matched under: the variable's
+// response code, except that an automatic variable, whose code field holds its
+// automatic kind rather than a response type, counts as a number (elapsed time,
+// numeric calculation) or as a text (every other kind), so that it never
+// collides with a question's response type of the same number.
+int SavedTypeCode(const CVekVar& var);
