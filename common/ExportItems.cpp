@@ -1,12 +1,7 @@
-// CExportItems and CExclusionList: export settings with their defaults and stored form, and the per-variable
-// export selection.
+// CExportItems: export settings with their defaults and stored form.
 #include "common/ExportItems.h"
 
 #include "common/Block.h"
-#include "common/VekVar.h"
-#include "common/VekVersDict.h"
-
-#include <algorithm>
 
 CExportItems::CExportItems()
 {
@@ -90,31 +85,4 @@ bool CExportItems::MoveFields(CBlock* pBlock)
     WORD wSeparator = m_chSeparator.unicode();
     m_chSeparator = pBlock->MoveWord(wSeparator) ? QChar(wSeparator) : QChar(u',');
     return true;
-}
-
-void CExclusionList::Initialize(CVekVersDict* pDict)
-{
-    if (!pDict)
-        return;
-    const UINT nCount = pDict->GetVarCount();
-    m_Flags.assign(nCount, 0);
-    m_nCount = static_cast<int>(nCount);
-    for (UINT i = 0; i < nCount; ++i) {
-        const CVekVar* pVar = pDict->GetVarInfo(i);
-        if (pVar && (pVar->m_dwFlags & VARFLAG_EXPORT_EXCLUDED) != 0)
-            m_Flags[i] = 1;
-    }
-    m_nVersion = pDict->GetVersIndex();
-}
-
-void CExclusionList::IncludeAll()
-{
-    std::fill(m_Flags.begin(), m_Flags.end(), BYTE(0));
-}
-
-BYTE CExclusionList::Exclude(int n) const
-{
-    if (n < 0 || n >= m_nCount || static_cast<std::size_t>(n) >= m_Flags.size())
-        return 0;
-    return m_Flags[static_cast<std::size_t>(n)];
 }

@@ -1,8 +1,8 @@
-// CExportItems, the settings of an export of interview values to text, and CExclusionList, the variables
-// of one version that an export leaves out.
+// CExportItems, the settings of an export of interview values to text (with CExclusionList, ExclusionList.h).
 #pragma once
 
 #include "common/BlockItems.h"
+#include "common/ExclusionList.h"
 #include "platform/Types.h"
 
 #include <QChar>
@@ -13,9 +13,6 @@
 
 class CBlock;
 class CVekVersDict;
-
-// Variable flag word bit: the designer leaves this variable out of exports.
-inline constexpr DWORD VARFLAG_EXPORT_EXCLUDED = 0x0040;
 
 // The data-set name the warehouse's SAS XML export starts with.
 inline constexpr char TEXT_EXPORT_DATASET[] = "Interview";
@@ -82,34 +79,4 @@ public:
 
 private:
     bool MoveFields(CBlock* pBlock);
-};
-
-// Which variables of one version an export leaves out: one byte per variable,
-// 1 excluded, 0 included.
-class CExclusionList
-{
-public:
-    CExclusionList() = default;
-
-    // Sizes the list to the dictionary's variables; a variable is excluded when
-    // it exists and its flag word has VARFLAG_EXPORT_EXCLUDED. Takes the
-    // dictionary's version index. A null dictionary changes nothing.
-    void Initialize(CVekVersDict* pDict);
-    void IncludeAll();
-    // The byte of variable n; 0 (exported) for an index outside the list.
-    BYTE Exclude(int n) const;
-
-    int GetCount() const { return m_nCount; }
-    int GetVersion() const { return m_nVersion; }
-    const QString& GetName() const { return m_strName; }
-    const QString& GetLabel() const { return m_strLabel; }
-    int GetOffset() const { return m_nOffset; }
-
-private:
-    int m_nCount = 0;
-    int m_nVersion = 0;
-    int m_nOffset = 0; // file offset; 0 for a list not stored
-    QString m_strName;
-    QString m_strLabel;
-    std::vector<BYTE> m_Flags;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/BlockLocator.h"
+#include "common/ExclusionList.h"
 #include "common/IntPassword.h"
 #include "common/RichFontInfo.h"
 #include "common/VekVersion.h"
@@ -11,10 +12,10 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CBlock;
-class CExclusionList;
 class CExportItems;
 class CVekIntData;
 class CVekVar;
@@ -127,6 +128,64 @@ public:
     QString GetVersDate() const;
     // End of editing members
 
+    // Saved export subsets, the display font and the version extra block
+    // (VekVersDictExtra.cpp).
+    //
+    // Version extra block 0xB10F, appended after the version's own blocks:
+    //   UINT  block version (1; a later one is refused)
+    //   UINT  version index (must be the dictionary's)
+    //   16 raw bytes version identity (must be the dictionary's)
+    //   UINT  n, then n DWORD offsets of the version's 0xB110 subset blocks
+    //   the display font (CRichFontInfo stored form; only from block version 1 on)
+    // The block itself is always written and read with no key selected. The
+    // subsets' names and labels are stored under the key the caller has selected
+    // (the version's key), so an enciphered version's subsets read without them.
+    static constexpr UINT EXTRA_BLOCK_VERSION = 1;
+
+    int GetNumExLists() const { return static_cast<int>(m_ExLists.size()); }
+    // Null past the count.
+    CExclusionList* GetExList(int nIndex) const;
+    // Appends a copy of pList under pList's name (not yet stored in any file).
+    void AddExList(const CExclusionList* pList);
+    // Ignored past the count.
+    void DeleteExList(int nIndex);
+    // With bClear every subset here is dropped first. Then each subset of pSource
+    // is looked up here by name (case-sensitive): a missing one is appended as a
+    // copy, a different one (IsSameAs false) is replaced by a copy at the end, an
+    // equal one stays. A subset whose name was never read (still enciphered) matches
+    // nothing. True when anything was added. A null source, or this dictionary
+    // itself, changes nothing.
+    bool CopyExLists(const CVekVersDict* pSource, bool bClear);
+
+    // Rebuilds the subsets and the font from the 0xB10F block at dwOffset of this
+    // dictionary's file (the font only from block version 1 on, else the default
+    // font). False, with subsets and font as they were, when the block or one of its
+    // subset blocks does not read, its block version is later than this program's,
+    // or its index or identity is not this dictionary's.
+    bool ReadExtra(DWORD dwOffset);
+    // Writes this dictionary's subsets and font as version nVersIndex's extra block
+    // at the end of pNewVers's file and returns the block's offset (0 on failure).
+    // A subset is written as a new 0xB110 block (carrying nVersIndex) when it has no
+    // offset yet or when this dictionary belongs to another file than pNewVers; in
+    // pNewVers's file it remembers the new offset. When pNewVers is another
+    // dictionary it takes copies of the subsets as stored and the font, so that it
+    // matches its file. A subset whose texts were never read is not written: the
+    // call fails instead of storing it without them.
+    DWORD WriteExtra(CVekVersDict* pNewVers, UINT nVersIndex);
+    // The fields ahead of the offsets of a 0xB10F block, read from the block's
+    // start (for recovery, which meets the block without its dictionary).
+    static bool ParseExtraHead(CBlock* pBlock, UINT& nBlockVersion, UINT& nVersIndex, tagQVERSION& version);
+
+    const CRichFontInfo& GetVersFont() const { return m_FontInfo; }
+    // Null sets the default font.
+    void SetVersFont(const CRichFontInfo* pFont) { m_FontInfo = pFont ? *pFont : CRichFontInfo(); }
+
+    // Set by the loader when the version's key is not available: the subsets'
+    // names and labels are then passed over.
+    bool IsEncrypted() const { return m_bEncrypted; }
+    void SetEncrypted(bool bEncrypted) { m_bEncrypted = bEncrypted; }
+    // End of subsets and the extra block
+
     bool IsEncUsingDefault() const { return m_Version.HasPassword() && m_Password.IsEncryptEnabled(); }
     bool IsEncUsingPassword() const { return m_Version.HasPassword() && m_Password.IsReadProtected(); }
     bool NeedsModifyPassword() const { return m_Version.HasPassword() && m_Password.IsUpdateProtected(); }
@@ -185,4 +244,6 @@ private:
     CVekIntData* m_pValues = nullptr;
     int m_iVersIndex = -1;
     CRichFontInfo m_FontInfo;
+    std::vector<std::unique_ptr<CExclusionList>> m_ExLists;
+    bool m_bEncrypted = false;
 };

@@ -1,0 +1,91 @@
+// CEnkDoc: decrypting an encrypted copy into a private plain file, and removing both at the right moments.
+#include "warehouse/EnkDoc.h"
+
+#include "interview/engine/DecodeKeyPair.h"
+#include "interview/engine/EncFile.h"
+#include "platform/File.h"
+#include "platform/Strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+CEnkDoc::CEnkDoc() = default;
+
+CEnkDoc::~CEnkDoc()
+{
+    // The base destructor's DeleteContents no longer reaches this class.
+    CWhDoc::DeleteContents();
+    RemovePlainCopy();
+}
+
+void CEnkDoc::RemovePlainCopy()
+{
+    if (!m_strPlainPath.isEmpty())
+        QFile::remove(m_strPlainPath);
+    if (!m_strPlainDir.isEmpty())
+        QDir().rmdir(m_strPlainDir);
+    m_strPlainPath.clear();
+    m_strPlainDir.clear();
+}
+
+void CEnkDoc::DeleteContents()
+{
+    CWhDoc::DeleteContents();
+    // The base open starts by clearing the document; the copy it is about to open stays.
+    if (!m_bOpening)
+        RemovePlainCopy();
+}
+
+bool CEnkDoc::OnOpenDocument(const QString& path)
+{
+    DeleteContents();
+    m_strEncPath = path;
+
+    // A folder of its own inside the private temporary folder: the plain copy keeps
+    // the copy's name for the user to recognise, and no other user can read it.
+    QTemporaryDir dir(platform::PrivateTempDir() + QStringLiteral("/enk-XXXXXX"));
+    auto fail = [&](const QString& strError) {
+        RemovePlainCopy();
+        ErrorOut(strError.isEmpty() ? EncString(IDS_ENK_DECRYPT_SELECTED) : strError, platform::Icon::Stop);
+        return false;
+    };
+    if (!dir.isValid())
+        return fail({});
+    dir.setAutoRemove(false);
+    m_strPlainDir = dir.path();
+    m_strPlainPath
+        = m_strPlainDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".ARN");
+
+    CEncToDataFile reader(path, nullptr, m_strStoreFolder);
+    {
+        QString strError;
+        auto pEnc = platform::DiskFile::Open(
+            path, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite, &strError);
+        if (!pEnc)
+            return fail(platform::FormatMessage(EncString(IDS_ENK_CANNOT_OPEN), { path }));
+        auto pOut = platform::DiskFile::Open(m_strPlainPath, platform::DiskFile::Mode::Create,
+            platform::DiskFile::Share::Exclusive, &strError);
+        if (!pOut)
+            return fail({});
+        if (!reader.DecryptFile(pEnc.get(), pOut.get()))
+            return fail(reader.GetErrorText());
+    }
+
+    m_bOpening = true;
+    const bool ok = CWhDoc::OnOpenDocument(m_strPlainPath);
+    m_bOpening = false;
+    if (!ok) {
+        CWhDoc::DeleteContents();
+        RemovePlainCopy();
+        return false;
+    }
+    return true;
+}
+
+void CEnkDoc::OnTransferCommitted()
+{
+    if (!m_strEncPath.isEmpty() && QFile::remove(m_strEncPath))
+        m_strEncPath.clear();
+}

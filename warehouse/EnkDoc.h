@@ -1,0 +1,40 @@
+// CEnkDoc, an encrypted data copy (.ENK) opened as a warehouse source through a private plain copy.
+#pragma once
+
+#include "warehouse/WhDoc.h"
+
+#include <QString>
+
+// Opening decrypts the .ENK into a data file in the user's private temporary folder
+// and opens that file as a source; the document's path is the plain copy's.
+//
+// The .ENK is the only lasting copy of those interviews until a warehouse holds them,
+// so it is deleted only by OnTransferCommitted (the receiving warehouse and the
+// source's transfer marks were saved). The plain copy never outlives the document:
+// it goes when the document closes (DeleteContents) or is destroyed.
+class CEnkDoc : public CWhDoc
+{
+public:
+    CEnkDoc();
+    ~CEnkDoc() override;
+
+    bool OnOpenDocument(const QString& path) override;
+    void DeleteContents() override;
+    void OnTransferCommitted() override;
+
+    // The key store the recipients' key pairs are looked for in (empty: the user's own).
+    void SetKeyStoreFolder(const QString& strFolder) { m_strStoreFolder = strFolder; }
+    // The .ENK this document was opened from, and its plain copy (empty when closed).
+    const QString& GetEncPath() const { return m_strEncPath; }
+    const QString& GetPlainPath() const { return m_strPlainPath; }
+
+private:
+    // Removes the plain copy and the private folder made for it.
+    void RemovePlainCopy();
+
+    QString m_strStoreFolder;
+    QString m_strEncPath;
+    QString m_strPlainPath;
+    QString m_strPlainDir;
+    bool m_bOpening = false;
+};

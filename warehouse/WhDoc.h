@@ -1,0 +1,314 @@
+// CWhDoc, the base of every warehouse document: any data file opened as a source, its options and extra
+// trailer.
+#pragma once
+
+#include "common/ExportItems.h"
+#include "common/IntDoc.h"
+#include "common/RichFontInfo.h"
+#include "common/VekVersion.h"
+#include "platform/Types.h"
+#include "warehouse/WhHooks.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CAuditRecord;
+class CBlock;
+class CEncryptProcess;
+class CVekIntData;
+class CVekVersDict;
+class QObject;
+namespace platform::crypto {
+class SecretBytes;
+}
+
+// Interview directory status bits the warehouse uses (beside INTSTATUS_DELETED 0x8000
+// and the completion code in the low bits).
+inline constexpr UINT WHSTATUS_DUPLICATE = 0x2000; // another live interview has the same identifiers
+inline constexpr UINT WHSTATUS_TRANSFERRED = 0x0200; // moved out of this file into a warehouse
+inline constexpr UINT WHSTATUS_SHIPPED = 0x0100;
+inline constexpr UINT WHSTATUS_COMPLETE_BITS = 0x0002 | 0x0008 | 0x0010;
+// Version directory status bit: the version carries a name of its own.
+inline constexpr DWORD WHVERS_NAMED = 0x0002;
+
+// Interview record extra DWORDs (CVekIntData::m_dwExtra).
+inline constexpr int WHEXTRA_ADDED = 0; // time added to the warehouse
+inline constexpr int WHEXTRA_SHIPPED = 1; // time shipped from the warehouse
+inline constexpr int WHEXTRA_CHANGED = 2; // time of the latest change (deletion time when deleted)
+
+// Option defaults.
+inline constexpr UINT WH_DEFAULT_THRESHOLD = 50;
+inline constexpr UINT WH_DUPS_REPLACE = 0;
+inline constexpr UINT WH_DUPS_KEEP = 1;
+inline constexpr UINT WH_DUPS_PROMPT = 2;
+inline constexpr UINT WH_DEFAULT_EXPORT_TYPE = 8;
+inline constexpr int WH_SUBSET_ALL = -2;
+inline constexpr int WH_SUBSET_DESIGNER = -1;
+inline constexpr UINT WH_TRAILER_VERSION = 2;
+// First extra-trailer field of a file without a warehouse trailer.
+inline constexpr int WH_NO_TRAILER = -2;
+
+// Save / compaction results.
+inline constexpr int WH_SAVE_DONE = 0;
+inline constexpr int WH_SAVE_CANCELLED = 1;
+inline constexpr int WH_SAVE_IOERROR = 2;
+
+// The base of every warehouse document.
+//
+// Beyond CIntDoc's layout, the trailer's extra part (WriteExtraTrailer / ReadExtraTrailer),
+// typed fields in this order:
+//   1 int    standard version index; -2: no warehouse trailer (other programs' files), stop
+//   2 UINT   remove-deleted threshold, percent
+//   3 UINT   low 24 bits remove unused versions; bits 24-31 extra-trailer version - 1
+//   4 UINT   duplicate handling                      (absent: stop, 2)
+//   5 text   reserved                                (absent: stop, empty)
+//   6 UINT   last export file type; text last export path (either absent: stop)
+//   7        export settings record (CExportItems)    (absent: stop)
+//   8 format >= 3: int last export subset; UINT user name required, reason for
+//            modifications, reason for delete/undelete, allow discard, add incoming corrections
+//   9 trailer version > 1: the default display font (CRichFontInfo)
+//  10 format > 3: UINT letter case; five texts (Stata codes); format > 4: text data-set name
+// "Stop" means the reading ends there with success and the rest keeps its default.
+// Each version entry's second DWORD is the offset of its extra block 0xB10F (0: none).
+//
+// Role flags: a path ending in "RCP" is a receipt, "LVN" a reconciliation file (last
+// three characters, any case); a file kind with bit 0x40000000 is a shipment.
+class CWhDoc : public CIntDoc
+{
+public:
+    CWhDoc();
+    ~CWhDoc() override;
+
+    // ---- opening ----
+    bool OnOpenDocument(const QString& path) override;
+    bool ReadFileHeader(platform::File* pFile) override;
+    bool ReadExtraTrailer(CBlock* pBlock) override;
+    bool WriteExtraTrailer(CBlock* pBlock) override;
+    bool LoadVersions() override;
+    void DeleteContents() override;
+    // Creates the file when it does not exist (format 5) and opens it.
+    virtual bool CreateDocument(const QString& path);
+
+    // The options back to their defaults (as a file with no warehouse trailer has them).
+    void SetDefaultOptions();
+
+    // ---- versions ----
+    virtual void SetStandard(int iVersion);
+    // 1 not reconciled, 2 reconciled to the current standard, 3 is the standard.
+    virtual int GetVersionState(UINT nVersion);
+    // The standard's dictionary; with none set, version 0 becomes the standard.
+    virtual CVekVersDict* GetStdVersion();
+    // Interviews of version nVersion.
+    virtual UINT GetCount(UINT nVersion);
+    // Deleted interviews of version nVersion, or of all with -1.
+    virtual UINT GetDelCount(int nVersion = -1);
+    // Interviews not deleted whose status has any of 0x2, 0x8, 0x10.
+    virtual UINT GetCompCount();
+    virtual QString GetVersionName(const tagQVERSION& version);
+    virtual QString GetVersionName(UINT nVersion);
+    // False when another stored version already has the name (case-sensitive).
+    virtual bool CheckVersionName(UINT nVersion, const QString& strName);
+    virtual bool SetVersionName(UINT nVersion, const QString& strName);
+    virtual bool DeleteVersion(UINT nVersion);
+    // Asks version nVersion's read password and derives its key through pOwner
+    // (this document when null). False when refused or the key cannot be made.
+    virtual bool AskForPassword(UINT nVersion, CWhDoc* pOwner, std::unique_ptr<CEncryptProcess>& pKey);
+    // Makes version nVersion readable: asks its password and reloads it.
+    virtual bool DecodeVersion(UINT nVersion, bool& bViewsChanged);
+    // Re-reads pDict's version block and extra block, then its interviews.
+    virtual bool ReloadDictionary(CVekVersDict* pDict);
+    virtual bool ReloadVars(UINT nVersion);
+
+    // ---- interviews ----
+    virtual bool RemoveDeletedInts();
+    // Marks duplicates of entry nEntry (bDeleting: nEntry is going away; bReplacing:
+    // apply the duplicate option). True unless a write failed.
+    virtual bool CheckDups(UINT nEntry, bool bDeleting, bool bReplacing);
+    virtual bool DeleteInterview(UINT nEntry, bool bDelete);
+    // Adds source entry nSourceEntry of pSource; the new entry, or -1.
+    int AddInt(CWhDoc* pSource, UINT nSourceEntry);
+    // Opens path as this source document, moves its interviews into pWarehouse, saves
+    // the warehouse and only then marks the moved interviews and saves this file.
+    virtual bool AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount);
+    // A warehouse that received this source's interviews was saved, and so were the
+    // source's transfer marks.
+    virtual void OnTransferCommitted() { }
+    // Merges a reconciliation file's reconciliations into this warehouse.
+    bool StoreRecons(CWhDoc* pRecon);
+    void UpdateAllImages(CWhDoc* pSender = nullptr);
+
+    // ---- corrections log and reconciliation (filled in by their own parts) ----
+    virtual bool StoreChange(CAuditRecord* pRecord)
+    {
+        (void)pRecord;
+        return true;
+    }
+    // Moves the correction records of interview / version nFrom to version nTo.
+    virtual bool RecodeAllChanges(UINT nFrom, int nTo)
+    {
+        (void)nFrom;
+        (void)nTo;
+        return true;
+    }
+    virtual bool RecodeAllNotes(UINT nFrom, int nTo)
+    {
+        (void)nFrom;
+        (void)nTo;
+        return true;
+    }
+    // The correction records of entry nEntry, and their copy onto another entry.
+    virtual bool GetAuditRecs(UINT nEntry, std::vector<std::unique_ptr<CAuditRecord>>& records);
+    virtual bool PutAuditRecs(UINT nEntry, const std::vector<std::unique_ptr<CAuditRecord>>& records);
+    virtual bool WriteInterviewInRTF(UINT nEntry, const QString& path)
+    {
+        (void)nEntry;
+        (void)path;
+        return false;
+    }
+    virtual bool WriteAuditDocument(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
+    // No undo history is kept.
+    virtual bool CanUndo() const { return false; }
+    virtual void DoUndo() { }
+    virtual bool CanRedo() const { return false; }
+    virtual void DoRedo() { }
+
+    // The system's text of the last error, else 23363.
+    virtual void ShowErrorMesg();
+
+    // ---- refusing commands while a worker writes the file ----
+    // Set by the worker's owner around a background save; read from any thread.
+    void SetWorkerWriting(bool bWriting) { m_bWorkerWriting.store(bWriting); }
+    bool IsWorkerWriting() const { return m_bWorkerWriting.load(); }
+    // True when the file may be written now; else shows why not and returns false.
+    bool CheckNotBusy();
+
+    // ---- role flags and options ----
+    bool IsLocalWarehouse() const { return m_bIsWarehouse; }
+    bool IsShipping() const { return m_bIsShipping; }
+    bool IsShipFile() const { return m_bShipFile; }
+    bool IsReceipt() const { return m_bIsReceipt; }
+    bool IsRecon() const { return m_bIsRecon; }
+    int GetStandard() const { return m_iStdVersion; }
+    UINT GetTrailerVersion() const { return m_nTrailerVersion; }
+
+    bool m_bIsWarehouse = false; // the local warehouse
+    bool m_bIsShipping = false; // the outgoing shipment
+    bool m_bShipFile = false; // file kind bit 0x40000000
+    bool m_bIsReceipt = false; // path ends in "RCP"
+    bool m_bIsRecon = false; // path ends in "LVN"
+    bool m_bFromWeb = false; // filled from the web data service
+    bool m_bWritingRecons = false; // being written by Export Reconciliations
+
+    int m_iStdVersion = -1;
+    UINT m_nThreshold = WH_DEFAULT_THRESHOLD;
+    bool m_bRemoveUnused = false;
+    UINT m_nDupOption = WH_DUPS_PROMPT;
+    bool m_bUserNameReq = true;
+    bool m_bReasonModReq = true;
+    bool m_bReasonDelReq = true;
+    bool m_bAllowDiscard = false;
+    bool m_bAddCorrections = false;
+    UINT m_nExportType = WH_DEFAULT_EXPORT_TYPE;
+    QString m_strExportPath;
+    int m_iExportSubset = WH_SUBSET_DESIGNER;
+    CExportItems m_ExportItems;
+    QString m_strReserved;
+    UINT m_nTrailerVersion = WH_TRAILER_VERSION;
+    CRichFontInfo m_FontInfo;
+
+    // The deleted-interview count kept by DeleteInterview and the loads.
+    UINT m_nDelCount = 0;
+
+    // ---- saving and compaction (WhDocSave.cpp) ----
+    bool OnSaveDocument(const QString& path) override;
+    // bReplace false: Save Copy As.
+    virtual bool DoSave(const QString& path, bool bReplace);
+    // The save-changes question; false when the close is cancelled.
+    virtual bool SaveModified();
+    virtual void RevertFile();
+    // 1 done, 0 cancelled, -1 failed.
+    virtual int CopyCleanFile(const QString& strFrom, const QString& strTo);
+    // Save and Compact on a worker thread; posts 1124 / 1125 to pWindow.
+    virtual void BackgroundCopy(QObject* pWindow);
+    virtual void InitProgress(
+        const QString& strTitle, const QString& strMessage, UINT nCount, QObject* pOwner);
+    // False once the progress dialog's Cancel was pressed.
+    virtual bool StepProgress();
+    virtual void DoneProgress();
+
+    bool m_bDiscardLog = false; // set by Save Copy As
+    std::atomic<int> m_nSaveResult { WH_SAVE_DONE };
+    QString m_strProgressTitle;
+    QString m_strProgressMessage;
+    UINT m_nProgressCount = 0;
+    int m_nProgressState = 0;
+    std::int64_t m_nProgressStart = 0;
+    QObject* m_pProgressOwner = nullptr;
+    bool m_bProgressShown = false;
+
+    // Captures the file's length at open, which RevertFile cuts the file back to.
+    bool ReadEndBlocks(platform::File* pFile) override;
+    void InitializeBlocks() override;
+    // Copies the open file, as saved, to strTarget through a temporary file beside it.
+    bool CopyOwnFileTo(const QString& strTarget, QString& strError);
+    // A version whose values are enciphered and whose key is not here.
+    bool IsVersionLocked(UINT nVersion) const;
+    // After a compaction: the document re-reads its file (the new one or the untouched
+    // original) and recounts; records bound to the temporary file are dropped.
+    bool ReloadAfterCopy(bool bReopen);
+    std::int64_t m_nRevertLength = -1; // the length RevertFile restores; -1 unknown
+    bool m_bRevertDelete = false; // the file did not exist before it was opened
+    bool m_bCompactDropDeleted = false; // the next compaction leaves deleted interviews out
+    friend class CWhCompactor;
+    // ---- end of saving and compaction ----
+
+protected:
+    bool HasWarehouseData() const override { return true; }
+    void RecoverVersionExtra(CBlock* pBlock, DWORD dwOffset) override;
+    // The version dictionary's extra block, through one seam so the dictionary's own
+    // reader and writer can be swapped in.
+    virtual bool ReadVersionExtra(CVekVersDict* pDict, DWORD dwOffset);
+    virtual DWORD WriteVersionExtra(CVekVersDict* pDict, CVekVersDict* pNewDict, UINT nIndex);
+    // Rebuilds interview nEntry's directory identifier text from its record.
+    void RefreshEntryName(UINT nEntry);
+    // The status-bar counts.
+    void ShowCounts();
+    // What OnOpenDocument does after the base open: merge of a reconciliation file,
+    // loading every interview, the format-upgrade choice, the counts.
+    bool FinishOpen();
+    // Receipt and reconciliation file by the path, shipment by the kind word.
+    void MarkRoles(DWORD dwKind);
+
+    // The kind word this document expects (0x10000000: any kind).
+    DWORD m_dwExpectedKind = DATAKIND_WAREHOUSE;
+
+private:
+    bool ReadTrailerFields(CBlock* pBlock);
+    // Asks and checks version nVersion's read password; its key bytes.
+    bool AskPasswordBytes(UINT nVersion, platform::crypto::SecretBytes& bytes);
+    bool DeleteOlder(UINT nOlder);
+    // The entries whose identifier text is strName, deleted ones included.
+    std::vector<UINT> EntriesNamed(const QString& strName);
+    void ForgetDupIndex();
+
+    bool m_bKindRefused = false;
+    // "Yes to All" in the replace dialog: option 0 for the rest of the transfer (-1: none).
+    int m_nDupOverride = -1;
+    // Entries by identifier text, for the duplicate checks of large warehouses; it
+    // covers the first m_nDupIndexed entries and grows with the directory.
+    std::unordered_map<QString, std::vector<UINT>> m_dupIndex;
+    UINT m_nDupIndexed = 0;
+
+    std::atomic<bool> m_bWorkerWriting { false };
+    // Entries of this document that AutoCopy moved and marks once the warehouse is saved.
+    std::vector<UINT> m_pendingTransfers;
+};

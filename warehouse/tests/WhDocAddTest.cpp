@@ -1,0 +1,308 @@
+// Tests of adding interviews to a warehouse: AddInt, duplicates, deletion and the multi-file transfer.
+#include "warehouse/WhDoc.h"
+
+#include "common/BlockArray.h"
+#include "common/IntDoc.h"
+#include "common/VekIntData.h"
+#include "common/tests/IntDocTestSupport.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr UINT kVars = 3;
+
+// A source document over an in-memory data file of nInterviews interviews.
+std::unique_ptr<CWhDoc> Source(UINT nInterviews)
+{
+    auto pDoc = std::make_unique<CWhDoc>();
+    const QByteArray bytes = intdoctest::MakeFile(nInterviews, kVars);
+    if (bytes.isEmpty() || !intdoctest::OpenMem(*pDoc, bytes))
+        return nullptr;
+    return pDoc;
+}
+
+std::unique_ptr<CWhDoc> EmptyWarehouse()
+{
+    auto pDoc = std::make_unique<CWhDoc>();
+    auto file = std::make_unique<platform::MemFile>(QByteArray(), QStringLiteral("/wh/STUDY.HOB"));
+    if (!pDoc->OpenOnFile(std::move(file)))
+        return nullptr;
+    return pDoc;
+}
+
+class ReplaceFrame : public CNullWhFrame
+{
+public:
+    Replace AskReplace(const QString& strIds, const QString&, const QString&) override
+    {
+        asked.push_back(strIds);
+        if (answers.empty())
+            return Replace::No;
+        const Replace r = answers.front();
+        answers.erase(answers.begin());
+        return r;
+    }
+    std::vector<Replace> answers;
+    std::vector<QString> asked;
+};
+
+class WhDocAdd : public testing::Test
+{
+protected:
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope { &prompt };
+    ReplaceFrame frame;
+    ScopedWhFrame useFrame { &frame };
+
+    DWORD Status(CWhDoc& doc, UINT n) { return doc.GetIntEntry(n)->m_dwAttributeB; }
+};
+
+TEST_F(WhDocAdd, CopiesTheInterviewWithItsValuesAndTimes)
+{
+    auto pSource = Source(2);
+    auto pWh = EmptyWarehouse();
+    ASSERT_TRUE(pSource && pWh);
+    const DWORD dwBefore = static_cast<DWORD>(QDateTime::currentSecsSinceEpoch());
+    ASSERT_EQ(pWh->AddInt(pSource.get(), 1), 0);
+    EXPECT_EQ(pWh->GetIdentity(), intdoctest::kIdentity);
+    EXPECT_EQ(pWh->GetVersCount(), 1u);
+    EXPECT_EQ(pWh->GetStandard(), 0);
+    EXPECT_EQ(pWh->GetIntEntry(0)->m_strName, pSource->GetIntEntry(1)->m_strName);
+    intdoctest::ExpectInterview(*pWh, 0, 1, kVars);
+    CVekIntData* pData = pWh->GetInterview(0);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_GE(pData->m_dwExtra[WHEXTRA_ADDED], dwBefore);
+    EXPECT_EQ(pData->m_dwExtra[WHEXTRA_SHIPPED], 0u);
+
+    // The source still reads its own interview.
+    intdoctest::ExpectInterview(*pSource, 1, 1, kVars);
+
+    // And the warehouse keeps it through a save.
+    ASSERT_TRUE(pWh->CIntDoc::OnSaveDocument(QString()));
+    CWhDoc back;
+    ASSERT_TRUE(intdoctest::OpenMem(back, intdoctest::FileBytes(*pWh)));
+    ASSERT_EQ(back.GetIntCount(), 1u);
+    intdoctest::ExpectInterview(back, 0, 1, kVars);
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(WhDocAdd, SameIdentifiersUnderKeepBothAreBothDuplicates)
+{
+    auto pOne = Source(1);
+    auto pTwo = Source(1);
+    auto pWh = EmptyWarehouse();
+    ASSERT_TRUE(pOne && pTwo && pWh);
+    pWh->m_nDupOption = WH_DUPS_KEEP;
+    ASSERT_EQ(pWh->AddInt(pOne.get(), 0), 0);
+    EXPECT_EQ(Status(*pWh, 0) & WHSTATUS_DUPLICATE, 0u);
+    ASSERT_EQ(pWh->AddInt(pTwo.get(), 0), 1);
+    EXPECT_EQ(Status(*pWh, 0) & (WHSTATUS_DUPLICATE | INTSTATUS_DELETED), WHSTATUS_DUPLICATE);
+    EXPECT_EQ(Status(*pWh, 1) & (WHSTATUS_DUPLICATE | INTSTATUS_DELETED), WHSTATUS_DUPLICATE);
+    EXPECT_TRUE(frame.asked.empty());
+
+    // Deleting one leaves the other without a twin.
+    ASSERT_TRUE(pWh->DeleteInterview(0, true));
+    EXPECT_EQ(Status(*pWh, 0) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_EQ(Status(*pWh, 1) & WHSTATUS_DUPLICATE, 0u);
+    // Undeleting makes them twins again.
+    ASSERT_TRUE(pWh->DeleteInterview(0, false));
+    EXPECT_NE(Status(*pWh, 0) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_NE(Status(*pWh, 1) & WHSTATUS_DUPLICATE, 0u);
+}
+
+TEST_F(WhDocAdd, AlwaysReplaceDeletesTheOlderOne)
+{
+    auto pOne = Source(1);
+    auto pTwo = Source(1);
+    auto pWh = EmptyWarehouse();
+    ASSERT_TRUE(pOne && pTwo && pWh);
+    pWh->m_nDupOption = WH_DUPS_REPLACE;
+    ASSERT_EQ(pWh->AddInt(pOne.get(), 0), 0);
+    ASSERT_EQ(pWh->AddInt(pTwo.get(), 0), 1);
+    EXPECT_NE(Status(*pWh, 0) & INTSTATUS_DELETED, 0u);
+    EXPECT_EQ(Status(*pWh, 1) & (WHSTATUS_DUPLICATE | INTSTATUS_DELETED), 0u);
+    EXPECT_EQ(pWh->GetDelCount(-1), 1u);
+    // The deletion is in the interview's own record too.
+    CVekIntData* pData = pWh->GetInterview(0);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_TRUE(pData->IsDeleted());
+}
+
+TEST_F(WhDocAdd, PromptAnswersDecide)
+{
+    auto pWh = EmptyWarehouse();
+    ASSERT_TRUE(pWh);
+    pWh->m_nDupOption = WH_DUPS_PROMPT;
+    std::vector<std::unique_ptr<CWhDoc>> sources;
+    for (int i = 0; i < 4; ++i) {
+        sources.push_back(Source(1));
+        ASSERT_TRUE(sources.back());
+    }
+    frame.answers = { IWhFrame::Replace::No, IWhFrame::Replace::YesToAll };
+    ASSERT_EQ(pWh->AddInt(sources[0].get(), 0), 0);
+    ASSERT_EQ(pWh->AddInt(sources[1].get(), 0), 1); // No: both kept, both duplicates
+    EXPECT_EQ(frame.asked.size(), 1u);
+    EXPECT_NE(Status(*pWh, 0) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_NE(Status(*pWh, 1) & WHSTATUS_DUPLICATE, 0u);
+    ASSERT_EQ(pWh->AddInt(sources[2].get(), 0), 2); // Yes to All for the first twin, the rest follow
+    EXPECT_EQ(frame.asked.size(), 2u);
+    EXPECT_NE(Status(*pWh, 0) & INTSTATUS_DELETED, 0u);
+    EXPECT_NE(Status(*pWh, 1) & INTSTATUS_DELETED, 0u);
+    EXPECT_EQ(Status(*pWh, 2) & (WHSTATUS_DUPLICATE | INTSTATUS_DELETED), 0u);
+    ASSERT_EQ(pWh->AddInt(sources[3].get(), 0), 3);
+    EXPECT_EQ(frame.asked.size(), 2u);
+    EXPECT_NE(Status(*pWh, 2) & INTSTATUS_DELETED, 0u);
+    // The stored option is not changed by Yes to All.
+    EXPECT_EQ(pWh->m_nDupOption, WH_DUPS_PROMPT);
+}
+
+TEST_F(WhDocAdd, AnotherQuestionnaireIsAskedAbout)
+{
+    auto pSource = Source(1);
+    auto pWh = EmptyWarehouse();
+    ASSERT_TRUE(pSource && pWh);
+    pWh->SetIdentity(QStringLiteral("Labour Force"));
+    prompt.Answer(platform::Button::No);
+    EXPECT_EQ(pWh->AddInt(pSource.get(), 0), -1);
+    EXPECT_EQ(pWh->GetIntCount(), 0u);
+    ASSERT_EQ(prompt.Log().size(), 1);
+    EXPECT_EQ(prompt.Log()[0].text,
+        QStringLiteral("Is \"Household Survey\" the same questionnaire as \"Labour Force\"?"));
+    prompt.Answer(platform::Button::Yes);
+    EXPECT_EQ(pWh->AddInt(pSource.get(), 0), 0);
+}
+
+TEST_F(WhDocAdd, RefusedWhileAWorkerWrites)
+{
+    auto pSource = Source(1);
+    auto pWh = EmptyWarehouse();
+    ASSERT_TRUE(pSource && pWh);
+    pWh->SetWorkerWriting(true);
+    EXPECT_EQ(pWh->AddInt(pSource.get(), 0), -1);
+    EXPECT_EQ(pWh->GetIntCount(), 0u);
+    UINT nCount = 0;
+    EXPECT_FALSE(pSource->AutoCopy(QStringLiteral("/nowhere/x.arn"), pWh.get(), nCount));
+    EXPECT_EQ(prompt.Log().size(), 2);
+}
+
+// ---- multi-file transfer ----
+
+class SaveControlledWarehouse : public CWhDoc
+{
+public:
+    bool OnSaveDocument(const QString& path) override
+    {
+        ++nSaves;
+        return bFail ? false : CIntDoc::OnSaveDocument(path);
+    }
+    bool bFail = false;
+    int nSaves = 0;
+};
+
+class CountingSource : public CWhDoc
+{
+public:
+    void OnTransferCommitted() override { ++nCommitted; }
+    int nCommitted = 0;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class WhDocTransfer : public WhDocAdd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("SITE1.ARN"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write(intdoctest::MakeFile(3, kVars)), 0);
+        f.close();
+        auto file = std::make_unique<platform::MemFile>(QByteArray(), QStringLiteral("/wh/STUDY.HOB"));
+        ASSERT_TRUE(warehouse.OpenOnFile(std::move(file)));
+    }
+
+    // The source file's entries as a fresh document reads them.
+    std::vector<DWORD> SourceStatus()
+    {
+        CWhDoc doc;
+        std::vector<DWORD> out;
+        if (!doc.OnOpenDocument(path))
+            return out;
+        for (UINT i = 0; i < doc.GetIntCount(); ++i)
+            out.push_back(doc.GetIntEntry(i)->m_dwAttributeB);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    SaveControlledWarehouse warehouse;
+};
+
+TEST_F(WhDocTransfer, NothingIsMarkedWhenTheWarehouseSaveFails)
+{
+    const QByteArray before = ReadAll(path);
+    warehouse.bFail = true;
+    UINT nCount = 0;
+    {
+        CountingSource source;
+        EXPECT_FALSE(source.AutoCopy(path, &warehouse, nCount));
+        EXPECT_EQ(source.nCommitted, 0);
+    }
+    EXPECT_EQ(nCount, 3u);
+    EXPECT_EQ(warehouse.nSaves, 1);
+    EXPECT_EQ(ReadAll(path), before);
+    for (DWORD dw : SourceStatus())
+        EXPECT_EQ(dw & WHSTATUS_TRANSFERRED, 0u);
+}
+
+TEST_F(WhDocTransfer, SourcesAreMarkedAfterTheWarehouseIsSaved)
+{
+    UINT nCount = 0;
+    {
+        CountingSource source;
+        EXPECT_TRUE(source.AutoCopy(path, &warehouse, nCount));
+        EXPECT_EQ(source.nCommitted, 1);
+    }
+    EXPECT_EQ(nCount, 3u);
+    EXPECT_EQ(warehouse.nSaves, 1);
+    const std::vector<DWORD> status = SourceStatus();
+    ASSERT_EQ(status.size(), 3u);
+    for (DWORD dw : status)
+        EXPECT_NE(dw & WHSTATUS_TRANSFERRED, 0u);
+    for (UINT i = 0; i < warehouse.GetIntCount(); ++i)
+        EXPECT_EQ(warehouse.GetIntEntry(i)->m_dwAttributeB & (WHSTATUS_TRANSFERRED | WHSTATUS_SHIPPED), 0u);
+
+    // The saved warehouse holds all three.
+    CWhDoc back;
+    ASSERT_TRUE(intdoctest::OpenMem(back, intdoctest::FileBytes(warehouse)));
+    ASSERT_EQ(back.GetIntCount(), 3u);
+    for (UINT k = 0; k < 3; ++k)
+        intdoctest::ExpectInterview(back, k, k, kVars);
+
+    // The marks are in the source's records too, with the time they left.
+    CWhDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path));
+    CVekIntData* pData = again.GetInterview(2);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_NE(pData->m_nStatus & WHSTATUS_TRANSFERRED, 0u);
+    EXPECT_NE(pData->m_dwExtra[WHEXTRA_SHIPPED], 0u);
+    intdoctest::ExpectInterview(again, 2, 2, kVars);
+}
+
+} // namespace
