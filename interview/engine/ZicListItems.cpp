@@ -54,8 +54,12 @@ bool CZicListItems::MoveData(CBlock* pBlock, WORD)
 {
     CBlock& block = *pBlock;
     UINT nCount = static_cast<UINT>(m_Choices.size());
-    return block.MoveInt(m_nListType) && block.MoveInt(m_nTextOnly) && block.MoveInt(m_nCheckWord)
-        && block.MoveUint(nCount) && MoveChoices(block, m_Choices, nCount, CListButton::Form::List, kMinList)
+    if (!(block.MoveInt(m_nListType) && block.MoveInt(m_nTextOnly) && block.MoveInt(m_nCheckWord)
+            && block.MoveUint(nCount)))
+        return false;
+    if (!FitsAnswerMask(m_nListType, nCount))
+        return false;
+    return MoveChoices(block, m_Choices, nCount, CListButton::Form::List, kMinList)
         && MoveSpecials(block, m_Specials);
 }
 

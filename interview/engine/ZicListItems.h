@@ -5,6 +5,7 @@
 #include "interview/engine/ListButton.h"
 #include "interview/engine/ZicResponseItems.h"
 
+#include <cstddef>
 #include <vector>
 
 // Kind 2: pick one or check all.
@@ -19,8 +20,18 @@ public:
         : CZicResponseItems(ZIC_RESP_LIST)
     {
     }
+    // The screen keeps a check-all answer as a 32-bit mask, one bit per choice.
+    static constexpr UINT kMaxCheckAnswers = 32;
+    static constexpr int kCheckAll = 1;
+
+    // A check-all list longer than the mask is refused both ways.
     bool MoveData(CBlock* pBlock, WORD wVersion) override;
     bool Equals(const CZicResponseItems& other) const override;
+    // False for a check-all list with more choices than the mask holds.
+    static bool FitsAnswerMask(int nListType, std::size_t nChoices)
+    {
+        return nListType != kCheckAll || nChoices <= kMaxCheckAnswers;
+    }
 
     int m_nListType = 0; // 0 pick one, 1 check all
     int m_nTextOnly = 1; // 1 in a new record; 0 when any choice has a picture

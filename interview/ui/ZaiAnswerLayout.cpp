@@ -184,7 +184,7 @@ QString CZaiAnswerLayout::MaskToValue(DWORD dwMask, int nAnswers, int nCheckedCo
 
 bool CZaiAnswerLayout::CheckListFits(int nListType, int nAnswers)
 {
-    return nListType != 1 || nAnswers <= ZAI_MAX_CHECK_ANSWERS;
+    return nAnswers >= 0 && CZicListItems::FitsAnswerMask(nListType, static_cast<std::size_t>(nAnswers));
 }
 
 bool CZaiAnswerLayout::CheckListFits(const CZicListItems& list)

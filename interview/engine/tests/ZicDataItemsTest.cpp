@@ -518,3 +518,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuestionDamage,
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A check-all answer is kept as a 32-bit mask, one bit per choice: a longer
+// check-all list is refused when written and when read, a pick-one list is not.
+TEST(QuestionRecordRules, CheckAllListLongerThanTheAnswerMaskIsRefused)
+{
+    const auto make = [](int nListType, int nChoices) {
+        auto q = std::make_unique<CZicDataItems>();
+        auto* p = dynamic_cast<CZicListItems*>(q->SetResponseItems(ZIC_RESP_LIST));
+        p->m_nListType = nListType;
+        for (int i = 0; i < nChoices; ++i)
+            p->m_Choices.emplace_back(i + 1, QStringLiteral("C%1").arg(i + 1));
+        return q;
+    };
+    for (const auto& [nType, nChoices, bOk] :
+        std::vector<std::tuple<int, int, bool>> { { 1, 32, true }, { 1, 33, false }, { 0, 33, true } }) {
+        auto q = make(nType, nChoices);
+        CBlock block;
+        EXPECT_EQ(q->PackData(&block), bOk) << nType << " " << nChoices;
+    }
+
+    // The same bytes as a pick-one list of 33 with the list type turned to check-all.
+    auto pick = make(0, 33);
+    CBlock block;
+    ASSERT_TRUE(pick->PackData(&block));
+    QByteArray bytes = Stored(block);
+    const QByteArray head = fx::Int(0) + fx::Int(1) + fx::Int(0) + fx::Uint(33);
+    const qsizetype at = bytes.indexOf(head);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(bytes.indexOf(head, at + 1), -1);
+    bytes.replace(at, fx::Int(0).size(), fx::Int(1));
+    CBlock damaged;
+    Load(damaged, bytes);
+    CZicDataItems read;
+    EXPECT_FALSE(read.ParseData(&damaged, false));
+}
