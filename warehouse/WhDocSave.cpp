@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 // Invariants of saving and compaction:
 //  1. The file a document holds is never deleted or cut before its replacement is
 //     complete: compaction and every copy write a unique temporary file beside the

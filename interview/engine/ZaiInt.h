@@ -61,7 +61,8 @@ inline constexpr DWORD ZAI_FLAG_ANSWERED = 0x100;
 
 inline constexpr char MSG_CANNOT_READ_CONTROL[]
     = "Cannot read the automated interview specifications in file %1.";
-inline constexpr char MSG_FATAL_ERROR[] = "Terminating due to catastrophic error %u. Try rebuilding the control file.";
+inline constexpr char MSG_FATAL_ERROR[]
+    = "Terminating due to catastrophic error %u. Try rebuilding the control file.";
 inline constexpr char MSG_NO_PUBLIC_KEY[]
     = "Control file is missing public key required for key exchange encryption.";
 
@@ -104,7 +105,8 @@ public:
     // ---- starting (ZaiInt.cpp) ----
     // strControl and strData are paths without extension; strExt the control
     // file's extension with its dot.
-    bool OpenInterview(const QString& strControl, const QString& strExt, const QString& strData, bool bResume);
+    bool OpenInterview(
+        const QString& strControl, const QString& strExt, const QString& strData, bool bResume);
     bool LoadScreenSettings();
     bool CreateScreen();
     // The loop; returns when the end code is set, the interview finished,

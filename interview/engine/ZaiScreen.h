@@ -120,7 +120,8 @@ public:
     virtual bool ConfirmEndInterview() = 0;
 
     // The edit item's message box: RTF text, title, the item's flag bit 0x1.
-    virtual void ShowMessage(const QString& strText, const QString& strTitle, DWORD dwFlags, COLORREF crBack) = 0;
+    virtual void ShowMessage(const QString& strText, const QString& strTitle, DWORD dwFlags, COLORREF crBack)
+        = 0;
     virtual void MessageBeep() = 0;
     // The probe box; x and y are the box's position (-1 -1: default) and
     // receive where it was left.

@@ -120,7 +120,8 @@ public:
         return Add(ZIC_KIND_INFO, std::move(p));
     }
     // A skip of distance nTarget; an empty expression always jumps.
-    int AddSkip(int nTarget, const CExpr& expr = CExpr(), int nReplace = 0, int nSkipCode = 0, int nJumpUnknown = 0)
+    int AddSkip(
+        int nTarget, const CExpr& expr = CExpr(), int nReplace = 0, int nSkipCode = 0, int nJumpUnknown = 0)
     {
         auto p = std::make_unique<CZicSkipItems>();
         p->m_nTarget = nTarget;
@@ -154,7 +155,8 @@ public:
     {
         const QString strBase = QDir(strFolder).filePath(strName);
         CZicDoc doc;
-        ZicSourceFile source { strBase + QStringLiteral(".VEK"), QDateTime::fromSecsSinceEpoch(0x12345678), 4096 };
+        ZicSourceFile source { strBase + QStringLiteral(".VEK"), QDateTime::fromSecsSinceEpoch(0x12345678),
+            4096 };
         EXPECT_TRUE(doc.CreateNewDocument(strBase + QStringLiteral(".MUR"), source,
             static_cast<UINT>(m_Global.m_Interview.iMode), 0x0409, 0));
         doc.InitMgmtDict(0);
@@ -334,7 +336,11 @@ private:
 class ScriptedHost : public IZaiHost
 {
 public:
-    ScriptedHost() { pNextScreen = std::make_unique<ScriptedScreen>(); pScreen = pNextScreen.get(); }
+    ScriptedHost()
+    {
+        pNextScreen = std::make_unique<ScriptedScreen>();
+        pScreen = pNextScreen.get();
+    }
 
     std::unique_ptr<IZaiScreen> MakeScreen(int nMode) override
     {
@@ -388,7 +394,10 @@ public:
         opened.push_back(strPathOrUrl);
         return bOpenOk;
     }
-    void PostTransfer(std::unique_ptr<TransferRecord> pRecord) override { transfers.push_back(std::move(pRecord)); }
+    void PostTransfer(std::unique_ptr<TransferRecord> pRecord) override
+    {
+        transfers.push_back(std::move(pRecord));
+    }
     void PostImageDone() override { ++nImageDone; }
     int PickEncryptedCopy(const std::vector<CPriorEncCopy>&) override { return -1; }
     void BeginWaitCursor() override { ++nWaitBegun; }
