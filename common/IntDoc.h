@@ -210,6 +210,7 @@ public:
     const QString& GetIdentity() const { return m_strIdentity; }
     void SetIdentity(const QString& strIdentity) { m_strIdentity = strIdentity; }
     UINT GetCarried() const { return m_nCarried; }
+    void SetCarried(UINT nCarried) { m_nCarried = nCarried; }
     bool IsNewFile() const { return m_bNewFile; }
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }

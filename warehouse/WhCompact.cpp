@@ -175,6 +175,7 @@ int CWhCompactor::Copy(std::unique_ptr<platform::File> pTarget, const Options& o
     target.SetAllowRegistryKeys(false); // every key comes from the source
     if (!target.OpenOnFile(std::move(pTarget)))
         return -1;
+    target.SetCarried(m_doc.GetCarried());
 
     int nResult = CopyVersions(target, options);
     if (nResult == 1)

@@ -67,10 +67,16 @@ TEST_F(WhCompactTest, CompactionKeepsEveryValueOfEveryInterviewAndGivesSpaceBack
     {
         CWhDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        doc.SetCarried(4242); // the trailer's carried value travels with the file
         EXPECT_EQ(doc.CopyCleanFile(m_path, m_path), 1) << m_prompt.Texts().join('|').toStdString();
         // The document is bound to the new file and reads everything from it.
         const WarehouseShot inMemory = Snapshot(doc);
         ExpectSameInterviews(before, inMemory);
+    }
+    {
+        CWhDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(m_path));
+        EXPECT_EQ(reopened.GetCarried(), 4242u);
     }
     const WarehouseShot after = OpenShot();
     ExpectSameInterviews(before, after);
