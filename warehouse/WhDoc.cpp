@@ -636,7 +636,9 @@ bool CWhDoc::AskForPassword(UINT nVersion, CWhDoc* pOwner, std::unique_ptr<CEncr
 bool CWhDoc::DecodeVersion(UINT nVersion, bool& bViewsChanged)
 {
     bViewsChanged = false;
-    if (GetCryptState(nVersion) == CRYPT_STATE_READY)
+    // A version whose study password guards its data but whose key is not yet
+    // here counts as encrypted too, not only one whose key could not be had.
+    if (!IsVersionLocked(nVersion))
         return true;
     std::unique_ptr<CEncryptProcess> pKey;
     if (!AskForPassword(nVersion, this, pKey)) {
