@@ -13,22 +13,6 @@ namespace {
 // leads, and a WORD with its lead.
 constexpr DWORD kMinEntryBytes = 4 * (VALUE_LEAD_SIZE + 4) + VALUE_LEAD_SIZE + 2;
 
-// Puts the caller's key selection back however the trail leaves.
-class KeyRestore
-{
-public:
-    KeyRestore()
-        : m_pSaved(CBlock::GetEncryption())
-    {
-    }
-    ~KeyRestore() { CBlock::SetEncryption(m_pSaved); }
-    KeyRestore(const KeyRestore&) = delete;
-    KeyRestore& operator=(const KeyRestore&) = delete;
-
-private:
-    CEncryptProcess* m_pSaved;
-};
-
 int VersionArg(UINT nVersion)
 {
     return nVersion > static_cast<UINT>(INT32_MAX) ? -1 : static_cast<int>(nVersion);
@@ -180,35 +164,23 @@ DWORD CAuditTrail::Write()
         block.PutDword(elem.m_dwTime);
         block.PutDword(elem.m_dwOffset);
     }
-    if (!m_pFile->SeekToEnd())
-        return 0;
-    const std::int64_t pos = m_pFile->Position();
-    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
-        return 0;
-    if (!block.WriteBlock(m_pFile, BT_AUDIT_INDEX))
-        return 0;
-    return static_cast<DWORD>(pos);
+    return block.AppendTo(m_pFile, BT_AUDIT_INDEX);
 }
 
 // ---- CAuditTrail: records ----
 
 bool CAuditTrail::WriteRecord(CAuditRecord* pRecord, DWORD& dwOffset) const
 {
-    KeyRestore restore;
+    CBlockKeyScope restore;
     m_pDoc->SetVersEncryption(VersionArg(pRecord->m_nVersion));
     CBlock block(GROW_RECORD);
     block.SetStoring(true);
     if (!pRecord->PackProps(&block))
         return false;
-    if (!m_pFile->SeekToEnd())
+    const DWORD dwWritten = block.AppendTo(m_pFile, BT_AUDIT_RECORD);
+    if (dwWritten == 0)
         return false;
-    const std::int64_t pos = m_pFile->Position();
-    // Offsets are stored in 32 bits, and offset 0 is the file header.
-    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
-        return false;
-    if (!block.WriteBlock(m_pFile, BT_AUDIT_RECORD))
-        return false;
-    dwOffset = static_cast<DWORD>(pos);
+    dwOffset = dwWritten;
     return true;
 }
 
@@ -269,7 +241,7 @@ std::unique_ptr<CAuditRecord> CAuditTrail::CopyRecord(int n) const
     if (!pRecord->ParseProps(&block, true))
         return nullptr;
     block.SetPosition(0);
-    KeyRestore restore;
+    CBlockKeyScope restore;
     m_pDoc->SetVersEncryption(VersionArg(pRecord->m_nVersion));
     if (!pRecord->ParseProps(&block))
         return nullptr;

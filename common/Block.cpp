@@ -162,6 +162,22 @@ CEncryptProcess* CBlock::GetEncryption()
     return m_pCrypto;
 }
 
+CBlockKeyScope::CBlockKeyScope()
+    : m_pSaved(CBlock::GetEncryption())
+{
+}
+
+CBlockKeyScope::CBlockKeyScope(CEncryptProcess* pSelect)
+    : m_pSaved(CBlock::GetEncryption())
+{
+    CBlock::SetEncryption(pSelect);
+}
+
+CBlockKeyScope::~CBlockKeyScope()
+{
+    CBlock::SetEncryption(m_pSaved);
+}
+
 // ---- buffer memory ----
 
 BYTE* CBlock::Alloc(DWORD dwBytes)
@@ -660,6 +676,18 @@ bool CBlock::WriteBlock(platform::File* pFile, WORD wType)
             != platform::Button::Retry)
             return false;
     }
+}
+
+DWORD CBlock::AppendTo(platform::File* pFile, WORD wType)
+{
+    if (!pFile || !pFile->SeekToEnd())
+        return 0;
+    const std::int64_t pos = pFile->Position();
+    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
+        return 0;
+    if (!WriteBlock(pFile, wType))
+        return 0;
+    return static_cast<DWORD>(pos);
 }
 
 bool CBlock::ChangedBlock(platform::File* pFile, WORD wType, DWORD dwOffset)

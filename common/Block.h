@@ -82,6 +82,10 @@ public:
     virtual bool SkipBlock(platform::File* pFile);
     virtual bool WriteBlock(platform::File* pFile, WORD wType);
     virtual bool ChangedBlock(platform::File* pFile, WORD wType, DWORD dwOffset);
+    // Writes the block at the end of the file and returns its offset; 0 when it was
+    // not written or the offset does not fit 32 bits (offset 0 is the file header,
+    // so no block written here can start there).
+    DWORD AppendTo(platform::File* pFile, WORD wType);
 
     // Strings: UTF-8 under VT_STRING_UTF8, enciphered under VT_SECURE_STRING_UTF8
     // while a key is selected. Put returns false (and writes nothing) when the
@@ -200,4 +204,19 @@ public:
     bool WriteBlock(platform::File* pFile, WORD wType) override;
     bool Get(QString& strValue) override;
     bool Put(const QString& strValue) override;
+};
+
+// Keeps the thread's key selection for a scope and puts it back however the scope
+// ends. The selecting form also selects pSelect (null: no key) for the scope.
+class CBlockKeyScope
+{
+public:
+    CBlockKeyScope();
+    explicit CBlockKeyScope(CEncryptProcess* pSelect);
+    ~CBlockKeyScope();
+    CBlockKeyScope(const CBlockKeyScope&) = delete;
+    CBlockKeyScope& operator=(const CBlockKeyScope&) = delete;
+
+private:
+    CEncryptProcess* m_pSaved;
 };

@@ -188,12 +188,5 @@ DWORD CBlockArray::WriteArray(platform::File* pFile, WORD wBlockType, UINT nRowC
         block.PutDword(pEntry->m_dwAttributeA);
         block.PutDword(pEntry->m_dwAttributeB);
     }
-    if (!pFile->SeekToEnd())
-        return 0;
-    const std::int64_t pos = pFile->Position();
-    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
-        return 0;
-    if (!block.WriteBlock(pFile, wBlockType))
-        return 0;
-    return static_cast<DWORD>(pos);
+    return block.AppendTo(pFile, wBlockType);
 }

@@ -176,14 +176,10 @@ bool CBlockLocator::WriteBlock(UINT nIndex, CBlock* pBlock)
 {
     CheckIndex(nIndex);
     platform::File* pFile = m_pOutFile ? m_pOutFile : m_pFile;
-    if (!pFile || !pFile->SeekToEnd())
+    const DWORD dwOffset = pBlock->AppendTo(pFile, m_wBlockType);
+    if (dwOffset == 0)
         return false;
-    const std::int64_t pos = pFile->Position();
-    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
-        return false;
-    if (!pBlock->WriteBlock(pFile, m_wBlockType))
-        return false;
-    m_offsets[nIndex] = static_cast<DWORD>(pos);
+    m_offsets[nIndex] = dwOffset;
     return true;
 }
 

@@ -474,15 +474,6 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
 {
     if (!pFile)
         return 0;
-    auto appendBlock = [pFile](CBlock& block, WORD wType) -> DWORD {
-        if (!pFile->SeekToEnd())
-            return 0;
-        const std::int64_t pos = pFile->Position();
-        if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu) || !block.WriteBlock(pFile, wType))
-            return 0;
-        return static_cast<DWORD>(pos);
-    };
-
     if (pFile == GetFile()) {
         if (!WritePendingBlocks())
             return 0;
@@ -490,7 +481,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
         trailer.SetStoring(true);
         if (!PackTrailer(&trailer, nIndex, nVersion))
             return 0;
-        return appendBlock(trailer, BT_INTERVIEW_TRAILER);
+        return trailer.AppendTo(pFile, BT_INTERVIEW_TRAILER);
     }
 
     // Into another file: this record changes only once everything is written, so
@@ -498,7 +489,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
     CBlock start(GROW_HEADER);
     start.SetStoring(true);
     PackStart(&start, nIndex, m_dwStartTime, m_Version);
-    if (!appendBlock(start, BT_DATA_HEADER))
+    if (!start.AppendTo(pFile, BT_DATA_HEADER))
         return 0;
     const UINT nSize = GetSize();
     std::vector<DWORD> offsets(nSize, 0);
@@ -513,7 +504,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
         block.PutUint(i);
         if (!pValue->MoveData(&block))
             return false;
-        offsets[i] = appendBlock(block, GetBlockType());
+        offsets[i] = block.AppendTo(pFile, GetBlockType());
         return offsets[i] != 0;
     };
     // A combined variable's parts follow its own block, as readers expect.
@@ -534,7 +525,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
         return 0;
     trailer.PutUint(nVersion);
     PackDirectory(&trailer, offsets);
-    const DWORD dwTrailer = appendBlock(trailer, BT_INTERVIEW_TRAILER);
+    const DWORD dwTrailer = trailer.AppendTo(pFile, BT_INTERVIEW_TRAILER);
     if (!dwTrailer)
         return 0;
 

@@ -301,24 +301,6 @@ void CVekVersDict::CopyAttributes(const CVekVersDict* pCopyFrom)
     m_strUnits = pCopyFrom->m_strUnits;
 }
 
-namespace {
-
-// Appends a block at the end of the file and gives its offset; 0 when it could
-// not be written or lies beyond what a DWORD offset reaches.
-DWORD AppendBlock(platform::File* pFile, CBlock& block, WORD wType)
-{
-    if (!pFile->SeekToEnd())
-        return 0;
-    const std::int64_t pos = pFile->Position();
-    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
-        return 0;
-    if (!block.WriteBlock(pFile, wType))
-        return 0;
-    return static_cast<DWORD>(pos);
-}
-
-} // namespace
-
 DWORD CVekVersDict::WriteVersionBlock(CVekVersDict* pTarget, UINT nVersIndex, CBlockLocator& directory)
 {
     CBlock block(GROW_RECORD);
@@ -334,7 +316,7 @@ DWORD CVekVersDict::WriteVersionBlock(CVekVersDict* pTarget, UINT nVersIndex, CB
         return 0;
     block.SetStoring(true);
     directory.PackAddrs(&block);
-    return AppendBlock(pTarget->GetFile(), block, BT_VERSION);
+    return block.AppendTo(pTarget->GetFile(), BT_VERSION);
 }
 
 DWORD CVekVersDict::WriteVers(CVekVersDict* pNewVers, UINT nVersIndex)
@@ -373,7 +355,7 @@ DWORD CVekVersDict::WriteVers(CVekVersDict* pNewVers, UINT nVersIndex)
     CBlock start(GROW_HEADER);
     start.SetStoring(true);
     start.PutUint(nVersIndex);
-    if (!AppendBlock(pFile, start, BT_VERSION_START))
+    if (!start.AppendTo(pFile, BT_VERSION_START))
         return 0;
 
     for (UINT i = 0; i < nCount; ++i) {

@@ -16,24 +16,6 @@ DWORD Remaining(const CBlock* pBlock)
                                                            : 0;
 }
 
-// The extra block itself is plain, so an enciphered version's font still
-// reads; the caller's key selection is put back afterwards.
-class PlainScope
-{
-public:
-    PlainScope()
-        : m_pSaved(CBlock::GetEncryption())
-    {
-        CBlock::SetEncryption(nullptr);
-    }
-    ~PlainScope() { CBlock::SetEncryption(m_pSaved); }
-    PlainScope(const PlainScope&) = delete;
-    PlainScope& operator=(const PlainScope&) = delete;
-
-private:
-    CEncryptProcess* m_pSaved;
-};
-
 // Puts the file position back, so reading an extra block does not move a
 // caller that is walking the file.
 class PositionScope
@@ -58,20 +40,6 @@ bool ReadBlockAt(platform::File* pFile, DWORD dwOffset, WORD wType, CBlock& bloc
     if (dwOffset == 0 || !pFile->Seek(dwOffset))
         return false;
     return block.ReadBlock(pFile, wType);
-}
-
-// Appends a block at the end of the file and gives its offset; 0 when it could
-// not be written or lies beyond what a DWORD offset reaches.
-DWORD AppendBlock(platform::File* pFile, CBlock& block, WORD wType)
-{
-    if (!pFile->SeekToEnd())
-        return 0;
-    const std::int64_t pos = pFile->Position();
-    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
-        return 0;
-    if (!block.WriteBlock(pFile, wType))
-        return 0;
-    return static_cast<DWORD>(pos);
 }
 
 std::unique_ptr<CExclusionList> CopyOf(const CExclusionList& list)
@@ -158,7 +126,8 @@ bool CVekVersDict::ReadExtra(DWORD dwOffset)
     std::vector<DWORD> offsets;
     CRichFontInfo font;
     {
-        PlainScope plain;
+        // The extra block itself is plain, so an enciphered version's font still reads.
+        CBlockKeyScope plain(nullptr);
         CBlock block(GROW_RECORD);
         if (!ReadBlockAt(pFile, dwOffset, BT_VERSION_EXTRA, block))
             return false;
@@ -232,7 +201,7 @@ DWORD CVekVersDict::WriteExtra(CVekVersDict* pNewVers, UINT nVersIndex)
             CBlock block(GROW_RECORD);
             if (!stored.PackProps(&block))
                 return 0;
-            dwOffset = AppendBlock(pTarget, block, BT_EXCLUSION_LIST);
+            dwOffset = block.AppendTo(pTarget, BT_EXCLUSION_LIST);
             if (dwOffset == 0)
                 return 0;
             // Only an offset into this dictionary's own file is remembered here.
@@ -246,7 +215,8 @@ DWORD CVekVersDict::WriteExtra(CVekVersDict* pNewVers, UINT nVersIndex)
 
     DWORD dwExtra = 0;
     {
-        PlainScope plain;
+        // The extra block itself is plain, so an enciphered version's font still reads.
+        CBlockKeyScope plain(nullptr);
         CBlock block(GROW_RECORD);
         block.SetStoring(true);
         block.PutUint(EXTRA_BLOCK_VERSION);
@@ -257,7 +227,7 @@ DWORD CVekVersDict::WriteExtra(CVekVersDict* pNewVers, UINT nVersIndex)
             block.PutDword(dw);
         if (!m_FontInfo.PackProps(&block))
             return 0;
-        dwExtra = AppendBlock(pTarget, block, BT_VERSION_EXTRA);
+        dwExtra = block.AppendTo(pTarget, BT_VERSION_EXTRA);
     }
     if (dwExtra == 0)
         return 0;

@@ -19,36 +19,9 @@ namespace {
 constexpr DWORD kFamilyMask = 0xF0000000;
 constexpr DWORD kAutomaticText = 0xA0000000; // automatic variable of the text family
 constexpr UINT kAutoCharString = 6;
-constexpr std::int64_t kMaxOffset = 0xFFFFFFFFLL;
 
 const char kMsgWriteFailed[] = "An error occured while trying to write to the interview file %1";
 const char kMsgEncrypted[] = "Unable to read encrypted data in questionnaire version %1.";
-
-DWORD AppendBlock(platform::File* pFile, CBlock& block, WORD wType)
-{
-    if (!pFile || !pFile->SeekToEnd())
-        return 0;
-    const std::int64_t pos = pFile->Position();
-    if (pos <= 0 || pos > kMaxOffset || !block.WriteBlock(pFile, wType))
-        return 0;
-    return static_cast<DWORD>(pos);
-}
-
-// Puts the caller's key selection back however the write ends.
-class KeySelection
-{
-public:
-    KeySelection()
-        : m_pSaved(CBlock::GetEncryption())
-    {
-    }
-    ~KeySelection() { CBlock::SetEncryption(m_pSaved); }
-    KeySelection(const KeySelection&) = delete;
-    KeySelection& operator=(const KeySelection&) = delete;
-
-private:
-    CEncryptProcess* m_pSaved;
-};
 
 // The end of the header block when it is all the file holds, else -1.
 std::int64_t HeaderOnlyEnd(platform::File* pFile)
@@ -136,7 +109,8 @@ bool CShippingDoc::StoreInterview(CVekIntData* pData)
         return false;
     }
 
-    KeySelection keys;
+    // The caller's key selection comes back however the write ends.
+    CBlockKeyScope keys;
     // Every value is read (under the source's key) before anything is written, so a
     // value that does not read stops the copy before it begins.
     const UINT nSize = pData->GetSize();
@@ -183,7 +157,7 @@ bool CShippingDoc::StoreInterview(CVekIntData* pData)
     CBlock start(GROW_HEADER);
     start.SetStoring(true);
     CVekIntData::PackStart(&start, nIndex, pData->m_dwStartTime, version);
-    if (AppendBlock(pFile, start, BT_DATA_HEADER) == 0)
+    if (start.AppendTo(pFile, BT_DATA_HEADER) == 0)
         return fail();
     std::vector<DWORD> offsets(nSize, 0);
     for (UINT i : order) {
@@ -194,7 +168,7 @@ bool CShippingDoc::StoreInterview(CVekIntData* pData)
         block.PutUint(i);
         if (!values[i]->MoveData(&block))
             return fail();
-        offsets[i] = AppendBlock(pFile, block, BT_DATA_VALUES);
+        offsets[i] = block.AppendTo(pFile, BT_DATA_VALUES);
         if (offsets[i] == 0)
             return fail();
     }
@@ -207,7 +181,7 @@ bool CShippingDoc::StoreInterview(CVekIntData* pData)
     trailer.PutUint(nSize);
     for (DWORD dwOffset : offsets)
         trailer.PutDword(dwOffset);
-    const DWORD dwTrailer = AppendBlock(pFile, trailer, BT_INTERVIEW_TRAILER);
+    const DWORD dwTrailer = trailer.AppendTo(pFile, BT_INTERVIEW_TRAILER);
     if (dwTrailer == 0)
         return fail();
 

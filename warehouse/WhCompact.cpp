@@ -42,22 +42,6 @@ private:
     CEncryptProcess* m_pKey;
 };
 
-// Puts the thread's key selection back when the copy is done.
-class KeySelection
-{
-public:
-    KeySelection()
-        : m_pSaved(CBlock::GetEncryption())
-    {
-    }
-    ~KeySelection() { CBlock::SetEncryption(m_pSaved); }
-    KeySelection(const KeySelection&) = delete;
-    KeySelection& operator=(const KeySelection&) = delete;
-
-private:
-    CEncryptProcess* m_pSaved;
-};
-
 int MapIndex(const std::vector<int>& map, UINT n)
 {
     return n < map.size() ? map[n] : -1;
@@ -161,7 +145,8 @@ UINT CWhCompactor::StepCount(bool bStepLog) const
 
 int CWhCompactor::Copy(std::unique_ptr<platform::File> pTarget, const Options& options)
 {
-    KeySelection keys;
+    // The thread's key selection comes back when the copy is done.
+    CBlockKeyScope keys;
     m_versMap.assign(m_doc.GetVersCount(), -1);
     m_intMap.assign(m_doc.GetIntCount(), -1);
     m_bDropped.assign(m_doc.GetIntCount(), false);
@@ -324,13 +309,10 @@ int CWhCompactor::CopyLog(Target& target, const Options& options)
         block.SetStoring(true);
         const bool bPacked = pRecord->PackProps(&block);
         CBlock::SetEncryption(nullptr);
-        if (!bPacked || !pFile->SeekToEnd())
+        const DWORD dwOffset = bPacked ? block.AppendTo(pFile, BT_AUDIT_RECORD) : 0;
+        if (dwOffset == 0)
             return -1;
-        const std::int64_t pos = pFile->Position();
-        if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu)
-            || !block.WriteBlock(pFile, BT_AUDIT_RECORD))
-            return -1;
-        trail.RecoverRecord(pRecord.get(), static_cast<DWORD>(pos));
+        trail.RecoverRecord(pRecord.get(), dwOffset);
     }
     return 1;
 }

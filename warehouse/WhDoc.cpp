@@ -342,8 +342,22 @@ bool CWhDoc::CreateDocument(const QString& path)
 
 bool CWhDoc::LoadVersions()
 {
-    if (!CIntDoc::LoadVersions())
+    return CIntDoc::LoadVersions() && LoadVersionExtras(false);
+}
+
+bool CWhDoc::RecoverFile(platform::File* pFile)
+{
+    if (!CIntDoc::RecoverFile(pFile))
         return false;
+    // The base's recovery loads the dictionaries without their extra blocks. Without
+    // this the recovered versions would show no subsets, and the next compaction would
+    // write their extra blocks out empty.
+    LoadVersionExtras(true);
+    return true;
+}
+
+bool CWhDoc::LoadVersionExtras(bool bTolerant)
+{
     for (UINT i = 0; i < GetVersCount(); ++i) {
         CVekVersDict* pDict = GetVersion(i);
         CBlockEntry* pEntry = GetVersEntry(i);
@@ -357,6 +371,13 @@ bool CWhDoc::LoadVersions()
         // are skipped, not misread.
         pDict->SetEncrypted(GetCryptState(i) != CRYPT_STATE_READY);
         if (!ReadVersionExtra(pDict, pEntry->m_dwAttributeA)) {
+            // Recovery keeps the version and forgets the block that does not read, so
+            // the saved directory says what the document holds.
+            if (bTolerant) {
+                pEntry->m_dwAttributeA = 0;
+                pDict->SetVersFont(nullptr);
+                continue;
+            }
             pEntry->m_dwOffset = 0;
             return false;
         }
@@ -368,10 +389,9 @@ bool CWhDoc::ReadVersionExtra(CVekVersDict* pDict, DWORD dwOffset)
 {
     if (!pDict)
         return false;
+    CBlockKeyScope keys;
     SetVersEncryption(pDict->GetVersIndex());
-    const bool bOk = pDict->ReadExtra(dwOffset);
-    CBlock::SetEncryption(nullptr);
-    return bOk;
+    return pDict->ReadExtra(dwOffset);
 }
 
 DWORD CWhDoc::WriteVersionExtra(CVekVersDict* pDict, CVekVersDict* pNewDict, UINT nIndex)
@@ -379,10 +399,9 @@ DWORD CWhDoc::WriteVersionExtra(CVekVersDict* pDict, CVekVersDict* pNewDict, UIN
     if (!pDict)
         return 0;
     // The subset texts go under the version's key, as every name of the version does.
+    CBlockKeyScope keys;
     SetVersEncryption(pDict->GetVersIndex());
-    const DWORD dwOffset = pDict->WriteExtra(pNewDict, nIndex);
-    CBlock::SetEncryption(nullptr);
-    return dwOffset;
+    return pDict->WriteExtra(pNewDict, nIndex);
 }
 
 void CWhDoc::RecoverVersionExtra(CBlock* pBlock, DWORD dwOffset)

@@ -90,6 +90,9 @@ public:
     bool ReadExtraTrailer(CBlock* pBlock) override;
     bool WriteExtraTrailer(CBlock* pBlock) override;
     bool LoadVersions() override;
+    // The base's recovery, then each version's extra block; one that does not read is
+    // dropped and its version kept.
+    bool RecoverFile(platform::File* pFile) override;
     void DeleteContents() override;
     // Creates the file when it does not exist (format 5) and opens it.
     virtual bool CreateDocument(const QString& path);
@@ -293,6 +296,9 @@ protected:
 
 private:
     bool ReadTrailerFields(CBlock* pBlock);
+    // Reads the extra block of every version that has one. With bTolerant a block
+    // that does not read is forgotten; otherwise the load fails.
+    bool LoadVersionExtras(bool bTolerant);
     // Asks and checks version nVersion's read password; its key bytes.
     bool AskPasswordBytes(UINT nVersion, platform::crypto::SecretBytes& bytes);
     bool DeleteOlder(UINT nOlder);

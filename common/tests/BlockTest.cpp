@@ -1,11 +1,15 @@
 // Tagged fields in a block buffer: byte layouts, typed reads, strings, growth.
 #include "common/Block.h"
 #include "common/tests/BlockTestCiphers.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 using vektest::Dump;
@@ -582,5 +586,148 @@ INSTANTIATE_TEST_SUITE_P(Fields, BlockSkip,
         SkipCase { "LengthBeyondData", "0E B2 08 00 61 62", false, 0 },
         SkipCase { "ShortLead", "0E B2 01", false, 0 }),
     [](const testing::TestParamInfo<SkipCase>& i) { return std::string(i.param.name); });
+
+// ---- appending a block at the end of a file ----
+
+TEST(BlockAppend, WritesAtTheEndAndGivesTheOffset)
+{
+    platform::MemFile f(Hex("01 02 03 04 05"));
+    ASSERT_TRUE(f.Seek(1)); // wherever the caller left the file
+    CBlock b;
+    b.PutUint(0x12345678);
+    EXPECT_EQ(b.AppendTo(&f, BT_DATA_VALUES), 5u);
+    EXPECT_EQ(Dump(f.Data()), Dump(Hex("01 02 03 04 05  BD BD 07 B1 08 00 00 00  04 B2 04 00 78 56 34 12")));
+}
+
+TEST(BlockAppend, EmptyFileGivesZero)
+{
+    // Offset 0 belongs to the file header, so 0 can mean "not written".
+    platform::MemFile f;
+    CBlock b;
+    b.PutByte(1);
+    EXPECT_EQ(b.AppendTo(&f, BT_DATA_VALUES), 0u);
+    EXPECT_TRUE(f.Data().isEmpty());
+}
+
+TEST(BlockAppend, NoFileGivesZero)
+{
+    CBlock b;
+    EXPECT_EQ(b.AppendTo(nullptr, BT_DATA_VALUES), 0u);
+}
+
+TEST(BlockAppend, CancelledWriteFailureGivesZero)
+{
+    platform::MemFile f(Hex("01 02 03 04 05"));
+    f.FailWritesAfter(3);
+    platform::ScriptedPrompt p;
+    p.Answer(platform::Button::Cancel);
+    platform::ScopedPrompt scope(&p);
+    CBlock b;
+    b.PutUint(0x12345678);
+    EXPECT_EQ(b.AppendTo(&f, BT_DATA_VALUES), 0u);
+    ASSERT_EQ(p.Log().size(), 1);
+    EXPECT_EQ(p.Log()[0].text, platform::WriteErrorMessage(platform::WriteError::DiskFull));
+}
+
+// A file that only claims a length, for offsets at the 32-bit edge; it counts writes.
+class SizedFile : public platform::File
+{
+public:
+    explicit SizedFile(std::int64_t length)
+        : m_length(length)
+    {
+    }
+    std::int64_t Read(void*, std::int64_t) override { return -1; }
+    bool Write(const void*, std::int64_t count) override
+    {
+        ++m_writes;
+        m_pos += count;
+        m_length = std::max(m_length, m_pos);
+        return true;
+    }
+    bool Seek(std::int64_t pos) override
+    {
+        m_pos = pos;
+        return pos >= 0;
+    }
+    std::int64_t Position() const override { return m_pos; }
+    std::int64_t Length() const override { return m_length; }
+    bool SetLength(std::int64_t length) override
+    {
+        m_length = length;
+        return true;
+    }
+    bool Flush() override { return true; }
+    QString Path() const override { return QStringLiteral("sized"); }
+    int Writes() const { return m_writes; }
+
+private:
+    std::int64_t m_length;
+    std::int64_t m_pos = 0;
+    int m_writes = 0;
+};
+
+TEST(BlockAppend, LastThirtyTwoBitOffsetIsWritten)
+{
+    SizedFile f(0xFFFFFFFFLL);
+    CBlock b;
+    b.PutByte(1);
+    EXPECT_EQ(b.AppendTo(&f, BT_DATA_VALUES), 0xFFFFFFFFu);
+    EXPECT_GT(f.Writes(), 0);
+}
+
+TEST(BlockAppend, OffsetBeyondThirtyTwoBitsGivesZeroAndWritesNothing)
+{
+    SizedFile f(0x100000000LL);
+    CBlock b;
+    b.PutByte(1);
+    EXPECT_EQ(b.AppendTo(&f, BT_DATA_VALUES), 0u);
+    EXPECT_EQ(f.Writes(), 0);
+}
+
+// ---- key selection scopes ----
+
+TEST(BlockKeyScope, PutsBackTheSelectionChangedInside)
+{
+    XorCipher outer;
+    XorCipher inner(0x11);
+    ScopedCipher caller(&outer);
+    {
+        CBlockKeyScope keys;
+        EXPECT_EQ(CBlock::GetEncryption(), &outer); // only saves
+        CBlock::SetEncryption(&inner);
+    }
+    EXPECT_EQ(CBlock::GetEncryption(), &outer);
+}
+
+TEST(BlockKeyScope, SelectsForTheScope)
+{
+    XorCipher outer;
+    XorCipher inner(0x11);
+    ScopedCipher caller(&outer);
+    {
+        CBlockKeyScope keys(&inner);
+        EXPECT_EQ(CBlock::GetEncryption(), &inner);
+        {
+            CBlockKeyScope plain(nullptr);
+            EXPECT_EQ(CBlock::GetEncryption(), nullptr);
+        }
+        EXPECT_EQ(CBlock::GetEncryption(), &inner);
+    }
+    EXPECT_EQ(CBlock::GetEncryption(), &outer);
+}
+
+TEST(BlockKeyScope, PutsBackWhenLeftByAnException)
+{
+    XorCipher outer;
+    XorCipher inner(0x11);
+    ScopedCipher caller(&outer);
+    try {
+        CBlockKeyScope keys(&inner);
+        throw std::runtime_error("write failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(CBlock::GetEncryption(), &outer);
+}
 
 } // namespace

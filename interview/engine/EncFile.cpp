@@ -1,6 +1,7 @@
 // Encrypted data copies: writing and reading the .ENK layout, the copy's name and resume from a copy.
 #include "interview/engine/EncFile.h"
 
+#include "common/Block.h"
 #include "interview/engine/ArnDoc.h"
 #include "interview/engine/PublicKey.h"
 #include "platform/File.h"
@@ -29,23 +30,6 @@ namespace {
 // Both tails of a data file are 8 bytes: {DWORD mark, DWORD offset}; the crash tail's
 // mark is ARN_CRASH_MARKER and its offset that of the open interview's start block.
 constexpr std::int64_t kDataTailSize = 8;
-
-// Key names and the key block are plain whatever key the thread has selected.
-class NoBlockEncryption
-{
-public:
-    NoBlockEncryption()
-        : m_pSaved(CBlock::GetEncryption())
-    {
-        CBlock::SetEncryption(nullptr);
-    }
-    ~NoBlockEncryption() { CBlock::SetEncryption(m_pSaved); }
-    NoBlockEncryption(const NoBlockEncryption&) = delete;
-    NoBlockEncryption& operator=(const NoBlockEncryption&) = delete;
-
-private:
-    CEncryptProcess* m_pSaved;
-};
 
 void PostProgress(QObject* pTarget)
 {
@@ -240,7 +224,8 @@ bool CDataToEncFile::OpenFiles()
         return bExists ? FailText(IDS_ENK_EXISTS, strFirst) : FailText(IDS_ENK_CANNOT_OPEN, strTried);
     }
     m_strOutPath = strTried;
-    NoBlockEncryption plain;
+    // The header, key names and the key block are plain whatever key the thread has selected.
+    CBlockKeyScope plain(nullptr);
     CBlock header(GROW_HEADER);
     header.SetStoring(true);
     header.PutDword(DOCTYPE_ENCRYPTED_DATA);
@@ -254,7 +239,7 @@ bool CDataToEncFile::OpenFiles()
 
 bool CDataToEncFile::WriteKeys()
 {
-    NoBlockEncryption plain;
+    CBlockKeyScope plain(nullptr);
     CBlock block(GROW_RECORD);
     block.SetStoring(true);
     block.PutUint(static_cast<UINT>(m_recipients.size()));
@@ -427,7 +412,7 @@ QString CEncToDataFile::ResumeTargetOf(const QString& strEncPath)
 
 bool CEncToDataFile::ReadFileHeader(platform::File* pEnc)
 {
-    NoBlockEncryption plain;
+    CBlockKeyScope plain(nullptr);
     CBlock header(GROW_HEADER);
     DWORD dwType = 0;
     DWORD dwVersion = 0;
@@ -454,7 +439,7 @@ bool CEncToDataFile::ReadFileTrailer(platform::File* pEnc)
     const std::int64_t nTrailer = Get32(tail, kOffEnkTailTrailer);
     if (nTrailer < m_nKeyBlockOffset || nTrailer + static_cast<std::int64_t>(BLOCK_LEAD_SIZE) > nTailPos)
         return NotValid();
-    NoBlockEncryption plain;
+    CBlockKeyScope plain(nullptr);
     CBlock trailer(GROW_HEADER);
     DWORD dwType = 0;
     DWORD dwData = 0;
@@ -475,7 +460,7 @@ bool CEncToDataFile::ReadFileTrailer(platform::File* pEnc)
 bool CEncToDataFile::ReadRecipients(platform::File* pEnc, std::vector<Recipient>& recipients)
 {
     recipients.clear();
-    NoBlockEncryption plain;
+    CBlockKeyScope plain(nullptr);
     CBlock block(GROW_RECORD);
     if (!pEnc->Seek(m_nKeyBlockOffset) || !block.ReadBlock(pEnc, BT_DATA_HEADER))
         return NotValid();

@@ -190,6 +190,8 @@ public:
     void SetPreviewDate(const QString& strDate) { m_strPreviewDate = strDate; }
     // The data file name built for this interview (empty: none).
     const QString& GetFinalDataName() const { return m_strFinalDataName; }
+    // The text of the data-file-name automatic value; empty when none was computed.
+    QString GetFileNameValueText() const;
     void SetFinalDataName(const QString& strName) { m_strFinalDataName = strName; }
 
 protected:

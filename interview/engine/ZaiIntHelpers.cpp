@@ -348,3 +348,8 @@ bool CZaiInt::OpenNotesLog(const QString& strDataBase)
     m_bNotesLogOpen = true;
     return true;
 }
+
+QString CZaiInt::GetFileNameValueText() const
+{
+    return m_pFileNameValue && m_pFileNameValue->IsValueSet() ? m_pFileNameValue->m_strDisp : QString();
+}

@@ -4,6 +4,8 @@
 #include "common/Block.h"
 #include "interview/engine/ZicItems.h"
 
+#include <cstdint>
+
 namespace {
 
 // The fewest stored bytes of a choice in each form.
@@ -79,10 +81,19 @@ bool CZicSlideItems::MoveData(CBlock* pBlock, WORD)
     if (block.IsStoring() && m_Points.size() < 2)
         return false;
     UINT nInner = block.IsStoring() ? static_cast<UINT>(m_Points.size() - 2) : 0;
-    return block.MoveUint(m_nCells) && block.MoveUint(nInner) && block.MoveDword(m_dwFlags)
-        && MoveChoices(
-            block, m_Points, static_cast<std::uint64_t>(nInner) + 2, CListButton::Form::Point, kMinPoint)
-        && MoveSpecials(block, m_Specials);
+    if (!(block.MoveUint(m_nCells) && block.MoveUint(nInner) && block.MoveDword(m_dwFlags)
+            && MoveChoices(
+                block, m_Points, static_cast<std::uint64_t>(nInner) + 2, CListButton::Form::Point, kMinPoint)
+            && MoveSpecials(block, m_Specials)))
+        return false;
+    // The screen divides by the value width of one cell, (last end - first end)
+    // / (cells - 1); a record that makes it 0 cannot be shown as a scale.
+    if (!block.IsStoring()) {
+        const std::int64_t nSpan = static_cast<std::int64_t>(m_Points[1].GetValue()) - m_Points[0].GetValue();
+        if (m_nCells < 2 || nSpan / (static_cast<std::int64_t>(m_nCells) - 1) == 0)
+            return false;
+    }
+    return true;
 }
 
 bool CZicSlideItems::Equals(const CZicResponseItems& other) const

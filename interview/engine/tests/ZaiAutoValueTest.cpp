@@ -202,6 +202,8 @@ TEST(ZaiAutoValue, DataFilePathIsRememberedAsTheFileNameVariable)
     EXPECT_EQ(fx.zai.ComputeAutoValue(pItem.get(), strError), 0);
     EXPECT_EQ(fx.Value(kTextVar)->m_strDisp, fx.m_dir.filePath(QStringLiteral("DATA.ARN")));
     EXPECT_EQ(fx.zai.FileNameValue(), fx.Value(kTextVar));
+    // The frame names a per-interview data file from this text.
+    EXPECT_EQ(fx.zai.GetFileNameValueText(), fx.m_dir.filePath(QStringLiteral("DATA.ARN")));
 }
 
 TEST(ZaiAutoValue, ProgramVersionHasFourNumbers)

@@ -553,3 +553,43 @@ TEST(QuestionRecordRules, CheckAllListLongerThanTheAnswerMaskIsRefused)
     CZicDataItems read;
     EXPECT_FALSE(read.ParseData(&damaged, false));
 }
+
+// A scale's cell width is (last end - first end) / (cells - 1); the screen
+// divides by it, so a record that makes it 0 is refused when read.
+struct SlideStepCase
+{
+    const char* name;
+    UINT nCells;
+    int nFirst;
+    int nLast;
+    bool bRead;
+};
+
+class SlideStep : public ::testing::TestWithParam<SlideStepCase>
+{
+};
+
+TEST_P(SlideStep, ZeroCellWidthIsRefused)
+{
+    const SlideStepCase& c = GetParam();
+    const QByteArray slide = fx::Uint(c.nCells) + fx::Uint(0) + fx::Dword(0) + fx::Int(c.nFirst)
+        + fx::Str("Low") + fx::Int(c.nLast) + fx::Str("High") + fx::Int(-1) + fx::Uint(1) + fx::Int(-2)
+        + fx::Uint(1) + fx::Int(-3) + fx::Uint(1);
+    const QByteArray bytes = Hex(kQuestionLead) + QuestionHead(ZIC_RESP_SLIDE) + slide + QuestionTail();
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    CBlock block;
+    Load(block, bytes);
+    CZicDataItems q;
+    EXPECT_EQ(q.ParseData(&block, false), c.bRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlideStep,
+    ::testing::Values(SlideStepCase { "SevenCellsOneToSeven", 7, 1, 7, true },
+        SlideStepCase { "TwoCells", 2, 0, 1, true }, SlideStepCase { "WidthRoundsDownToOne", 4, 0, 5, true },
+        SlideStepCase { "WholeIntRange", 3, -2147483647 - 1, 2147483647, true },
+        SlideStepCase { "NoCells", 0, 1, 7, false }, SlideStepCase { "OneCell", 1, 1, 7, false },
+        SlideStepCase { "MoreCellsThanValues", 8, 1, 7, false },
+        SlideStepCase { "EqualEnds", 5, 3, 3, false },
+        SlideStepCase { "ManyCellsWrapNothing", 0xFFFFFFFF, 0, 100, false }),
+    [](const ::testing::TestParamInfo<SlideStepCase>& info) { return std::string(info.param.name); });
