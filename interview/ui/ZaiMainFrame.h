@@ -1,0 +1,200 @@
+// CZaiMainFrame, the top-level window of the interview programs: runs one interview at a time and acts on how
+// it ended.
+#pragma once
+
+#include "interview/engine/EncFile.h"
+#include "interview/engine/ZaiScreen.h"
+#include "platform/Types.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CZaiArnDialogs;
+class CZaiElemDialog;
+class CZaiInt;
+class CSavedResponse;
+struct TransferRecord;
+
+// Commands of the frame (the menu ids) and of the program shells that the
+// frame routes to them through CommandRequested.
+namespace zaicmd {
+inline constexpr UINT ID_CHOOSE_QUESTIONNAIRE = 31234; // pick a control file and start
+inline constexpr UINT ID_CHOOSE_QUESTIONNAIRE_2 = 31236; // routed like 31234
+inline constexpr UINT ID_SAME_QUESTIONNAIRE = 31239; // a new interview with the same control file
+inline constexpr UINT ID_RESUME = 31243; // posted by the data document
+inline constexpr UINT ID_NEW_INTERVIEW = 40961;
+inline constexpr UINT ID_GENERAL_HELP = 40963;
+inline constexpr UINT ID_PROBE = 40964;
+inline constexpr UINT ID_EXIT = 40965;
+inline constexpr UINT ID_COMMENT = 40966;
+inline constexpr UINT ID_NEW_INTERVIEW_2 = 40967;
+inline constexpr UINT ID_END_INTERVIEW = 40987;
+inline constexpr UINT ID_ADD_PASSWORDS = 40988;
+inline constexpr UINT ID_REMOVE_PASSWORDS = 40989;
+inline constexpr UINT ID_OPTIONS = 40990;
+inline constexpr UINT ID_SHOW_IMAGE = 40991;
+inline constexpr UINT ID_HELP_CONTENTS = 40996;
+inline constexpr UINT ID_WEB_SITE = 40997;
+inline constexpr UINT ID_WEB_SITE_2 = 40999;
+inline constexpr UINT ID_LIST_VOICES = 40998;
+inline constexpr UINT ID_APP_ABOUT = 0xE140;
+} // namespace zaicmd
+
+// Private messages of the frame, as CWindowMessage numbers.
+inline constexpr int ZAI_MSG_COMPLETE = 0x7A01;
+inline constexpr int ZAI_MSG_CHOOSE = 0x7A02;
+inline constexpr int ZAI_MSG_CLOSE_FRAME = 0x7A03;
+inline constexpr int ZAI_MSG_CHOOSE_2 = 0x7A04;
+inline constexpr int ZAI_MSG_SWITCH_KEYBOARD = 0x7A09;
+
+// The frame of the personal-interview build. It owns at most one interview;
+// the question screen is its central widget while an interview runs.
+//
+// A program shell creates the frame, connects CommandRequested (choose a
+// questionnaire, same questionnaire, resume, About, help), and starts an
+// interview with StartInterview (or OpenInterview + CZaiInt::CreateScreen +
+// RunInterview). Before leaving an interview it calls ConfirmEndInterview.
+class CZaiMainFrame : public QMainWindow, public IZaiHost
+{
+    Q_OBJECT
+
+public:
+    // strDefaultExt: the program's control-file extension with its dot
+    // (".MUR"); strFilter: the file-dialog filter ("Files (*.MUR)").
+    CZaiMainFrame(const QString& strDefaultExt, const QString& strFilter, QWidget* pParent = nullptr);
+    ~CZaiMainFrame() override;
+
+    // ---- running an interview ----
+    // Creates the interview and opens it. strControl and strData are paths
+    // without extension, strExt the control file's extension with its dot
+    // (as CZaiInt::OpenInterview takes them). False: the interview is freed.
+    virtual bool OpenInterview(
+        const QString& strControl, const QString& strExt, const QString& strData, bool bResume);
+    // The shell's one call: opens strControlPath (a full path with its
+    // extension; strDataPath empty: the data file beside it), creates the
+    // screen, shows the frame and runs the interview. False when it could not
+    // be opened or its screen made (the frame stays usable, no interview).
+    bool StartInterview(const QString& strControlPath, const QString& strDataPath, bool bResume);
+    // Runs the item loop and acts on the end code.
+    void RunInterview();
+    // Ends the running interview, saving or discarding its data. True when it
+    // was ended, false when the interviewer cancelled the exit password.
+    virtual bool EndInterview(bool bUserAsked);
+    virtual void OnInterviewComplete();
+    // Frees the interview (and its screen).
+    void DeleteInterview();
+    CZaiInt* GetInterview() const { return m_pInterview.get(); }
+    bool GetResumeFlag() const { return m_bResume; }
+
+    // ---- pieces of the end of an interview ----
+    // Writes the summary report into "File Settings"/"Admin Path"; false when
+    // none was written.
+    bool WriteSummaryReport();
+    // Prepares the encrypted copy of the data file; pUserWnd non-null lets the
+    // local key be added. False when nothing was started.
+    bool StartEncryptedCopy(QWidget* pUserWnd);
+    void FinishEncryptedCopy();
+    bool HasPendingEncryptedCopy() const { return m_pEncJob != nullptr; }
+
+    // ---- settings ----
+    // Writes "CAPI Settings"/"FramePos" (only when the frame is sizable).
+    void SaveFramePos();
+    // Applies a stored "FramePos" to this frame; false when none is stored.
+    bool RestoreFramePos();
+    void SetSizable(bool bSizable) { m_bSizable = bSizable; }
+    bool IsSizable() const { return m_bSizable; }
+    int GetProbeSetting() const { return m_nProbeSetting; }
+
+    // ---- stored study passwords ----
+    bool UpdatePasswords(const QString& strControlPath, bool bRemove);
+    bool StorePassword(const QString& strPassword, const QString& strControlPath, const QByteArray& version);
+    bool DeletePasswordKeys(const QString& strControlPath);
+
+    // ---- IZaiHost ----
+    std::unique_ptr<IZaiScreen> MakeScreen(int nMode) override;
+    bool ConfirmEndInterview() override;
+    void ShowMessage(
+        const QString& strText, const QString& strTitle, DWORD dwFlags, COLORREF crBack) override;
+    void MessageBeep() override;
+    void ShowProbe(const ZaiProbeRequest& probe, int& x, int& y) override;
+    bool EditNote(QString& strNote) override;
+    bool ShowImage(const QString& strPath, COLORREF crBack) override;
+    bool ChooseReportFile(QString& strPath) override;
+    bool OpenDocument(const QString& strPathOrUrl) override;
+    void PostTransfer(std::unique_ptr<TransferRecord> pRecord) override;
+    void PostImageDone() override;
+    IArnDocDialogs* GetArnDocDialogs() override;
+    int PickEncryptedCopy(const std::vector<CPriorEncCopy>& copies) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    // The menu action of a command id (null when the build has none).
+    QAction* ActionFor(UINT nID) const;
+    // Refreshes the enabled state of the menu items.
+    void UpdateCommands();
+
+signals:
+    // A command the frame does not handle itself (31234, 31239, 31243, About...).
+    void CommandRequested(UINT nID);
+
+public slots:
+    // Runs a command as if chosen from the menu.
+    void OnCommand(UINT nID);
+
+protected:
+    // The question screen of a mode, not yet configured (tests hand out driven ones).
+    virtual std::unique_ptr<CZaiElemDialog> NewScreen(int nMode);
+
+    bool event(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+
+    void OnNewInterview(UINT nCommand);
+    void OnExit();
+    void OnEndInterviewCmd();
+    void OnProbe();
+    void OnComment();
+    void OnShowImage();
+    void OnOptions();
+    void OnAddPasswords();
+    void OnRemovePasswords();
+    void OnGeneralHelp();
+    void OnHelpContents();
+    void OnWebSite();
+    void OnLaunchQuestionnaire(std::unique_ptr<TransferRecord> pRecord);
+    void OnChooseQuestionnaire(UINT nCommand);
+    void OnCloseFrame();
+
+private:
+    void BuildMenus();
+    QAction* AddCommand(QMenu* pMenu, const QString& strText, UINT nID, const QKeySequence& key = {});
+    void SendCommand(UINT nID);
+    void PostCommand(UINT nID);
+    // Ends the shown screen with a navigation result.
+    void EndScreen(int nResult);
+    void CloseFrame();
+
+    // The client area the question screen fills.
+    QWidget* m_pClient = nullptr;
+    std::unique_ptr<CZaiInt> m_pInterview;
+    std::unique_ptr<CDataToEncFile> m_pEncJob;
+    std::unique_ptr<CZaiArnDialogs> m_pArnDialogs;
+    QPointer<QWidget> m_pFocusWnd;
+    QString m_strDefaultExt;
+    QString m_strFilter;
+    QString m_strHelpAddress;
+    int m_nProbeSetting = 0;
+    bool m_bLaunchPending = false;
+    bool m_bResume = false;
+    bool m_bSizable = true;
+    bool m_bClosing = false;
+    bool m_bRunning = false; // the item loop is running
+    int m_nWaitCursor = 0;
+    std::vector<std::pair<UINT, QAction*>> m_Actions;
+};

@@ -1,0 +1,637 @@
+// Tests of the interview main frame: its decisions as tables, and the real frame running interviews over
+// built control files, its screens answered with clicks, its boxes answered from a script.
+#include "interview/ui/ZaiMainFrame.h"
+
+#include "common/Expr.h"
+#include "common/IntDoc.h"
+#include "common/PasswordKeys.h"
+#include "interview/engine/ArnDoc.h"
+#include "interview/engine/ZaiInt.h"
+#include "interview/engine/ZicEditItems.h"
+#include "interview/engine/tests/ZaiTestSupport.h"
+#include "interview/ui/ZaiElemDialog.h"
+#include "interview/ui/ZaiElemSizeDlg.h"
+#include "interview/ui/ZaiFrameLogic.h"
+#include "interview/ui/ZaiPassword.h"
+#include "interview/ui/ZaiPickInt.h"
+#include "platform/Profile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+using namespace zaitest;
+
+namespace {
+
+// ---- the decisions ----
+
+struct EndCodeCase
+{
+    const char* name;
+    int nEndCode;
+    ZaiEndAction expected;
+};
+
+class EndCodeTable : public testing::TestWithParam<EndCodeCase>
+{
+};
+
+TEST_P(EndCodeTable, EndCodeGivesItsAction)
+{
+    EXPECT_EQ(ZaiFrameLogic::EndCodeAction(GetParam().nEndCode), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, EndCodeTable,
+    testing::Values(EndCodeCase { "none", 0, ZaiEndAction::Nothing },
+        EndCodeCase { "completed", 31233, ZaiEndAction::Complete },
+        EndCodeCase { "new", 31234, ZaiEndAction::ChooseNew },
+        EndCodeCase { "aborted", 31235, ZaiEndAction::CloseFrame },
+        EndCodeCase { "stopped", 31238, ZaiEndAction::Stop },
+        EndCodeCase { "unknown", 12345, ZaiEndAction::CloseFrame }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZaiFrameLogic, CompletionQuestionDependsOnResume)
+{
+    EXPECT_EQ(ZaiFrameLogic::CompletionQuestion(true), 23337u);
+    EXPECT_EQ(ZaiFrameLogic::CompletionQuestion(false), 23086u);
+}
+
+struct PlanCase
+{
+    const char* name;
+    int nStatus;
+    bool bLaunch;
+    bool bPassword;
+    bool bAlwaysSave;
+    ZaiEndPlan expected;
+};
+
+class PlanTable : public testing::TestWithParam<PlanCase>
+{
+};
+
+TEST_P(PlanTable, EndOfInterviewAsksWhatItShould)
+{
+    const PlanCase& c = GetParam();
+    ZaiEndSettings s;
+    s.bHasExitPassword = c.bPassword;
+    s.bAlwaysSave = c.bAlwaysSave;
+    const ZaiEndPlan plan = ZaiFrameLogic::PlanEnd(c.nStatus, c.bLaunch, s);
+    EXPECT_EQ(plan.bRevertOnly, c.expected.bRevertOnly);
+    EXPECT_EQ(plan.bAskPassword, c.expected.bAskPassword);
+    EXPECT_EQ(plan.bAskSave, c.expected.bAskSave);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, PlanTable,
+    testing::Values(
+        PlanCase { "openRevertsWithoutPrompts", ZAI_STATUS_OPEN, false, true, false, { true, false, false } },
+        PlanCase {
+            "runningAsksPasswordAndSave", ZAI_STATUS_RUNNING, false, true, false, { false, true, true } },
+        PlanCase {
+            "noPasswordAsksSaveOnly", ZAI_STATUS_FINISHED, false, false, false, { false, false, true } },
+        PlanCase { "alwaysSaveAsksNothing", ZAI_STATUS_RUNNING, false, false, true, { false, false, false } },
+        PlanCase { "launchAsksNothing", ZAI_STATUS_FINISHED, true, true, false, { false, false, false } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SaveCase
+{
+    const char* name;
+    std::vector<bool> answers; // in the order asked
+    std::vector<UINT> asked;
+    ZaiSaveChoice expected;
+};
+
+class SaveTable : public testing::TestWithParam<SaveCase>
+{
+};
+
+TEST_P(SaveTable, SaveOrDiscardLoop)
+{
+    const SaveCase& c = GetParam();
+    std::deque<bool> answers(c.answers.begin(), c.answers.end());
+    std::vector<UINT> asked;
+    const ZaiSaveChoice choice = ZaiFrameLogic::AskSaveOrDiscard([&](UINT nId) {
+        asked.push_back(nId);
+        const bool b = answers.front();
+        answers.pop_front();
+        return b;
+    });
+    EXPECT_EQ(choice, c.expected);
+    EXPECT_EQ(asked, c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, SaveTable,
+    testing::Values(SaveCase { "yesSaves", { true }, { 23085 }, ZaiSaveChoice::Save },
+        SaveCase { "noThenYesDiscards", { false, true }, { 23085, 23090 }, ZaiSaveChoice::Discard },
+        SaveCase { "noNoYesSaves", { false, false, true }, { 23085, 23090, 23085 }, ZaiSaveChoice::Save }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZaiFrameLogic, AGivenUpSaveSkipsReportCopyAndRename)
+{
+    ZaiEndSettings s;
+    s.bSummaryReport = true;
+    s.bEncryptedCopy = true;
+    s.bGeneratesNames = true;
+    const ZaiAfterSave failed = ZaiFrameLogic::AfterSave(false, s);
+    EXPECT_FALSE(failed.bSummaryReport);
+    EXPECT_FALSE(failed.bEncryptedCopy);
+    EXPECT_FALSE(failed.bRename);
+    const ZaiAfterSave saved = ZaiFrameLogic::AfterSave(true, s);
+    EXPECT_TRUE(saved.bSummaryReport);
+    EXPECT_TRUE(saved.bEncryptedCopy);
+    EXPECT_FALSE(saved.bRename); // the copy takes the place of the renaming
+    s.bEncryptedCopy = false;
+    EXPECT_TRUE(ZaiFrameLogic::AfterSave(true, s).bRename);
+}
+
+struct ExtCase
+{
+    const char* name;
+    const char* path;
+    const char* expected; // nullptr: refused
+};
+
+class ExtTable : public testing::TestWithParam<ExtCase>
+{
+};
+
+TEST_P(ExtTable, RealExtensionIsReplaced)
+{
+    const auto out = ZaiFrameLogic::ReplaceExtension(
+        QString::fromUtf8(GetParam().path), QStringLiteral("MUR"), QStringLiteral("ARN"));
+    if (!GetParam().expected) {
+        EXPECT_FALSE(out.has_value());
+    } else {
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(*out, QString::fromUtf8(GetParam().expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, ExtTable,
+    testing::Values(ExtCase { "upper", "/p/s.MUR", "/p/s.ARN" }, ExtCase { "lower", "/p/s.mur", "/p/s.ARN" },
+        ExtCase { "dotInFolder", "/p.d/s.Mur", "/p.d/s.ARN" }, ExtCase { "otherExt", "/p/s.ELM", nullptr },
+        ExtCase { "longerExt", "/p/s.MURX", nullptr }, ExtCase { "none", "/p/sMUR", nullptr },
+        ExtCase { "folderOnly", "/p.MUR/", nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZaiFrameLogic, SplitTitleAndReportName)
+{
+    QString strBase;
+    QString strExt;
+    ASSERT_TRUE(ZaiFrameLogic::SplitControlPath(QStringLiteral("/a.b/s.mur"), strBase, strExt));
+    EXPECT_EQ(strBase, QStringLiteral("/a.b/s"));
+    EXPECT_EQ(strExt, QStringLiteral(".mur"));
+    EXPECT_FALSE(ZaiFrameLogic::SplitControlPath(QStringLiteral("/a/"), strBase, strExt));
+    EXPECT_TRUE(ZaiFrameLogic::IsPersonalInterviewFile(QStringLiteral("/a/x.mur")));
+    EXPECT_FALSE(ZaiFrameLogic::IsPersonalInterviewFile(QStringLiteral("/a/x.ELM")));
+    EXPECT_EQ(
+        ZaiFrameLogic::ChainedTitle(QStringLiteral("MUR - [FIRST.MUR]"), QStringLiteral("/a/SECOND.MUR")),
+        QStringLiteral("MUR - [SECOND.MUR]"));
+    EXPECT_EQ(ZaiFrameLogic::ChainedTitle(QStringLiteral("MUR"), QStringLiteral("/a/SECOND.MUR")),
+        QStringLiteral("MUR"));
+    EXPECT_EQ(
+        ZaiFrameLogic::SummaryReportPath(QStringLiteral("/adm"), QStringLiteral("S"), QStringLiteral("1 2")),
+        QStringLiteral("/adm/S 1 2.RTF"));
+}
+
+// ---- the real frame ----
+
+using Action = std::function<void(CZaiElemDialog&)>;
+
+// The fitting screen, posting the next scripted action into each modal loop;
+// a loop whose script has run out stops the interview.
+class DrivenScreen : public CZaiElemSizeDlg
+{
+public:
+    explicit DrivenScreen(std::deque<Action>* pActions)
+        : m_pActions(pActions)
+    {
+    }
+    int RunModalLoop() override
+    {
+        Action action;
+        if (m_pActions->empty()) {
+            action = [](CZaiElemDialog& s) { s.EndItem(ZAI_STOP); };
+        } else {
+            action = std::move(m_pActions->front());
+            m_pActions->pop_front();
+        }
+        QTimer::singleShot(0, this, [this, action] { action(*this); });
+        return CZaiElemSizeDlg::RunModalLoop();
+    }
+
+private:
+    std::deque<Action>* m_pActions;
+};
+
+// The real frame; only the screens it makes are driven.
+class TestFrame : public CZaiMainFrame
+{
+public:
+    TestFrame()
+        : CZaiMainFrame(QStringLiteral(".MUR"), QStringLiteral("Interview Files (*.MUR)"))
+    {
+        resize(1024, 768);
+    }
+    std::deque<Action> actions;
+    int nScreens = 0;
+
+protected:
+    std::unique_ptr<CZaiElemDialog> NewScreen(int) override
+    {
+        ++nScreens;
+        return std::make_unique<DrivenScreen>(&actions);
+    }
+};
+
+QWidget* Element(CZaiElemDialog& s, int n)
+{
+    const std::size_t row = ZAI_FIXED_COUNT + static_cast<std::size_t>(n);
+    return row < s.Elements().size() ? s.Elements()[row].pControl.data() : nullptr;
+}
+
+void Click(QWidget* p)
+{
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+}
+
+void Yes(CZaiElemDialog& s)
+{
+    Click(Element(s, 0));
+}
+
+// Runs fn on the first modal box of type T that opens.
+template <class T> void WhenModal(std::function<void(T*)> fn)
+{
+    auto* pTimer = new QTimer(qApp);
+    pTimer->setInterval(5);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, fn] {
+        if (auto* p = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fn(p);
+        }
+    });
+    pTimer->start();
+}
+
+int AddYesNo(ControlBuilder& b, const QString& strName, const QString& strText)
+{
+    const int nVar = b.AddCoded(strName, { QStringLiteral("Yes"), QStringLiteral("No") });
+    b.Var(nVar)->m_nAutoKind = 3;
+    auto p = std::make_unique<CZicDataItems>();
+    p->m_strQuestion = strText;
+    p->m_nVarIndex = nVar;
+    p->m_nNext = 1;
+    auto* pButtons = static_cast<CZicButtonItems*>(p->SetResponseItems(ZIC_RESP_BUTTONS));
+    pButtons->m_Buttons[0] = { 0, QChar(u'Y'), QStringLiteral("Yes") };
+    pButtons->m_Buttons[1] = { 1, QChar(u'N'), QStringLiteral("No") };
+    CBlock block;
+    block.SetStoring(true);
+    EXPECT_TRUE(p->PackData(&block));
+    b.AddRaw(ZIC_KIND_QUESTION,
+        QByteArray(
+            reinterpret_cast<const char*>(block.GetBuffer()), static_cast<int>(block.GetDataLength())));
+    return nVar;
+}
+
+void Settings(ControlBuilder& b)
+{
+    tagINTERVIEW& s = b.Global().m_Interview;
+    s.strPrevious = QStringLiteral("Back");
+    s.strNext = QStringLiteral("Next");
+    s.nQuestionSpace = 300;
+    s.nButtonShape = 200;
+}
+
+class ZaiMainFrameTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("admin")));
+        m_admin = m_dir.filePath(QStringLiteral("admin"));
+        ASSERT_TRUE(platform::Profile::WriteString(
+            QStringLiteral("File Settings"), QStringLiteral("Admin Path"), m_admin));
+    }
+    void TearDown() override
+    {
+        platform::Profile::RemoveKey(QStringLiteral("File Settings"), QStringLiteral("Admin Path"));
+    }
+
+    // Two yes/no questions "A" and "B" in "<admin>/<name>.MUR"; returns the path.
+    QString TwoQuestions(
+        const QString& strName = QStringLiteral("S"), const QString& strPassword = {}, bool bSummary = false)
+    {
+        ControlBuilder b;
+        Settings(b);
+        b.Global().m_Interview.strExitPassword = strPassword;
+        b.Global().m_Interview.bSummaryReports = bSummary ? 1 : 0;
+        b.Global().m_Interview.bPromptViewReport = bSummary ? 1 : 0;
+        AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+        AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+        return b.Write(m_admin, strName) + QStringLiteral(".MUR");
+    }
+    QString Data(const QString& strName = QStringLiteral("S")) const
+    {
+        return QDir(m_admin).filePath(strName + QStringLiteral(".ARN"));
+    }
+    QStringList Texts() const { return m_prompt.Texts(); }
+    void Answer(std::initializer_list<platform::Button> buttons)
+    {
+        for (platform::Button b : buttons)
+            m_prompt.Answer(b);
+    }
+    // The values of interview n of a data file, by variable.
+    std::vector<LONG> ReadBack(const QString& strPath, UINT n, UINT nVars, UINT* pCount = nullptr)
+    {
+        CIntDoc reader;
+        reader.SetDataKind(DATAKIND_AUTOMATED);
+        std::vector<LONG> out;
+        if (!reader.OnOpenDocument(strPath))
+            return out;
+        if (pCount)
+            *pCount = reader.GetIntCount();
+        CVekIntData* pData = n < reader.GetIntCount() ? reader.GetInterview(n) : nullptr;
+        for (UINT i = 0; pData && i < nVars; ++i) {
+            const CVekValue* p = pData->GetVarData(i);
+            out.push_back(p && p->IsValueSet() ? p->m_lData : -1);
+        }
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_admin;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scope { &m_prompt };
+    const platform::Button kYes = platform::Button::Yes;
+    const platform::Button kNo = platform::Button::No;
+};
+
+const QString kSave = QStringLiteral("Do you want to save the data for this interview?");
+const QString kAnother = QStringLiteral("Do you want to continue with another interview?");
+const QString kNew = QStringLiteral("Do you want to continue with a new interview?");
+const QString kTerminate = QStringLiteral("Are you sure you want to terminate this interview?");
+const QString kDelete
+    = QStringLiteral("STOP!  If you continue, the data from this interview will be permanently "
+                     "lost.  Are you sure you want to delete this interview?");
+
+TEST_F(ZaiMainFrameTest, CompletedInterviewIsSavedAndAsks23086ThenResumedAsks23337)
+{
+    const QString strControl = TwoQuestions();
+    {
+        TestFrame frame;
+        frame.actions = { Yes, [](CZaiElemDialog& s) { Click(Element(s, 1)); } };
+        Answer({ kYes, kNo });
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+        EXPECT_EQ(frame.GetInterview(), nullptr);
+        EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
+        UINT nCount = 0;
+        EXPECT_EQ(ReadBack(Data(), 0, 2, &nCount), (std::vector<LONG> { 1, 2 }));
+        EXPECT_EQ(nCount, 1u);
+    }
+    // Resumed: the picker offers the interview; finishing asks 23337.
+    m_prompt.Reset();
+    TestFrame frame;
+    frame.actions = { Yes, Yes };
+    Answer({ kYes, kNo });
+    WhenModal<CZaiPickInt>([](CZaiPickInt* p) {
+        p->OnShowAll();
+        p->List()->setCurrentItem(p->List()->topLevelItem(0));
+        p->accept();
+    });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, true));
+    EXPECT_TRUE(frame.GetResumeFlag());
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+    ASSERT_FALSE(Texts().isEmpty());
+    EXPECT_EQ(Texts().back(), kNew);
+}
+
+TEST_F(ZaiMainFrameTest, NewInterviewOnTheFirstScreenRevertsWithoutPromptsAndStartsAnother)
+{
+    const QString strControl = TwoQuestions();
+    TestFrame frame;
+    int nChosen = 0;
+    QObject::connect(&frame, &CZaiMainFrame::CommandRequested, &frame, [&](UINT nID) {
+        if (nID != zaicmd::ID_CHOOSE_QUESTIONNAIRE)
+            return;
+        ++nChosen;
+        // What the program does on 31234: the next interview in the same frame.
+        frame.actions = { [](CZaiElemDialog& s) { s.EndItem(ZAI_STOP); } };
+        frame.StartInterview(strControl, {}, false);
+    });
+    frame.actions = { [&](CZaiElemDialog&) {
+        EXPECT_EQ(frame.GetInterview()->GetStatus(), ZAI_STATUS_OPEN);
+        frame.OnCommand(zaicmd::ID_NEW_INTERVIEW);
+    } };
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+    // Status 1: reverted with no questions; the created data file is gone.
+    EXPECT_TRUE(Texts().isEmpty());
+    EXPECT_FALSE(QFile::exists(Data()));
+    QApplication::sendPostedEvents(&frame);
+    EXPECT_EQ(nChosen, 1);
+    EXPECT_EQ(frame.nScreens, 2);
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+}
+
+TEST_F(ZaiMainFrameTest, EndInterviewSavesFreesAndTheFrameStaysOpen)
+{
+    const QString strControl = TwoQuestions();
+    TestFrame frame;
+    bool bClosed = false;
+    QObject::connect(&frame, &QObject::destroyed, [&] { bClosed = true; });
+    frame.actions = { Yes, [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+    Answer({ kYes, kYes });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave }));
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(bClosed);
+    EXPECT_EQ(ReadBack(Data(), 0, 2), (std::vector<LONG> { 1, -1 }));
+}
+
+TEST_F(ZaiMainFrameTest, ExitPasswordCancelKeepsTheInterviewAndTheRightOneEndsIt)
+{
+    const QString strControl = TwoQuestions(QStringLiteral("S"), QStringLiteral("secret"));
+    TestFrame frame;
+    bool bEnded = true;
+    frame.actions = { Yes, [&](CZaiElemDialog& s) {
+                         WhenModal<CZaiPassword>([](CZaiPassword* p) { p->reject(); });
+                         bEnded = frame.EndInterview(true);
+                         EXPECT_NE(frame.GetInterview(), nullptr);
+                         WhenModal<CZaiPassword>([](CZaiPassword* p) {
+                             QTest::keyClicks(p->Field(), QStringLiteral("secret"));
+                             p->accept();
+                         });
+                         Yes(s);
+                     } };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_FALSE(bEnded);
+    EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
+    EXPECT_EQ(ReadBack(Data(), 0, 2), (std::vector<LONG> { 1, 1 }));
+}
+
+TEST_F(ZaiMainFrameTest, NoToSaveThenYesToDeleteRevertsTheDataFile)
+{
+    const QString strControl = TwoQuestions();
+    TestFrame frame;
+    frame.actions = { Yes, [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+    Answer({ kYes, kNo, kYes });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave, kDelete }));
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+    // Created for this interview and reverted: nothing is left.
+    EXPECT_FALSE(QFile::exists(Data()));
+}
+
+TEST_F(ZaiMainFrameTest, ASaveGivenUpIsAFailureAndWritesNoSummary)
+{
+    const QString strControl = TwoQuestions(QStringLiteral("S"), {}, true);
+    TestFrame frame;
+    frame.actions = { Yes, [&](CZaiElemDialog&) {
+                         // The data file goes away under the interview: every write fails.
+                         frame.GetInterview()->GetArnDoc()->DeleteContents();
+                         frame.OnCommand(zaicmd::ID_END_INTERVIEW);
+                     } };
+    Answer({ kYes, kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    const QStringList texts = Texts();
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts[0], kTerminate);
+    EXPECT_EQ(texts[1], kSave);
+    EXPECT_EQ(texts.back(), QStringLiteral("Interview data could not be saved.  Do you want to try again?"));
+    for (const QString& t : texts)
+        EXPECT_FALSE(t.startsWith(QStringLiteral("An interview summary")));
+    EXPECT_TRUE(QDir(m_admin).entryList({ QStringLiteral("*.RTF") }, QDir::Files).isEmpty());
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+}
+
+TEST_F(ZaiMainFrameTest, SavedInterviewWritesTheSummaryReport)
+{
+    const QString strControl = TwoQuestions(QStringLiteral("S"), {}, true);
+    TestFrame frame;
+    frame.actions = { Yes, [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+    Answer({ kYes, kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(QDir(m_admin).entryList({ QStringLiteral("*.RTF") }, QDir::Files).size(), 1);
+    ASSERT_EQ(Texts().size(), 3);
+    EXPECT_TRUE(Texts()[2].startsWith(QStringLiteral("An interview summary has been written to file")));
+}
+
+TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheEscapedGroupAndAnEmptyPathIsRefused)
+{
+    TestFrame frame;
+    const QString strPath = QStringLiteral("/x/y/S.MUR");
+    const QByteArray version(16, '\x07');
+    ASSERT_TRUE(
+        platform::Profile::WriteString(QStringLiteral("Keep"), QStringLiteral("Me"), QStringLiteral("1")));
+    ASSERT_TRUE(frame.StorePassword(QStringLiteral("pw"), strPath, version));
+    const QStringList groups = platform::Profile::ChildSections(PasswordKeys::Section());
+    EXPECT_TRUE(groups.contains(QStringLiteral("%2Fx%2Fy%2FS.MUR")));
+    EXPECT_EQ(platform::Profile::ChildSections(PasswordKeys::Section() + QStringLiteral("/%2Fx%2Fy%2FS.MUR")),
+        QStringList { QStringLiteral("0") });
+
+    EXPECT_FALSE(frame.StorePassword(QStringLiteral("pw"), QString(), version));
+    EXPECT_FALSE(frame.DeletePasswordKeys(QString()));
+    EXPECT_EQ(
+        platform::Profile::GetString(QStringLiteral("Keep"), QStringLiteral("Me")), QStringLiteral("1"));
+    EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section()).isEmpty());
+
+    EXPECT_TRUE(frame.DeletePasswordKeys(strPath));
+    EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section())
+                     .contains(QStringLiteral("%2Fx%2Fy%2FS.MUR")));
+    // Nothing stored any more: nothing to remove (the command reports 23331).
+    EXPECT_FALSE(frame.DeletePasswordKeys(strPath));
+    EXPECT_EQ(
+        platform::Profile::GetString(QStringLiteral("Keep"), QStringLiteral("Me")), QStringLiteral("1"));
+}
+
+TEST_F(ZaiMainFrameTest, FramePosIsWrittenOnlyForASizableFrame)
+{
+    const QString kSection = QStringLiteral("CAPI Settings");
+    const QString kKey = QStringLiteral("FramePos");
+    platform::Profile::RemoveKey(kSection, kKey);
+    {
+        TestFrame frame;
+        frame.SetSizable(false);
+        frame.SaveFramePos();
+        EXPECT_FALSE(platform::Profile::Contains(kSection, kKey));
+    }
+    TestFrame frame;
+    frame.setGeometry(40, 50, 900, 700);
+    frame.SaveFramePos();
+    const auto p = platform::ParseWindowPlacement(platform::Profile::GetString(kSection, kKey));
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->flags, 0u);
+    EXPECT_EQ(p->right - p->left, 900);
+    EXPECT_EQ(p->bottom - p->top, 700);
+    TestFrame other;
+    EXPECT_TRUE(other.RestoreFramePos());
+    EXPECT_EQ(other.geometry().size(), QSize(900, 700));
+}
+
+TEST_F(ZaiMainFrameTest, ChainingCarriesTheAnswerIntoTheNextQuestionnaire)
+{
+    ControlBuilder second;
+    Settings(second);
+    // SMOKE is only carried in, never asked here.
+    const int destSmoke
+        = second.AddCoded(QStringLiteral("SMOKE"), { QStringLiteral("Yes"), QStringLiteral("No") });
+    second.Var(destSmoke)->m_nAutoKind = 3;
+    AddYesNo(second, QStringLiteral("OTHER"), QStringLiteral("Anything else?"));
+    second.Write(m_admin, QStringLiteral("SECOND"));
+
+    ControlBuilder first;
+    Settings(first);
+    const int smoke = AddYesNo(first, QStringLiteral("SMOKE"), QStringLiteral("Do you smoke?"));
+    auto pEdit = std::make_unique<CZicEditItems>();
+    pEdit->m_dwFlags = ZIC_EDIT_LAUNCH;
+    pEdit->m_Expr.m_strText = QStringLiteral("1 = 1");
+    pEdit->m_Expr.m_Tokens = { MakeToken(TT_RELOP, REL_EQ), MakeToken(TT_CONST, 1), MakeToken(TT_CONST, 1) };
+    pEdit->m_strPath = QStringLiteral("SECOND.MUR");
+    pEdit->m_TransferVars = { static_cast<UINT>(smoke) };
+    first.AddEdit(std::move(pEdit));
+    const QString strFirst = first.Write(m_admin, QStringLiteral("FIRST")) + QStringLiteral(".MUR");
+
+    TestFrame frame;
+    frame.setWindowTitle(QStringLiteral("MUR - [FIRST.MUR]"));
+    LONG lCarried = -1;
+    frame.actions = { Yes, [&](CZaiElemDialog& s) {
+                         // The destination's first screen: the answer is already there.
+                         const CVekValue* p = frame.GetInterview()->GetIntData().GetVarData(0);
+                         lCarried = p && p->IsValueSet() ? p->m_lData : -1;
+                         Click(Element(s, 1));
+                     } };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strFirst, {}, false));
+    // The launch is a posted message: the first questionnaire has ended without a question.
+    EXPECT_TRUE(Texts().isEmpty());
+    QApplication::sendPostedEvents(&frame);
+    EXPECT_EQ(lCarried, 1);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("MUR - [SECOND.MUR]"));
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+    EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
+    EXPECT_EQ(ReadBack(Data(QStringLiteral("FIRST")), 0, 1), (std::vector<LONG> { 1 }));
+    const std::vector<LONG> values = ReadBack(Data(QStringLiteral("SECOND")), 0, 2);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 2);
+}
+
+} // namespace
