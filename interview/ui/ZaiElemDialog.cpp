@@ -10,22 +10,34 @@
 #include "interview/engine/ZicInfoItems.h"
 #include "interview/engine/ZicListItems.h"
 #include "interview/engine/ZicResponseItems.h"
+#include "interview/engine/ZicSpinItems.h"
 #include "interview/ui/RichEdit.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiDropList.h"
+#include "interview/ui/ZaiKeyboard.h"
+#include "interview/ui/ZaiNumEdit.h"
+#include "interview/ui/ZaiNumberResponses.h"
+#include "interview/ui/ZaiPattern.h"
 #include "interview/ui/ZaiPictCtrl.h"
+#include "interview/ui/ZaiRank.h"
 #include "interview/ui/ZaiResponseBuilders.h"
+#include "interview/ui/ZaiScale.h"
+#include "interview/ui/ZaiSpinLogic.h"
 #include "interview/ui/ZaiStatic.h"
 #include "interview/ui/ZaiTextButton.h"
+#include "interview/ui/ZaiTextEdit.h"
+#include "interview/ui/ZaiTipLauncher.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
+#include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/Rtf.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -299,6 +311,7 @@ bool CZaiElemDialog::Create(const ZaiScreenSetup& setup, CVekIntData* pIntData)
         m_pProgress->setProperty("controlId", ZAI_ID_PROGRESS);
     }
 
+    InitTouchKeyboard();
     SetColors(setup.colors, !setup.texture.isEmpty());
     m_bCreated = true;
     LayoutScreen();
@@ -422,6 +435,13 @@ void CZaiElemDialog::RebuildResponse()
         m_Elements.pop_back();
     }
     m_pDropList = nullptr;
+    m_pNumEntry = nullptr;
+    m_pPatternGroup = nullptr;
+    m_Spin = ZaiSpinControls();
+    m_Scale = ZaiScaleControls();
+    m_Rank = ZaiRankControls();
+    m_Text = ZaiTextControls();
+    m_AudioParts.clear();
     BuildResponse();
     m_bKeepState = false;
     m_bNextShown = bNextShown;
@@ -552,6 +572,13 @@ void CZaiElemDialog::ClearElements()
     }
     m_pDropList = nullptr;
     m_pRecordedFocus = nullptr;
+    m_pNumEntry = nullptr;
+    m_pPatternGroup = nullptr;
+    m_Spin = ZaiSpinControls();
+    m_Scale = ZaiScaleControls();
+    m_Rank = ZaiRankControls();
+    m_Text = ZaiTextControls();
+    m_AudioParts.clear();
     m_pItem = nullptr;
     m_pInfo = nullptr;
     m_pValue = nullptr;
@@ -661,6 +688,15 @@ void CZaiElemDialog::BuildResponse()
     ctx.dwItemFlags = m_dwItemFlags;
     ctx.fillAnswerText = [this](const QString& s) { return FillAnswerText(s); };
 
+    if (nKind >= ZIC_RESP_KEYPAD) {
+        if (!BuildEntryResponse(nKind, pResponse, ctx)) {
+            BuildPlaceholder(nKind);
+            return;
+        }
+        m_bNextHiddenUntilAnswer = m_bNextGathers && !bAnswered;
+        return;
+    }
+
     ZaiResponseControls controls;
     bool bEmptyAllowed = false;
     if (nKind == ZIC_RESP_BUTTONS) {
@@ -723,6 +759,184 @@ void CZaiElemDialog::BuildResponse()
     m_bNextHiddenUntilAnswer = m_bNextGathers && !bAnswered && !bEmptyAllowed;
 }
 
+void CZaiElemDialog::AddControlRow(ZaiElemKind kind, QWidget* pControl, bool bShow)
+{
+    if (!pControl)
+        return;
+    ZaiElement row;
+    row.kind = kind;
+    row.pControl = pControl;
+    row.pTarget = this;
+    AddElement(row);
+    if (bShow)
+        pControl->show();
+}
+
+void CZaiElemDialog::AddBuiltElements(const std::vector<ZaiResponseElement>& elements, bool bShow)
+{
+    for (const ZaiResponseElement& e : elements) {
+        ZaiElement row;
+        row.pControl = e.pControl;
+        row.nMessage = e.nMessage;
+        row.wParam = e.wParam;
+        row.lParam = e.lParam;
+        if (qobject_cast<CZaiNumEdit*>(e.pControl)) {
+            row.kind = ZaiElemKind::NumberEntry;
+            row.pTarget = this;
+        } else if (qobject_cast<CZaiPatternGroup*>(e.pControl)) {
+            row.kind = ZaiElemKind::PatternGroup;
+            row.pTarget = this;
+        } else if (auto* pButton = qobject_cast<CZaiTextButton*>(e.pControl)) {
+            // Keypad, keyboard and step keys act on their field, not on the
+            // screen, and Enter on them does not press them.
+            row.kind = ZaiElemKind::TextButton;
+            row.pTarget = pButton->MessageTarget();
+        } else {
+            row.kind = ZaiElemKind::Static;
+            row.pTarget = this;
+        }
+        AddElement(row);
+        if (bShow && e.pControl)
+            e.pControl->show();
+    }
+}
+
+DWORD CZaiElemDialog::AnswerLcid() const
+{
+    if (m_pIntData && m_pIntData->GetDict() && m_pIntData->GetDict()->GetVersion().dwLCID != 0)
+        return m_pIntData->GetDict()->GetVersion().dwLCID;
+    return platform::locale::kLocaleUserDefault;
+}
+
+bool CZaiElemDialog::BuildEntryResponse(
+    UINT nKind, CZicResponseItems* pResponse, const ZaiResponseContext& ctx)
+{
+    CVekVar* pVar = CurrentVar();
+    const bool bRecorded = m_pValue && m_pValue->IsValueSet() && !m_pValue->IsSpecial();
+    switch (nKind) {
+    case ZIC_RESP_KEYPAD: {
+        const ZaiResponseControls controls
+            = AddNumberResponses(ctx, *static_cast<const CZicKeypadItems*>(pResponse), pVar, m_pValue);
+        m_pNumEntry = ZaiNumberEntry(controls);
+        if (!m_pNumEntry)
+            return false;
+        AddBuiltElements(controls.elements, true);
+        m_pRecordedFocus = controls.pFocus;
+        return true;
+    }
+    case ZIC_RESP_PATTERN: {
+        const ZaiResponseControls controls
+            = AddPatternResponses(ctx, *static_cast<const CZicKeypadItems*>(pResponse), pVar, m_pValue);
+        m_pPatternGroup = ZaiPatternGroupOf(controls);
+        if (!m_pPatternGroup)
+            return false;
+        AddBuiltElements(controls.elements, true);
+        m_pRecordedFocus = controls.pFocus;
+        return true;
+    }
+    case ZIC_RESP_SPIN:
+    case ZIC_RESP_SPIN_EXTRA: {
+        ZaiSpinSetup setup;
+        setup.fieldFont = m_fontAnswer;
+        // The row layout sizes its labels by the answer font: a larger label font would be cut off.
+        setup.labelFont = m_fontAnswer;
+        setup.lcid = AnswerLcid();
+        m_SpinNow = ZaiSpinNow();
+        setup.now = m_SpinNow;
+        setup.bTextured = m_bTexture && m_Texture.HasTexture();
+        m_Spin = AddSpinResponses(ctx, *static_cast<const CZicSpinItems*>(pResponse), pVar, m_pValue, setup);
+        if (m_Spin.rows.empty())
+            return false;
+        for (const ZaiResponseElement& e : m_Spin.controls.elements) {
+            ZaiElement row;
+            row.kind = ZaiElemKind::TextButton;
+            row.dwFlags = ZAI_ELEM_SENDS_ON_ENTER;
+            row.pControl = e.pControl;
+            auto* pButton = qobject_cast<CZaiTextButton*>(e.pControl);
+            row.pTarget = pButton ? pButton->MessageTarget() : static_cast<QObject*>(this);
+            row.nMessage = e.nMessage;
+            row.wParam = e.wParam;
+            row.lParam = e.lParam;
+            AddElement(row);
+        }
+        for (const CZaiSpinRow& r : m_Spin.rows)
+            AddControlRow(ZaiElemKind::NumberEntry, r.pField, false);
+        // The labels are rows too, so that the next item removes them.
+        for (const CZaiSpinRow& r : m_Spin.rows)
+            AddControlRow(ZaiElemKind::Static, r.pLabel, false);
+        for (const CZaiSpinRow& r : m_Spin.rows) {
+            for (QWidget* pPiece : r.Pieces())
+                pPiece->show();
+            if (r.pField)
+                r.pField->show();
+        }
+        m_pRecordedFocus = m_Spin.controls.pFocus;
+        return true;
+    }
+    case ZIC_RESP_SLIDE: {
+        m_Scale = AddScaleResponse(ctx, *static_cast<const CZicSlideItems*>(pResponse), m_fontAnswer);
+        if (!m_Scale.pGroup)
+            return false;
+        AddControlRow(ZaiElemKind::ScaleGroup, m_Scale.pGroup, true);
+        AddControlRow(ZaiElemKind::NumberEntry, m_Scale.pEntry, true);
+        return true;
+    }
+    case ZIC_RESP_ORDER: {
+        m_Rank = AddRankResponse(ctx, *static_cast<const CZicOrderItems*>(pResponse),
+            (m_dwItemFlags & ZAI_ITEM_RANK_MIN_REQUIRED) != 0);
+        if (!m_Rank.pGroup)
+            return false;
+        AddControlRow(ZaiElemKind::RankGroup, m_Rank.pGroup, true);
+        m_AudioParts.insert(m_AudioParts.end(), m_Rank.audioParts.begin(), m_Rank.audioParts.end());
+        return true;
+    }
+    case ZIC_RESP_TEXT: {
+        ZaiTextSetup setup;
+        setup.dwAnswerLcid = AnswerLcid();
+        setup.nKeyboardSetting = m_pTip ? 2 : (m_Setup.iTextInputMethod == 2 ? 0 : m_Setup.iTextInputMethod);
+        setup.bHasAudio = !m_bNoAudio;
+        setup.bSelfInterview = m_Setup.settings.iMode == 4;
+        setup.keypadFont = m_fontAnswer;
+        if (bRecorded)
+            setup.strRecorded = m_pValue->m_strDisp;
+        setup.bAnswered = (m_dwItemFlags & ZAI_ITEM_NEXT) != 0;
+        m_Text = AddTextResponses(ctx, *static_cast<const CZicTextItems*>(pResponse), setup);
+        if (!m_Text.pEdit)
+            return false;
+        AddControlRow(ZaiElemKind::TextEntry, m_Text.pEdit, false);
+        // The builder showed the keys it wants seen.
+        AddBuiltElements(m_Text.controls.elements, false);
+        m_pRecordedFocus = m_Text.controls.pFocus;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CZaiElemDialog::InitTouchKeyboard()
+{
+    if (m_Setup.iTextInputMethod != 2)
+        return;
+    m_pTip = new CZaiTipLauncher(this);
+    if (CZaiTipLauncher::KeyboardSetting(2, m_pTip->FindProgram()) == 0) {
+        delete m_pTip;
+        m_pTip = nullptr;
+    }
+}
+
+void CZaiElemDialog::CloseTouchKeyboard()
+{
+    if (m_pTip)
+        m_pTip->Close(true);
+}
+
+void CZaiElemDialog::ClearKeyboardReopen()
+{
+    if (m_pTip)
+        m_pTip->ClearReopen();
+}
+
 void CZaiElemDialog::BuildPlaceholder(UINT nKind)
 {
     auto* pStatic = new CZaiStatic(this);
@@ -755,8 +969,11 @@ void CZaiElemDialog::FinishShow()
         pNext->setFocus();
     else
         FocusFirstAnswer();
-    if (m_pItem)
+    if (m_pItem) {
+        // Once per item: the answer language's keyboard layout.
+        platform::keyboard::LoadLayout(AnswerLcid());
         ShowCurrentValue();
+    }
 }
 
 void CZaiElemDialog::FocusFirstAnswer()
@@ -774,6 +991,32 @@ void CZaiElemDialog::FocusFirstAnswer()
 
 void CZaiElemDialog::ShowCurrentValue()
 {
+    const UINT nKind = m_pItem ? m_pItem->m_nResponseKind : 0;
+    switch (nKind) {
+    case ZIC_RESP_KEYPAD:
+        if (m_pNumEntry)
+            ShowNumberValue(m_pNumEntry, CurrentVar());
+        break;
+    case ZIC_RESP_PATTERN:
+        if (m_pPatternGroup)
+            ShowPatternValue(m_pPatternGroup, CurrentVar());
+        break;
+    case ZIC_RESP_SPIN:
+    case ZIC_RESP_SPIN_EXTRA:
+        if (!m_Spin.rows.empty())
+            ShowSpinValue(m_Spin, m_pValue);
+        break;
+    case ZIC_RESP_SLIDE:
+        if (m_Scale.pGroup && ShowScaleValue(m_Scale, m_pValue) && m_Scale.pFocus)
+            m_Scale.pFocus->setFocus();
+        break;
+    case ZIC_RESP_ORDER:
+        if (m_Rank.pGroup)
+            ShowRankValue(m_Rank, m_pValue);
+        break;
+    default:
+        break;
+    }
     if (m_pRecordedFocus)
         m_pRecordedFocus->setFocus();
     m_bValueShown = true;
@@ -859,6 +1102,8 @@ void CZaiElemDialog::EndItem(int nResult)
     m_bStop = true;
     m_bDocumentWait = false;
     m_bEndPending = false;
+    if (m_pTip)
+        m_pTip->Close();
     if (m_pPicture)
         m_pPicture->Clear();
     if (m_pLoop)
@@ -1009,11 +1254,14 @@ int CZaiElemDialog::CheckResponse(bool bBack)
         return 0;
     const UINT nKind = m_pItem->m_nResponseKind;
     const CZicResponseItems* pResponse = m_pItem->GetResponseItems();
-    if (CZaiElemRules::IsPlaceholderKind(nKind) || !pResponse || pResponse->GetResponseKind() != nKind) {
+    if (CZaiElemRules::IsPlaceholderKind(nKind) || !pResponse || pResponse->GetResponseKind() != nKind
+        || (ItemElementCount() == 1 && m_Elements[ZAI_FIXED_COUNT].kind == ZaiElemKind::Placeholder)) {
         if (!bBack)
             platform::prompt().Show(QString::fromLatin1(kPlaceholderRefused), platform::Icon::Warning);
         return 0;
     }
+    if (nKind >= ZIC_RESP_KEYPAD)
+        return CheckEntryResponse(nKind, pResponse, bBack);
     if (nKind != ZIC_RESP_LIST)
         return 0;
     const auto& list = *static_cast<const CZicListItems*>(pResponse);
@@ -1039,6 +1287,63 @@ int CZaiElemDialog::CheckResponse(bool bBack)
     return CZaiElemRules::ListTarget(list, bZero, nNext);
 }
 
+int CZaiElemDialog::CheckEntryResponse(UINT nKind, const CZicResponseItems* pResponse, bool bBack)
+{
+    auto box = [this](const CVekVar* p, int n, const QString& strMessage, UINT nPicture, bool bInsert,
+                   const ZaiRange& range) {
+        return FormatRangeMessage(p, n, strMessage, nPicture, bInsert, range);
+    };
+    switch (nKind) {
+    case ZIC_RESP_KEYPAD:
+        return m_pNumEntry
+            ? CheckNumberResponse(m_pNumEntry, *m_pItem, CurrentVar(), m_Setup.settings, bBack, box)
+            : 0;
+    case ZIC_RESP_PATTERN:
+        return m_pPatternGroup
+            ? CheckPatternResponse(m_pPatternGroup, *m_pItem, CurrentVar(), m_Setup.settings, bBack, box)
+            : 0;
+    case ZIC_RESP_SPIN:
+    case ZIC_RESP_SPIN_EXTRA: {
+        if (m_Spin.rows.empty())
+            return 0;
+        ZaiSpinCheck check;
+        check.pItems = static_cast<const CZicSpinItems*>(pResponse);
+        check.pVar = CurrentVar();
+        check.settings = m_Setup.settings;
+        check.dwItemFlags = m_dwItemFlags;
+        check.nNext = m_pItem->m_nNext;
+        check.now = m_SpinNow;
+        check.rangeMessage = box;
+        return CheckSpinResponse(check, m_Spin, bBack);
+    }
+    case ZIC_RESP_SLIDE:
+    case ZIC_RESP_ORDER: {
+        ZaiCheckContext chk;
+        chk.nNext = m_pItem->m_nNext;
+        chk.bBack = bBack;
+        chk.rangeMessage = [this](UINT nPicture, const ZaiRange& range, int nButtons) {
+            return FormatRangeMessage(nullptr, nButtons, QString(), nPicture, true, range);
+        };
+        if (nKind == ZIC_RESP_SLIDE)
+            return m_Scale.pGroup ? CheckScaleResponse(m_Scale, CurrentVar(), chk) : 0;
+        return m_Rank.pGroup ? CheckRankResponse(m_Rank, CurrentVar(), chk) : 0;
+    }
+    case ZIC_RESP_TEXT: {
+        if (!m_Text.pEdit)
+            return 0;
+        const ZaiTextResult r = CheckTextResponse(
+            m_Text.pEdit, m_dwItemFlags, m_pItem->m_nNext, CurrentVar(), AnswerLcid(), bBack);
+        if (r.bEmptyRefused) {
+            FormatRangeMessage(nullptr, 1, m_Setup.settings.strResponseRequired, 23063, false, {});
+            return 0;
+        }
+        return r.nResult;
+    }
+    default:
+        return 0;
+    }
+}
+
 int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, const QString& strMessage,
     UINT nPicture, bool bInsert, const ZaiRange& range)
 {
@@ -1048,6 +1353,12 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
     if (m_pIntData && m_pIntData->GetDict())
         locale.lcid = m_pIntData->GetDict()->GetVersion().dwLCID;
     locale.strDecimal = QLocale().decimalPoint();
+    if (m_pIntData && m_pIntData->GetDict()) {
+        // The message's span units run from seconds up to years.
+        const auto& u = m_pIntData->GetDict()->m_strUnits;
+        locale.unitWords = { u[UNIT_SECONDS], u[UNIT_MINUTES], u[UNIT_HOURS], u[UNIT_DAYS], u[UNIT_WEEKS],
+            u[UNIT_MONTHS], u[UNIT_YEARS] };
+    }
     const QString strText = CZaiRangeMessage::Format(
         CZaiRangeMessage::ChooseText(strMessage, nPicture, s.strTooBig, s.strTooSmall), range, locale,
         bInsert);
@@ -1096,6 +1407,12 @@ void CZaiElemDialog::OnResponseChanged(bool bEnable, bool bFocus)
 
 bool CZaiElemDialog::event(QEvent* pEvent)
 {
+    if (auto* pMessage = dynamic_cast<CWindowMessage*>(pEvent); pMessage && pMessage->IsCommand()) {
+        // The text field's Enter is the dialog's OK: Next when Next reads the answer.
+        if (pMessage->CommandId() == 1 && m_bNextGathers)
+            OnNext();
+        return true;
+    }
     if (auto* pMessage = dynamic_cast<CWindowMessage*>(pEvent)) {
         const auto* pParams = dynamic_cast<CZaiParamMessage*>(pMessage);
         const qintptr wParam = pParams ? pParams->IntWParam() : 0;
@@ -1122,6 +1439,16 @@ bool CZaiElemDialog::event(QEvent* pEvent)
         case ZAI_MSG_RESPONSE_CHANGED:
             OnResponseChanged(wParam != 0, lParam != 0);
             return true;
+        case ZAI_MSG_SHIFT_KEYS:
+            if (m_Text.pKeyboard)
+                m_Text.pKeyboard->ShiftKeys();
+            return true;
+        case ZAI_MSG_OPEN_KEYBOARD:
+            if (m_pTip)
+                m_pTip->Open();
+            if (m_Text.pEdit)
+                m_Text.pEdit->setFocus();
+            return true;
         case ZAI_MSG_FOCUS_SCREEN:
             if (m_bKeyboardLocked)
                 setFocus();
@@ -1140,6 +1467,9 @@ bool CZaiElemDialog::event(QEvent* pEvent)
 bool CZaiElemDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     const QEvent::Type type = pEvent->type();
+    if (type == QEvent::FocusIn && m_Text.pEdit && pWatched == m_Text.pEdit && m_pTip && !m_bKeyboardLocked
+        && !m_pTip->IsOpen())
+        m_pTip->Open();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
         return QWidget::eventFilter(pWatched, pEvent);
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
@@ -1187,6 +1517,13 @@ bool CZaiElemDialog::PressFocusedElement()
     for (const ZaiElement& row : m_Elements) {
         if (!row.pControl || row.pControl != pFocus || !row.pControl->isEnabled())
             continue;
+        // Enter in a number entry, a spin field or a scale's typed entry reads the answer.
+        if (row.kind == ZaiElemKind::NumberEntry) {
+            if (!m_bNextGathers)
+                return false;
+            OnNext();
+            return true;
+        }
         if ((row.dwFlags & ZAI_ELEM_SENDS_ON_ENTER) == 0 || (row.dwFlags & ZAI_ELEM_CHECK_STYLE) != 0
             || (row.kind != ZaiElemKind::TextButton && row.kind != ZaiElemKind::PictButton)
             || row.nMessage == 0)

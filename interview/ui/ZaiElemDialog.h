@@ -5,10 +5,14 @@
 #include "common/ColorRefItem.h"
 #include "interview/engine/ZaiScreen.h"
 #include "interview/engine/ZicGlobalItems.h"
+#include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/BackgroundTexture.h"
 #include "interview/ui/ZaiKeyMap.h"
 #include "interview/ui/ZaiRangeMessage.h"
+#include "interview/ui/ZaiScaleRankResponses.h"
 #include "interview/ui/ZaiScreenLayout.h"
+#include "interview/ui/ZaiSpinResponses.h"
+#include "interview/ui/ZaiTextResponses.h"
 #include "platform/Types.h"
 
 #include <QFont>
@@ -23,6 +27,9 @@
 class CVekValue;
 class CVekVar;
 class CZaiDropList;
+class CZaiNumEdit;
+class CZaiPatternGroup;
+class CZaiTipLauncher;
 class CZaiPictCtrl;
 class CZaiReadOnlyEdit;
 class CZaiTextButton;
@@ -70,7 +77,7 @@ enum class ZaiElemKind {
     ScaleGroup,
     RankGroup,
     PatternGroup,
-    Placeholder, // a response kind whose control is not built yet
+    Placeholder, // a record that makes no control (a scale without its ends, an unknown kind)
 };
 
 // One row of the element table: a child control made for the screen.
@@ -150,8 +157,8 @@ public:
     // Whether Next reads and tests the response: check-all and drop lists and
     // every kind from 3 on, and items flagged 0x2.
     static bool NextGathers(UINT nKind, const CZicResponseItems* pResponse, DWORD dwItemFlags);
-    // The response kinds this screen has no control for yet.
-    static bool IsPlaceholderKind(UINT nKind) { return nKind >= 3 && nKind <= 9; }
+    // The response kinds this screen has no control for: none of 1 to 9.
+    static bool IsPlaceholderKind(UINT nKind) { return nKind < ZIC_RESP_BUTTONS || nKind > ZIC_RESP_PATTERN; }
     // The text of a placeholder control.
     static QString PlaceholderText(UINT nKind);
 
@@ -194,8 +201,8 @@ public:
     void ShowInfo(CZicInfoItems* pItem, CVekValue* pValue, UINT nIndex) override;
     void FlushInput() override;
     int RunModalLoop() override;
-    void CloseTouchKeyboard() override { }
-    void ClearKeyboardReopen() override { }
+    void CloseTouchKeyboard() override;
+    void ClearKeyboardReopen() override;
     void EnterDocumentWait() override;
 
     // The folder pictures are looked up in (the control file's).
@@ -246,6 +253,14 @@ public:
     bool IsStopped() const { return m_bStop; }
     DWORD AnswerMask() const { return m_dwMask; }
     CZaiDropList* DropList() const { return m_pDropList; }
+    // The answer controls of kinds 3 to 9 for the current item (null or empty when not shown).
+    CZaiNumEdit* NumberEntry() const { return m_pNumEntry; }
+    CZaiPatternGroup* PatternGroup() const { return m_pPatternGroup; }
+    const ZaiSpinControls& SpinControls() const { return m_Spin; }
+    const ZaiScaleControls& ScaleControls() const { return m_Scale; }
+    const ZaiRankControls& RankControls() const { return m_Rank; }
+    const ZaiTextControls& TextControls() const { return m_Text; }
+    CZaiTipLauncher* TipLauncher() const { return m_pTip; }
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -274,6 +289,15 @@ protected:
     // what was checked or chosen.
     void RebuildResponse();
     void BuildPlaceholder(UINT nKind);
+    // The answer controls of kinds 3 to 9; false when the record makes none.
+    bool BuildEntryResponse(UINT nKind, CZicResponseItems* pResponse, const ZaiResponseContext& ctx);
+    // The rows of a builder's elements: buttons send to their own targets.
+    void AddBuiltElements(const std::vector<ZaiResponseElement>& elements, bool bShow);
+    void AddControlRow(ZaiElemKind kind, QWidget* pControl, bool bShow);
+    void InitTouchKeyboard();
+    int CheckEntryResponse(UINT nKind, const CZicResponseItems* pResponse, bool bBack);
+    // The answer locale: the dictionary version's LCID.
+    DWORD AnswerLcid() const;
     int AddElement(const ZaiElement& element);
     void FocusFirstAnswer();
     bool StoreCheckAll();
@@ -309,6 +333,17 @@ protected:
     std::vector<ZaiElement> m_Elements;
     CZaiDropList* m_pDropList = nullptr;
     QPointer<QWidget> m_pRecordedFocus;
+    // Kinds 3 to 9.
+    CZaiNumEdit* m_pNumEntry = nullptr;
+    CZaiPatternGroup* m_pPatternGroup = nullptr;
+    ZaiSpinControls m_Spin;
+    QDateTime m_SpinNow; // the clock when a spin question was built, for its check
+    ZaiScaleControls m_Scale;
+    ZaiRankControls m_Rank;
+    ZaiTextControls m_Text;
+    // The answers' recordings or texts; this screen plays no audio, they are kept for a player.
+    std::vector<ZaiAudioPart> m_AudioParts;
+    CZaiTipLauncher* m_pTip = nullptr; // the system touch keyboard, when it is used
 
     // The item.
     CZicDataItems* m_pItem = nullptr;

@@ -2,8 +2,8 @@
 #include "interview/ui/ZaiSpinRow.h"
 
 #include "interview/ui/ZaiStatic.h"
-#include "interview/ui/ZaiTextEdit.h"
 #include "interview/ui/ZaiTextButton.h"
+#include "interview/ui/ZaiTextEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -547,20 +547,19 @@ TEST(ZaiElemDialog, SpecialAnswerOnAPartOfACombinedNumberGoesIntoEveryPart)
     ASSERT_TRUE(run.Open(q.b));
     int nColours = 0;
     run.Script({
-        // The number control is not built yet: its placeholder refuses Next.
+        // An empty number entry refuses Next with the response-required box.
         [&](CZaiElemDialog& s) {
-            nColours = Shot(s, QStringLiteral("placeholder"));
-            ASSERT_EQ(s.ItemElementCount(), 1);
-            EXPECT_EQ(s.Elements()[ZAI_FIXED_COUNT].kind, ZaiElemKind::Placeholder);
-            Click(s.FixedButton(ZAI_FIXED_NEXT));
+            nColours = Shot(s, QStringLiteral("number_empty"));
+            ASSERT_NE(s.NumberEntry(), nullptr);
+            EXPECT_EQ(s.Elements().back().kind, ZaiElemKind::NumberEntry);
+            s.OnNext();
         },
         [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_REFUSE)); },
     });
     run.Run();
     EXPECT_EQ(run.Overrun(), 0);
     EXPECT_GT(nColours, 1);
-    ASSERT_EQ(run.prompt.Texts().size(), 1);
-    EXPECT_TRUE(run.prompt.Texts()[0].contains(QStringLiteral("not available yet")));
+    EXPECT_EQ(run.prompt.Texts().size(), 1);
     for (int p : { p1, p2, p3 }) {
         ASSERT_NE(run.Value(p), nullptr);
         EXPECT_TRUE(run.Value(p)->m_wFlags & VAL_REF) << p;
@@ -695,10 +694,12 @@ TEST(ZaiElemRules, NextGathersForCheckAllDropListsAndLaterKinds)
     EXPECT_TRUE(CZaiElemRules::NextGathers(ZIC_RESP_LIST, &check, 0));
     for (UINT k = 3; k <= 9; ++k) {
         EXPECT_TRUE(CZaiElemRules::NextGathers(k, nullptr, 0)) << k;
-        EXPECT_TRUE(CZaiElemRules::IsPlaceholderKind(k)) << k;
+        EXPECT_FALSE(CZaiElemRules::IsPlaceholderKind(k)) << k;
         EXPECT_TRUE(CZaiElemRules::PlaceholderText(k).contains(QStringLiteral("not available yet")));
     }
     EXPECT_FALSE(CZaiElemRules::IsPlaceholderKind(2));
+    EXPECT_TRUE(CZaiElemRules::IsPlaceholderKind(0));
+    EXPECT_TRUE(CZaiElemRules::IsPlaceholderKind(10));
 }
 
 TEST(ZaiElemRules, CheckCodesTakeTheRecordsPairsElseOneAndZero)

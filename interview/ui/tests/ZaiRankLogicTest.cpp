@@ -147,8 +147,9 @@ TEST_P(RankText, IsShownOnlyWhenItIsARanking)
     if (c.bOk) {
         EXPECT_EQ(r.ValueText(), QString::fromLatin1(c.text).remove(QLatin1Char(' ')));
         // The last shown rank can be taken back as if it had been pressed.
-        if (!c.stack.empty())
+        if (!c.stack.empty()) {
             EXPECT_TRUE(r.IsEnabled(c.stack.back()));
+        }
     } else {
         EXPECT_EQ(r.ValueText(), QStringLiteral("0,0,0,0,0"));
     }

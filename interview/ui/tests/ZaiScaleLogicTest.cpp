@@ -208,8 +208,9 @@ TEST(ScaleCells, AreEqualPartsOfTheTrack)
         for (int c = 0; c < s.Cells(); ++c) {
             const int nStart = s.CellStart(c, nLength);
             EXPECT_EQ(s.CellAt(nStart, nLength), c) << nLength << " " << c;
-            if (c > 0)
+            if (c > 0) {
                 EXPECT_EQ(s.CellAt(nStart - 1, nLength), c - 1) << nLength << " " << c;
+            }
             EXPECT_EQ(s.CellAt(s.CellCentre(c, nLength), nLength), c);
         }
         EXPECT_EQ(s.CellStart(s.Cells(), nLength), nLength);

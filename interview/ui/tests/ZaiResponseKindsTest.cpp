@@ -1,0 +1,512 @@
+// Tests of the question screen's answer controls of kinds 3 to 9: a real CZaiElemDialog driven by the
+// interview engine over a built control file, each kind answered with keys and clicks, the data record
+// checked, and a screenshot of each kind saved.
+#include "interview/ui/ZaiElemDialog.h"
+
+#include "common/VekVar.h"
+#include "interview/engine/ZicListItems.h"
+#include "interview/engine/ZicResponseItems.h"
+#include "interview/engine/ZicSpinItems.h"
+#include "interview/engine/tests/ZaiTestSupport.h"
+#include "interview/ui/ZaiNumEdit.h"
+#include "interview/ui/ZaiPattern.h"
+#include "interview/ui/ZaiRank.h"
+#include "interview/ui/ZaiScale.h"
+#include "interview/ui/ZaiSpinLogic.h"
+#include "interview/ui/ZaiSpinRow.h"
+#include "interview/ui/ZaiStatic.h"
+#include "interview/ui/ZaiTextButton.h"
+#include "interview/ui/ZaiTextEdit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace zaitest;
+
+namespace {
+
+using Action = std::function<void(CZaiElemDialog&)>;
+
+const QDateTime kNow(QDate(2026, 6, 15), QTime(14, 30, 5));
+
+// The real screen running a script: each modal loop gets the next action,
+// posted into the loop as a person would act once the item shows. A loop
+// without an action stops the interview, so a failing test ends.
+class DrivenScreen : public CZaiElemDialog
+{
+public:
+    int RunModalLoop() override
+    {
+        shown.push_back(m_nIndex);
+        PostNext();
+        return CZaiElemDialog::RunModalLoop();
+    }
+
+    std::deque<Action> actions;
+    std::vector<UINT> shown;
+    int nOverrun = 0;
+
+private:
+    void PostNext()
+    {
+        if (actions.empty()) {
+            ++nOverrun;
+            QTimer::singleShot(0, this, [this] { EndItem(ZAI_STOP); });
+            return;
+        }
+        Action action = std::move(actions.front());
+        actions.pop_front();
+        QTimer::singleShot(0, this, [this, action] {
+            // Keys go to the focused control of the active window.
+            if (!isActiveWindow()) {
+                activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+            }
+            action(*this);
+            // An action that leaves the item open (a refused value) hands on
+            // to the next one in the same loop.
+            if (!IsStopped())
+                PostNext();
+        });
+    }
+};
+
+class ScreenHost : public ScriptedHost
+{
+public:
+    std::unique_ptr<IZaiScreen> MakeScreen(int nMode) override
+    {
+        screenModes.push_back(nMode);
+        auto p = std::make_unique<DrivenScreen>();
+        p->resize(1024, 768);
+        pScreen = p.get();
+        return p;
+    }
+    DrivenScreen* pScreen = nullptr;
+};
+
+// One interview over a built control file with the real screen.
+class ScreenRun
+{
+    QTemporaryDir m_dir;
+
+public:
+    ScreenRun()
+        : m_scoped(&prompt)
+    {
+    }
+    ~ScreenRun() { pZai.reset(); }
+
+    bool Open(ControlBuilder& builder)
+    {
+        const QString strControl = builder.Write(m_dir.path());
+        pZai = std::make_unique<CZaiInt>(&host, clock.Make());
+        if (!pZai->OpenInterview(
+                strControl, QStringLiteral(".MUR"), m_dir.filePath(QStringLiteral("DATA")), false))
+            return false;
+        return pZai->CreateScreen();
+    }
+    void Script(std::initializer_list<Action> actions)
+    {
+        for (const Action& a : actions)
+            host.pScreen->actions.push_back(a);
+    }
+    void Run() { pZai->ProcessItems(); }
+    CVekValue* Value(int nVar) { return pZai->GetIntData().GetVarData(static_cast<UINT>(nVar)); }
+
+    platform::ScriptedPrompt prompt;
+
+private:
+    platform::ScopedPrompt m_scoped;
+
+public:
+    ScreenHost host;
+    ManualClock clock;
+    std::unique_ptr<CZaiInt> pZai;
+};
+
+// A control file's questions of every entry kind. The builder's AddQuestion
+// leaves the response records empty, so each question is built here with its
+// record filled and added as raw bytes.
+class Questionnaire
+{
+public:
+    Questionnaire()
+    {
+        tagINTERVIEW& s = b.Global().m_Interview;
+        s.strDontKnow = QStringLiteral("Don't Know");
+        s.strRefuse = QStringLiteral("Refused");
+        s.strNotApplicable = QStringLiteral("Not Applicable");
+        s.strPrevious = QStringLiteral("Back");
+        s.strNext = QStringLiteral("Next");
+        s.strRepeat = QStringLiteral("Replay");
+        s.strClear = QStringLiteral("Clear");
+        s.strBack = QStringLiteral("Erase");
+        s.strAlt = QStringLiteral("Alt");
+        s.strResponseRequired = QStringLiteral("A response is required.");
+        s.strTooBig = QStringLiteral("The number is too big.");
+        s.strTooSmall = QStringLiteral("The number is too small.");
+        s.strKeyboardLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ-'");
+        s.nQuestionSpace = 300;
+        s.nButtonShape = 200;
+        s.bKeyboardInput = 1;
+        b.Global().m_Colors[0] = CColorRefItem(0, RGB(0, 0, 0), RGB(230, 236, 250));
+    }
+
+    int Number(const QString& strName, LONG lMin, LONG lMax, const QString& strPrompt = QString())
+    {
+        const int nVar = b.AddNumber(strName, lMin, lMax);
+        auto p = Question(nVar, QStringLiteral("How many? (%1)").arg(strName));
+        auto* pItems = static_cast<CZicKeypadItems*>(p->SetResponseItems(ZIC_RESP_KEYPAD));
+        pItems->m_strMask = strPrompt;
+        Add(std::move(p));
+        return nVar;
+    }
+    int Pattern(const QString& strMask)
+    {
+        const int nVar = b.AddText(QStringLiteral("CODE"));
+        auto p = Question(nVar, QStringLiteral("Your area code?"));
+        auto* pItems = static_cast<CZicKeypadItems*>(p->SetResponseItems(ZIC_RESP_PATTERN));
+        pItems->m_strMask = strMask;
+        Add(std::move(p));
+        return nVar;
+    }
+    // A date of year (1900 to this year), month names and a two-digit day.
+    std::array<int, 4> Date()
+    {
+        const int nDate = b.AddNumber(QStringLiteral("BORN"), 0, 0);
+        const int nYear = b.AddNumber(QStringLiteral("BORNY"), 1900, ZAI_BOUND_YEAR);
+        const int nMonth = b.AddNumber(QStringLiteral("BORNM"), 1, 12);
+        const int nDay = b.AddNumber(QStringLiteral("BORND"), 1, 31);
+        CVekVar* pDate = b.Var(nDate);
+        pDate->m_iType = VARTYPE_DATE;
+        pDate->m_dwFlags = VARFLAG_NUMERIC;
+        pDate->m_Parts = { static_cast<UINT>(nYear), static_cast<UINT>(nMonth), static_cast<UINT>(nDay) };
+        pDate->m_lMin = ZAI_NO_BOUND;
+        pDate->m_lMax = ZAI_NO_BOUND;
+        const DWORD units[] = { 0u << 20, 1u << 20, 3u << 20 };
+        const int parts[] = { nYear, nMonth, nDay };
+        for (int i = 0; i < 3; ++i) {
+            CVekVar* pPart = b.Var(parts[i]);
+            pPart->m_iCombo = nDate;
+            pPart->m_iType = VARTYPE_NUMERIC;
+            pPart->m_dwFlags = units[i];
+        }
+        auto p = Question(nDate, QStringLiteral("When were you born?"));
+        auto* pItems = static_cast<CZicSpinItems*>(p->SetResponseItems(ZIC_RESP_SPIN));
+        pItems->m_Parts = { ZicSpinPart { QStringLiteral("Year"), 0, QString(), 0, 0 },
+            ZicSpinPart { QStringLiteral("Month"), ZAI_SPIN_MONTH, QString(), 0, 0 },
+            ZicSpinPart { QStringLiteral("Day"), ZAI_SPIN_TWO_DIGITS, QString(), 0, 0 } };
+        Add(std::move(p));
+        return { nDate, nYear, nMonth, nDay };
+    }
+    int Scale()
+    {
+        const int nVar = b.AddNumber(QStringLiteral("RATE"), 1, 7);
+        b.Var(nVar)->m_dwFlags = VARFLAG_NUMERIC;
+        auto p = Question(nVar, QStringLiteral("How much do you like it?"));
+        auto* pItems = static_cast<CZicSlideItems*>(p->SetResponseItems(ZIC_RESP_SLIDE));
+        pItems->m_nCells = 7;
+        pItems->m_Points = { CListButton(1, QStringLiteral("Not at all")),
+            CListButton(7, QStringLiteral("Very")), CListButton(4, QStringLiteral("Middle")) };
+        Add(std::move(p));
+        return nVar;
+    }
+    // Five topics, each with its own part variable.
+    std::vector<int> Ranking()
+    {
+        const int nVar = b.AddText(QStringLiteral("RANK"));
+        std::vector<int> vars { nVar };
+        b.Var(nVar)->m_iType = VARTYPE_RANKING;
+        for (int i = 1; i <= 5; ++i) {
+            const int nPart = b.AddNumber(QStringLiteral("RANK%1").arg(i), 0, 5);
+            b.Var(nPart)->m_iCombo = nVar;
+            b.Var(nVar)->m_Parts.push_back(static_cast<UINT>(nPart));
+            vars.push_back(nPart);
+        }
+        auto p = Question(nVar, QStringLiteral("Rank what matters most."));
+        auto* pItems = static_cast<CZicOrderItems*>(p->SetResponseItems(ZIC_RESP_ORDER));
+        pItems->m_nMinRank = 1;
+        pItems->m_nMaxRank = 5;
+        const char* names[] = { "Price", "Speed", "Comfort", "Safety", "Looks" };
+        for (int i = 0; i < 5; ++i)
+            pItems->m_Topics.emplace_back(i + 1, QString::fromLatin1(names[i]));
+        Add(std::move(p));
+        return vars;
+    }
+    int Text(DWORD dwFlags = 0)
+    {
+        const int nVar = b.AddText(QStringLiteral("NAME"));
+        auto p = Question(nVar, QStringLiteral("Your name?"), dwFlags);
+        auto* pItems = static_cast<CZicTextItems*>(p->SetResponseItems(ZIC_RESP_TEXT));
+        pItems->m_nDisplayChars = 20;
+        Add(std::move(p));
+        return nVar;
+    }
+
+    ControlBuilder b;
+
+private:
+    static std::unique_ptr<CZicDataItems> Question(int nVar, const QString& strText, DWORD dwFlags = 0)
+    {
+        auto p = std::make_unique<CZicDataItems>();
+        p->m_strQuestion = strText;
+        p->m_nVarIndex = nVar;
+        p->m_nNext = 1;
+        p->m_dwFlags = dwFlags;
+        return p;
+    }
+    void Add(std::unique_ptr<CZicDataItems> p)
+    {
+        CBlock block;
+        block.SetStoring(true);
+        ASSERT_TRUE(p->PackData(&block));
+        const QByteArray bytes(
+            reinterpret_cast<const char*>(block.GetBuffer()), static_cast<int>(block.GetDataLength()));
+        b.AddRaw(ZIC_KIND_QUESTION, bytes);
+    }
+};
+
+// ---- actions ----
+
+void Click(QWidget* p)
+{
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->isVisible());
+    QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+}
+
+void Type(CZaiElemDialog& s, const char* psz)
+{
+    QWidget* pTarget = QApplication::focusWidget();
+    ASSERT_NE(pTarget, nullptr);
+    ASSERT_TRUE(s.isAncestorOf(pTarget));
+    QTest::keyClicks(pTarget, QString::fromLatin1(psz));
+}
+
+void Next(CZaiElemDialog& s)
+{
+    Click(s.FixedButton(ZAI_FIXED_NEXT));
+}
+
+QString ShotFolder()
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(strFolder);
+    return strFolder;
+}
+
+// Saves the screen and returns how many colours it shows (1 = blank).
+int Shot(CZaiElemDialog& s, const QString& strName)
+{
+    QApplication::processEvents();
+    const QImage image = s.grab().toImage();
+    image.save(ShotFolder() + QStringLiteral("/Kind_") + strName + QStringLiteral(".png"));
+    QSet<QRgb> colors;
+    for (int y = 0; y < image.height() && colors.size() < 4; y += 3) {
+        for (int x = 0; x < image.width() && colors.size() < 4; x += 3)
+            colors.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colors.size());
+}
+
+class ResponseKinds : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousClock = ZaiSetSpinClock([] { return kNow; });
+        m_previousBeep = ZaiSetBeepHandler([this] { ++m_nBeeps; });
+    }
+    void TearDown() override
+    {
+        ZaiSetSpinClock(m_previousClock);
+        ZaiSetBeepHandler(m_previousBeep);
+    }
+
+    int m_nBeeps = 0;
+    std::function<QDateTime()> m_previousClock;
+    std::function<void()> m_previousBeep;
+};
+
+} // namespace
+
+TEST_F(ResponseKinds, EachKindIsAnsweredWithKeysAndClicksAndTheRecordHoldsTheAnswers)
+{
+    Questionnaire q;
+    const int nNumber = q.Number(QStringLiteral("COUNT"), 0, 99, QStringLiteral("Count"));
+    const int nCode = q.Pattern(QStringLiteral("(###)"));
+    const std::array<int, 4> date = q.Date();
+    const int nScale = q.Scale();
+    const std::vector<int> rank = q.Ranking();
+    const int nName = q.Text();
+    ScreenRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    std::map<QString, int> colours;
+    run.Script({
+        // Number: "42" typed into the entry, then Next.
+        [&](CZaiElemDialog& s) {
+            ASSERT_NE(s.NumberEntry(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), s.NumberEntry());
+            // Next waits for an answer.
+            EXPECT_FALSE(s.FixedButton(ZAI_FIXED_NEXT)->isVisible());
+            Type(s, "42");
+            EXPECT_EQ(s.NumberEntry()->text(), QStringLiteral("42"));
+            colours["number"] = Shot(s, QStringLiteral("number"));
+            Next(s);
+        },
+        // Pattern: three digits fill "(###)", then Next.
+        [&](CZaiElemDialog& s) {
+            ASSERT_NE(s.PatternGroup(), nullptr);
+            Type(s, "415");
+            colours["pattern"] = Shot(s, QStringLiteral("pattern"));
+            Next(s);
+        },
+        // Date: stepped with the buttons only. Down on an empty year shows
+        // this year; up on an empty month shows January, five more June;
+        // up on an empty day shows 01, once more 02.
+        [&](CZaiElemDialog& s) {
+            const ZaiSpinControls& spin = s.SpinControls();
+            ASSERT_EQ(spin.rows.size(), 3u);
+            Click(spin.rows[0].pDown);
+            for (int i = 0; i < 6; ++i)
+                Click(spin.rows[1].pUp);
+            Click(spin.rows[2].pUp);
+            Click(spin.rows[2].pUp);
+            EXPECT_EQ(spin.rows[0].pField->text(), QStringLiteral("2026"));
+            EXPECT_EQ(spin.rows[1].pField->text(), QStringLiteral("Jun"));
+            EXPECT_EQ(spin.rows[2].pField->text(), QStringLiteral("02"));
+            colours["date"] = Shot(s, QStringLiteral("date"));
+            Next(s);
+        },
+        // Scale: a click on the fourth cell answers and moves on.
+        [&](CZaiElemDialog& s) {
+            const ZaiScaleControls& scale = s.ScaleControls();
+            ASSERT_NE(scale.pGroup, nullptr);
+            colours["scale"] = Shot(s, QStringLiteral("scale"));
+            // On a 1..7 scale "8" is refused with the screen's one beep.
+            QTest::keyClick(scale.pGroup, '8');
+            EXPECT_EQ(m_nBeeps, 1);
+            CZaiScaleChannel* pChannel = scale.pGroup->Channel();
+            ASSERT_NE(pChannel, nullptr);
+            QTest::mouseClick(pChannel, Qt::LeftButton, {}, pChannel->CellRect(3).center());
+        },
+        // Ranking: the second topic first, the fourth second, then Next.
+        [&](CZaiElemDialog& s) {
+            const ZaiRankControls& ranks = s.RankControls();
+            ASSERT_NE(ranks.pGroup, nullptr);
+            Click(ranks.pGroup->TopicButton(1));
+            Click(ranks.pGroup->TopicButton(3));
+            colours["ranking"] = Shot(s, QStringLiteral("ranking"));
+            Next(s);
+        },
+        // Text: typed and ended with Enter in the field.
+        [&](CZaiElemDialog& s) {
+            ASSERT_NE(s.TextControls().pEdit, nullptr);
+            // Nothing of the date's rows is left on the screen.
+            for (const CZaiStatic* pStatic : s.findChildren<CZaiStatic*>())
+                EXPECT_FALSE(pStatic->isVisible() && pStatic->GetText().startsWith(QStringLiteral("Year")));
+            EXPECT_EQ(QApplication::focusWidget(), s.TextControls().pEdit);
+            Type(s, "Ada Lovelace");
+            colours["text"] = Shot(s, QStringLiteral("text"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.host.pScreen->nOverrun, 0);
+    EXPECT_EQ(run.pZai->GetEndCode(), ZAI_END_COMPLETED);
+    EXPECT_TRUE(run.prompt.Texts().isEmpty());
+    EXPECT_EQ(m_nBeeps, 1);
+
+    ASSERT_NE(run.Value(nNumber), nullptr);
+    EXPECT_EQ(run.Value(nNumber)->m_lData, 42);
+    EXPECT_EQ(run.Value(nCode)->m_strDisp, QStringLiteral("(415)"));
+    EXPECT_EQ(run.Value(date[1])->m_lData, 2026);
+    EXPECT_EQ(run.Value(date[2])->m_lData, 6);
+    EXPECT_EQ(run.Value(date[3])->m_lData, 2);
+    ASSERT_TRUE(run.Value(date[0])->IsValueSet());
+    EXPECT_EQ(run.Value(date[0])->m_lData, static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2026, 6, 2))));
+    EXPECT_EQ(run.Value(nScale)->m_lData, 4);
+    EXPECT_EQ(run.Value(rank[0])->m_strDisp, QStringLiteral("0,1,0,2,0"));
+    const LONG ranks[] = { 0, 1, 0, 2, 0 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(run.Value(rank[static_cast<std::size_t>(i) + 1])->m_lData, ranks[i]) << i;
+    EXPECT_EQ(run.Value(nName)->m_strDisp, QStringLiteral("Ada Lovelace"));
+
+    EXPECT_EQ(colours.size(), 6u);
+    for (const auto& [name, n] : colours)
+        EXPECT_GT(n, 2) << name.toStdString() << " screenshot is blank";
+}
+
+TEST_F(ResponseKinds, ANumberOutsideAHardRangeKeepsTheItemUntilItFits)
+{
+    Questionnaire q;
+    const int nNumber = q.Number(QStringLiteral("AGE"), 18, 120);
+    ScreenRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            // A letter in the number entry beeps through the screen's one beep.
+            Type(s, "x");
+            EXPECT_EQ(m_nBeeps, 1);
+            EXPECT_TRUE(s.NumberEntry()->text().isEmpty());
+            Type(s, "150");
+            Next(s);
+            // One box, and the item stays with nothing stored.
+            EXPECT_FALSE(s.IsStopped());
+            EXPECT_EQ(run.prompt.Texts().size(), 1);
+            EXPECT_FALSE(run.Value(nNumber)->IsValueSet());
+            s.NumberEntry()->setFocus();
+            s.NumberEntry()->selectAll();
+            Type(s, "7");
+            Next(s);
+            EXPECT_FALSE(s.IsStopped());
+            EXPECT_EQ(run.prompt.Texts().size(), 2);
+            s.NumberEntry()->selectAll();
+            Type(s, "64");
+            // Enter in the entry reads it as Next does.
+            QTest::keyClick(s.NumberEntry(), Qt::Key_Return);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.host.pScreen->nOverrun, 0);
+    EXPECT_EQ(run.host.pScreen->shown.size(), 1u);
+    ASSERT_EQ(run.prompt.Texts().size(), 2);
+    EXPECT_TRUE(run.prompt.Texts()[0].contains(QStringLiteral("too big")))
+        << run.prompt.Texts()[0].toStdString();
+    EXPECT_TRUE(run.prompt.Texts()[1].contains(QStringLiteral("too small")))
+        << run.prompt.Texts()[1].toStdString();
+    EXPECT_EQ(run.Value(nNumber)->m_lData, 64);
+}
+
+TEST_F(ResponseKinds, AnEmptyRequiredTextIsRefusedWithTheResponseRequiredText)
+{
+    Questionnaire q;
+    const int nName = q.Text();
+    ScreenRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            s.OnNext();
+            EXPECT_FALSE(s.IsStopped());
+            ASSERT_EQ(run.prompt.Texts().size(), 1);
+            EXPECT_TRUE(run.prompt.Texts()[0].contains(QStringLiteral("A response is required.")));
+            Type(s, "Bo");
+            Next(s);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.host.pScreen->nOverrun, 0);
+    EXPECT_EQ(run.Value(nName)->m_strDisp, QStringLiteral("Bo"));
+}

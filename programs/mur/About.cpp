@@ -1,0 +1,40 @@
+// The About box of the interview programs.
+#include "programs/mur/About.h"
+
+#include "common/VersionText.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+CZaiAbout::CZaiAbout(int nTemplate, QWidget* pParent)
+    : QDialog(pParent)
+    , m_nTemplate(nTemplate)
+{
+    setWindowTitle(QStringLiteral("About Vek"));
+    auto* pLayout = new QVBoxLayout(this);
+    auto* pName = new QLabel(QStringLiteral("<b>Vek Computer Assisted Personal Interview</b>"), this);
+    pName->setObjectName(QStringLiteral("product"));
+    auto* pVersion = new QLabel(QStringLiteral("Version %1").arg(GetProgramVersionText()), this);
+    pVersion->setObjectName(QStringLiteral("version"));
+    auto* pText = new QLabel(QStringLiteral("Runs interviews from Vek control files and keeps the answers "
+                                            "in their data files.\nBrenlow Research"),
+        this);
+    pLayout->addWidget(pName);
+    pLayout->addWidget(pVersion);
+    pLayout->addWidget(pText);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    pLayout->addWidget(pButtons);
+}
+
+int CZaiAbout::DoModal()
+{
+    const QPointer<QWidget> pFocus = QApplication::focusWidget();
+    const int nResult = exec();
+    if (pFocus)
+        pFocus->setFocus();
+    return nResult;
+}

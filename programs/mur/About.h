@@ -1,0 +1,22 @@
+// CZaiAbout, the About box of the interview programs.
+#pragma once
+
+#include <QDialog>
+
+// Product name, version and maker. The focus goes back to the window that had
+// it once the box closes.
+class CZaiAbout : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // nTemplate: 191 in mur, 100 in elm; kept to tell the boxes apart.
+    explicit CZaiAbout(int nTemplate, QWidget* pParent = nullptr);
+
+    int GetTemplate() const { return m_nTemplate; }
+    // Shows the box modally and gives the focus back.
+    int DoModal();
+
+private:
+    int m_nTemplate;
+};

@@ -1,0 +1,327 @@
+// The personal-interview program's application object.
+#include "programs/mur/MURApp.h"
+
+#include "interview/engine/ZaiInt.h"
+#include "interview/ui/Splash.h"
+#include "interview/ui/ZaiFrameLogic.h"
+#include "interview/ui/ZaiMainFrame.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "platform/Strings.h"
+#include "programs/mur/About.h"
+#include "programs/mur/CommandLine.h"
+#include "programs/mur/MurStrings.h"
+#include "programs/mur/OpenDlg.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+QString Setting(const char* key)
+{
+    return platform::Profile::GetString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key));
+}
+
+void WriteSetting(const char* key, const QString& value)
+{
+    platform::Profile::WriteString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key), value);
+}
+
+// The splash picture, drawn in the colours the display can show and handed
+// to the splash window as a bitmap file, as a resource would be.
+QByteArray SplashBitmap(const MurSplashChoice& choice)
+{
+    QImage image(choice.size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, choice.size.height());
+    gradient.setColorAt(0, QColor(40, 80, 160));
+    gradient.setColorAt(1, QColor(10, 30, 80));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"), 28, QFont::Bold);
+    painter.setFont(font);
+    painter.drawText(image.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, QStringLiteral("Vek CAPI"));
+    font.setPointSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(image.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter,
+        QStringLiteral("Computer Assisted Personal Interview\nBrenlow Research"));
+    painter.end();
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QImage reduced = indexed;
+    if (choice.nColors < 256 || indexed.colorCount() > choice.nColors) {
+        // Sixteen colours: the picture's own, taken from a coarse quantisation.
+        QList<QRgb> table;
+        for (int i = 0; i < choice.nColors; ++i) {
+            const int v = i * 255 / (choice.nColors - 1);
+            table.append(qRgb(v * 40 / 255, v * 80 / 255 + (i == choice.nColors - 1 ? 175 : 0),
+                i == choice.nColors - 1 ? 255 : v * 160 / 255));
+        }
+        reduced = image.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    reduced.save(&buffer, "BMP");
+    return bytes;
+}
+
+} // namespace
+
+// ---- rules ----
+
+MurSplashChoice CMURRules::SplashFor(int nBitsPerPixel, bool bPalette)
+{
+    if (nBitsPerPixel >= 5)
+        return { 102, QSize(530, 327), 256 };
+    if (nBitsPerPixel == 4 && bPalette)
+        return { 195, QSize(530, 327), 16 };
+    return { 198, QSize(520, 317), 16 };
+}
+
+QString CMURRules::InitialFileName(const QString& strLastControl, const QString& strAdminPath)
+{
+    if (!strLastControl.isEmpty())
+        return strLastControl;
+    if (!strAdminPath.isEmpty())
+        return strAdminPath + QStringLiteral("/*.MUR");
+    return QStringLiteral("./*.MUR");
+}
+
+QString CMURRules::DataFileFor(const QString& strControl)
+{
+    return ZaiFrameLogic::ReplaceExtension(strControl, QStringLiteral("MUR"), QStringLiteral("ARN"))
+        .value_or(QString());
+}
+
+QString CMURRules::ControlFileFor(const QString& strData)
+{
+    return ZaiFrameLogic::ReplaceExtension(strData, QStringLiteral("ARN"), QStringLiteral("MUR"))
+        .value_or(QString());
+}
+
+QString CMURRules::FolderOf(const QString& strPath)
+{
+    const int n = static_cast<int>(strPath.lastIndexOf(QLatin1Char('/')));
+    if (n < 0)
+        return QString();
+    // The root folder keeps its separator: it is the whole folder name.
+    return n == 0 ? QStringLiteral("/") : strPath.left(n);
+}
+
+// ---- the application ----
+
+CMURApp::CMURApp() = default;
+
+CMURApp::~CMURApp()
+{
+    m_pFrame.reset();
+}
+
+void CMURApp::SetFiles(const QString& strControl, const QString& strData, bool bResume)
+{
+    m_strControlFile = strControl;
+    m_strDataFile = strData;
+    m_bResume = bResume;
+}
+
+bool CMURApp::InitInstance(const QStringList& args)
+{
+    murstr::Register();
+
+    CZaiCommandLineInfo cmdInfo;
+    cmdInfo.ParseCommandLine(args);
+    const bool bFile = cmdInfo.m_nShellCommand == CZaiCommandLineInfo::FileOpen;
+
+    CSplash::EnableSplashScreen(!bFile);
+    if (!bFile) {
+        const QScreen* pScreen = QGuiApplication::primaryScreen();
+        const int nDepth = pScreen ? pScreen->depth() : 32;
+        // A Qt display has no palette device: a 16-colour display gets the smaller picture.
+        CSplash::SetBitmapResource(SplashBitmap(CMURRules::SplashFor(nDepth, false)));
+        CSplash::SetTimeout(CSplash::kDefaultTimeoutMs);
+    }
+
+    m_strAdminPath = Setting(MUR_ADMIN_PATH);
+    const QString strExt = QLatin1Char('.') + murstr::Get(murstr::IDS_DEFAULT_EXT);
+    const QStringList filters = FilterToNameFilters(murstr::Get(murstr::IDS_FILTER));
+    m_pFrame = std::make_unique<CZaiMainFrame>(strExt, filters.value(0));
+    if (!m_pFrame)
+        return false;
+    // Commands arrive from inside the frame's handlers: each runs after they return.
+    connect(
+        m_pFrame.get(), &CZaiMainFrame::CommandRequested, this, &CMURApp::OnCommand, Qt::QueuedConnection);
+
+    m_pFrame->setWindowTitle(murstr::Get(murstr::IDS_TITLE));
+    if (m_pFrame->RestoreFramePos())
+        m_pFrame->showNormal();
+    else
+        m_pFrame->showMaximized();
+
+    if (bFile) {
+        m_bResume = cmdInfo.m_bResume;
+        StartFromCommandLine(cmdInfo.m_strFileName);
+    } else {
+        ShowSplash();
+    }
+    return true;
+}
+
+void CMURApp::ShowSplash()
+{
+    // The frame asks for a questionnaire once the splash has gone; without a
+    // splash it is asked at once.
+    if (!CSplash::ShowSplashScreen(m_pFrame.get()))
+        QTimer::singleShot(0, this, [this] { OnCommand(MUR_CMD_CHOOSE); });
+}
+
+void CMURApp::StartFromCommandLine(const QString& strFile)
+{
+    // A relative path is kept as the folder it names now, as later starts
+    // from the profile may run elsewhere.
+    const QString strControl = QFileInfo(strFile).absoluteFilePath();
+    m_strControlFile = strControl;
+    m_strDataFile = CMURRules::DataFileFor(strControl);
+    WriteSetting(MUR_CONTROL_FILE, strControl);
+    m_strAdminPath = CMURRules::FolderOf(strControl);
+    WriteSetting(MUR_ADMIN_PATH, m_strAdminPath);
+    if (m_strDataFile.isEmpty()) {
+        platform::prompt().Show(
+            platform::FormatMessage(QString::fromLatin1(MSG_CANNOT_READ_CONTROL), { strControl }),
+            platform::Icon::Stop);
+        return;
+    }
+    // The interview runs in the program's event loop, not inside start-up.
+    QTimer::singleShot(0, this, [this] { BeginInterview(); });
+}
+
+int CMURApp::ExitInstance()
+{
+    m_pFrame.reset();
+    return 0;
+}
+
+bool CMURApp::ChooseInterviewFile(MurOpenChoice& choice)
+{
+    const QString strInitial = CMURRules::InitialFileName(m_strControlFile, m_strAdminPath);
+    CZaiOpenDlg dlg(true, murstr::Get(murstr::IDS_DEFAULT_EXT), strInitial,
+        OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, QString::fromLatin1(murstr::kOpenFilter), m_pFrame.get());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    choice.strPath = dlg.GetPathName();
+    choice.nFilter = dlg.GetFilterIndex();
+    choice.nChoice = dlg.GetChoice();
+    return true;
+}
+
+QString CMURApp::ChooseMatchingControlFile()
+{
+    QFileDialog matching(m_pFrame.get());
+    PrepareFileDialog(matching, true, murstr::Get(murstr::IDS_DEFAULT_EXT), QString(),
+        OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, QString::fromLatin1(murstr::kMatchingFilter));
+    if (matching.exec() != QDialog::Accepted || matching.selectedFiles().isEmpty())
+        return QString();
+    return matching.selectedFiles().first();
+}
+
+bool CMURApp::SelectInterviewFiles()
+{
+    MurOpenChoice choice;
+    if (!ChooseInterviewFile(choice))
+        return false;
+
+    m_bResume = choice.nChoice != 0;
+    const QString strPath = choice.strPath;
+    if (strPath.size() < 5)
+        return false;
+    const QString strFolder = CMURRules::FolderOf(strPath);
+    if (strFolder.isEmpty())
+        return false;
+    m_strAdminPath = strFolder;
+    WriteSetting(MUR_ADMIN_PATH, strFolder);
+
+    if (choice.nFilter == 2) {
+        m_strDataFile = strPath;
+        WriteSetting(MUR_CONTROL_FILE, QString());
+        const QString strMatching = CMURRules::ControlFileFor(strPath);
+        if (!strMatching.isEmpty() && QFileInfo(strMatching).isFile()) {
+            m_strControlFile = strMatching;
+        } else {
+            if (platform::prompt().Ask(murstr::Get(murstr::IDS_NO_MATCHING_CONTROL),
+                    platform::Buttons::OkCancel, platform::Icon::Warning)
+                != platform::Button::Ok)
+                return false;
+            const QString strChosen = ChooseMatchingControlFile();
+            if (strChosen.isEmpty())
+                return false;
+            m_strControlFile = strChosen;
+        }
+    } else {
+        m_strControlFile = strPath;
+        m_strDataFile = CMURRules::DataFileFor(strPath);
+        if (m_strDataFile.isEmpty())
+            return false;
+    }
+    WriteSetting(MUR_CONTROL_FILE, m_strControlFile);
+    return true;
+}
+
+bool CMURApp::BeginInterview()
+{
+    if (!m_pFrame)
+        return false;
+    QString strControlBase;
+    QString strExt;
+    QString strDataBase;
+    QString strDataExt;
+    // The real extensions are cut off (a control file may be "x.mur").
+    if (!ZaiFrameLogic::SplitControlPath(m_strControlFile, strControlBase, strExt)
+        || !ZaiFrameLogic::SplitControlPath(m_strDataFile, strDataBase, strDataExt))
+        return false;
+    m_pFrame->setWindowTitle(
+        murstr::Get(murstr::IDS_TITLE) + QStringLiteral(" [") + strDataBase + QStringLiteral("]"));
+    if (!m_pFrame->OpenInterview(strControlBase, strExt, strDataBase, m_bResume))
+        return false;
+    if (!m_pFrame->GetInterview() || !m_pFrame->GetInterview()->CreateScreen()) {
+        m_pFrame->DeleteInterview();
+        return false;
+    }
+    m_pFrame->show();
+    m_pFrame->RunInterview();
+    return true;
+}
+
+void CMURApp::OnCommand(UINT nID)
+{
+    switch (nID) {
+    case MUR_CMD_SAME:
+        m_bResume = false;
+        BeginInterview();
+        break;
+    case MUR_CMD_RESUME:
+        m_bResume = true;
+        BeginInterview();
+        break;
+    case MUR_CMD_CHOOSE:
+        m_strControlFile = Setting(MUR_CONTROL_FILE);
+        if (SelectInterviewFiles())
+            BeginInterview();
+        break;
+    case MUR_CMD_ABOUT:
+    case zaicmd::ID_APP_ABOUT: {
+        CZaiAbout about(191, m_pFrame.get());
+        about.DoModal();
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,547 @@
+// Tests of the mur program as a whole: started from a command line or the open dialog, run on the bundled
+// sample with clicks, stopped, resumed, finished, and the data file read back.
+#include "programs/mur/MURApp.h"
+#include "programs/mur/OpenDlg.h"
+
+#include "common/IntDoc.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "interview/engine/ZaiInt.h"
+#include "interview/engine/ZicDoc.h"
+#include "interview/ui/Splash.h"
+#include "interview/ui/ZaiDropList.h"
+#include "interview/ui/ZaiElemDialog.h"
+#include "interview/ui/ZaiMainFrame.h"
+#include "interview/ui/ZaiPickInt.h"
+#include "interview/ui/ZaiTextButton.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "platform/Strings.h"
+#include "tools/make_sample/SampleQuestionnaire.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+QString Setting(const char* key)
+{
+    return platform::Profile::GetString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key));
+}
+
+// The frame's offers of another interview (23337 after a resumed one, else 23086).
+constexpr char kContinueNew[] = "Do you want to continue with a new interview?";
+constexpr char kContinueAnother[] = "Do you want to continue with another interview?";
+
+// Answers Yes/OK to every question but the offer of another interview, and
+// records what was asked.
+class AnswerPrompt : public platform::Prompt
+{
+public:
+    void Show(const QString& text, platform::Icon) override { texts.append(text); }
+    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
+    {
+        texts.append(text);
+        if (text == QLatin1String(kContinueNew) || text == QLatin1String(kContinueAnother))
+            return platform::Button::No;
+        if (nextAnswer != platform::Button::None) {
+            const platform::Button b = nextAnswer;
+            nextAnswer = platform::Button::None;
+            return b;
+        }
+        switch (buttons) {
+        case platform::Buttons::Ok:
+        case platform::Buttons::OkCancel:
+            return platform::Button::Ok;
+        case platform::Buttons::RetryCancel:
+            return platform::Button::Cancel;
+        default:
+            return platform::Button::Yes;
+        }
+    }
+    QStringList texts;
+    platform::Button nextAnswer = platform::Button::None;
+};
+
+QString ShotFolder()
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(strFolder);
+    return strFolder;
+}
+
+void Shot(QWidget* p, const QString& name)
+{
+    QApplication::processEvents();
+    EXPECT_TRUE(p->grab().toImage().save(ShotFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+using ScreenAction = std::function<void(CZaiElemDialog&, CZaiMainFrame&)>;
+using DialogAction = std::function<void(QWidget*)>;
+
+// Acts as a person in front of the program: each time a question screen
+// waits, the action for its item runs; each modal dialog gets the next
+// dialog action. Runs until the program sits idle with no interview, or a
+// step limit is reached (then everything open is closed, and the test fails).
+class Person : public QObject
+{
+public:
+    explicit Person(CMURApp& app)
+        : m_app(app)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    }
+
+    std::map<int, ScreenAction> screens;
+    std::deque<DialogAction> dialogs;
+    std::vector<int> visited;
+    bool bTimedOut = false;
+    int nUnexpectedDialogs = 0;
+
+    // Runs the event loop until the program is idle again.
+    void Run()
+    {
+        m_nTicks = 0;
+        m_nIdle = 0;
+        m_bStarted = false;
+        m_timer.start();
+        m_loop.exec();
+        m_timer.stop();
+    }
+
+private:
+    void Tick()
+    {
+        if (++m_nTicks > 3000) {
+            bTimedOut = true;
+            if (QWidget* pModal = QApplication::activeModalWidget())
+                pModal->close();
+            if (m_app.GetFrame())
+                m_app.GetFrame()->OnCommand(zaicmd::ID_END_INTERVIEW);
+            m_loop.quit();
+            return;
+        }
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            m_nIdle = 0;
+            if (m_pHandledModal == pModal)
+                return;
+            m_pHandledModal = pModal;
+            m_bStarted = true;
+            if (dialogs.empty()) {
+                ++nUnexpectedDialogs;
+                if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                    QTimer::singleShot(0, pDialog, &QDialog::reject);
+                return;
+            }
+            DialogAction action = std::move(dialogs.front());
+            dialogs.pop_front();
+            QTimer::singleShot(0, pModal, [action, pModal] { action(pModal); });
+            return;
+        }
+        m_pHandledModal = nullptr;
+        CZaiMainFrame* pFrame = m_app.GetFrame();
+        CZaiInt* pInt = pFrame ? pFrame->GetInterview() : nullptr;
+        auto* pScreen = pInt ? dynamic_cast<CZaiElemDialog*>(pInt->GetScreen()) : nullptr;
+        if (pInt)
+            m_bStarted = true;
+        if (!pScreen) {
+            // Idle a while after something happened; or nothing at all
+            // (the splash takes 2.5 s before the open dialog).
+            if ((m_bStarted && !pInt && ++m_nIdle > 10) || (!m_bStarted && m_nTicks > 1500))
+                m_loop.quit();
+            return;
+        }
+        m_nIdle = 0;
+        const int nIndex = pInt->GetCurrentIndex();
+        // The screen is waiting on an item not acted on yet: a new item, or
+        // the same one shown again after the screen stopped in between.
+        if (pScreen->IsStopped() || pScreen != m_pActedScreen || nIndex != m_nActedIndex)
+            m_bActed = false;
+        if (pScreen->IsStopped() || m_bActed)
+            return;
+        m_bActed = true;
+        m_pActedScreen = pScreen;
+        m_nActedIndex = nIndex;
+        visited.push_back(nIndex);
+        auto it = screens.find(nIndex);
+        if (it == screens.end()) {
+            pFrame->OnCommand(zaicmd::ID_END_INTERVIEW);
+            return;
+        }
+        it->second(*pScreen, *pFrame);
+    }
+
+    CMURApp& m_app;
+    QTimer m_timer;
+    QEventLoop m_loop;
+    int m_nTicks = 0;
+    int m_nIdle = 0;
+    bool m_bStarted = false;
+    bool m_bActed = false;
+    const CZaiElemDialog* m_pActedScreen = nullptr;
+    int m_nActedIndex = -1;
+    QWidget* m_pHandledModal = nullptr;
+};
+
+QWidget* Element(CZaiElemDialog& s, int n)
+{
+    const std::size_t row = ZAI_FIXED_COUNT + static_cast<std::size_t>(n);
+    return row < s.Elements().size() ? s.Elements()[row].pControl.data() : nullptr;
+}
+
+void Click(QWidget* p)
+{
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+}
+
+ScreenAction ClickAnswer(int n)
+{
+    return [n](CZaiElemDialog& s, CZaiMainFrame&) { Click(Element(s, n)); };
+}
+ScreenAction ClickNext()
+{
+    return [](CZaiElemDialog& s, CZaiMainFrame&) { Click(s.FixedButton(ZAI_FIXED_NEXT)); };
+}
+ScreenAction Quit()
+{
+    return [](CZaiElemDialog&, CZaiMainFrame& f) { f.OnCommand(zaicmd::ID_END_INTERVIEW); };
+}
+
+// A folder with a copy of the bundled sample and its own profile values.
+class MurProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_strControl = m_dir.filePath(QStringLiteral("SAMPLE.MUR"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_FILE), m_strControl))
+            << "the sample is written by the build: " << VEK_SAMPLE_FILE;
+        m_scoped = std::make_unique<platform::ScopedPrompt>(&prompt);
+        platform::Profile::RemoveKey(
+            QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(MUR_ADMIN_PATH));
+        platform::Profile::RemoveKey(
+            QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(MUR_CONTROL_FILE));
+    }
+    void TearDown() override { m_scoped.reset(); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_strControl;
+    AnswerPrompt prompt;
+    std::unique_ptr<platform::ScopedPrompt> m_scoped;
+};
+
+// The first session: Next, Female, Yes, 5 to 10, not pregnant, then quit at
+// the fruit question.
+void FirstSession(Person& person)
+{
+    person.screens = {
+        { 0, ClickNext() },
+        { 1, ClickAnswer(1) },
+        { 2, ClickAnswer(0) },
+        { 4, ClickAnswer(1) },
+        { 5, ClickAnswer(1) },
+        { 6, Quit() },
+    };
+}
+
+CVekVar* FindVar(CVekVersDict& dict, const char* name)
+{
+    for (UINT i = 0; i < dict.GetSize(); ++i) {
+        CVekVar* pVar = dict.GetVarInfo(i);
+        if (pVar && pVar->m_strName == QLatin1String(name))
+            return pVar;
+    }
+    return nullptr;
+}
+
+TEST_F(MurProgram, WholeInterviewStoppedResumedAndFinishedKeepsEveryAnswer)
+{
+    // Session one: started with the control file, a new interview.
+    {
+        CMURApp app;
+        ASSERT_TRUE(app.InitInstance({ m_strControl }));
+        EXPECT_EQ(CSplash::Current(), nullptr);
+        Person person(app);
+        FirstSession(person);
+        person.screens[2] = [](CZaiElemDialog& s, CZaiMainFrame& f) {
+            Shot(&f, QStringLiteral("mur_frame"));
+            Click(Element(s, 0));
+        };
+        person.Run();
+        EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+        EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 4, 5, 6 }));
+        EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+        EXPECT_TRUE(app.GetFrame()->isVisible()); // stopped: the program stays open
+        app.ExitInstance();
+    }
+    ASSERT_TRUE(QFileInfo::exists(Path(QStringLiteral("SAMPLE.ARN"))));
+
+    // Session two: started again with the resume switch; the prior interview
+    // is picked and finished.
+    {
+        CMURApp app;
+        ASSERT_TRUE(app.InitInstance({ m_strControl, QStringLiteral("-r") }));
+        Person person(app);
+        bool bPicker = false;
+        person.dialogs.push_back([&](QWidget* p) {
+            auto* pPick = qobject_cast<CZaiPickInt*>(p);
+            bPicker = pPick != nullptr;
+            if (!pPick)
+                return;
+            ASSERT_GE(pPick->List()->topLevelItemCount(), 1);
+            pPick->List()->setCurrentItem(pPick->List()->topLevelItem(0));
+            pPick->accept();
+        });
+        person.screens = {
+            { 0, ClickNext() },
+            { 1, ClickAnswer(1) },
+            { 2, ClickAnswer(0) },
+            { 4, ClickAnswer(1) },
+            { 5, ClickAnswer(1) },
+            // Apples and cherries.
+            { 6,
+                [](CZaiElemDialog& s, CZaiMainFrame&) {
+                    Click(Element(s, 0));
+                    Click(Element(s, 2));
+                    Click(s.FixedButton(ZAI_FIXED_NEXT));
+                } },
+            // Canada from the drop list.
+            { 8,
+                [](CZaiElemDialog& s, CZaiMainFrame&) {
+                    CZaiDropList* pDrop = s.DropList();
+                    ASSERT_NE(pDrop, nullptr);
+                    if (!pDrop->IsOpen())
+                        Click(pDrop->Button());
+                    CDropListBox* pBox = pDrop->ListBox();
+                    pBox->scrollToItem(pBox->item(3));
+                    QTest::mouseClick(
+                        pBox->viewport(), Qt::LeftButton, {}, pBox->visualItemRect(pBox->item(3)).center());
+                    QApplication::processEvents();
+                    Click(s.FixedButton(ZAI_FIXED_NEXT));
+                } },
+            { 9, ClickAnswer(1) },
+            { 13, ClickNext() },
+        };
+        person.Run();
+        EXPECT_FALSE(person.bTimedOut);
+        EXPECT_TRUE(bPicker) << "the resume choice was not shown";
+        ASSERT_FALSE(person.visited.empty());
+        EXPECT_EQ(person.visited.back(), 13);
+        EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+        // The completion question of a resumed interview.
+        EXPECT_TRUE(prompt.texts.contains(QLatin1String(kContinueNew)))
+            << prompt.texts.join(u'|').toStdString();
+        app.ExitInstance();
+    }
+
+    CIntDoc reader;
+    reader.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(reader.OnOpenDocument(Path(QStringLiteral("SAMPLE.ARN"))));
+    ASSERT_GE(reader.GetIntCount(), 1u);
+    CVekIntData* pData = reader.GetInterview(reader.GetIntCount() - 1);
+    ASSERT_NE(pData, nullptr);
+    // Variables by name, from the questionnaire's own dictionary.
+    CZicDoc control;
+    ASSERT_TRUE(control.OnOpenDocument(m_strControl, true));
+    CVekVersDict* pDict = &control.GetDict();
+    auto value = [&](const char* name) -> CVekValue* {
+        CVekVar* pVar = FindVar(*pDict, name);
+        return pVar ? pData->GetVarData(pVar->GetIndex()) : nullptr;
+    };
+    const std::vector<std::pair<const char*, LONG>> numbers
+        = { { sample::kSex, 2 }, { sample::kSmoke, 1 }, { sample::kCigarettes, 2 }, { sample::kPregnant, 2 },
+              { sample::kCountry, 4 }, { sample::kHealth, 2 } };
+    for (const auto& [name, expected] : numbers) {
+        CVekValue* p = value(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_TRUE(p->IsValueSet()) << name;
+        EXPECT_EQ(p->m_lData, expected) << name;
+    }
+    ASSERT_NE(value(sample::kFruit), nullptr);
+    EXPECT_EQ(value(sample::kFruit)->m_strDisp, QStringLiteral("12122"));
+    ASSERT_NE(value(sample::kSource), nullptr);
+    EXPECT_EQ(value(sample::kSource)->m_strDisp, QString::fromLatin1(sample::kSourceText));
+}
+
+TEST_F(MurProgram, CommandLineWithResumeSwitchSetsTheProfileAndOpensTheResumeChoice)
+{
+    // A data file with a stopped interview in it.
+    {
+        CMURApp app;
+        ASSERT_TRUE(app.InitInstance({ m_strControl }));
+        Person person(app);
+        FirstSession(person);
+        person.Run();
+        app.ExitInstance();
+    }
+    CMURApp app;
+    ASSERT_TRUE(app.InitInstance({ m_strControl, QStringLiteral("-r") }));
+    EXPECT_EQ(CSplash::Current(), nullptr);
+    EXPECT_FALSE(CSplash::IsEnabled());
+    EXPECT_EQ(Setting(MUR_ADMIN_PATH), m_dir.path());
+    EXPECT_EQ(Setting(MUR_CONTROL_FILE), m_strControl);
+    EXPECT_TRUE(app.GetResume());
+    Person person(app);
+    bool bPicker = false;
+    // Cancel in the resume choice: the program stays open with no interview.
+    person.dialogs.push_back([&](QWidget* p) {
+        bPicker = qobject_cast<CZaiPickInt*>(p) != nullptr;
+        static_cast<QDialog*>(p)->reject();
+    });
+    person.Run();
+    EXPECT_TRUE(bPicker);
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    EXPECT_TRUE(app.GetFrame()->isVisible());
+    EXPECT_TRUE(person.visited.empty());
+}
+
+TEST_F(MurProgram, UpperCaseRIsNotTheResumeSwitch)
+{
+    CMURApp app;
+    ASSERT_TRUE(app.InitInstance({ m_strControl, QStringLiteral("-R") }));
+    EXPECT_FALSE(app.GetResume());
+    Person person(app);
+    person.screens = { { 0, Quit() } };
+    person.Run();
+    // A new interview began at the first item: no resume choice.
+    EXPECT_EQ(person.visited, std::vector<int>({ 0 }));
+    EXPECT_EQ(person.nUnexpectedDialogs, 0);
+}
+
+// The program with its two file choices answered as a person would answer the
+// dialogs (the dialogs themselves are driven in the Cancel test below).
+class ChoosingApp : public CMURApp
+{
+public:
+    MurOpenChoice choice;
+    QString strMatching; // empty: Cancel in the matching dialog
+    int nOpenAsked = 0;
+    int nMatchingAsked = 0;
+
+protected:
+    bool ChooseInterviewFile(MurOpenChoice& c) override
+    {
+        ++nOpenAsked;
+        c = choice;
+        return true;
+    }
+    QString ChooseMatchingControlFile() override
+    {
+        ++nMatchingAsked;
+        return strMatching;
+    }
+};
+
+TEST_F(MurProgram, ChoosingADataFileWithItsControlFileBesideRunsWithoutAsking)
+{
+    {
+        CMURApp app;
+        ASSERT_TRUE(app.InitInstance({ m_strControl }));
+        Person person(app);
+        FirstSession(person);
+        person.Run();
+        app.ExitInstance();
+    }
+    prompt.texts.clear();
+    ChoosingApp app;
+    app.choice = { Path(QStringLiteral("SAMPLE.ARN")), 2, 1 };
+    ASSERT_TRUE(app.InitInstance({}));
+    Person person(app);
+    bool bPicker = false;
+    // Nothing is asked about the control file; the resume choice comes up and is cancelled.
+    person.dialogs.push_back([&](QWidget* p) {
+        bPicker = qobject_cast<CZaiPickInt*>(p) != nullptr;
+        static_cast<QDialog*>(p)->reject();
+    });
+    person.Run();
+    EXPECT_EQ(app.nOpenAsked, 1);
+    EXPECT_EQ(app.nMatchingAsked, 0);
+    EXPECT_TRUE(bPicker);
+    EXPECT_EQ(person.nUnexpectedDialogs, 0);
+    EXPECT_EQ(app.GetControlFile(), m_strControl);
+    EXPECT_EQ(app.GetDataFile(), Path(QStringLiteral("SAMPLE.ARN")));
+    EXPECT_TRUE(app.GetResume());
+    EXPECT_FALSE(prompt.texts.contains(platform::Strings::Get(QStringLiteral("mur"), 32777)));
+    EXPECT_EQ(Setting(MUR_CONTROL_FILE), m_strControl);
+    EXPECT_EQ(Setting(MUR_ADMIN_PATH), m_dir.path());
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    EXPECT_TRUE(app.GetFrame()->isVisible());
+}
+
+struct MissingControlCase
+{
+    const char* name;
+    platform::Button answer; // to 32777
+    bool bMatchingAsked;
+};
+
+class MurMissingControl : public MurProgram, public testing::WithParamInterface<MissingControlCase>
+{
+};
+
+TEST_P(MurMissingControl, ADataFileWithoutItsControlFileAsksAndCancelLeavesTheProgramOpen)
+{
+    const MissingControlCase& c = GetParam();
+    QFile data(Path(QStringLiteral("OTHER.ARN")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.close();
+    ChoosingApp app;
+    app.choice = { Path(QStringLiteral("OTHER.ARN")), 2, 0 };
+    ASSERT_TRUE(app.InitInstance({}));
+    Person person(app);
+    prompt.nextAnswer = c.answer;
+    person.Run();
+    EXPECT_EQ(app.nOpenAsked, 1);
+    EXPECT_EQ(person.nUnexpectedDialogs, 0);
+    ASSERT_TRUE(prompt.texts.contains(platform::Strings::Get(QStringLiteral("mur"), 32777)));
+    EXPECT_EQ(app.nMatchingAsked, c.bMatchingAsked ? 1 : 0);
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    EXPECT_TRUE(app.GetFrame()->isVisible());
+    // The data file was being matched: the last control file was cleared.
+    EXPECT_EQ(Setting(MUR_CONTROL_FILE), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MurMissingControl,
+    testing::Values(MissingControlCase { "CancelAt32777", platform::Button::Cancel, false },
+        MissingControlCase { "CancelInTheMatchingDialog", platform::Button::Ok, true }),
+    [](const testing::TestParamInfo<MissingControlCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MurProgram, CancelInTheOpenDialogLeavesTheProgramOpenWithNoInterview)
+{
+    CMURApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    Person person(app);
+    bool bOpen = false;
+    person.dialogs.push_back([&](QWidget* p) {
+        bOpen = qobject_cast<CZaiOpenDlg*>(p) != nullptr;
+        Shot(p, QStringLiteral("mur_open_dialog"));
+        static_cast<QDialog*>(p)->reject();
+    });
+    person.Run();
+    EXPECT_TRUE(bOpen);
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    EXPECT_TRUE(app.GetFrame()->isVisible());
+    EXPECT_EQ(Setting(MUR_CONTROL_FILE), QString());
+}
+
+} // namespace
