@@ -427,21 +427,7 @@ void CZaiElemDialog::RebuildResponse()
     const bool bNextShown = m_bNextShown;
     if (m_pFocusCtrl && nFocusRow >= 0)
         m_pFocusCtrl->setFocus();
-    while (m_Elements.size() > static_cast<std::size_t>(ZAI_FIXED_COUNT)) {
-        if (QWidget* pControl = m_Elements.back().pControl.data()) {
-            pControl->hide();
-            pControl->deleteLater();
-        }
-        m_Elements.pop_back();
-    }
-    m_pDropList = nullptr;
-    m_pNumEntry = nullptr;
-    m_pPatternGroup = nullptr;
-    m_Spin = ZaiSpinControls();
-    m_Scale = ZaiScaleControls();
-    m_Rank = ZaiRankControls();
-    m_Text = ZaiTextControls();
-    m_AudioParts.clear();
+    RemoveItemControls();
     BuildResponse();
     m_bKeepState = false;
     m_bNextShown = bNextShown;
@@ -559,10 +545,8 @@ void CZaiElemDialog::ShowInfo(CZicInfoItems* pItem, CVekValue* pValue, UINT nInd
     FinishShow();
 }
 
-void CZaiElemDialog::ClearElements()
+void CZaiElemDialog::RemoveItemControls()
 {
-    if (m_pFocusCtrl)
-        m_pFocusCtrl->setFocus();
     while (m_Elements.size() > static_cast<std::size_t>(ZAI_FIXED_COUNT)) {
         if (QWidget* pControl = m_Elements.back().pControl.data()) {
             pControl->hide();
@@ -571,7 +555,6 @@ void CZaiElemDialog::ClearElements()
         m_Elements.pop_back();
     }
     m_pDropList = nullptr;
-    m_pRecordedFocus = nullptr;
     m_pNumEntry = nullptr;
     m_pPatternGroup = nullptr;
     m_Spin = ZaiSpinControls();
@@ -579,6 +562,14 @@ void CZaiElemDialog::ClearElements()
     m_Rank = ZaiRankControls();
     m_Text = ZaiTextControls();
     m_AudioParts.clear();
+}
+
+void CZaiElemDialog::ClearElements()
+{
+    if (m_pFocusCtrl)
+        m_pFocusCtrl->setFocus();
+    RemoveItemControls();
+    m_pRecordedFocus = nullptr;
     m_pItem = nullptr;
     m_pInfo = nullptr;
     m_pValue = nullptr;

@@ -217,6 +217,8 @@ public:
     virtual void LayoutScreen();
 
     void ClearElements();
+    // Takes the current item's answer controls off the screen (the fixed buttons stay).
+    void RemoveItemControls();
     void FinishShow();
     void EndItem(int nResult);
     // 0 keeps the item; otherwise the navigation result.

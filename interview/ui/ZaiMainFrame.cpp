@@ -858,25 +858,15 @@ void CZaiMainFrame::OnOptions()
 
 void CZaiMainFrame::OnAddPasswords()
 {
-    ZaiAssignSource source;
-    source.studyVersions = [](const QString& strPath) {
-        std::vector<tagQVERSION> versions;
-        CZicDoc doc;
-        if (doc.OnOpenDocument(strPath, true) && doc.GetDict().m_Version.HasPassword())
-            versions.push_back(doc.GetDict().m_Version);
-        doc.DeleteContents();
-        return versions;
-    };
-    source.storedMatches = [](const QString& strPath, const tagQVERSION& version) {
-        return !PasswordKeys::Find(strPath, version.ToByteArray()).isEmpty();
-    };
-    CZaiAssignDlg dlg(false, source, m_strFilter, Setting(kFileSettings, kAdminPath), this);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return;
-    UpdatePasswords(dlg.selectedFiles().constFirst(), false);
+    ChoosePasswordFile(false);
 }
 
 void CZaiMainFrame::OnRemovePasswords()
+{
+    ChoosePasswordFile(true);
+}
+
+void CZaiMainFrame::ChoosePasswordFile(bool bRemove)
 {
     ZaiAssignSource source;
     source.studyVersions = [](const QString& strPath) {
@@ -890,10 +880,10 @@ void CZaiMainFrame::OnRemovePasswords()
     source.storedMatches = [](const QString& strPath, const tagQVERSION& version) {
         return !PasswordKeys::Find(strPath, version.ToByteArray()).isEmpty();
     };
-    CZaiAssignDlg dlg(true, source, m_strFilter, Setting(kFileSettings, kAdminPath), this);
+    CZaiAssignDlg dlg(bRemove, source, m_strFilter, Setting(kFileSettings, kAdminPath), this);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
-    UpdatePasswords(dlg.selectedFiles().constFirst(), true);
+    UpdatePasswords(dlg.selectedFiles().constFirst(), bRemove);
 }
 
 void CZaiMainFrame::OnGeneralHelp()

@@ -164,6 +164,8 @@ protected:
     void OnOptions();
     void OnAddPasswords();
     void OnRemovePasswords();
+    // The stored-password file picker: add (false) or remove (true) a password.
+    void ChoosePasswordFile(bool bRemove);
     void OnGeneralHelp();
     void OnHelpContents();
     void OnWebSite();
