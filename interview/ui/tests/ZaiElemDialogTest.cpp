@@ -12,6 +12,7 @@
 #include "interview/ui/ZaiDropList.h"
 #include "interview/ui/ZaiResponseBuilders.h"
 #include "interview/ui/ZaiTextButton.h"
+#include "interview/ui/tests/ScreenRunSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,116 +32,7 @@ using namespace zaitest;
 
 namespace {
 
-using Action = std::function<void(CZaiElemDialog&)>;
-
-// The real screen, with a script of actions: each time the engine runs the
-// modal loop, the next action is posted into that loop, as a person would act
-// once the item is on the screen. A loop whose script has run out ends the
-// interview, so that a failing test stops instead of waiting for ever.
-struct Script
-{
-    std::deque<Action> actions;
-    std::vector<UINT> shown; // the item each modal loop ran for
-    int nOverrun = 0;
-};
-
-template <class Base> class DrivenScreen : public Base, public Script
-{
-public:
-    int RunModalLoop() override
-    {
-        shown.push_back(this->m_nIndex);
-        PostNext();
-        return Base::RunModalLoop();
-    }
-
-private:
-    void PostNext()
-    {
-        if (actions.empty()) {
-            ++nOverrun;
-            QTimer::singleShot(0, this, [this] { this->EndItem(ZAI_STOP); });
-            return;
-        }
-        Action action = std::move(actions.front());
-        actions.pop_front();
-        QTimer::singleShot(0, this, [this, action] {
-            action(*this);
-            // An action that leaves the item open (a refused key, a message)
-            // hands on to the next one in the same loop.
-            if (!this->IsStopped())
-                PostNext();
-        });
-    }
-};
-
-// Hands out the real screen: the fitting one for personal interviews.
-class ScreenHost : public ScriptedHost
-{
-public:
-    std::unique_ptr<IZaiScreen> MakeScreen(int nMode) override
-    {
-        screenModes.push_back(nMode);
-        if (nMode == 3)
-            return Make<CZaiElemSizeDlg>();
-        return Make<CZaiElemDialog>();
-    }
-    CZaiElemDialog* pReal = nullptr;
-    Script* pScript = nullptr;
-
-private:
-    template <class T> std::unique_ptr<IZaiScreen> Make()
-    {
-        auto p = std::make_unique<DrivenScreen<T>>();
-        p->resize(1024, 768);
-        pReal = p.get();
-        pScript = p.get();
-        return p;
-    }
-};
-
-// One interview over a built control file with the real screen.
-class ScreenRun
-{
-    QTemporaryDir m_dir;
-
-public:
-    ScreenRun()
-        : m_scoped(&prompt)
-    {
-    }
-    ~ScreenRun() { pZai.reset(); }
-
-    bool Open(ControlBuilder& builder)
-    {
-        const QString strControl = builder.Write(m_dir.path());
-        pZai = std::make_unique<CZaiInt>(&host, clock.Make());
-        if (!pZai->OpenInterview(
-                strControl, QStringLiteral(".MUR"), m_dir.filePath(QStringLiteral("DATA")), false))
-            return false;
-        return pZai->CreateScreen();
-    }
-    void Script(std::initializer_list<Action> actions)
-    {
-        for (const Action& a : actions)
-            host.pScript->actions.push_back(a);
-    }
-    void Run() { pZai->ProcessItems(); }
-    CVekValue* Value(int nVar) { return pZai->GetIntData().GetVarData(static_cast<UINT>(nVar)); }
-    CZaiElemDialog& Screen() { return *host.pReal; }
-    std::vector<UINT> Shown() const { return host.pScript->shown; }
-    int Overrun() const { return host.pScript->nOverrun; }
-
-    platform::ScriptedPrompt prompt;
-
-private:
-    platform::ScopedPrompt m_scoped;
-
-public:
-    ScreenHost host;
-    ManualClock clock;
-    std::unique_ptr<CZaiInt> pZai;
-};
+using namespace screentest;
 
 std::vector<QString> Labels(int n, const QString& strStem)
 {

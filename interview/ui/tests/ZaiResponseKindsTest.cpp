@@ -17,6 +17,7 @@
 #include "interview/ui/ZaiStatic.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "interview/ui/ZaiTextEdit.h"
+#include "interview/ui/tests/ScreenRunSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,104 +37,18 @@ using namespace zaitest;
 
 namespace {
 
-using Action = std::function<void(CZaiElemDialog&)>;
+using namespace screentest;
 
 const QDateTime kNow(QDate(2026, 6, 15), QTime(14, 30, 5));
 
-// The real screen running a script: each modal loop gets the next action,
-// posted into the loop as a person would act once the item shows. A loop
-// without an action stops the interview, so a failing test ends.
-class DrivenScreen : public CZaiElemDialog
+// The plain screen, made active before each action so that typed keys arrive.
+class KindsRun : public ScreenRun
 {
 public:
-    int RunModalLoop() override
-    {
-        shown.push_back(m_nIndex);
-        PostNext();
-        return CZaiElemDialog::RunModalLoop();
-    }
-
-    std::deque<Action> actions;
-    std::vector<UINT> shown;
-    int nOverrun = 0;
-
-private:
-    void PostNext()
-    {
-        if (actions.empty()) {
-            ++nOverrun;
-            QTimer::singleShot(0, this, [this] { EndItem(ZAI_STOP); });
-            return;
-        }
-        Action action = std::move(actions.front());
-        actions.pop_front();
-        QTimer::singleShot(0, this, [this, action] {
-            // Keys go to the focused control of the active window.
-            if (!isActiveWindow()) {
-                activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(this));
-            }
-            action(*this);
-            // An action that leaves the item open (a refused value) hands on
-            // to the next one in the same loop.
-            if (!IsStopped())
-                PostNext();
-        });
-    }
-};
-
-class ScreenHost : public ScriptedHost
-{
-public:
-    std::unique_ptr<IZaiScreen> MakeScreen(int nMode) override
-    {
-        screenModes.push_back(nMode);
-        auto p = std::make_unique<DrivenScreen>();
-        p->resize(1024, 768);
-        pScreen = p.get();
-        return p;
-    }
-    DrivenScreen* pScreen = nullptr;
-};
-
-// One interview over a built control file with the real screen.
-class ScreenRun
-{
-    QTemporaryDir m_dir;
-
-public:
-    ScreenRun()
-        : m_scoped(&prompt)
+    KindsRun()
+        : ScreenRun(false, true)
     {
     }
-    ~ScreenRun() { pZai.reset(); }
-
-    bool Open(ControlBuilder& builder)
-    {
-        const QString strControl = builder.Write(m_dir.path());
-        pZai = std::make_unique<CZaiInt>(&host, clock.Make());
-        if (!pZai->OpenInterview(
-                strControl, QStringLiteral(".MUR"), m_dir.filePath(QStringLiteral("DATA")), false))
-            return false;
-        return pZai->CreateScreen();
-    }
-    void Script(std::initializer_list<Action> actions)
-    {
-        for (const Action& a : actions)
-            host.pScreen->actions.push_back(a);
-    }
-    void Run() { pZai->ProcessItems(); }
-    CVekValue* Value(int nVar) { return pZai->GetIntData().GetVarData(static_cast<UINT>(nVar)); }
-
-    platform::ScriptedPrompt prompt;
-
-private:
-    platform::ScopedPrompt m_scoped;
-
-public:
-    ScreenHost host;
-    ManualClock clock;
-    std::unique_ptr<CZaiInt> pZai;
 };
 
 // A control file's questions of every entry kind. The builder's AddQuestion
@@ -351,7 +266,7 @@ TEST_F(ResponseKinds, EachKindIsAnsweredWithKeysAndClicksAndTheRecordHoldsTheAns
     const int nScale = q.Scale();
     const std::vector<int> rank = q.Ranking();
     const int nName = q.Text();
-    ScreenRun run;
+    KindsRun run;
     ASSERT_TRUE(run.Open(q.b));
     std::map<QString, int> colours;
     run.Script({
@@ -424,7 +339,7 @@ TEST_F(ResponseKinds, EachKindIsAnsweredWithKeysAndClicksAndTheRecordHoldsTheAns
         },
     });
     run.Run();
-    EXPECT_EQ(run.host.pScreen->nOverrun, 0);
+    EXPECT_EQ(run.Overrun(), 0);
     EXPECT_EQ(run.pZai->GetEndCode(), ZAI_END_COMPLETED);
     EXPECT_TRUE(run.prompt.Texts().isEmpty());
     EXPECT_EQ(m_nBeeps, 1);
@@ -453,7 +368,7 @@ TEST_F(ResponseKinds, ANumberOutsideAHardRangeKeepsTheItemUntilItFits)
 {
     Questionnaire q;
     const int nNumber = q.Number(QStringLiteral("AGE"), 18, 120);
-    ScreenRun run;
+    KindsRun run;
     ASSERT_TRUE(run.Open(q.b));
     run.Script({
         [&](CZaiElemDialog& s) {
@@ -480,8 +395,8 @@ TEST_F(ResponseKinds, ANumberOutsideAHardRangeKeepsTheItemUntilItFits)
         },
     });
     run.Run();
-    EXPECT_EQ(run.host.pScreen->nOverrun, 0);
-    EXPECT_EQ(run.host.pScreen->shown.size(), 1u);
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.Shown().size(), 1u);
     ASSERT_EQ(run.prompt.Texts().size(), 2);
     EXPECT_TRUE(run.prompt.Texts()[0].contains(QStringLiteral("too big")))
         << run.prompt.Texts()[0].toStdString();
@@ -494,7 +409,7 @@ TEST_F(ResponseKinds, AnEmptyRequiredTextIsRefusedWithTheResponseRequiredText)
 {
     Questionnaire q;
     const int nName = q.Text();
-    ScreenRun run;
+    KindsRun run;
     ASSERT_TRUE(run.Open(q.b));
     run.Script({
         [&](CZaiElemDialog& s) {
@@ -507,6 +422,6 @@ TEST_F(ResponseKinds, AnEmptyRequiredTextIsRefusedWithTheResponseRequiredText)
         },
     });
     run.Run();
-    EXPECT_EQ(run.host.pScreen->nOverrun, 0);
+    EXPECT_EQ(run.Overrun(), 0);
     EXPECT_EQ(run.Value(nName)->m_strDisp, QStringLiteral("Bo"));
 }
