@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcSpeech, "vek.platform.speech")
+Q_LOGGING_CATEGORY(lcSpeech, "vek.platform.speech", QtInfoMsg)
 
 namespace platform::speech {
 
