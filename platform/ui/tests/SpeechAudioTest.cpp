@@ -185,7 +185,6 @@ TEST(AudioPlayer, AWavFileEndsWithOneFinishedOrReportsTheDeviceOnce)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    qInfo() << "finished" << finished.size() << "errors" << errors.size() << errors;
     // Either both files played to their end, or the missing device was reported once.
     if (errors.isEmpty())
         EXPECT_EQ(finished.size(), 2);
