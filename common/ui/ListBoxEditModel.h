@@ -1,4 +1,5 @@
-// CListBoxEditModel, the numbering, closing item and key rules of the list-box edit control, without a window.
+// CListBoxEditModel, the numbering, closing item and key rules of the list-box edit control, without a
+// window.
 #pragma once
 
 #include "common/ListItem.h"
@@ -19,7 +20,7 @@ public:
 
     // Style flags.
     static constexpr UINT LBE_NONUMBERS = 0x01; // lines show no values
-    static constexpr UINT LBE_LETTERS = 0x08;   // values are letters, the first "A"
+    static constexpr UINT LBE_LETTERS = 0x08; // values are letters, the first "A"
     static constexpr UINT LBE_READONLY = 0x10;
 
     // What a key does to the list.

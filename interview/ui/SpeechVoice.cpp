@@ -80,7 +80,8 @@ bool CSpeechVoice::SelectVoice(const QString& strVendor, const QString& strName)
         m_strVoiceName = entry.name;
         return true;
     }
-    return Fail(platform::FormatMessage(SpeechString(IDS_TTS_VOICE_NOT_FOUND), { strName, m_strDefaultName }));
+    return Fail(
+        platform::FormatMessage(SpeechString(IDS_TTS_VOICE_NOT_FOUND), { strName, m_strDefaultName }));
 }
 
 void CSpeechVoice::ChooseMarkup()

@@ -1,4 +1,5 @@
-// CSpeechVoice, the self-interview's text-to-speech voice: voice choice, text preparation, speaking and end events.
+// CSpeechVoice, the self-interview's text-to-speech voice: voice choice, text preparation, speaking and end
+// events.
 #pragma once
 
 #include "platform/Types.h"

@@ -47,7 +47,8 @@ CVoiceInfo::CVoiceInfo(const QString& strName, const QString& strLanguage, const
 {
 }
 
-CNaturalVoiceInfo::CNaturalVoiceInfo(const QString& strName, const QString& strLanguage, const QString& strVendor)
+CNaturalVoiceInfo::CNaturalVoiceInfo(
+    const QString& strName, const QString& strLanguage, const QString& strVendor)
     : CVoiceInfo(strName, strLanguage, strVendor)
 {
     bool bOk = false;

@@ -121,7 +121,8 @@ void FakeAudioPlayer::EndMedia()
     if (!m_bPlaying)
         return;
     m_bPlaying = false;
-    QMetaObject::invokeMethod(this, [this] { emit Finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit Finished(); }, Qt::QueuedConnection);
 }
 
 } // namespace platform::audio

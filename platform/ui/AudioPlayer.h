@@ -41,7 +41,7 @@ class NullAudioPlayer : public AudioPlayer
 public:
     using AudioPlayer::AudioPlayer;
     bool Play(const QString&) override { return false; }
-    void Stop() override {}
+    void Stop() override { }
     bool IsPlaying() const override { return false; }
 };
 

@@ -1,4 +1,5 @@
-// The espeak-ng voice: one synthesis thread per process, samples played on the GUI thread; the null and fake voices.
+// The espeak-ng voice: one synthesis thread per process, samples played on the GUI thread; the null and fake
+// voices.
 #include "platform/ui/Speech.h"
 
 #include <espeak-ng/speak_lib.h>
@@ -145,7 +146,8 @@ public:
                 return true;
             }
         }
-        m_current = VoiceEntry { strIdentifier, strIdentifier, QString(), QString::fromLatin1(kEspeakVendor) };
+        m_current
+            = VoiceEntry { strIdentifier, strIdentifier, QString(), QString::fromLatin1(kEspeakVendor) };
         return true;
     }
 
@@ -182,8 +184,8 @@ public:
     void Synthesized(SynthResult result)
     {
         const bool bCurrent = result.nJob == m_nLive && !result.bPurged;
-        qCDebug(lcSpeech) << "message" << result.nJob << "synthesized:" << result.samples.size() / 2 << "samples"
-                          << (bCurrent ? "" : "(purged)");
+        qCDebug(lcSpeech) << "message" << result.nJob << "synthesized:" << result.samples.size() / 2
+                          << "samples" << (bCurrent ? "" : "(purged)");
         m_nLastSamples = result.samples.size() / 2;
         if (!bCurrent || !PlaySamples(result.samples))
             EndMessage();
@@ -234,7 +236,8 @@ private:
             m_nLive = 0;
         // Queued: a sink stopped inside Stop or Speak reports at once, and a
         // caller must never get the end before the call returns.
-        QMetaObject::invokeMethod(this, [this] { emit SpeechEnded(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit SpeechEnded(); }, Qt::QueuedConnection);
     }
 
     Engine* m_pEngine;
@@ -406,7 +409,8 @@ int Engine::OnSamples(short* pWav, int nSamples, espeak_EVENT* pEvents)
         return 1; // abort
     }
     if (pWav && nSamples > 0)
-        pContext->pSamples->append(reinterpret_cast<const char*>(pWav), qsizetype(nSamples) * qsizetype(sizeof(short)));
+        pContext->pSamples->append(
+            reinterpret_cast<const char*>(pWav), qsizetype(nSamples) * qsizetype(sizeof(short)));
     return 0;
 }
 
@@ -442,7 +446,8 @@ QList<VoiceEntry> InstalledVoices()
 
 bool NullVoice::Speak(const QString&, bool)
 {
-    QMetaObject::invokeMethod(this, [this] { emit SpeechEnded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit SpeechEnded(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -485,7 +490,8 @@ void FakeVoice::EndSpeech()
     if (m_nPending == 0)
         return;
     --m_nPending;
-    QMetaObject::invokeMethod(this, [this] { emit SpeechEnded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit SpeechEnded(); }, Qt::QueuedConnection);
 }
 
 } // namespace platform::speech

@@ -12,10 +12,10 @@ namespace platform::speech {
 // One installed voice as the engine describes it.
 struct VoiceEntry
 {
-    QString name;       // what the person picks ("English (America)")
+    QString name; // what the person picks ("English (America)")
     QString identifier; // what the engine selects by ("gmw/en-US")
-    QString language;   // BCP-47 tag of the voice's first language ("en-us")
-    QString vendor;     // the engine's name
+    QString language; // BCP-47 tag of the voice's first language ("en-us")
+    QString vendor; // the engine's name
 };
 
 // The name espeak-ng voices give as their vendor.

@@ -1,4 +1,5 @@
-// The list-box edit rules (numbering, renumbering, keys) on the model and through the control, and the status bar's progress.
+// The list-box edit rules (numbering, renumbering, keys) on the model and through the control, and the status
+// bar's progress.
 #include "common/ui/ListBoxEdit.h"
 #include "common/ui/StatBar.h"
 
@@ -87,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ListLinesTest,
         LineRow { "OneDigit", 0, { { 1, "Yes" }, { 2, "No" } }, { " 1\tYes", " 2\tNo", " 3\t" } },
         LineRow { "TwoDigits", 0, { { 1, "a" }, { 10, "b" } }, { " 01\ta", " 10\tb", " 11\t" } },
         LineRow { "FourDigits", 0, { { 5, "a" }, { 1000, "b" } }, { " 0005\ta", " 1000\tb", " 1001\t" } },
-        LineRow { "FiveDigitsAbove", 0, { { 7, "a" }, { 10000, "b" } }, { " 00007\ta", " 10000\tb", " 10001\t" } },
-        LineRow { "FiveDigitsBelow", 0, { { -10000, "a" }, { 3, "b" } }, { " -10000\ta", " 00003\tb", " 00004\t" } },
+        LineRow {
+            "FiveDigitsAbove", 0, { { 7, "a" }, { 10000, "b" } }, { " 00007\ta", " 10000\tb", " 10001\t" } },
+        LineRow { "FiveDigitsBelow", 0, { { -10000, "a" }, { 3, "b" } },
+            { " -10000\ta", " 00003\tb", " 00004\t" } },
         LineRow { "Letters", CListBoxEditModel::LBE_LETTERS, { { 'A', "First" }, { 'B', "Second" } },
             { " A\tFirst", " B\tSecond", " C\t" } },
         LineRow { "Unnumbered", CListBoxEditModel::LBE_NONUMBERS, { { 4, "Red" }, { 9, "Blue" } },

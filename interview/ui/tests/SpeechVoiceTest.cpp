@@ -1,6 +1,6 @@
 // CSpeechVoice (text preparation, voice choice, end events), the voice table and the voice list dialog.
-#include "interview/ui/SpeechStrings.h"
 #include "interview/ui/SpeechVoice.h"
+#include "interview/ui/SpeechStrings.h"
 #include "interview/ui/VoiceTable.h"
 #include "interview/ui/ZaiVoiceList.h"
 
@@ -36,10 +36,14 @@ const QString kAttGreater = QStringLiteral("<say-as type=\"ATT_Math\"> > </say-a
 QList<VoiceEntry> SampleVoices()
 {
     return {
-        { QStringLiteral("Mary"), QStringLiteral("mary"), QStringLiteral("409"), QStringLiteral("Microsoft") },
-        { QStringLiteral("Crystal"), QStringLiteral("crystal16"), QStringLiteral("409"), QStringLiteral("AT&T Labs") },
-        { QStringLiteral("Reiner"), QStringLiteral("reiner"), QStringLiteral("407;9"), QStringLiteral("AT&T Labs") },
-        { QStringLiteral("Pierre"), QStringLiteral("pierre"), QStringLiteral("fr-fr"), QStringLiteral("eSpeak NG") },
+        { QStringLiteral("Mary"), QStringLiteral("mary"), QStringLiteral("409"),
+            QStringLiteral("Microsoft") },
+        { QStringLiteral("Crystal"), QStringLiteral("crystal16"), QStringLiteral("409"),
+            QStringLiteral("AT&T Labs") },
+        { QStringLiteral("Reiner"), QStringLiteral("reiner"), QStringLiteral("407;9"),
+            QStringLiteral("AT&T Labs") },
+        { QStringLiteral("Pierre"), QStringLiteral("pierre"), QStringLiteral("fr-fr"),
+            QStringLiteral("eSpeak NG") },
     };
 }
 
@@ -118,17 +122,19 @@ TEST_P(PrepareTextTest, KeepsTagPairsAndReplacesTheRest)
 const QString kFill = CSpeechVoice::EscapeText(QStringLiteral("Tom & <Jerry>"));
 
 INSTANTIATE_TEST_SUITE_P(Rows, PrepareTextTest,
-    ::testing::Values(
-        PrepareRow { "LoneLessThan", QStringLiteral("Is 3 < 4?"), false, QStringLiteral("Is 3 ") + kLess + " 4?", { 5 } },
-        PrepareRow { "TagPairKept", QStringLiteral("<emph>x</emph>"), false, QStringLiteral("<emph>x</emph>"), {} },
+    ::testing::Values(PrepareRow { "LoneLessThan", QStringLiteral("Is 3 < 4?"), false,
+                          QStringLiteral("Is 3 ") + kLess + " 4?", { 5 } },
+        PrepareRow {
+            "TagPairKept", QStringLiteral("<emph>x</emph>"), false, QStringLiteral("<emph>x</emph>"), {} },
         PrepareRow { "ReplacedFromTheEnd", QStringLiteral("x > y < z"), false,
             QStringLiteral("x ") + kGreater + " y " + kLess + " z", { 6, 2 } },
         PrepareRow { "OpenLessBeforeAPair", QStringLiteral("<a <b> c"), false, kLess + "a <b> c", { 0 } },
-        PrepareRow { "NestedPairKept", QStringLiteral("<a <b> c> >"), false, QStringLiteral("<a <b> c> ") + kGreater,
-            { 10 } },
+        PrepareRow { "NestedPairKept", QStringLiteral("<a <b> c> >"), false,
+            QStringLiteral("<a <b> c> ") + kGreater, { 10 } },
         PrepareRow { "NaturalVoiceMathMarkup", QStringLiteral("2 > 1 < 3"), true,
             QStringLiteral("2 ") + kAttGreater + " 1 " + kAttLess + " 3", { 6, 2 } },
-        PrepareRow { "OtherVoicesEntities", QStringLiteral("1 < 2"), false, QStringLiteral("1 ") + kLess + " 2", { 2 } },
+        PrepareRow { "OtherVoicesEntities", QStringLiteral("1 < 2"), false,
+            QStringLiteral("1 ") + kLess + " 2", { 2 } },
         PrepareRow { "BareAmpersandEscaped", QStringLiteral("AT&T <emph>now</emph>"), false,
             QStringLiteral("AT&amp;T <emph>now</emph>"), {} },
         PrepareRow { "EntitiesKept", QStringLiteral("<b>&lt; &amp; &#60; &#x3C; & ;</b>"), false,
@@ -137,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PrepareTextTest,
             QStringLiteral("a ") + kLess + " b &amp; c", { 2 } },
         PrepareRow { "EscapedFillStaysText", QStringLiteral("<emph>") + kFill + "</emph>", false,
             QStringLiteral("<emph>Tom &amp; &lt;Jerry&gt;</emph>"), {} },
-        PrepareRow { "PlainTextUntouched", QStringLiteral("Tom & Jerry"), false, QStringLiteral("Tom &amp; Jerry"),
-            {} }),
+        PrepareRow { "PlainTextUntouched", QStringLiteral("Tom & Jerry"), false,
+            QStringLiteral("Tom &amp; Jerry"), {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpeechVoice, EscapeTextTurnsEveryMarkupCharacterIntoAnEntity)
@@ -155,14 +161,17 @@ TEST(SpeechVoice, SelectVoiceMatchesNameAndVendorAndReportsWhatFails)
     EXPECT_TRUE(speech.fake->m_aSetVoice.isEmpty());
 
     EXPECT_FALSE(speech.voice.SelectVoice(QString(), QStringLiteral("Nobody")));
-    EXPECT_EQ(speech.voice.GetErrorText(), QStringLiteral("Unable to find Nobody.  Using default voice Mary."));
+    EXPECT_EQ(
+        speech.voice.GetErrorText(), QStringLiteral("Unable to find Nobody.  Using default voice Mary."));
     EXPECT_FALSE(speech.voice.SelectVoice(QStringLiteral("Microsoft"), QStringLiteral("Crystal")));
-    EXPECT_EQ(speech.voice.GetErrorText(), QStringLiteral("Unable to find Crystal.  Using default voice Mary."));
+    EXPECT_EQ(
+        speech.voice.GetErrorText(), QStringLiteral("Unable to find Crystal.  Using default voice Mary."));
     EXPECT_TRUE(speech.fake->m_aSetVoice.isEmpty());
 
     speech.fake->m_bFailSetVoice = true;
     EXPECT_FALSE(speech.voice.SelectVoice(QString(), QStringLiteral("crystal")));
-    EXPECT_EQ(speech.voice.GetErrorText(), QStringLiteral("Unable to use crystal as voice.  Using default voice Mary."));
+    EXPECT_EQ(speech.voice.GetErrorText(),
+        QStringLiteral("Unable to use crystal as voice.  Using default voice Mary."));
     EXPECT_EQ(speech.voice.GetVoiceName(), QStringLiteral("Mary"));
 
     speech.fake->m_bFailSetVoice = false;
@@ -256,7 +265,8 @@ TEST(VoiceTable, FakeListMakesNaturalVoicesOnlyForTheExactVendor)
         QStringLiteral("AT&T Labs") });
     aVoices.append({ QStringLiteral("Lower"), QStringLiteral("lower"), QStringLiteral("409"),
         QStringLiteral("at&t labs") });
-    aVoices.append({ QStringLiteral("Mei"), QStringLiteral("mei"), QStringLiteral("804"), QStringLiteral("AT&T Labs") });
+    aVoices.append(
+        { QStringLiteral("Mei"), QStringLiteral("mei"), QStringLiteral("804"), QStringLiteral("AT&T Labs") });
     CVoiceTable table;
     ASSERT_EQ(table.LoadVoices(aVoices), 7);
     EXPECT_TRUE(table.GetErrorText().isEmpty());

@@ -86,7 +86,8 @@ TEST(EspeakVoice, EveryPurgedMessageStillEndsOnce)
     std::unique_ptr<Voice> pVoice = platform::speech::CreateVoice();
     ASSERT_TRUE(pVoice);
     EndReceiver receiver(*pVoice);
-    const QString strLong = QStringLiteral("This is a long question that the next one interrupts. ").repeated(20);
+    const QString strLong
+        = QStringLiteral("This is a long question that the next one interrupts. ").repeated(20);
     ASSERT_TRUE(pVoice->Speak(strLong, false));
     ASSERT_TRUE(pVoice->Speak(QStringLiteral("Second."), false));
     ASSERT_TRUE(pVoice->Speak(strLong, false));
