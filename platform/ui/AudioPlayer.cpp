@@ -9,6 +9,8 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcAudio, "vek.platform.audio")
 
 namespace platform::audio {
@@ -82,18 +84,18 @@ private:
         emit Finished();
     }
 
+    // Once per process: a screen makes a new player for every item.
     void ReportDevice(const QString& strText)
     {
-        if (m_bDeviceReported)
+        static std::atomic<bool> s_bReported { false };
+        if (s_bReported.exchange(true))
             return;
-        m_bDeviceReported = true;
         emit Error(strText);
     }
 
     QMediaPlayer m_player;
     QAudioOutput m_output;
     bool m_bPlaying = false;
-    bool m_bDeviceReported = false;
 };
 
 } // namespace

@@ -12,7 +12,7 @@ namespace platform::audio {
 // Finished, at its end or when playing it failed part way, so a sequence
 // waiting for it goes on; Stop ends a file silently. Failures come as Error
 // with a text to show: a file that cannot be played every time, an output
-// device that cannot be opened only the first time, so a questionnaire full
+// device that cannot be opened only the first time in the process, so a questionnaire full
 // of recordings on a machine without sound does not stop at every item.
 class AudioPlayer : public QObject
 {

@@ -175,23 +175,28 @@ TEST(AudioPlayer, AWavFileEndsWithOneFinishedOrReportsTheDeviceOnce)
         ASSERT_EQ(wav.size(), 44 + 3200);
         file.write(wav);
     }
-    std::unique_ptr<platform::audio::AudioPlayer> pPlayer = platform::audio::CreateAudioPlayer();
-    QSignalSpy finished(pPlayer.get(), &platform::audio::AudioPlayer::Finished);
-    QSignalSpy errors(pPlayer.get(), &platform::audio::AudioPlayer::Error);
+    // Two screens, each with its own player, play the file in turn.
+    int nFinished = 0;
+    QStringList aErrors;
     for (int nRound = 0; nRound < 2; ++nRound) {
-        const bool bStarted = pPlayer->Play(strPath);
-        if (bStarted) {
-            EXPECT_TRUE(finished.wait(10000) || finished.size() == nRound + 1);
+        std::unique_ptr<platform::audio::AudioPlayer> pPlayer = platform::audio::CreateAudioPlayer();
+        QObject::connect(
+            pPlayer.get(), &platform::audio::AudioPlayer::Finished, [&nFinished] { ++nFinished; });
+        QObject::connect(pPlayer.get(), &platform::audio::AudioPlayer::Error,
+            [&aErrors](const QString& str) { aErrors.append(str); });
+        if (pPlayer->Play(strPath)) {
+            for (int i = 0; i < 1000 && nFinished == nRound; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(pPlayer->IsPlaying());
     }
     // Either both files played to their end, or the missing device was reported once.
-    if (errors.isEmpty())
-        EXPECT_EQ(finished.size(), 2);
+    if (aErrors.isEmpty())
+        EXPECT_EQ(nFinished, 2);
     else
-        EXPECT_EQ(errors.size(), 1);
-    EXPECT_FALSE(pPlayer->IsPlaying());
+        EXPECT_EQ(aErrors.size(), 1) << aErrors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(AudioPlayer, AMissingFileIsReportedEveryTime)
