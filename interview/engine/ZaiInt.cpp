@@ -299,7 +299,6 @@ bool CZaiInt::PrepareResumePosition()
     if (nStart == 0)
         return true;
 
-    int nLastAnswered = -1;
     int nShown = -1; // the item the replay last passed as shown
     int nLastFormat = -1;
     for (UINT i = 0; i < nStart; ++i) {
@@ -315,8 +314,7 @@ bool CZaiInt::PrepareResumePosition()
                 : nullptr;
             if (!pValue || !pValue->IsValueSet() || pValue->IsSkipped() || pValue->IsMissing())
                 continue;
-            nLastAnswered = static_cast<int>(i);
-            nShown = nLastAnswered;
+            nShown = static_cast<int>(i);
             if (pValue->m_nPrev < nLastFormat) {
                 // This answer was reached from before the last format: the path
                 // went back past it, so the formats saved after that point are gone.
@@ -349,8 +347,10 @@ bool CZaiInt::PrepareResumePosition()
             nLastFormat = nShown;
         }
     }
-    if (GetDataType(nStart) != ZIC_KIND_QUESTION && nLastAnswered >= 0 && nLastAnswered >= m_nFurthest)
-        m_nPrevious = nLastAnswered;
+    // Back from the first screen after the resume, and a loop-back edit met before
+    // any screen, go to the last item the replay passed as shown (an answered
+    // question, or a format after it whose way back leads to that question).
+    m_nPrevious = nShown;
     for (int k = m_FormatStack.GetCount() - 1; k >= 0; --k)
         ApplyFormatToScreen(*m_FormatStack.GetAt(k), true, true);
     ApplyFormatToScreen(*m_pFormat, true, true);
@@ -364,11 +364,8 @@ void CZaiInt::ProcessItems()
     if (!m_pScreen || m_nEndCode != 0)
         return;
     m_nCurrent = static_cast<int>(std::min(m_pArnDoc ? m_pArnDoc->GetStartItem() : 0u, m_nItemCount));
-    if (m_nCurrent != 0) {
+    if (m_nCurrent != 0)
         m_nStatus = ZAI_STATUS_RUNNING;
-        if (m_nPrevious == -1)
-            m_nPrevious = static_cast<int>(m_nItemCount);
-    }
 
     // Backward jumps taken since the last screen, by the jumping item, with the
     // values they were taken with. Meeting one again unchanged is a loop that
