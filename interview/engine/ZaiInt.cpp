@@ -77,6 +77,20 @@ std::size_t ValuesFingerprint(CVekIntData& data)
     return h;
 }
 
+// Writes the answer of a question and, ahead of it, every value still waiting in
+// the record: skip values of jumps, automatic values and whatever else was set
+// without a screen. The crash tail that follows then covers every value set so
+// far, and the answer's block stays the last one: its recorded next item is where
+// a resume begins.
+bool PutValuesWithAnswer(CVekIntData& data, UINT nAnswer)
+{
+    for (UINT i = 0; i < data.GetSize(); ++i) {
+        if (i != nAnswer && data.GetOffset(i) == 0 && data.GetLoaded(i) && !data.PutValues(i))
+            return false;
+    }
+    return data.PutValues(nAnswer);
+}
+
 } // namespace
 
 CZaiInt::CZaiInt(IZaiHost* pHost, ZaiClock clock)
@@ -541,7 +555,7 @@ bool CZaiInt::DoQuestion()
 
     const UINT nVarIndex = static_cast<UINT>(nVar);
     m_IntData.ReplaceAt(nVarIndex, m_pCurValue, false);
-    if (!m_IntData.PutValues(nVarIndex) || !m_pArnDoc || !m_pArnDoc->SaveInterview()) {
+    if (!PutValuesWithAnswer(m_IntData, nVarIndex) || !m_pArnDoc || !m_pArnDoc->SaveInterview()) {
         m_pCurData.reset();
         m_pCurValue = nullptr;
         AbortInterview();

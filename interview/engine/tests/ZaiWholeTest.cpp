@@ -5,6 +5,7 @@
 #include "common/IntDoc.h"
 #include "interview/engine/ArnDoc.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace zaitest;
@@ -111,5 +112,76 @@ TEST(ZaiWhole, EveryItemKindRunsToCompletionAndTheDataFileHoldsTheAnswers)
     const CVekValue* pWomen = value(women);
     EXPECT_TRUE(pWomen == nullptr || !pWomen->IsValueSet());
     ASSERT_NE(value(fixed), nullptr);
+    EXPECT_EQ(value(fixed)->m_strDisp, QStringLiteral("Fixed"));
+}
+
+// Values set without a screen reach the file with the next answered question: a
+// kill after a skip and an automatic value, a resume and the end of the interview
+// leave both stored.
+TEST(ZaiWhole, SkipAndAutomaticValuesSurviveAKillAndAResume)
+{
+    ControlBuilder b;
+    const int first = b.AddNumber(QStringLiteral("FIRST"));
+    const int skipped = b.AddNumber(QStringLiteral("SKIPPED"));
+    const int fixed = b.AddText(QStringLiteral("FIXED"));
+    const int third = b.AddNumber(QStringLiteral("THIRD"));
+    const int last = b.AddNumber(QStringLiteral("LAST"));
+    b.AddQuestion(first); // 0
+    b.AddSkip(2); // 1
+    b.AddQuestion(skipped); // 2
+    b.AddAuto(fixed, 6, CExpr(), QStringLiteral("Fixed")); // 3
+    b.AddQuestion(third); // 4
+    b.AddQuestion(last); // 5
+
+    InterviewRun run;
+    ASSERT_TRUE(run.Open(b));
+    const QString path = run.DataBase() + QStringLiteral(".ARN");
+    // What a kill leaves once the last question is on screen: the file as it is then.
+    QByteArray killed;
+    run.Screen().steps = { AnswerNumber(11), AnswerNumber(33), [&](const Shown& s, CVekValue* p) {
+                              QFile file(path);
+                              if (file.open(QIODevice::ReadOnly))
+                                  killed = file.readAll();
+                              return Result(ZAI_STOP)(s, p);
+                          } };
+    run.host.confirmAnswers = { true };
+    run.Run();
+    ASSERT_EQ(run.Screen().ShownIndices(), std::vector<UINT>({ 0, 4, 5 }));
+    run.pZai.reset();
+    ASSERT_FALSE(killed.isEmpty());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(killed), killed.size());
+    }
+
+    ASSERT_TRUE(run.OpenAgain(true));
+    ASSERT_EQ(run.Zai().GetArnDoc()->GetStartItem(), 5u);
+    run.Screen().steps = { AnswerNumber(55) };
+    run.Run();
+    ASSERT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
+    CArnDoc* pDoc = run.Zai().GetArnDoc();
+    ASSERT_NE(pDoc, nullptr);
+    run.Zai().GetDict().EndInterview(1700000500, 1, static_cast<int>(run.Zai().GetItemCount()));
+    ASSERT_TRUE(pDoc->WriteInterview());
+    ASSERT_TRUE(pDoc->OnSaveDocument(pDoc->GetPathName()));
+    run.pZai.reset();
+
+    CIntDoc reader;
+    reader.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(reader.OnOpenDocument(path));
+    ASSERT_GE(reader.GetIntCount(), 1u);
+    CVekIntData* pData = reader.GetInterview(reader.GetIntCount() - 1);
+    ASSERT_NE(pData, nullptr);
+    auto value = [&](int v) { return pData->GetVarData(static_cast<UINT>(v)); };
+    for (const auto& [nVar, lData] : { std::pair { first, 11 }, { third, 33 }, { last, 55 } }) {
+        ASSERT_NE(value(nVar), nullptr);
+        EXPECT_EQ(value(nVar)->m_lData, lData);
+    }
+    ASSERT_NE(value(skipped), nullptr);
+    EXPECT_TRUE(value(skipped)->IsSkipped());
+    EXPECT_EQ(value(skipped)->m_strDisp, QStringLiteral("[Skipped]"));
+    ASSERT_NE(value(fixed), nullptr);
+    EXPECT_TRUE(value(fixed)->IsValueSet());
     EXPECT_EQ(value(fixed)->m_strDisp, QStringLiteral("Fixed"));
 }
