@@ -498,7 +498,8 @@ TEST_P(ZaiResumeBack, GoesToTheQuestionAnsweredBeforeTheInterruption)
     if (GetParam().bLoopBackEdit)
         run.Screen().steps = { AnswerNumber(2), AnswerNumber(3) };
     else
-        run.Screen().steps = { Result(ZAI_BACK), AnswerNumber(2), Result(ZAI_RECORDED_NEXT), AnswerNumber(3) };
+        run.Screen().steps
+            = { Result(ZAI_BACK), AnswerNumber(2), Result(ZAI_RECORDED_NEXT), AnswerNumber(3) };
     run.Run();
     EXPECT_EQ(run.Screen().ShownIndices(), GetParam().shownAfterResume);
     EXPECT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
