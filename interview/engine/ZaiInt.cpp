@@ -4,6 +4,7 @@
 #include "common/VekEval.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
+#include "common/VekVersDict.h"
 #include "interview/engine/ArnDoc.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/ZicAutoItems.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -84,8 +86,15 @@ std::size_t ValuesFingerprint(CVekIntData& data)
 // a resume begins.
 bool PutValuesWithAnswer(CVekIntData& data, UINT nAnswer)
 {
+    // The answer's parts go with it.
+    std::vector<UINT> answer { nAnswer };
+    if (const CVekVar* pVar = data.GetDict() ? data.GetDict()->GetVarInfo(nAnswer) : nullptr)
+        answer.insert(answer.end(), pVar->m_Parts.begin(), pVar->m_Parts.end());
     for (UINT i = 0; i < data.GetSize(); ++i) {
-        if (i != nAnswer && data.GetOffset(i) == 0 && data.GetLoaded(i) && !data.PutValues(i))
+        if (data.GetOffset(i) != 0 || !data.GetLoaded(i)
+            || std::find(answer.begin(), answer.end(), i) != answer.end())
+            continue;
+        if (!data.PutValues(i))
             return false;
     }
     return data.PutValues(nAnswer);

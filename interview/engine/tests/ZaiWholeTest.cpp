@@ -138,12 +138,20 @@ TEST(ZaiWhole, SkipAndAutomaticValuesSurviveAKillAndAResume)
     const int fixed = b.AddText(QStringLiteral("FIXED"));
     const int third = b.AddNumber(QStringLiteral("THIRD"));
     const int last = b.AddNumber(QStringLiteral("LAST"));
+    // A combined answer: its value block is followed by its parts'.
+    const int month = b.AddNumber(QStringLiteral("VISIT_M"), 1, 12);
+    const int year = b.AddNumber(QStringLiteral("VISIT_Y"), 1990, 2030);
+    const int visit = b.AddNumber(QStringLiteral("VISIT"), 0, 100000);
+    b.Var(visit)->m_Parts = { static_cast<UINT>(month), static_cast<UINT>(year) };
+    b.Var(month)->m_iCombo = visit;
+    b.Var(year)->m_iCombo = visit;
     b.AddQuestion(first); // 0
-    b.AddSkip(2); // 1
+    b.AddSkip(3); // 1
     b.AddQuestion(skipped); // 2
-    b.AddAuto(fixed, 6, CExpr(), QStringLiteral("Fixed")); // 3
-    b.AddQuestion(third); // 4
-    b.AddQuestion(last); // 5
+    b.AddQuestion(visit); // 3
+    b.AddAuto(fixed, 6, CExpr(), QStringLiteral("Fixed")); // 4
+    b.AddQuestion(third); // 5
+    b.AddQuestion(last); // 6
 
     InterviewRun run;
     ASSERT_TRUE(run.Open(b));
@@ -158,7 +166,7 @@ TEST(ZaiWhole, SkipAndAutomaticValuesSurviveAKillAndAResume)
                           } };
     run.host.confirmAnswers = { true };
     run.Run();
-    ASSERT_EQ(run.Screen().ShownIndices(), std::vector<UINT>({ 0, 4, 5 }));
+    ASSERT_EQ(run.Screen().ShownIndices(), std::vector<UINT>({ 0, 5, 6 }));
     run.pZai.reset();
     ASSERT_FALSE(killed.isEmpty());
     {
@@ -168,7 +176,7 @@ TEST(ZaiWhole, SkipAndAutomaticValuesSurviveAKillAndAResume)
     }
 
     ASSERT_TRUE(run.OpenAgain(true));
-    ASSERT_EQ(run.Zai().GetArnDoc()->GetStartItem(), 5u);
+    ASSERT_EQ(run.Zai().GetArnDoc()->GetStartItem(), 6u);
     run.Screen().steps = { AnswerNumber(55) };
     run.Run();
     ASSERT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
@@ -190,8 +198,10 @@ TEST(ZaiWhole, SkipAndAutomaticValuesSurviveAKillAndAResume)
         ASSERT_NE(value(nVar), nullptr);
         EXPECT_EQ(value(nVar)->m_lData, lData);
     }
-    ASSERT_NE(value(skipped), nullptr);
-    EXPECT_TRUE(value(skipped)->IsSkipped());
+    for (const int nVar : { skipped, visit }) {
+        ASSERT_NE(value(nVar), nullptr) << "variable " << nVar;
+        EXPECT_TRUE(value(nVar)->IsSkipped()) << "variable " << nVar;
+    }
     EXPECT_EQ(value(skipped)->m_strDisp, QStringLiteral("[Skipped]"));
     ASSERT_NE(value(fixed), nullptr);
     EXPECT_TRUE(value(fixed)->IsValueSet());
