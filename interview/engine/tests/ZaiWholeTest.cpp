@@ -461,8 +461,12 @@ TEST(ZaiWhole, InterviewsKilledAtRandomMomentsKeepEverySavedValue)
     }
     ::close(reportFds[1]);
     const auto stopZygotes = qScopeGuard([&] {
-        for (Zygote& z : zygotes)
+        for (Zygote& z : zygotes) {
             ::close(z.cmdFd);
+            // After a failure a zygote may still wait for a writer that hangs.
+            if (HasFailure())
+                ::kill(z.pid, SIGKILL);
+        }
         for (Zygote& z : zygotes) {
             int status = 0;
             ::waitpid(z.pid, &status, 0);
