@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -380,13 +381,15 @@ LOGVALUE CVekEval::List(WORD wType, WORD wRel)
     }
 
     // A special answer is compared by its stored code with the constants of the
-    // list, as it is with a single constant.
-    const CVekValue* pSpecial = nullptr;
+    // list, as it is with a single constant. The code is copied: a member that
+    // names a variable loads that variable's record, and an interview that holds
+    // one record at a time frees the left operand's to make room.
+    std::optional<LONG> specialCode;
     const DWORD dwLeft = Peek();
     if (KindOf(TokenType(dwLeft)) == K_VAR) {
         const CVekValue* pValue = GetValue(TokenIndex(dwLeft));
         if (pValue && pValue->IsSpecial())
-            pSpecial = pValue;
+            specialCode = pValue->m_lData;
     }
     const CVekNumValue left = MathExpr();
     const DWORD dwList = Next();
@@ -401,9 +404,9 @@ LOGVALUE CVekEval::List(WORD wType, WORD wRel)
         }
         LOGVALUE member;
         const DWORD dwMember = Peek();
-        if (pSpecial && KindOf(TokenType(dwMember)) == K_NUM) {
+        if (specialCode && KindOf(TokenType(dwMember)) == K_NUM) {
             ++m_nPos;
-            member = CVekNumValue(pSpecial->m_lData) == Constant(dwMember);
+            member = CVekNumValue(*specialCode) == Constant(dwMember);
         } else {
             member = left == MathExpr();
         }

@@ -249,6 +249,33 @@ TEST_F(VekEvalTest, FlushExprSkipsOneSubExpression)
     }
 }
 
+// An interview read from a long file holds one value record at a time: loading a
+// list member's variable frees the record of the variable on the left. Its special
+// code must still decide the constant members after that.
+TEST_F(VekEvalTest, SpecialCodeInAListOutlivesLoadingAVariableMember)
+{
+    platform::MemFile file(QByteArray(4, '\0'));
+    CVekIntData data;
+    data.Create(&file, m_fx.m_data.GetSize(), BT_DATA_VALUES, true);
+    data.SetDict(&m_fx.m_dict);
+    for (UINT i = 0; i < m_fx.m_data.GetSize(); ++i) {
+        if (const CVekValue* pValue = m_fx.m_data.GetVarData(i))
+            data.ReplaceAt(i, new CVekValue(*pValue), true);
+    }
+    ASSERT_TRUE(data.WritePendingBlocks());
+    data.ReleaseAll();
+
+    const std::vector<std::pair<std::vector<Piece>, LOGVALUE>> cases = {
+        { { kEqList, V("DK"), ListOf(2), V("A"), Small(8) }, LOG_TRUE },
+        { { kNeList, V("DK"), ListOf(2), V("A"), Small(8) }, LOG_FALSE },
+    };
+    for (const auto& [pieces, expected] : cases) {
+        const CExpr expr = Build(pieces);
+        CVekEval eval(&expr, &data);
+        EXPECT_EQ(eval.EvaluateCondition(), expected);
+    }
+}
+
 struct DamageCase
 {
     const char* name;

@@ -4,6 +4,7 @@
 #include "common/VekEval.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
+#include "common/VekVersDict.h"
 #include "interview/engine/ArnDoc.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/ZicAutoItems.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,27 @@ std::size_t ValuesFingerprint(CVekIntData& data)
             h, i, p->m_wFlags, p->m_lData, p->m_range.lMin, p->m_range.lMax, p->m_range.lDiv, p->m_strDisp);
     }
     return h;
+}
+
+// Writes the answer of a question and, ahead of it, every value still waiting in
+// the record: skip values of jumps, automatic values and whatever else was set
+// without a screen. The crash tail that follows then covers every value set so
+// far, and the answer's block stays the last one: its recorded next item is where
+// a resume begins.
+bool PutValuesWithAnswer(CVekIntData& data, UINT nAnswer)
+{
+    // The answer's parts go with it.
+    std::vector<UINT> answer { nAnswer };
+    if (const CVekVar* pVar = data.GetDict() ? data.GetDict()->GetVarInfo(nAnswer) : nullptr)
+        answer.insert(answer.end(), pVar->m_Parts.begin(), pVar->m_Parts.end());
+    for (UINT i = 0; i < data.GetSize(); ++i) {
+        if (data.GetOffset(i) != 0 || !data.GetLoaded(i)
+            || std::find(answer.begin(), answer.end(), i) != answer.end())
+            continue;
+        if (!data.PutValues(i))
+            return false;
+    }
+    return data.PutValues(nAnswer);
 }
 
 } // namespace
@@ -299,7 +322,6 @@ bool CZaiInt::PrepareResumePosition()
     if (nStart == 0)
         return true;
 
-    int nLastAnswered = -1;
     int nShown = -1; // the item the replay last passed as shown
     int nLastFormat = -1;
     for (UINT i = 0; i < nStart; ++i) {
@@ -315,8 +337,7 @@ bool CZaiInt::PrepareResumePosition()
                 : nullptr;
             if (!pValue || !pValue->IsValueSet() || pValue->IsSkipped() || pValue->IsMissing())
                 continue;
-            nLastAnswered = static_cast<int>(i);
-            nShown = nLastAnswered;
+            nShown = static_cast<int>(i);
             if (pValue->m_nPrev < nLastFormat) {
                 // This answer was reached from before the last format: the path
                 // went back past it, so the formats saved after that point are gone.
@@ -349,8 +370,10 @@ bool CZaiInt::PrepareResumePosition()
             nLastFormat = nShown;
         }
     }
-    if (GetDataType(nStart) != ZIC_KIND_QUESTION && nLastAnswered >= 0 && nLastAnswered >= m_nFurthest)
-        m_nPrevious = nLastAnswered;
+    // Back from the first screen after the resume, and a loop-back edit met before
+    // any screen, go to the last item the replay passed as shown (an answered
+    // question, or a format after it whose way back leads to that question).
+    m_nPrevious = nShown;
     for (int k = m_FormatStack.GetCount() - 1; k >= 0; --k)
         ApplyFormatToScreen(*m_FormatStack.GetAt(k), true, true);
     ApplyFormatToScreen(*m_pFormat, true, true);
@@ -364,11 +387,8 @@ void CZaiInt::ProcessItems()
     if (!m_pScreen || m_nEndCode != 0)
         return;
     m_nCurrent = static_cast<int>(std::min(m_pArnDoc ? m_pArnDoc->GetStartItem() : 0u, m_nItemCount));
-    if (m_nCurrent != 0) {
+    if (m_nCurrent != 0)
         m_nStatus = ZAI_STATUS_RUNNING;
-        if (m_nPrevious == -1)
-            m_nPrevious = static_cast<int>(m_nItemCount);
-    }
 
     // Backward jumps taken since the last screen, by the jumping item, with the
     // values they were taken with. Meeting one again unchanged is a loop that
@@ -544,7 +564,7 @@ bool CZaiInt::DoQuestion()
 
     const UINT nVarIndex = static_cast<UINT>(nVar);
     m_IntData.ReplaceAt(nVarIndex, m_pCurValue, false);
-    if (!m_IntData.PutValues(nVarIndex) || !m_pArnDoc || !m_pArnDoc->SaveInterview()) {
+    if (!PutValuesWithAnswer(m_IntData, nVarIndex) || !m_pArnDoc || !m_pArnDoc->SaveInterview()) {
         m_pCurData.reset();
         m_pCurValue = nullptr;
         AbortInterview();

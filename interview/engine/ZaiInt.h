@@ -93,6 +93,8 @@ std::vector<UINT> SharedVariables(const CVekVersDict& dict);
 //  2. The end code is set once, and every path that sets it stops the loop.
 //  3. A question's value is stored and the interview saved before the next
 //     item is taken; a failed save aborts the interview.
+//  4. Every value set before a saved question (by a jump, an automatic value or
+//     a screen) is in the file before that question's crash tail.
 class CZaiInt : public CZicDoc, public CEncResumeHost
 {
 public:

@@ -453,3 +453,63 @@ TEST(ZaiNavigate, ResumedInterviewReplaysFormatsAndGoesOnWhereItStopped)
     EXPECT_EQ(run.Value(a)->m_lData, 1);
     EXPECT_EQ(run.Value(c)->m_lData, 2);
 }
+
+// A resumed interview whose first item shows no question yet: Back on an
+// information screen, and a loop-back edit, go to the question answered last
+// before the interruption, not past the end.
+struct ResumeBackCase
+{
+    const char* name;
+    bool bLoopBackEdit; // else an information screen follows the first question
+    std::vector<UINT> shownAfterResume;
+};
+
+std::ostream& operator<<(std::ostream& os, const ResumeBackCase& c)
+{
+    return os << c.name;
+}
+
+class ZaiResumeBack : public testing::TestWithParam<ResumeBackCase>
+{
+};
+
+TEST_P(ZaiResumeBack, GoesToTheQuestionAnsweredBeforeTheInterruption)
+{
+    ControlBuilder b;
+    const int a = b.AddNumber(QStringLiteral("A"));
+    const int c = b.AddNumber(QStringLiteral("C"));
+    b.AddQuestion(a); // 0
+    if (GetParam().bLoopBackEdit)
+        b.AddEdit(Edit(1, VarEquals(QStringLiteral("A"), static_cast<UINT>(a), 1), ZIC_EDIT_LOOP_BACK)); // 1
+    else
+        b.AddInfo(QStringLiteral("Between")); // 1
+    b.AddQuestion(c); // 2
+    InterviewRun run;
+    ASSERT_TRUE(run.Open(b));
+    // The first answer is saved; the interviewer stops on the next screen and
+    // the interview stays pending, as after a crash.
+    run.Screen().steps = { AnswerNumber(1), Result(ZAI_STOP) };
+    run.host.confirmAnswers = { true };
+    run.Run();
+    ASSERT_EQ(run.Zai().GetEndCode(), ZAI_END_STOPPED);
+
+    ASSERT_TRUE(run.OpenAgain(true));
+    ASSERT_EQ(run.Zai().GetArnDoc()->GetStartItem(), 1u);
+    if (GetParam().bLoopBackEdit)
+        run.Screen().steps = { AnswerNumber(2), AnswerNumber(3) };
+    else
+        run.Screen().steps
+            = { Result(ZAI_BACK), AnswerNumber(2), Result(ZAI_RECORDED_NEXT), AnswerNumber(3) };
+    run.Run();
+    EXPECT_EQ(run.Screen().ShownIndices(), GetParam().shownAfterResume);
+    EXPECT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
+    EXPECT_EQ(run.Value(a)->m_lData, 2);
+    ASSERT_TRUE(run.Value(c)->IsValueSet());
+    EXPECT_FALSE(run.Value(c)->IsSkipped());
+    EXPECT_EQ(run.Value(c)->m_lData, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZaiResumeBack,
+    testing::Values(ResumeBackCase { "BackOnAnInformationScreen", false, { 1, 0, 1, 2 } },
+        ResumeBackCase { "LoopBackEdit", true, { 0, 2 } }),
+    [](const auto& info) { return std::string(info.param.name); });
