@@ -482,13 +482,8 @@ bool CZaiMainFrame::StorePassword(
 
 bool CZaiMainFrame::DeletePasswordKeys(const QString& strControlPath)
 {
-    const QString strEscaped = platform::Profile::EscapeName(strControlPath);
-    if (strControlPath.isEmpty() || strEscaped.isEmpty())
-        return false;
-    const QString strSection = PasswordKeys::Section() + QLatin1Char('/') + strEscaped;
     // Nothing stored is nothing removed.
-    if (platform::Profile::ChildSections(strSection).isEmpty()
-        && platform::Profile::Keys(strSection).isEmpty())
+    if (strControlPath.isEmpty() || !PasswordKeys::HasAny(strControlPath))
         return false;
     return PasswordKeys::Remove(strControlPath);
 }

@@ -534,7 +534,7 @@ TEST_F(ZaiMainFrameTest, SavedInterviewWritesTheSummaryReport)
     EXPECT_TRUE(Texts()[2].startsWith(QStringLiteral("An interview summary has been written to file")));
 }
 
-TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheEscapedGroupAndAnEmptyPathIsRefused)
+TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheControlFilesNameAndAnEmptyPathIsRefused)
 {
     TestFrame frame;
     const QString strPath = QStringLiteral("/x/y/S.MUR");
@@ -542,10 +542,11 @@ TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheEscapedGroupAndAnEmptyPath
     ASSERT_TRUE(
         platform::Profile::WriteString(QStringLiteral("Keep"), QStringLiteral("Me"), QStringLiteral("1")));
     ASSERT_TRUE(frame.StorePassword(QStringLiteral("pw"), strPath, version));
-    const QStringList groups = platform::Profile::ChildSections(PasswordKeys::Section());
-    EXPECT_TRUE(groups.contains(QStringLiteral("%2Fx%2Fy%2FS.MUR")));
-    EXPECT_EQ(platform::Profile::ChildSections(PasswordKeys::Section() + QStringLiteral("/%2Fx%2Fy%2FS.MUR")),
+    // Filed under the name alone, where every program that reads the study looks.
+    EXPECT_EQ(platform::Profile::ChildSections(PasswordKeys::Section()), QStringList { QStringLiteral("S") });
+    EXPECT_EQ(platform::Profile::ChildSections(PasswordKeys::Section() + QStringLiteral("/S")),
         QStringList { QStringLiteral("0") });
+    EXPECT_EQ(PasswordKeys::Find(QStringLiteral("/elsewhere/S.MUR"), version).size(), 1);
 
     EXPECT_FALSE(frame.StorePassword(QStringLiteral("pw"), QString(), version));
     EXPECT_FALSE(frame.DeletePasswordKeys(QString()));
@@ -554,8 +555,7 @@ TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheEscapedGroupAndAnEmptyPath
     EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section()).isEmpty());
 
     EXPECT_TRUE(frame.DeletePasswordKeys(strPath));
-    EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section())
-                     .contains(QStringLiteral("%2Fx%2Fy%2FS.MUR")));
+    EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section()).contains(QStringLiteral("S")));
     // Nothing stored any more: nothing to remove (the command reports 23331).
     EXPECT_FALSE(frame.DeletePasswordKeys(strPath));
     EXPECT_EQ(
