@@ -351,10 +351,13 @@ bool CDataToEncFile::WriteFileTrailer()
     return true;
 }
 
-bool EncryptAndRemove(CDataToEncFile& writer)
+bool EncryptAndRemove(CDataToEncFile& writer, const QString& strReplaced)
 {
     if (!writer.SaveAsEncDoc())
         return false;
+    if (!strReplaced.isEmpty() && QFileInfo(strReplaced) != QFileInfo(writer.GetOutputPath())
+        && QFileInfo::exists(strReplaced) && !QFile::remove(strReplaced))
+        qCWarning(lcEncFile) << "the encrypted copy resumed from stays beside its successor:" << strReplaced;
     if (!QFile::remove(writer.GetDataPath())) {
         qCWarning(lcEncFile) << "the plain data file stays after its encrypted copy:" << writer.GetDataPath();
         return false;
@@ -796,8 +799,7 @@ bool ResumeFromEncrypted(CEncResumeHost& host, const QString& strStoreFolder)
         platform::prompt().Show(strText, platform::Icon::Stop);
         return false;
     }
-    QFile::remove(strCopy);
-    host.SetResumedFromEncrypted();
+    host.SetResumedFromEncrypted(strCopy);
     if (!host.OpenDataDoc(reader.GetOutputPath())) {
         platform::prompt().Show(
             platform::FormatMessage(EncString(23081), { reader.GetOutputPath() }), platform::Icon::Stop);

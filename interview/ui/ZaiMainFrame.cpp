@@ -37,6 +37,8 @@
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr char kFileSettings[] = "File Settings";
@@ -323,9 +325,11 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
     const ZaiAfterSave after = ZaiFrameLogic::AfterSave(bSaved, s);
     if (after.bSummaryReport)
         WriteSummaryReport();
-    if (after.bEncryptedCopy)
-        StartEncryptedCopy(this);
-    else if (after.bRename)
+    if (after.bEncryptedCopy) {
+        // The copy this interview was resumed from goes once its successor is written.
+        if (StartEncryptedCopy(this))
+            m_strEncReplaces = pInt->GetResumedCopy();
+    } else if (after.bRename)
         pInt->RenameDataFile();
     return true;
 }
@@ -389,6 +393,7 @@ bool CZaiMainFrame::StartEncryptedCopy(QWidget* pUserWnd)
     }
     // The file the interview was written to (a per-interview name included).
     m_pEncJob = std::make_unique<CDataToEncFile>(pInt->GetDataPath(), std::move(keys), this);
+    m_strEncReplaces.clear();
     return true;
 }
 
@@ -397,7 +402,8 @@ void CZaiMainFrame::FinishEncryptedCopy()
     if (!m_pEncJob)
         return;
     std::unique_ptr<CDataToEncFile> pJob = std::move(m_pEncJob);
-    if (!EncryptAndRemove(*pJob)) {
+    const QString strReplaced = std::exchange(m_strEncReplaces, QString());
+    if (!EncryptAndRemove(*pJob, strReplaced)) {
         const QString strError = pJob->GetErrorText();
         platform::prompt().Show(strError.isEmpty() ? Text(19090) : strError, platform::Icon::Stop);
     }
