@@ -787,10 +787,12 @@ bool ResumeFromEncrypted(CEncResumeHost& host, const QString& strStoreFolder)
     if (nChosen < 0 || static_cast<std::size_t>(nChosen) >= copies.size())
         return false;
     const QString strCopy = copies[static_cast<std::size_t>(nChosen)].strPath;
+    // Asked before the close: a closed data document no longer knows how it was opened.
+    const bool bCreatedNow = host.IsDataFileCreatedNow();
     host.CloseDataDoc();
     // The file opened for this interview holds nothing yet, but its mere presence
     // would make the restore refuse to overwrite it.
-    if (host.IsDataFileCreatedNow() && QFileInfo::exists(strDataPath))
+    if (bCreatedNow && QFileInfo::exists(strDataPath))
         QFile::remove(strDataPath);
     CEncToDataFile reader(strCopy, nullptr, strStoreFolder);
     if (!reader.SaveAsDataDoc(true)) {

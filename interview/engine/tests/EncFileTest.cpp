@@ -665,7 +665,8 @@ class FakeHost : public CEncResumeHost
 public:
     DWORD GetDictFlags() const override { return m_dwFlags; }
     QString GetDataPath() const override { return m_strDataPath; }
-    bool IsDataFileCreatedNow() const override { return m_bCreatedNow; }
+    // As the interview object answers: a closed data document was created by nobody.
+    bool IsDataFileCreatedNow() const override { return m_bCreatedNow && !m_bClosed; }
     int PickPriorInterview(const std::vector<CPriorEncCopy>& copies) override
     {
         m_offered = copies;

@@ -4,8 +4,10 @@
 
 #include "common/Expr.h"
 #include "common/IntDoc.h"
+#include "common/IntPassword.h"
 #include "common/PasswordKeys.h"
 #include "interview/engine/ArnDoc.h"
+#include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicEditItems.h"
 #include "interview/engine/tests/ZaiTestSupport.h"
@@ -532,6 +534,66 @@ TEST_F(ZaiMainFrameTest, SavedInterviewWritesTheSummaryReport)
     EXPECT_EQ(QDir(m_admin).entryList({ QStringLiteral("*.RTF") }, QDir::Files).size(), 1);
     ASSERT_EQ(Texts().size(), 3);
     EXPECT_TRUE(Texts()[2].startsWith(QStringLiteral("An interview summary has been written to file")));
+}
+
+TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterviewIsSavedAnew)
+{
+    // A study whose interviews leave only encrypted copies, resumable on this machine.
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
+    ASSERT_TRUE(
+        b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
+    CDecodeKeyPair office;
+    ASSERT_TRUE(office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false));
+    b.Keys().emplace_back(
+        QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
+    const QString strControl = b.Write(m_admin, QStringLiteral("E")) + QStringLiteral(".MUR");
+    const auto copies = [&] { return QDir(m_admin).entryList({ QStringLiteral("E *.ENK") }, QDir::Files); };
+    {
+        TestFrame frame;
+        frame.actions = { Yes, [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        Answer({ kYes, kYes });
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    }
+    ASSERT_EQ(copies().size(), 1) << Texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
+    const QString strOld = QDir(m_admin).filePath(copies().first());
+
+    // Resumed: both pickers (the copy, then the interview in it) take their first row.
+    m_prompt.Reset();
+    int nPicked = 0;
+    QTimer picker;
+    picker.setInterval(5);
+    QObject::connect(&picker, &QTimer::timeout, &picker, [&] {
+        if (auto* p = qobject_cast<CZaiPickInt*>(QApplication::activeModalWidget())) {
+            p->OnShowAll();
+            p->List()->setCurrentItem(p->List()->topLevelItem(0));
+            p->accept();
+            ++nPicked;
+        }
+    });
+    picker.start();
+    bool bKeptWhileRunning = false;
+    TestFrame frame;
+    // An answer more, then the interview is ended and saved.
+    frame.actions = { [&](CZaiElemDialog& s) {
+                         bKeptWhileRunning = QFile::exists(strOld);
+                         Yes(s);
+                     },
+        [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+    Answer({ kYes, kYes });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, true)) << Texts().join(u'|').toStdString();
+    picker.stop();
+    EXPECT_EQ(nPicked, 2);
+    EXPECT_TRUE(bKeptWhileRunning);
+    EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave }));
+    // Saved and copied anew: the new copy replaces the old one.
+    EXPECT_FALSE(QFile::exists(strOld));
+    EXPECT_EQ(copies().size(), 1) << copies().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
 }
 
 TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheControlFilesNameAndAnEmptyPathIsRefused)
