@@ -263,9 +263,22 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
     s.bGeneratesNames = pInt->GetGlobal().m_bUniqueDataFile != 0;
     const ZaiEndPlan plan = ZaiFrameLogic::PlanEnd(pInt->GetStatus(), m_bLaunchPending, s);
 
+    // What a data file of encrypted copies still holds in the clear after a revert goes
+    // back under cover (a file restored from a copy for resuming, for one): left
+    // behind, it would also stand in the way of the next restore.
+    const auto coverReverted = [&] {
+        if (!s.bEncryptedCopy)
+            return;
+        QFile file(pInt->GetDefaultDataPath());
+        if (file.open(QIODevice::ReadOnly)) {
+            file.close();
+            StartEncryptedCopy(nullptr);
+        }
+    };
     if (plan.bRevertOnly) {
         pInt->RevertDataFile();
         pInt->CloseDataDoc();
+        coverReverted();
         return true;
     }
     if (plan.bAskPassword) {
@@ -282,14 +295,7 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
         });
         if (choice == ZaiSaveChoice::Discard) {
             pInt->RevertDataFile();
-            // What a data file of encrypted copies still holds in the clear goes back under cover.
-            if (s.bEncryptedCopy) {
-                QFile file(pInt->GetDefaultDataPath());
-                if (file.open(QIODevice::ReadOnly)) {
-                    file.close();
-                    StartEncryptedCopy(nullptr);
-                }
-            }
+            coverReverted();
             return true;
         }
     }

@@ -576,6 +576,19 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
         }
     });
     picker.start();
+    {
+        // Left at once: nothing to save. The copy stays, and the restored file does not
+        // stay behind in the clear (where it would also stop the next restore).
+        TestFrame frame;
+        frame.actions = { [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, true)) << Texts().join(u'|').toStdString();
+        EXPECT_EQ(nPicked, 2);
+        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+        EXPECT_TRUE(QFile::exists(strOld));
+        EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
+    }
+    const QStringList before = copies();
+    nPicked = 0;
     bool bKeptWhileRunning = false;
     TestFrame frame;
     // An answer more, then the interview is ended and saved.
@@ -592,7 +605,7 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave }));
     // Saved and copied anew: the new copy replaces the old one.
     EXPECT_FALSE(QFile::exists(strOld));
-    EXPECT_EQ(copies().size(), 1) << copies().join(u'|').toStdString();
+    EXPECT_EQ(copies().size(), before.size()) << copies().join(u'|').toStdString();
     EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
 }
 
