@@ -829,7 +829,7 @@ void CIntDoc::SetKeyFromHeader(UINT n, const CVekVersDict& dict)
         }
     } else if (dwFlags & PWF_ENCRYPT_INSTALLED) {
         if (m_bAllowRegistryKeys)
-            slot.pKey = ImportEncryption(m_strIdentity, dict.m_Version);
+            slot.pKey = ImportEncryption(GetKeyControlFile(), dict.m_Version);
         if (!slot.pKey)
             slot.nState = CRYPT_STATE_UNREADABLE;
     }

@@ -182,7 +182,8 @@ public:
     virtual bool ScanForCryptData(platform::File* pFile);
     // A key derived from the bytes; null when it cannot be made.
     virtual std::unique_ptr<CEncryptProcess> DefineEncryption(const BYTE* pbData, DWORD dwLength);
-    // The key installed for this control file and version; null when none is installed.
+    // The key installed for this control file (a path or a name: PasswordKeys::KeyName) and
+    // version, the first installed that opens; null when none is installed.
     virtual std::unique_ptr<CEncryptProcess> ImportEncryption(
         const QString& strName, const tagQVERSION& version);
     virtual bool AcquireCSP();
@@ -215,6 +216,14 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
     void SetAllowRegistryKeys(bool bAllow) { m_bAllowRegistryKeys = bAllow; }
+    // The control file whose installed password keys open this file's versions
+    // (PasswordKeys::KeyName names them). Without one, the data file's own path
+    // stands in: the interview programs name a data file after its control file.
+    void SetKeyControlFile(const QString& strPath) { m_strKeyControlFile = strPath; }
+    QString GetKeyControlFile() const
+    {
+        return m_strKeyControlFile.isEmpty() ? m_strPathName : m_strKeyControlFile;
+    }
     // Always-release: at most one interview record, and one value of it, held at a time.
     void SetAlwaysRelease(bool bAlwaysRelease) { m_bAlwaysRelease = bAlwaysRelease; }
     bool IsAlwaysRelease() const { return m_bAlwaysRelease; }
@@ -328,6 +337,7 @@ private:
     bool m_bNeverSaved = false;
     bool m_bModified = false;
     bool m_bAllowRegistryKeys = true;
+    QString m_strKeyControlFile;
     bool m_bAlwaysRelease = false;
     CAuditTrail m_auditTrail;
     int m_nErrorMode = INTDOC_ERRORS_BOX;

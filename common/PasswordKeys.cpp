@@ -47,7 +47,7 @@ void SetError(QString* pError, const QString& text)
 // The control file's group, or empty when the name cannot name one.
 QString FileSection(const QString& strControlFile)
 {
-    const QString escaped = Profile::EscapeName(strControlFile);
+    const QString escaped = Profile::EscapeName(KeyName(strControlFile));
     return escaped.isEmpty() ? QString() : Section() + QLatin1Char('/') + escaped;
 }
 
@@ -56,6 +56,19 @@ QString FileSection(const QString& strControlFile)
 QString Section()
 {
     return QStringLiteral("Passwords");
+}
+
+QString KeyName(const QString& strControlFile)
+{
+    // Paths made on Windows keep their backslashes in stored settings and files.
+    QString strName = strControlFile;
+    strName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    strName = strName.mid(strName.lastIndexOf(QLatin1Char('/')) + 1);
+    // A dot that begins the name starts no extension.
+    const qsizetype dot = strName.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        strName.truncate(dot);
+    return strName;
 }
 
 bool Install(
@@ -119,6 +132,13 @@ bool Remove(const QString& strControlFile, QString* pError)
     return true;
 }
 
+bool HasAny(const QString& strControlFile)
+{
+    const QString section = FileSection(strControlFile);
+    return !section.isEmpty()
+        && !(Profile::ChildSections(section).isEmpty() && Profile::Keys(section).isEmpty());
+}
+
 QList<QByteArray> Find(const QString& strControlFile, const QByteArray& version)
 {
     QList<QByteArray> blobs;
@@ -137,7 +157,8 @@ QList<QByteArray> Find(const QString& strControlFile, const QByteArray& version)
         if (v && blob && *v == version && !blob->isEmpty())
             found.append({ n, *blob });
     }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Subkeys are numbered as they are installed: the first installed comes first.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& f : found)
         blobs.append(f.second);
     return blobs;

@@ -174,6 +174,7 @@ bool CKetInt::OpenControlFile(const QString& strPath)
     }
     m_nCurRecord = 0;
     m_nFurthest = 0;
+    m_nVerified = 0;
     return true;
 }
 
@@ -681,6 +682,8 @@ int CKetInt::Walk(UINT nRow)
         if (nType == ZEC_KIND_DATA) {
             m_nCurRecord = nRow;
             m_nFurthest = std::max(m_nFurthest, nRow);
+            if (m_nMode == KETMODE_VERIFY)
+                m_nVerified = std::max(m_nVerified, nRow);
             return FieldOfRecord(nRow);
         }
         if (nType != ZEC_KIND_SKIP && nType != ZEC_KIND_EDIT && nType != ZEC_KIND_AUTO) {
@@ -931,6 +934,7 @@ void CKetInt::SetStatus()
     m_bDeleted = (m_nStoredStatus & INTSTATUS_DELETED) != 0;
     m_nState = StateOfStatus(m_nStoredStatus);
     m_nFurthest = m_nStoredLast;
+    m_nVerified = m_nState >= KETSTATE_PART_VERIFIED ? m_nStoredLast : 0;
 }
 
 void CKetInt::CompleteStatus()
@@ -948,10 +952,15 @@ void CKetInt::StoreStatus()
         return;
     const bool bStateChanged = StateOfStatus(m_nStoredStatus) != m_nState
         || ((m_nStoredStatus & INTSTATUS_DELETED) != 0) != m_bDeleted;
-    if (!pData->IsModified() && !bStateChanged && m_nFurthest == m_nStoredLast)
+    // Once verification has begun the stored point is the verification's, which
+    // entry never moves: a field keyed only once must not count as verified.
+    UINT nLast = m_nFurthest;
+    if (m_nState >= KETSTATE_PART_VERIFIED)
+        nLast = m_nMode == KETMODE_VERIFY ? m_nVerified : m_nStoredLast;
+    if (!pData->IsModified() && !bStateChanged && nLast == m_nStoredLast)
         return;
     pData->EndInterview(static_cast<DWORD>(CVekVar::Now().toSecsSinceEpoch()),
-        CodeOfState(m_nState, m_bDeleted), static_cast<int>(m_nFurthest));
+        CodeOfState(m_nState, m_bDeleted), static_cast<int>(nLast));
     m_nStoredStatus = pData->m_nStatus;
     m_nStoredLast = pData->m_nLastElem;
 }

@@ -148,6 +148,9 @@ public:
     int GetCurrentVar() const { return m_nCurVar; }
     UINT GetFurthestRecord() const { return m_nFurthest; }
     void SetFurthestRecord(UINT nRecord) { m_nFurthest = nRecord; }
+    // The furthest record the second keying (verify mode) has reached: kept apart
+    // from the first keying's, whose fields past it have not been checked.
+    UINT GetVerifiedRecord() const { return m_nVerified; }
 
     // Typed text of a field: KETSET_*. ".D", ".R", ".N" (any case) and "." go to
     // SetMissing. bForce is the operator's insistence in verify mode (a second
@@ -173,13 +176,18 @@ public:
     // The completion code EndInterview takes for a state (the state itself) with the deleted bit.
     static int CodeOfState(int nState, bool bDeleted);
     // Takes the current interview's state and furthest record (its last element).
+    // The last element is the first keying's furthest record until verification
+    // begins, and from then on the verification's: verification only starts on a
+    // fully entered interview, so the first keying's point is then the form's end
+    // and needs no field of its own in the data file.
     void SetStatus();
     int GetState() const { return m_nState; }
     bool IsDeletedInterview() const { return m_bDeleted; }
     // Interview complete: fully entered in enter mode, fully verified in verify mode.
     void CompleteStatus();
     // Writes the state and the furthest record back into the interview when the
-    // interview changed (EndInterview); nothing in browse mode.
+    // interview changed (EndInterview): once verification has begun, the furthest
+    // record verified; nothing in browse mode.
     void StoreStatus();
 
     // The operator interface beside the prompt service: the error beep and the
@@ -235,6 +243,7 @@ private:
     UINT m_nCurRecord = 0;
     int m_nCurVar = -1;
     UINT m_nFurthest = 0;
+    UINT m_nVerified = 0;
     int m_nState = KETSTATE_NEW;
     bool m_bDeleted = false;
     UINT m_nStoredStatus = 0;

@@ -6,6 +6,7 @@
 #include "common/CnvtToSecret.h"
 #include "common/EncryptProcess.h"
 #include "common/IntPassword.h"
+#include "common/PasswordKeys.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
@@ -264,15 +265,8 @@ bool CPelDoc::IsEquivalentVersion(const CVekVersDict* pControlDict) const
 
 QString CPelDoc::InstalledKeyName()
 {
-    QString strPath
-        = platform::Profile::GetString(QStringLiteral("File Settings"), QStringLiteral("KET Control File"));
-    strPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString strName = QFileInfo(strPath).fileName();
-    // The extension goes when its dot lies within the last four characters.
-    const qsizetype dot = strName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && dot >= strName.size() - 4)
-        strName.truncate(dot);
-    return strName;
+    return PasswordKeys::KeyName(
+        platform::Profile::GetString(QStringLiteral("File Settings"), QStringLiteral("KET Control File")));
 }
 
 std::unique_ptr<CEncryptProcess> CPelDoc::ImportEncryption(const QString& strName, const tagQVERSION& version)

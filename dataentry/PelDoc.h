@@ -146,10 +146,10 @@ public:
     bool ReadExtraTrailer(CBlock* pBlock) override;
     bool WriteExtraTrailer(CBlock* pBlock) override;
     void DeleteContents() override;
-    // Installed keys are named by the last control file used, not by the file's identity.
+    // Installed keys are found through the last control file used.
     std::unique_ptr<CEncryptProcess> ImportEncryption(
         const QString& strName, const tagQVERSION& version) override;
-    // That name: the settings' last control file without folder and extension.
+    // That control file's key name (PasswordKeys::KeyName).
     static QString InstalledKeyName();
 
 private:

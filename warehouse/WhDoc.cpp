@@ -16,8 +16,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -122,6 +124,8 @@ void CWhDoc::SetDefaultOptions()
 void CWhDoc::DeleteContents()
 {
     CIntDoc::DeleteContents();
+    m_bForeignSource = false;
+    m_sourceTrailer.clear();
     m_pendingTransfers.clear();
     ForgetDupIndex();
     m_nDelCount = 0;
@@ -140,6 +144,8 @@ bool CWhDoc::ReadFileHeader(platform::File* pFile)
     }
     const DWORD dwFileKind = GetDataKind();
     MarkRoles(dwFileKind);
+    m_bForeignSource = dwFileKind != DATAKIND_WAREHOUSE && dwFileKind != DATAKIND_LOCAL_WAREHOUSE
+        && dwFileKind != DATAKIND_SHIPMENT && dwFileKind != DATAKIND_RECONCILIATION;
 
     const bool bAnyKind = m_dwExpectedKind == DATAKIND_WAREHOUSE;
     if (!bAnyKind && (dwFileKind & 0xF0000000u) != (m_dwExpectedKind & 0xF0000000u)) {
@@ -166,6 +172,15 @@ bool CWhDoc::ReadExtraTrailer(CBlock* pBlock)
     SetDefaultOptions();
     if (!pBlock)
         return false;
+    if (m_bForeignSource) {
+        const DWORD dwPos = std::min(pBlock->GetPosition(), pBlock->GetDataLength());
+        const auto* pBytes = reinterpret_cast<const char*>(std::as_const(*pBlock).GetBuffer());
+        m_sourceTrailer = pBytes
+            ? QByteArray(pBytes + dwPos, static_cast<qsizetype>(pBlock->GetDataLength() - dwPos))
+            : QByteArray();
+        pBlock->SetPosition(pBlock->GetDataLength());
+        return true;
+    }
     if (!ReadTrailerFields(pBlock)) {
         SetDefaultOptions();
         return false;
@@ -236,6 +251,10 @@ bool CWhDoc::WriteExtraTrailer(CBlock* pBlock)
 {
     if (!pBlock)
         return false;
+    if (m_bForeignSource) {
+        pBlock->PutBytes(m_sourceTrailer.constData(), static_cast<DWORD>(m_sourceTrailer.size()));
+        return true;
+    }
     if (IsModified() && m_nTrailerVersion < WH_TRAILER_VERSION)
         m_nTrailerVersion = WH_TRAILER_VERSION;
     const UINT nVersion = std::max<UINT>(m_nTrailerVersion, 1);

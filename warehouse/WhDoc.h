@@ -275,7 +275,9 @@ public:
     // ---- end of saving and compaction ----
 
 protected:
-    bool HasWarehouseData() const override { return true; }
+    // A data file of another kind, opened only as a source, is no warehouse: it keeps
+    // its own format when its transfer marks are saved.
+    bool HasWarehouseData() const override { return !m_bForeignSource; }
     void RecoverVersionExtra(CBlock* pBlock, DWORD dwOffset) override;
     // The version dictionary's extra block, through one seam so the dictionary's own
     // reader and writer can be swapped in.
@@ -307,6 +309,11 @@ private:
     void ForgetDupIndex();
 
     bool m_bKindRefused = false;
+    // The file's stored kind is not a warehouse kind (an interview or paper data file
+    // opened as a source): its own extra trailer, kept as read, is what a save writes
+    // back, so the program that made the file still finds what it stored there.
+    bool m_bForeignSource = false;
+    QByteArray m_sourceTrailer;
     // "Yes to All" in the replace dialog: option 0 for the rest of the transfer (-1: none).
     int m_nDupOverride = -1;
     // Entries by identifier text, for the duplicate checks of large warehouses; it

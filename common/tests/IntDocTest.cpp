@@ -209,12 +209,16 @@ TEST_F(IntDocTest, VersionKeyedFromItsIdentityReadsWithoutAPassword)
 
 TEST_F(IntDocTest, InstalledKeyNamesReadMaskedWithoutTheKeyAndInClearWithIt)
 {
+    // Installed by Add Passwords with the control file's whole path; the documents
+    // name the control file in other ways and still meet the key.
+    const QString kControl = QStringLiteral("/studies/HOUSEHOLD.MUR");
     CIntDoc writer;
     Prepare(writer);
+    writer.SetKeyControlFile(QStringLiteral("HOUSEHOLD"));
     auto pDict = MakeVersion(2222, 4, PWF_ENCRYPT_INSTALLED);
     QString error;
     ASSERT_TRUE(PasswordKeys::Install(
-        kIdentity, pDict->m_Version.ToByteArray(), QStringLiteral("secret pw 1"), &error))
+        kControl, pDict->m_Version.ToByteArray(), QStringLiteral("secret pw 1"), &error))
         << error.toStdString();
     ASSERT_TRUE(OpenMem(writer, QByteArray()));
     for (UINT k = 0; k < 2; ++k)
@@ -222,10 +226,15 @@ TEST_F(IntDocTest, InstalledKeyNamesReadMaskedWithoutTheKeyAndInClearWithIt)
     ASSERT_TRUE(writer.OnSaveDocument(QString()));
     const QByteArray bytes = FileBytes(writer);
     EXPECT_FALSE(bytes.contains("Alice"));
+    // A later key for the same version (another password) does not displace the first.
+    ASSERT_TRUE(PasswordKeys::Install(QStringLiteral("HOUSEHOLD.MUR"), pDict->m_Version.ToByteArray(),
+        QStringLiteral("secret pw 2"), &error))
+        << error.toStdString();
 
     {
         CIntDoc doc;
         doc.SetAllowRegistryKeys(false);
+        doc.SetKeyControlFile(kControl);
         ASSERT_TRUE(OpenMem(doc, bytes));
         EXPECT_EQ(doc.GetCryptState(0), CRYPT_STATE_UNREADABLE);
         const QString name = doc.GetIntEntry(0)->m_strName;
@@ -240,15 +249,32 @@ TEST_F(IntDocTest, InstalledKeyNamesReadMaskedWithoutTheKeyAndInClearWithIt)
         doc.SetModifiedFlag();
         ASSERT_TRUE(doc.OnSaveDocument(QString()));
         CIntDoc withKey;
+        withKey.SetKeyControlFile(kControl);
         ASSERT_TRUE(OpenMem(withKey, FileBytes(doc)));
         EXPECT_EQ(withKey.GetIntEntry(0)->m_strName, SiteOf(0) + QLatin1Char('/') + SubjectOf(0));
     }
+    {
+        // Without a control file named, the data file's name stands in for it: the
+        // in-memory file is "/data/SURVEY.ARN", the data file of "SURVEY.MUR".
+        CIntDoc doc;
+        ASSERT_TRUE(OpenMem(doc, bytes));
+        EXPECT_EQ(doc.GetCryptState(0), CRYPT_STATE_UNREADABLE);
+        ASSERT_TRUE(PasswordKeys::Install(QStringLiteral("/studies/SURVEY.MUR"),
+            pDict->m_Version.ToByteArray(), QStringLiteral("secret pw 1"), &error))
+            << error.toStdString();
+        CIntDoc again;
+        ASSERT_TRUE(OpenMem(again, bytes));
+        EXPECT_EQ(again.GetCryptState(0), CRYPT_STATE_READY);
+        ExpectInterview(again, 0, 0, 4);
+        ASSERT_TRUE(PasswordKeys::Remove(QStringLiteral("SURVEY")));
+    }
     CIntDoc doc;
+    doc.SetKeyControlFile(QStringLiteral("C:\\Field\\HOUSEHOLD.MUR"));
     ASSERT_TRUE(OpenMem(doc, bytes));
     EXPECT_EQ(doc.GetCryptState(0), CRYPT_STATE_READY);
     EXPECT_EQ(doc.GetIntEntry(1)->m_strName, SiteOf(1) + QLatin1Char('/') + SubjectOf(1));
     ExpectInterview(doc, 1, 1, 4);
-    ASSERT_TRUE(PasswordKeys::Remove(kIdentity));
+    ASSERT_TRUE(PasswordKeys::Remove(kControl));
 }
 
 TEST_F(IntDocTest, AVersionWithoutItsKeyTakesNoInterviews)

@@ -62,36 +62,33 @@ QByteArray EncryptWithPassword(const QByteArray& passwordBytes, QByteArray plain
 TEST_F(PasswordKeysTest, InstallsNumberedSubkeysWithVersionAndSealedBlob)
 {
     QString error;
-    ASSERT_TRUE(
-        PasswordKeys::Install(QStringLiteral("SURVEY.MUR"), kVersionA, QStringLiteral("first pw"), &error))
+    ASSERT_TRUE(PasswordKeys::Install(
+        QStringLiteral("/studies/SURVEY.MUR"), kVersionA, QStringLiteral("first pw"), &error))
         << error.toStdString();
     ASSERT_TRUE(
         PasswordKeys::Install(QStringLiteral("SURVEY.MUR"), kVersionA, QStringLiteral("second pw"), &error));
     ASSERT_TRUE(
-        PasswordKeys::Install(QStringLiteral("SURVEY.MUR"), kVersionB, QStringLiteral("third pw"), &error));
+        PasswordKeys::Install(QStringLiteral("SURVEY"), kVersionB, QStringLiteral("third pw"), &error));
 
-    EXPECT_EQ(
-        Profile::ChildSections(QStringLiteral("Passwords")), QStringList { QStringLiteral("SURVEY.MUR") });
-    EXPECT_EQ(Profile::ChildSections(QStringLiteral("Passwords/SURVEY.MUR")),
+    EXPECT_EQ(Profile::ChildSections(QStringLiteral("Passwords")), QStringList { QStringLiteral("SURVEY") });
+    EXPECT_EQ(Profile::ChildSections(QStringLiteral("Passwords/SURVEY")),
         (QStringList { QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2") }));
-    EXPECT_EQ(Profile::Keys(QStringLiteral("Passwords/SURVEY.MUR/0")),
+    EXPECT_EQ(Profile::Keys(QStringLiteral("Passwords/SURVEY/0")),
         (QStringList { QStringLiteral("Blob"), QStringLiteral("Version") }));
-    EXPECT_EQ(
-        Profile::GetBinary(QStringLiteral("Passwords/SURVEY.MUR/1"), QStringLiteral("Version")), kVersionA);
-    EXPECT_EQ(
-        Profile::GetBinary(QStringLiteral("Passwords/SURVEY.MUR/2"), QStringLiteral("Version")), kVersionB);
-    const auto blob = Profile::GetBinary(QStringLiteral("Passwords/SURVEY.MUR/0"), QStringLiteral("Blob"));
+    EXPECT_EQ(Profile::GetBinary(QStringLiteral("Passwords/SURVEY/1"), QStringLiteral("Version")), kVersionA);
+    EXPECT_EQ(Profile::GetBinary(QStringLiteral("Passwords/SURVEY/2"), QStringLiteral("Version")), kVersionB);
+    const auto blob = Profile::GetBinary(QStringLiteral("Passwords/SURVEY/0"), QStringLiteral("Blob"));
     ASSERT_TRUE(blob.has_value());
     EXPECT_EQ(
         vektest::Dump(blob->left(12)), vektest::Dump(vektest::Hex("01 02 00 00 01 68 00 00 00 A4 00 00")));
 
-    // The latest key of a version comes first; each opens data made with its password.
+    // The first key installed for a version comes first; each opens data made with its password.
     const QList<QByteArray> found = PasswordKeys::Find(QStringLiteral("SURVEY.MUR"), kVersionA);
     ASSERT_EQ(found.size(), 2);
-    EXPECT_EQ(found[1], *blob);
+    EXPECT_EQ(found[0], *blob);
     const QByteArray plain("interview values");
-    EXPECT_EQ(DecryptWithBlob(found[0], EncryptWithPassword("second pw", plain)), plain);
-    EXPECT_EQ(DecryptWithBlob(found[1], EncryptWithPassword("first pw", plain)), plain);
+    EXPECT_EQ(DecryptWithBlob(found[0], EncryptWithPassword("first pw", plain)), plain);
+    EXPECT_EQ(DecryptWithBlob(found[1], EncryptWithPassword("second pw", plain)), plain);
     EXPECT_EQ(PasswordKeys::Find(QStringLiteral("SURVEY.MUR"), kVersionB).size(), 1);
     EXPECT_TRUE(PasswordKeys::Find(QStringLiteral("OTHER.MUR"), kVersionA).isEmpty());
 }
@@ -101,8 +98,8 @@ TEST_F(PasswordKeysTest, RawKeyIsNeverStored)
     ASSERT_TRUE(PasswordKeys::Install(QStringLiteral("SURVEY.MUR"), kVersionA, QStringLiteral("first pw")));
     // The raw key is the MD5 of the password bytes.
     const QByteArray raw = platform::crypto::Md5("first pw");
-    for (const QString& key : Profile::Keys(QStringLiteral("Passwords/SURVEY.MUR/0"))) {
-        const auto value = Profile::GetBinary(QStringLiteral("Passwords/SURVEY.MUR/0"), key);
+    for (const QString& key : Profile::Keys(QStringLiteral("Passwords/SURVEY/0"))) {
+        const auto value = Profile::GetBinary(QStringLiteral("Passwords/SURVEY/0"), key);
         ASSERT_TRUE(value.has_value());
         EXPECT_FALSE(value->contains(raw)) << key.toStdString();
     }
@@ -111,6 +108,42 @@ TEST_F(PasswordKeysTest, RawKeyIsNeverStored)
     EXPECT_FALSE(text.toLower().contains(raw.toHex()));
     EXPECT_FALSE(text.contains("first pw"));
 }
+
+struct KeyNameCase
+{
+    const char* name;
+    QString controlFile;
+    QString keyName;
+};
+
+class PasswordKeysKeyNameTest : public PasswordKeysTest, public ::testing::WithParamInterface<KeyNameCase>
+{
+};
+
+// However a program names its control file, a key installed by Add Passwords (which
+// passes the chosen file's whole path) is the one it finds.
+TEST_P(PasswordKeysKeyNameTest, EveryFormOfTheControlFileMeetsUnderOneName)
+{
+    const KeyNameCase& c = GetParam();
+    EXPECT_EQ(PasswordKeys::KeyName(c.controlFile), c.keyName);
+    ASSERT_TRUE(
+        PasswordKeys::Install(QStringLiteral("/home/field/studies/") + c.keyName + QStringLiteral(".MUR"),
+            kVersionA, QStringLiteral("study pw")));
+    EXPECT_EQ(PasswordKeys::Find(c.controlFile, kVersionA).size(), 1);
+    EXPECT_TRUE(PasswordKeys::HasAny(c.controlFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PasswordKeysKeyNameTest,
+    ::testing::Values(KeyNameCase { "bare_name", QStringLiteral("SURVEY"), QStringLiteral("SURVEY") },
+        KeyNameCase { "name_and_extension", QStringLiteral("SURVEY.MUR"), QStringLiteral("SURVEY") },
+        KeyNameCase { "full_path", QStringLiteral("/data/SURVEY.MUR"), QStringLiteral("SURVEY") },
+        KeyNameCase { "windows_path", QStringLiteral("C:\\Field\\SURVEY.KET"), QStringLiteral("SURVEY") },
+        KeyNameCase { "other_program", QStringLiteral("/data/SURVEY.ELM"), QStringLiteral("SURVEY") },
+        KeyNameCase { "long_extension", QStringLiteral("/data/SURVEY.backup"), QStringLiteral("SURVEY") },
+        KeyNameCase { "dots_in_name", QStringLiteral("/data/wave.2.MUR"), QStringLiteral("wave.2") },
+        KeyNameCase { "dotted_folder", QStringLiteral("/data.v2/SURVEY"), QStringLiteral("SURVEY") },
+        KeyNameCase { "leading_dot", QStringLiteral("/data/.SURVEY"), QStringLiteral(".SURVEY") }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase
 {
@@ -147,14 +180,12 @@ TEST_P(PasswordKeysNameTest, NameStaysOneGroupAndRemovalTouchesNothingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PasswordKeysNameTest,
-    ::testing::Values(NameCase { "plain", QStringLiteral("SURVEY.MUR"), QStringLiteral("SURVEY.MUR") },
-        NameCase { "slash", QStringLiteral("a/b"), QStringLiteral("a%2Fb") },
-        NameCase { "only_slash", QStringLiteral("/"), QStringLiteral("%2F") },
-        NameCase { "backslashes", QStringLiteral("..\\..\\File Settings"),
-            QStringLiteral("..%5C..%5CFile Settings") },
+    ::testing::Values(NameCase { "plain", QStringLiteral("SURVEY.MUR"), QStringLiteral("SURVEY") },
+        NameCase { "folders", QStringLiteral("a/b"), QStringLiteral("b") },
+        NameCase { "backslashes", QStringLiteral("..\\..\\File Settings"), QStringLiteral("File Settings") },
         NameCase { "percent", QStringLiteral("50%2F"), QStringLiteral("50%252F") },
         NameCase { "section_name", QStringLiteral("File Settings"), QStringLiteral("File Settings") },
-        NameCase { "up", QStringLiteral("../File Settings"), QStringLiteral("..%2FFile Settings") }),
+        NameCase { "up", QStringLiteral("../File Settings"), QStringLiteral("File Settings") }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordKeysTest, EmptyNameIsRefused)
@@ -162,11 +193,16 @@ TEST_F(PasswordKeysTest, EmptyNameIsRefused)
     ASSERT_TRUE(PasswordKeys::Install(QStringLiteral("KEEP.MUR"), kVersionA, QStringLiteral("kept pw")));
     const QByteArray before = ProfileText();
     QString error;
-    EXPECT_FALSE(PasswordKeys::Install(QString(), kVersionA, QStringLiteral("some pw"), &error));
-    EXPECT_FALSE(error.isEmpty());
-    error.clear();
-    EXPECT_FALSE(PasswordKeys::Remove(QString(), &error));
-    EXPECT_FALSE(error.isEmpty());
+    // No name at all, or a folder with no file name in it.
+    for (const QString& strNoName : { QString(), QStringLiteral("/"), QStringLiteral("C:\\Field\\") }) {
+        error.clear();
+        EXPECT_FALSE(PasswordKeys::Install(strNoName, kVersionA, QStringLiteral("some pw"), &error));
+        EXPECT_FALSE(error.isEmpty());
+        error.clear();
+        EXPECT_FALSE(PasswordKeys::Remove(strNoName, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(PasswordKeys::HasAny(strNoName));
+    }
     EXPECT_EQ(ProfileText(), before);
 }
 
@@ -185,16 +221,14 @@ TEST_F(PasswordKeysTest, TakenSubkeyNameIsNotOverwritten)
 {
     // A hand-edited profile with subkeys "0" and "2": the count (2) is taken already.
     ASSERT_TRUE(
-        Profile::WriteBinary(QStringLiteral("Passwords/SURVEY.MUR/0"), QStringLiteral("Version"), kVersionB));
+        Profile::WriteBinary(QStringLiteral("Passwords/SURVEY/0"), QStringLiteral("Version"), kVersionB));
     ASSERT_TRUE(
-        Profile::WriteBinary(QStringLiteral("Passwords/SURVEY.MUR/2"), QStringLiteral("Version"), kVersionB));
-    ASSERT_TRUE(
-        Profile::WriteBinary(QStringLiteral("Passwords/SURVEY.MUR/2"), QStringLiteral("Blob"), "old"));
+        Profile::WriteBinary(QStringLiteral("Passwords/SURVEY/2"), QStringLiteral("Version"), kVersionB));
+    ASSERT_TRUE(Profile::WriteBinary(QStringLiteral("Passwords/SURVEY/2"), QStringLiteral("Blob"), "old"));
     ASSERT_TRUE(PasswordKeys::Install(QStringLiteral("SURVEY.MUR"), kVersionA, QStringLiteral("new pw")));
-    EXPECT_EQ(Profile::GetBinary(QStringLiteral("Passwords/SURVEY.MUR/2"), QStringLiteral("Blob")),
-        QByteArray("old"));
     EXPECT_EQ(
-        Profile::GetBinary(QStringLiteral("Passwords/SURVEY.MUR/3"), QStringLiteral("Version")), kVersionA);
+        Profile::GetBinary(QStringLiteral("Passwords/SURVEY/2"), QStringLiteral("Blob")), QByteArray("old"));
+    EXPECT_EQ(Profile::GetBinary(QStringLiteral("Passwords/SURVEY/3"), QStringLiteral("Version")), kVersionA);
 }
 
 } // namespace

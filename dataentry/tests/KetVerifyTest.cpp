@@ -375,4 +375,58 @@ TEST_F(KetPaperTest, KeyedThenVerifiedWithTwoDifferences)
     EXPECT_EQ(m_nBeeps, 0);
 }
 
+// Verification stopped part way resumes where the second keying stopped, not where
+// the first keying ended: the fields between were never keyed twice.
+TEST_F(KetPaperTest, PartlyVerifiedInterviewResumesWhereVerificationStopped)
+{
+    ASSERT_TRUE(
+        WriteControlFile(m_dir.filePath(QStringLiteral("Paper.KET")), Questionnaire(), DefaultGlobal()));
+    {
+        Session s;
+        Start(s, KETMODE_ENTER);
+        EXPECT_EQ(Key(s, kId, "17"), 1);
+        EXPECT_EQ(Key(s, kQ1, "1"), 2);
+        EXPECT_EQ(Key(s, kAge, "40"), 3);
+        EXPECT_EQ(Key(s, kName, "Smith"), 4);
+        s.ket.StoreStatus();
+        ASSERT_TRUE(s.pel.SaveOnClose());
+    }
+    {
+        // Nothing verified yet: opening and leaving changes nothing.
+        Session s;
+        Start(s, KETMODE_VERIFY);
+        EXPECT_EQ(s.pel.GetResumeRecord(), 0u);
+        s.ket.StoreStatus();
+        EXPECT_FALSE(s.pel.GetRecord()->IsModified());
+    }
+    {
+        Session s;
+        Start(s, KETMODE_VERIFY);
+        EXPECT_EQ(Key(s, kId, "17"), 1);
+        EXPECT_EQ(Key(s, kQ1, "1"), 2); // on AGE (row 2) when the operator stops
+        EXPECT_EQ(s.ket.GetState(), KETSTATE_PART_VERIFIED);
+        EXPECT_EQ(s.ket.GetVerifiedRecord(), 2u);
+        s.ket.StoreStatus();
+        ASSERT_TRUE(s.pel.SaveOnClose());
+    }
+    {
+        Session s;
+        Start(s, KETMODE_VERIFY);
+        EXPECT_EQ(s.pel.GetStatus(), 4u);
+        EXPECT_EQ(s.pel.GetResumeRecord(), 2u);
+        EXPECT_EQ(s.ket.GetVerifiedRecord(), 2u);
+        // Going on from there, the rest of the form is verified and the interview completes.
+        EXPECT_EQ(s.ket.RunChecksFrom(s.pel.GetResumeRecord()), 2);
+        EXPECT_EQ(Key(s, kAge, "40"), 3);
+        EXPECT_EQ(Key(s, kName, "Smith"), 4);
+        EXPECT_EQ(s.ket.GetState(), KETSTATE_VERIFIED);
+        s.ket.StoreStatus();
+        ASSERT_TRUE(s.pel.SaveOnClose());
+    }
+    Session s;
+    Start(s, KETMODE_BROWSE);
+    EXPECT_EQ(s.pel.GetStatus(), 8u);
+    EXPECT_EQ(s.pel.GetRecord()->m_nLastElem, 4u);
+}
+
 } // namespace

@@ -715,6 +715,39 @@ TEST_F(PelDocTest, AReadPasswordVersionReadsOnlyWithItsInstalledKey)
     EXPECT_NE(doc.GetRecord()->m_strSubjectID, SubjectOf(0));
 }
 
+// The data-entry program's look-up: the last control file it opened names the key
+// that Add Passwords installed for the file the user picked, wherever that lay.
+TEST_F(PelDocTest, AKeyInstalledByAddPasswordsIsFoundThroughTheLastControlFile)
+{
+    const QString path = PathOf(QStringLiteral("FIELD.PEL"));
+    auto pControl = MakeDict(8100, kVars, PWF_ENCRYPT_INSTALLED, HashOf(QStringLiteral("read password")));
+    platform::Profile::WriteString(QStringLiteral("File Settings"), QStringLiteral("KET Control File"),
+        QStringLiteral("C:\\Surveys\\Round2.KET"));
+    QString error;
+    ASSERT_TRUE(PasswordKeys::Install(QStringLiteral("/media/usb/Round2.KET"),
+        pControl->m_Version.ToByteArray(), QStringLiteral("read password"), &error))
+        << error.toStdString();
+    EXPECT_EQ(CPelDoc::InstalledKeyName(), QStringLiteral("Round2"));
+    {
+        CPelDoc doc;
+        ASSERT_TRUE(doc.OpenDataFile(path, PELMODE_ENTER, pControl.get()));
+        ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_START));
+        Key(doc, 0);
+        ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_NEXT));
+        ASSERT_TRUE(doc.SaveOnClose());
+    }
+    EXPECT_FALSE(ReadAll(path).contains("Alice0"));
+    {
+        CPelDoc doc;
+        ASSERT_TRUE(doc.OpenDataFile(path, PELMODE_BROWSE, pControl.get()));
+        ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_START));
+        ExpectKeyed(doc, 0);
+    }
+    EXPECT_FALSE(m_prompt.Texts().contains(
+        QStringLiteral("Please add appropriate password before running this control file.")));
+    ASSERT_TRUE(PasswordKeys::Remove(QStringLiteral("Round2")));
+}
+
 // ---- failures ----
 
 TEST_F(PelDocTest, AFailedWriteOfANewInterviewKeepsItCurrentAndInMemory)

@@ -159,6 +159,7 @@ private:
     // the last item reached, or -1 when they do not read.
     int ReadPendingValues(DWORD dwHeader, CVekIntData* pIntData);
     bool IsLastControlFile(const QString& strControlPath) const;
+    // The control file (path and extension) whose installed keys the versions take.
     QString ControlFileName(const QString& strControlPath) const;
     static QString TimeText(DWORD dwTime);
 

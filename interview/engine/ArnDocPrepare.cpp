@@ -12,7 +12,6 @@
 #include "platform/Strings.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -75,8 +74,8 @@ void CArnDoc::ShowResumeMessage(DWORD dwTime)
 
 QString CArnDoc::ControlFileName(const QString& strControlPath) const
 {
-    return QFileInfo(strControlPath).fileName()
-        + (m_nMode == 3 ? QStringLiteral(".MUR") : QStringLiteral(".ELM"));
+    // The whole control file's path: the installed keys are named by one rule from it.
+    return strControlPath + (m_nMode == 3 ? QStringLiteral(".MUR") : QStringLiteral(".ELM"));
 }
 
 bool CArnDoc::IsLastControlFile(const QString& strControlPath) const

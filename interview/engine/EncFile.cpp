@@ -351,10 +351,13 @@ bool CDataToEncFile::WriteFileTrailer()
     return true;
 }
 
-bool EncryptAndRemove(CDataToEncFile& writer)
+bool EncryptAndRemove(CDataToEncFile& writer, const QString& strReplaced)
 {
     if (!writer.SaveAsEncDoc())
         return false;
+    if (!strReplaced.isEmpty() && QFileInfo(strReplaced) != QFileInfo(writer.GetOutputPath())
+        && QFileInfo::exists(strReplaced) && !QFile::remove(strReplaced))
+        qCWarning(lcEncFile) << "the encrypted copy resumed from stays beside its successor:" << strReplaced;
     if (!QFile::remove(writer.GetDataPath())) {
         qCWarning(lcEncFile) << "the plain data file stays after its encrypted copy:" << writer.GetDataPath();
         return false;
@@ -784,10 +787,12 @@ bool ResumeFromEncrypted(CEncResumeHost& host, const QString& strStoreFolder)
     if (nChosen < 0 || static_cast<std::size_t>(nChosen) >= copies.size())
         return false;
     const QString strCopy = copies[static_cast<std::size_t>(nChosen)].strPath;
+    // Asked before the close: a closed data document no longer knows how it was opened.
+    const bool bCreatedNow = host.IsDataFileCreatedNow();
     host.CloseDataDoc();
     // The file opened for this interview holds nothing yet, but its mere presence
     // would make the restore refuse to overwrite it.
-    if (host.IsDataFileCreatedNow() && QFileInfo::exists(strDataPath))
+    if (bCreatedNow && QFileInfo::exists(strDataPath))
         QFile::remove(strDataPath);
     CEncToDataFile reader(strCopy, nullptr, strStoreFolder);
     if (!reader.SaveAsDataDoc(true)) {
@@ -796,8 +801,7 @@ bool ResumeFromEncrypted(CEncResumeHost& host, const QString& strStoreFolder)
         platform::prompt().Show(strText, platform::Icon::Stop);
         return false;
     }
-    QFile::remove(strCopy);
-    host.SetResumedFromEncrypted();
+    host.SetResumedFromEncrypted(strCopy);
     if (!host.OpenDataDoc(reader.GetOutputPath())) {
         platform::prompt().Show(
             platform::FormatMessage(EncString(23081), { reader.GetOutputPath() }), platform::Icon::Stop);

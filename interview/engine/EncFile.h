@@ -213,7 +213,10 @@ public:
     virtual void CloseDataDoc() = 0;
     // Opens the restored data file as the interview's data document.
     virtual bool OpenDataDoc(const QString& strPath) = 0;
-    virtual void SetResumedFromEncrypted() = 0;
+    // The interview now runs on what strCopy held. The copy stays on disk: its format
+    // has no check of its own, so a damaged middle would restore without a word, and
+    // the copy is the only other record of the interview until a new one is written.
+    virtual void SetResumedFromEncrypted(const QString& strCopy) = 0;
 };
 
 inline constexpr DWORD DICT_FLAG_ALLOW_RESUME = 0x1000;
@@ -233,4 +236,6 @@ QDateTime TimeFromEncName(const QString& strEncPath, const QString& strDataPath)
 // Encrypts the writer's data file and deletes the plain file once the copy is safely
 // on disk. With data files written per interview the writer must be given the file
 // the interview was actually written to. False (plain file kept) when the copy fails.
-bool EncryptAndRemove(CDataToEncFile& writer);
+// strReplaced, the encrypted copy an interview was resumed from and has since been
+// saved over, is deleted only after the new copy is on disk.
+bool EncryptAndRemove(CDataToEncFile& writer, const QString& strReplaced = {});

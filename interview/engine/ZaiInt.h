@@ -169,7 +169,11 @@ public:
     int PickPriorInterview(const std::vector<CPriorEncCopy>& copies) override;
     void CloseDataDoc() override;
     bool OpenDataDoc(const QString& strPath) override;
-    void SetResumedFromEncrypted() override { m_bResumedFromEncrypted = true; }
+    void SetResumedFromEncrypted(const QString& strCopy) override
+    {
+        m_bResumedFromEncrypted = true;
+        m_strResumedCopy = strCopy;
+    }
 
     // ---- state ----
     int GetStatus() const { return m_nStatus; }
@@ -188,6 +192,9 @@ public:
     const CZaiFormatStack& GetFormatStack() const { return m_FormatStack; }
     const CRichFontInfo& GetFont(int n) const { return m_Fonts[n - 1]; }
     bool IsResumedFromEncrypted() const { return m_bResumedFromEncrypted; }
+    // The encrypted copy the interview was resumed from; it goes once the interview is
+    // saved and encrypted anew.
+    const QString& GetResumedCopy() const { return m_strResumedCopy; }
     // The preview tool's date for automatic dates (empty: today).
     void SetPreviewDate(const QString& strDate) { m_strPreviewDate = strDate; }
     // The data file name built for this interview (empty: none).
@@ -259,4 +266,5 @@ protected:
     QString m_strDataBase; // data path without extension
     bool m_bInitialized = false;
     bool m_bResumedFromEncrypted = false;
+    QString m_strResumedCopy;
 };

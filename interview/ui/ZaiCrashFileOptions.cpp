@@ -22,6 +22,12 @@ CZaiCrashFileOptions::CZaiCrashFileOptions(QWidget* pParent)
     pIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(nSize));
     pIcon->setAlignment(Qt::AlignTop);
     pLayout->addWidget(pIcon);
+    // Without its question the box offers buttons for a choice it never names.
+    auto* pText = new QLabel(QString::fromLatin1(kMessage), this);
+    pText->setTextFormat(Qt::PlainText);
+    pText->setWordWrap(true);
+    pText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pLayout->addWidget(pText, 1);
     auto* pButtons = new QVBoxLayout;
     m_pResume = new QPushButton(tr("&Resume interview"), this);
     m_pResume->setObjectName(QStringLiteral("23436"));

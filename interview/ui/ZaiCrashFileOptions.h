@@ -17,6 +17,8 @@ public:
     static constexpr int IDD = 23435;
     static constexpr int kResume = 4;
     static constexpr UINT IDS_CONFIRM_DISCARD = 23437;
+    static constexpr char kMessage[]
+        = "An interrupted interview is pending from your last session.\n\nHow do you want to proceed?";
 
     explicit CZaiCrashFileOptions(QWidget* pParent = nullptr);
 

@@ -37,6 +37,8 @@
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr char kFileSettings[] = "File Settings";
@@ -261,9 +263,22 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
     s.bGeneratesNames = pInt->GetGlobal().m_bUniqueDataFile != 0;
     const ZaiEndPlan plan = ZaiFrameLogic::PlanEnd(pInt->GetStatus(), m_bLaunchPending, s);
 
+    // What a data file of encrypted copies still holds in the clear after a revert goes
+    // back under cover (a file restored from a copy for resuming, for one): left
+    // behind, it would also stand in the way of the next restore.
+    const auto coverReverted = [&] {
+        if (!s.bEncryptedCopy)
+            return;
+        QFile file(pInt->GetDefaultDataPath());
+        if (file.open(QIODevice::ReadOnly)) {
+            file.close();
+            StartEncryptedCopy(nullptr);
+        }
+    };
     if (plan.bRevertOnly) {
         pInt->RevertDataFile();
         pInt->CloseDataDoc();
+        coverReverted();
         return true;
     }
     if (plan.bAskPassword) {
@@ -280,14 +295,7 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
         });
         if (choice == ZaiSaveChoice::Discard) {
             pInt->RevertDataFile();
-            // What a data file of encrypted copies still holds in the clear goes back under cover.
-            if (s.bEncryptedCopy) {
-                QFile file(pInt->GetDefaultDataPath());
-                if (file.open(QIODevice::ReadOnly)) {
-                    file.close();
-                    StartEncryptedCopy(nullptr);
-                }
-            }
+            coverReverted();
             return true;
         }
     }
@@ -323,9 +331,11 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
     const ZaiAfterSave after = ZaiFrameLogic::AfterSave(bSaved, s);
     if (after.bSummaryReport)
         WriteSummaryReport();
-    if (after.bEncryptedCopy)
-        StartEncryptedCopy(this);
-    else if (after.bRename)
+    if (after.bEncryptedCopy) {
+        // The copy this interview was resumed from goes once its successor is written.
+        if (StartEncryptedCopy(this))
+            m_strEncReplaces = pInt->GetResumedCopy();
+    } else if (after.bRename)
         pInt->RenameDataFile();
     return true;
 }
@@ -389,6 +399,7 @@ bool CZaiMainFrame::StartEncryptedCopy(QWidget* pUserWnd)
     }
     // The file the interview was written to (a per-interview name included).
     m_pEncJob = std::make_unique<CDataToEncFile>(pInt->GetDataPath(), std::move(keys), this);
+    m_strEncReplaces.clear();
     return true;
 }
 
@@ -397,7 +408,8 @@ void CZaiMainFrame::FinishEncryptedCopy()
     if (!m_pEncJob)
         return;
     std::unique_ptr<CDataToEncFile> pJob = std::move(m_pEncJob);
-    if (!EncryptAndRemove(*pJob)) {
+    const QString strReplaced = std::exchange(m_strEncReplaces, QString());
+    if (!EncryptAndRemove(*pJob, strReplaced)) {
         const QString strError = pJob->GetErrorText();
         platform::prompt().Show(strError.isEmpty() ? Text(19090) : strError, platform::Icon::Stop);
     }
@@ -482,13 +494,8 @@ bool CZaiMainFrame::StorePassword(
 
 bool CZaiMainFrame::DeletePasswordKeys(const QString& strControlPath)
 {
-    const QString strEscaped = platform::Profile::EscapeName(strControlPath);
-    if (strControlPath.isEmpty() || strEscaped.isEmpty())
-        return false;
-    const QString strSection = PasswordKeys::Section() + QLatin1Char('/') + strEscaped;
     // Nothing stored is nothing removed.
-    if (platform::Profile::ChildSections(strSection).isEmpty()
-        && platform::Profile::Keys(strSection).isEmpty())
+    if (strControlPath.isEmpty() || !PasswordKeys::HasAny(strControlPath))
         return false;
     return PasswordKeys::Remove(strControlPath);
 }

@@ -186,6 +186,8 @@ private:
     QWidget* m_pClient = nullptr;
     std::unique_ptr<CZaiInt> m_pInterview;
     std::unique_ptr<CDataToEncFile> m_pEncJob;
+    // The encrypted copy the pending one replaces (an interview resumed from it and saved).
+    QString m_strEncReplaces;
     std::unique_ptr<CZaiArnDialogs> m_pArnDialogs;
     QPointer<QWidget> m_pFocusWnd;
     QString m_strDefaultExt;

@@ -108,11 +108,13 @@ TEST_F(WhCompactTest, ARefusedPasswordLeavesTheFileByteIdentical)
     // without installed keys, so the version needs its read password.
     auto pDict = MakeVersion(4444, kVars, PWF_ENCRYPT_INSTALLED);
     QString error;
+    const QString kControl = QStringLiteral("/studies/HOUSEHOLD.MUR");
     ASSERT_TRUE(
-        PasswordKeys::Install(kIdentity, pDict->m_Version.ToByteArray(), QStringLiteral("pw"), &error));
+        PasswordKeys::Install(kControl, pDict->m_Version.ToByteArray(), QStringLiteral("pw"), &error));
     {
         CWhDoc doc;
         doc.SetIdentity(kIdentity);
+        doc.SetKeyControlFile(kControl);
         ASSERT_TRUE(doc.CreateDocument(m_path));
         for (UINT k = 0; k < 3; ++k)
             ASSERT_TRUE(WriteOne(doc, *pDict, k));
@@ -139,7 +141,7 @@ TEST_F(WhCompactTest, ARefusedPasswordLeavesTheFileByteIdentical)
     }
     EXPECT_EQ(ReadAll(m_path), bytes);
     EXPECT_TRUE(Strays().isEmpty());
-    ASSERT_TRUE(PasswordKeys::Remove(kIdentity));
+    ASSERT_TRUE(PasswordKeys::Remove(kControl));
 }
 
 TEST_F(WhCompactTest, AWriteFailureAtEveryWriteLeavesTheOriginalAndReloadsIt)

@@ -305,4 +305,71 @@ TEST_F(WhDocTransfer, SourcesAreMarkedAfterTheWarehouseIsSaved)
     intdoctest::ExpectInterview(again, 2, 2, kVars);
 }
 
+// A paper-interview data file as the data-entry program writes it: kind 0x12000000,
+// format 2, and after the trailer its own extra part {int -2, CString control-file path}.
+class PaperFile : public CIntDoc
+{
+public:
+    PaperFile()
+    {
+        SetDataKind(DATAKIND_PAPER);
+        SetFormat(2);
+    }
+    bool ReadExtraTrailer(CBlock* pBlock) override
+    {
+        int iMark = 0;
+        return pBlock->GetInt(iMark) && iMark == -2 && pBlock->Get(strControl)
+            && pBlock->GetPosition() == pBlock->GetDataLength();
+    }
+    bool WriteExtraTrailer(CBlock* pBlock) override
+    {
+        pBlock->PutInt(-2);
+        return pBlock->Put(strControl);
+    }
+    // The data-entry program writes its end blocks itself, in the file's own format.
+    bool Close() { return WriteEndBlocks(GetFile()) && GetFile()->Flush(); }
+
+    QString strControl;
+};
+
+TEST_F(WhDocTransfer, APaperSourceKeepsItsOwnTrailerAndFormat)
+{
+    const QString pel = dir.filePath(QStringLiteral("FIELD.PEL"));
+    const QString kControl = QStringLiteral("/surveys/Round2.KET");
+    {
+        PaperFile paper;
+        paper.strControl = kControl;
+        ASSERT_TRUE(paper.OnOpenDocument(pel));
+        auto pDict = intdoctest::MakeVersion(3030, kVars);
+        for (UINT k = 0; k < 2; ++k)
+            ASSERT_TRUE(intdoctest::WriteOne(paper, *pDict, k));
+        ASSERT_TRUE(paper.Close());
+    }
+    const QByteArray before = ReadAll(pel);
+    ASSERT_EQ(platform::le::Get32(before.constData(), 20), DATAKIND_PAPER);
+    ASSERT_EQ(platform::le::Get32(before.constData(), 32), 2u);
+
+    UINT nCount = 0;
+    {
+        CountingSource source;
+        ASSERT_TRUE(source.AutoCopy(pel, &warehouse, nCount)) << prompt.Texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(nCount, 2u);
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+
+    const QByteArray after = ReadAll(pel);
+    EXPECT_EQ(platform::le::Get32(after.constData(), 20), DATAKIND_PAPER);
+    EXPECT_EQ(platform::le::Get32(after.constData(), 32), 2u);
+    // The data-entry program still reads its control file's path, and the moved interviews.
+    PaperFile back;
+    ASSERT_TRUE(back.OnOpenDocument(pel));
+    EXPECT_EQ(back.GetFormat(), 2u);
+    EXPECT_EQ(back.strControl, kControl);
+    ASSERT_EQ(back.GetIntCount(), 2u);
+    for (UINT k = 0; k < 2; ++k) {
+        EXPECT_NE(back.GetIntEntry(k)->m_dwAttributeB & WHSTATUS_TRANSFERRED, 0u);
+        intdoctest::ExpectInterview(back, k, k, kVars);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // failures, with Python's csv module reading the result back.
 #include "xal/XalDoc.h"
 
+#include "common/PasswordKeys.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 #include "xal/XalApp.h"
@@ -87,15 +88,15 @@ protected:
     // Version 1: ID, NUM, TXT, DOB, a variable without a flag word (no column) and
     // one the designer marked for exclusion; version 2: X and Y. Interviews, in
     // file order: v1 #0, v1 #1 (deleted), v2 #0, v1 #2, v1 #3. With a password,
-    // version 2 is read-protected.
-    void WriteSample(const QString& path, const QString& strV2Password = {})
+    // version 2 is read-protected, its password entry carrying dwV2Flags.
+    void WriteSample(const QString& path, const QString& strV2Password = {}, DWORD dwV2Flags = 0)
     {
         SampleWriter w;
         ASSERT_TRUE(w.Create(path));
         const int v1 = w.AddVersion(1111,
             { Numeric("ID"), Numeric("NUM"), Text("TXT"), Date("DOB"), { "HIDDEN", 0, 0 },
                 Text("EXCL", 0x40) });
-        const int v2 = w.AddVersion(2222, { Numeric("X"), Text("Y") }, strV2Password);
+        const int v2 = w.AddVersion(2222, { Numeric("X"), Text("Y") }, strV2Password, dwV2Flags);
         ASSERT_EQ(v1, 0);
         ASSERT_EQ(v2, 1);
         ASSERT_TRUE(w.AddInterview(v1, [](CVekIntData& d) {
@@ -301,6 +302,35 @@ TEST_F(XalDocTest, RightPasswordExportsTheVersionOwnerOnly)
     ASSERT_EQ(::stat(QFile::encodeName(PathOf("SURVEY.TXT")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(m_result.bOwnerOnly);
+}
+
+// The utility's look-up, made as it opens the data file: the data file "SURVEY.ARN"
+// belongs to the control file "SURVEY.MUR", whose key Add Passwords installed.
+TEST_F(XalDocTest, AKeyInstalledByAddPasswordsIsFoundWhenTheFileOpens)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    WriteSample(path, QString::fromLatin1(kPassword), PWF_ENCRYPT_INSTALLED);
+    QByteArray version;
+    {
+        CXalDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_NE(doc.GetVersion(1), nullptr);
+        EXPECT_NE(doc.GetCryptState(1), CRYPT_STATE_READY);
+        version = doc.GetVersion(1)->m_Version.ToByteArray();
+    }
+    QString error;
+    ASSERT_TRUE(PasswordKeys::Install(
+        QStringLiteral("/media/usb/SURVEY.MUR"), version, QString::fromLatin1(kPassword), &error))
+        << error.toStdString();
+    CXalDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.GetCryptState(1), CRYPT_STATE_READY);
+    CVekIntData* pData = doc.GetInterview(2);
+    ASSERT_NE(pData, nullptr);
+    ASSERT_NE(pData->GetVarData(1), nullptr);
+    EXPECT_EQ(pData->GetVarData(1)->m_strDisp, QStringLiteral("zebra crossing"));
+    doc.DeleteContents();
+    ASSERT_TRUE(PasswordKeys::Remove(QStringLiteral("SURVEY")));
 }
 
 TEST_F(XalDocTest, UnreadableInterviewsAreCountedInTheMessage)

@@ -84,8 +84,10 @@ public:
     }
 
     // A version of the given variables; with a read password its values are
-    // enciphered with the key that password gives. Returns its index, -1 on failure.
-    int AddVersion(DWORD dwModTime, const std::vector<VarDef>& vars, const QString& strReadPassword = {})
+    // enciphered with the key that password gives, and its password entry carries
+    // dwPasswordFlags. Returns its index, -1 on failure.
+    int AddVersion(DWORD dwModTime, const std::vector<VarDef>& vars, const QString& strReadPassword = {},
+        DWORD dwPasswordFlags = 0)
     {
         auto pDict = std::make_unique<CVekVersDict>();
         pDict->m_strTitle = QStringLiteral("Household Survey");
@@ -100,7 +102,7 @@ public:
             if (!secret.DefineHash(strReadPassword, word, &dwSize, sizeof word))
                 return -1;
             pDict->m_Version.wPlatform = QPLATFORM_PASSWORD | 1;
-            if (!pDict->m_Password.Initialize(word, static_cast<WORD>(dwSize), nullptr, 0, 0))
+            if (!pDict->m_Password.Initialize(word, static_cast<WORD>(dwSize), nullptr, 0, dwPasswordFlags))
                 return -1;
         }
         for (const VarDef& def : vars) {

@@ -4,6 +4,7 @@
 
 #include "common/Block.h"
 #include "common/IntPassword.h"
+#include "common/PasswordKeys.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
@@ -418,6 +419,48 @@ TEST_F(ArnDocTest, DefaultEncryptionKeyComesFromTheVersionIdentity)
     const QByteArray bytes = vektest::ReadFile(m_base + QStringLiteral(".ARN"));
     EXPECT_TRUE(bytes.contains(vektest::Hex("bd bd 11 b1")));
     EXPECT_FALSE(bytes.contains(vektest::Hex("bd bd 07 b1")));
+}
+
+// The personal-interview program's look-up: the control file it runs names the key
+// that Add Passwords installed for the file the user picked.
+TEST_F(ArnDocTest, AKeyInstalledByAddPasswordsOpensTheStudysData)
+{
+    m_pDict = MakeDict(5555, PWF_ENCRYPT_INSTALLED);
+    const BYTE word[] = { 1, 2, 3, 4 };
+    ASSERT_TRUE(m_pDict->m_Password.Initialize(word, sizeof word, nullptr, 0, PWF_ENCRYPT_INSTALLED));
+    ASSERT_TRUE(m_pDict->IsEncUsingPassword());
+    {
+        CArnDoc doc;
+        CVekIntData data;
+        ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+        EXPECT_FALSE(doc.PrepareInterview(m_control, false, false, m_pDict.get(), &data));
+        EXPECT_TRUE(m_prompt.Texts().contains(
+            QStringLiteral("Please add appropriate password before running this control file.")));
+        m_pDict->SetValues(nullptr);
+    }
+    QString error;
+    ASSERT_TRUE(PasswordKeys::Install(m_control + QStringLiteral(".MUR"), m_pDict->m_Version.ToByteArray(),
+        QStringLiteral("study password"), &error))
+        << error.toStdString();
+    QFile::remove(m_base + QStringLiteral(".ARN"));
+    MakeFile(1);
+    const QByteArray bytes = vektest::ReadFile(m_base + QStringLiteral(".ARN"));
+    EXPECT_FALSE(bytes.contains(vektest::Hex("bd bd 07 b1")));
+
+    // Read back through the control file, as the data-to-text utility and the
+    // warehouse read it.
+    CIntDoc reader;
+    reader.SetDataKind(DATAKIND_AUTOMATED);
+    reader.SetKeyControlFile(QStringLiteral("C:\\Field\\CONTROL.MUR"));
+    ASSERT_TRUE(reader.OnOpenDocument(m_base + QStringLiteral(".ARN")));
+    ASSERT_EQ(reader.GetIntCount(), 1u);
+    EXPECT_EQ(reader.GetCryptState(0), CRYPT_STATE_READY);
+    CVekIntData* pData = reader.GetInterview(0);
+    ASSERT_NE(pData, nullptr);
+    for (UINT q = 0; q < kVars; ++q)
+        EXPECT_EQ(pData->GetVarData(q)->m_lData, ValueOf(0, q));
+    reader.DeleteContents();
+    ASSERT_TRUE(PasswordKeys::Remove(m_control + QStringLiteral(".MUR")));
 }
 
 // ---- working copy ----

@@ -665,7 +665,8 @@ class FakeHost : public CEncResumeHost
 public:
     DWORD GetDictFlags() const override { return m_dwFlags; }
     QString GetDataPath() const override { return m_strDataPath; }
-    bool IsDataFileCreatedNow() const override { return m_bCreatedNow; }
+    // As the interview object answers: a closed data document was created by nobody.
+    bool IsDataFileCreatedNow() const override { return m_bCreatedNow && !m_bClosed; }
     int PickPriorInterview(const std::vector<CPriorEncCopy>& copies) override
     {
         m_offered = copies;
@@ -677,7 +678,11 @@ public:
         m_strOpened = strPath;
         return true;
     }
-    void SetResumedFromEncrypted() override { m_bResumed = true; }
+    void SetResumedFromEncrypted(const QString& strCopy) override
+    {
+        m_bResumed = true;
+        m_strResumedCopy = strCopy;
+    }
 
     DWORD m_dwFlags = DICT_FLAG_ALLOW_RESUME;
     QString m_strDataPath;
@@ -686,6 +691,7 @@ public:
     std::vector<CPriorEncCopy> m_offered;
     bool m_bClosed = false;
     bool m_bResumed = false;
+    QString m_strResumedCopy;
     QString m_strOpened;
 };
 
@@ -723,8 +729,47 @@ TEST_F(EncResumeTest, RestoresTheChosenCopyIntoTheDataFile)
     EXPECT_TRUE(m_host.m_bResumed);
     EXPECT_EQ(m_host.m_strOpened, Path(QStringLiteral("study.ARN")));
     EXPECT_TRUE(vektest::ReadFile(Path(QStringLiteral("study.ARN"))) == m_data);
-    EXPECT_FALSE(QFileInfo::exists(m_copy));
+    // The copy stays until the resumed interview has been saved and copied anew.
+    EXPECT_TRUE(QFileInfo::exists(m_copy));
+    EXPECT_EQ(m_host.m_strResumedCopy, m_copy);
     EXPECT_TRUE(m_prompt.Log().isEmpty());
+}
+
+TEST_F(EncResumeTest, ACopyDamagedInTheMiddleRestoresAndIsKept)
+{
+    // Nothing in the format notices a changed byte in the middle of the cipher text:
+    // the restore succeeds with two spoilt blocks, and the copy is all that is left.
+    QByteArray bytes = vektest::ReadFile(m_copy);
+    const ParsedCopy p = Parse(bytes);
+    ASSERT_GT(p.cipher.size(), 800);
+    bytes[static_cast<qsizetype>(p.dwDataOffset) + 20 + 700] ^= 0x5A;
+    ASSERT_TRUE(vektest::WriteFile(m_copy, bytes));
+    ASSERT_TRUE(ResumeFromEncrypted(m_host, StoreA())) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(vektest::ReadFile(Path(QStringLiteral("study.ARN"))) == m_data);
+    EXPECT_TRUE(vektest::ReadFile(m_copy) == bytes);
+    EXPECT_EQ(m_host.m_strResumedCopy, m_copy);
+}
+
+TEST_F(EncResumeTest, TheCopyResumedFromGoesOnlyOnceItsSuccessorIsWritten)
+{
+    ASSERT_TRUE(ResumeFromEncrypted(m_host, StoreA())) << m_prompt.Texts().join(u'|').toStdString();
+    const QString strData = Path(QStringLiteral("study.ARN"));
+
+    // The new copy cannot be made: the old one and the plain file both stay.
+    {
+        CDataToEncFile failing(strData, Recipients());
+        failing.SetClock([] { return QDateTime(); });
+        EXPECT_FALSE(EncryptAndRemove(failing, m_host.m_strResumedCopy));
+        EXPECT_TRUE(QFileInfo::exists(m_copy));
+        EXPECT_TRUE(QFileInfo::exists(strData));
+    }
+    CDataToEncFile writer(strData, Recipients());
+    writer.SetClock([] { return kWhen.addSecs(3600); });
+    ASSERT_TRUE(EncryptAndRemove(writer, m_host.m_strResumedCopy)) << writer.GetErrorText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_copy));
+    EXPECT_FALSE(QFileInfo::exists(strData));
+    ASSERT_TRUE(QFileInfo::exists(writer.GetOutputPath()));
+    EXPECT_NE(writer.GetOutputPath(), m_copy);
 }
 
 TEST_F(EncResumeTest, NotAllowedByTheControlFile)

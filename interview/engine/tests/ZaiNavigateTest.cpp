@@ -410,7 +410,7 @@ TEST(ZaiNavigate, ResumeHostReportsAndReopensTheDataFile)
     ASSERT_TRUE(run.Zai().OpenDataDoc(path));
     ASSERT_NE(run.Zai().GetArnDoc(), nullptr);
     EXPECT_FALSE(run.Zai().IsDataFileCreatedNow());
-    run.Zai().SetResumedFromEncrypted();
+    run.Zai().SetResumedFromEncrypted(QStringLiteral("study 1_2_2024 10_00_00.ENK"));
     EXPECT_TRUE(run.Zai().IsResumedFromEncrypted());
 }
 

@@ -62,6 +62,8 @@ public:
 
     CZicGlobalItems& Global() { return m_Global; }
     CVekVersDict& Dict() { return m_Dict; }
+    // The recipients of the study's encrypted copies, carried in the control file.
+    std::vector<CPublicKey>& Keys() { return m_Keys; }
 
     // A numeric variable with the given range; returns its index.
     int AddNumber(const QString& strName, LONG lMin = 0, LONG lMax = 99)
@@ -183,6 +185,8 @@ public:
             }
             EXPECT_TRUE(doc.PutNextRecord(item.nKind, &block));
         }
+        for (const CPublicKey& key : m_Keys)
+            doc.AddKey(std::make_unique<CPublicKey>(key));
         EXPECT_TRUE(doc.WriteDict());
         EXPECT_TRUE(doc.SaveDocument());
         doc.DeleteContents();
@@ -205,6 +209,7 @@ private:
     CZicGlobalItems m_Global;
     CVekVersDict m_Dict;
     std::vector<Item> m_Items;
+    std::vector<CPublicKey> m_Keys;
 };
 
 // What the screen was shown.

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -264,6 +265,24 @@ TEST(ZaiReadPasswordTest, TheFieldTakesAtMost128Characters)
 }
 
 // ---- last session ----
+
+TEST(ZaiCrashFileOptionsTest, TheBoxAsksItsQuestionBesideTheButtons)
+{
+    CZaiCrashFileOptions dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Last Session"));
+    QStringList texts;
+    Drive(dlg, { [&] {
+        for (const QLabel* pLabel : dlg.findChildren<QLabel*>()) {
+            if (pLabel->isVisible() && !pLabel->text().isEmpty())
+                texts << pLabel->text();
+        }
+        dlg.reject();
+    } });
+    dlg.exec();
+    EXPECT_EQ(texts,
+        QStringList { QStringLiteral(
+            "An interrupted interview is pending from your last session.\n\nHow do you want to proceed?") });
+}
 
 TEST(ZaiCrashFileOptionsTest, DiscardThenNoKeepsTheBoxOpenAndYesDiscards)
 {

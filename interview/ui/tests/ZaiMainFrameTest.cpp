@@ -4,8 +4,10 @@
 
 #include "common/Expr.h"
 #include "common/IntDoc.h"
+#include "common/IntPassword.h"
 #include "common/PasswordKeys.h"
 #include "interview/engine/ArnDoc.h"
+#include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicEditItems.h"
 #include "interview/engine/tests/ZaiTestSupport.h"
@@ -534,7 +536,80 @@ TEST_F(ZaiMainFrameTest, SavedInterviewWritesTheSummaryReport)
     EXPECT_TRUE(Texts()[2].startsWith(QStringLiteral("An interview summary has been written to file")));
 }
 
-TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheEscapedGroupAndAnEmptyPathIsRefused)
+TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterviewIsSavedAnew)
+{
+    // A study whose interviews leave only encrypted copies, resumable on this machine.
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
+    ASSERT_TRUE(
+        b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
+    CDecodeKeyPair office;
+    ASSERT_TRUE(office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false));
+    b.Keys().emplace_back(
+        QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
+    const QString strControl = b.Write(m_admin, QStringLiteral("E")) + QStringLiteral(".MUR");
+    const auto copies = [&] { return QDir(m_admin).entryList({ QStringLiteral("E *.ENK") }, QDir::Files); };
+    {
+        TestFrame frame;
+        frame.actions = { Yes, [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        Answer({ kYes, kYes });
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    }
+    ASSERT_EQ(copies().size(), 1) << Texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
+    const QString strOld = QDir(m_admin).filePath(copies().first());
+
+    // Resumed: both pickers (the copy, then the interview in it) take their first row.
+    m_prompt.Reset();
+    int nPicked = 0;
+    QTimer picker;
+    picker.setInterval(5);
+    QObject::connect(&picker, &QTimer::timeout, &picker, [&] {
+        if (auto* p = qobject_cast<CZaiPickInt*>(QApplication::activeModalWidget())) {
+            p->OnShowAll();
+            p->List()->setCurrentItem(p->List()->topLevelItem(0));
+            p->accept();
+            ++nPicked;
+        }
+    });
+    picker.start();
+    {
+        // Left at once: nothing to save. The copy stays, and the restored file does not
+        // stay behind in the clear (where it would also stop the next restore).
+        TestFrame frame;
+        frame.actions = { [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, true)) << Texts().join(u'|').toStdString();
+        EXPECT_EQ(nPicked, 2);
+        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+        EXPECT_TRUE(QFile::exists(strOld));
+        EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
+    }
+    const QStringList before = copies();
+    nPicked = 0;
+    bool bKeptWhileRunning = false;
+    TestFrame frame;
+    // An answer more, then the interview is ended and saved.
+    frame.actions = { [&](CZaiElemDialog& s) {
+                         bKeptWhileRunning = QFile::exists(strOld);
+                         Yes(s);
+                     },
+        [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+    Answer({ kYes, kYes });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, true)) << Texts().join(u'|').toStdString();
+    picker.stop();
+    EXPECT_EQ(nPicked, 2);
+    EXPECT_TRUE(bKeptWhileRunning);
+    EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave }));
+    // Saved and copied anew: the new copy replaces the old one.
+    EXPECT_FALSE(QFile::exists(strOld));
+    EXPECT_EQ(copies().size(), before.size()) << copies().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
+}
+
+TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheControlFilesNameAndAnEmptyPathIsRefused)
 {
     TestFrame frame;
     const QString strPath = QStringLiteral("/x/y/S.MUR");
@@ -542,10 +617,11 @@ TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheEscapedGroupAndAnEmptyPath
     ASSERT_TRUE(
         platform::Profile::WriteString(QStringLiteral("Keep"), QStringLiteral("Me"), QStringLiteral("1")));
     ASSERT_TRUE(frame.StorePassword(QStringLiteral("pw"), strPath, version));
-    const QStringList groups = platform::Profile::ChildSections(PasswordKeys::Section());
-    EXPECT_TRUE(groups.contains(QStringLiteral("%2Fx%2Fy%2FS.MUR")));
-    EXPECT_EQ(platform::Profile::ChildSections(PasswordKeys::Section() + QStringLiteral("/%2Fx%2Fy%2FS.MUR")),
+    // Filed under the name alone, where every program that reads the study looks.
+    EXPECT_EQ(platform::Profile::ChildSections(PasswordKeys::Section()), QStringList { QStringLiteral("S") });
+    EXPECT_EQ(platform::Profile::ChildSections(PasswordKeys::Section() + QStringLiteral("/S")),
         QStringList { QStringLiteral("0") });
+    EXPECT_EQ(PasswordKeys::Find(QStringLiteral("/elsewhere/S.MUR"), version).size(), 1);
 
     EXPECT_FALSE(frame.StorePassword(QStringLiteral("pw"), QString(), version));
     EXPECT_FALSE(frame.DeletePasswordKeys(QString()));
@@ -554,8 +630,7 @@ TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheEscapedGroupAndAnEmptyPath
     EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section()).isEmpty());
 
     EXPECT_TRUE(frame.DeletePasswordKeys(strPath));
-    EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section())
-                     .contains(QStringLiteral("%2Fx%2Fy%2FS.MUR")));
+    EXPECT_FALSE(platform::Profile::ChildSections(PasswordKeys::Section()).contains(QStringLiteral("S")));
     // Nothing stored any more: nothing to remove (the command reports 23331).
     EXPECT_FALSE(frame.DeletePasswordKeys(strPath));
     EXPECT_EQ(
