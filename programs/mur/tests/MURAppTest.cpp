@@ -340,13 +340,13 @@ TEST_F(MurProgram, WholeInterviewStoppedResumedAndFinishedKeepsEveryAnswer)
                     Click(s.FixedButton(ZAI_FIXED_NEXT));
                 } },
             { 9, ClickAnswer(1) },
-            { 13, ClickNext() },
+            { 14, ClickNext() },
         };
         person.Run();
         EXPECT_FALSE(person.bTimedOut);
         EXPECT_TRUE(bPicker) << "the resume choice was not shown";
         ASSERT_FALSE(person.visited.empty());
-        EXPECT_EQ(person.visited.back(), 13);
+        EXPECT_EQ(person.visited.back(), 14);
         EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
         // The completion question of a resumed interview.
         EXPECT_TRUE(prompt.texts.contains(QLatin1String(kContinueNew)))
