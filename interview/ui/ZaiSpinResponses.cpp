@@ -81,7 +81,8 @@ bool Recorded(const CVekValue* pValue)
     return pValue && pValue->IsValueSet() && !pValue->IsSpecial();
 }
 
-// Pixels a field's frame takes from its height, and a label keeps free at its right.
+// Pixels a field's frame takes from its height, and a label keeps free across
+// and down (it draws 2 pixels in from each edge).
 constexpr int kFieldFrame = 6;
 constexpr int kLabelSlack = 4;
 constexpr int kMinPixels = 6;
@@ -143,7 +144,7 @@ ZaiSpinControls AddSpinResponses(const ZaiResponseContext& ctx, const CZicSpinIt
         trial.setPixelSize(nLabelPixels);
         while (nLabelPixels > kMinPixels
             && (QFontMetrics(trial).horizontalAdvance(strLabel) > rc.width() - kLabelSlack
-                || QFontMetrics(trial).height() > rc.height())) {
+                || QFontMetrics(trial).height() > rc.height() - kLabelSlack)) {
             --nLabelPixels;
             trial.setPixelSize(nLabelPixels);
         }

@@ -13,6 +13,7 @@
 #include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiNumberResponses.h"
 #include "interview/ui/ZaiPattern.h"
+#include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiRank.h"
 #include "interview/ui/ZaiScale.h"
 #include "interview/ui/ZaiSpinLogic.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -585,6 +587,7 @@ struct ResizeCase
 {
     const char* name;
     int nKind; // 0 number, 1 text, 2 ranking
+    bool bFitting = false; // the personal interview's screen, which fits its fonts anew
 };
 
 class ResizeKeeps : public ResponseKinds, public testing::WithParamInterface<ResizeCase>
@@ -602,7 +605,7 @@ TEST_P(ResizeKeeps, TheAnswerInProgressSurvivesTheRebuildOfTheControls)
         nVar = q.Text();
     else
         nVar = q.Ranking()[0];
-    KindsRun run;
+    ScreenRun run(c.bFitting, true);
     ASSERT_TRUE(run.Open(q.b));
     run.Script({
         [&](CZaiElemDialog& s) {
@@ -640,7 +643,8 @@ TEST_P(ResizeKeeps, TheAnswerInProgressSurvivesTheRebuildOfTheControls)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResizeKeeps,
-    testing::Values(ResizeCase { "Number", 0 }, ResizeCase { "Text", 1 }, ResizeCase { "Ranking", 2 }),
+    testing::Values(ResizeCase { "Number", 0 }, ResizeCase { "Text", 1 }, ResizeCase { "Ranking", 2 },
+        ResizeCase { "NumberFitting", 0, true }, ResizeCase { "TextFitting", 1, true }),
     [](const testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
 // ---- on-screen keys ----
@@ -835,3 +839,81 @@ TEST_F(ResponseKinds, AScalesTypedEntryIsTheNumberEntryWithItsSteppingAndBeeps)
     EXPECT_EQ(run.Overrun(), 0);
     EXPECT_EQ(run.Value(nScale)->m_lData, 6);
 }
+
+// ---- every kind at three window sizes ----
+
+namespace {
+
+// What of the screen's text does not fit where it is drawn, as readable lines.
+QStringList Clipped(CZaiElemDialog& s)
+{
+    QStringList out;
+    for (CZaiStatic* p : s.findChildren<CZaiStatic*>()) {
+        if (!p->isVisible() || p->GetText().isEmpty())
+            continue;
+        const QRect rc = p->rect().adjusted(2, 2, -2, -2);
+        const QRect used = QFontMetrics(p->font()).boundingRect(rc, Qt::TextWordWrap | Qt::AlignLeft, p->GetText());
+        if (used.width() > rc.width() || used.height() > rc.height())
+            out << QStringLiteral("label '%1'").arg(p->GetText());
+    }
+    for (CZaiTextButton* p : s.findChildren<CZaiTextButton*>()) {
+        if (p->isVisible() && !p->GetLabel().trimmed().isEmpty() && p->GetFontHeight() < 6)
+            out << QStringLiteral("button '%1' squeezed to %2 px").arg(p->GetLabel()).arg(p->GetFontHeight());
+    }
+    for (CZaiPictButton* p : s.findChildren<CZaiPictButton*>()) {
+        if (p->isVisible() && p->LabelPixels() > 0 && p->LabelPixels() < 8)
+            out << QStringLiteral("picture button label squeezed to %1 px").arg(p->LabelPixels());
+    }
+    for (QLineEdit* p : s.findChildren<QLineEdit*>()) {
+        if (p->isVisible() && QFontMetrics(p->font()).height() > p->height())
+            out << QStringLiteral("field '%1' taller than its box").arg(p->text());
+    }
+    return out;
+}
+
+class Sizes : public ResponseKinds, public testing::WithParamInterface<QSize>
+{
+};
+
+} // namespace
+
+TEST_P(Sizes, EveryAnswerKindIsCapturedAndNoTextIsClipped)
+{
+    const QSize size = GetParam();
+    Questionnaire q;
+    q.YesNo();
+    q.DropList();
+    q.Number(QStringLiteral("COUNT"), 0, 99, QStringLiteral("Count"));
+    q.Pattern(QStringLiteral("(###)"));
+    q.Date();
+    q.Scale(ZAI_SCALE_TYPED);
+    q.Ranking();
+    q.Text();
+    const char* kinds[] = { "yesno", "droplist", "number", "pattern", "date", "scale", "ranking", "text" };
+    ScreenRun run(true, true);
+    ASSERT_TRUE(run.Open(q.b));
+    std::vector<QString> shots;
+    std::map<QString, QStringList> clipped;
+    Action shoot = [&](CZaiElemDialog& s) {
+        const QString strKind = QString::fromLatin1(kinds[shots.size()]);
+        s.resize(size);
+        QApplication::processEvents();
+        const QString strName = QStringLiteral("%1_%2x%3").arg(strKind).arg(size.width()).arg(size.height());
+        EXPECT_TRUE(s.grab().toImage().save(ShotFolder() + QLatin1Char('/') + strName + QStringLiteral(".png")));
+        shots.push_back(strName);
+        const QStringList bad = Clipped(s);
+        if (!bad.isEmpty())
+            clipped[strName] = bad;
+        s.EndItem(ZAI_NEXT);
+    };
+    run.Script({ shoot, shoot, shoot, shoot, shoot, shoot, shoot, shoot });
+    run.Run();
+    EXPECT_EQ(shots.size(), std::size(kinds));
+    for (const auto& [name, bad] : clipped)
+        ADD_FAILURE() << name.toStdString() << ": " << bad.join(QStringLiteral("; ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Sizes, testing::Values(QSize(640, 480), QSize(1024, 768), QSize(1600, 1000)),
+    [](const testing::TestParamInfo<QSize>& info) {
+        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+    });
