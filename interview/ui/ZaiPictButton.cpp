@@ -89,7 +89,7 @@ void CZaiPictButton::paintEvent(QPaintEvent*)
         QStyleOptionButton option;
         option.initFrom(this);
         option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
-        const QString strText = CZaiAnswerLayout::DisplayText(m_strLabel);
+        const QString strText = m_strCaption.isEmpty() ? CZaiAnswerLayout::DisplayText(m_strLabel) : m_strCaption;
         // The label comes down in size until it fits inside the button's frame.
         QFont font = this->font();
         const QRect room = rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);

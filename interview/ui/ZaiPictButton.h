@@ -34,6 +34,13 @@ public:
     // The control file's focus-frame width.
     void SetFocusFrame(int nWidth) { m_nFocusFrame = nWidth; }
     int GetFocusFrame() const { return m_nFocusFrame; }
+    // What a button without its picture shows in place of it (empty: its label).
+    void SetCaption(const QString& strCaption)
+    {
+        m_strCaption = strCaption;
+        update();
+    }
+    const QString& Caption() const { return m_strCaption; }
     // The pixel size of the label as last drawn without a picture (0: not drawn so).
     int LabelPixels() const { return m_nLabelPixels; }
     // "&" + the hot key, or empty. Gives the button its key letter.
@@ -59,4 +66,5 @@ private:
     int m_nFocusFrame = 0;
     int m_nLabelPixels = 0;
     QString m_strLabel;
+    QString m_strCaption;
 };

@@ -56,10 +56,9 @@ ZaiResponseControls AddButtonResponses(const ZaiResponseContext& ctx, const CZic
         if (!pButton->HasPicture(CZaiPictButton::PICT_NORMAL)) {
             // Without its picture a button would show only its key letter: it
             // shows the answer's text beside it, so a person can read it.
-            QString strText = Fill(ctx, answer.strLabel);
-            strText.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            const QString strKey = CZaiAnswerLayout::PictureLabel(answer.chKey, ctx.bKeyboardLocked);
-            pButton->SetLabel(strKey.isEmpty() ? strText : strKey + ctx.settings.strKeySeparator + strText);
+            const QString strText = Fill(ctx, answer.strLabel);
+            const QString strKey = CZaiAnswerLayout::DisplayText(pButton->GetLabel());
+            pButton->SetCaption(strKey.isEmpty() ? strText : strKey + ctx.settings.strKeySeparator + strText);
             pButton->setFont(ctx.answerFont);
         }
         pButton->SetMessage(ctx.pTarget, ZAI_MSG_CHOICE, 0, i);

@@ -67,6 +67,7 @@ ZaiScaleControls AddScaleResponse(
         ZaiNumSetup setup;
         setup.llMin = std::min(scale.Min(), scale.Max());
         setup.llMax = std::max(scale.Min(), scale.Max());
+        setup.dwFlags = setup.llMin < 0 ? ZAI_NUM_SIGN : 0;
         pEntry->SetUp(setup, ctx.pTarget, ctx.colors);
         pGroup->SetEntry(pEntry);
         out.pEntry = pEntry;

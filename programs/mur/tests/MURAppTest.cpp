@@ -629,9 +629,9 @@ TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
                 [](CZaiElemDialog& s, CZaiMainFrame& f) {
                     QStringList labels;
                     for (CZaiPictButton* p : s.findChildren<CZaiPictButton*>())
-                        labels << p->text();
+                        labels << p->Caption();
                     labels.sort();
-                    EXPECT_EQ(labels, QStringList({ QStringLiteral("&F) Female"), QStringLiteral("&M) Male") }));
+                    EXPECT_EQ(labels, QStringList({ QStringLiteral("F) Female"), QStringLiteral("M) Male") }));
                     CZaiTextButton* pNext = s.FixedButton(ZAI_FIXED_NEXT);
                     EXPECT_FALSE(pNext->isVisible() && pNext->isEnabled());
                     EXPECT_NE(QApplication::focusWidget(), pNext);
