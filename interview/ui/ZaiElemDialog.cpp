@@ -1347,8 +1347,8 @@ int CZaiElemDialog::CheckResponse(bool bBack)
         if ((m_dwItemFlags & ZAI_NUM_EMPTY_ALLOWED) == 0) {
             const QString& strRequired = m_Setup.settings.strResponseRequired;
             FormatRangeMessage(nullptr, 1,
-                strRequired.isEmpty() ? QStringLiteral("A response is required.") : strRequired, ZAI_RANGE_EMPTY,
-                false, {});
+                strRequired.isEmpty() ? QStringLiteral("A response is required.") : strRequired,
+                ZAI_RANGE_EMPTY, false, {});
             return 0;
         }
         if (CVekVar* pEmpty = CurrentVar())

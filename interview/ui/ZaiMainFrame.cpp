@@ -236,7 +236,8 @@ void CZaiMainFrame::RunInterview()
         return;
     m_bRunning = true;
     if (auto* pScreen = dynamic_cast<CZaiElemDialog*>(m_pInterview->GetScreen()))
-        connect(pScreen, &CZaiElemDialog::ItemShown, this, &CZaiMainFrame::UpdateCommands, Qt::UniqueConnection);
+        connect(
+            pScreen, &CZaiElemDialog::ItemShown, this, &CZaiMainFrame::UpdateCommands, Qt::UniqueConnection);
     UpdateCommands();
     m_pInterview->ProcessItems();
     m_bRunning = false;
@@ -680,7 +681,8 @@ void CZaiMainFrame::UpdateCommands()
     if (QAction* p = ActionFor(zaicmd::ID_COMMENT))
         p->setEnabled(bShown);
     if (QAction* p = ActionFor(zaicmd::ID_SHOW_IMAGE))
-        p->setEnabled(pQuestion && !pQuestion->m_strPicture.isEmpty() && (pQuestion->m_dwPictureFlags & kPictureOnRequest) != 0);
+        p->setEnabled(pQuestion && !pQuestion->m_strPicture.isEmpty()
+            && (pQuestion->m_dwPictureFlags & kPictureOnRequest) != 0);
     if (QAction* p = ActionFor(zaicmd::ID_GENERAL_HELP))
         p->setEnabled(bShown);
 }

@@ -89,7 +89,8 @@ void CZaiPictButton::paintEvent(QPaintEvent*)
         QStyleOptionButton option;
         option.initFrom(this);
         option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
-        const QString strText = m_strCaption.isEmpty() ? CZaiAnswerLayout::DisplayText(m_strLabel) : m_strCaption;
+        const QString strText
+            = m_strCaption.isEmpty() ? CZaiAnswerLayout::DisplayText(m_strLabel) : m_strCaption;
         // The label comes down in size until it fits inside the button's frame.
         QFont font = this->font();
         const QRect room = rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);
@@ -102,7 +103,8 @@ void CZaiPictButton::paintEvent(QPaintEvent*)
         m_nLabelPixels = font.pixelSize();
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         painter.setFont(font);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
         painter.drawText(room, Qt::AlignCenter, strText);
     }
     if (hasFocus()) {

@@ -663,7 +663,8 @@ TEST_F(ZaiMainFrameTest, ProbeAndImageAreOfferedOnlyForAQuestionThatHasThem)
     frame.actions = { look, look, look };
     Answer({ kYes, kNo });
     ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
-    EXPECT_EQ(offered, (std::vector<std::pair<bool, bool>> { { true, true }, { false, false }, { false, false } }));
+    EXPECT_EQ(
+        offered, (std::vector<std::pair<bool, bool>> { { true, true }, { false, false }, { false, false } }));
     // Between interviews neither is offered.
     EXPECT_FALSE(frame.ActionFor(zaicmd::ID_PROBE)->isEnabled());
     EXPECT_FALSE(frame.ActionFor(zaicmd::ID_SHOW_IMAGE)->isEnabled());

@@ -87,8 +87,8 @@ public:
         b.Global().m_Colors[0] = CColorRefItem(0, RGB(0, 0, 0), RGB(230, 236, 250));
     }
 
-    int Number(const QString& strName, LONG lMin, LONG lMax, const QString& strPrompt = QString(),
-        DWORD dwFlags = 0)
+    int Number(
+        const QString& strName, LONG lMin, LONG lMax, const QString& strPrompt = QString(), DWORD dwFlags = 0)
     {
         const int nVar = b.AddNumber(strName, lMin, lMax);
         auto p = Question(nVar, QStringLiteral("How many? (%1)").arg(strName), dwFlags);
@@ -174,7 +174,8 @@ public:
     int DropList()
     {
         const int nVar = b.AddCoded(QStringLiteral("PLACE"),
-            { QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East"), QStringLiteral("West") });
+            { QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East"),
+                QStringLiteral("West") });
         auto p = Question(nVar, QStringLiteral("Where do you live?"), ZAI_ITEM_DROP_LIST);
         auto* pList = static_cast<CZicListItems*>(p->SetResponseItems(ZIC_RESP_LIST));
         pList->m_nListType = 0;
@@ -567,7 +568,8 @@ TEST_P(SoftRange, OutsideItsSoftRangeTheBoxAsksAndOnlyUseAnywayStores)
     EXPECT_EQ(run.Shown().size(), 1u);
     EXPECT_TRUE(run.prompt.Texts().isEmpty()) << run.prompt.Texts().join(u'|').toStdString();
     if (c.bRank)
-        EXPECT_EQ(run.Value(rank[0])->m_strDisp, bUse ? QStringLiteral("0,0,1,0,0") : QStringLiteral("0,0,1,0,2"));
+        EXPECT_EQ(
+            run.Value(rank[0])->m_strDisp, bUse ? QStringLiteral("0,0,1,0,0") : QStringLiteral("0,0,1,0,2"));
     else
         EXPECT_EQ(run.Value(nNumber)->m_lData, bUse ? 150 : 64);
 }
@@ -661,7 +663,8 @@ CZaiTextButton* KeyFor(CZaiElemDialog& s, QChar ch)
             return pKey;
     }
     for (CZaiTextButton* pKey : s.findChildren<CZaiTextButton*>()) {
-        if (pKey->isVisible() && (pKey->Message() == ZAI_MSG_KEYPAD_CHAR || pKey->Message() == ZAI_MSG_TYPE_CHAR)
+        if (pKey->isVisible()
+            && (pKey->Message() == ZAI_MSG_KEYPAD_CHAR || pKey->Message() == ZAI_MSG_TYPE_CHAR)
             && pKey->MessageWParam() == ch.unicode())
             return pKey;
     }
@@ -687,7 +690,8 @@ TEST_F(ResponseKinds, KeypadKeysTheBuilderDisablesStayDisabledAndAClickLeavesThe
             }
             Click(KeyFor(s, QChar(u'4')));
             EXPECT_EQ(QApplication::focusWidget(), s.NumberEntry())
-                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                : "none");
             Type(s, "2");
             EXPECT_EQ(s.NumberEntry()->text(), QStringLiteral("42"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -852,7 +856,8 @@ QStringList Clipped(CZaiElemDialog& s)
         if (!p->isVisible() || p->GetText().isEmpty())
             continue;
         const QRect rc = p->rect().adjusted(2, 2, -2, -2);
-        const QRect used = QFontMetrics(p->font()).boundingRect(rc, Qt::TextWordWrap | Qt::AlignLeft, p->GetText());
+        const QRect used
+            = QFontMetrics(p->font()).boundingRect(rc, Qt::TextWordWrap | Qt::AlignLeft, p->GetText());
         if (used.width() > rc.width() || used.height() > rc.height())
             out << QStringLiteral("label '%1'").arg(p->GetText());
     }
@@ -899,7 +904,8 @@ TEST_P(Sizes, EveryAnswerKindIsCapturedAndNoTextIsClipped)
         s.resize(size);
         QApplication::processEvents();
         const QString strName = QStringLiteral("%1_%2x%3").arg(strKind).arg(size.width()).arg(size.height());
-        EXPECT_TRUE(s.grab().toImage().save(ShotFolder() + QLatin1Char('/') + strName + QStringLiteral(".png")));
+        EXPECT_TRUE(
+            s.grab().toImage().save(ShotFolder() + QLatin1Char('/') + strName + QStringLiteral(".png")));
         shots.push_back(strName);
         const QStringList bad = Clipped(s);
         if (!bad.isEmpty())
@@ -913,7 +919,8 @@ TEST_P(Sizes, EveryAnswerKindIsCapturedAndNoTextIsClipped)
         ADD_FAILURE() << name.toStdString() << ": " << bad.join(QStringLiteral("; ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Sizes, testing::Values(QSize(640, 480), QSize(1024, 768), QSize(1600, 1000)),
+INSTANTIATE_TEST_SUITE_P(Screens, Sizes,
+    testing::Values(QSize(640, 480), QSize(1024, 768), QSize(1600, 1000)),
     [](const testing::TestParamInfo<QSize>& info) {
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
     });

@@ -546,7 +546,7 @@ TEST_P(MurBadControl, AnUnreadableControlFileGivesOneMessageNamingItThenTheOpenD
     const BadControlCase& c = GetParam();
     const QString strBad = Path(QStringLiteral("BAD.MUR"));
     QByteArray bytes = c.nBytes < 0 ? QByteArray("This is not a questionnaire.\r\n")
-                                     : vektest::ReadFile(m_strControl).left(c.nBytes);
+                                    : vektest::ReadFile(m_strControl).left(c.nBytes);
     ASSERT_TRUE(vektest::WriteFile(strBad, bytes));
     CMURApp app;
     ASSERT_TRUE(app.InitInstance({ strBad }));
@@ -559,7 +559,8 @@ TEST_P(MurBadControl, AnUnreadableControlFileGivesOneMessageNamingItThenTheOpenD
     person.Run();
     EXPECT_FALSE(person.bTimedOut);
     EXPECT_EQ(prompt.texts,
-        QStringList { QStringLiteral("Cannot read the automated interview specifications in file %1.").arg(strBad) });
+        QStringList {
+            QStringLiteral("Cannot read the automated interview specifications in file %1.").arg(strBad) });
     EXPECT_TRUE(bOpen) << "the open dialog was not offered again";
     EXPECT_EQ(person.nUnexpectedDialogs, 0);
     EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
@@ -631,7 +632,8 @@ TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
                     for (CZaiPictButton* p : s.findChildren<CZaiPictButton*>())
                         labels << p->Caption();
                     labels.sort();
-                    EXPECT_EQ(labels, QStringList({ QStringLiteral("F) Female"), QStringLiteral("M) Male") }));
+                    EXPECT_EQ(
+                        labels, QStringList({ QStringLiteral("F) Female"), QStringLiteral("M) Male") }));
                     CZaiTextButton* pNext = s.FixedButton(ZAI_FIXED_NEXT);
                     EXPECT_FALSE(pNext->isVisible() && pNext->isEnabled());
                     EXPECT_NE(QApplication::focusWidget(), pNext);
@@ -642,14 +644,17 @@ TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
             { 5, Keys({ Qt::Key_N }) }, // not pregnant
             { 6, Keys({ Qt::Key_A, Qt::Key_C, Qt::Key_PageDown }) }, // apples and cherries
             // Canada: Down opens the list on its first line, three more down, Enter chooses.
-            { 8, Keys({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_PageDown }) },
+            { 8,
+                Keys({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return,
+                    Qt::Key_PageDown }) },
             { 9, Keys({ Qt::Key_B }) }, // very good
             { 14, Keys({ Qt::Key_PageDown }) },
         };
         person.Run();
         EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
         EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 4, 5, 6, 8, 9, 14 }));
-        EXPECT_TRUE(prompt.texts.contains(QLatin1String(kContinueAnother))) << prompt.texts.join(u'|').toStdString();
+        EXPECT_TRUE(prompt.texts.contains(QLatin1String(kContinueAnother)))
+            << prompt.texts.join(u'|').toStdString();
         app.ExitInstance();
     }
     // The report item is named by the interview's identifier.
@@ -690,10 +695,10 @@ TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
     std::map<QString, QString> values;
     for (qsizetype i = 0; i < header.size(); ++i)
         values[header[i].toString()] = row[i].toString();
-    const std::vector<std::pair<const char*, const char*>> expected = { { sample::kSex, "2" },
-        { sample::kSmoke, "1" }, { sample::kCigarettes, "2" }, { sample::kPregnant, "2" },
-        { sample::kFruit, "12122" }, { sample::kCountry, "4" }, { sample::kHealth, "2" },
-        { sample::kSource, sample::kSourceText } };
+    const std::vector<std::pair<const char*, const char*>> expected
+        = { { sample::kSex, "2" }, { sample::kSmoke, "1" }, { sample::kCigarettes, "2" },
+              { sample::kPregnant, "2" }, { sample::kFruit, "12122" }, { sample::kCountry, "4" },
+              { sample::kHealth, "2" }, { sample::kSource, sample::kSourceText } };
     for (const auto& [name, value] : expected) {
         ASSERT_TRUE(values.count(QLatin1String(name))) << name << " in " << json.toStdString();
         EXPECT_EQ(values[QLatin1String(name)], QLatin1String(value)) << name;
