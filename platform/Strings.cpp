@@ -193,8 +193,11 @@ template <typename T> QString CFormat(const Spec& spec, const char* size, T valu
             fmt += f;
     if (spec.width >= 0)
         fmt += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        fmt += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        // Appended piece by piece: GCC 12 misreads "." + string as an overlapping copy (-Wrestrict).
+        fmt += '.';
+        fmt += std::to_string(spec.precision);
+    }
     fmt += size;
     fmt += spec.conv;
     const int n = std::snprintf(nullptr, 0, fmt.c_str(), value);

@@ -27,19 +27,29 @@ QStringList CXALApp::FileFilters()
 
 bool CXALApp::InitInstance(const QStringList& files)
 {
-    // A file named on the command line is where the caller's folder says.
-    const QString strNamed = files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath();
+    // Files named on the command line are where the caller's folder says,
+    // whatever folder the profile moves to below.
+    QStringList named;
+    for (const QString& strFile : files)
+        named.append(QFileInfo(strFile).absoluteFilePath());
     const QString strDataPath
         = platform::Profile::GetString(QStringLiteral("File Settings"), QStringLiteral("Data Path"));
     if (!strDataPath.isEmpty())
         QDir::setCurrent(strDataPath);
 
-    const QString strPath = files.isEmpty() ? m_ui.ChooseDataFile() : strNamed;
-    if (strPath.isEmpty())
-        return false;
-    CXalDoc doc;
-    if (!doc.OnOpenDocument(strPath))
-        return false;
-    doc.ExportToText(CXalDoc::OutputPathFor(strPath), m_ui.Passwords());
+    if (named.isEmpty()) {
+        const QString strChosen = m_ui.ChooseDataFile();
+        if (strChosen.isEmpty())
+            return false;
+        named.append(strChosen);
+    }
+    // Each file is converted on its own: one that cannot be read has said so
+    // and does not keep the others from being written.
+    for (const QString& strPath : named) {
+        CXalDoc doc;
+        if (!doc.OnOpenDocument(strPath))
+            continue;
+        doc.ExportToText(CXalDoc::OutputPathFor(strPath), m_ui.Passwords());
+    }
     return false;
 }

@@ -16,6 +16,7 @@
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiDropList.h"
 #include "interview/ui/ZaiKeyboard.h"
+#include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiNumberResponses.h"
 #include "interview/ui/ZaiPattern.h"
@@ -41,6 +42,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTextCharFormat>
@@ -425,10 +427,14 @@ void CZaiElemDialog::RebuildResponse()
     m_nKeepChosen = m_pDropList ? m_pDropList->GetCurSel() : -1;
     m_bKeepState = true;
     const bool bNextShown = m_bNextShown;
+    // What the person has typed, stepped or ranked but not yet confirmed lives
+    // only in the controls: it is carried over to the new ones.
+    const ZaiAnswerInProgress progress = TakeAnswerInProgress();
     if (m_pFocusCtrl && nFocusRow >= 0)
         m_pFocusCtrl->setFocus();
     RemoveItemControls();
     BuildResponse();
+    RestoreAnswerInProgress(progress);
     m_bKeepState = false;
     m_bNextShown = bNextShown;
     EnableElements();
@@ -436,6 +442,48 @@ void CZaiElemDialog::RebuildResponse()
         if (QWidget* pControl = m_Elements[static_cast<std::size_t>(nFocusRow)].pControl.data())
             pControl->setFocus();
     }
+}
+
+ZaiAnswerInProgress CZaiElemDialog::TakeAnswerInProgress() const
+{
+    ZaiAnswerInProgress p;
+    if (m_pNumEntry)
+        p.strNumber = m_pNumEntry->text();
+    if (m_pPatternGroup && m_pPatternGroup->Field())
+        p.strPattern = m_pPatternGroup->Field()->PatternText();
+    for (const CZaiSpinRow& r : m_Spin.rows)
+        p.spin.push_back(r.pField ? r.pField->text() : QString());
+    if (m_Scale.pGroup) {
+        p.nScalePos = m_Scale.pGroup->Position();
+        p.lScaleValue = m_Scale.pGroup->Value();
+    }
+    if (m_Scale.pEntry)
+        p.strScaleEntry = m_Scale.pEntry->text();
+    if (m_Rank.pGroup)
+        p.strRank = m_Rank.pGroup->ValueText();
+    if (m_Text.pEdit)
+        p.strText = m_Text.pEdit->text();
+    return p;
+}
+
+void CZaiElemDialog::RestoreAnswerInProgress(const ZaiAnswerInProgress& p)
+{
+    if (m_pNumEntry && !p.strNumber.isEmpty())
+        m_pNumEntry->setText(p.strNumber);
+    if (m_pPatternGroup && m_pPatternGroup->Field() && !p.strPattern.isEmpty())
+        m_pPatternGroup->Field()->ShowText(p.strPattern);
+    for (std::size_t i = 0; i < m_Spin.rows.size() && i < p.spin.size(); ++i) {
+        if (m_Spin.rows[i].pField && !p.spin[i].isEmpty())
+            m_Spin.rows[i].pField->setText(p.spin[i]);
+    }
+    if (m_Scale.pGroup && p.nScalePos >= 0)
+        m_Scale.pGroup->SetValue(p.lScaleValue);
+    if (m_Scale.pEntry && !p.strScaleEntry.isEmpty())
+        m_Scale.pEntry->setText(p.strScaleEntry);
+    if (m_Rank.pGroup && !p.strRank.isEmpty())
+        m_Rank.pGroup->ShowValue(p.strRank);
+    if (m_Text.pEdit && !p.strText.isEmpty() && m_Text.pEdit->text() != p.strText)
+        m_Text.pEdit->setText(p.strText);
 }
 
 void CZaiElemDialog::PlaceQuestion()
@@ -771,6 +819,10 @@ void CZaiElemDialog::AddBuiltElements(const std::vector<ZaiResponseElement>& ele
         row.nMessage = e.nMessage;
         row.wParam = e.wParam;
         row.lParam = e.lParam;
+        // A key its builder disabled ("-" without negative values, "."
+        // without decimals) is not enabled with the rest.
+        if (e.pControl && e.pControl->testAttribute(Qt::WA_ForceDisabled))
+            row.dwFlags |= ZAI_ELEM_STAYS_DISABLED;
         if (qobject_cast<CZaiNumEdit*>(e.pControl)) {
             row.kind = ZaiElemKind::NumberEntry;
             row.pTarget = this;
@@ -828,9 +880,24 @@ bool CZaiElemDialog::BuildEntryResponse(
     case ZIC_RESP_SPIN:
     case ZIC_RESP_SPIN_EXTRA: {
         ZaiSpinSetup setup;
-        setup.fieldFont = m_fontAnswer;
-        // The row layout sizes its labels by the answer font: a larger label font would be cut off.
-        setup.labelFont = m_fontAnswer;
+        // The prompt font: fields at 10 and labels at 15 times its stored size
+        // in tenths of a point (the stored size is in half points); the rows
+        // are as high as a label line, and the builder fits both to the rows.
+        const CRichFontInfo& prompt = m_Setup.fonts[2];
+        const int nDpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+        QFont fieldFont = m_fontAnswer;
+        QFont labelFont = m_fontAnswer;
+        if (prompt.m_lSize > 0) {
+            fieldFont.setPixelSize(std::max(1, static_cast<int>(prompt.m_lSize) * nDpi / 72));
+            labelFont.setPixelSize(std::max(1, static_cast<int>(prompt.m_lSize) * 3 * nDpi / (2 * 72)));
+        } else {
+            const int nPixels = QFontMetrics(m_fontAnswer).ascent() + QFontMetrics(m_fontAnswer).descent();
+            fieldFont.setPixelSize(std::max(1, nPixels));
+            labelFont.setPixelSize(std::max(1, nPixels * 3 / 2));
+        }
+        setup.fieldFont = fieldFont;
+        setup.labelFont = labelFont;
+        setup.nKeypadFontHeight = QFontMetrics(labelFont).height();
         setup.lcid = AnswerLcid();
         m_SpinNow = ZaiSpinNow();
         setup.now = m_SpinNow;
@@ -965,6 +1032,7 @@ void CZaiElemDialog::FinishShow()
         platform::keyboard::LoadLayout(AnswerLcid());
         ShowCurrentValue();
     }
+    emit ItemShown();
 }
 
 void CZaiElemDialog::FocusFirstAnswer()
@@ -1271,6 +1339,22 @@ int CZaiElemDialog::CheckResponse(bool bBack)
             return 0;
         return CZaiElemRules::ListTarget(list, bNone, nNext);
     }
+    if (m_pDropList && m_pDropList->GetCurSel() < 0) {
+        // Nothing chosen: refused as an empty entry is, unless the item lets
+        // the answer be left out.
+        if (bBack)
+            return 0;
+        if ((m_dwItemFlags & ZAI_NUM_EMPTY_ALLOWED) == 0) {
+            const QString& strRequired = m_Setup.settings.strResponseRequired;
+            FormatRangeMessage(nullptr, 1,
+                strRequired.isEmpty() ? QStringLiteral("A response is required.") : strRequired,
+                ZAI_RANGE_EMPTY, false, {});
+            return 0;
+        }
+        if (CVekVar* pEmpty = CurrentVar())
+            pEmpty->SetMissing();
+        return CZaiElemRules::ListTarget(list, false, nNext);
+    }
     if (!StoreDropList())
         return 0;
     CVekVar* pVar = CurrentVar();
@@ -1365,10 +1449,23 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
         platform::prompt().Show(strPlain, platform::Icon::Warning);
         return 1;
     }
-    // Yes stands for "Try Again", No for "Use Anyway".
-    const platform::Button b
-        = platform::prompt().Ask(strPlain, platform::Buttons::YesNo, platform::Icon::Warning);
-    return b == platform::Button::No ? 7 : 2;
+    // The two-button box is the interview's own: the control file's labels on
+    // its buttons and the screen's colours. Escape and closing it reject, which
+    // is "Try Again"; only a deliberate "Use Anyway" lets the value through.
+    CZaiMessage box(CZaiMessage::IDD_TRY_AGAIN, this);
+    box.SetMessage(strPlain);
+    box.SetMessageFont(m_fontAnswer);
+    box.SetColors(ColorOf(0, false), ColorOf(0, true));
+    box.SetLabels(s.strUseAnyway, s.strTryAgain);
+    box.setWindowTitle(windowTitle());
+    const QPointer<QWidget> pFocus = QApplication::focusWidget();
+    const int nResult = box.exec() == QDialog::Accepted ? 1 : 2;
+    // The person goes on typing where they were.
+    if (pFocus && isAncestorOf(pFocus)) {
+        window()->activateWindow();
+        pFocus->setFocus();
+    }
+    return nResult;
 }
 
 void CZaiElemDialog::OnElementFocus()

@@ -111,6 +111,20 @@ struct ZaiFixedStates
 };
 
 // What the fixed buttons' states depend on besides the item's flags.
+// The answer shown in the controls and not yet stored, carried across a rebuild
+// of the controls (a new window size).
+struct ZaiAnswerInProgress
+{
+    QString strNumber;
+    QString strPattern;
+    std::vector<QString> spin;
+    int nScalePos = -1;
+    LONG lScaleValue = 0;
+    QString strScaleEntry;
+    QString strRank;
+    QString strText;
+};
+
 struct ZaiFixedInputs
 {
     bool bNextGathers = false;
@@ -263,6 +277,12 @@ public:
     const ZaiRankControls& RankControls() const { return m_Rank; }
     const ZaiTextControls& TextControls() const { return m_Text; }
     CZaiTipLauncher* TipLauncher() const { return m_pTip; }
+    // The question shown (null for an information item or between items).
+    const CZicDataItems* CurrentQuestion() const { return m_pItem; }
+
+signals:
+    // An item is on the screen and waits for the person (the frame updates its menu).
+    void ItemShown();
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -290,6 +310,8 @@ protected:
     // A new layout while an item is shown: the answer controls again, keeping
     // what was checked or chosen.
     void RebuildResponse();
+    ZaiAnswerInProgress TakeAnswerInProgress() const;
+    void RestoreAnswerInProgress(const ZaiAnswerInProgress& progress);
     void BuildPlaceholder(UINT nKind);
     // The answer controls of kinds 3 to 9; false when the record makes none.
     bool BuildEntryResponse(UINT nKind, CZicResponseItems* pResponse, const ZaiResponseContext& ctx);

@@ -8,6 +8,7 @@
 #include "interview/engine/PublicKey.h"
 #include "interview/engine/SavedResponse.h"
 #include "interview/engine/ZaiInt.h"
+#include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicDoc.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiArnDialogs.h"
@@ -25,6 +26,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
+#include "platform/ui/MessageBoxPrompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,6 +35,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
 #include <QWindowStateChangeEvent>
@@ -44,6 +47,8 @@ namespace {
 constexpr char kFileSettings[] = "File Settings";
 constexpr char kAdminPath[] = "Admin Path";
 constexpr char kProbeKey[] = "Probe";
+// The picture option of a question: its picture may be opened from the menu.
+constexpr DWORD kPictureOnRequest = 0x10;
 constexpr char kCapiSettings[] = "CAPI Settings";
 constexpr char kFramePos[] = "FramePos";
 constexpr char kHelpPath[] = "Help Path";
@@ -79,6 +84,7 @@ constexpr TextEntry kTexts[] = {
     { 23316, "Rename Report File" },
     { 23319, "File Transfer Error:  Unable to open destination file." },
     { 23328, "Are you sure you want to delete password information for '%1'?" },
+    { 23329, "Confirm Delete" },
     { 23330, "Unable to install password." },
     { 23331, "Unable to remove password." },
     { 23332, "Password has been installed for file '%1'." },
@@ -106,6 +112,19 @@ QString Text(UINT nId, const QString& strArg)
 bool AskYes(const QString& strText, platform::Icon icon)
 {
     return platform::prompt().Ask(strText, platform::Buttons::YesNo, icon) == platform::Button::Yes;
+}
+
+// The question before stored passwords are deleted: its own caption, and No
+// as the answer Enter gives. A scripted or logging prompt answers it as it
+// answers any question.
+bool ConfirmDelete(const QString& strText, QWidget* pParent)
+{
+    if (!dynamic_cast<platform::MessageBoxPrompt*>(&platform::prompt()))
+        return AskYes(strText, platform::Icon::Question);
+    QMessageBox box(QMessageBox::Question, Text(23329), strText, QMessageBox::Yes | QMessageBox::No, pParent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString Setting(const char* pszSection, const char* pszKey)
@@ -218,6 +237,9 @@ void CZaiMainFrame::RunInterview()
     if (!m_pInterview)
         return;
     m_bRunning = true;
+    if (auto* pScreen = dynamic_cast<CZaiElemDialog*>(m_pInterview->GetScreen()))
+        connect(
+            pScreen, &CZaiElemDialog::ItemShown, this, &CZaiMainFrame::UpdateCommands, Qt::UniqueConnection);
     UpdateCommands();
     m_pInterview->ProcessItems();
     m_bRunning = false;
@@ -463,7 +485,7 @@ bool CZaiMainFrame::UpdatePasswords(const QString& strControlPath, bool bRemove)
             entries.push_back({ dict.m_Version, dict.m_Password });
         doc.DeleteContents();
     }
-    if (bRemove && !AskYes(Text(23328, strName), platform::Icon::Question))
+    if (bRemove && !ConfirmDelete(Text(23328, strName), this))
         return false;
     CZaiReadPassword dlg(strName, entries, this);
     if (dlg.exec() != QDialog::Accepted)
@@ -657,12 +679,17 @@ void CZaiMainFrame::UpdateCommands()
     const bool bShown = pInt && m_bRunning;
     if (QAction* p = ActionFor(zaicmd::ID_END_INTERVIEW))
         p->setEnabled(pInt != nullptr);
+    // Probe and picture belong to the question on the screen: offered only
+    // when it has a probe text, or a picture that its options let be opened.
+    const auto* pScreen = bShown ? dynamic_cast<const CZaiElemDialog*>(pInt->GetScreen()) : nullptr;
+    const CZicDataItems* pQuestion = pScreen ? pScreen->CurrentQuestion() : nullptr;
     if (QAction* p = ActionFor(zaicmd::ID_PROBE))
-        p->setEnabled(bShown);
+        p->setEnabled(pQuestion && !pQuestion->m_strProbe.isEmpty());
     if (QAction* p = ActionFor(zaicmd::ID_COMMENT))
         p->setEnabled(bShown);
     if (QAction* p = ActionFor(zaicmd::ID_SHOW_IMAGE))
-        p->setEnabled(bShown);
+        p->setEnabled(pQuestion && !pQuestion->m_strPicture.isEmpty()
+            && (pQuestion->m_dwPictureFlags & kPictureOnRequest) != 0);
     if (QAction* p = ActionFor(zaicmd::ID_GENERAL_HELP))
         p->setEnabled(bShown);
 }

@@ -154,8 +154,9 @@ ZaiResponseControls AddNumberResponses(
         pKey->SetUp(ctx.answerFont, nullptr, ctx.colors);
         pKey->SetMessage(pEntry, ZAI_MSG_KEYPAD_CHAR, ch.unicode());
         pKey->FitText(CZaiKeypad::Label(key, locale.strDecimal, ctx.bKeyboardLocked));
-        // The keys type into the entry, which keeps the focus.
-        pKey->setFocusPolicy(Qt::NoFocus);
+        // The keys type into the entry, which keeps the focus. A key that took
+        // no focus at all would let a click hand it to the screen behind it.
+        KeepFocusIn(pKey, pEntry);
         if (!CZaiKeypad::KeyEnabled(key, setup.dwFlags, setup.llMin))
             pKey->setEnabled(false);
         keys.push_back(pKey);
@@ -177,7 +178,7 @@ ZaiResponseControls AddNumberResponses(
     pClear->SetUp(ctx.answerFont, nullptr, ctx.colors);
     pClear->SetMessage(pEntry, ZAI_MSG_KEYPAD_CLEAR);
     pClear->FitText(ctx.settings.strClear);
-    pClear->setFocusPolicy(Qt::NoFocus);
+    KeepFocusIn(pClear, pEntry);
     out.elements.push_back({ ZaiResponseElement::TextButton, pClear, false, ZAI_MSG_KEYPAD_CLEAR, 0, 0 });
 
     if (bPrompt) {

@@ -363,7 +363,7 @@ void CZaiPatternGroup::SetUp(const QString& strPattern, const QFont& font, const
               pKey->SetMessage(pTarget, nMessage, wParam);
               pKey->FitText(strLabel);
               // Keys type into the field; the focus stays there.
-              pKey->setFocusPolicy(Qt::NoFocus);
+              KeepFocusIn(pKey, m_pField);
               all.push_back(pKey);
               return pKey;
           };

@@ -4,6 +4,7 @@
 #include "interview/ui/Palette.h"
 #include "interview/ui/ZaiAnswerLayout.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -88,8 +89,23 @@ void CZaiPictButton::paintEvent(QPaintEvent*)
         QStyleOptionButton option;
         option.initFrom(this);
         option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
-        option.text = CZaiAnswerLayout::DisplayText(m_strLabel);
+        const QString strText
+            = m_strCaption.isEmpty() ? CZaiAnswerLayout::DisplayText(m_strLabel) : m_strCaption;
+        // The label comes down in size until it fits inside the button's frame.
+        QFont font = this->font();
+        const QRect room = rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);
+        if (font.pixelSize() <= 0)
+            font.setPixelSize(std::max(1, QFontMetrics(font).height()));
+        while (font.pixelSize() > kMinLabelPixels
+            && (QFontMetrics(font).horizontalAdvance(strText) > room.width()
+                || QFontMetrics(font).height() > room.height()))
+            font.setPixelSize(font.pixelSize() - 1);
+        m_nLabelPixels = font.pixelSize();
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        painter.setFont(font);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(room, Qt::AlignCenter, strText);
     }
     if (hasFocus()) {
         for (const QRect& frame : FocusFrames(rect(), m_nFocusFrame)) {

@@ -19,6 +19,10 @@ public:
     enum Picture { PICT_NORMAL = 0, PICT_PRESSED = 1, PICT_FOCUSED = 2, PICT_DISABLED = 3 };
     // A second focus frame is drawn inside buttons larger than this both ways.
     static constexpr int kLargeButton = 50;
+    // A label drawn without a picture keeps this far from the edges, and its
+    // font comes down no further than this.
+    static constexpr int kLabelInset = 6;
+    static constexpr int kMinLabelPixels = 6;
 
     explicit CZaiPictButton(QWidget* pParent = nullptr);
 
@@ -30,6 +34,15 @@ public:
     // The control file's focus-frame width.
     void SetFocusFrame(int nWidth) { m_nFocusFrame = nWidth; }
     int GetFocusFrame() const { return m_nFocusFrame; }
+    // What a button without its picture shows in place of it (empty: its label).
+    void SetCaption(const QString& strCaption)
+    {
+        m_strCaption = strCaption;
+        update();
+    }
+    const QString& Caption() const { return m_strCaption; }
+    // The pixel size of the label as last drawn without a picture (0: not drawn so).
+    int LabelPixels() const { return m_nLabelPixels; }
     // "&" + the hot key, or empty. Gives the button its key letter.
     void SetLabel(const QString& strLabel);
     QString GetLabel() const { return m_strLabel; }
@@ -51,5 +64,7 @@ protected:
 private:
     std::array<QImage, 4> m_pictures;
     int m_nFocusFrame = 0;
+    int m_nLabelPixels = 0;
     QString m_strLabel;
+    QString m_strCaption;
 };

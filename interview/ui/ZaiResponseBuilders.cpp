@@ -53,6 +53,14 @@ ZaiResponseControls AddButtonResponses(const ZaiResponseContext& ctx, const CZic
         const CZicButtonItems::Button& answer = items.m_Buttons[static_cast<size_t>(i)];
         CZaiPictButton* pButton = MakePictButton(
             ctx, pictures[static_cast<size_t>(i)], answer.chKey, i == 0 ? rects.first : rects.second);
+        if (!pButton->HasPicture(CZaiPictButton::PICT_NORMAL)) {
+            // Without its picture a button would show only its key letter: it
+            // shows the answer's text beside it, so a person can read it.
+            const QString strText = Fill(ctx, answer.strLabel);
+            const QString strKey = CZaiAnswerLayout::DisplayText(pButton->GetLabel());
+            pButton->SetCaption(strKey.isEmpty() ? strText : strKey + ctx.settings.strKeySeparator + strText);
+            pButton->setFont(ctx.answerFont);
+        }
         pButton->SetMessage(ctx.pTarget, ZAI_MSG_CHOICE, 0, i);
         out.elements.push_back({ ZaiResponseElement::PictButton, pButton, false, ZAI_MSG_CHOICE, 0, i });
         QueueAudio(ctx, out, pButton, items.m_strTexts[static_cast<size_t>(i)], Fill(ctx, answer.strLabel));

@@ -6,13 +6,13 @@
 #include "interview/engine/ZicListItems.h"
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiElemDialog.h"
+#include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiRank.h"
 #include "interview/ui/ZaiScale.h"
 #include "interview/ui/ZaiTextButton.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -59,19 +59,16 @@ ZaiScaleControls AddScaleResponse(
     out.pFocus = pGroup;
 
     if (items.m_dwFlags & ZAI_SCALE_TYPED) {
-        auto* pEntry = new QLineEdit(ctx.pParent);
+        // The number entry of the keypad: its stepping keys, its beeps and a
+        // sign only where the scale goes below 0.
+        auto* pEntry = new CZaiNumEdit(ctx.pParent);
         pEntry->setGeometry(rects.entry);
         pEntry->setFont(keypadFont);
-        pEntry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // A sign only where the scale goes below 0; at most the digits of a LONG.
-        const QString strPattern = scale.Min() < 0 || scale.Max() < 0 ? QStringLiteral("-?[0-9]{0,10}")
-                                                                      : QStringLiteral("[0-9]{0,10}");
-        pEntry->setValidator(new QRegularExpressionValidator(QRegularExpression(strPattern), pEntry));
-        QObject* pTarget = ctx.pTarget;
-        QObject::connect(pEntry, &QLineEdit::textEdited, pEntry, [pTarget, pGroup, pEntry](const QString& s) {
-            const bool bAnswer = !s.trimmed().isEmpty() || pGroup->Position() >= 0;
-            CZaiParamMessage::Send(pTarget, ZAI_MSG_RESPONSE_CHANGED, bAnswer ? 1 : 0, 0, pEntry);
-        });
+        ZaiNumSetup setup;
+        setup.llMin = std::min(scale.Min(), scale.Max());
+        setup.llMax = std::max(scale.Min(), scale.Max());
+        setup.dwFlags = setup.llMin < 0 ? ZAI_NUM_SIGN : 0;
+        pEntry->SetUp(setup, ctx.pTarget, ctx.colors);
         pGroup->SetEntry(pEntry);
         out.pEntry = pEntry;
     }

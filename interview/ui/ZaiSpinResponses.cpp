@@ -81,6 +81,12 @@ bool Recorded(const CVekValue* pValue)
     return pValue && pValue->IsValueSet() && !pValue->IsSpecial();
 }
 
+// Pixels a field's frame takes from its height, and a label keeps free across
+// and down (it draws 2 pixels in from each edge).
+constexpr int kFieldFrame = 6;
+constexpr int kLabelSlack = 4;
+constexpr int kMinPixels = 6;
+
 } // namespace
 
 ZaiSpinControls AddSpinResponses(const ZaiResponseContext& ctx, const CZicSpinItems& items, CVekVar* pVar,
@@ -117,13 +123,47 @@ ZaiSpinControls AddSpinResponses(const ZaiResponseContext& ctx, const CZicSpinIt
     if (spin.layout.rows.size() != nParts)
         return ZaiSpinControls();
 
-    int nSmallest = std::numeric_limits<int>::max();
+    // The fonts start large and come down to what the rows hold: a field's
+    // text within its height, a label's within its rectangle.
+    QFont fieldFont = setup.fieldFont;
+    if (fieldFont.pixelSize() <= 0)
+        fieldFont.setPixelSize(std::max(1, QFontMetrics(fieldFont).height()));
+    const int nFieldRoom = spin.layout.nRowHeight - kFieldFrame;
+    while (fieldFont.pixelSize() > kMinPixels && QFontMetrics(fieldFont).height() > nFieldRoom)
+        fieldFont.setPixelSize(fieldFont.pixelSize() - 1);
+    QFont labelFont = setup.labelFont;
+    if (labelFont.pixelSize() <= 0)
+        labelFont.setPixelSize(std::max(1, QFontMetrics(labelFont).height()));
+    int nLabelPixels = labelFont.pixelSize();
+    for (std::size_t i = 0; i < nParts; ++i) {
+        const QRect& rc = spin.layout.rows[i].label;
+        const QString strLabel = items.m_Parts[i].strLabel + QLatin1Char(':');
+        if (items.m_Parts[i].strLabel.isEmpty() || rc.isEmpty())
+            continue;
+        QFont trial = labelFont;
+        trial.setPixelSize(nLabelPixels);
+        while (nLabelPixels > kMinPixels
+            && (QFontMetrics(trial).horizontalAdvance(strLabel) > rc.width() - kLabelSlack
+                || QFontMetrics(trial).height() > rc.height() - kLabelSlack)) {
+            --nLabelPixels;
+            trial.setPixelSize(nLabelPixels);
+        }
+    }
+    labelFont.setPixelSize(nLabelPixels);
+
+    int nSmallest = nLabelPixels;
     for (std::size_t i = 0; i < nParts; ++i) {
         CZaiSpinRow row = CZaiSpinRow::Create(ctx.pParent, spin.layout.rows[i], items.m_Parts[i].strLabel,
-            spin.parts[i].fmt, ctx.pTarget, ctx.colors, setup.fieldFont, setup.labelFont, setup.bTextured);
+            spin.parts[i].fmt, ctx.pTarget, ctx.colors, fieldFont, labelFont, setup.bTextured);
         for (CZaiTextButton* pButton : { row.pBigDown, row.pDown, row.pUp, row.pBigUp })
             nSmallest = std::min(nSmallest, pButton->GetFontHeight());
         spin.rows.push_back(row);
+    }
+    // Labels and step buttons share the smallest fitted size.
+    labelFont.setPixelSize(nSmallest);
+    for (const CZaiSpinRow& row : spin.rows) {
+        if (row.pLabel)
+            row.pLabel->SetTextFont(labelFont);
     }
     // Every step button takes the smallest fitted size.
     for (const CZaiSpinRow& row : spin.rows) {

@@ -190,9 +190,10 @@ QRect CZaiTextButton::TextArea() const
 
 int CZaiTextButton::DrawFlags() const
 {
+    // A label kept with its marker is drawn as it stands: on a keyboard key the
+    // "&" is the character the key types, and a lone "&" read as a key-letter
+    // marker would leave the key blank.
     int flags = Qt::TextWordWrap;
-    if (m_strLabel.contains(QLatin1Char('&')) && m_bKeepMarker)
-        flags |= Qt::TextShowMnemonic;
     switch (m_nAlign) {
     case ALIGN_LEFT:
         flags |= Qt::AlignLeft;

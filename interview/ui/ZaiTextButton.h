@@ -177,3 +177,12 @@ private:
     bool m_bCentred = true; // the alignment the label is drawn with, after PlaceText
     QRect m_rcText;
 };
+
+// An on-screen key that types into pField: a click on it leaves the keyboard
+// focus in the field (the key hands it on as the field's proxy), so typed keys
+// and Enter keep going there. Tab never stops on the key.
+inline void KeepFocusIn(QWidget* pKey, QWidget* pField)
+{
+    pKey->setFocusPolicy(Qt::ClickFocus);
+    pKey->setFocusProxy(pField);
+}

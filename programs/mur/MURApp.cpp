@@ -2,6 +2,8 @@
 #include "programs/mur/MURApp.h"
 
 #include "interview/engine/ZaiInt.h"
+#include "interview/engine/ZicDoc.h"
+#include "interview/engine/ZicGlobalItems.h"
 #include "interview/ui/Splash.h"
 #include "interview/ui/ZaiFrameLogic.h"
 #include "interview/ui/ZaiMainFrame.h"
@@ -106,6 +108,21 @@ QString CMURRules::ControlFileFor(const QString& strData)
 {
     return ZaiFrameLogic::ReplaceExtension(strData, QStringLiteral("ARN"), QStringLiteral("MUR"))
         .value_or(QString());
+}
+
+bool CMURRules::IsReadableControlFile(const QString& strPath)
+{
+    // The reading reports its own failures; here only the answer counts, so
+    // they go to a prompt that keeps them to itself.
+    platform::ScriptedPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    // An empty file opens as an empty document: a control file also has its
+    // settings record.
+    CZicDoc doc;
+    CZicGlobalItems global;
+    const bool bOk = doc.OnOpenDocument(strPath, true) && doc.ReadGlobalItems(&global, false);
+    doc.DeleteContents();
+    return bOk;
 }
 
 QString CMURRules::FolderOf(const QString& strPath)
@@ -286,6 +303,16 @@ bool CMURApp::BeginInterview()
     if (!ZaiFrameLogic::SplitControlPath(m_strControlFile, strControlBase, strExt)
         || !ZaiFrameLogic::SplitControlPath(m_strDataFile, strDataBase, strDataExt))
         return false;
+    if (!CMURRules::IsReadableControlFile(m_strControlFile)) {
+        // One message that names the file, then the open dialog again, where
+        // Cancel leaves the program as it was before a file was chosen.
+        platform::prompt().Show(
+            platform::FormatMessage(QString::fromLatin1(MSG_CANNOT_READ_CONTROL), { m_strControlFile }),
+            platform::Icon::Stop);
+        m_pFrame->setWindowTitle(murstr::Get(murstr::IDS_TITLE));
+        QTimer::singleShot(0, this, [this] { OnCommand(MUR_CMD_CHOOSE); });
+        return false;
+    }
     m_pFrame->setWindowTitle(
         murstr::Get(murstr::IDS_TITLE) + QStringLiteral(" [") + strDataBase + QStringLiteral("]"));
     if (!m_pFrame->OpenInterview(strControlBase, strExt, strDataBase, m_bResume))

@@ -54,6 +54,8 @@ public:
     // The folder of a chosen path without the final separator; empty when the
     // path names no folder.
     static QString FolderOf(const QString& strPath);
+    // Whether the file opens as an interview control file (nothing is shown).
+    static bool IsReadableControlFile(const QString& strPath);
 };
 
 // What the open dialog gave: the path, the 1-based filter in use (2: data

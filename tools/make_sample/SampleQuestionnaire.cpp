@@ -28,20 +28,23 @@
 namespace sample {
 namespace {
 
-// Question flags of the screen: special answers, Back and Next, drop list.
+// Question flags of the screen: special answers, drop list. Back and Next
+// (0x80, 0x100) are the engine's to set as it runs: a file that carried them
+// would let Enter pass over a question nobody answered.
 constexpr DWORD kAllowDontKnow = 0x10;
 constexpr DWORD kAllowRefuse = 0x20;
-constexpr DWORD kBack = 0x80;
-constexpr DWORD kNext = 0x100;
 constexpr DWORD kGathers = 0x2;
 constexpr DWORD kDropList = 0x8;
-constexpr DWORD kMove = kBack | kNext;
+constexpr DWORD kMove = 0;
 
+constexpr int kAutoTime = 1;
 constexpr int kAutoFixedText = 6;
 
 // A fixed identity, so that every build writes the same questionnaire version
 // and a data file from an earlier build still resumes.
-constexpr qint64 kSpecTime = 1767225600; // 2026-01-01 00:00 UTC
+// (Moved on whenever the questionnaire's variables change, so that no data
+// file is read against variables it was not written with.)
+constexpr qint64 kSpecTime = 1764547200; // 2025-12-01 00:00 UTC
 constexpr std::int64_t kSpecSize = 8192;
 
 QString Rtf(const QString& strText)
@@ -242,13 +245,19 @@ bool WriteSampleControlFile(const QString& path)
         QStringLiteral("Good"), QStringLiteral("Fair"), QStringLiteral("Poor") };
     const int healthVar = b.Coded(kHealth, health);
     const int source = b.Text(kSource);
+    // The interview's identifier: the time its answers were finished, which
+    // also names its report file.
+    const int started = b.Text(kIdentifier);
+    b.Var(started)->m_iType = VARTYPE_TIME;
+    b.Var(started)->m_dwFlags = VARFLAG_NUMERIC;
+    b.Dict().m_iSubjectID = started;
 
     // 0
     b.Info(QStringLiteral("Welcome to the Vekora sample interview. It shows each kind of item: questions "
                           "with buttons and lists, a skip, an edit check, a display format, an automatic "
                           "value and a report. Select Next to begin."));
     // 1, 2
-    b.Buttons(sex, QStringLiteral("Is the respondent a man or a woman?"), QChar(u'M'), QChar(u'F'), kNext);
+    b.Buttons(sex, QStringLiteral("Is the respondent a man or a woman?"), QChar(u'M'), QChar(u'F'), 0);
     b.Buttons(smoke, QStringLiteral("Do you smoke cigarettes?"), QChar(u'Y'), QChar(u'N'),
         kMove | kAllowDontKnow | kAllowRefuse);
     // 3: non-smokers pass over the next question.
@@ -296,7 +305,14 @@ bool WriteSampleControlFile(const QString& path)
         p->m_strText = QString::fromLatin1(kSourceText);
         b.Add(ZIC_KIND_AUTO, std::move(p));
     }
-    // 12: the interview report, written beside the data file.
+    // 12
+    {
+        auto p = std::make_unique<CZicAutoItems>();
+        p->m_nVarIndex = started;
+        p->m_nType = kAutoTime;
+        b.Add(ZIC_KIND_AUTO, std::move(p));
+    }
+    // 13: the interview report, written beside the data file and named by the identifier.
     {
         auto p = std::make_unique<CZicReportItems>();
         p->m_strPrefix = QStringLiteral("Sample Report");
@@ -310,7 +326,7 @@ bool WriteSampleControlFile(const QString& path)
         }
         b.Add(ZIC_KIND_REPORT, std::move(p));
     }
-    // 13
+    // 14
     b.Info(QStringLiteral("Thank you. This is the end of the sample interview."));
 
     const QString tempPath = path + QStringLiteral(".part");

@@ -14,6 +14,7 @@ inline constexpr char kFruit[] = "FRUIT";
 inline constexpr char kCountry[] = "COUNTRY";
 inline constexpr char kHealth[] = "HEALTH";
 inline constexpr char kSource[] = "SOURCE";
+inline constexpr char kIdentifier[] = "IDTIME";
 
 // The fixed text the automatic item stores in SOURCE.
 inline constexpr char kSourceText[] = "Vekora sample questionnaire";

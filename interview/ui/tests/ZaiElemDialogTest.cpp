@@ -10,6 +10,7 @@
 #include "interview/ui/RichEdit.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiDropList.h"
+#include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiResponseBuilders.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "interview/ui/tests/ScreenRunSupport.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -753,21 +755,38 @@ TEST(ZaiElemDialog, RangeMessageShowsSignedBoundsWithDecimalsAndTwoButtonsAskTry
     setup.settings.strTooSmall = QStringLiteral("Enter a value from {0} to {1}.");
     CZaiElemDialog screen;
     screen.resize(800, 600);
-    ASSERT_TRUE(screen.Create(setup, nullptr));
     ZaiRange range;
     range.lMin = -250;
     range.lMax = 9999;
     range.nDecimals = 2;
-    prompt.Answer(platform::Button::Yes);
+    setup.settings.strTryAgain = QStringLiteral("Again");
+    setup.settings.strUseAnyway = QStringLiteral("Keep it");
+    ASSERT_TRUE(screen.Create(setup, nullptr));
+    // The two-button box is the screen's own: each answer given with a click on its button.
+    QString strShown;
+    auto answerWith = [&](const char* pszButton) {
+        QTimer::singleShot(0, &screen, [&, pszButton] {
+            auto* pBox = qobject_cast<CZaiMessage*>(QApplication::activeModalWidget());
+            ASSERT_NE(pBox, nullptr);
+            EXPECT_EQ(pBox->GetTemplate(), CZaiMessage::IDD_TRY_AGAIN);
+            strShown = pBox->GetPlainText();
+            EXPECT_EQ(pBox->CancelButton()->text(), QStringLiteral("Again"));
+            EXPECT_EQ(pBox->OkButton()->text(), QStringLiteral("Keep it"));
+            QPushButton* pButton = pBox->findChild<QPushButton*>(QString::fromLatin1(pszButton));
+            ASSERT_NE(pButton, nullptr);
+            QTest::mouseClick(pButton, Qt::LeftButton);
+        });
+    };
+    answerWith("IDCANCEL");
     EXPECT_EQ(screen.FormatRangeMessage(nullptr, 2, QString(), ZAI_RANGE_TOO_SMALL, true, range), 2);
-    prompt.Answer(platform::Button::No);
-    EXPECT_EQ(screen.FormatRangeMessage(nullptr, 2, QString(), ZAI_RANGE_TOO_SMALL, true, range), 7);
-    EXPECT_EQ(screen.FormatRangeMessage(nullptr, 1, QString(), ZAI_RANGE_TOO_SMALL, true, range), 1);
-    ASSERT_EQ(prompt.Log().size(), 3);
-    EXPECT_TRUE(prompt.Log()[0].question);
-    EXPECT_FALSE(prompt.Log()[2].question);
     const QString strPoint = QLocale().decimalPoint();
-    EXPECT_EQ(prompt.Log()[0].text,
+    EXPECT_EQ(strShown,
         QStringLiteral("Enter a value from -2") + strPoint + QStringLiteral("50 to 99") + strPoint
             + QStringLiteral("99."));
+    answerWith("IDOK");
+    EXPECT_NE(screen.FormatRangeMessage(nullptr, 2, QString(), ZAI_RANGE_TOO_SMALL, true, range), 2);
+    EXPECT_TRUE(prompt.Log().isEmpty());
+    EXPECT_EQ(screen.FormatRangeMessage(nullptr, 1, QString(), ZAI_RANGE_TOO_SMALL, true, range), 1);
+    ASSERT_EQ(prompt.Log().size(), 1);
+    EXPECT_FALSE(prompt.Log()[0].question);
 }

@@ -17,10 +17,12 @@
 #include "interview/ui/ZaiPassword.h"
 #include "interview/ui/ZaiPickInt.h"
 #include "platform/Profile.h"
+#include "platform/ui/MessageBoxPrompt.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -290,12 +292,16 @@ template <class T> void WhenModal(std::function<void(T*)> fn)
     pTimer->start();
 }
 
-int AddYesNo(ControlBuilder& b, const QString& strName, const QString& strText)
+int AddYesNo(ControlBuilder& b, const QString& strName, const QString& strText, const QString& strProbe = {},
+    const QString& strPicture = {}, DWORD dwPictureFlags = 0)
 {
     const int nVar = b.AddCoded(strName, { QStringLiteral("Yes"), QStringLiteral("No") });
     b.Var(nVar)->m_nAutoKind = 3;
     auto p = std::make_unique<CZicDataItems>();
     p->m_strQuestion = strText;
+    p->m_strProbe = strProbe;
+    p->m_strPicture = strPicture;
+    p->m_dwPictureFlags = dwPictureFlags;
     p->m_nVarIndex = nVar;
     p->m_nNext = 1;
     auto* pButtons = static_cast<CZicButtonItems*>(p->SetResponseItems(ZIC_RESP_BUTTONS));
@@ -710,3 +716,53 @@ TEST_F(ZaiMainFrameTest, ChainingCarriesTheAnswerIntoTheNextQuestionnaire)
 }
 
 } // namespace
+
+TEST_F(ZaiMainFrameTest, ProbeAndImageAreOfferedOnlyForAQuestionThatHasThem)
+{
+    ControlBuilder b;
+    Settings(b);
+    // A: a probe, and a picture the menu may open (option 16); B: a picture
+    // without that option and no probe; C: nothing.
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"), QStringLiteral("Ask about last week."),
+        QStringLiteral("a.bmp"), 0x10);
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"), {}, QStringLiteral("b.bmp"), 0x1);
+    AddYesNo(b, QStringLiteral("C"), QStringLiteral("Question C"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("P")) + QStringLiteral(".MUR");
+    TestFrame frame;
+    std::vector<std::pair<bool, bool>> offered;
+    auto look = [&](CZaiElemDialog& s) {
+        offered.emplace_back(frame.ActionFor(zaicmd::ID_PROBE)->isEnabled(),
+            frame.ActionFor(zaicmd::ID_SHOW_IMAGE)->isEnabled());
+        Click(Element(s, 0));
+    };
+    frame.actions = { look, look, look };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(
+        offered, (std::vector<std::pair<bool, bool>> { { true, true }, { false, false }, { false, false } }));
+    // Between interviews neither is offered.
+    EXPECT_FALSE(frame.ActionFor(zaicmd::ID_PROBE)->isEnabled());
+    EXPECT_FALSE(frame.ActionFor(zaicmd::ID_SHOW_IMAGE)->isEnabled());
+}
+
+TEST_F(ZaiMainFrameTest, RemovingPasswordsAsksUnderConfirmDeleteWithNoAsTheDefault)
+{
+    const QString strControl = TwoQuestions();
+    platform::MessageBoxPrompt boxes(QStringLiteral("MUR"));
+    platform::ScopedPrompt scope(&boxes);
+    TestFrame frame;
+    QString strTitle;
+    QString strText;
+    bool bNoIsDefault = false;
+    WhenModal<QMessageBox>([&](QMessageBox* p) {
+        strTitle = p->windowTitle();
+        strText = p->text();
+        bNoIsDefault = p->defaultButton() == p->button(QMessageBox::No);
+        // Enter takes the default answer.
+        QTest::keyClick(p, Qt::Key_Return);
+    });
+    EXPECT_FALSE(frame.UpdatePasswords(strControl, true));
+    EXPECT_EQ(strTitle, QStringLiteral("Confirm Delete"));
+    EXPECT_EQ(strText, QStringLiteral("Are you sure you want to delete password information for 'S.MUR'?"));
+    EXPECT_TRUE(bNoIsDefault);
+}

@@ -8,8 +8,12 @@
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/engine/ZicSpinItems.h"
 #include "interview/engine/tests/ZaiTestSupport.h"
+#include "interview/ui/ZaiDropList.h"
+#include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiNumEdit.h"
+#include "interview/ui/ZaiNumberResponses.h"
 #include "interview/ui/ZaiPattern.h"
+#include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiRank.h"
 #include "interview/ui/ZaiScale.h"
 #include "interview/ui/ZaiSpinLogic.h"
@@ -21,6 +25,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +78,8 @@ public:
         s.strResponseRequired = QStringLiteral("A response is required.");
         s.strTooBig = QStringLiteral("The number is too big.");
         s.strTooSmall = QStringLiteral("The number is too small.");
+        s.strTryAgain = QStringLiteral("Try Again");
+        s.strUseAnyway = QStringLiteral("Use Anyway");
         s.strKeyboardLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ-'");
         s.nQuestionSpace = 300;
         s.nButtonShape = 200;
@@ -79,10 +87,11 @@ public:
         b.Global().m_Colors[0] = CColorRefItem(0, RGB(0, 0, 0), RGB(230, 236, 250));
     }
 
-    int Number(const QString& strName, LONG lMin, LONG lMax, const QString& strPrompt = QString())
+    int Number(
+        const QString& strName, LONG lMin, LONG lMax, const QString& strPrompt = QString(), DWORD dwFlags = 0)
     {
         const int nVar = b.AddNumber(strName, lMin, lMax);
-        auto p = Question(nVar, QStringLiteral("How many? (%1)").arg(strName));
+        auto p = Question(nVar, QStringLiteral("How many? (%1)").arg(strName), dwFlags);
         auto* pItems = static_cast<CZicKeypadItems*>(p->SetResponseItems(ZIC_RESP_KEYPAD));
         pItems->m_strMask = strPrompt;
         Add(std::move(p));
@@ -126,20 +135,21 @@ public:
         Add(std::move(p));
         return { nDate, nYear, nMonth, nDay };
     }
-    int Scale()
+    int Scale(DWORD dwScaleFlags = 0)
     {
         const int nVar = b.AddNumber(QStringLiteral("RATE"), 1, 7);
         b.Var(nVar)->m_dwFlags = VARFLAG_NUMERIC;
         auto p = Question(nVar, QStringLiteral("How much do you like it?"));
         auto* pItems = static_cast<CZicSlideItems*>(p->SetResponseItems(ZIC_RESP_SLIDE));
         pItems->m_nCells = 7;
+        pItems->m_dwFlags = dwScaleFlags;
         pItems->m_Points = { CListButton(1, QStringLiteral("Not at all")),
             CListButton(7, QStringLiteral("Very")), CListButton(4, QStringLiteral("Middle")) };
         Add(std::move(p));
         return nVar;
     }
     // Five topics, each with its own part variable.
-    std::vector<int> Ranking()
+    std::vector<int> Ranking(UINT nMinRank = 1)
     {
         const int nVar = b.AddText(QStringLiteral("RANK"));
         std::vector<int> vars { nVar };
@@ -152,13 +162,44 @@ public:
         }
         auto p = Question(nVar, QStringLiteral("Rank what matters most."));
         auto* pItems = static_cast<CZicOrderItems*>(p->SetResponseItems(ZIC_RESP_ORDER));
-        pItems->m_nMinRank = 1;
+        pItems->m_nMinRank = nMinRank;
         pItems->m_nMaxRank = 5;
         const char* names[] = { "Price", "Speed", "Comfort", "Safety", "Looks" };
         for (int i = 0; i < 5; ++i)
             pItems->m_Topics.emplace_back(i + 1, QString::fromLatin1(names[i]));
         Add(std::move(p));
         return vars;
+    }
+    // A pick-one list that drops down.
+    int DropList()
+    {
+        const int nVar = b.AddCoded(QStringLiteral("PLACE"),
+            { QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East"),
+                QStringLiteral("West") });
+        auto p = Question(nVar, QStringLiteral("Where do you live?"), ZAI_ITEM_DROP_LIST);
+        auto* pList = static_cast<CZicListItems*>(p->SetResponseItems(ZIC_RESP_LIST));
+        pList->m_nListType = 0;
+        for (int i = 0; i < 4; ++i)
+            pList->m_Choices.emplace_back(i + 1, b.Var(nVar)->m_Labels[static_cast<std::size_t>(i)]);
+        Add(std::move(p));
+        return nVar;
+    }
+    // Yes/no buttons of a file without button pictures.
+    int YesNo()
+    {
+        const int nVar = b.AddCoded(QStringLiteral("SMOKE"), { QStringLiteral("Yes"), QStringLiteral("No") });
+        auto p = Question(nVar, QStringLiteral("Do you smoke?"));
+        auto* pButtons = static_cast<CZicButtonItems*>(p->SetResponseItems(ZIC_RESP_BUTTONS));
+        pButtons->m_Buttons[0] = { 0, QChar(u'Y'), QStringLiteral("Yes") };
+        pButtons->m_Buttons[1] = { 1, QChar(u'N'), QStringLiteral("No") };
+        Add(std::move(p));
+        return nVar;
+    }
+    // Question, second question and response fonts at 11 points (stored in half points).
+    void Fonts()
+    {
+        for (int i = 0; i < 3 && i < b.Global().m_FontTable.GetSize(); ++i)
+            b.Global().m_FontTable.GetAt(i)->m_lSize = 22;
     }
     int Text(DWORD dwFlags = 0)
     {
@@ -425,3 +466,461 @@ TEST_F(ResponseKinds, AnEmptyRequiredTextIsRefusedWithTheResponseRequiredText)
     EXPECT_EQ(run.Overrun(), 0);
     EXPECT_EQ(run.Value(nName)->m_strDisp, QStringLiteral("Bo"));
 }
+
+// ---- the range box ----
+
+namespace {
+
+// Runs fn on the interview's message box once it is up (it runs its own loop).
+void WhenBox(std::function<void(CZaiMessage*)> fn)
+{
+    auto* pTimer = new QTimer(qApp);
+    pTimer->setInterval(5);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, fn] {
+        if (auto* p = qobject_cast<CZaiMessage*>(QApplication::activeModalWidget()); p && p->isVisible()) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fn(p);
+        }
+    });
+    pTimer->start();
+}
+
+enum class BoxAnswer { Escape, Close, TryAgain, UseAnyway };
+
+struct SoftCase
+{
+    const char* name;
+    bool bRank; // else a number
+    BoxAnswer answer;
+};
+
+class SoftRange : public ResponseKinds, public testing::WithParamInterface<SoftCase>
+{
+};
+
+} // namespace
+
+TEST_P(SoftRange, OutsideItsSoftRangeTheBoxAsksAndOnlyUseAnywayStores)
+{
+    const SoftCase& c = GetParam();
+    Questionnaire q;
+    const int nNumber = c.bRank ? -1 : q.Number(QStringLiteral("AGE"), 18, 120, {}, ZAI_NUM_SOFT_RANGE);
+    const std::vector<int> rank = c.bRank ? q.Ranking(2) : std::vector<int>();
+    KindsRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    const bool bUse = c.answer == BoxAnswer::UseAnyway;
+    bool bBoxSeen = false;
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            if (c.bRank)
+                Click(s.RankControls().pGroup->TopicButton(2));
+            else
+                Type(s, "150");
+            WhenBox([&](CZaiMessage* pBox) {
+                bBoxSeen = true;
+                EXPECT_EQ(pBox->GetTemplate(), CZaiMessage::IDD_TRY_AGAIN);
+                EXPECT_EQ(pBox->CancelButton()->text(), QStringLiteral("Try Again"));
+                EXPECT_EQ(pBox->OkButton()->text(), QStringLiteral("Use Anyway"));
+                // In the screen's colours.
+                EXPECT_EQ(pBox->palette().color(QPalette::Window), QColor(230, 236, 250));
+                if (!c.bRank) {
+                    EXPECT_TRUE(pBox->GetPlainText().contains(QStringLiteral("too big")))
+                        << pBox->GetPlainText().toStdString();
+                }
+                switch (c.answer) {
+                case BoxAnswer::Escape:
+                    QTest::keyClick(pBox, Qt::Key_Escape);
+                    break;
+                case BoxAnswer::Close:
+                    pBox->close();
+                    break;
+                case BoxAnswer::TryAgain:
+                    QTest::mouseClick(pBox->CancelButton(), Qt::LeftButton);
+                    break;
+                case BoxAnswer::UseAnyway:
+                    QTest::mouseClick(pBox->OkButton(), Qt::LeftButton);
+                    break;
+                }
+            });
+            Next(s);
+            EXPECT_TRUE(bBoxSeen);
+            EXPECT_EQ(s.IsStopped(), bUse);
+            if (bUse)
+                return;
+            // Try Again: nothing stored, the item waits for a better answer.
+            s.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&s));
+            if (c.bRank) {
+                EXPECT_FALSE(run.Value(rank[0])->IsValueSet());
+                Click(s.RankControls().pGroup->TopicButton(4));
+            } else {
+                EXPECT_FALSE(run.Value(nNumber)->IsValueSet());
+                Click(s.NumberEntry());
+                s.NumberEntry()->selectAll();
+                Type(s, "64");
+            }
+            Next(s);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.Shown().size(), 1u);
+    EXPECT_TRUE(run.prompt.Texts().isEmpty()) << run.prompt.Texts().join(u'|').toStdString();
+    if (c.bRank)
+        EXPECT_EQ(
+            run.Value(rank[0])->m_strDisp, bUse ? QStringLiteral("0,0,1,0,0") : QStringLiteral("0,0,1,0,2"));
+    else
+        EXPECT_EQ(run.Value(nNumber)->m_lData, bUse ? 150 : 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, SoftRange,
+    testing::Values(SoftCase { "NumberEscape", false, BoxAnswer::Escape },
+        SoftCase { "NumberClosed", false, BoxAnswer::Close },
+        SoftCase { "NumberTryAgain", false, BoxAnswer::TryAgain },
+        SoftCase { "NumberUseAnyway", false, BoxAnswer::UseAnyway },
+        SoftCase { "RankEscape", true, BoxAnswer::Escape },
+        SoftCase { "RankUseAnyway", true, BoxAnswer::UseAnyway }),
+    [](const testing::TestParamInfo<SoftCase>& info) { return std::string(info.param.name); });
+
+// ---- a new window size ----
+
+struct ResizeCase
+{
+    const char* name;
+    int nKind; // 0 number, 1 text, 2 ranking
+    bool bFitting = false; // the personal interview's screen, which fits its fonts anew
+};
+
+class ResizeKeeps : public ResponseKinds, public testing::WithParamInterface<ResizeCase>
+{
+};
+
+TEST_P(ResizeKeeps, TheAnswerInProgressSurvivesTheRebuildOfTheControls)
+{
+    const ResizeCase& c = GetParam();
+    Questionnaire q;
+    int nVar = -1;
+    if (c.nKind == 0)
+        nVar = q.Number(QStringLiteral("COUNT"), 0, 99);
+    else if (c.nKind == 1)
+        nVar = q.Text();
+    else
+        nVar = q.Ranking()[0];
+    ScreenRun run(c.bFitting, true);
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            if (c.nKind == 0)
+                Type(s, "42");
+            else if (c.nKind == 1)
+                Type(s, "Ada");
+            else
+                Click(s.RankControls().pGroup->TopicButton(1));
+            const QRect before = s.Rects().response;
+            s.resize(800, 600);
+            QApplication::processEvents();
+            // The controls were made anew for the new size, with the answer
+            // still in them, and Next takes it.
+            EXPECT_NE(s.Rects().response, before);
+            if (c.nKind == 0)
+                EXPECT_EQ(s.NumberEntry()->text(), QStringLiteral("42"));
+            else if (c.nKind == 1)
+                EXPECT_EQ(s.TextControls().pEdit->text(), QStringLiteral("Ada"));
+            else
+                EXPECT_EQ(s.RankControls().pGroup->ValueText(), QStringLiteral("0,1,0,0,0"));
+            ASSERT_TRUE(s.FixedButton(ZAI_FIXED_NEXT)->isEnabled());
+            Next(s);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_TRUE(run.prompt.Texts().isEmpty()) << run.prompt.Texts().join(u'|').toStdString();
+    if (c.nKind == 0)
+        EXPECT_EQ(run.Value(nVar)->m_lData, 42);
+    else if (c.nKind == 1)
+        EXPECT_EQ(run.Value(nVar)->m_strDisp, QStringLiteral("Ada"));
+    else
+        EXPECT_EQ(run.Value(nVar)->m_strDisp, QStringLiteral("0,1,0,0,0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResizeKeeps,
+    testing::Values(ResizeCase { "Number", 0 }, ResizeCase { "Text", 1 }, ResizeCase { "Ranking", 2 },
+        ResizeCase { "NumberFitting", 0, true }, ResizeCase { "TextFitting", 1, true }),
+    [](const testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+// ---- on-screen keys ----
+
+namespace {
+
+// The on-screen key that types ch.
+CZaiTextButton* KeyFor(CZaiElemDialog& s, QChar ch)
+{
+    for (const ZaiElement& row : s.Elements()) {
+        auto* pKey = qobject_cast<CZaiTextButton*>(row.pControl.data());
+        if (pKey && (pKey->Message() == ZAI_MSG_KEYPAD_CHAR || pKey->Message() == ZAI_MSG_TYPE_CHAR)
+            && pKey->MessageWParam() == ch.unicode())
+            return pKey;
+    }
+    for (CZaiTextButton* pKey : s.findChildren<CZaiTextButton*>()) {
+        if (pKey->isVisible()
+            && (pKey->Message() == ZAI_MSG_KEYPAD_CHAR || pKey->Message() == ZAI_MSG_TYPE_CHAR)
+            && pKey->MessageWParam() == ch.unicode())
+            return pKey;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ResponseKinds, KeypadKeysTheBuilderDisablesStayDisabledAndAClickLeavesTheFocusInTheEntry)
+{
+    Questionnaire q;
+    const int nNumber = q.Number(QStringLiteral("COUNT"), 0, 99);
+    const int nCode = q.Pattern(QStringLiteral("(###)"));
+    KindsRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            // No negative values and no decimals: "-" and "." are not offered.
+            for (QChar ch : { QChar(u'-'), QChar(u'.') }) {
+                CZaiTextButton* pKey = KeyFor(s, ch);
+                ASSERT_NE(pKey, nullptr) << char(ch.unicode());
+                EXPECT_FALSE(pKey->isEnabled()) << char(ch.unicode());
+            }
+            Click(KeyFor(s, QChar(u'4')));
+            EXPECT_EQ(QApplication::focusWidget(), s.NumberEntry())
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                : "none");
+            Type(s, "2");
+            EXPECT_EQ(s.NumberEntry()->text(), QStringLiteral("42"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+        [&](CZaiElemDialog& s) {
+            ASSERT_NE(s.PatternGroup(), nullptr);
+            Click(KeyFor(s, QChar(u'4')));
+            EXPECT_EQ(QApplication::focusWidget(), s.PatternGroup()->Field());
+            Type(s, "15");
+            EXPECT_EQ(s.PatternGroup()->Field()->PatternText(), QStringLiteral("(415)"));
+            // A full pattern shows Next by a posted message.
+            QApplication::processEvents();
+            Next(s);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_TRUE(run.prompt.Texts().isEmpty()) << run.prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(run.Value(nNumber)->m_lData, 42);
+    EXPECT_EQ(run.Value(nCode)->m_strDisp, QStringLiteral("(415)"));
+}
+
+TEST_F(ResponseKinds, TheOnScreenKeyboardDrawsAndTypesItsAmpersandKey)
+{
+    Questionnaire q;
+    q.b.Global().m_Interview.strKeyboardLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY&-'");
+    const int nName = q.Text();
+    KindsRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            ASSERT_NE(s.TextControls().pKeyboard, nullptr);
+            CZaiTextButton* pAmp = KeyFor(s, QChar(u'&'));
+            CZaiTextButton* pDash = KeyFor(s, QChar(u'-'));
+            ASSERT_NE(pAmp, nullptr);
+            ASSERT_NE(pDash, nullptr);
+            // The key shows as much ink as its neighbour does: it is not blank.
+            auto ink = [](QWidget* p) {
+                const QImage image = p->grab().toImage();
+                const QRgb face = image.pixel(image.width() / 8, image.height() / 2);
+                int n = 0;
+                for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+                    for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+                        n += image.pixel(x, y) != face ? 1 : 0;
+                }
+                return n;
+            };
+            EXPECT_GT(ink(pAmp), ink(pDash) / 2);
+            Type(s, "R");
+            Click(pAmp);
+            Type(s, "D");
+            EXPECT_EQ(QApplication::focusWidget(), s.TextControls().pEdit);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.Value(nName)->m_strDisp, QStringLiteral("R&D"));
+}
+
+TEST_F(ResponseKinds, ADropListWithNothingChosenAsksForAnAnswerOnNext)
+{
+    Questionnaire q;
+    const int nPlace = q.DropList();
+    KindsRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            ASSERT_NE(s.DropList(), nullptr);
+            QTest::keyClick(&s, Qt::Key_PageDown);
+            EXPECT_FALSE(s.IsStopped());
+            ASSERT_EQ(run.prompt.Texts().size(), 1);
+            EXPECT_EQ(run.prompt.Texts()[0], QStringLiteral("A response is required."));
+            EXPECT_FALSE(run.Value(nPlace)->IsValueSet());
+            CZaiDropList* pDrop = s.DropList();
+            if (!pDrop->IsOpen())
+                Click(pDrop->Button());
+            CDropListBox* pBox = pDrop->ListBox();
+            QTest::mouseClick(
+                pBox->viewport(), Qt::LeftButton, {}, pBox->visualItemRect(pBox->item(2)).center());
+            QApplication::processEvents();
+            Next(s);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.prompt.Texts().size(), 1);
+    EXPECT_EQ(run.Value(nPlace)->m_lData, 3);
+}
+
+TEST_F(ResponseKinds, SpinRowsUseThePromptFontAndTheirLabelsFit)
+{
+    Questionnaire q;
+    q.Fonts();
+    q.Date();
+    KindsRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            const ZaiSpinControls& spin = s.SpinControls();
+            ASSERT_EQ(spin.rows.size(), 3u);
+            const int nDpi = s.logicalDpiY();
+            // 22 half points: fields start at 22 points, labels at 33, and
+            // come down only as far as the rows make them.
+            const int nAnswer = QFontMetrics(s.AnswerFont()).height();
+            for (const CZaiSpinRow& row : spin.rows) {
+                ASSERT_NE(row.pLabel, nullptr);
+                const QFont field = row.pField->font();
+                EXPECT_LE(field.pixelSize(), 22 * nDpi / 72);
+                EXPECT_GT(QFontMetrics(field).height(), nAnswer) << "a field of a tiny line";
+                EXPECT_LE(QFontMetrics(field).height(), row.pField->height());
+                const QFont label = row.pLabel->font();
+                EXPECT_LE(label.pixelSize(), 33 * nDpi / 72);
+                EXPECT_LE(QFontMetrics(label).horizontalAdvance(row.pLabel->GetText()), row.pLabel->width());
+                EXPECT_LE(QFontMetrics(label).height(), row.pLabel->height());
+                // Labels and step buttons share one size.
+                EXPECT_EQ(label.pixelSize(), row.pUp->GetFontHeight());
+            }
+            s.EndItem(ZAI_STOP);
+        },
+    });
+    run.Run();
+}
+
+TEST_F(ResponseKinds, AScalesTypedEntryIsTheNumberEntryWithItsSteppingAndBeeps)
+{
+    Questionnaire q;
+    const int nScale = q.Scale(ZAI_SCALE_TYPED | 0x4000);
+    KindsRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            auto* pEntry = qobject_cast<CZaiNumEdit*>(s.ScaleControls().pEntry);
+            ASSERT_NE(pEntry, nullptr);
+            pEntry->setFocus();
+            Type(s, "x");
+            EXPECT_EQ(m_nBeeps, 1);
+            EXPECT_TRUE(pEntry->text().isEmpty());
+            // No sign on a scale from 1.
+            Type(s, "-");
+            EXPECT_EQ(m_nBeeps, 2);
+            Type(s, "5");
+            CZaiParamMessage::Send(pEntry, ZAI_MSG_STEP_UP, 0, 0);
+            EXPECT_EQ(pEntry->text(), QStringLiteral("6"));
+            QTest::keyClick(pEntry, Qt::Key_Return);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.Value(nScale)->m_lData, 6);
+}
+
+// ---- every kind at three window sizes ----
+
+namespace {
+
+// What of the screen's text does not fit where it is drawn, as readable lines.
+QStringList Clipped(CZaiElemDialog& s)
+{
+    QStringList out;
+    for (CZaiStatic* p : s.findChildren<CZaiStatic*>()) {
+        if (!p->isVisible() || p->GetText().isEmpty())
+            continue;
+        const QRect rc = p->rect().adjusted(2, 2, -2, -2);
+        const QRect used
+            = QFontMetrics(p->font()).boundingRect(rc, Qt::TextWordWrap | Qt::AlignLeft, p->GetText());
+        if (used.width() > rc.width() || used.height() > rc.height())
+            out << QStringLiteral("label '%1'").arg(p->GetText());
+    }
+    for (CZaiTextButton* p : s.findChildren<CZaiTextButton*>()) {
+        if (p->isVisible() && !p->GetLabel().trimmed().isEmpty() && p->GetFontHeight() < 6)
+            out << QStringLiteral("button '%1' squeezed to %2 px").arg(p->GetLabel()).arg(p->GetFontHeight());
+    }
+    for (CZaiPictButton* p : s.findChildren<CZaiPictButton*>()) {
+        if (p->isVisible() && p->LabelPixels() > 0 && p->LabelPixels() < 8)
+            out << QStringLiteral("picture button label squeezed to %1 px").arg(p->LabelPixels());
+    }
+    for (QLineEdit* p : s.findChildren<QLineEdit*>()) {
+        if (p->isVisible() && QFontMetrics(p->font()).height() > p->height())
+            out << QStringLiteral("field '%1' taller than its box").arg(p->text());
+    }
+    return out;
+}
+
+class Sizes : public ResponseKinds, public testing::WithParamInterface<QSize>
+{
+};
+
+} // namespace
+
+TEST_P(Sizes, EveryAnswerKindIsCapturedAndNoTextIsClipped)
+{
+    const QSize size = GetParam();
+    Questionnaire q;
+    q.YesNo();
+    q.DropList();
+    q.Number(QStringLiteral("COUNT"), 0, 99, QStringLiteral("Count"));
+    q.Pattern(QStringLiteral("(###)"));
+    q.Date();
+    q.Scale(ZAI_SCALE_TYPED);
+    q.Ranking();
+    q.Text();
+    const char* kinds[] = { "yesno", "droplist", "number", "pattern", "date", "scale", "ranking", "text" };
+    ScreenRun run(true, true);
+    ASSERT_TRUE(run.Open(q.b));
+    std::vector<QString> shots;
+    std::map<QString, QStringList> clipped;
+    Action shoot = [&](CZaiElemDialog& s) {
+        const QString strKind = QString::fromLatin1(kinds[shots.size()]);
+        s.resize(size);
+        QApplication::processEvents();
+        const QString strName = QStringLiteral("%1_%2x%3").arg(strKind).arg(size.width()).arg(size.height());
+        EXPECT_TRUE(
+            s.grab().toImage().save(ShotFolder() + QLatin1Char('/') + strName + QStringLiteral(".png")));
+        shots.push_back(strName);
+        const QStringList bad = Clipped(s);
+        if (!bad.isEmpty())
+            clipped[strName] = bad;
+        s.EndItem(ZAI_NEXT);
+    };
+    run.Script({ shoot, shoot, shoot, shoot, shoot, shoot, shoot, shoot });
+    run.Run();
+    EXPECT_EQ(shots.size(), std::size(kinds));
+    for (const auto& [name, bad] : clipped)
+        ADD_FAILURE() << name.toStdString() << ": " << bad.join(QStringLiteral("; ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Sizes,
+    testing::Values(QSize(640, 480), QSize(1024, 768), QSize(1600, 1000)),
+    [](const testing::TestParamInfo<QSize>& info) {
+        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+    });

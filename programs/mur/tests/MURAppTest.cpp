@@ -14,10 +14,12 @@
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiMainFrame.h"
 #include "interview/ui/ZaiPickInt.h"
+#include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
+#include "testsupport/TestSupport.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
 
 #include <QApplication>
@@ -25,7 +27,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -340,13 +345,13 @@ TEST_F(MurProgram, WholeInterviewStoppedResumedAndFinishedKeepsEveryAnswer)
                     Click(s.FixedButton(ZAI_FIXED_NEXT));
                 } },
             { 9, ClickAnswer(1) },
-            { 13, ClickNext() },
+            { 14, ClickNext() },
         };
         person.Run();
         EXPECT_FALSE(person.bTimedOut);
         EXPECT_TRUE(bPicker) << "the resume choice was not shown";
         ASSERT_FALSE(person.visited.empty());
-        EXPECT_EQ(person.visited.back(), 13);
+        EXPECT_EQ(person.visited.back(), 14);
         EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
         // The completion question of a resumed interview.
         EXPECT_TRUE(prompt.texts.contains(QLatin1String(kContinueNew)))
@@ -526,6 +531,47 @@ INSTANTIATE_TEST_SUITE_P(Table, MurMissingControl,
         MissingControlCase { "CancelInTheMatchingDialog", platform::Button::Ok, true }),
     [](const testing::TestParamInfo<MissingControlCase>& info) { return std::string(info.param.name); });
 
+struct BadControlCase
+{
+    const char* name;
+    int nBytes; // of the sample kept; -1: a text file
+};
+
+class MurBadControl : public MurProgram, public testing::WithParamInterface<BadControlCase>
+{
+};
+
+TEST_P(MurBadControl, AnUnreadableControlFileGivesOneMessageNamingItThenTheOpenDialog)
+{
+    const BadControlCase& c = GetParam();
+    const QString strBad = Path(QStringLiteral("BAD.MUR"));
+    QByteArray bytes = c.nBytes < 0 ? QByteArray("This is not a questionnaire.\r\n")
+                                    : vektest::ReadFile(m_strControl).left(c.nBytes);
+    ASSERT_TRUE(vektest::WriteFile(strBad, bytes));
+    CMURApp app;
+    ASSERT_TRUE(app.InitInstance({ strBad }));
+    Person person(app);
+    bool bOpen = false;
+    person.dialogs.push_back([&](QWidget* p) {
+        bOpen = qobject_cast<CZaiOpenDlg*>(p) != nullptr;
+        static_cast<QDialog*>(p)->reject();
+    });
+    person.Run();
+    EXPECT_FALSE(person.bTimedOut);
+    EXPECT_EQ(prompt.texts,
+        QStringList {
+            QStringLiteral("Cannot read the automated interview specifications in file %1.").arg(strBad) });
+    EXPECT_TRUE(bOpen) << "the open dialog was not offered again";
+    EXPECT_EQ(person.nUnexpectedDialogs, 0);
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    EXPECT_TRUE(person.visited.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MurBadControl,
+    testing::Values(BadControlCase { "Empty", 0 }, BadControlCase { "Truncated", 300 },
+        BadControlCase { "NotAControlFile", -1 }),
+    [](const testing::TestParamInfo<BadControlCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MurProgram, CancelInTheOpenDialogLeavesTheProgramOpenWithNoInterview)
 {
     CMURApp app;
@@ -545,3 +591,117 @@ TEST_F(MurProgram, CancelInTheOpenDialogLeavesTheProgramOpenWithNoInterview)
 }
 
 } // namespace
+
+// ---- the whole road: mur with keys only, then xal from the command line ----
+
+namespace {
+
+// Keys as a person presses them, each to whatever has the keyboard focus.
+ScreenAction Keys(std::vector<int> keys)
+{
+    return [keys](CZaiElemDialog& s, CZaiMainFrame& f) {
+        if (!f.isActiveWindow()) {
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        }
+        for (int key : keys) {
+            QWidget* pTarget = QApplication::focusWidget();
+            QTest::keyClick(pTarget ? pTarget : static_cast<QWidget*>(&s), static_cast<Qt::Key>(key));
+            QApplication::processEvents();
+            if (s.IsStopped())
+                return;
+        }
+    };
+}
+
+} // namespace
+
+TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
+{
+    {
+        CMURApp app;
+        ASSERT_TRUE(app.InitInstance({ m_strControl }));
+        Person person(app);
+        person.screens = {
+            { 0, Keys({ Qt::Key_PageDown }) },
+            // Next is not offered on a question nobody answered yet, so Enter
+            // cannot pass it; the buttons read as their answers.
+            { 1,
+                [](CZaiElemDialog& s, CZaiMainFrame& f) {
+                    QStringList labels;
+                    for (CZaiPictButton* p : s.findChildren<CZaiPictButton*>())
+                        labels << p->Caption();
+                    labels.sort();
+                    EXPECT_EQ(
+                        labels, QStringList({ QStringLiteral("F) Female"), QStringLiteral("M) Male") }));
+                    CZaiTextButton* pNext = s.FixedButton(ZAI_FIXED_NEXT);
+                    EXPECT_FALSE(pNext->isVisible() && pNext->isEnabled());
+                    EXPECT_NE(QApplication::focusWidget(), pNext);
+                    Keys({ Qt::Key_F })(s, f); // Female
+                } },
+            { 2, Keys({ Qt::Key_Y }) }, // smokes
+            { 4, Keys({ Qt::Key_B }) }, // 5 to 10
+            { 5, Keys({ Qt::Key_N }) }, // not pregnant
+            { 6, Keys({ Qt::Key_A, Qt::Key_C, Qt::Key_PageDown }) }, // apples and cherries
+            // Canada: Down opens the list on its first line, three more down, Enter chooses.
+            { 8,
+                Keys({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return,
+                    Qt::Key_PageDown }) },
+            { 9, Keys({ Qt::Key_B }) }, // very good
+            { 14, Keys({ Qt::Key_PageDown }) },
+        };
+        person.Run();
+        EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+        EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 4, 5, 6, 8, 9, 14 }));
+        EXPECT_TRUE(prompt.texts.contains(QLatin1String(kContinueAnother)))
+            << prompt.texts.join(u'|').toStdString();
+        app.ExitInstance();
+    }
+    // The report item is named by the interview's identifier.
+    const QStringList reports = QDir(m_dir.path()).entryList({ QStringLiteral("Sample Report*.RTF") });
+    ASSERT_EQ(reports.size(), 1) << reports.join(u'|').toStdString();
+    EXPECT_NE(reports[0], QStringLiteral("Sample Report .RTF"));
+
+    // xal as a person starts it; its closing message box is never answered, so
+    // the finished text (written whole, then renamed into place) is waited for.
+    const QString strData = Path(QStringLiteral("SAMPLE.ARN"));
+    const QString strText = Path(QStringLiteral("SAMPLE.TXT"));
+    QProcess xal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    xal.setProcessEnvironment(env);
+    xal.setWorkingDirectory(m_dir.path());
+    xal.start(QStringLiteral(VEK_XAL_EXE), { QStringLiteral("SAMPLE.ARN") });
+    ASSERT_TRUE(xal.waitForStarted(60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(strText); }, 120000));
+    xal.kill();
+    xal.waitForFinished(30000);
+    ASSERT_TRUE(QFileInfo::exists(strText)) << xal.readAllStandardError().toStdString();
+
+    // Read by Python's csv module: the header and one row, by name.
+    const QByteArray json = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                           "    rows = list(csv.reader(f))\n"
+                           "print(json.dumps(rows))\n"),
+            strText });
+    const QJsonArray rows = QJsonDocument::fromJson(json).array();
+    ASSERT_EQ(rows.size(), 2) << json.toStdString();
+    const QJsonArray header = rows[0].toArray();
+    const QJsonArray row = rows[1].toArray();
+    ASSERT_EQ(header.size(), row.size());
+    std::map<QString, QString> values;
+    for (qsizetype i = 0; i < header.size(); ++i)
+        values[header[i].toString()] = row[i].toString();
+    const std::vector<std::pair<const char*, const char*>> expected
+        = { { sample::kSex, "2" }, { sample::kSmoke, "1" }, { sample::kCigarettes, "2" },
+              { sample::kPregnant, "2" }, { sample::kFruit, "12122" }, { sample::kCountry, "4" },
+              { sample::kHealth, "2" }, { sample::kSource, sample::kSourceText } };
+    for (const auto& [name, value] : expected) {
+        ASSERT_TRUE(values.count(QLatin1String(name))) << name << " in " << json.toStdString();
+        EXPECT_EQ(values[QLatin1String(name)], QLatin1String(value)) << name;
+    }
+    EXPECT_FALSE(values[QLatin1String(sample::kIdentifier)].isEmpty());
+}

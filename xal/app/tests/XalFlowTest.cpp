@@ -225,3 +225,29 @@ TEST_F(XalFlowTest, OpenDialogFiltersMatchAnyCase)
 }
 
 } // namespace
+
+TEST_F(XalFlowTest, EveryDataFileNamedOnTheCommandLineIsConverted)
+{
+    // Two plain files, named relative to the caller's folder; the profile's
+    // data folder is elsewhere.
+    QStringList named;
+    for (const char* name : { "FIRST.ARN", "SECOND.ARN" }) {
+        SampleWriter w;
+        const QString strPath = m_dir.path() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(w.Create(strPath));
+        const int v = w.AddVersion(3333, { Numeric("ID") });
+        ASSERT_TRUE(w.AddInterview(v, [](CVekIntData& d) { SetNumber(*d.GetVarData(0), 7); }));
+        ASSERT_TRUE(w.Save());
+        named << QLatin1String(name);
+    }
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(platform::Profile::WriteString(
+        QStringLiteral("File Settings"), QStringLiteral("Data Path"), elsewhere.path()));
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    DialogDriver driver([](QWidget* pModal) { pModal->close(); });
+    CXalWidgetUi ui;
+    CXALApp app(ui);
+    app.InitInstance(named);
+    for (const char* name : { "FIRST.TXT", "SECOND.TXT" })
+        EXPECT_TRUE(QFileInfo::exists(m_dir.path() + QLatin1Char('/') + QLatin1String(name))) << name;
+}
