@@ -150,7 +150,11 @@ private:
     bool IsRegularTrailer(platform::File* pFile, DWORD dwTrailer, std::int64_t tailPos);
     bool IsHeaderBlock(platform::File* pFile, DWORD dwOffset, std::int64_t limit);
     bool EndsInRegularTail();
-    bool HoldsInterviewHeader(platform::File* pFile);
+    // Whether the interview header block at dwOffset lies before `limit` with a regular
+    // tail ending right before it: what a crash tail must point at.
+    bool IsPendingHeader(platform::File* pFile, DWORD dwOffset, std::int64_t limit);
+    // Whether the file holds an interview start or trailer block anywhere.
+    bool HoldsInterviewBlocks(platform::File* pFile);
     bool SelectVersion(const QString& strControlPath, CVekVersDict* pDict);
     bool StartNewInterview(CVekVersDict* pDict, CVekIntData* pIntData);
     bool ResumePending(CVekVersDict* pDict, CVekIntData* pIntData);
