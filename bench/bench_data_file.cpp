@@ -294,11 +294,7 @@ void BM_OpenWithJunkAtTheEnd(benchmark::State& state)
     }
     state.counters["MB"] = static_cast<double>(good.size() + junk.size()) / 1e6;
 }
-BENCHMARK(BM_OpenWithJunkAtTheEnd)
-    ->Arg(1000)
-    ->Arg(1 << 20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_OpenWithJunkAtTheEnd)->Arg(1000)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resuming an interrupted interview whose bytes hold range(0) leads of value blocks,
 // each claiming every byte up to the last crash tail: the time per byte must not grow
@@ -316,7 +312,8 @@ void BM_ResumeCraftedPending(benchmark::State& state)
         QFile::remove(path);
         CArnDoc doc;
         CVekIntData data;
-        if (!doc.OpenDataFile(base, false) || !doc.PrepareInterview(control, false, false, pDict.get(), &data)) {
+        if (!doc.OpenDataFile(base, false)
+            || !doc.PrepareInterview(control, false, false, pDict.get(), &data)) {
             state.SkipWithError("starting the interview failed");
             return;
         }
@@ -348,13 +345,15 @@ void BM_ResumeCraftedPending(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QFile file(path);
-        const bool bWritten = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        const bool bWritten
+            = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
         file.close();
         CArnDoc doc;
         CVekIntData data;
         const bool bOpened = bWritten && doc.OpenDataFile(base, false) && doc.IsRecovered();
         state.ResumeTiming();
-        if (!bOpened || !doc.PrepareInterview(control, true, false, pDict.get(), &data) || doc.GetStartItem() != 2)
+        if (!bOpened || !doc.PrepareInterview(control, true, false, pDict.get(), &data)
+            || doc.GetStartItem() != 2)
             state.SkipWithError("resuming the interview failed");
         state.PauseTiming();
         doc.DeleteContents();

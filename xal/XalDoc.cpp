@@ -168,7 +168,8 @@ UINT CXalDoc::CountInterviews(int iVersion) const
         const CBlockEntry* pEntry = GetIntEntry(i);
         if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
             continue;
-        if (iVersion >= 0 ? pEntry->m_nType == static_cast<UINT>(iVersion) : pEntry->m_nType >= GetVersCount())
+        if (iVersion >= 0 ? pEntry->m_nType == static_cast<UINT>(iVersion)
+                          : pEntry->m_nType >= GetVersCount())
             ++n;
     }
     return n;
@@ -253,7 +254,8 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
 
     QString strText = XalMessage(IDS_XAL_COPIED, { m_result.nCopied, strOutPath });
     if (m_result.nVersionsNotRead > 0)
-        strText += QStringLiteral("\n") + XalMessage(IDS_XAL_VERSIONS_NOT_READ, { m_result.nVersionsNotRead });
+        strText
+            += QStringLiteral("\n") + XalMessage(IDS_XAL_VERSIONS_NOT_READ, { m_result.nVersionsNotRead });
     if (m_result.nNotRead > 0)
         strText += QStringLiteral("\n") + XalMessage(IDS_XAL_NOT_READ, { m_result.nNotRead });
     const bool bLost = m_result.nNotRead > 0 || m_result.nVersionsNotRead > 0;

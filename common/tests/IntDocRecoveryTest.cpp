@@ -281,8 +281,8 @@ TEST_P(IntDocDirectoryDamageTest, VersionsAndInterviewsComeFromTheirBlocks)
 
 INSTANTIATE_TEST_SUITE_P(Entries, IntDocDirectoryDamageTest,
     ::testing::Values(DirectoryDamageCase { "InsideTheHeader", [](const QByteArray&) { return 20u; } },
-        DirectoryDamageCase { "PastTheEnd",
-            [](const QByteArray& b) { return static_cast<quint32>(b.size() + 100); } },
+        DirectoryDamageCase {
+            "PastTheEnd", [](const QByteArray& b) { return static_cast<quint32>(b.size() + 100); } },
         // A whole block, but an interview's trailer.
         DirectoryDamageCase { "AnInterviewTrailer",
             [](const QByteArray& b) { return static_cast<quint32>(b.indexOf(Hex("bd bd 08 b1"))); } }),

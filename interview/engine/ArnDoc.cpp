@@ -273,8 +273,7 @@ std::optional<CArnDoc::TailInfo> CArnDoc::FindLatestTail(platform::File* pFile)
     // that checks out within the last INTDOC_TAIL_SEARCH bytes. A tail further back is
     // left to recovery, which reads every block instead of trusting an old state.
     const std::int64_t length = pFile->Length();
-    const std::int64_t lo
-        = std::max<std::int64_t>(0, length - static_cast<std::int64_t>(INTDOC_TAIL_SEARCH));
+    const std::int64_t lo = std::max<std::int64_t>(0, length - static_cast<std::int64_t>(INTDOC_TAIL_SEARCH));
     const std::int64_t hi = length - static_cast<std::int64_t>(INTDOC_TAIL_SIZE);
     if (hi < lo)
         return std::nullopt;
@@ -470,6 +469,7 @@ bool CArnDoc::WriteInterview()
             platform::Icon::Stop);
         return false;
     }
+    CBlockKeyScope keys; // the caller's key selection comes back however this ends
     SetVersEncryption(iVersion);
     const DWORD dwTrailer = pInt->WriteInterview(pFile, n, static_cast<UINT>(iVersion));
     if (dwTrailer == 0) {

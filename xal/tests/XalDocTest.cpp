@@ -380,7 +380,7 @@ public:
     {
         return rows.empty() ? -1 : static_cast<int>(rows.front().nInterview);
     }
-    void PostResumeCommand() override {}
+    void PostResumeCommand() override { }
 };
 
 TEST_F(XalDocTest, AResumedInterviewIsExportedOnce)

@@ -533,11 +533,16 @@ INSTANTIATE_TEST_SUITE_P(Offsets, ArnStrayTailTest,
     testing::Values(StrayTailCase { "Zero", [](const QByteArray&) { return 0u; } },
         // The first value block: a block, but no interview's start.
         StrayTailCase { "ValueBlock",
-            [](const QByteArray& b) { return static_cast<quint32>(b.indexOf(vektest::Hex("bd bd 07 b1"))); } },
+            [](const QByteArray& b) {
+                return static_cast<quint32>(b.indexOf(vektest::Hex("bd bd 07 b1")));
+            } },
         // The last interview's trailer block.
         StrayTailCase { "Trailer",
-            [](const QByteArray& b) { return static_cast<quint32>(b.lastIndexOf(vektest::Hex("bd bd 08 b1"))); } },
-        StrayTailCase { "PastTheEnd", [](const QByteArray& b) { return static_cast<quint32>(b.size() + 64); } }),
+            [](const QByteArray& b) {
+                return static_cast<quint32>(b.lastIndexOf(vektest::Hex("bd bd 08 b1")));
+            } },
+        StrayTailCase {
+            "PastTheEnd", [](const QByteArray& b) { return static_cast<quint32>(b.size() + 64); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- how far back a tail is looked for ----
@@ -549,7 +554,8 @@ TEST_F(ArnDocTest, ALostTailIsLookedForOnlyInTheLast2048Bytes)
     const QStringList recovered = { QStringLiteral("Attempting to recover damaged interview file"),
         QStringLiteral("Successful recovery") };
     // Junk holding no block: the tail is 8 + junk bytes from the end.
-    for (const auto& [nJunk, expected] : { std::pair { 2040, QStringList() }, std::pair { 2041, recovered } }) {
+    for (const auto& [nJunk, expected] :
+        { std::pair { 2040, QStringList() }, std::pair { 2041, recovered } }) {
         SCOPED_TRACE(testing::Message() << nJunk << " bytes of junk");
         m_prompt.Reset();
         CArnDoc doc;
@@ -776,7 +782,6 @@ TEST_P(MakeDataFileNameTest, BuildsOrRefuses)
         EXPECT_EQ(name, QDir(dir.path()).filePath(expected));
     }
 }
-
 
 INSTANTIATE_TEST_SUITE_P(Names, MakeDataFileNameTest,
     testing::Values(NameCase { "plain", "Survey", "12 345", "Survey 12 345 03_03_2024 14_05.ARN" },
