@@ -433,9 +433,9 @@ TEST_F(XalDocTest, AResumedInterviewIsExportedOnce)
                          "print(json.dumps(rows))\n";
     const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral("-c"), QString::fromLatin1(script), CXalDoc::OutputPathFor(path) });
-    const QJsonArray rows = QJsonDocument::fromJson(out).array();
-    const QJsonArray expected = QJsonDocument::fromJson(R"([["ID","AGE"],["1","31"],["2","40"]])").array();
-    EXPECT_EQ(rows, expected) << out.toStdString();
+    // One line per interview: the resumed one with its new age, the other as it was.
+    EXPECT_EQ(QJsonDocument::fromJson(out).toJson(QJsonDocument::Compact).toStdString(),
+        R"([["ID","AGE"],["1","31"],["2","40"]])");
     EXPECT_EQ(m_result.nCopied, 2u);
 }
 
