@@ -1,11 +1,13 @@
 // Throughput of the interview data file on disk: writing 100,000 interviews of 50 variables, opening (end
-// blocks only), reading every value, and recovery from scratch, next to a plain sequential write and read.
+// blocks only), reading every value, and recovery from scratch, next to a plain sequential write and read;
+// opening a file with junk after its tail, and resuming an interrupted interview of crafted bytes.
 #include "common/Block.h"
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "interview/engine/ArnDoc.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
@@ -204,5 +206,163 @@ void BM_PlainSequentialRead(benchmark::State& state)
         static_cast<double>(size) * state.iterations());
 }
 BENCHMARK(BM_PlainSequentialRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- a damaged end, opened by the interview program's document ----
+
+constexpr UINT kJunkFileInterviews = 2800; // about 16 MB of interviews of 50 variables
+
+QString JunkBasePath()
+{
+    return platform::PrivateTempDir() + QStringLiteral("/bench_junk");
+}
+
+// An interview data file of about 16 MB as the interview program leaves it; its
+// bytes, kept for the cases that append to them.
+const QByteArray& JunkFileBytes()
+{
+    static QByteArray bytes;
+    if (!bytes.isEmpty())
+        return bytes;
+    const QString path = JunkBasePath() + QStringLiteral(".ARN");
+    QFile::remove(path);
+    {
+        CIntDoc doc;
+        doc.SetDataKind(DATAKIND_AUTOMATED);
+        if (!doc.OnOpenDocument(path))
+            return bytes;
+        auto pDict = MakeVersion();
+        for (UINT k = 0; k < kJunkFileInterviews; ++k) {
+            CVekIntData data;
+            pDict->BeginInterview(1700000000 + k, &data, doc.GetFile());
+            doc.SetCurrent(pDict.get(), &data);
+            if (!doc.WriteIntHeader())
+                return bytes;
+            for (UINT v = 0; v < kVars; ++v) {
+                CVekValue* pValue = data.GetVarData(v);
+                const LONG l = static_cast<LONG>(k % 1000 + v);
+                pValue->SetRange(l, l, 1);
+                pValue->m_lData = l;
+                pValue->m_strDisp = QStringLiteral("answer %1").arg(l);
+                pValue->m_wFlags = VAL_SET;
+            }
+            pDict->EndInterview(1700000600 + k, 2, static_cast<int>(kVars));
+            if (!doc.WriteInterview())
+                return bytes;
+            doc.SetCurrent(nullptr, nullptr);
+            pDict->SetValues(nullptr);
+        }
+        if (!doc.OnSaveDocument(path))
+            return bytes;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    return bytes;
+}
+
+// The file with range(0) bytes of junk after its tail: copies of its own last tail,
+// as a file rewritten in place and cut short can hold. Within the last 2048 bytes
+// the tail is found by the search back; beyond them the file goes to recovery.
+void BM_OpenWithJunkAtTheEnd(benchmark::State& state)
+{
+    const QByteArray& good = JunkFileBytes();
+    if (good.isEmpty()) {
+        state.SkipWithError("writing the data file failed");
+        return;
+    }
+    QByteArray junk;
+    const QByteArray tail = good.right(8);
+    while (junk.size() < state.range(0))
+        junk += tail;
+    junk.truncate(state.range(0));
+    const QString path = JunkBasePath() + QStringLiteral(".ARN");
+    platform::LogPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(path);
+        const bool bWritten = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(good) == good.size() && file.write(junk) == junk.size();
+        file.close();
+        state.ResumeTiming();
+        CArnDoc doc;
+        if (!bWritten || !doc.OpenDataFile(JunkBasePath(), false) || doc.GetIntCount() != kJunkFileInterviews)
+            state.SkipWithError("opening the data file failed");
+        state.PauseTiming();
+        doc.DeleteContents();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(good.size() + junk.size()) / 1e6;
+}
+BENCHMARK(BM_OpenWithJunkAtTheEnd)->Arg(1000)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resuming an interrupted interview whose bytes hold range(0) leads of value blocks,
+// each claiming every byte up to the last crash tail: the time per byte must not grow
+// with the size.
+void BM_ResumeCraftedPending(benchmark::State& state)
+{
+    const QString base = platform::PrivateTempDir() + QStringLiteral("/bench_pending");
+    const QString path = base + QStringLiteral(".ARN");
+    const QString control = platform::PrivateTempDir() + QStringLiteral("/bench_control");
+    platform::LogPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    auto pDict = MakeVersion();
+    QByteArray bytes;
+    {
+        QFile::remove(path);
+        CArnDoc doc;
+        CVekIntData data;
+        if (!doc.OpenDataFile(base, false)
+            || !doc.PrepareInterview(control, false, false, pDict.get(), &data)) {
+            state.SkipWithError("starting the interview failed");
+            return;
+        }
+        for (UINT v = 0; v < 2; ++v) {
+            CVekValue* pValue = data.GetVarData(v);
+            pValue->SetRange(5, 5, 1);
+            pValue->m_lData = 5;
+            pValue->m_wFlags = VAL_SET;
+            pValue->m_nNext = static_cast<int>(v + 1);
+            data.PutValues(v);
+            doc.SaveInterview();
+        }
+        doc.DeleteContents(); // the program dies here
+        pDict->SetValues(nullptr);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    const QByteArray crashTail = bytes.right(8);
+    const auto nLeads = static_cast<std::int64_t>(state.range(0));
+    QByteArray stray(static_cast<qsizetype>(nLeads * 16), '\0');
+    for (std::int64_t i = 0; i < nLeads; ++i) {
+        auto* p = reinterpret_cast<BYTE*>(stray.data()) + i * 8;
+        platform::le::Put16(p, 0, BLOCK_LEAD_MAGIC);
+        platform::le::Put16(p, 2, BT_DATA_VALUES);
+        platform::le::Put32(p, 4, static_cast<DWORD>(stray.size() - i * 8 - 8));
+    }
+    bytes += stray + crashTail;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(path);
+        const bool bWritten
+            = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        file.close();
+        CArnDoc doc;
+        CVekIntData data;
+        const bool bOpened = bWritten && doc.OpenDataFile(base, false) && doc.IsRecovered();
+        state.ResumeTiming();
+        if (!bOpened || !doc.PrepareInterview(control, true, false, pDict.get(), &data)
+            || doc.GetStartItem() != 2)
+            state.SkipWithError("resuming the interview failed");
+        state.PauseTiming();
+        doc.DeleteContents();
+        pDict->SetValues(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
+}
+BENCHMARK(BM_ResumeCraftedPending)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -185,6 +186,10 @@ bool CIntDoc::DoRecover(platform::File* pFile)
         = [&] { return static_cast<UINT>(m_intDirectory.GetSize()) + 2 * nIntBlocks + kIndexSlack; };
     auto versBound
         = [&] { return static_cast<UINT>(m_versDirectory.GetSize()) + 2 * nVersBlocks + kIndexSlack; };
+    // The blocks the scan has read whole: a directory entry counts only when it points
+    // at one of these, so a damaged entry never replaces what the blocks themselves say.
+    std::unordered_set<DWORD> trailersRead;
+    std::unordered_set<DWORD> versionsRead;
     auto entryAt = [](CBlockArray& directory, UINT n) -> CBlockEntry* {
         if (n >= static_cast<UINT>(directory.GetSize()) || !directory.GetAt(static_cast<int>(n)))
             directory.SetAtGrow(static_cast<int>(n), new CBlockEntry(0));
@@ -213,9 +218,10 @@ bool CIntDoc::DoRecover(platform::File* pFile)
                 if (!ParseDirectory(block, bInterviews, entries, &raw))
                     break;
                 CBlockArray& directory = bInterviews ? m_intDirectory : m_versDirectory;
+                const std::unordered_set<DWORD>& blocksRead = bInterviews ? trailersRead : versionsRead;
                 const auto nCount = static_cast<UINT>(entries.size());
                 for (UINT i = 0; i < nCount; ++i) {
-                    if (entries[i]->m_dwOffset == 0)
+                    if (entries[i]->m_dwOffset == 0 || blocksRead.count(entries[i]->m_dwOffset) == 0)
                         continue;
                     directory.SetAtGrow(static_cast<int>(i), entries[i].release());
                     if (bInterviews) {
@@ -262,6 +268,7 @@ bool CIntDoc::DoRecover(platform::File* pFile)
                 pEntry->m_strName = strName;
                 pEntry->m_dwOffset = dwOffset;
                 pEntry->m_dwAttributeB = masked.m_nStatus;
+                trailersRead.insert(dwOffset);
                 m_storedNames.erase(nIndex);
                 m_nIntCount = std::max(m_nIntCount, nIndex + 1);
                 break;
@@ -282,6 +289,7 @@ bool CIntDoc::DoRecover(platform::File* pFile)
                 CBlockEntry* pEntry = entryAt(m_versDirectory, nIndex);
                 pEntry->m_strName = dict.m_strTitle;
                 pEntry->m_dwOffset = dwOffset;
+                versionsRead.insert(dwOffset);
                 m_nVersCount = std::max(m_nVersCount, nIndex + 1);
                 break;
             }

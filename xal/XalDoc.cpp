@@ -161,6 +161,20 @@ bool CXalDoc::WriteVersion(UINT nVersion, CVekVersDict& dict, platform::File& fi
     return true;
 }
 
+UINT CXalDoc::CountInterviews(int iVersion) const
+{
+    UINT n = 0;
+    for (UINT i = 0; i < GetIntCount(); ++i) {
+        const CBlockEntry* pEntry = GetIntEntry(i);
+        if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
+            continue;
+        if (iVersion >= 0 ? pEntry->m_nType == static_cast<UINT>(iVersion)
+                          : pEntry->m_nType >= GetVersCount())
+            ++n;
+    }
+    return n;
+}
+
 bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& passwords)
 {
     m_result = XalExportResult();
@@ -198,8 +212,13 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
     for (UINT v = 0; v < GetVersCount() && ok; ++v) {
         const CBlockEntry* pEntry = GetVersEntry(v);
         CVekVersDict* pDict = GetVersion(v);
-        if (!pEntry || pEntry->m_dwOffset == 0 || !pDict)
+        if (!pEntry || pEntry->m_dwOffset == 0 || !pDict) {
+            // A version the file names but whose dictionary did not read takes its
+            // interviews with it: they are counted, not passed over in silence.
+            ++m_result.nVersionsNotRead;
+            m_result.nNotRead += CountInterviews(static_cast<int>(v));
             continue;
+        }
         if (pDict->IsEncUsingPassword()) {
             if (!UnlockVersion(v, *pDict, passwords)) {
                 ++m_result.nVersionsSkipped;
@@ -209,6 +228,8 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
         }
         ok = WriteVersion(v, *pDict, *file);
     }
+    if (ok)
+        m_result.nNotRead += CountInterviews(-1);
     if (ok)
         ok = file->Flush();
     if (!ok) {
@@ -232,8 +253,12 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
     m_result.bOwnerOnly = bProtected;
 
     QString strText = XalMessage(IDS_XAL_COPIED, { m_result.nCopied, strOutPath });
+    if (m_result.nVersionsNotRead > 0)
+        strText
+            += QStringLiteral("\n") + XalMessage(IDS_XAL_VERSIONS_NOT_READ, { m_result.nVersionsNotRead });
     if (m_result.nNotRead > 0)
         strText += QStringLiteral("\n") + XalMessage(IDS_XAL_NOT_READ, { m_result.nNotRead });
-    ErrorOut(strText, m_result.nNotRead > 0 ? platform::Icon::Warning : platform::Icon::Information);
+    const bool bLost = m_result.nNotRead > 0 || m_result.nVersionsNotRead > 0;
+    ErrorOut(strText, bLost ? platform::Icon::Warning : platform::Icon::Information);
     return true;
 }

@@ -11,7 +11,8 @@ struct XalExportResult
 {
     bool bWritten = false; // the text file is complete and in place
     UINT nCopied = 0; // interview lines written
-    UINT nNotRead = 0; // interviews of exported versions that did not read and were left out
+    UINT nNotRead = 0; // interviews that did not read (their own blocks or their version's) and were left out
+    UINT nVersionsNotRead = 0; // versions whose dictionary did not read; their interviews count in nNotRead
     UINT nVersionsSkipped = 0; // protected versions left out for want of their password
     bool bOwnerOnly = false; // the file holds a read-protected version and is 0600
 };
@@ -48,6 +49,8 @@ private:
     // none is given or it does not open the version.
     bool UnlockVersion(UINT nVersion, CVekVersDict& dict, IXalPasswordProvider& passwords);
     bool WriteVersion(UINT nVersion, CVekVersDict& dict, platform::File& file);
+    // Interviews not deleted whose version is v, or any unknown version when v is -1.
+    UINT CountInterviews(int iVersion) const;
 
     XalExportResult m_result;
 };

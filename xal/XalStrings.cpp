@@ -15,6 +15,7 @@ const platform::StringEntry kTable[] = {
     { IDS_XAL_PROTECTED, "Version #%u is password protected." },
     { IDS_XAL_SKIP_VERSION, "Unable to decrypt data.  Skipping version #%u..." },
     { IDS_XAL_NOT_READ, "%u interview(s) could not be read and were left out." },
+    { IDS_XAL_VERSIONS_NOT_READ, "%u questionnaire version(s) could not be read." },
     { IDS_XAL_SAME_FILE, "The text file %1 would replace the interview source file.  Nothing was written." },
     { IDS_XAL_WRITE_FAILED, "Cannot write the ASCII file %1: %2" },
     { IDS_XAL_PASSWORD_WRONG, "Unable to verify password.  Please re-enter." },

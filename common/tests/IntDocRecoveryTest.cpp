@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace intdoctest;
 using vektest::Hex;
 
@@ -222,5 +224,68 @@ TEST_F(IntDocRecoveryTest, AVersionWhoseBlockIsDamagedSavesAsAnEmptySlot)
     EXPECT_EQ(m_prompt.Texts(),
         QStringList { QStringLiteral("Interview no. 1 is corrupted and will not be read.") });
 }
+
+} // namespace
+
+namespace {
+
+// Where field n of the block at dwBlock keeps its value: a block is a lead
+// {WORD 0xBDBD, WORD type, DWORD length} and fields {WORD tag, WORD length, bytes}.
+qsizetype FieldValue(const QByteArray& bytes, DWORD dwBlock, int n)
+{
+    qsizetype pos = static_cast<qsizetype>(dwBlock) + BLOCK_LEAD_SIZE;
+    for (int i = 0; i < n; ++i)
+        pos += VALUE_LEAD_SIZE + platform::le::Get16(bytes.constData(), pos + 2);
+    return pos + VALUE_LEAD_SIZE;
+}
+
+struct DirectoryDamageCase
+{
+    const char* name;
+    // What the version's entry in the last version directory is made to point at.
+    std::function<quint32(const QByteArray&)> offset;
+};
+
+void PrintTo(const DirectoryDamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IntDocDirectoryDamageTest : public IntDocRecoveryTest,
+                                  public ::testing::WithParamInterface<DirectoryDamageCase>
+{
+};
+
+TEST_P(IntDocDirectoryDamageTest, VersionsAndInterviewsComeFromTheirBlocks)
+{
+    std::int64_t endOfInterviews = 0;
+    QByteArray bytes = TwoSessions(endOfInterviews);
+    ASSERT_FALSE(bytes.isEmpty());
+    // The tail gives the trailer; its seventh field is the version directory's offset.
+    const DWORD dwTrailer = platform::le::Get32(bytes.constData(), bytes.size() - 4);
+    const DWORD dwVersDir = platform::le::Get32(bytes.constData(), FieldValue(bytes, dwTrailer, 6));
+    ASSERT_EQ(platform::le::Get16(bytes.constData(), dwVersDir + 2), BT_AUX_DIRECTORY);
+    // Directory fields: the count, then per slot index, type, name, offset, two words.
+    const qsizetype at = FieldValue(bytes, dwVersDir, 4);
+    platform::le::Put32(reinterpret_cast<BYTE*>(bytes.data()), at, GetParam().offset(bytes));
+
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    EXPECT_EQ(m_prompt.Texts(), kRecovered);
+    ASSERT_EQ(doc.GetVersCount(), 1u);
+    ASSERT_NE(doc.GetVersion(0), nullptr);
+    ASSERT_EQ(doc.GetIntCount(), 5u);
+    for (UINT k = 0; k < 5; ++k)
+        ExpectInterview(doc, k, k, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, IntDocDirectoryDamageTest,
+    ::testing::Values(DirectoryDamageCase { "InsideTheHeader", [](const QByteArray&) { return 20u; } },
+        DirectoryDamageCase {
+            "PastTheEnd", [](const QByteArray& b) { return static_cast<quint32>(b.size() + 100); } },
+        // A whole block, but an interview's trailer.
+        DirectoryDamageCase { "AnInterviewTrailer",
+            [](const QByteArray& b) { return static_cast<quint32>(b.indexOf(Hex("bd bd 08 b1"))); } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

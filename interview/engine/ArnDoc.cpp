@@ -34,6 +34,7 @@ const char kMsgRescued[]
       "new "
       "interview?"; // 23431
 const char kMissingId[] = "MissingID"; // 23433
+const char kMsgWriteFailed[] = "An error occured while trying to write to the interview file %1";
 const char kMsgDiskWrite[] = "An error occurred trying to write to the disk."; // 23363
 const char kMsgNoSystemTime[] = "Generated file name requires system time, which is unavailable."; // 23427
 const char kMsgNameTooLong[]
@@ -91,6 +92,7 @@ void CArnDoc::DeleteContents()
     m_bStarted = false;
     m_bInterviewOpen = false;
     m_dwHeaderOffset = 0;
+    m_iPriorInterview = -1;
 }
 
 // ---- opening ----
@@ -246,49 +248,52 @@ std::optional<CArnDoc::TailInfo> CArnDoc::TailAt(platform::File* pFile, std::int
             return std::nullopt;
         return TailInfo { pos, false, dwOffset };
     }
-    if (dwId != ARN_CRASH_MARKER)
+    // A crash tail counts only when it points at an interview's header block with the
+    // regular tail ending right there: anything else (0, the file header, stray bytes)
+    // would have the file read as it was before its first save.
+    if (dwId != ARN_CRASH_MARKER || !IsPendingHeader(pFile, dwOffset, pos))
         return std::nullopt;
-    if (dwOffset != 0) {
-        // The header must lie before the tail, and a regular tail must end right at it.
-        const std::int64_t before = static_cast<std::int64_t>(dwOffset) - INTDOC_TAIL_SIZE;
-        if (before <= 0 || !IsHeaderBlock(pFile, dwOffset, pos))
-            return std::nullopt;
-        BYTE regular[INTDOC_TAIL_SIZE];
-        if (!pFile->Seek(before) || !pFile->ReadExact(regular, sizeof regular)
-            || platform::le::Get32(regular, 0) != GetDocType()
-            || !IsRegularTrailer(pFile, platform::le::Get32(regular, 4), before))
-            return std::nullopt;
-    }
     return TailInfo { pos, true, dwOffset };
+}
+
+bool CArnDoc::IsPendingHeader(platform::File* pFile, DWORD dwOffset, std::int64_t limit)
+{
+    const std::int64_t before = static_cast<std::int64_t>(dwOffset) - INTDOC_TAIL_SIZE;
+    if (before <= 0 || !IsHeaderBlock(pFile, dwOffset, limit))
+        return false;
+    BYTE regular[INTDOC_TAIL_SIZE];
+    return pFile->Seek(before) && pFile->ReadExact(regular, sizeof regular)
+        && platform::le::Get32(regular, 0) == GetDocType()
+        && IsRegularTrailer(pFile, platform::le::Get32(regular, 4), before);
 }
 
 std::optional<CArnDoc::TailInfo> CArnDoc::FindLatestTail(platform::File* pFile)
 {
-    // Only after a cut write: search back for the latest tail of either kind that checks out.
+    // Only after a cut write or stray bytes at the end: the latest tail of either kind
+    // that checks out within the last INTDOC_TAIL_SEARCH bytes. A tail further back is
+    // left to recovery, which reads every block instead of trusting an old state.
     const std::int64_t length = pFile->Length();
-    constexpr std::int64_t kWindow = 65536;
-    std::int64_t hi = length - static_cast<std::int64_t>(INTDOC_TAIL_SIZE);
-    QByteArray window;
-    while (hi >= 0) {
-        const std::int64_t lo = std::max<std::int64_t>(0, hi - kWindow + 1);
-        window.resize(static_cast<qsizetype>(hi - lo + 4));
-        if (!pFile->Seek(lo) || !pFile->ReadExact(window.data(), window.size()))
-            return std::nullopt;
-        for (std::int64_t at = hi; at >= lo; --at) {
-            const DWORD dw = platform::le::Get32(window.constData(), static_cast<std::size_t>(at - lo));
-            if (dw != GetDocType() && dw != ARN_CRASH_MARKER)
-                continue;
-            if (auto tail = TailAt(pFile, at, length))
-                return tail;
-        }
-        hi = lo - 1;
+    const std::int64_t lo = std::max<std::int64_t>(0, length - static_cast<std::int64_t>(INTDOC_TAIL_SEARCH));
+    const std::int64_t hi = length - static_cast<std::int64_t>(INTDOC_TAIL_SIZE);
+    if (hi < lo)
+        return std::nullopt;
+    QByteArray window(static_cast<qsizetype>(length - lo), '\0');
+    if (!pFile->Seek(lo) || !pFile->ReadExact(window.data(), window.size()))
+        return std::nullopt;
+    for (std::int64_t at = hi; at >= lo; --at) {
+        const DWORD dw = platform::le::Get32(window.constData(), static_cast<std::size_t>(at - lo));
+        if (dw != GetDocType() && dw != ARN_CRASH_MARKER)
+            continue;
+        if (auto tail = TailAt(pFile, at, length))
+            return tail;
     }
     return std::nullopt;
 }
 
-bool CArnDoc::HoldsInterviewHeader(platform::File* pFile)
+bool CArnDoc::HoldsInterviewBlocks(platform::File* pFile)
 {
-    static const QByteArray kLead = QByteArray::fromHex("bdbd06b1");
+    static const QByteArray kStart = QByteArray::fromHex("bdbd06b1");
+    static const QByteArray kTrailer = QByteArray::fromHex("bdbd08b1");
     const std::int64_t length = pFile->Length();
     constexpr std::int64_t kChunk = 65536;
     QByteArray chunk;
@@ -296,7 +301,7 @@ bool CArnDoc::HoldsInterviewHeader(platform::File* pFile)
         chunk.resize(static_cast<qsizetype>(std::min(kChunk, length - at)));
         if (!pFile->Seek(at) || !pFile->ReadExact(chunk.data(), chunk.size()))
             return true; // unknown: let recovery look
-        if (chunk.contains(kLead))
+        if (chunk.contains(kStart) || chunk.contains(kTrailer))
             return true;
         if (at + chunk.size() >= length)
             break;
@@ -321,21 +326,23 @@ bool CArnDoc::ReadEndBlocks(platform::File* pFile)
     m_bRecovered = false;
     m_dwHeaderOffset = 0;
     const std::int64_t length = pFile->Length();
-    std::optional<TailInfo> tail
-        = TailAt(pFile, length - static_cast<std::int64_t>(INTDOC_TAIL_SIZE), length);
+    const std::int64_t last = length - static_cast<std::int64_t>(INTDOC_TAIL_SIZE);
+    std::optional<TailInfo> tail = TailAt(pFile, last, length);
     if (!tail) {
-        BYTE last[4];
-        // A crash tail whose regular tail is damaged: the file goes to the block scan.
-        if (length >= static_cast<std::int64_t>(INTDOC_TAIL_SIZE)
-            && pFile->Seek(length - static_cast<std::int64_t>(INTDOC_TAIL_SIZE)) && pFile->ReadExact(last, 4)
-            && platform::le::Get32(last, 0) == ARN_CRASH_MARKER)
+        BYTE bytes[INTDOC_TAIL_SIZE];
+        // A crash tail at a real interview header whose regular tail is damaged: the
+        // state before the interview is unknown, so the file goes to the block scan.
+        if (last >= 0 && pFile->Seek(last) && pFile->ReadExact(bytes, sizeof bytes)
+            && platform::le::Get32(bytes, 0) == ARN_CRASH_MARKER
+            && IsHeaderBlock(pFile, platform::le::Get32(bytes, 4), last))
             return false;
         tail = FindLatestTail(pFile);
         if (!tail) {
             // A file left before its first end blocks (opened and closed with no
-            // interview, or cut while its first version was written) holds no
-            // interview: it opens as a new one instead of failing every later open.
-            if (!HoldsInterviewHeader(pFile)) {
+            // interview, or cut while its first version was written) opens as a new
+            // one instead of failing every later open; one that holds interview
+            // blocks goes to recovery, so that no interview is ever hidden.
+            if (!HoldsInterviewBlocks(pFile)) {
                 InitializeBlocks();
                 return true;
             }
@@ -393,7 +400,8 @@ bool CArnDoc::EndsInRegularTail()
 bool CArnDoc::WriteIntHeader()
 {
     platform::File* pFile = GetFile();
-    if (!pFile || !GetCurrentInterview())
+    CVekIntData* pInt = GetCurrentInterview();
+    if (!pFile || !pInt)
         return false;
     // Crash recovery reads the file's state from the regular tail right before the
     // header: a new file, a new version, a crash tail or a cut write leave none there.
@@ -405,8 +413,17 @@ bool CArnDoc::WriteIntHeader()
     const std::int64_t end = pFile->Length();
     if (end <= 0 || end > 0xFFFFFFFFLL)
         return false;
-    if (!CIntDoc::WriteIntHeader())
+    // A resumed interview starts again under its own number, so that recovery and
+    // the pending-interview choice take it for the same interview.
+    const UINT nIndex = m_iPriorInterview >= 0 ? static_cast<UINT>(m_iPriorInterview) : GetIntCount();
+    CBlock start(GROW_HEADER);
+    start.SetStoring(true);
+    CVekIntData::PackStart(
+        &start, nIndex, pInt->m_dwStartTime, GetDict() ? GetDict()->GetVersion() : pInt->m_Version);
+    if (start.AppendTo(pFile, BT_DATA_HEADER) == 0) {
+        ErrorOut(QString::fromLatin1(kMsgWriteFailed).arg(GetPathName()), platform::Icon::Stop);
         return false;
+    }
     if (!pFile->Flush()) {
         ErrorOut(QString::fromLatin1(kMsgDiskWrite), platform::Icon::Stop);
         return false;
@@ -431,8 +448,42 @@ bool CArnDoc::ReadIntHeader(UINT& nIndex, DWORD& dwStartTime, tagQVERSION& versi
 
 bool CArnDoc::WriteInterview()
 {
-    if (!CIntDoc::WriteInterview())
+    if (m_iPriorInterview < 0) {
+        if (!CIntDoc::WriteInterview())
+            return false;
+        m_bInterviewOpen = false;
+        return true;
+    }
+    // A resumed interview is the same interview: its entry keeps its number and takes
+    // the new trailer, as a changed interview does in a paper-interview file.
+    const UINT n = static_cast<UINT>(m_iPriorInterview);
+    platform::File* pFile = GetFile();
+    CVekIntData* pInt = GetCurrentInterview();
+    CBlockEntry* pEntry = GetIntEntry(n);
+    const int iVersion = GetDict() ? FindVersion(GetDict()->GetVersion()) : -1;
+    if (!pFile || !pInt || !pEntry || iVersion < 0)
         return false;
+    if (GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY) {
+        ErrorOut(
+            QStringLiteral("Unable to read encrypted data in questionnaire version %1.").arg(iVersion + 1),
+            platform::Icon::Stop);
+        return false;
+    }
+    CBlockKeyScope keys; // the caller's key selection comes back however this ends
+    SetVersEncryption(iVersion);
+    const DWORD dwTrailer = pInt->WriteInterview(pFile, n, static_cast<UINT>(iVersion));
+    if (dwTrailer == 0) {
+        // The entry keeps the trailer it had, so the copy last written stays the one read.
+        ErrorOut(QString::fromLatin1(kMsgWriteFailed).arg(GetPathName()), platform::Icon::Stop);
+        return false;
+    }
+    // A record loaded earlier (for the picker) holds the values as they were.
+    UnloadInterview(n);
+    pEntry->m_nType = static_cast<UINT>(iVersion);
+    pEntry->m_dwOffset = dwTrailer;
+    pEntry->m_dwAttributeB = pInt->m_nStatus;
+    pEntry->m_strName = pInt->IdString();
+    SetModifiedFlag(true);
     m_bInterviewOpen = false;
     return true;
 }

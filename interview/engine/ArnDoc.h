@@ -68,9 +68,14 @@ public:
 //  2. Blocks of the current interview are only appended after its header, so the bytes from
 //     the header to the end hold its value blocks, crash tails and at most one cut block.
 //  3. The latest valid tail counts: a regular one means no interview is pending (or one whose
-//     header follows it), a crash tail means the interview it points at is pending.
+//     header follows it), a crash tail means the interview it points at is pending. A crash
+//     tail is valid only when it points at a header block with invariant 1's tail before it.
+//     A lost tail is looked for in the last 2048 bytes only; without one, a file holding any
+//     interview block goes to recovery, so it never opens as empty.
 //  4. A recovered file is never closed with end blocks unless an interview was started in it,
 //     since regular end blocks after the crash tail would hide the pending interview.
+//  5. A resumed interview keeps its number: its header and trailer carry it, and its directory
+//     entry takes the new trailer, so the file never holds two entries for one interview.
 class CArnDoc : public CIntDoc
 {
 public:
@@ -150,7 +155,11 @@ private:
     bool IsRegularTrailer(platform::File* pFile, DWORD dwTrailer, std::int64_t tailPos);
     bool IsHeaderBlock(platform::File* pFile, DWORD dwOffset, std::int64_t limit);
     bool EndsInRegularTail();
-    bool HoldsInterviewHeader(platform::File* pFile);
+    // Whether the interview header block at dwOffset lies before `limit` with a regular
+    // tail ending right before it: what a crash tail must point at.
+    bool IsPendingHeader(platform::File* pFile, DWORD dwOffset, std::int64_t limit);
+    // Whether the file holds an interview start or trailer block anywhere.
+    bool HoldsInterviewBlocks(platform::File* pFile);
     bool SelectVersion(const QString& strControlPath, CVekVersDict* pDict);
     bool StartNewInterview(CVekVersDict* pDict, CVekIntData* pIntData);
     bool ResumePending(CVekVersDict* pDict, CVekIntData* pIntData);

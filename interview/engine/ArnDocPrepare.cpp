@@ -5,6 +5,7 @@
 #include "common/EncryptProcess.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
+#include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
@@ -12,6 +13,9 @@
 #include "platform/Strings.h"
 
 #include <QDir>
+
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -34,6 +38,53 @@ const char kMsgNoFile[]
       "appropriate .ARN file from the Open dialog box."; // 23434
 
 constexpr UINT kNotResumable = ARN_STATUS_HIDDEN | INTSTATUS_DELETED;
+
+// The first field of a value block: the variable index, a UINT with its value lead.
+constexpr DWORD kIndexFieldBytes = VALUE_LEAD_SIZE + sizeof(UINT);
+// No value block is longer: a handful of number fields and two strings, whose value
+// leads hold at most 0xFFFF bytes each, plus what a cipher may add.
+constexpr DWORD kMaxValueBlock = 2 * (VALUE_LEAD_SIZE + 0xFFFF) + 256;
+
+// A read-only file over the bytes of the pending interview already in memory, which
+// the value blocks are read from without going back to the disk.
+class PendingRegion : public platform::File
+{
+public:
+    PendingRegion(const QByteArray& bytes, QString path)
+        : m_bytes(bytes)
+        , m_path(std::move(path))
+    {
+    }
+    std::int64_t Read(void* buf, std::int64_t count) override
+    {
+        if (count < 0)
+            return -1;
+        const std::int64_t n = std::min(count, static_cast<std::int64_t>(m_bytes.size()) - m_pos);
+        if (n <= 0)
+            return 0;
+        std::memcpy(buf, m_bytes.constData() + m_pos, static_cast<std::size_t>(n));
+        m_pos += n;
+        return n;
+    }
+    bool Write(const void*, std::int64_t) override { return false; }
+    bool Seek(std::int64_t pos) override
+    {
+        if (pos < 0)
+            return false;
+        m_pos = pos;
+        return true;
+    }
+    std::int64_t Position() const override { return m_pos; }
+    std::int64_t Length() const override { return m_bytes.size(); }
+    bool SetLength(std::int64_t) override { return false; }
+    bool Flush() override { return true; }
+    QString Path() const override { return m_path; }
+
+private:
+    const QByteArray& m_bytes;
+    QString m_path;
+    std::int64_t m_pos = 0;
+};
 
 // The fresh values a new interview begins with would count as newer than anything
 // read from the file: they are held aside while the stored values are read, and
@@ -148,7 +199,7 @@ int CArnDoc::ReadPendingValues(DWORD dwHeader, CVekIntData* pIntData)
     platform::File* pFile = GetFile();
     const std::int64_t length = pFile->Length();
     const std::int64_t from = static_cast<std::int64_t>(dwHeader);
-    if (from <= 0 || from >= length)
+    if (from <= 0 || from >= length || length > static_cast<std::int64_t>(0xFFFFFFFFu))
         return -1;
     QByteArray region(static_cast<qsizetype>(length - from), '\0');
     if (!pFile->Seek(from) || !pFile->ReadExact(region.data(), region.size()))
@@ -166,11 +217,59 @@ int CArnDoc::ReadPendingValues(DWORD dwHeader, CVekIntData* pIntData)
             || platform::le::Get32(at(p), 0) == ARN_CRASH_MARKER;
     };
 
+    const UINT nVars = pIntData->GetSize();
+    CVekVersDict* pDict = pIntData->GetDict();
+    CEncryptProcess* pKey = CBlock::GetEncryption();
+    PendingRegion view(region, pFile->Path());
+    // The value block at p for variable iExpect (-1: any): its end, or -1. Each check
+    // that needs no copy comes first, so bytes that only look like a lead cost a few
+    // reads, and a whole block is read only when its first field names a variable.
+    const auto readValue = [&](std::int64_t p, int iExpect, UINT& nIndex, CVekValue& value) -> std::int64_t {
+        if (p + static_cast<std::int64_t>(BLOCK_LEAD_SIZE + kIndexFieldBytes) > size
+            || platform::le::Get16(at(p), 0) != BLOCK_LEAD_MAGIC)
+            return -1;
+        const WORD wType = platform::le::Get16(at(p), 2);
+        const DWORD dwLen = platform::le::Get32(at(p), 4);
+        const std::int64_t end = p + BLOCK_LEAD_SIZE + dwLen;
+        if ((wType != BT_DATA_VALUES && wType != BT_SECURE_DATA) || dwLen < kIndexFieldBytes
+            || dwLen > kMaxValueBlock || end > size || !endsWell(end))
+            return -1;
+        BYTE head[kIndexFieldBytes];
+        std::memcpy(head, at(p + BLOCK_LEAD_SIZE), sizeof head);
+        if (wType == BT_SECURE_DATA) {
+            // Every secure block is enciphered from the start of the key stream, so
+            // its first field deciphers on its own.
+            DWORD dwHead = sizeof head;
+            if (!pKey || !pKey->Decrypt(head, dwHead, true) || dwHead != sizeof head)
+                return -1;
+        }
+        const UINT nFirst = platform::le::Get32(head, VALUE_LEAD_SIZE);
+        if (platform::le::Get16(head, 0) != VT_UINT || platform::le::Get16(head, 2) != sizeof(UINT)
+            || nFirst >= nVars || (iExpect >= 0 && nFirst != static_cast<UINT>(iExpect)))
+            return -1;
+        CBlockSecure block(GROW_RECORD);
+        if (!view.Seek(p) || !block.ReadBlock(&view, BT_DATA_VALUES))
+            return -1;
+        block.SetStoring(false);
+        if (!block.GetUint(nIndex) || nIndex != nFirst || !value.MoveData(&block))
+            return -1;
+        return end;
+    };
+
+    struct Found
+    {
+        UINT nIndex;
+        DWORD dwOffset;
+        CVekValue value;
+    };
+    std::vector<std::optional<Found>> latest(nVars);
+
     // The header itself.
     if (size < static_cast<std::int64_t>(BLOCK_LEAD_SIZE))
         return -1;
     std::int64_t p = BLOCK_LEAD_SIZE + platform::le::Get32(at(0), 4);
     int iReached = 0;
+    std::vector<Found> group;
     while (p + static_cast<std::int64_t>(BLOCK_LEAD_SIZE) <= size) {
         if (platform::le::Get32(at(p), 0) == ARN_CRASH_MARKER && platform::le::Get32(at(p), 4) == dwHeader) {
             p += INTDOC_TAIL_SIZE;
@@ -190,18 +289,63 @@ int CArnDoc::ReadPendingValues(DWORD dwHeader, CVekIntData* pIntData)
             p = end;
             continue;
         }
-        if (!pFile->Seek(from + p)) {
+        // A combined variable's block is followed by those of its parts; the group
+        // counts only whole, as the record reads it.
+        group.clear();
+        UINT nFirst = 0;
+        CVekValue first;
+        std::int64_t next = readValue(p, -1, nFirst, first);
+        if (next >= 0) {
+            group.push_back({ nFirst, static_cast<DWORD>(from + p), first });
+            static const std::vector<UINT> kNoParts;
+            const CVekVar* pVar = pDict ? pDict->GetVarInfo(nFirst) : nullptr;
+            for (UINT nPart : pVar ? pVar->m_Parts : kNoParts) {
+                if (nPart >= nVars || nPart == nFirst)
+                    continue;
+                UINT n = 0;
+                CVekValue part;
+                const std::int64_t partEnd = readValue(next, static_cast<int>(nPart), n, part);
+                if (partEnd < 0) {
+                    next = -1;
+                    break;
+                }
+                group.push_back({ n, static_cast<DWORD>(from + next), part });
+                next = partEnd;
+            }
+        }
+        if (next < 0) {
             ++p;
             continue;
         }
-        const int iVar = pIntData->GetValues();
-        if (iVar < 0) {
-            ++p;
-            continue;
-        }
-        if (CVekValue* pValue = pIntData->GetVarData(static_cast<UINT>(iVar)); pValue && pValue->m_nNext >= 0)
-            iReached = pValue->m_nNext;
-        p = pFile->Position() - from;
+        for (Found& f : group)
+            latest[f.nIndex] = std::move(f);
+        if (first.m_nNext >= 0)
+            iReached = first.m_nNext;
+        p = next;
+    }
+
+    // The record takes the offsets as one directory (a value waiting to be written
+    // stays, being newer than any block of it), then the values read.
+    std::vector<std::unique_ptr<CVekValue>> waiting(nVars);
+    CBlock directory(GROW_RECORD);
+    directory.SetStoring(true);
+    directory.PutUint(nVars);
+    for (UINT i = 0; i < nVars; ++i) {
+        DWORD dwOffset = pIntData->GetOffset(i);
+        if (dwOffset == 0 && pIntData->GetLoaded(i))
+            waiting[i] = std::make_unique<CVekValue>(*static_cast<CVekValue*>(pIntData->GetLoaded(i)));
+        else if (latest[i])
+            dwOffset = latest[i]->dwOffset;
+        directory.PutDword(dwOffset);
+    }
+    directory.SetPosition(0);
+    if (!pIntData->ParseAddrs(&directory, false))
+        return -1;
+    for (UINT i = 0; i < nVars; ++i) {
+        if (waiting[i])
+            pIntData->ReplaceAt(i, waiting[i].release(), true);
+        else if (latest[i])
+            pIntData->SetAt(i, new CVekValue(latest[i]->value));
     }
     return iReached;
 }
@@ -238,7 +382,12 @@ bool CArnDoc::ResumePending(CVekVersDict* pDict, CVekIntData* pIntData)
         return StartNewInterview(pDict, pIntData);
     }
     m_nStartItem = static_cast<UINT>(iReached);
-    m_iPriorInterview = -1;
+    // A header under the number of an interview already in the file is one that was
+    // resumed: finishing it replaces that interview instead of adding another.
+    const CBlockEntry* pEntry = GetIntEntry(nIndex);
+    m_iPriorInterview = pEntry && pEntry->m_nType == static_cast<UINT>(FindVersion(version))
+        ? static_cast<int>(nIndex)
+        : -1;
     m_bStarted = true;
     m_bInterviewOpen = true;
     ShowResumeMessage(dwStart);

@@ -3,6 +3,7 @@
 #include "xal/XalDoc.h"
 
 #include "common/PasswordKeys.h"
+#include "interview/engine/ArnDoc.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 #include "xal/XalApp.h"
@@ -365,6 +366,107 @@ TEST_F(XalDocTest, UnreadableInterviewsAreCountedInTheMessage)
     EXPECT_EQ(m_prompt.Log().last().icon, platform::Icon::Warning);
     // The data file itself is left as it was.
     EXPECT_EQ(vektest::ReadFile(path), bytes);
+}
+
+TEST_F(XalDocTest, AVersionThatDoesNotReadIsCountedWithItsInterviews)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    {
+        SampleWriter w;
+        ASSERT_TRUE(w.Create(path));
+        const int v = w.AddVersion(1111, { Numeric("ID") });
+        for (LONG k = 1; k <= 3; ++k)
+            ASSERT_TRUE(w.AddInterview(v, [k](CVekIntData& d) { SetNumber(*d.GetVarData(0), k); }));
+        ASSERT_TRUE(w.Save());
+    }
+    // The version block's length (the lead's last four bytes) is made to run past the
+    // end: the file is recovered, and the version has no dictionary.
+    QByteArray bytes = vektest::ReadFile(path);
+    const qsizetype dwVersion = bytes.indexOf(vektest::Hex("bd bd 0c b1"));
+    ASSERT_GT(dwVersion, 0);
+    bytes[dwVersion + 7] = '\x7F';
+    ASSERT_TRUE(vektest::WriteFile(path, bytes));
+
+    const QStringList lines = Lines(Export(path, m_passwords));
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
+    EXPECT_EQ(m_result.nCopied, 0u);
+    EXPECT_EQ(m_result.nVersionsNotRead, 1u);
+    EXPECT_EQ(m_result.nNotRead, 3u);
+    ASSERT_FALSE(m_prompt.Log().isEmpty());
+    EXPECT_EQ(m_prompt.Log().last().text,
+        QStringLiteral("0 interview(s) were copied to the ASCII file %1.\n"
+                       "1 questionnaire version(s) could not be read.\n"
+                       "3 interview(s) could not be read and were left out.")
+            .arg(PathOf("SURVEY.TXT")));
+    EXPECT_EQ(m_prompt.Log().last().icon, platform::Icon::Warning);
+}
+
+// The interview program's dialogs: the picker takes the first interview.
+class PickFirst : public IArnDocDialogs
+{
+public:
+    LastSession AskLastSession() override { return LastSession::Cancel; }
+    int PickInterview(const std::vector<ArnPriorInterview>& rows, bool) override
+    {
+        return rows.empty() ? -1 : static_cast<int>(rows.front().nInterview);
+    }
+    void PostResumeCommand() override { }
+};
+
+TEST_F(XalDocTest, AResumedInterviewIsExportedOnce)
+{
+    CVekVersDict dict;
+    dict.m_strTitle = QStringLiteral("Household Survey");
+    dict.m_Version.dwModTime = 1111;
+    dict.m_Version.dwSize = 4096;
+    dict.m_Version.dwLCID = 0x0409;
+    dict.m_Version.wMode = QMODE_CAPI;
+    for (const char* name : { "ID", "AGE" }) {
+        CVekVar* pVar = dict.AddVar();
+        ASSERT_NE(pVar, nullptr);
+        pVar->m_strName = QString::fromLatin1(name);
+        pVar->m_iType = VARTYPE_NUMERIC;
+        pVar->m_dwFlags = VARFLAG_NUMERIC;
+        pVar->m_lMax = 1000;
+    }
+    const QString base = PathOf(QStringLiteral("SURVEY"));
+    const QString control = PathOf(QStringLiteral("CONTROL"));
+    // Interviews 1 and 2 as the interview program writes them, then the first one
+    // resumed and its age changed.
+    const auto run = [&](bool bResume, LONG lId, LONG lAge) {
+        CArnDoc doc;
+        PickFirst dialogs;
+        doc.SetDialogs(&dialogs);
+        CVekIntData data;
+        ASSERT_TRUE(doc.OpenDataFile(base, false));
+        ASSERT_TRUE(doc.PrepareInterview(control, bResume, false, &dict, &data));
+        if (!bResume) {
+            SetNumber(*data.GetVarData(0), lId);
+            ASSERT_TRUE(data.PutValues(0) && doc.SaveInterview());
+        }
+        SetNumber(*data.GetVarData(1), lAge);
+        ASSERT_TRUE(data.PutValues(1) && doc.SaveInterview());
+        dict.EndInterview(1700000500, 1, 2);
+        ASSERT_TRUE(doc.WriteInterview() && doc.OnSaveDocument(doc.GetPathName()));
+        doc.CloseFile();
+        dict.SetValues(nullptr);
+    };
+    run(false, 1, 30);
+    run(false, 2, 40);
+    run(true, 0, 31);
+
+    const QString path = base + QStringLiteral(".ARN");
+    Export(path, m_passwords);
+    const char* script = "import csv, json, sys\n"
+                         "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                         "    rows = [[c.lstrip('\\ufeff') for c in r] for r in csv.reader(f)]\n"
+                         "print(json.dumps(rows))\n";
+    const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromLatin1(script), CXalDoc::OutputPathFor(path) });
+    // One line per interview: the resumed one with its new age, the other as it was.
+    EXPECT_EQ(QJsonDocument::fromJson(out).toJson(QJsonDocument::Compact).toStdString(),
+        R"([["ID","AGE"],["1","31"],["2","40"]])");
+    EXPECT_EQ(m_result.nCopied, 2u);
 }
 
 struct NameCase

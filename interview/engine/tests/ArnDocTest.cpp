@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -399,6 +402,223 @@ TEST_F(ArnDocTest, PickerCancelAndMissingVersion)
                        "specifications."));
 }
 
+// ---- resumed interviews ----
+
+// Every interview of the file, read back: its values, one per variable.
+std::vector<std::vector<LONG>> Interviews(CIntDoc& doc)
+{
+    std::vector<std::vector<LONG>> all;
+    for (UINT n = 0; n < doc.GetIntCount(); ++n) {
+        std::vector<LONG> values;
+        if (CVekIntData* pData = doc.GetInterview(n)) {
+            for (UINT q = 0; q < kVars; ++q)
+                values.push_back(pData->GetVarData(q) ? pData->GetVarData(q)->m_lData : -1);
+        }
+        all.push_back(values);
+    }
+    return all;
+}
+
+std::vector<LONG> ValuesOf(UINT k)
+{
+    std::vector<LONG> values;
+    for (UINT q = 0; q < kVars; ++q)
+        values.push_back(ValueOf(k, q));
+    return values;
+}
+
+TEST_F(ArnDocTest, AResumedInterviewIsSavedAsTheSameInterview)
+{
+    // Straight through, and with a crash between resuming and finishing (the pending
+    // interview then resumed from the crash tail).
+    for (bool bCrash : { false, true }) {
+        SCOPED_TRACE(bCrash ? "crash on the way" : "straight through");
+        QFile::remove(m_base + QStringLiteral(".ARN"));
+        MakeFile(2);
+        {
+            CArnDoc doc;
+            CVekIntData data;
+            ScriptedDialogs dialogs;
+            dialogs.pick = 0;
+            doc.SetDialogs(&dialogs);
+            ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+            ASSERT_TRUE(doc.PrepareInterview(m_control, true, false, m_pDict.get(), &data));
+            ASSERT_EQ(doc.GetPriorInterview(), 0);
+            // The interview is changed: its second answer becomes interview 7's.
+            ASSERT_TRUE(Answer(doc, data, 7, 1));
+            if (bCrash) {
+                doc.DeleteContents();
+                m_pDict->SetValues(nullptr);
+                ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+                ASSERT_TRUE(doc.IsRecovered());
+                ASSERT_TRUE(doc.PrepareInterview(m_control, true, false, m_pDict.get(), &data));
+                EXPECT_EQ(data.GetVarData(1)->m_lData, ValueOf(7, 1));
+            }
+            ASSERT_TRUE(Finish(doc, *m_pDict));
+            doc.CloseFile();
+            m_pDict->SetValues(nullptr);
+        }
+        std::vector<LONG> changed = ValuesOf(0);
+        changed[1] = ValueOf(7, 1);
+        const std::vector<std::vector<LONG>> expected = { changed, ValuesOf(1) };
+
+        CArnDoc doc;
+        ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+        EXPECT_FALSE(doc.IsRecovered());
+        EXPECT_EQ(Interviews(doc), expected);
+        EXPECT_EQ(doc.GetIntEntry(0)->m_dwAttributeB, doc.GetInterview(0)->m_nStatus);
+        // The picker offers each interview once.
+        CVekIntData data;
+        ScriptedDialogs dialogs;
+        doc.SetDialogs(&dialogs);
+        EXPECT_FALSE(doc.PrepareInterview(m_control, true, false, m_pDict.get(), &data));
+        EXPECT_EQ(dialogs.rows.size(), 2u);
+        m_pDict->SetValues(nullptr);
+        // Rebuilt from the blocks alone, the later record of the interview is the one kept.
+        ASSERT_TRUE(doc.RecoverFile(doc.GetFile()));
+        EXPECT_EQ(Interviews(doc), expected);
+        doc.DeleteContents();
+    }
+}
+
+// ---- crash tails that do not check out ----
+
+struct StrayTailCase
+{
+    const char* name;
+    // The offset the crash tail gives, from the file's bytes.
+    std::function<quint32(const QByteArray&)> offset;
+};
+
+void PrintTo(const StrayTailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ArnStrayTailTest : public ArnDocTest, public testing::WithParamInterface<StrayTailCase>
+{
+};
+
+TEST_P(ArnStrayTailTest, OpensWithEveryInterviewAndTheNextOneHidesNone)
+{
+    MakeFile(2);
+    const QString path = m_base + QStringLiteral(".ARN");
+    QByteArray bytes = vektest::ReadFile(path);
+    QByteArray tail(8, '\0');
+    platform::le::Put32(reinterpret_cast<BYTE*>(tail.data()), 0, ARN_CRASH_MARKER);
+    platform::le::Put32(reinterpret_cast<BYTE*>(tail.data()), 4, GetParam().offset(bytes));
+    ASSERT_TRUE(vektest::WriteFile(path, bytes + tail));
+
+    const std::vector<std::vector<LONG>> both = { ValuesOf(0), ValuesOf(1) };
+    {
+        CArnDoc doc;
+        ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+        EXPECT_FALSE(doc.IsRecovered());
+        EXPECT_EQ(Interviews(doc), both);
+        CVekIntData data;
+        m_prompt.Reset();
+        ASSERT_TRUE(doc.PrepareInterview(m_control, false, false, m_pDict.get(), &data));
+        EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+        for (UINT q = 0; q < kVars; ++q)
+            ASSERT_TRUE(Answer(doc, data, 2, q));
+        ASSERT_TRUE(Finish(doc, *m_pDict));
+        doc.CloseFile();
+        m_pDict->SetValues(nullptr);
+    }
+    CArnDoc doc;
+    ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+    EXPECT_EQ(Interviews(doc), (std::vector<std::vector<LONG>> { ValuesOf(0), ValuesOf(1), ValuesOf(2) }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ArnStrayTailTest,
+    testing::Values(StrayTailCase { "Zero", [](const QByteArray&) { return 0u; } },
+        // The first value block: a block, but no interview's start.
+        StrayTailCase { "ValueBlock",
+            [](const QByteArray& b) {
+                return static_cast<quint32>(b.indexOf(vektest::Hex("bd bd 07 b1")));
+            } },
+        // The last interview's trailer block.
+        StrayTailCase { "Trailer",
+            [](const QByteArray& b) {
+                return static_cast<quint32>(b.lastIndexOf(vektest::Hex("bd bd 08 b1")));
+            } },
+        StrayTailCase {
+            "PastTheEnd", [](const QByteArray& b) { return static_cast<quint32>(b.size() + 64); } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- how far back a tail is looked for ----
+
+TEST_F(ArnDocTest, ALostTailIsLookedForOnlyInTheLast2048Bytes)
+{
+    MakeFile(2);
+    const QByteArray bytes = vektest::ReadFile(m_base + QStringLiteral(".ARN"));
+    const QStringList recovered = { QStringLiteral("Attempting to recover damaged interview file"),
+        QStringLiteral("Successful recovery") };
+    // Junk holding no block: the tail is 8 + junk bytes from the end.
+    for (const auto& [nJunk, expected] :
+        { std::pair { 2040, QStringList() }, std::pair { 2041, recovered } }) {
+        SCOPED_TRACE(testing::Message() << nJunk << " bytes of junk");
+        m_prompt.Reset();
+        CArnDoc doc;
+        ASSERT_TRUE(doc.OpenOnFile(
+            std::make_unique<platform::MemFile>(bytes + QByteArray(nJunk, '\x33'), QStringLiteral("J.ARN"))));
+        EXPECT_EQ(m_prompt.Texts(), expected);
+        EXPECT_EQ(Interviews(doc), (std::vector<std::vector<LONG>> { ValuesOf(0), ValuesOf(1) }));
+    }
+}
+
+// Counts the bytes read from the file below the document.
+class CountingFile : public platform::MemFile
+{
+public:
+    using platform::MemFile::MemFile;
+    std::int64_t Read(void* buf, std::int64_t count) override
+    {
+        const std::int64_t n = platform::MemFile::Read(buf, count);
+        if (n > 0)
+            nRead += n;
+        return n;
+    }
+    std::int64_t nRead = 0;
+};
+
+TEST_F(ArnDocTest, PendingValuesAreReadOnceHoweverManyBlocksTheBytesSeemToHold)
+{
+    MakeFile(1, 2);
+    // Before the last crash tail: leads of value blocks eight bytes apart, each
+    // claiming every byte up to that tail, then filler.
+    const QByteArray crashTail = m_crashBytes.right(8);
+    QByteArray stray;
+    constexpr int kLeads = 64;
+    constexpr int kFiller = 70000;
+    for (int i = 0; i < kLeads; ++i) {
+        QByteArray lead(8, '\0');
+        platform::le::Put16(reinterpret_cast<BYTE*>(lead.data()), 0, BLOCK_LEAD_MAGIC);
+        platform::le::Put16(reinterpret_cast<BYTE*>(lead.data()), 2, BT_DATA_VALUES);
+        platform::le::Put32(reinterpret_cast<BYTE*>(lead.data()), 4, (kLeads - i - 1) * 8 + kFiller);
+        stray += lead;
+    }
+    stray += QByteArray(kFiller, '\0');
+    const QByteArray bytes = m_crashBytes + stray + crashTail;
+
+    auto file = std::make_unique<CountingFile>(bytes, m_base + QStringLiteral(".ARN"));
+    CountingFile* pFile = file.get();
+    CArnDoc doc;
+    ASSERT_TRUE(doc.OpenOnFile(std::move(file)));
+    ASSERT_TRUE(doc.IsRecovered());
+    pFile->nRead = 0;
+    CVekIntData data;
+    ASSERT_TRUE(doc.PrepareInterview(m_control, true, false, m_pDict.get(), &data));
+    EXPECT_EQ(doc.GetStartItem(), 2u);
+    for (UINT q = 0; q < 2; ++q)
+        EXPECT_EQ(data.GetVarData(q)->m_lData, ValueOf(1, q));
+    EXPECT_FALSE(data.GetVarData(2)->IsValueSet());
+    // The pending interview's bytes are read once, not once more for each lead.
+    EXPECT_LT(pFile->nRead, 2 * bytes.size());
+    doc.DeleteContents();
+    m_pDict->SetValues(nullptr);
+}
+
 // ---- keys ----
 
 TEST_F(ArnDocTest, DefaultEncryptionKeyComesFromTheVersionIdentity)
@@ -605,7 +825,6 @@ TEST_P(MakeDataFileNameTest, BuildsOrRefuses)
         EXPECT_EQ(name, QDir(dir.path()).filePath(expected));
     }
 }
-
 
 INSTANTIATE_TEST_SUITE_P(Names, MakeDataFileNameTest,
     testing::Values(NameCase { "plain", "Survey", "12 345", "Survey 12 345 03_03_2024 14_05.ARN" },
