@@ -322,6 +322,23 @@ bool StillNames(int fd, const QString& path)
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Fills in the template's "XXXXXX" and creates the file with `mode` (less the
+// umask), trying other names while the name is taken; -1 with errno on failure.
+int CreateUnique(QByteArray& templ, mode_t mode)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    char* tail = templ.data() + templ.size() - kTempSuffixLength;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int i = 0; i < kTempSuffixLength; ++i)
+            tail[i] = kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))];
+        const int fd = ::open(templ.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 QString CreateSiblingTemp(const QString& path, QString* error, Access access)
@@ -332,20 +349,7 @@ QString CreateSiblingTemp(const QString& path, QString* error, Access access)
     // A shared file is made the way any new file in that folder would be (umask,
     // the folder's default access list); mkstemp would make it 0600 whatever the
     // folder's users expect.
-    const int fd = access == Access::Private ? ::mkostemp(templ.data(), O_CLOEXEC) : [&templ] {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray letters = QByteArrayLiteral(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-            char* tail = templ.data() + templ.size() - kTempSuffixLength;
-            for (int i = 0; i < kTempSuffixLength; ++i)
-                tail[i] = letters.at(static_cast<qsizetype>(QRandomGenerator::global()->bounded(letters.size())));
-            const int made = ::open(templ.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (made >= 0 || errno != EEXIST)
-                return made;
-        }
-        errno = EEXIST;
-        return -1;
-    }();
+    const int fd = access == Access::Private ? ::mkostemp(templ.data(), O_CLOEXEC) : CreateUnique(templ, 0666);
     if (fd < 0) {
         if (error)
             *error = ErrnoText(errno);
