@@ -52,7 +52,8 @@ bool IsNamedTable(const Confinement& c, const char* name)
         && sqlite3_stricmp(name, c.table.constData()) == 0;
 }
 
-int Authorize(void* context, int action, const char* arg1, const char* arg2, const char*, const char* viewOrTrigger)
+int Authorize(
+    void* context, int action, const char* arg1, const char* arg2, const char*, const char* viewOrTrigger)
 {
     const auto& c = *static_cast<const Confinement*>(context);
     switch (action) {

@@ -286,8 +286,8 @@ bool IsTempSuffix(QStringView suffix)
 QStringList LeftoverNames(const QString& folder, const QString& prefix, QDir::Filters kind)
 {
     QStringList names;
-    const QStringList entries
-        = QDir(folder).entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QStringList entries = QDir(folder).entryList(
+        kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : entries) {
         if (name.size() == prefix.size() + kTempSuffixLength && name.startsWith(prefix)
             && IsTempSuffix(QStringView(name).mid(prefix.size())))
@@ -301,10 +301,12 @@ QStringList LeftoverNames(const QString& folder, const QString& prefix, QDir::Fi
 int LockLeftover(const QString& path, bool bFolder)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (bFolder ? O_DIRECTORY : 0));
+        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (bFolder ? O_DIRECTORY : 0));
     if (fd < 0)
         return -1;
-    struct stat st {};
+    struct stat st
+    {
+    };
     const bool kind = ::fstat(fd, &st) == 0 && (bFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
     if (!kind || st.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -317,7 +319,8 @@ int LockLeftover(const QString& path, bool bFolder)
 // renamed over or replaced since it was listed.
 bool StillNames(int fd, const QString& path)
 {
-    struct stat open {}, named {};
+    struct stat open = {};
+    struct stat named = {};
     return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -349,7 +352,8 @@ QString CreateSiblingTemp(const QString& path, QString* error, Access access)
     // A shared file is made the way any new file in that folder would be (umask,
     // the folder's default access list); mkstemp would make it 0600 whatever the
     // folder's users expect.
-    const int fd = access == Access::Private ? ::mkostemp(templ.data(), O_CLOEXEC) : CreateUnique(templ, 0666);
+    const int fd
+        = access == Access::Private ? ::mkostemp(templ.data(), O_CLOEXEC) : CreateUnique(templ, 0666);
     if (fd < 0) {
         if (error)
             *error = ErrnoText(errno);
@@ -375,11 +379,12 @@ bool CommitReplace(const QString& tempPath, const QString& path, QString* error,
     ::flock(fd, LOCK_EX | LOCK_NB);
     // A file that is replaced keeps who may read it: its mode and, where we may set
     // it, its group. A private file stays private whatever it replaces.
-    struct stat target {}, temp {};
+    struct stat target = {};
+    struct stat temp = {};
     if (access == Access::Private) {
         ::fchmod(fd, 0600);
     } else if (::fstat(fd, &temp) == 0 && ::stat(QFile::encodeName(path).constData(), &target) == 0
-               && S_ISREG(target.st_mode)) {
+        && S_ISREG(target.st_mode)) {
         if (target.st_gid != temp.st_gid && ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
             // Not a member of the file's group: the mode alone still applies.
         }

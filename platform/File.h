@@ -70,11 +70,11 @@ class DiskFile : public File
 {
 public:
     enum class Mode {
-        Read,          // existing file, read only
-        ReadWrite,     // existing file
-        OpenOrCreate,  // read-write, created empty when missing
-        Create,        // read-write, created or truncated
-        CreatePrivate  // as Create, and readable and writable by this user only
+        Read, // existing file, read only
+        ReadWrite, // existing file
+        OpenOrCreate, // read-write, created empty when missing
+        Create, // read-write, created or truncated
+        CreatePrivate // as Create, and readable and writable by this user only
     };
     enum class Share { Exclusive, DenyWrite, DenyNone };
 
@@ -144,13 +144,13 @@ enum class Access { Shared, Private };
 // Writes a whole file so that a reader sees either the old content or the new one:
 // a temporary file in the same folder, flushed to disk, renamed over the target.
 // On failure the target is left as it was and `error` says why.
-bool AtomicReplace(const QString& path, const QByteArray& content, QString* error = nullptr,
-                   Access access = Access::Shared);
+bool AtomicReplace(
+    const QString& path, const QByteArray& content, QString* error = nullptr, Access access = Access::Shared);
 
 // Renames a finished temporary file over `path` after flushing it to disk.
 // The replaced file's access is kept (Shared) or made this user's only (Private).
-bool CommitReplace(const QString& tempPath, const QString& path, QString* error = nullptr,
-                   Access access = Access::Shared);
+bool CommitReplace(
+    const QString& tempPath, const QString& path, QString* error = nullptr, Access access = Access::Shared);
 
 // A new empty file beside `path` (same folder, unique name ".<name>.XXXXXX") for a
 // rewrite that ends in CommitReplace; returns its path or an empty string. It has

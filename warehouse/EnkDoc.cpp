@@ -57,8 +57,8 @@ bool CEnkDoc::OnOpenDocument(const QString& path)
     };
     if (!m_pPlainDir->IsValid())
         return fail({});
-    m_strPlainPath
-        = m_pPlainDir->Path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".ARN");
+    m_strPlainPath = m_pPlainDir->Path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
+        + QStringLiteral(".ARN");
 
     CEncToDataFile reader(path, nullptr, m_strStoreFolder);
     {

@@ -274,8 +274,9 @@ class DaoReadOnlyTheTableTest : public DaoTest, public ::testing::WithParamInter
 
 TEST_P(DaoReadOnlyTheTableTest, ReadingAnotherTableFails)
 {
-    MakeDatabase(m_db, "CREATE TABLE secret (pw TEXT); INSERT INTO secret VALUES ('hunter2');"
-                       "CREATE VIEW v AS SELECT id, name FROM t;");
+    MakeDatabase(m_db,
+        "CREATE TABLE secret (pw TEXT); INSERT INTO secret VALUES ('hunter2');"
+        "CREATE VIEW v AS SELECT id, name FROM t;");
     const QByteArray before = Digest(m_db);
     const Query q = Q(QString::fromUtf8(GetParam().table), QString::fromUtf8(GetParam().condition));
     const Result looked = Lookup(q, QString());

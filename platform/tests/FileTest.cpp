@@ -374,7 +374,9 @@ TEST_F(FileTest, SiblingTempCommitMovesIt)
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
 }
 
@@ -382,7 +384,10 @@ mode_t ModeOf(const QString& path)
 class ScopedUmask
 {
 public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
+    explicit ScopedUmask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
     ~ScopedUmask() { ::umask(m_old); }
 
 private:

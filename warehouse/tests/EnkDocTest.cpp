@@ -145,7 +145,9 @@ TEST_F(EnkDocTest, ThePlainCopyIsTheUsersAloneWhateverTheUmask)
     const bool ok = doc.OnOpenDocument(m_strEnc);
     ::umask(old);
     ASSERT_TRUE(ok);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(doc.GetPlainPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(doc.GetPlainPath()).absolutePath()).constData(), &st), 0);

@@ -211,7 +211,9 @@ TEST_F(WhCompactTest, CompactionKeepsTheWarehouseMode)
         EXPECT_EQ(doc.CopyCleanFile(m_path, m_path), 1) << m_prompt.Texts().join('|').toStdString();
     }
     ::umask(old);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_TRUE(Strays().isEmpty()) << Strays().join(',').toStdString();

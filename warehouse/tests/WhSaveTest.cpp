@@ -228,7 +228,9 @@ class WhSaveModeTest : public WhSaveTest, public ::testing::WithParamInterface<S
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
 }
 

@@ -314,7 +314,8 @@ TEST_F(XalDocTest, AReplacedTextFileKeepsItsModeUnlessItNowHoldsProtectedText)
         mode_t after;
     };
     int n = 0;
-    for (const Case& c : { Case { false, 0640, 0640 }, Case { false, 0664, 0664 }, Case { true, 0644, 0600 } }) {
+    for (const Case& c :
+        { Case { false, 0640, 0640 }, Case { false, 0664, 0664 }, Case { true, 0644, 0600 } }) {
         SCOPED_TRACE(testing::Message() << "protected " << c.bProtected << " mode " << c.before);
         const QString path = PathOf(QStringLiteral("SURVEY%1.ARN").arg(++n));
         const QString out = CXalDoc::OutputPathFor(path);

@@ -312,7 +312,9 @@ TEST_F(BlockDocTest, CompactionAndCopiesKeepTheFileModes)
         ASSERT_TRUE(doc.OnFileSaveAs());
     }
     ::umask(old);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
@@ -701,8 +703,9 @@ TEST_F(BlockDocTest, KillDuringSaveLeavesOldOrNewFile)
         EXPECT_EQ(rows[2].substr(0, 2), "C=");
         if (m_prompt.Log().isEmpty()) {
             // Opened whole: nothing a killed save of this file left is still beside it.
-            const QStringList strays = QDir(m_dir.path()).entryList(
-                QStringList { QStringLiteral(".spec.vek.*") }, QDir::Files | QDir::Hidden);
+            const QStringList strays
+                = QDir(m_dir.path())
+                      .entryList(QStringList { QStringLiteral(".spec.vek.*") }, QDir::Files | QDir::Hidden);
             EXPECT_TRUE(strays.isEmpty()) << round << ": " << strays.join(u',').toStdString();
         }
         if (QFileInfo::exists(copyPath)) {

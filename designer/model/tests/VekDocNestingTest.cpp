@@ -249,7 +249,8 @@ TEST(VekDocNestingTest, UndoOfRowsDeletedInsideATableGivesTheFlagsOfTheFile)
         UINT nType;
         UINT nFirst, nLast; // the rows deleted
     };
-    const Case cases[] = { { ITEM_TABLE, 4, 5 }, { ITEM_EDIT, 4, 5 }, { ITEM_TABLE, 4, 4 }, { ITEM_TABLE, 5, 5 } };
+    const Case cases[]
+        = { { ITEM_TABLE, 4, 5 }, { ITEM_EDIT, 4, 5 }, { ITEM_TABLE, 4, 4 }, { ITEM_TABLE, 5, 5 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.nType << " rows " << c.nFirst << "-" << c.nLast);
         auto pDoc = NewDoc();

@@ -266,14 +266,18 @@ TEST(RichTextOutput, AReportGetsTheModeOfANewFileInItsFolder)
     Fixture fx;
     const mode_t old = ::umask(022);
     const QString strNew = dir.filePath(QStringLiteral("new.RTF"));
-    const bool bNew = CRichTextOutput(strNew, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
+    const bool bNew
+        = CRichTextOutput(strNew, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
     const QString strOld = dir.filePath(QStringLiteral("old.RTF"));
     const bool bMade = vektest::WriteFile(strOld, "old content")
         && ::chmod(QFile::encodeName(strOld).constData(), 0664) == 0;
-    const bool bOld = CRichTextOutput(strOld, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
+    const bool bOld
+        = CRichTextOutput(strOld, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
     ::umask(old);
     ASSERT_TRUE(bNew && bMade && bOld);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(strNew).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     ASSERT_EQ(::stat(QFile::encodeName(strOld).constData(), &st), 0);
