@@ -1,7 +1,6 @@
 // CAuditTrail::Report, the audit trail printed as an RTF document.
 #include "common/AuditTrail.h"
 
-#include "common/DateItem.h"
 #include "common/RichFontInfo.h"
 #include "common/RichStdioFile.h"
 #include "platform/Locale.h"
@@ -18,12 +17,10 @@ constexpr qsizetype kActivityWidth = 39;
 // Reasons go out in pieces of this many characters.
 constexpr qsizetype kReasonPiece = 255;
 
+// The user's short date format, as the page footer and the date column show it.
 QString ShortDate(const QDate& date)
 {
-    CDateItem item;
-    if (!item.SetDate(date.year(), date.month(), date.day()))
-        return QString();
-    return item.GetString(loc::kLocaleUserDefault);
+    return date.isValid() ? loc::ShortDate(loc::kLocaleUserDefault, date) : QString();
 }
 
 QString DateColumn(DWORD dwTime)

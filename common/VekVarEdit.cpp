@@ -193,14 +193,15 @@ Outcome CheckNumber(CVekVar* pVar, const QString& strText, bool bForce, bool bDE
     bool bNegative = false;
     bool bPoint = false;
     QString strInt, strFrac;
-    // The display text is what was typed, without blanks and a plus sign.
+    // The display text is what was typed, without blanks; data entry also drops a
+    // plus sign, since its fields hold only what a data file's column can.
     QString strDisp;
     qsizetype nKept = 0;
     for (QChar ch : strText) {
         if (ch.isSpace())
             continue;
         const bool bFirst = nKept++ == 0;
-        if (ch != QLatin1Char('+'))
+        if (!bDE || ch != QLatin1Char('+'))
             strDisp.append(ch);
         if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
             (bPoint ? strFrac : strInt).append(ch);

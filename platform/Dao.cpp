@@ -8,7 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -35,18 +37,50 @@ bool IsPlainFunction(const char* name)
     return false;
 }
 
-int Authorize(void*, int action, const char*, const char* arg2, const char*, const char*)
+// What one look-up may do: read the table it names, for so long.
+struct Confinement
 {
+    QByteArray table; // UTF-8, as the authorizer is given names
+    std::chrono::steady_clock::time_point deadline;
+    int timeLimitMs = 0;
+    bool bExpired = false;
+};
+
+bool IsNamedTable(const Confinement& c, const char* name)
+{
+    return name && c.table.size() == static_cast<qsizetype>(std::strlen(name))
+        && sqlite3_stricmp(name, c.table.constData()) == 0;
+}
+
+int Authorize(
+    void* context, int action, const char* arg1, const char* arg2, const char*, const char* viewOrTrigger)
+{
+    const auto& c = *static_cast<const Confinement*>(context);
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_READ:
         return SQLITE_OK;
+    case SQLITE_READ:
+        // The named table, or what a view of that name reads on its behalf; never
+        // the schema, even when the condition names it.
+        if (arg1 && sqlite3_strnicmp(arg1, "sqlite_", 7) == 0)
+            return SQLITE_DENY;
+        return IsNamedTable(c, arg1) || IsNamedTable(c, viewOrTrigger) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION:
         // For this action the second argument is the function's name.
         return IsPlainFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }
+}
+
+// Called by SQLite every few hundred instructions; nonzero stops the statement.
+int CheckDeadline(void* context)
+{
+    auto& c = *static_cast<Confinement*>(context);
+    if (std::chrono::steady_clock::now() < c.deadline)
+        return 0;
+    c.bExpired = true;
+    return 1;
 }
 
 struct CloseDb
@@ -80,8 +114,17 @@ Result Failure(const QString& error)
     return result;
 }
 
+// The failure of a step: the time limit when it struck, else the engine's text.
+Result StepFailure(sqlite3* db, const Confinement& c)
+{
+    if (c.bExpired)
+        return Failure(QStringLiteral("The look-up took longer than %1 seconds and was stopped.")
+                           .arg(QString::number(c.timeLimitMs / 1000.0)));
+    return Failure(DbError(db));
+}
+
 // Opens the file and prepares the one statement, or fills *failure.
-StmtPtr Prepare(const Query& query, DbPtr& db, Result* failure)
+StmtPtr Prepare(const Query& query, DbPtr& db, Confinement& confinement, Result* failure)
 {
     QString reason;
     const QString path = ConfinedPath(query.database, query.allowedFolder, &reason);
@@ -102,7 +145,13 @@ StmtPtr Prepare(const Query& query, DbPtr& db, Result* failure)
         *failure = Failure(DbError(raw));
         return nullptr;
     }
-    sqlite3_set_authorizer(raw, Authorize, nullptr);
+    confinement.table = query.table.toUtf8();
+    confinement.timeLimitMs = std::max(1, query.timeLimitMs);
+    confinement.deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(confinement.timeLimitMs);
+    confinement.bExpired = false;
+    sqlite3_set_authorizer(raw, Authorize, &confinement);
+    sqlite3_progress_handler(raw, 1000, CheckDeadline, &confinement);
     // The condition text can carry a respondent's answer; a function such as printf
     // must not be able to make SQLite build a gigabyte-sized value from it.
     sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, 16 * 1024 * 1024);
@@ -115,7 +164,7 @@ StmtPtr Prepare(const Query& query, DbPtr& db, Result* failure)
     const int rc = sqlite3_prepare_v2(raw, sql.constData(), static_cast<int>(sql.size()), &stmt, &tail);
     StmtPtr prepared(stmt);
     if (rc != SQLITE_OK) {
-        *failure = Failure(DbError(raw));
+        *failure = StepFailure(raw, confinement);
         return nullptr;
     }
     if (!stmt) {
@@ -259,8 +308,10 @@ QString ConfinedPath(const QString& path, const QString& allowedFolder, QString*
 Result Lookup(const Query& query, const QString& field)
 {
     Result result;
+    // Declared before the handle: the handle's callbacks point at it.
+    Confinement confinement;
     DbPtr db;
-    StmtPtr stmt = Prepare(query, db, &result);
+    StmtPtr stmt = Prepare(query, db, confinement, &result);
     if (!stmt)
         return result;
 
@@ -270,7 +321,7 @@ Result Lookup(const Query& query, const QString& field)
         return result;
     }
     if (rc != SQLITE_ROW)
-        return Failure(DbError(db.get()));
+        return StepFailure(db.get(), confinement);
 
     const int columns = sqlite3_column_count(stmt.get());
     int col = field.isEmpty() && columns > 0 ? 0 : -1;
@@ -288,8 +339,10 @@ Result Lookup(const Query& query, const QString& field)
 Result Count(const Query& query)
 {
     Result result;
+    // Declared before the handle: the handle's callbacks point at it.
+    Confinement confinement;
     DbPtr db;
-    StmtPtr stmt = Prepare(query, db, &result);
+    StmtPtr stmt = Prepare(query, db, confinement, &result);
     if (!stmt)
         return result;
 
@@ -298,7 +351,7 @@ Result Count(const Query& query)
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
         ++count;
     if (rc != SQLITE_DONE)
-        return Failure(DbError(db.get()));
+        return StepFailure(db.get(), confinement);
     result.status = Status::Ok;
     result.count = count;
     return result;

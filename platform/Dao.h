@@ -41,12 +41,20 @@ struct Result
 // opened read-only, the table name is quoted as one identifier, exactly one
 // statement may be prepared, and an authorizer admits only reading and plain
 // functions. A relative path is taken relative to `allowedFolder`.
+//
+// The statement may read the named table only (sqlite_master and the other
+// tables of the file stay closed, so "0 UNION SELECT ... FROM other" fails), and
+// a look-up that runs longer than `timeLimitMs` is stopped and fails: a condition
+// can always be written to take for ever.
 struct Query
 {
     QString database;
     QString allowedFolder;
     QString table;
     QString condition;
+    int timeLimitMs = kDefaultTimeLimitMs;
+
+    static constexpr int kDefaultTimeLimitMs = 5000;
 };
 
 // The named field (matched without regard to case; an empty name takes the

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -64,13 +65,15 @@ std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share s
         flags |= O_RDWR | O_CREAT;
         break;
     case Mode::Create:
+    case Mode::CreatePrivate:
         flags |= O_RDWR | O_CREAT;
         break;
     }
+    const mode_t createMode = mode == Mode::CreatePrivate ? 0600 : 0644;
     // Non-blocking for the open itself: a FIFO or device named by a file would
     // otherwise hang here before the regular-file check can refuse it.
     const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), flags | O_NONBLOCK, 0644);
+    int fd = ::open(native.constData(), flags | O_NONBLOCK, createMode);
     if (fd < 0) {
         if (error)
             *error = ErrnoText(errno);
@@ -94,8 +97,17 @@ std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share s
             return nullptr;
         }
     }
+    // A private file that was already there is closed to others before anything is
+    // written to it.
+    if (mode == Mode::CreatePrivate && ::fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (error)
+            *error = ErrnoText(err);
+        return nullptr;
+    }
     // Truncate only once the lock is held, so a refused open never empties a file in use.
-    if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
+    if ((mode == Mode::Create || mode == Mode::CreatePrivate) && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
         if (error)
@@ -253,12 +265,95 @@ static bool SyncPath(const QString& path)
     return ok;
 }
 
-QString CreateSiblingTemp(const QString& path, QString* error)
+namespace {
+
+// The six characters mkstemp and mkdtemp put in place of "XXXXXX".
+constexpr int kTempSuffixLength = 6;
+
+bool IsTempSuffix(QStringView suffix)
+{
+    if (suffix.size() != kTempSuffixLength)
+        return false;
+    for (const QChar c : suffix) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// The leftover names in `folder` that start with `prefix` and end in a temporary suffix.
+QStringList LeftoverNames(const QString& folder, const QString& prefix, QDir::Filters kind)
+{
+    QStringList names;
+    const QStringList entries = QDir(folder).entryList(
+        kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : entries) {
+        if (name.size() == prefix.size() + kTempSuffixLength && name.startsWith(prefix)
+            && IsTempSuffix(QStringView(name).mid(prefix.size())))
+            names.append(name);
+    }
+    return names;
+}
+
+// Opens a leftover and takes its lock: -1 when it is not ours, not of the expected
+// kind, or held by a living writer.
+int LockLeftover(const QString& path, bool bFolder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (bFolder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {
+    };
+    const bool kind = ::fstat(fd, &st) == 0 && (bFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+    if (!kind || st.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether `path` still names the file open on `fd`: the name may have been
+// renamed over or replaced since it was listed.
+bool StillNames(int fd, const QString& path)
+{
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Fills in the template's "XXXXXX" and creates the file with `mode` (less the
+// umask), trying other names while the name is taken; -1 with errno on failure.
+int CreateUnique(QByteArray& templ, mode_t mode)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    char* tail = templ.data() + templ.size() - kTempSuffixLength;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int i = 0; i < kTempSuffixLength; ++i)
+            tail[i] = kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))];
+        const int fd = ::open(templ.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+QString CreateSiblingTemp(const QString& path, QString* error, Access access)
 {
     const QFileInfo info(path);
     QByteArray templ = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
                                          + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(templ.data());
+    // A shared file is made the way any new file in that folder would be (umask,
+    // the folder's default access list); mkstemp would make it 0600 whatever the
+    // folder's users expect.
+    const int fd
+        = access == Access::Private ? ::mkostemp(templ.data(), O_CLOEXEC) : CreateUnique(templ, 0666);
     if (fd < 0) {
         if (error)
             *error = ErrnoText(errno);
@@ -268,27 +363,51 @@ QString CreateSiblingTemp(const QString& path, QString* error)
     return QFile::decodeName(templ);
 }
 
-bool CommitReplace(const QString& tempPath, const QString& path, QString* error)
+bool CommitReplace(const QString& tempPath, const QString& path, QString* error, Access access)
 {
-    if (!SyncPath(tempPath)) {
+    const QByteArray tempNative = QFile::encodeName(tempPath);
+    auto fail = [&](int err) {
         if (error)
-            *error = ErrnoText(errno);
-        ::unlink(QFile::encodeName(tempPath).constData());
+            *error = ErrnoText(err);
+        ::unlink(tempNative.constData());
         return false;
+    };
+    const int fd = ::open(tempNative.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return fail(errno);
+    // Held across the rename, so no other program takes the finished file for a leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    // A file that is replaced keeps who may read it: its mode and, where we may set
+    // it, its group. A private file stays private whatever it replaces.
+    struct stat target = {};
+    struct stat temp = {};
+    if (access == Access::Private) {
+        ::fchmod(fd, 0600);
+    } else if (::fstat(fd, &temp) == 0 && ::stat(QFile::encodeName(path).constData(), &target) == 0
+        && S_ISREG(target.st_mode)) {
+        if (target.st_gid != temp.st_gid && ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
+            // Not a member of the file's group: the mode alone still applies.
+        }
+        ::fchmod(fd, target.st_mode & 07777);
     }
-    if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error)
-            *error = ErrnoText(errno);
-        ::unlink(QFile::encodeName(tempPath).constData());
-        return false;
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
     }
+    if (::rename(tempNative.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    ::close(fd);
     SyncPath(QFileInfo(path).absolutePath());
     return true;
 }
 
-bool AtomicReplace(const QString& path, const QByteArray& content, QString* error)
+bool AtomicReplace(const QString& path, const QByteArray& content, QString* error, Access access)
 {
-    const QString temp = CreateSiblingTemp(path, error);
+    const QString temp = CreateSiblingTemp(path, error, access);
     if (temp.isEmpty())
         return false;
     {
@@ -308,7 +427,25 @@ bool AtomicReplace(const QString& path, const QByteArray& content, QString* erro
             return false;
         }
     }
-    return CommitReplace(temp, path, error);
+    return CommitReplace(temp, path, error, access);
+}
+
+int RemoveLeftoverTemps(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    int removed = 0;
+    for (const QString& name : LeftoverNames(folder, prefix, QDir::Files)) {
+        const QString leftover = folder + QLatin1Char('/') + name;
+        const int fd = LockLeftover(leftover, false);
+        if (fd < 0)
+            continue;
+        if (StillNames(fd, leftover) && ::unlink(QFile::encodeName(leftover).constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 namespace {
@@ -345,6 +482,58 @@ QString PrivateTempDir()
     ::chmod(native.constData(), 0700);
     g_tempDir = dir;
     return g_tempDir;
+}
+
+PrivateWorkDir::PrivateWorkDir(const QString& prefix)
+{
+    const QString base = PrivateTempDir();
+    if (base.isEmpty())
+        return;
+    QByteArray templ = QFile::encodeName(base + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    if (!::mkdtemp(templ.data()))
+        return;
+    const int fd = ::open(templ.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(templ.constData());
+        return;
+    }
+    m_fd = fd;
+    m_path = QFile::decodeName(templ);
+}
+
+PrivateWorkDir::~PrivateWorkDir()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void PrivateWorkDir::Remove()
+{
+    if (m_fd < 0)
+        return;
+    QDir(m_path).removeRecursively();
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+int RemoveLeftoverWorkDirs(const QString& prefix)
+{
+    const QString base = PrivateTempDir();
+    if (base.isEmpty() || prefix.isEmpty())
+        return 0;
+    int removed = 0;
+    for (const QString& name : LeftoverNames(base, prefix, QDir::Dirs)) {
+        const QString leftover = base + QLatin1Char('/') + name;
+        const int fd = LockLeftover(leftover, true);
+        if (fd < 0)
+            continue;
+        if (StillNames(fd, leftover) && QDir(leftover).removeRecursively())
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 } // namespace platform

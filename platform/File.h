@@ -70,10 +70,11 @@ class DiskFile : public File
 {
 public:
     enum class Mode {
-        Read,          // existing file, read only
-        ReadWrite,     // existing file
-        OpenOrCreate,  // read-write, created empty when missing
-        Create         // read-write, created or truncated
+        Read, // existing file, read only
+        ReadWrite, // existing file
+        OpenOrCreate, // read-write, created empty when missing
+        Create, // read-write, created or truncated
+        CreatePrivate // as Create, and readable and writable by this user only
     };
     enum class Share { Exclusive, DenyWrite, DenyNone };
 
@@ -134,17 +135,61 @@ private:
     WriteError m_failWith = WriteError::DiskFull;
 };
 
+// Who may read a file that a replace writes. Shared: an existing target's own
+// mode, else what a new file in that folder gets (0666 less the umask, or the
+// folder's default access list), so that a rewrite never takes access away from
+// the other users of a shared study folder. Private: this user only (0600).
+enum class Access { Shared, Private };
+
 // Writes a whole file so that a reader sees either the old content or the new one:
 // a temporary file in the same folder, flushed to disk, renamed over the target.
 // On failure the target is left as it was and `error` says why.
-bool AtomicReplace(const QString& path, const QByteArray& content, QString* error = nullptr);
+bool AtomicReplace(
+    const QString& path, const QByteArray& content, QString* error = nullptr, Access access = Access::Shared);
 
 // Renames a finished temporary file over `path` after flushing it to disk.
-bool CommitReplace(const QString& tempPath, const QString& path, QString* error = nullptr);
+// The replaced file's access is kept (Shared) or made this user's only (Private).
+bool CommitReplace(
+    const QString& tempPath, const QString& path, QString* error = nullptr, Access access = Access::Shared);
 
-// A new empty file beside `path` (same folder, unique name, mode 0600) for a
-// rewrite that ends in CommitReplace; returns its path or an empty string.
-QString CreateSiblingTemp(const QString& path, QString* error = nullptr);
+// A new empty file beside `path` (same folder, unique name ".<name>.XXXXXX") for a
+// rewrite that ends in CommitReplace; returns its path or an empty string. It has
+// the access the finished file should have (see Access). Its writer holds it open
+// with an exclusive share mode, which is how a leftover is told from a file in use.
+QString CreateSiblingTemp(const QString& path, QString* error = nullptr, Access access = Access::Shared);
+
+// Removes the temporary files that a killed rewrite of `path` left beside it
+// (".<name>.XXXXXX", ours, regular, held by no one). Call it only once `path`
+// itself has been opened and read whole: while the original is in doubt, a
+// leftover may be the better copy. Returns how many were removed.
+int RemoveLeftoverTemps(const QString& path);
+
+// A folder of its own inside the private temporary folder ("<prefix>XXXXXX",
+// mode 0700), locked for as long as this object lives, so that another program
+// can tell it from the leftover of a killed one. The folder stays on disk until
+// Remove is called.
+class PrivateWorkDir
+{
+public:
+    explicit PrivateWorkDir(const QString& prefix);
+    ~PrivateWorkDir();
+    PrivateWorkDir(const PrivateWorkDir&) = delete;
+    PrivateWorkDir& operator=(const PrivateWorkDir&) = delete;
+
+    bool IsValid() const { return m_fd >= 0; }
+    QString Path() const { return m_path; }
+    // Deletes the folder and everything in it, and lets go of the lock.
+    void Remove();
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// Removes the folders "<prefix>XXXXXX" of the private temporary folder that no
+// living PrivateWorkDir holds: what a killed program left, decrypted copies among
+// them. Returns how many were removed.
+int RemoveLeftoverWorkDirs(const QString& prefix);
 
 // The user's private temporary folder (mode 0700), created on first use; never a
 // fixed name in a shared folder. Tests point it elsewhere with SetTempRoot.

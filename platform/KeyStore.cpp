@@ -120,7 +120,7 @@ bool WriteContainer(const QString& path, const crypto::RsaKey& key, QString* err
     crypto::Cleanse(blob);
     content.append(QCryptographicHash::hash(content, QCryptographicHash::Sha1));
     QString writeError;
-    const bool ok = AtomicReplace(path, content, &writeError);
+    const bool ok = AtomicReplace(path, content, &writeError, Access::Private);
     crypto::Cleanse(content);
     if (!ok)
         SetError(error, QStringLiteral("The key container %1 cannot be written: %2").arg(path, writeError));

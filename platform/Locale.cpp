@@ -324,6 +324,35 @@ bool IsUnicodeOnly(DWORD lcid)
     return Info(lcid).ansiCodePage == 0;
 }
 
+QString ShortDate(DWORD lcid, const QDate& date)
+{
+    // CLDR's short formats mostly carry a two-digit year ("M/d/yy"), where Windows'
+    // short dates have four: a lone "yy" outside quoted text is widened.
+    const QString format = ToQLocale(lcid).dateFormat(QLocale::ShortFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('y')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < format.size() && format.at(i + run) == QLatin1Char('y'))
+            ++run;
+        out += QString(run == 2 ? 4 : run, QLatin1Char('y'));
+        i += run;
+    }
+    return ToQLocale(lcid).toString(date, out);
+}
+
 QString LongDate(DWORD lcid, const QDate& date)
 {
     return ToQLocale(lcid).toString(date, QLocale::LongFormat);

@@ -62,6 +62,10 @@ QString DateSeparator(DWORD lcid);
 // True when the locale has no ANSI code page (text for it is only ever Unicode).
 bool IsUnicodeOnly(DWORD lcid);
 
+// The locale's short date, as GetDateFormat with DATE_SHORTDATE writes it: the
+// locale's own order, separators and padding ("3/7/2024" in English (United
+// States), "07.03.2024" in German), the year always in four digits.
+QString ShortDate(DWORD lcid, const QDate& date);
 // The locale's long date, as GetDateFormat with DATE_LONGDATE writes it.
 QString LongDate(DWORD lcid, const QDate& date);
 // The locale's time format with hours, minutes and seconds and no time zone

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+
+namespace {
+// The private folders holding plain copies are named this and six more characters.
+constexpr char kPlainDirPrefix[] = "enk-";
+} // namespace
 
 CEnkDoc::CEnkDoc() = default;
 
@@ -24,10 +28,10 @@ void CEnkDoc::RemovePlainCopy()
 {
     if (!m_strPlainPath.isEmpty())
         QFile::remove(m_strPlainPath);
-    if (!m_strPlainDir.isEmpty())
-        QDir().rmdir(m_strPlainDir);
+    if (m_pPlainDir)
+        m_pPlainDir->Remove();
+    m_pPlainDir.reset();
     m_strPlainPath.clear();
-    m_strPlainDir.clear();
 }
 
 void CEnkDoc::DeleteContents()
@@ -45,18 +49,16 @@ bool CEnkDoc::OnOpenDocument(const QString& path)
 
     // A folder of its own inside the private temporary folder: the plain copy keeps
     // the copy's name for the user to recognise, and no other user can read it.
-    QTemporaryDir dir(platform::PrivateTempDir() + QStringLiteral("/enk-XXXXXX"));
+    m_pPlainDir = std::make_unique<platform::PrivateWorkDir>(QString::fromLatin1(kPlainDirPrefix));
     auto fail = [&](const QString& strError) {
         RemovePlainCopy();
         ErrorOut(strError.isEmpty() ? EncString(IDS_ENK_DECRYPT_SELECTED) : strError, platform::Icon::Stop);
         return false;
     };
-    if (!dir.isValid())
+    if (!m_pPlainDir->IsValid())
         return fail({});
-    dir.setAutoRemove(false);
-    m_strPlainDir = dir.path();
-    m_strPlainPath
-        = m_strPlainDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".ARN");
+    m_strPlainPath = m_pPlainDir->Path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
+        + QStringLiteral(".ARN");
 
     CEncToDataFile reader(path, nullptr, m_strStoreFolder);
     {
@@ -65,7 +67,7 @@ bool CEnkDoc::OnOpenDocument(const QString& path)
             path, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite, &strError);
         if (!pEnc)
             return fail(platform::FormatMessage(EncString(IDS_ENK_CANNOT_OPEN), { path }));
-        auto pOut = platform::DiskFile::Open(m_strPlainPath, platform::DiskFile::Mode::Create,
+        auto pOut = platform::DiskFile::Open(m_strPlainPath, platform::DiskFile::Mode::CreatePrivate,
             platform::DiskFile::Share::Exclusive, &strError);
         if (!pOut)
             return fail({});
@@ -81,6 +83,9 @@ bool CEnkDoc::OnOpenDocument(const QString& path)
         RemovePlainCopy();
         return false;
     }
+    // Only now that this copy decrypted and read whole: the plain copies a killed
+    // program left are of no further use (their .ENK files were kept).
+    platform::RemoveLeftoverWorkDirs(QString::fromLatin1(kPlainDirPrefix));
     return true;
 }
 

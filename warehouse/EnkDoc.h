@@ -5,13 +5,20 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace platform {
+class PrivateWorkDir;
+}
+
 // Opening decrypts the .ENK into a data file in the user's private temporary folder
 // and opens that file as a source; the document's path is the plain copy's.
 //
 // The .ENK is the only lasting copy of those interviews until a warehouse holds them,
 // so it is deleted only by OnTransferCommitted (the receiving warehouse and the
 // source's transfer marks were saved). The plain copy never outlives the document:
-// it goes when the document closes (DeleteContents) or is destroyed.
+// it goes when the document closes (DeleteContents) or is destroyed; a copy left by a
+// killed program goes when the next encrypted copy has been opened.
 class CEnkDoc : public CWhDoc
 {
 public:
@@ -35,6 +42,7 @@ private:
     QString m_strStoreFolder;
     QString m_strEncPath;
     QString m_strPlainPath;
-    QString m_strPlainDir;
+    // Held while the copy exists, so another program can tell it from a killed one's leftover.
+    std::unique_ptr<platform::PrivateWorkDir> m_pPlainDir;
     bool m_bOpening = false;
 };

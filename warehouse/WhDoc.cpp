@@ -205,10 +205,12 @@ bool CWhDoc::ReadTrailerFields(CBlock* pBlock)
     m_bRemoveUnused = (nField3 & 0x00FFFFFFu) != 0;
     m_nTrailerVersion = (nField3 >> 24) + 1;
 
+    // Fields 4 and 5 may be missing on their own: each keeps its default and the
+    // reading goes on with the next field.
     if (!pBlock->GetUint(m_nDupOption))
-        return true;
+        m_nDupOption = WH_DUPS_PROMPT;
     if (!pBlock->Get(m_strReserved))
-        return true;
+        m_strReserved.clear();
     UINT nType = 0;
     QString strPath;
     if (!pBlock->GetUint(nType) || !pBlock->Get(strPath))
@@ -323,6 +325,8 @@ bool CWhDoc::FinishOpen()
         DeleteContents();
         return false;
     }
+    // The file read whole, so a copy a killed save or compaction left beside it is worth nothing.
+    platform::RemoveLeftoverTemps(GetPathName());
     if (m_bIsWarehouse && !IsNewFile() && GetFormat() < INTDOC_FORMAT_CURRENT) {
         bool bLocked = false;
         for (UINT i = 0; i < GetVersCount(); ++i) {

@@ -19,7 +19,7 @@
 //  2. A compaction that is cancelled or fails leaves the original byte for byte as it
 //     was and the document re-reads it.
 //  3. The receipt of a shipment and a Save Copy As target are copies of the file as
-//     just saved.
+//     just saved, taken before deleted interviews are removed from it.
 
 namespace {
 
@@ -84,10 +84,27 @@ bool CWhDoc::OnSaveDocument(const QString& path)
     m_bRevertDelete = false;
     const QString own = GetPathName();
 
-    // Deleted interviews leave before the copies are made, so that the saved file, its
-    // receipt and a copy all say the same thing. The directory belongs to the data
-    // file, so when RemoveDeletedInts cannot take the entries out in place they leave
-    // through a compaction that copies everything else.
+    if (!path.isEmpty() && !SamePath(path, own)) {
+        QString error;
+        if (!CopyOwnFileTo(path, error)) {
+            ErrorOut(error.isEmpty() ? QString::fromLatin1(kMsgWriteDisk) : error, platform::Icon::Stop);
+            return false;
+        }
+    }
+    // A shipment written for the first time has no header read yet: its kind word says it.
+    if ((IsShipFile() || IsShipping() || (GetDataKind() & DATAKIND_SHIPMENT)) && !IsReceipt()) {
+        const QString receipt = ReceiptPath(own);
+        QString error;
+        if (!receipt.isEmpty() && !SamePath(receipt, own) && !CopyOwnFileTo(receipt, error)) {
+            ErrorOut(error.isEmpty() ? QString::fromLatin1(kMsgWriteDisk) : error, platform::Icon::Stop);
+            return false;
+        }
+    }
+    // Deleted interviews leave only after the copies are made: a copy and a receipt
+    // keep every interview as saved, deleted ones included, so that what was deleted
+    // can still be found in them. The directory belongs to the data file, so when
+    // RemoveDeletedInts cannot take the entries out in place they leave through a
+    // compaction that copies everything else.
     const UINT nTotal = GetIntCount();
     const UINT nDeleted = GetDelCount(-1);
     if (nDeleted > 0
@@ -107,22 +124,6 @@ bool CWhDoc::OnSaveDocument(const QString& path)
         }
     }
 
-    if (!path.isEmpty() && !SamePath(path, own)) {
-        QString error;
-        if (!CopyOwnFileTo(path, error)) {
-            ErrorOut(error.isEmpty() ? QString::fromLatin1(kMsgWriteDisk) : error, platform::Icon::Stop);
-            return false;
-        }
-    }
-    // A shipment written for the first time has no header read yet: its kind word says it.
-    if ((IsShipFile() || IsShipping() || (GetDataKind() & DATAKIND_SHIPMENT)) && !IsReceipt()) {
-        const QString receipt = ReceiptPath(own);
-        QString error;
-        if (!receipt.isEmpty() && !SamePath(receipt, own) && !CopyOwnFileTo(receipt, error)) {
-            ErrorOut(error.isEmpty() ? QString::fromLatin1(kMsgWriteDisk) : error, platform::Icon::Stop);
-            return false;
-        }
-    }
     if (m_bDiscardLog) {
         const int nResult = CopyCleanFile(own, own);
         m_bDiscardLog = false;

@@ -192,8 +192,9 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
         return false;
 
     // Written beside its name and renamed over it when complete: an earlier text
-    // file survives a failed export. The temporary file starts as 0600.
-    const QString strTemp = platform::CreateSiblingTemp(strOutPath);
+    // file survives a failed export. The temporary file starts as 0600: whether
+    // it holds text of a read-protected version is known only at the end.
+    const QString strTemp = platform::CreateSiblingTemp(strOutPath, nullptr, platform::Access::Private);
     std::unique_ptr<CXalWriteFile> file;
     if (!strTemp.isEmpty()) {
         auto disk = platform::DiskFile::Open(
@@ -241,10 +242,13 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
         return false;
     }
     file.reset();
-    // Text from a read-protected version stays readable by its owner only.
+    // Text from a read-protected version stays readable by its owner only, whatever
+    // the file it replaces allowed; other text gets a new file's mode, or the mode
+    // of the file it replaces.
     if (!bProtected)
         ApplyCreationMode(strTemp);
-    if (!platform::CommitReplace(strTemp, strOutPath)) {
+    if (!platform::CommitReplace(strTemp, strOutPath, nullptr,
+            bProtected ? platform::Access::Private : platform::Access::Shared)) {
         ErrorOut(XalMessage(IDS_XAL_CANNOT_CREATE, { strOutPath }), platform::Icon::Warning);
         return false;
     }

@@ -37,7 +37,8 @@ CRichFontInfo Arial()
 
 // 1600000000 is 13 September 2020, 12:26:40 UTC.
 constexpr DWORD kTime = 1600000000;
-const char kDate[] = "09/13/2020 12:26:40 PM";
+// The user's short date (English (United States)): no padding of month or day.
+const char kDate[] = "9/13/2020 12:26:40 PM";
 
 CAuditRecord Record(WORD wFlags, const QString& strIdentifiers, const QString& strReason = QString(),
     const QString& strOperator = QStringLiteral("Ann"), DWORD dwTime = kTime)
@@ -58,7 +59,7 @@ CAuditRecord Modified(const QString& strReason)
 
 QByteArray Prologue()
 {
-    const QByteArray today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+    const QByteArray today = QDate::currentDate().toString(QStringLiteral("M/d/yyyy")).toLatin1();
     return QByteArray(
                "{\\rtf1\\ansi\\deff0\\deflang1033 {\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial;}\n}\n"
                "{\\colortbl{\\red0\\green0\\blue0;}}\n"
@@ -296,11 +297,11 @@ TEST_F(AuditReportTest, UnrtfReadsTheReportWithMarkupInTheData)
 
     // Everything after the markup-laden texts is still read as text, in order.
     const char* expectedInOrder[] = {
-        "09/13/2020 12:26:40 PM Ann Wrote: last one",
-        "09/13/2020 12:26:40 PM Ann Deleted: Site 12 Subject 3456 Qualifier 78 Household 90",
+        "9/13/2020 12:26:40 PM Ann Wrote: last one",
+        "9/13/2020 12:26:40 PM Ann Deleted: Site 12 Subject 3456 Qualifier 78 Household 90",
         "Reason: closing } and \\par",
         "(Correction made prior to add date)",
-        "09/13/2020 12:26:40 PM Ann Modified: Subject S1 Q2",
+        "9/13/2020 12:26:40 PM Ann Modified: Subject S1 Q2",
         "Question: Q1 Variable: V1 From: 1 To: 2",
         "Reason: open { and back \\ slash",
     };

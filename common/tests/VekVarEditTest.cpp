@@ -226,7 +226,9 @@ const ValidateCase kValidateCases[] = {
     { "OnlyBlanks", kNum, "   ", true, false, VALSTATUS_OK, nullptr },
     // Numbers.
     { "Number", kNum, "42", false, false, 0, "42" },
-    { "LeadingPlus", kNum, "+5", false, false, 0, "5" },
+    // The typed text is the display text, sign and all; data entry drops the plus.
+    { "LeadingPlus", kNum, "+5", false, false, 0, "+5" },
+    { "LeadingPlusInDE", kNum, "+5", true, false, 0, "5" },
     { "BlanksInside", kNum, " 4 2 ", false, false, 0, "42" },
     { "GroupingDropped", kNum, "1,00", false, false, 0, "100" },
     { "Decimals", kDec, "-12.5", false, false, 0, "-12.5" },

@@ -570,11 +570,6 @@ bool CBlockDoc::DoUndo()
         if (static_cast<std::uint64_t>(t.nRow) + t.nCount > m_nRowCount)
             return false;
         break;
-    case TRANS_PLACEHOLDER:
-        // A placeholder on the chain is a row inserted and never stored.
-        if (t.nRow >= m_nRowCount)
-            return false;
-        break;
     case TRANS_REPLACE: {
         CBlockEntry entry;
         if (t.nRow >= m_nRowCount || !m_pFile->Seek(t.dwRecordOffset) || !ReadRecordEntry(entry))
@@ -594,6 +589,9 @@ bool CBlockDoc::DoUndo()
         break;
     }
     default:
+        // A pending insertion (a placeholder) and a comment are only a step of the
+        // chain: the inserted row stays, as its record does, and the rows the older
+        // steps name are still where they were.
         break;
     }
     if (!ChangeSelectionToRow(std::min(t.nRow, m_nRowCount), false, false))
@@ -603,9 +601,6 @@ bool CBlockDoc::DoUndo()
     case TRANS_INSERT:
         for (UINT i = 0; i < t.nCount; ++i)
             RemoveEntry(t.nRow);
-        break;
-    case TRANS_PLACEHOLDER:
-        RemoveEntry(t.nRow);
         break;
     case TRANS_REPLACE:
         ReplaceEntryFromHeader(t.nRow, restored.front());
@@ -1054,7 +1049,12 @@ bool CBlockDoc::WriteExtraTrailer(CBlock* pBlock)
 
 bool CBlockDoc::OnOpenDocument(const QString& path, bool bReadOnly)
 {
-    return FinishOpen(CBlockDocBase::OnOpenDocument(path, bReadOnly));
+    const bool bOpened = CBlockDocBase::OnOpenDocument(path, bReadOnly);
+    // Read whole and held exclusively: a copy a killed save left beside it is worth
+    // nothing now. A file that needs recovery keeps them, as does a read-only open.
+    if (bOpened && !bReadOnly)
+        platform::RemoveLeftoverTemps(path);
+    return FinishOpen(bOpened);
 }
 
 bool CBlockDoc::OpenDocumentOnFile(std::unique_ptr<platform::File> file, bool bReadOnly)

@@ -122,12 +122,21 @@ bool CVekDoc::DoPaste()
 
 bool CVekDoc::DoUndo()
 {
-    return AfterEdit(CBlockDoc::DoUndo());
+    // Rows put back one by one cannot tell how far a range reached before they
+    // left; the ranges themselves say it, as they do when the file is opened.
+    const bool ok = CBlockDoc::DoUndo();
+    if (ok)
+        Rows().RebuildNesting();
+    return AfterEdit(ok);
 }
 
 bool CVekDoc::DoRedo(bool bRecovering)
 {
-    return AfterEdit(CBlockDoc::DoRedo(bRecovering));
+    const bool ok = CBlockDoc::DoRedo(bRecovering);
+    // A recovery rebuilds the nesting once, after its last step.
+    if (ok && !bRecovering)
+        Rows().RebuildNesting();
+    return AfterEdit(ok);
 }
 
 // ---- files ----

@@ -80,9 +80,11 @@ QString CZaiInt::SubstituteFills(const QString& strText, bool bRtf)
         }
         const qsizetype nClose = strText.indexOf(QLatin1Char(']'), i + 2);
         if (nClose < 0) {
-            // An unclosed fill is left as it was typed, to the end of the text.
-            out += QStringView(strText).mid(i);
-            break;
+            // An unclosed fill stays as it was typed; the text after it is still
+            // read, so a later lone ampersand goes as anywhere else.
+            out += QStringView(strText).mid(i, 2);
+            i += 2;
+            continue;
         }
         bool bOk = false;
         const int nVar = QStringView(strText).mid(i + 2, nClose - i - 2).trimmed().toInt(&bOk);

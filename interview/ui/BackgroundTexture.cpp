@@ -2,6 +2,7 @@
 #include "interview/ui/BackgroundTexture.h"
 
 #include "interview/ui/DibHeader.h"
+#include "platform/Prompt.h"
 
 #include <QColor>
 #include <QFont>
@@ -9,6 +10,10 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+
+namespace {
+const char kMsgCannotCreate[] = "Unable to create background pattern.";
+} // namespace
 
 bool CBackgroundTexture::Create(QIODevice& stream)
 {
@@ -21,8 +26,22 @@ bool CBackgroundTexture::Create(QIODevice& stream)
 
 bool CBackgroundTexture::Create(const QByteArray& bytes)
 {
+    // A screen asks again at every layout while it has no texture: the same bad
+    // picture is neither decoded nor reported twice.
+    if (!bytes.isEmpty() && bytes == m_failed) {
+        m_image = QImage();
+        return false;
+    }
     m_image = CDibHeader::DecodePicture(bytes);
-    return !m_image.isNull();
+    if (!m_image.isNull()) {
+        m_failed.clear();
+        return true;
+    }
+    if (!bytes.isEmpty()) {
+        m_failed = bytes;
+        platform::prompt().Show(QString::fromLatin1(kMsgCannotCreate), platform::Icon::Warning);
+    }
+    return false;
 }
 
 QBrush CBackgroundTexture::GetBrush() const

@@ -20,7 +20,9 @@ class CBackgroundTexture
 public:
     // Loads the picture from the rest of the stream and makes the brush of it,
     // replacing the old one. False, with no brush left, when the bytes hold no
-    // sound picture: a damaged picture never reaches the image decoder.
+    // sound picture: a damaged picture never reaches the image decoder, and the
+    // user is told "Unable to create background pattern." (once for the same bytes).
+    // No bytes at all mean no pattern, which is no fault.
     bool Create(QIODevice& stream);
     bool Create(const QByteArray& bytes);
 
@@ -37,4 +39,5 @@ public:
 
 private:
     QImage m_image;
+    QByteArray m_failed; // the last bytes that made no picture
 };

@@ -266,6 +266,76 @@ INSTANTIATE_TEST_SUITE_P(Attacks, DaoAttackTest,
         AttackCase { "PragmaFunction", "t", "1 = (SELECT count(*) FROM pragma_table_info('t'))" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The condition is confined to the named table: nothing else in the file, not even
+// its schema, can be read through it.
+class DaoReadOnlyTheTableTest : public DaoTest, public ::testing::WithParamInterface<AttackCase>
+{
+};
+
+TEST_P(DaoReadOnlyTheTableTest, ReadingAnotherTableFails)
+{
+    MakeDatabase(m_db,
+        "CREATE TABLE secret (pw TEXT); INSERT INTO secret VALUES ('hunter2');"
+        "CREATE VIEW v AS SELECT id, name FROM t;");
+    const QByteArray before = Digest(m_db);
+    const Query q = Q(QString::fromUtf8(GetParam().table), QString::fromUtf8(GetParam().condition));
+    const Result looked = Lookup(q, QString());
+    EXPECT_EQ(looked.status, Status::Error);
+    EXPECT_FALSE(looked.value.text.contains(QStringLiteral("hunter2")));
+    EXPECT_TRUE(looked.error.contains(QStringLiteral("prohibited"))) << looked.error.toStdString();
+    EXPECT_EQ(Count(q).status, Status::Error);
+    EXPECT_EQ(Digest(m_db), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DaoReadOnlyTheTableTest,
+    ::testing::Values(AttackCase { "UnionFromOther", "t", "0 UNION SELECT pw, 0, 0, 0, 0, 0, 0 FROM secret" },
+        AttackCase { "SubqueryOfOther", "t", "name = (SELECT pw FROM secret)" },
+        AttackCase { "ExistsOnSchema", "t", "EXISTS (SELECT 1 FROM sqlite_master WHERE name = 'secret')" },
+        AttackCase { "UnionFromSchema", "t", "0 UNION SELECT sql, 0, 0, 0, 0, 0, 0 FROM sqlite_master" },
+        AttackCase { "SchemaNamedAsTheTable", "sqlite_master", "1" },
+        AttackCase { "SchemaByItsNewName", "sqlite_schema", "1" },
+        AttackCase { "ViewOverTheTableFromAnother", "secret", "pw IN (SELECT name FROM v)" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DaoTest, TheNamedTableItsOwnSubqueriesAndAViewOfItStillRead)
+{
+    MakeDatabase(m_db, "CREATE VIEW v AS SELECT id, name FROM t;");
+    const Result own = Count(Q(QStringLiteral("T"), QStringLiteral("id > (SELECT min(id) FROM t)")));
+    EXPECT_EQ(own.status, Status::Ok) << own.error.toStdString();
+    EXPECT_EQ(own.count, 2);
+    const Result view = Lookup(Q(QStringLiteral("v"), QStringLiteral("id = 3")), QStringLiteral("name"));
+    ASSERT_EQ(view.status, Status::Ok) << view.error.toStdString();
+    EXPECT_EQ(view.value.text, QStringLiteral("Cy"));
+}
+
+// A condition that would run for ever is stopped at the time limit, fails with a
+// text of its own, and leaves the file as it was.
+TEST_F(DaoTest, ALookUpPastTheTimeLimitIsStopped)
+{
+    const QString big = m_study + QStringLiteral("/big.db");
+    MakeDatabase(big,
+        "CREATE TABLE n (x INTEGER);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
+        " INSERT INTO n SELECT x FROM c;");
+    const QByteArray before = Digest(big);
+    Query q { big, m_study, QStringLiteral("n"),
+        QStringLiteral("x < (SELECT count(*) FROM n AS a, n AS b, n AS c, n AS d)") };
+    q.timeLimitMs = 300;
+    const Result counted = Count(q);
+    EXPECT_EQ(counted.status, Status::Error);
+    EXPECT_EQ(counted.error, QStringLiteral("The look-up took longer than 0.3 seconds and was stopped."));
+    const Result looked = Lookup(q, QString());
+    EXPECT_EQ(looked.status, Status::Error);
+    EXPECT_EQ(looked.error, counted.error);
+    EXPECT_EQ(Digest(big), before);
+
+    // The same file with a quick condition still answers.
+    q.condition = QStringLiteral("x <= 10");
+    const Result quick = Count(q);
+    ASSERT_EQ(quick.status, Status::Ok) << quick.error.toStdString();
+    EXPECT_EQ(quick.count, 10);
+}
+
 TEST_F(DaoTest, RefusalComesFromTheAuthorizer)
 {
     const Result r = Count(Q(QStringLiteral("t"), QStringLiteral("load_extension('libevil') IS NULL")));

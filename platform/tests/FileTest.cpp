@@ -355,7 +355,7 @@ TEST_F(FileTest, FailedRenameLeavesTheTargetAsItWas)
     EXPECT_EQ(Entries(), QStringList { "target" });
 }
 
-TEST_F(FileTest, SiblingTempIsPrivateAndCommitMovesIt)
+TEST_F(FileTest, SiblingTempCommitMovesIt)
 {
     const QString path = PathOf("out.txt");
     Put(path, "before");
@@ -363,18 +363,139 @@ TEST_F(FileTest, SiblingTempIsPrivateAndCommitMovesIt)
     const QString temp = platform::CreateSiblingTemp(path, &error);
     ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
     EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(path).absolutePath());
-    EXPECT_NE(temp, path);
-    struct stat st
-    {
-    };
-    ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QStringLiteral(".out.txt.")));
     EXPECT_EQ(Get(path), QByteArray("before"));
 
     Put(temp, "after");
     ASSERT_TRUE(platform::CommitReplace(temp, path, &error)) << error.toStdString();
     EXPECT_EQ(Get(path), QByteArray("after"));
     EXPECT_FALSE(QFile::exists(temp));
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// Sets the process's umask for the lifetime of a scope.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+struct ModeCase
+{
+    const char* name;
+    mode_t umask;
+    int existing; // the target's mode before the replace; -1: no target
+    platform::Access access;
+    bool bAtomic; // AtomicReplace, else CreateSiblingTemp + CommitReplace
+    mode_t expected;
+};
+
+class ReplaceModes : public FileTest, public ::testing::WithParamInterface<ModeCase>
+{
+};
+
+// A replaced file keeps its mode; a new one gets what any new file in the folder
+// gets; a private one is the user's alone. Never the temporary file's own mode.
+TEST_P(ReplaceModes, TheFinishedFileHasTheModeItShould)
+{
+    const ModeCase& c = GetParam();
+    ScopedUmask mask(c.umask);
+    const QString path = PathOf("study.dat");
+    if (c.existing >= 0) {
+        Put(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(c.existing)), 0);
+    }
+    QString error;
+    if (c.bAtomic) {
+        ASSERT_TRUE(platform::AtomicReplace(path, "new", &error, c.access)) << error.toStdString();
+    } else {
+        const QString temp = platform::CreateSiblingTemp(path, &error, c.access);
+        ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
+        Put(temp, "new");
+        ASSERT_TRUE(platform::CommitReplace(temp, path, &error, c.access)) << error.toStdString();
+    }
+    EXPECT_EQ(Get(path), QByteArray("new"));
+    EXPECT_EQ(ModeOf(path), c.expected);
+    EXPECT_EQ(Entries(), QStringList { "study.dat" });
+}
+
+using platform::Access;
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceModes,
+    ::testing::Values(ModeCase { "Kept0644", 022, 0644, Access::Shared, true, 0644 },
+        ModeCase { "Kept0664UnderStricterUmask", 077, 0664, Access::Shared, true, 0664 },
+        ModeCase { "Kept0640", 022, 0640, Access::Shared, false, 0640 },
+        ModeCase { "KeptReadOnly", 022, 0444, Access::Shared, false, 0444 },
+        ModeCase { "NewFollowsUmask022", 022, -1, Access::Shared, true, 0644 },
+        ModeCase { "NewFollowsUmask027", 027, -1, Access::Shared, false, 0640 },
+        ModeCase { "PrivateOverShared", 022, 0644, Access::Private, true, 0600 },
+        ModeCase { "PrivateNew", 0, -1, Access::Private, false, 0600 }),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileTest, CreatePrivateClosesAnExistingFileToOthers)
+{
+    ScopedUmask mask(0);
+    const QString path = PathOf("plain.ARN");
+    Put(path, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    auto f = DiskFile::Open(path, Mode::CreatePrivate, Share::Exclusive);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Length(), 0);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    f.reset();
+    auto g = DiskFile::Open(PathOf("new.ARN"), Mode::CreatePrivate, Share::Exclusive);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ModeOf(PathOf("new.ARN")), 0600u);
+}
+
+TEST_F(FileTest, LeftoversGoOnlyWhenNobodyHoldsThem)
+{
+    const QString path = PathOf("study.dat");
+    Put(path, "original");
+    const char* gone[] = { ".study.dat.Ab12Cd", ".study.dat.000000" };
+    for (const char* name : gone)
+        Put(PathOf(name), "leftover");
+    // Not leftovers of this file, or not ours to judge.
+    const char* kept[] = { ".study.dat.bak", ".study.dat.Ab12C", ".study.dat.Ab12Cd7", ".other.dat.Ab12Cd",
+        "study.dat.Ab12Cd", ".study.dat.Ab-2Cd" };
+    for (const char* name : kept)
+        Put(PathOf(name), "other");
+    // A rewrite in progress holds its file.
+    const QString busy = PathOf(".study.dat.Busy01");
+    Put(busy, "in progress");
+    auto holder = DiskFile::Open(busy, Mode::ReadWrite, Share::Exclusive);
+    ASSERT_NE(holder, nullptr);
+    // A link named like a leftover is not followed, nor removed.
+    ASSERT_TRUE(QFile::link(PathOf("target.txt"), PathOf(".study.dat.Link01")));
+    Put(PathOf("target.txt"), "t");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral(".study.dat.Dir001")));
+
+    EXPECT_EQ(platform::RemoveLeftoverTemps(path), 2);
+    for (const char* name : gone)
+        EXPECT_FALSE(QFileInfo::exists(PathOf(name))) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(Get(PathOf(name)), QByteArray("other")) << name;
+    EXPECT_EQ(Get(busy), QByteArray("in progress"));
+    EXPECT_TRUE(QFileInfo(PathOf(".study.dat.Link01")).isSymLink());
+    EXPECT_TRUE(QFileInfo(PathOf(".study.dat.Dir001")).isDir());
+    EXPECT_EQ(Get(path), QByteArray("original"));
+
+    holder.reset();
+    EXPECT_EQ(platform::RemoveLeftoverTemps(path), 1);
+    EXPECT_FALSE(QFileInfo::exists(busy));
 }
 
 TEST_F(FileTest, FailedCommitRemovesTheTemporaryFile)
@@ -428,6 +549,33 @@ TEST_F(PrivateTemp, AnOpenFolderLeftBehindIsClosed)
     };
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(PrivateTemp, WorkFoldersOfAKilledProgramGoAndLivingOnesStay)
+{
+    platform::PrivateWorkDir living(QStringLiteral("enk-"));
+    ASSERT_TRUE(living.IsValid());
+    EXPECT_EQ(ModeOf(living.Path()), 0700u);
+    ASSERT_TRUE(vektest::WriteFile(living.Path() + QStringLiteral("/SITE.ARN"), "plain"));
+    QString leftover;
+    {
+        platform::PrivateWorkDir killed(QStringLiteral("enk-"));
+        ASSERT_TRUE(killed.IsValid());
+        leftover = killed.Path();
+        ASSERT_TRUE(vektest::WriteFile(leftover + QStringLiteral("/SITE.ARN"), "plain"));
+        // The object goes as a killed program's lock does, leaving its folder behind.
+    }
+    const QString other = platform::PrivateTempDir() + QStringLiteral("/bench_x");
+    ASSERT_TRUE(QDir().mkpath(other));
+
+    EXPECT_EQ(platform::RemoveLeftoverWorkDirs(QStringLiteral("enk-")), 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(living.Path() + QStringLiteral("/SITE.ARN")));
+    EXPECT_TRUE(QFileInfo(other).isDir());
+
+    const QString path = living.Path();
+    living.Remove();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(PrivateTemp, ALinkPlantedInItsPlaceIsRefused)

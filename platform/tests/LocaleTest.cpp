@@ -269,6 +269,29 @@ INSTANTIATE_TEST_SUITE_P(Table, LocaleFromQLocale,
         FromQLocale { "pt_AO", 0x0416 }, FromQLocale { "C", 0 }));
 
 // ---------------------------------------------------------------------------
+// Short dates: the locale's order, separators and padding, four-digit years.
+
+struct ShortDateCase
+{
+    DWORD lcid;
+    const char* expected;
+};
+
+class LocaleShortDate : public ::testing::TestWithParam<ShortDateCase>
+{
+};
+
+TEST_P(LocaleShortDate, FormatsLikeWindows)
+{
+    EXPECT_EQ(loc::ShortDate(GetParam().lcid, QDate(2024, 3, 7)), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LocaleShortDate,
+    ::testing::Values(ShortDateCase { 0x0409, "3/7/2024" }, ShortDateCase { 0x0407, "07.03.2024" },
+        ShortDateCase { 0x0809, "07/03/2024" }, ShortDateCase { 0x040C, "07/03/2024" },
+        ShortDateCase { 0x0411, "2024/03/07" }));
+
+// ---------------------------------------------------------------------------
 // Long dates and times.
 
 struct DateTimeCase

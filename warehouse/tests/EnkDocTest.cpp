@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace intdoctest;
 
 namespace {
@@ -133,6 +135,55 @@ TEST_F(EnkDocTest, ClosingWithoutTransferKeepsTheEnkAndRemovesTheCopy)
     EXPECT_FALSE(QFileInfo::exists(plain));
     EXPECT_EQ(PrivateEntries(), before);
     EXPECT_EQ(vektest::ReadFile(m_strEnc), m_enkBytes);
+}
+
+TEST_F(EnkDocTest, ThePlainCopyIsTheUsersAloneWhateverTheUmask)
+{
+    const mode_t old = ::umask(0);
+    CEnkDoc doc;
+    doc.SetKeyStoreFolder(Store());
+    const bool ok = doc.OnOpenDocument(m_strEnc);
+    ::umask(old);
+    ASSERT_TRUE(ok);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(doc.GetPlainPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(doc.GetPlainPath()).absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A warehouse killed with an encrypted copy open leaves the plain copy behind; the
+// next one that opens an encrypted copy removes it, but never the copy of a living one.
+TEST_F(EnkDocTest, APlainCopyLeftByAKilledProgramGoesWithTheNextOpen)
+{
+    const QString leftover = platform::PrivateTempDir() + QStringLiteral("/enk-K1lled");
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    ASSERT_TRUE(vektest::WriteFile(leftover + QStringLiteral("/SITE.ARN"), "plain interviews"));
+    CEnkDoc living;
+    living.SetKeyStoreFolder(Store());
+    ASSERT_TRUE(living.OnOpenDocument(m_strEnc));
+
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    CEnkDoc second;
+    second.SetKeyStoreFolder(Store());
+    ASSERT_TRUE(second.OnOpenDocument(m_strEnc));
+    EXPECT_TRUE(QFileInfo::exists(living.GetPlainPath()));
+    EXPECT_EQ(living.GetIntCount(), kInterviews);
+    EXPECT_EQ(vektest::ReadFile(m_strEnc), m_enkBytes);
+}
+
+TEST_F(EnkDocTest, AFailedOpenLeavesOtherLeftoversAlone)
+{
+    const QString leftover = platform::PrivateTempDir() + QStringLiteral("/enk-K1lled");
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    ASSERT_TRUE(vektest::WriteFile(m_strEnc, m_enkBytes.left(m_enkBytes.size() / 2)));
+    CEnkDoc doc;
+    doc.SetKeyStoreFolder(Store());
+    EXPECT_FALSE(doc.OnOpenDocument(m_strEnc));
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+    QDir(leftover).removeRecursively();
 }
 
 // Opening a second copy in the same document drops the first one's plain copy.

@@ -4,6 +4,7 @@
 
 #include "common/PasswordKeys.h"
 #include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
 #include "warehouse/tests/WhSaveFixtures.h"
 
 #include <QDir>
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <future>
+#include <random>
 #include <thread>
 
 using namespace whsavetest;
@@ -196,6 +200,69 @@ TEST_F(WhCompactTest, AKillAtAnyWriteLeavesAWarehouseWithEveryInterview)
             break;
     }
     EXPECT_GT(nKillAt, 20);
+}
+
+TEST_F(WhCompactTest, CompactionKeepsTheWarehouseMode)
+{
+    const mode_t old = ::umask(022);
+    MakeWarehouse(m_path, 3, { 1 });
+    ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), 0644), 0);
+    {
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        EXPECT_EQ(doc.CopyCleanFile(m_path, m_path), 1) << m_prompt.Texts().join('|').toStdString();
+    }
+    ::umask(old);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_TRUE(Strays().isEmpty()) << Strays().join(',').toStdString();
+}
+
+TEST_F(WhCompactTest, TheNextOpenRemovesWhatAKilledCompactionLeftAndKeepsEveryInterview)
+{
+    MakeWarehouse(m_path, 5, { 1, 3 });
+    const WarehouseShot before = OpenShot();
+    const QByteArray original = ReadAll(m_path);
+
+    // How many writes one compaction makes, counted on a copy.
+    const QString counted = m_dir.filePath(QStringLiteral("COUNT.HOB"));
+    ASSERT_TRUE(vektest::WriteFile(counted, original));
+    KillFile::s_nWrites = 0;
+    KillFile::s_nKillAt = -1;
+    SetWhTempOpener([](const QString& path) { return OpenKillFile(path); });
+    {
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OpenOnFile(OpenKillFile(counted)));
+        ASSERT_EQ(doc.CopyCleanFile(counted, counted), 1);
+    }
+    SetWhTempOpener({});
+    const int nWrites = KillFile::s_nWrites;
+    ASSERT_GT(nWrites, 10);
+    ASSERT_TRUE(QFile::remove(counted));
+
+    std::mt19937 random(20240307);
+    std::uniform_int_distribution<int> point(1, nWrites);
+    for (int kill = 0; kill < 10; ++kill) {
+        const int nKillAt = point(random);
+        SCOPED_TRACE(testing::Message() << "killed at write " << nKillAt << " of " << nWrites);
+        ASSERT_TRUE(vektest::WriteFile(m_path, original));
+        const QString path = m_path;
+        ASSERT_TRUE(RunKilledAt(nKillAt, [path] {
+            CWhDoc doc;
+            if (!doc.OpenOnFile(OpenKillFile(path)))
+                ::_exit(3);
+            doc.CopyCleanFile(path, path);
+        }));
+        // The kill came while the copy was being written: it is still there.
+        ASSERT_FALSE(Strays().isEmpty());
+        ExpectSameInterviews(before, OpenShot());
+        EXPECT_TRUE(Strays().isEmpty()) << Strays().join(',').toStdString();
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(WhCompactTest, BackgroundCopyPostsAStepPerItemThenDone)

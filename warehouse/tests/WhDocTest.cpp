@@ -188,6 +188,49 @@ const StopCase kStops[] = {
             EXPECT_EQ(d.m_strReserved, QStringLiteral("kept"));
             EXPECT_EQ(d.m_nExportType, 8u);
         } },
+    { "NoDuplicateHandling", 2,
+        [] {
+            // Field 4 missing, 5 and 6 present: 4 takes its default and the rest still reads.
+            Fields f = Head();
+            f.Text(QStringLiteral("kept")).Uint(3).Text(QStringLiteral("/out/a.txt")).ExportRecord(2);
+            f.Font(QStringLiteral("Arial"));
+            return f;
+        },
+        [](const CWhDoc& d) {
+            EXPECT_EQ(d.m_nDupOption, 2u);
+            EXPECT_EQ(d.m_strReserved, QStringLiteral("kept"));
+            EXPECT_EQ(d.m_nExportType, 3u);
+            EXPECT_EQ(d.m_strExportPath, QStringLiteral("/out/a.txt"));
+            EXPECT_EQ(d.m_FontInfo.m_strName, QStringLiteral("Arial"));
+        } },
+    { "NoReservedText", 2,
+        [] {
+            // Field 5 missing between 4 and 6.
+            Fields f = Head();
+            f.Uint(1).Uint(3).Text(QStringLiteral("/out/b.txt")).ExportRecord(2);
+            f.Font(QStringLiteral("Arial"));
+            return f;
+        },
+        [](const CWhDoc& d) {
+            EXPECT_EQ(d.m_nDupOption, 1u);
+            EXPECT_TRUE(d.m_strReserved.isEmpty());
+            EXPECT_EQ(d.m_nExportType, 3u);
+            EXPECT_EQ(d.m_strExportPath, QStringLiteral("/out/b.txt"));
+            EXPECT_EQ(d.m_FontInfo.m_strName, QStringLiteral("Arial"));
+        } },
+    { "NoField4Or5", 2,
+        [] {
+            // Neither 4 nor 5, the export record next: defaults, and the reading ends well.
+            Fields f = Head();
+            f.ExportRecord(2);
+            return f;
+        },
+        [](const CWhDoc& d) {
+            EXPECT_EQ(d.m_iStdVersion, 3);
+            EXPECT_EQ(d.m_nDupOption, 2u);
+            EXPECT_TRUE(d.m_strReserved.isEmpty());
+            EXPECT_EQ(d.m_nExportType, 8u);
+        } },
     { "TypeWithoutPath", 5,
         [] {
             Fields f = Head();

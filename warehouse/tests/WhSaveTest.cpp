@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace whsavetest;
@@ -170,6 +172,105 @@ TEST_F(WhSaveTest, SaveCopyAsWithDiscardKeepsTheLogInTheCopyAndDropsItFromTheWar
     ExpectSameInterviews(before, own);
     ExpectSameInterviews(before, copy);
 }
+
+TEST_F(WhSaveTest, SaveCopyAsIsTakenBeforeTheDeletedInterviewsLeave)
+{
+    MakeWarehouse(m_path, 10, { 0, 2, 3, 5, 7, 9 });
+    const WarehouseShot before = OpenShot(m_path);
+    const QString target = m_dir.filePath(QStringLiteral("Archive.HOB"));
+    {
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        doc.m_nThreshold = 50;
+        m_frame.m_strCopyTarget = target;
+        ASSERT_TRUE(doc.DoSave(QString(), false)) << m_prompt.Texts().join('|').toStdString();
+        EXPECT_EQ(doc.GetIntCount(), 4u);
+    }
+    const WarehouseShot copy = OpenShot(target);
+    ASSERT_EQ(copy.interviews.size(), 10u);
+    int nDeleted = 0;
+    for (const InterviewShot& s : copy.interviews)
+        nDeleted += (s.dwB & INTSTATUS_DELETED) ? 1 : 0;
+    EXPECT_EQ(nDeleted, 6);
+    ExpectSameInterviews(before, copy);
+    EXPECT_EQ(OpenShot(m_path).interviews.size(), 4u);
+}
+
+TEST_F(WhSaveTest, AShipmentReceiptIsTakenBeforeTheDeletedInterviewsLeave)
+{
+    const QString ship = m_dir.filePath(QStringLiteral("OUT.TRU"));
+    MakeWarehouse(ship, 4, { 1, 2, 3 }, DATAKIND_SHIPMENT);
+    {
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(ship));
+        doc.m_nThreshold = 50;
+        doc.SetModifiedFlag();
+        ASSERT_TRUE(doc.OnSaveDocument(ship)) << m_prompt.Texts().join('|').toStdString();
+    }
+    EXPECT_EQ(OpenShot(m_dir.filePath(QStringLiteral("OUT.RCP"))).interviews.size(), 4u);
+    EXPECT_EQ(OpenShot(ship).interviews.size(), 1u);
+}
+
+// ---- who may read what a save writes ----
+
+struct SaveModeCase
+{
+    const char* name;
+    mode_t umask;
+    mode_t original; // the warehouse's mode
+    int target; // Save a Copy As target's mode before the save; -1: new
+    mode_t expectedTarget;
+};
+
+class WhSaveModeTest : public WhSaveTest, public ::testing::WithParamInterface<SaveModeCase>
+{
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// A save that copies or compacts never takes access away from the other users of
+// the study folder: the warehouse keeps its mode, a copy over an old file keeps the
+// old file's, a new copy gets what any new file there gets.
+TEST_P(WhSaveModeTest, CopiesAndCompactionKeepTheModes)
+{
+    const SaveModeCase& c = GetParam();
+    const mode_t old = ::umask(c.umask);
+    MakeWarehouse(m_path, 4, { 1, 2, 3 });
+    ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), c.original), 0);
+    const QString target = m_dir.filePath(QStringLiteral("Archive.HOB"));
+    if (c.target >= 0) {
+        ASSERT_TRUE(vektest::WriteFile(target, "an older file"));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), static_cast<mode_t>(c.target)), 0);
+    }
+    {
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        // The deleted share is over the threshold and the log is discarded: two compactions.
+        doc.m_nThreshold = 50;
+        doc.m_bAllowDiscard = true;
+        m_frame.m_strCopyTarget = target;
+        m_frame.m_bDiscard = true;
+        ASSERT_TRUE(doc.DoSave(QString(), false)) << m_prompt.Texts().join('|').toStdString();
+        EXPECT_EQ(doc.GetIntCount(), 1u);
+    }
+    ::umask(old);
+    EXPECT_EQ(ModeOf(m_path), c.original);
+    EXPECT_EQ(ModeOf(target), c.expectedTarget);
+    EXPECT_EQ(Files(), (QStringList { QStringLiteral("Archive.HOB"), QStringLiteral("STUDY.HOB") }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WhSaveModeTest,
+    ::testing::Values(SaveModeCase { "Umask022NewCopy", 022, 0644, -1, 0644 },
+        SaveModeCase { "Umask022OldCopyKept", 022, 0644, 0640, 0640 },
+        SaveModeCase { "GroupWarehouseUmask077", 077, 0660, -1, 0600 },
+        SaveModeCase { "GroupCopyKeptUmask077", 077, 0664, 0664, 0664 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WhSaveTest, CancellingSaveCopyAsWritesNothing)
 {

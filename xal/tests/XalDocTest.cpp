@@ -334,6 +334,39 @@ TEST_F(XalDocTest, AKeyInstalledByAddPasswordsIsFoundWhenTheFileOpens)
     ASSERT_TRUE(PasswordKeys::Remove(QStringLiteral("SURVEY")));
 }
 
+// Replacing an older text file keeps that file's mode, except that text of a
+// read-protected version never becomes readable by others through it.
+TEST_F(XalDocTest, AReplacedTextFileKeepsItsModeUnlessItNowHoldsProtectedText)
+{
+    struct Case
+    {
+        bool bProtected;
+        mode_t before;
+        mode_t after;
+    };
+    int n = 0;
+    for (const Case& c :
+        { Case { false, 0640, 0640 }, Case { false, 0664, 0664 }, Case { true, 0644, 0600 } }) {
+        SCOPED_TRACE(testing::Message() << "protected " << c.bProtected << " mode " << c.before);
+        const QString path = PathOf(QStringLiteral("SURVEY%1.ARN").arg(++n));
+        const QString out = CXalDoc::OutputPathFor(path);
+        WriteSample(path, c.bProtected ? QString::fromLatin1(kPassword) : QString());
+        ASSERT_TRUE(vektest::WriteFile(out, "older text"));
+        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), c.before), 0);
+        if (c.bProtected)
+            m_passwords.answers.push_back(QString::fromLatin1(kPassword));
+        m_prompt.Answer(platform::Button::Yes);
+        bool ok = false;
+        Export(path, m_passwords, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(m_result.bOwnerOnly, c.bProtected);
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.after);
+        m_prompt.Reset();
+    }
+}
+
 TEST_F(XalDocTest, UnreadableInterviewsAreCountedInTheMessage)
 {
     const QString path = PathOf(QStringLiteral("SURVEY.ARN"));

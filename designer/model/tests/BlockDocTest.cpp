@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,34 @@ TEST_F(BlockDocTest, InsertThenPutDataWritesPlaceholderThenInsertAndOneUndoRemov
     ASSERT_TRUE(doc.CanRedo());
     ASSERT_TRUE(doc.DoRedo());
     EXPECT_EQ(Rows(doc), (Strings { "Q1=first" }));
+}
+
+TEST_F(BlockDocTest, UndoOfAPendingInsertionTakesOnlyTheChainStepAndRedoGoesOnWorking)
+{
+    CTestDoc doc;
+    OpenNew(doc, m_path);
+    for (const char* name : { "A", "B" }) {
+        doc.SetActiveRow(doc.GetRowCount());
+        ASSERT_TRUE(AddRow(doc, 1, QString::fromLatin1(name), QStringLiteral("text ") + QLatin1String(name)));
+    }
+    doc.SetActiveRow(2);
+    ASSERT_TRUE(doc.InsertAtActive(1));
+    const Strings three { "A=text A", "B=text B", "Insertion=<unreadable>" };
+    ASSERT_EQ(Rows(doc), three);
+    const QByteArray bytes = ReadAll(m_path);
+
+    ASSERT_TRUE(doc.DoUndo());
+    EXPECT_EQ(Rows(doc), three);
+    EXPECT_EQ(ReadAll(m_path), bytes);
+    EXPECT_TRUE(doc.CanUndo());
+    EXPECT_TRUE(doc.CanRedo());
+
+    // The step before it still undoes the row it names, and Redo brings it back.
+    ASSERT_TRUE(doc.DoUndo());
+    EXPECT_EQ(Rows(doc), (Strings { "A=text A", "Insertion=<unreadable>" }));
+    ASSERT_TRUE(doc.CanRedo());
+    ASSERT_TRUE(doc.DoRedo());
+    EXPECT_EQ(Rows(doc), three);
 }
 
 TEST_F(BlockDocTest, TransactionFieldsFollowTheDocumentedLayout)
@@ -260,6 +289,36 @@ TEST_F(BlockDocTest, AlwaysDiscardSaveLeavesOnlyLiveRecords)
     EXPECT_EQ(Rows(again), (Strings { "A=text A", "B2=b2", "C=text C" }));
     EXPECT_FALSE(again.CanUndo());
     EXPECT_TRUE(again.GetAlwaysDiscard());
+}
+
+// The other users of a study folder keep their access to a specification that is
+// compacted or copied.
+TEST_F(BlockDocTest, CompactionAndCopiesKeepTheFileModes)
+{
+    const mode_t old = ::umask(022);
+    MakeSaved(m_path);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), 0644), 0);
+    const QString target = m_dir.filePath(QStringLiteral("copy.vek"));
+    {
+        CTestDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path, false));
+        doc.SetActiveRow(1);
+        ASSERT_TRUE(ReplaceRow(doc, QStringLiteral("B2"), QStringLiteral("b2")));
+        doc.SetAlwaysDiscard(true);
+        ASSERT_TRUE(doc.OnSaveDocument(m_path));
+        FixedHost host;
+        host.name = target;
+        doc.SetHost(&host);
+        ASSERT_TRUE(doc.OnFileSaveAs());
+    }
+    ::umask(old);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(BlockDocTest, SaveACopyKeepsTheModifiedFlagAndReplacesTheTargetWhole)
@@ -642,6 +701,13 @@ TEST_F(BlockDocTest, KillDuringSaveLeavesOldOrNewFile)
             EXPECT_EQ(row.find("<unreadable>"), std::string::npos) << round;
         EXPECT_EQ(rows[0].substr(0, 2), "A=");
         EXPECT_EQ(rows[2].substr(0, 2), "C=");
+        if (m_prompt.Log().isEmpty()) {
+            // Opened whole: nothing a killed save of this file left is still beside it.
+            const QStringList strays
+                = QDir(m_dir.path())
+                      .entryList(QStringList { QStringLiteral(".spec.vek.*") }, QDir::Files | QDir::Hidden);
+            EXPECT_TRUE(strays.isEmpty()) << round << ": " << strays.join(u',').toStdString();
+        }
         if (QFileInfo::exists(copyPath)) {
             CTestDoc copy;
             m_prompt.Reset();

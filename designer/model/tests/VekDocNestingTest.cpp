@@ -240,6 +240,38 @@ TEST(VekDocNestingTest, UndoOfADeletedTableBringsItsRangeBack)
     EXPECT_EQ(Nesting(*pDoc), ". . T T . . .");
 }
 
+// Deleting rows at the end of a table leaves fewer rows than its range; undoing the
+// delete must flag the rows as the range says, the way opening the file does.
+TEST(VekDocNestingTest, UndoOfRowsDeletedInsideATableGivesTheFlagsOfTheFile)
+{
+    struct Case
+    {
+        UINT nType;
+        UINT nFirst, nLast; // the rows deleted
+    };
+    const Case cases[]
+        = { { ITEM_TABLE, 4, 5 }, { ITEM_EDIT, 4, 5 }, { ITEM_TABLE, 4, 4 }, { ITEM_TABLE, 5, 5 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.nType << " rows " << c.nFirst << "-" << c.nLast);
+        auto pDoc = NewDoc();
+        for (UINT n = 0; n < 5; ++n)
+            AddRow(*pDoc, n, ITEM_DATA, n);
+        AddRow(*pDoc, 3, c.nType, 60, 2);
+        const std::string before = Nesting(*pDoc);
+        ASSERT_TRUE(pDoc->ChangeSelectionToRow(c.nFirst, false, false));
+        ASSERT_TRUE(pDoc->ChangeSelectionToRow(c.nLast, true, false));
+        ASSERT_TRUE(pDoc->DeleteActiveSelection());
+        EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc)));
+        for (UINT n = c.nFirst; n <= c.nLast; ++n) {
+            ASSERT_TRUE(pDoc->DoUndo());
+            EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc))) << "after undo " << n - c.nFirst + 1;
+        }
+        EXPECT_EQ(Nesting(*pDoc), before);
+        ASSERT_TRUE(pDoc->DoRedo());
+        EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc))) << "after redo";
+    }
+}
+
 struct IndentCase
 {
     const char* name;

@@ -258,6 +258,32 @@ TEST(RichTextOutput, ReplacedFileIsWholeAndNoTemporaryIsLeft)
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.RTF") });
 }
 
+// A report beside the data is as readable as any new file there would be; a report
+// written over an older one keeps that one's mode.
+TEST(RichTextOutput, AReportGetsTheModeOfANewFileInItsFolder)
+{
+    QTemporaryDir dir;
+    Fixture fx;
+    const mode_t old = ::umask(022);
+    const QString strNew = dir.filePath(QStringLiteral("new.RTF"));
+    const bool bNew
+        = CRichTextOutput(strNew, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
+    const QString strOld = dir.filePath(QStringLiteral("old.RTF"));
+    const bool bMade = vektest::WriteFile(strOld, "old content")
+        && ::chmod(QFile::encodeName(strOld).constData(), 0664) == 0;
+    const bool bOld
+        = CRichTextOutput(strOld, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
+    ::umask(old);
+    ASSERT_TRUE(bNew && bMade && bOld);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(strNew).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(QFile::encodeName(strOld).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
 // ---- report file names ----
 
 struct NameCase

@@ -1,6 +1,7 @@
 // Tests of background textures and bitmap headers: sound pictures load, damaged bytes give no texture.
 #include "interview/ui/BackgroundTexture.h"
 #include "interview/ui/DibHeader.h"
+#include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 
 #include <QBuffer>
@@ -173,6 +174,26 @@ TEST(BackgroundTexture, FailureReplacesTheOldBrushWithNone)
     EXPECT_FALSE(texture.Create(QByteArray("BM")));
     EXPECT_FALSE(texture.HasTexture());
     EXPECT_EQ(texture.GetBrush().style(), Qt::NoBrush);
+}
+
+TEST(BackgroundTexture, APictureThatCannotBeMadeIsReportedOnce)
+{
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    CBackgroundTexture texture;
+    EXPECT_FALSE(texture.Create(QByteArray("BM not a picture")));
+    ASSERT_EQ(prompt.Log().size(), 1);
+    EXPECT_EQ(prompt.Log()[0].text, QStringLiteral("Unable to create background pattern."));
+    EXPECT_EQ(prompt.Log()[0].icon, platform::Icon::Warning);
+    // The screen asks again at its next layout: no second box for the same bytes.
+    EXPECT_FALSE(texture.Create(QByteArray("BM not a picture")));
+    EXPECT_EQ(prompt.Log().size(), 1);
+    // No pattern stored is no fault; a sound one makes its brush without a word.
+    EXPECT_FALSE(texture.Create(QByteArray()));
+    ASSERT_TRUE(texture.Create(kBmp24));
+    EXPECT_EQ(prompt.Log().size(), 1);
+    EXPECT_FALSE(texture.Create(QByteArray("GIF89a cut")));
+    EXPECT_EQ(prompt.Log().size(), 2);
 }
 
 struct DamagedCase
