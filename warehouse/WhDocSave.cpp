@@ -332,9 +332,12 @@ void CWhDoc::BackgroundCopy(QObject* pWindow)
             CWhCompactor compactor(*this);
             CWhCompactor::Options options;
             options.bStepLog = true;
+            // The state is read before the step is posted, so a cancel sent in
+            // answer to this step is always seen at the next one.
             options.step = [this, &post] {
+                const bool bGoOn = m_nSaveResult.load() == WH_SAVE_DONE;
                 post(WH_MSG_COPY_STEP);
-                return m_nSaveResult.load() == WH_SAVE_DONE;
+                return bGoOn;
             };
             nResult = compactor.Copy(std::move(pTemp), options);
             if (nResult == 1 && !platform::CommitReplace(temp, own))
