@@ -224,6 +224,7 @@ void CMainFrame::DestroyView()
     CKetView* p = m_pView;
     m_pView = nullptr;
     takeCentralWidget();
+    p->Detach();
     p->hide();
     p->deleteLater();
 }

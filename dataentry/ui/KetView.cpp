@@ -49,6 +49,15 @@ CKetView::~CKetView()
         m_pKet->SetForm(nullptr);
 }
 
+void CKetView::Detach()
+{
+    DestroyControls();
+    if (m_pKet)
+        m_pKet->SetForm(nullptr);
+    m_pKet = nullptr;
+    m_pModel.reset();
+}
+
 bool CKetView::OnInitialUpdate()
 {
     CZecGlobalItems& global = const_cast<CZecGlobalItems&>(m_pKet->GetGlobalItems());
@@ -335,10 +344,15 @@ void CKetView::PrintList(QPrinter& printer, const QString& strTitle, const QStri
     const int nPerPage = std::max(1, (nHeight - 6 * nLine) / nLine);
     const qsizetype nPages = std::max<qsizetype>(1, (lines.size() + nPerPage - 1) / nPerPage);
     const QString strDate = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    const QList<qreal> tabs { 14.0 * nChar, 38.0 * nChar };
-    QTextOption option;
-    option.setTabArray(tabs);
-    option.setWrapMode(QTextOption::NoWrap);
+    // The tab stops at 14 and 38 character widths: each column drawn at its stop.
+    auto drawColumns = [&](int y, const QString& strLine) {
+        const QStringList parts = strLine.split(QLatin1Char('\t'));
+        const int stops[3] = { 0, 14 * nChar, 38 * nChar };
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const int x = 5 * nChar + (i < 3 ? stops[i] : stops[2]);
+            painter.drawText(QRectF(x, y, nWidth - x, nLine), Qt::AlignLeft | Qt::AlignVCenter, parts.at(i));
+        }
+    };
 
     for (qsizetype nPage = 0; nPage < nPages; ++nPage) {
         if (nPage > 0)
@@ -347,13 +361,12 @@ void CKetView::PrintList(QPrinter& printer, const QString& strTitle, const QStri
         painter.drawText(QRectF(0, 0, nWidth - 5 * nChar, nLine * 1.2), Qt::AlignRight | Qt::AlignBottom, strDate);
         const int nRule1 = nLine * 5 / 4 + nLine / 4;
         painter.drawLine(0, nRule1, nWidth, nRule1);
-        painter.drawText(QRectF(5 * nChar, nRule1 + nLine / 4, nWidth, nLine),
-            QStringLiteral("Record\tInterview Status\tID(s)"), option);
+        drawColumns(nRule1 + nLine / 8, QStringLiteral("Record\tInterview Status\tID(s)"));
         const int nRule2 = nRule1 + nLine * 5 / 4;
         painter.drawLine(0, nRule2, nWidth, nRule2);
         int y = nLine * 7 / 2;
         for (qsizetype i = nPage * nPerPage; i < std::min<qsizetype>(lines.size(), (nPage + 1) * nPerPage); ++i) {
-            painter.drawText(QRectF(5 * nChar, y, nWidth, nLine), lines.at(i), option);
+            drawColumns(y, lines.at(i));
             y += nLine;
         }
         const int nFoot = nHeight - nLine * 5 / 4;

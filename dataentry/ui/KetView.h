@@ -61,6 +61,8 @@ public:
     void SetOptions(const CZecGlobalItems& global);
 
     CKetFormModel& Model() { return *m_pModel; }
+    // The controller is going: the view no longer reaches it.
+    void Detach();
     const QFont& GetFormFont() const { return m_Font; }
 
     void GoToRecord(UINT nRecord) { m_pModel->GoToRecord(nRecord); }

@@ -1,0 +1,400 @@
+// The data-entry program end to end on the sample control file: the command line, keying an interview through
+// key events into the data file, verifying it with its log, printing the interview list, and the dialogs.
+#include "dataentry/ui/KETApp.h"
+#include "dataentry/ui/KetDialogs.h"
+#include "dataentry/ui/KetView.h"
+
+#include "common/VekIntData.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "interview/ui/ZaiAssignDlg.h"
+#include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+#include "tools/make_sample/SampleKet.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace sample;
+
+void PrintTo(const QString& str, std::ostream* pOut)
+{
+    *pOut << '"' << str.toStdString() << '"';
+}
+
+namespace {
+
+// The program without its modal file dialogs.
+class TestApp : public CKETApp
+{
+public:
+    QString strMatching;
+    int nChooseFile = 0;
+
+protected:
+    bool ChooseFile(KetOpenChoice&) override
+    {
+        ++nChooseFile;
+        return false;
+    }
+    QString ChooseMatchingControlFile() override { return strMatching; }
+};
+
+class KETAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(WriteSampleKetFile(Control()));
+    }
+
+    QString Control() const { return m_dir.filePath(QStringLiteral("x.KET")); }
+    QString Data() const { return m_dir.filePath(QStringLiteral("x.PEL")); }
+    QString Log() const { return m_dir.filePath(QStringLiteral("x.log")); }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Types into the current field's edit and presses Tab, as the operator does.
+    static void Key(CKETApp& app, const char* text)
+    {
+        CKetView* pView = app.GetFrame()->GetView();
+        ASSERT_NE(pView, nullptr);
+        CKetEdit* pEdit = pView->EditOf(pView->Model().GetCurrent());
+        ASSERT_NE(pEdit, nullptr) << text;
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QString::fromUtf8(text));
+        QTest::keyClick(pEdit, Qt::Key_Tab);
+        Settle();
+    }
+
+    static void KeyInterview(CKETApp& app, const char* id, const char* age)
+    {
+        Key(app, id);
+        Key(app, "1");
+        Key(app, age);
+        Key(app, "2"); // No: the number smoked is jumped over
+        Key(app, "smith");
+    }
+
+    bool Open(CKETApp& app, int nMode)
+    {
+        return app.OpenFiles({ Control(), nMode, QString() });
+    }
+
+    QByteArray LogBytes() const
+    {
+        QFile f(Log());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString LogText() const
+    {
+        const QByteArray b = LogBytes();
+        return b.size() < 2 ? QString()
+                            : QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2);
+    }
+
+    QTemporaryDir m_dir;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+};
+
+// A lower-case "ket" argument opens the control file as it is spelled on disk, and
+// the data file is named after it.
+TEST_F(KETAppTest, CommandLineControlFileInAnyCase)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({ m_dir.filePath(QStringLiteral("x.ket")) }, false));
+    Settle();
+    EXPECT_EQ(app.GetControlFile(), Control());
+    EXPECT_EQ(app.GetDataFile(), Data());
+    EXPECT_TRUE(QFile::exists(Data()));
+    ASSERT_NE(app.GetFrame()->GetView(), nullptr);
+    EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 1 of 1"));
+    EXPECT_EQ(app.nChooseFile, 0);
+    app.ExitInstance();
+}
+
+TEST_F(KETAppTest, DataFileOpensItsStoredControlFile)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        ASSERT_TRUE(app.CloseFiles());
+    }
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({ Data() }, false));
+    Settle();
+    EXPECT_EQ(app.GetControlFile(), Control());
+    EXPECT_EQ(app.GetDataFile(), Data());
+    EXPECT_NE(app.GetFrame()->GetView(), nullptr);
+    app.ExitInstance();
+}
+
+TEST_F(KETAppTest, MovedControlFileIsAskedFor)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        ASSERT_TRUE(app.CloseFiles());
+    }
+    const QString strMoved = m_dir.filePath(QStringLiteral("moved.KET"));
+    ASSERT_TRUE(QFile::rename(Control(), strMoved));
+    {
+        TestApp app;
+        m_prompt.Answer(platform::Button::Cancel);
+        EXPECT_FALSE(app.OpenFiles({ Data(), KETMODE_ENTER, QString() }));
+        ASSERT_EQ(m_prompt.Texts().size(), 1);
+        EXPECT_EQ(m_prompt.Texts().first(), QString::fromLatin1(MSG_KET_MOVED));
+    }
+    TestApp app;
+    app.strMatching = strMoved;
+    m_prompt.Answer(platform::Button::Ok);
+    EXPECT_TRUE(app.OpenFiles({ Data(), KETMODE_ENTER, QString() }));
+    EXPECT_EQ(app.GetControlFile(), strMoved);
+    ASSERT_TRUE(app.CloseFiles());
+}
+
+// The operator keys a whole interview through key events; the values are in the
+// data file when it is read again.
+TEST_F(KETAppTest, KeyedInterviewIsStoredInTheDataFile)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        // The interview is complete: the form starts on the next, new one.
+        EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 2 of 2"));
+        EXPECT_EQ(app.GetFrame()->GetView()->GetBeepCount(), 0);
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(Data(), PELMODE_BROWSE, nullptr));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    EXPECT_EQ(pel.GetIntCount(), 1u);
+    EXPECT_EQ(pel.GetStatus(), 2u); // fully entered
+    CVekVersDict* pDict = pel.GetDictInUse();
+    EXPECT_EQ(pDict->GetVarInfo(KET_ID)->GetDeString(), QStringLiteral("17"));
+    EXPECT_EQ(pDict->GetVarInfo(KET_SEX)->GetDeString(), QStringLiteral("1"));
+    EXPECT_EQ(pDict->GetVarInfo(KET_AGE)->GetDeString(), QStringLiteral("40"));
+    EXPECT_EQ(pDict->GetVarInfo(KET_SMOKE)->GetDeString(), QStringLiteral("2"));
+    EXPECT_TRUE(pDict->GetVarInfo(KET_CIGS)->IsSkipped());
+    EXPECT_EQ(pDict->GetVarInfo(KET_NAME)->GetDeString(), QStringLiteral("SMITH"));
+    EXPECT_EQ(pel.GetControlPath(), Control());
+}
+
+// A second keying with one different answer writes one change line; the log
+// begins with the byte-order mark once and the next run appends to it.
+TEST_F(KETAppTest, VerificationLogsOneChangeAndIsAppended)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        KeyInterview(app, "18", "50");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_VERIFY));
+        Key(app, "17");
+        Key(app, "1");
+        Key(app, "41"); // differs: refused once, with the verification message
+        EXPECT_EQ(app.GetFrame()->GetView()->Model().GetCurrent(), 2);
+        EXPECT_EQ(m_prompt.Texts().count(QString::fromLatin1(MSG_KET_VERIFY_CHECK)), 1);
+        Key(app, "41"); // the same again: stored
+        Key(app, "2");
+        Key(app, "smith");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    const QString strFirst = QStringLiteral("Verifying 17/\r\n3/AGE: was changed from 40 to 41\r\nVerifying 18/\r\n");
+    EXPECT_TRUE(LogBytes().startsWith(vektest::Hex("FF FE")));
+    EXPECT_EQ(LogText(), strFirst);
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_VERIFY));
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    EXPECT_EQ(LogText(), strFirst + QStringLiteral("Verifying 18/\r\n"));
+    EXPECT_EQ(LogBytes().count(vektest::Hex("FF FE")), 1);
+
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(Data(), PELMODE_BROWSE, nullptr));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    EXPECT_EQ(pel.GetStatus(), 8u);
+    EXPECT_EQ(pel.GetDictInUse()->GetVarInfo(KET_AGE)->GetDeString(), QStringLiteral("41"));
+}
+
+TEST_F(KETAppTest, PrintingOneInterviewGivesOnePage)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    const QString strPdf = m_dir.filePath(QStringLiteral("list.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(strPdf);
+        app.PrintList(printer);
+    }
+    const QString strText = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"),
+        { QStringLiteral("-layout"), strPdf, QStringLiteral("-") }));
+    EXPECT_EQ(strText.count(QLatin1Char('\f')), 1) << strText.toStdString(); // one page
+    EXPECT_TRUE(strText.contains(QStringLiteral("Record"))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("Interview Status")));
+    EXPECT_TRUE(strText.contains(QStringLiteral("Fully entered")));
+    EXPECT_TRUE(strText.contains(QStringLiteral("Page 1")));
+    EXPECT_FALSE(strText.contains(QStringLiteral("Page 2")));
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
+// ---- Dialogs ----
+
+TEST_F(KETAppTest, OpenDialogOnLowerCaseDataName)
+{
+    CKetOpenDlg pel(m_dir.filePath(QStringLiteral("x.pel")));
+    EXPECT_EQ(pel.GetFilterIndex(), 2);
+    EXPECT_FALSE(pel.BatchEdit()->isEnabled());
+    CKetOpenDlg ket(Control());
+    EXPECT_EQ(ket.GetFilterIndex(), 1);
+    EXPECT_TRUE(ket.BatchEdit()->isEnabled());
+    ket.ModeButton(1)->setChecked(true);
+    EXPECT_EQ(ket.GetMode(), 1);
+}
+
+TEST_F(KETAppTest, PasswordCheckedOnItsFirst127Characters)
+{
+    QStringList seen;
+    CPswDlg dlg(QStringLiteral("x.KET"), [&](const QString& s) {
+        seen.append(s);
+        return s == QString(127, QLatin1Char('a'));
+    });
+    EXPECT_EQ(dlg.FileLabel()->text(), QStringLiteral("x.KET:"));
+    dlg.show();
+    dlg.Field()->setText(QString(200, QLatin1Char('a')));
+    dlg.accept();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().size(), 127);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetPassword().size(), 127);
+}
+
+TEST_F(KETAppTest, PasswordDialogStaysOpenOnAWrongPassword)
+{
+    CPswDlg dlg(QStringLiteral("x.KET"), [](const QString&) { return false; });
+    dlg.show();
+    dlg.Field()->setText(QStringLiteral("wrong"));
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_KET_PSW_FAILED) });
+    EXPECT_TRUE(dlg.GetPassword().isEmpty());
+}
+
+TEST_F(KETAppTest, ListDialogsIgnoreOkWithNothingSelected)
+{
+    CKetPickInt ints;
+    ints.AddRow(0, QStringLiteral("17"), 2);
+    ints.show();
+    ints.List()->clearSelection();
+    ints.accept();
+    EXPECT_TRUE(ints.isVisible());
+    EXPECT_EQ(ints.GetChoice(), -1);
+
+    CKetPickCode codes(QApplication::font());
+    codes.AddRow(1, QStringLiteral("Male"));
+    codes.show();
+    codes.List()->clearSelection();
+    codes.accept();
+    EXPECT_TRUE(codes.isVisible());
+    codes.List()->topLevelItem(0)->setSelected(true);
+    codes.accept();
+    EXPECT_FALSE(codes.isVisible());
+    EXPECT_EQ(codes.GetChoice(), 1);
+}
+
+TEST_F(KETAppTest, InterviewListSortsByStatusNumbers)
+{
+    CKetPickInt dlg;
+    dlg.AddRow(0, QStringLiteral("b"), 8);
+    dlg.AddRow(1, QStringLiteral("a"), 2);
+    dlg.AddRow(2, QStringLiteral("c"), 1);
+    dlg.AddRow(10, QStringLiteral("d"), 4);
+    dlg.SortBy(2);
+    EXPECT_EQ(dlg.List()->topLevelItem(0)->text(2), QStringLiteral("Partially entered"));
+    EXPECT_EQ(dlg.List()->topLevelItem(3)->text(2), QStringLiteral("Fully verified"));
+    dlg.SortBy(0); // 11 after 3, as numbers
+    EXPECT_EQ(dlg.List()->topLevelItem(3)->text(0), QStringLiteral("11"));
+    dlg.List()->topLevelItem(2)->setSelected(true);
+    dlg.accept();
+    EXPECT_EQ(dlg.GetChoice(), 2);
+}
+
+// The password tools list only read-protected control files, and read a file
+// again only when it changed.
+TEST_F(KETAppTest, PasswordToolsHideUnprotectedAndCacheByModification)
+{
+    int nReads = 0;
+    CKetControlScan scan([&nReads](const QString& s) {
+        ++nReads;
+        return CKetControlScan::ReadControlFile(s);
+    });
+    const ZaiAssignSource source = KetAssignSource(scan);
+    EXPECT_FALSE(ZaiAssignKeepsFile(Control(), false, source));
+    EXPECT_FALSE(ZaiAssignKeepsFile(Control(), true, source));
+    const CKetControlScan::Info info = scan.Get(Control());
+    EXPECT_TRUE(info.bControl);
+    EXPECT_FALSE(info.bReadProtected);
+    EXPECT_EQ(nReads, 1);
+
+    // Not a control file: dropped, and nothing is shown for it.
+    const QString strJunk = m_dir.filePath(QStringLiteral("junk.KET"));
+    {
+        QFile f(strJunk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a control file at all");
+    }
+    EXPECT_FALSE(ZaiAssignKeepsFile(strJunk, false, source));
+    EXPECT_FALSE(scan.Get(strJunk).bControl);
+    EXPECT_EQ(nReads, 2);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty());
+
+    // A changed file is read again.
+    {
+        QFile f(strJunk);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("more");
+    }
+    scan.Get(strJunk);
+    EXPECT_EQ(nReads, 3);
+}
+
+} // namespace
