@@ -63,7 +63,7 @@ CZecDataItems Question(unsigned nVar, const char* text, WORD wFlags, UINT nMaxCh
 
 } // namespace
 
-bool WriteSampleKetFile(const QString& strPath)
+bool WriteSampleKetFile(const QString& strPath, const SampleKetPasswords& passwords)
 {
     CZecDoc doc;
     if (!doc.CreateNewDocument(strPath,
@@ -94,6 +94,15 @@ bool WriteSampleKetFile(const QString& strPath)
         if (!doc.GetDict().AddVar())
             return false;
     DefineVariables(doc.GetDict());
+    if (!passwords.readWord.isEmpty() || !passwords.updateWord.isEmpty()) {
+        CVekVersDict& dict = doc.GetDict();
+        dict.m_Version.wPlatform |= QPLATFORM_PASSWORD;
+        if (!dict.m_Password.Initialize(reinterpret_cast<const BYTE*>(passwords.readWord.constData()),
+                static_cast<WORD>(passwords.readWord.size()),
+                reinterpret_cast<const BYTE*>(passwords.updateWord.constData()),
+                static_cast<WORD>(passwords.updateWord.size()), 0))
+            return false;
+    }
 
     std::vector<CZecDataItems> rows;
     rows.push_back(Question(KET_ID, "Site identifier", 0, 3));

@@ -1,6 +1,7 @@
 // The bundled sample data-entry control file: a short paper questionnaire keyed with ket.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace sample {
@@ -16,7 +17,15 @@ enum SampleKetVar : unsigned {
     KET_VAR_COUNT
 };
 
+// Password words of the questionnaire version (salted hashes as the designer
+// stores them); empty for none.
+struct SampleKetPasswords
+{
+    QByteArray readWord;
+    QByteArray updateWord;
+};
+
 // Writes the sample control file at strPath (which must not exist yet).
-bool WriteSampleKetFile(const QString& strPath);
+bool WriteSampleKetFile(const QString& strPath, const SampleKetPasswords& passwords = {});
 
 } // namespace sample

@@ -4,6 +4,8 @@
 #include "dataentry/ui/KetDialogs.h"
 #include "dataentry/ui/KetView.h"
 
+#include "common/CnvtToSecret.h"
+#include "common/PasswordKeys.h"
 #include "common/VekIntData.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
@@ -13,6 +15,7 @@
 #include "tools/make_sample/SampleKet.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -272,6 +275,111 @@ TEST_F(KETAppTest, PrintingOneInterviewGivesOnePage)
     EXPECT_TRUE(strText.contains(QStringLiteral("Fully entered")));
     EXPECT_TRUE(strText.contains(QStringLiteral("Page 1")));
     EXPECT_FALSE(strText.contains(QStringLiteral("Page 2")));
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
+QByteArray HashOf(const QString& strPassword)
+{
+    CCnvtToSecret secret;
+    BYTE word[CIntPassword::kMaxWord];
+    DWORD dwSize = 0;
+    EXPECT_TRUE(secret.DefineHash(strPassword, word, &dwSize, sizeof word));
+    return QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize));
+}
+
+// Types a password into the password dialog once it is up, and presses OK.
+void AnswerPassword(const QString& strPassword, int nDelay = 0)
+{
+    QTimer::singleShot(nDelay, [strPassword] {
+        auto* pDlg = qobject_cast<CPswDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        pDlg->Field()->setText(strPassword);
+        pDlg->accept();
+    });
+}
+
+// A version with an update password: deleting an interview already in the file
+// first asks for it in the password dialog, which stays up on a wrong one.
+TEST_F(KETAppTest, UpdatePasswordIsAskedBeforeAnExistingInterviewChanges)
+{
+    QFile::remove(Control());
+    ASSERT_TRUE(WriteSampleKetFile(Control(), { {}, HashOf(QStringLiteral("update")) }));
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40"); // a new interview needs no password
+    ASSERT_TRUE(app.GoToInterview(ID_INTERVIEW_FIRST));
+    ASSERT_TRUE(app.IsCommandEnabled(ID_INTERVIEW_DELETE));
+    m_prompt.Reset();
+    AnswerPassword(QStringLiteral("wrong"));
+    AnswerPassword(QStringLiteral("update"), 50);
+    app.OnCommand(ID_INTERVIEW_DELETE);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_KET_PSW_FAILED) });
+    EXPECT_TRUE(app.GetDataDoc()->IsDeleted());
+    EXPECT_EQ(app.GetFrame()->Pane(1)->text(), QStringLiteral("Deleted"));
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
+// Cancel in the password dialog leaves the interview as it was.
+TEST_F(KETAppTest, UpdatePasswordCancelledChangesNothing)
+{
+    QFile::remove(Control());
+    ASSERT_TRUE(WriteSampleKetFile(Control(), { {}, HashOf(QStringLiteral("update")) }));
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    ASSERT_TRUE(app.GoToInterview(ID_INTERVIEW_FIRST));
+    QTimer::singleShot(0, [] {
+        if (QWidget* p = QApplication::activeModalWidget())
+            static_cast<QDialog*>(p)->reject();
+    });
+    app.OnCommand(ID_INTERVIEW_DELETE);
+    EXPECT_FALSE(app.GetDataDoc()->IsDeleted());
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
+// Add Passwords lists a read-protected control file until its key is installed;
+// Remove Passwords lists it from then on.
+TEST_F(KETAppTest, PasswordToolsListReadProtectedFilesByInstalledKey)
+{
+    const QString strPath = m_dir.filePath(QStringLiteral("p.KET"));
+    ASSERT_TRUE(WriteSampleKetFile(strPath, { HashOf(QStringLiteral("read")), {} }));
+    CKetControlScan scan;
+    const ZaiAssignSource source = KetAssignSource(scan);
+    EXPECT_TRUE(ZaiAssignKeepsFile(strPath, false, source));
+    EXPECT_FALSE(ZaiAssignKeepsFile(strPath, true, source));
+    const CKetControlScan::Info info = scan.Get(strPath);
+    ASSERT_TRUE(info.bReadProtected);
+    ASSERT_TRUE(PasswordKeys::Install(strPath, info.version.ToByteArray(), QStringLiteral("read")));
+    EXPECT_FALSE(ZaiAssignKeepsFile(strPath, false, source));
+    EXPECT_TRUE(ZaiAssignKeepsFile(strPath, true, source));
+    EXPECT_EQ(scan.GetReadCount(), 1);
+}
+
+// Only the fields of the visible band have edits, wherever the form is scrolled.
+TEST_F(KETAppTest, OnlyTheVisibleBandHasEdits)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    CKetView* pView = app.GetFrame()->GetView();
+    app.GetFrame()->resize(600, 240);
+    Settle();
+    ASSERT_LT(pView->viewport()->height(), 200);
+    const int nFields = pView->Model().GetFieldCount();
+    ASSERT_EQ(nFields, 6);
+    EXPECT_LT(static_cast<int>(pView->GetEdits().size()), nFields);
+    EXPECT_NE(pView->EditOf(0), nullptr);
+    pView->ScrollTo(pView->Model().GetFormHeight());
+    EXPECT_EQ(pView->EditOf(0), nullptr);
+    EXPECT_NE(pView->EditOf(nFields - 1), nullptr);
     ASSERT_TRUE(app.CloseFiles());
     app.ExitInstance();
 }
