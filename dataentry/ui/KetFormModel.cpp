@@ -266,10 +266,12 @@ void CKetFormModel::StartInterview(UINT nResume)
             onFatal();
         return;
     }
-    const UINT nRecord = n < GetFieldCount() ? static_cast<UINT>(m_Fields[static_cast<std::size_t>(n)].nRecord) : 0;
-    GoToRecord(nRecord);
-    if (n != 0)
+    if (n >= GetFieldCount()) {
         GoToField(n);
+        return;
+    }
+    // The form starts at the first data record the checks reached.
+    GoToRecord(static_cast<UINT>(m_Fields[static_cast<std::size_t>(n)].nRecord));
 }
 
 void CKetFormModel::GoToField(int n)

@@ -146,19 +146,26 @@ CKetEdit* CKetView::EditOf(int nField) const
 
 void CKetView::DestroyControls()
 {
-    // An edit may be in the middle of its own key event: it goes once that returns.
-    for (CKetEdit* p : m_Edits) {
+    // The edit whose key (or focus) is being handled goes once that returns; the
+    // others go now, so a long scroll leaves nothing behind.
+    // The lists are emptied first: hiding a focused edit moves the focus, and
+    // the view's own focus handling looks through them.
+    std::vector<CKetEdit*> edits;
+    std::vector<CKetStatic*> statics;
+    edits.swap(m_Edits);
+    statics.swap(m_Statics);
+    for (CKetEdit* p : edits) {
         p->removeEventFilter(this);
         p->disconnect(this);
-        p->hide();
-        p->deleteLater();
+        if (p == m_pKeyTarget || p->hasFocus()) {
+            p->hide();
+            p->deleteLater();
+        } else {
+            delete p;
+        }
     }
-    for (CKetStatic* p : m_Statics) {
-        p->hide();
-        p->deleteLater();
-    }
-    m_Edits.clear();
-    m_Statics.clear();
+    for (CKetStatic* p : statics)
+        delete p;
 }
 
 void CKetView::CreateVisibleControls()
@@ -197,7 +204,13 @@ void CKetView::CreateVisibleControls()
         if (m_pKet->GetMode() == KETMODE_BROWSE)
             p->setEnabled(false);
         p->installEventFilter(this);
-        connect(p, &QLineEdit::textEdited, this, [this, i](const QString& s) { m_pModel->TextEdited(i, s); });
+        connect(p, &QLineEdit::textEdited, this, [this, p, i](const QString& s) {
+            // Automatic tab may leave the field from inside the edit's own key handling.
+            QObject* pPrevious = m_pKeyTarget;
+            m_pKeyTarget = p;
+            m_pModel->TextEdited(i, s);
+            m_pKeyTarget = pPrevious;
+        });
         connect(p, &CKetEdit::focusGained, this, [this](int n) {
             if (n != m_pModel->GetCurrent())
                 m_pModel->FocusField(n);
@@ -321,9 +334,14 @@ bool CKetView::HandleKey(QKeyEvent* pKey)
 
 bool CKetView::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::KeyPress && qobject_cast<CKetEdit*>(pWatched) && m_pModel)
-        if (HandleKey(static_cast<QKeyEvent*>(pEvent)))
+    if (pEvent->type() == QEvent::KeyPress && qobject_cast<CKetEdit*>(pWatched) && m_pModel) {
+        QObject* pPrevious = m_pKeyTarget;
+        m_pKeyTarget = pWatched;
+        const bool bHandled = HandleKey(static_cast<QKeyEvent*>(pEvent));
+        m_pKeyTarget = pPrevious;
+        if (bHandled)
             return true;
+    }
     return QAbstractScrollArea::eventFilter(pWatched, pEvent);
 }
 

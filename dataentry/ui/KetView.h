@@ -109,6 +109,7 @@ private:
     std::vector<CKetEdit*> m_Edits;
     std::vector<CKetStatic*> m_Statics;
     int m_nBuiltFor = -1;
+    QObject* m_pKeyTarget = nullptr; // the edit whose key is being handled
     int m_nBeeps = 0;
     // Virtual keys of the five function keys: don't know, refused, not applicable, list, check mark.
     std::array<int, 5> m_Keys { 0, 0, 0, 0, 0 };

@@ -128,6 +128,16 @@ TEST_F(KETAppTest, CommandLineControlFileInAnyCase)
     ASSERT_NE(app.GetFrame()->GetView(), nullptr);
     EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 1 of 1"));
     EXPECT_EQ(app.nChooseFile, 0);
+    // The Code menu shows the control file's function keys; the commands follow the state.
+    EXPECT_EQ(app.GetFrame()->Action(ID_CODE_DONT_KNOW)->text(), QStringLiteral("&Don't Know\tF2"));
+    EXPECT_EQ(app.GetFrame()->Action(ID_CODE_CLEAR)->text(), QStringLiteral("Cl&ear\tShift+F6"));
+    EXPECT_FALSE(app.IsCommandEnabled(ID_TOOLS_ADD_PASSWORDS));
+    EXPECT_TRUE(app.IsCommandEnabled(ID_FILE_CLOSE));
+    EXPECT_FALSE(app.IsCommandEnabled(ID_INTERVIEW_DELETE)); // the new interview
+    ASSERT_TRUE(app.CloseFiles());
+    EXPECT_TRUE(app.IsCommandEnabled(ID_TOOLS_ADD_PASSWORDS));
+    EXPECT_FALSE(app.IsCommandEnabled(ID_FILE_CLOSE));
+    EXPECT_FALSE(app.IsCommandEnabled(ID_INTERVIEW_NEXT));
     app.ExitInstance();
 }
 
