@@ -209,6 +209,7 @@ bool CMainFrame::ShowDataFile(CKetInt* pKet)
         return false;
     }
     m_pView->SetOptions(g);
+    m_pView->Model().onMayChange = [this] { return m_pApp->CheckUpdateGate(); };
     connect(m_pView, &CKetView::interviewComplete, m_pApp, &CKETApp::OnInterviewComplete, Qt::QueuedConnection);
     connect(m_pView, &CKetView::fatalError, m_pApp, [] { QApplication::exit(1); }, Qt::QueuedConnection);
     setCentralWidget(m_pView);

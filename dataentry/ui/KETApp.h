@@ -148,6 +148,10 @@ public:
     // Prints the interview list to the printer.
     void PrintList(QPrinter& printer);
 
+    // An existing interview of a version with an update password may change only
+    // once the password has been given (asked through the password dialog).
+    bool CheckUpdateGate();
+
     CMainFrame* GetFrame() const { return m_pFrame.get(); }
     CKetInt* GetKet() const { return m_pKet.get(); }
     CPelDoc* GetDataDoc() const { return m_pDataDoc.get(); }
@@ -175,7 +179,6 @@ protected:
 
 private:
     bool ShowInterview();
-    bool CheckUpdateGate();
     void AddRecentFile(const QString& strPath);
     void CloseAll();
 

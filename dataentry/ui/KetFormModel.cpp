@@ -205,6 +205,11 @@ void CKetFormModel::SetText(int n, const QString& strText)
     m_bWriting = false;
 }
 
+bool CKetFormModel::MayChange()
+{
+    return !onMayChange || onMayChange();
+}
+
 void CKetFormModel::Beep()
 {
     if (onBeep)
@@ -222,6 +227,14 @@ void CKetFormModel::TextEdited(int nField, const QString& strText)
     if (m_bWriting || nField < 0 || nField >= GetFieldCount())
         return;
     CKetField& f = m_Fields[static_cast<std::size_t>(nField)];
+    if (!MayChange()) {
+        // The edit shows again what the field held.
+        m_bWriting = true;
+        if (onFieldChanged)
+            onFieldChanged(nField);
+        m_bWriting = false;
+        return;
+    }
     f.strText = strText;
     f.bChanged = true;
     if (!m_bAutoTab || nField != m_nCurrent)
@@ -657,6 +670,8 @@ void CKetFormModel::SpecialCommand(int nCode)
 void CKetFormModel::RunCommand(UINT nCommand)
 {
     if (!IsCommandEnabled(nCommand) || IsReadOnly())
+        return;
+    if (nCommand != ID_CODE_COMMENTS && !MayChange())
         return;
     const int n = m_nCurrent;
     CKetField& f = m_Fields[static_cast<std::size_t>(n)];

@@ -136,9 +136,12 @@ public:
     std::function<QString()> onPickCode;
     // The comments of the current field's variable.
     std::function<void()> onComments;
+    // Asked before the operator's first change to an interview: false keeps it unchanged.
+    std::function<bool()> onMayChange;
 
 private:
     bool IsReadOnly() const;
+    bool MayChange();
     void Beep();
     void SelectAll(int n);
     void SetText(int n, const QString& strText);

@@ -344,11 +344,28 @@ TEST_F(KETAppTest, UpdatePasswordCancelledChangesNothing)
     ASSERT_TRUE(Open(app, KETMODE_ENTER));
     KeyInterview(app, "17", "40");
     ASSERT_TRUE(app.GoToInterview(ID_INTERVIEW_FIRST));
-    QTimer::singleShot(0, [] {
-        if (QWidget* p = QApplication::activeModalWidget())
-            static_cast<QDialog*>(p)->reject();
-    });
+    int nAsked = 0;
+    auto cancel = [&nAsked] {
+        QTimer::singleShot(0, [&nAsked] {
+            auto* pDlg = qobject_cast<CPswDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDlg, nullptr);
+            ++nAsked;
+            pDlg->reject();
+        });
+    };
+    // Typing into the interview asks first; Cancel leaves the field as it was.
+    CKetView* pView = app.GetFrame()->GetView();
+    CKetEdit* pEdit = pView->EditOf(pView->Model().GetCurrent());
+    ASSERT_NE(pEdit, nullptr);
+    const QString strBefore = pEdit->text();
+    cancel();
+    QTest::keyClicks(pEdit, QStringLiteral("9"));
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(pEdit->text(), strBefore);
+    EXPECT_FALSE(pView->Model().GetFields()[static_cast<std::size_t>(pView->Model().GetCurrent())].bChanged);
+    cancel();
     app.OnCommand(ID_INTERVIEW_DELETE);
+    EXPECT_EQ(nAsked, 2);
     EXPECT_FALSE(app.GetDataDoc()->IsDeleted());
     ASSERT_TRUE(app.CloseFiles());
     app.ExitInstance();
