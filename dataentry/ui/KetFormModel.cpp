@@ -307,8 +307,12 @@ void CKetFormModel::GoToField(int n)
     f.bJumped = false;
     if (onShowField)
         onShowField(n);
-    if (!IsReadOnly() && m_bShowAllCodes && (f.wFlags & ZEC_FLAG_CODE_LIST))
-        RunCommand(ID_CODE_SHOW_LIST);
+    if (!IsReadOnly() && m_bShowAllCodes && (f.wFlags & ZEC_FLAG_CODE_LIST)) {
+        if (onPostCommand)
+            onPostCommand(ID_CODE_SHOW_LIST);
+        else
+            RunCommand(ID_CODE_SHOW_LIST);
+    }
 }
 
 void CKetFormModel::FocusField(int nField)

@@ -136,6 +136,9 @@ public:
     std::function<QString()> onPickCode;
     // The comments of the current field's variable.
     std::function<void()> onComments;
+    // Runs a command once the current event is done (the code list that a field
+    // opens by itself); without it the command runs at once.
+    std::function<void(UINT nCommand)> onPostCommand;
     // Asked before the operator's first change to an interview: false keeps it unchanged.
     std::function<bool()> onMayChange;
 

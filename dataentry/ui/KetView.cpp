@@ -98,6 +98,12 @@ bool CKetView::OnInitialUpdate()
     model.onComplete = [this] { emit interviewComplete(); };
     model.onFatal = [this] { emit fatalError(); };
     model.onComments = [this] { OnComments(); };
+    model.onPostCommand = [this](UINT nCommand) {
+        QTimer::singleShot(0, this, [this, nCommand] {
+            if (m_pModel)
+                m_pModel->RunCommand(nCommand);
+        });
+    };
     model.onPickCode = [this] { return OnShowList(); };
     m_pKet->SetBeep([this] {
         ++m_nBeeps;

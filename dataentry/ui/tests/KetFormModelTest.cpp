@@ -225,6 +225,25 @@ std::vector<Case> Cases()
             EXPECT_EQ(p.nSelects, 1);
             EXPECT_EQ(p.messages.size(), 1);
         } });
+    c.push_back({ "ShowListStoresTheChoiceAndMovesOn",
+        { Field(kQ1, kLast | ZEC_FLAG_CODE_LIST), Field(kF1, kLast) }, KETMODE_ENTER, {},
+        { Cmd(ID_CODE_SHOW_LIST) }, [](Probe& p) {
+            EXPECT_EQ(p.de(kQ1), QStringLiteral("2"));
+            EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("2"));
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+        } });
+    c.push_back({ "DontKnowCommandStoresAndMovesOn", { Field(kQ1, kLast | ZEC_FLAG_SPECIALS), Field(kF1, kLast) },
+        KETMODE_ENTER, {}, { Cmd(ID_CODE_DONT_KNOW) }, [](Probe& p) {
+            EXPECT_EQ(p.de(kQ1), QStringLiteral(".D"));
+            EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral(".D"));
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+        } });
+    c.push_back({ "DontKnowCommandDisabledWithoutTheCode", { Field(kF1, kLast | ZEC_FLAG_SPECIALS), Field(kF2, kLast) },
+        KETMODE_ENTER, {}, { Cmd(ID_CODE_DONT_KNOW) }, [](Probe& p) {
+            EXPECT_FALSE(p.form.IsCommandEnabled(ID_CODE_DONT_KNOW));
+            EXPECT_EQ(p.de(kF1), QString());
+            EXPECT_EQ(p.form.GetCurrent(), 0);
+        } });
     c.push_back({ "BrowseStoresNothing", { Field(kF1, kLast), Field(kF2, kLast) }, KETMODE_BROWSE,
         { { kF1, "12" } }, { Type("13"), Fwd }, [](Probe& p) {
             EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
@@ -258,6 +277,7 @@ TEST_P(KetFormModelTest, Keying)
     form.onBeep = [&] { ++nBeeps; };
     form.onSelectAll = [&](int) { ++nSelects; };
     form.onComplete = [&] { bComplete = true; };
+    form.onPickCode = [] { return QStringLiteral("2"); };
     m_ket->SetBeep([&] { ++nBeeps; });
     form.GoToRecord(0);
     for (const Step& s : tc.steps) {
