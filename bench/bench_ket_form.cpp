@@ -1,5 +1,6 @@
-// The data-entry form of a long paper questionnaire: laying it out, and scrolling it end to end with its edits
-// made and dropped as the visible band moves. The time per scroll step must not grow with the form's length.
+// The data-entry form of a long paper questionnaire: laying it out, and scrolling it end to end with its
+// edits made and dropped as the visible band moves. The time per scroll step must not grow with the form's
+// length.
 #include "common/Block.h"
 #include "common/RichFontInfo.h"
 #include "common/VekVar.h"
@@ -24,8 +25,8 @@ namespace {
 bool WriteForm(const QString& strPath, int nFields)
 {
     CZecDoc doc;
-    if (!doc.CreateNewDocument(strPath, { QStringLiteral("LONG.VEK"), QDateTime::fromSecsSinceEpoch(1760000000), 4096 },
-            0x0409, 0))
+    if (!doc.CreateNewDocument(strPath,
+            { QStringLiteral("LONG.VEK"), QDateTime::fromSecsSinceEpoch(1760000000), 4096 }, 0x0409, 0))
         return false;
     CZecGlobalItems global;
     CRichFontInfo font;
@@ -127,7 +128,8 @@ BENCHMARK(BM_ScrollEndToEnd)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+        qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir profile;
     platform::Profile::SetRoot(profile.path());

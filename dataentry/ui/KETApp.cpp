@@ -1,5 +1,6 @@
 #include "dataentry/ui/KETApp.h"
 
+#include "common/VekIntData.h"
 #include "dataentry/ui/KetDialogs.h"
 #include "dataentry/ui/KetView.h"
 #include "interview/ui/Splash.h"
@@ -10,7 +11,6 @@
 #include "programs/mur/CommandLine.h"
 #include "programs/mur/EdgeHelper.h"
 #include "programs/mur/OpenDlg.h"
-#include "common/VekIntData.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,8 +21,8 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
@@ -110,10 +110,12 @@ CMainFrame::CMainFrame(CKETApp* pApp)
     : m_pApp(pApp)
 {
     QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
-    AddCommand(pFile, ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), QKeySequence(QStringLiteral("Ctrl+O")));
+    AddCommand(
+        pFile, ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), QKeySequence(QStringLiteral("Ctrl+O")));
     AddCommand(pFile, ID_FILE_CLOSE, QStringLiteral("&Close"));
     pFile->addSeparator();
-    AddCommand(pFile, ID_FILE_PRINT, QStringLiteral("&Print...\tCtrl+P"), QKeySequence(QStringLiteral("Ctrl+P")));
+    AddCommand(
+        pFile, ID_FILE_PRINT, QStringLiteral("&Print...\tCtrl+P"), QKeySequence(QStringLiteral("Ctrl+P")));
     AddCommand(pFile, ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"));
     AddCommand(pFile, ID_FILE_PRINT_SETUP, QStringLiteral("P&rint Setup..."));
     pFile->addSeparator();
@@ -210,8 +212,10 @@ bool CMainFrame::ShowDataFile(CKetInt* pKet)
     }
     m_pView->SetOptions(g);
     m_pView->Model().onMayChange = [this] { return m_pApp->CheckUpdateGate(); };
-    connect(m_pView, &CKetView::interviewComplete, m_pApp, &CKETApp::OnInterviewComplete, Qt::QueuedConnection);
-    connect(m_pView, &CKetView::fatalError, m_pApp, [] { QApplication::exit(1); }, Qt::QueuedConnection);
+    connect(
+        m_pView, &CKetView::interviewComplete, m_pApp, &CKETApp::OnInterviewComplete, Qt::QueuedConnection);
+    connect(
+        m_pView, &CKetView::fatalError, m_pApp, [] { QApplication::exit(1); }, Qt::QueuedConnection);
     setCentralWidget(m_pView);
     m_pView->show();
     UpdateCommands();
@@ -363,8 +367,8 @@ void CKETApp::AddRecentFile(const QString& strPath)
     files.removeAll(strPath);
     files.prepend(strPath);
     for (int i = 0; i < KET_RECENT_COUNT; ++i)
-        platform::Profile::WriteString(QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File%1").arg(i + 1),
-            files.value(i));
+        platform::Profile::WriteString(
+            QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File%1").arg(i + 1), files.value(i));
 }
 
 bool CKETApp::ChooseFile(KetOpenChoice& choice)
@@ -381,8 +385,8 @@ bool CKETApp::ChooseFile(KetOpenChoice& choice)
 QString CKETApp::ChooseMatchingControlFile()
 {
     QFileDialog dlg(m_pFrame.get());
-    PrepareFileDialog(dlg, true, QStringLiteral("KET"), m_strDataPath + QStringLiteral("/*.KET"), OFN_FILEMUSTEXIST,
-        QStringLiteral("Matching DE Control File (*.KET)|*.KET||"));
+    PrepareFileDialog(dlg, true, QStringLiteral("KET"), m_strDataPath + QStringLiteral("/*.KET"),
+        OFN_FILEMUSTEXIST, QStringLiteral("Matching DE Control File (*.KET)|*.KET||"));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().first();
@@ -390,8 +394,10 @@ QString CKETApp::ChooseMatchingControlFile()
 
 QString CKETApp::AskUpdatePassword()
 {
-    CPswDlg dlg(QFileInfo(m_strDataFile).fileName(),
-        [this](const QString& s) { return m_pDataDoc && m_pDataDoc->VerifyUpdatePassword(s); }, m_pFrame.get());
+    CPswDlg dlg(
+        QFileInfo(m_strDataFile).fileName(),
+        [this](const QString& s) { return m_pDataDoc && m_pDataDoc->VerifyUpdatePassword(s); },
+        m_pFrame.get());
     return dlg.exec() == QDialog::Accepted ? dlg.GetPassword() : QString();
 }
 
@@ -464,8 +470,8 @@ bool CKETApp::OpenFiles(const KetOpenChoice& choice)
             return false;
         strControl = CKetNames::Resolve(pDoc->GetControlPath());
         if (strControl.isEmpty() || !QFileInfo::exists(strControl)) {
-            if (platform::prompt().Ask(QString::fromLatin1(MSG_KET_MOVED), platform::Buttons::OkCancel,
-                    platform::Icon::Warning)
+            if (platform::prompt().Ask(
+                    QString::fromLatin1(MSG_KET_MOVED), platform::Buttons::OkCancel, platform::Icon::Warning)
                 != platform::Button::Ok)
                 return false;
             strControl = ChooseMatchingControlFile();
@@ -488,8 +494,8 @@ bool CKETApp::OpenFiles(const KetOpenChoice& choice)
     AddRecentFile(strData);
 
     if (!pDoc->IsSameVersion(&m_pKet->GetDict())) {
-        platform::prompt().Show(QString::fromLatin1(MSG_KET_MISMATCH).arg(strControl, strData),
-            platform::Icon::Information);
+        platform::prompt().Show(
+            QString::fromLatin1(MSG_KET_MISMATCH).arg(strControl, strData), platform::Icon::Information);
         bool bGoOn = false;
         if (pDoc->IsEquivalentVersion(&m_pKet->GetDict()))
             bGoOn = platform::prompt().Ask(QString::fromLatin1(MSG_KET_EQUIVALENT), platform::Buttons::YesNo,
@@ -632,7 +638,8 @@ bool CKETApp::IsCommandEnabled(UINT nID) const
     case ID_INTERVIEW_NEXT:
         return bOpen && !(m_nMode != KETMODE_ENTER && m_pDataDoc->IsAtLast());
     case ID_INTERVIEW_DELETE:
-        return bOpen && m_nMode != KETMODE_BROWSE && !m_pDataDoc->IsNewInterview() && !m_pDataDoc->IsDeleted();
+        return bOpen && m_nMode != KETMODE_BROWSE && !m_pDataDoc->IsNewInterview()
+            && !m_pDataDoc->IsDeleted();
     case ID_INTERVIEW_UNDELETE:
         return bOpen && m_nMode != KETMODE_BROWSE && m_pDataDoc->IsDeleted();
     default:

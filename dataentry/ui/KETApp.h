@@ -1,5 +1,5 @@
-// CKETApp, the data-entry program: the command line, the control and data file it holds, the File > Open flow,
-// moving between interviews and closing; CMainFrame, its main window with the menus and status panes.
+// CKETApp, the data-entry program: the command line, the control and data file it holds, the File > Open
+// flow, moving between interviews and closing; CMainFrame, its main window with the menus and status panes.
 #pragma once
 
 #include "dataentry/KetInt.h"

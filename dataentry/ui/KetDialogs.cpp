@@ -266,7 +266,8 @@ CKetPickInt::CKetPickInt(QWidget* pParent)
     m_pList = new QTreeWidget(this);
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setHeaderLabels({ QStringLiteral("Index"), QStringLiteral("Identifier(s)"), QStringLiteral("Status") });
+    m_pList->setHeaderLabels(
+        { QStringLiteral("Index"), QStringLiteral("Identifier(s)"), QStringLiteral("Status") });
     m_pList->setColumnWidth(0, 70);
     m_pList->setColumnWidth(1, 200);
     m_pList->header()->setSectionsClickable(true);
@@ -413,8 +414,9 @@ void RunPasswordTool(bool bRemove, const QString& strFolder, QWidget* pParent)
         return;
     if (bRemove) {
         const bool bOk = PasswordKeys::HasAny(strPath) && PasswordKeys::Remove(strPath);
-        platform::prompt().Show(bOk ? QStringLiteral("All passwords for file '%1' have been removed.").arg(strName)
-                                    : QStringLiteral("Unable to remove password"),
+        platform::prompt().Show(bOk
+                ? QStringLiteral("All passwords for file '%1' have been removed.").arg(strName)
+                : QStringLiteral("Unable to remove password"),
             bOk ? platform::Icon::Information : platform::Icon::Stop);
         return;
     }

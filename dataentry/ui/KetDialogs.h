@@ -87,7 +87,8 @@ public:
     using Verifier = std::function<KetPswResult(const QString&)>;
     CPswDlg(const QString& strFileName, Verifier verify, QWidget* pParent = nullptr);
     // A verifier of yes or no.
-    CPswDlg(const QString& strFileName, std::function<bool(const QString&)> verify, QWidget* pParent = nullptr);
+    CPswDlg(
+        const QString& strFileName, std::function<bool(const QString&)> verify, QWidget* pParent = nullptr);
     ~CPswDlg() override;
     const QString& GetPassword() const { return m_strPassword; }
     QLineEdit* Field() const { return m_pEdit; }

@@ -99,7 +99,8 @@ int CKetFormModel::AddQuestion(UINT nRecord, const CZecDataItems& items)
     m_Ques.push_back(q);
     m_y += 8 * m.nLineHeight / 5;
 
-    CVekVar* pVar = items.m_nVarIndex >= 0 ? m_pKet->GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
+    CVekVar* pVar
+        = items.m_nVarIndex >= 0 ? m_pKet->GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
     const UINT nKind = items.m_nFieldKind;
     if ((nKind == 2 || nKind == 5 || nKind == 6) && !items.m_SubFields.empty()) {
         const std::size_t nParts = items.m_SubFields.size();
@@ -111,7 +112,7 @@ int CKetFormModel::AddQuestion(UINT nRecord, const CZecDataItems& items)
             f.nField = GetFieldCount();
             f.nFirstOfQuestion = nFirst;
             f.nVar = pVar && sub.nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[sub.nPart])
-                                                               : items.m_nVarIndex;
+                                                              : items.m_nVarIndex;
             f.wFlags = items.m_wFlags & ~ZEC_FLAG_CHECKS_AFTER;
             if (i == 1) {
                 f.wFlags &= ~ZEC_FLAG_CODE_LIST;
@@ -343,7 +344,8 @@ QString CKetFormModel::Clean(const CKetField& f, const QString& strText) const
 
 int CKetFormModel::LastOfQuestion(int n) const
 {
-    while (n + 1 < GetFieldCount() && (m_Fields[static_cast<std::size_t>(n)].wFlags & ZEC_FLAG_CHECKS_AFTER) == 0)
+    while (n + 1 < GetFieldCount()
+        && (m_Fields[static_cast<std::size_t>(n)].wFlags & ZEC_FLAG_CHECKS_AFTER) == 0)
         ++n;
     return n;
 }

@@ -65,7 +65,8 @@ inline constexpr UINT ID_CODE_CLEAR = 32791;
 inline constexpr UINT ID_CODE_COMMENTS = 32793;
 inline constexpr UINT ID_CODE_MISSING = 32795;
 
-inline constexpr char MSG_KET_VERIFY_CHECK[] = "Verification check.  Press OK then re-enter the correct value.";
+inline constexpr char MSG_KET_VERIFY_CHECK[]
+    = "Verification check.  Press OK then re-enter the correct value.";
 
 // The form and its field state machine. It lays out each question the controller
 // hands it, and turns the operator's leaving of a field and the Code commands into

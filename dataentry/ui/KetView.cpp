@@ -121,7 +121,8 @@ bool CKetView::OnInitialUpdate()
 
 void CKetView::SetOptions(const CZecGlobalItems& global)
 {
-    m_pModel->SetOptions(global.m_bAutoTab != 0, global.m_bShowVerifyMessage != 0, global.m_bShowAllCodes != 0);
+    m_pModel->SetOptions(
+        global.m_bAutoTab != 0, global.m_bShowVerifyMessage != 0, global.m_bShowAllCodes != 0);
     const UINT keys[5] = { global.m_nDontKnowKey, global.m_nRefuseKey, global.m_nNotApplicableKey,
         global.m_nCodeListKey, global.m_nCheckMarkKey };
     for (int i = 0; i < 5; ++i)
@@ -327,8 +328,8 @@ bool CKetView::HandleKey(QKeyEvent* pKey)
     default:
         break;
     }
-    static constexpr UINT commands[5]
-        = { ID_CODE_DONT_KNOW, ID_CODE_REFUSED, ID_CODE_NOT_APPLICABLE, ID_CODE_SHOW_LIST, ID_CODE_CHECK_MARK };
+    static constexpr UINT commands[5] = { ID_CODE_DONT_KNOW, ID_CODE_REFUSED, ID_CODE_NOT_APPLICABLE,
+        ID_CODE_SHOW_LIST, ID_CODE_CHECK_MARK };
     for (int i = 0; i < 5; ++i) {
         if (m_Keys[static_cast<std::size_t>(i)] == 0 || nKey != m_Keys[static_cast<std::size_t>(i)])
             continue;
@@ -382,14 +383,16 @@ void CKetView::PrintList(QPrinter& printer, const QString& strTitle, const QStri
         if (nPage > 0)
             printer.newPage();
         painter.drawText(QPointF(5 * nChar, nLine), strTitle);
-        painter.drawText(QRectF(0, 0, nWidth - 5 * nChar, nLine * 1.2), Qt::AlignRight | Qt::AlignBottom, strDate);
+        painter.drawText(
+            QRectF(0, 0, nWidth - 5 * nChar, nLine * 1.2), Qt::AlignRight | Qt::AlignBottom, strDate);
         const int nRule1 = nLine * 5 / 4 + nLine / 4;
         painter.drawLine(0, nRule1, nWidth, nRule1);
         drawColumns(nRule1 + nLine / 8, QStringLiteral("Record\tInterview Status\tID(s)"));
         const int nRule2 = nRule1 + nLine * 5 / 4;
         painter.drawLine(0, nRule2, nWidth, nRule2);
         int y = nLine * 7 / 2;
-        for (qsizetype i = nPage * nPerPage; i < std::min<qsizetype>(lines.size(), (nPage + 1) * nPerPage); ++i) {
+        for (qsizetype i = nPage * nPerPage; i < std::min<qsizetype>(lines.size(), (nPage + 1) * nPerPage);
+             ++i) {
             drawColumns(y, lines.at(i));
             y += nLine;
         }

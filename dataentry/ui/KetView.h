@@ -1,5 +1,5 @@
-// CKetView, the scrolling entry form of the data-entry program: edits for the fields in the visible band only,
-// keys turned into the form's moves and commits; CKetEdit and CKetStatic, its child windows.
+// CKetView, the scrolling entry form of the data-entry program: edits for the fields in the visible band
+// only, keys turned into the form's moves and commits; CKetEdit and CKetStatic, its child windows.
 #pragma once
 
 #include "dataentry/ui/KetFormModel.h"

@@ -15,7 +15,6 @@
 #include "tools/make_sample/SampleKet.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -23,6 +22,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -93,10 +93,7 @@ protected:
         Key(app, "smith");
     }
 
-    bool Open(CKETApp& app, int nMode)
-    {
-        return app.OpenFiles({ Control(), nMode, QString() });
-    }
+    bool Open(CKETApp& app, int nMode) { return app.OpenFiles({ Control(), nMode, QString() }); }
 
     QByteArray LogBytes() const
     {
@@ -106,8 +103,9 @@ protected:
     QString LogText() const
     {
         const QByteArray b = LogBytes();
-        return b.size() < 2 ? QString()
-                            : QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2);
+        return b.size() < 2
+            ? QString()
+            : QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2);
     }
 
     QTemporaryDir m_dir;
@@ -242,7 +240,8 @@ TEST_F(KETAppTest, VerificationLogsOneChangeAndIsAppended)
         ASSERT_TRUE(app.CloseFiles());
         app.ExitInstance();
     }
-    const QString strFirst = QStringLiteral("Verifying 17/\r\n3/AGE: was changed from 40 to 41\r\nVerifying 18/\r\n");
+    const QString strFirst
+        = QStringLiteral("Verifying 17/\r\n3/AGE: was changed from 40 to 41\r\nVerifying 18/\r\n");
     EXPECT_TRUE(LogBytes().startsWith(vektest::Hex("FF FE")));
     EXPECT_EQ(LogText(), strFirst);
     {
@@ -277,8 +276,8 @@ TEST_F(KETAppTest, PrintingOneInterviewGivesOnePage)
         printer.setOutputFileName(strPdf);
         app.PrintList(printer);
     }
-    const QString strText = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"),
-        { QStringLiteral("-layout"), strPdf, QStringLiteral("-") }));
+    const QString strText = QString::fromUtf8(vektest::RunTool(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), strPdf, QStringLiteral("-") }));
     EXPECT_EQ(strText.count(QLatin1Char('\f')), 1) << strText.toStdString(); // one page
     EXPECT_TRUE(strText.contains(QStringLiteral("Record"))) << strText.toStdString();
     EXPECT_TRUE(strText.contains(QStringLiteral("Interview Status")));

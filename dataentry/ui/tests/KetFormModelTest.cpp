@@ -74,8 +74,8 @@ const std::string g_strLong = LongText();
 std::vector<Case> Cases()
 {
     std::vector<Case> c;
-    c.push_back({ "UpperCase", { Field(kName, kLast | ZEC_FLAG_UPPER_CASE), Field(kF1, kLast) }, KETMODE_ENTER,
-        {}, { Type("smith"), Fwd }, [](Probe& p) {
+    c.push_back({ "UpperCase", { Field(kName, kLast | ZEC_FLAG_UPPER_CASE), Field(kF1, kLast) },
+        KETMODE_ENTER, {}, { Type("smith"), Fwd }, [](Probe& p) {
             EXPECT_EQ(p.de(kName), QStringLiteral("SMITH"));
             EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("SMITH"));
             EXPECT_EQ(p.form.GetCurrent(), 1);
@@ -91,8 +91,8 @@ std::vector<Case> Cases()
             EXPECT_EQ(p.de(kName), QStringLiteral("ab"));
         } });
     c.push_back({ "TabOnEmptyBeepsAndStays",
-        { Field(kF1, kLast | ZEC_FLAG_EMPTY_IS_ZERO | ZEC_FLAG_CHECK_MARK), Field(kF2, kLast) }, KETMODE_ENTER,
-        {}, { Fwd }, [](Probe& p) {
+        { Field(kF1, kLast | ZEC_FLAG_EMPTY_IS_ZERO | ZEC_FLAG_CHECK_MARK), Field(kF2, kLast) },
+        KETMODE_ENTER, {}, { Fwd }, [](Probe& p) {
             EXPECT_EQ(p.nBeeps, 1);
             EXPECT_EQ(p.form.GetCurrent(), 0);
             EXPECT_EQ(p.de(kF1), QString());
@@ -116,8 +116,8 @@ std::vector<Case> Cases()
             EXPECT_EQ(p.de(kF1), QString());
             EXPECT_EQ(p.form.GetCurrent(), 1);
         } });
-    c.push_back({ "VerifyDifferRefusedOnceThenStored", { Field(kF1, kLast), Field(kF2, kLast) }, KETMODE_VERIFY,
-        { { kF1, "12" } }, { Type("13"), Fwd }, [](Probe& p) {
+    c.push_back({ "VerifyDifferRefusedOnceThenStored", { Field(kF1, kLast), Field(kF2, kLast) },
+        KETMODE_VERIFY, { { kF1, "12" } }, { Type("13"), Fwd }, [](Probe& p) {
             EXPECT_EQ(p.nBeeps, 1);
             EXPECT_EQ(p.form.GetCurrent(), 0);
             EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
@@ -143,18 +143,19 @@ std::vector<Case> Cases()
             EXPECT_EQ(p.nBeeps, 0);
             EXPECT_EQ(p.form.GetCurrent(), 1);
         } });
-    c.push_back({ "VerifyExemptShowsFirstAndStores",
-        { Field(kF1, kLast | ZEC_FLAG_NO_VERIFY), Field(kF2, kLast) }, KETMODE_VERIFY, { { kF1, "12" } },
-        { Type("13"), Fwd }, [](Probe& p) {
-            EXPECT_EQ(p.nBeeps, 0);
-            EXPECT_EQ(p.de(kF1), QStringLiteral("13"));
-            EXPECT_EQ(p.form.GetCurrent(), 1);
-        } });
-    c.push_back({ "VerifyEmptiesUnverifiedFields", { Field(kF1, kLast | ZEC_FLAG_NO_VERIFY), Field(kF2, kLast) },
-        KETMODE_VERIFY, { { kF1, "12" }, { kF2, "5" } }, {}, [](Probe& p) {
-            EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("12"));
-            EXPECT_EQ(p.form.GetFields()[1].strText, QString());
-        } });
+    c.push_back(
+        { "VerifyExemptShowsFirstAndStores", { Field(kF1, kLast | ZEC_FLAG_NO_VERIFY), Field(kF2, kLast) },
+            KETMODE_VERIFY, { { kF1, "12" } }, { Type("13"), Fwd }, [](Probe& p) {
+                EXPECT_EQ(p.nBeeps, 0);
+                EXPECT_EQ(p.de(kF1), QStringLiteral("13"));
+                EXPECT_EQ(p.form.GetCurrent(), 1);
+            } });
+    c.push_back(
+        { "VerifyEmptiesUnverifiedFields", { Field(kF1, kLast | ZEC_FLAG_NO_VERIFY), Field(kF2, kLast) },
+            KETMODE_VERIFY, { { kF1, "12" }, { kF2, "5" } }, {}, [](Probe& p) {
+                EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("12"));
+                EXPECT_EQ(p.form.GetFields()[1].strText, QString());
+            } });
     c.push_back({ "DontKnowWithoutSpecialsFlag", { Field(kQ1, kLast), Field(kF2, kLast) }, KETMODE_ENTER, {},
         { Type(".d"), Fwd }, [](Probe& p) {
             EXPECT_EQ(p.nBeeps, 1);
@@ -213,33 +214,35 @@ std::vector<Case> Cases()
             EXPECT_EQ(p.de(kQ1), QStringLiteral("1"));
             EXPECT_EQ(p.form.GetCurrent(), 1);
         } });
-    c.push_back({ "CheckMarkDisabledOnPlainField", { Field(kF1, kLast), Field(kF2, kLast) }, KETMODE_ENTER, {},
-        { Cmd(ID_CODE_CHECK_MARK) }, [](Probe& p) {
+    c.push_back({ "CheckMarkDisabledOnPlainField", { Field(kF1, kLast), Field(kF2, kLast) }, KETMODE_ENTER,
+        {}, { Cmd(ID_CODE_CHECK_MARK) }, [](Probe& p) {
             EXPECT_FALSE(p.form.IsCommandEnabled(ID_CODE_CHECK_MARK));
             EXPECT_EQ(p.de(kF1), QString());
         } });
-    c.push_back({ "OutOfRangeRefusedAndSelected", { Field(kAge, kLast), Field(kF1, kLast) }, KETMODE_ENTER, {},
-        { Type("500"), Fwd }, [](Probe& p) {
+    c.push_back({ "OutOfRangeRefusedAndSelected", { Field(kAge, kLast), Field(kF1, kLast) }, KETMODE_ENTER,
+        {}, { Type("500"), Fwd }, [](Probe& p) {
             EXPECT_EQ(p.form.GetCurrent(), 0);
             EXPECT_EQ(p.de(kAge), QString());
             EXPECT_EQ(p.nSelects, 1);
             EXPECT_EQ(p.messages.size(), 1);
         } });
-    c.push_back({ "ShowListStoresTheChoiceAndMovesOn",
-        { Field(kQ1, kLast | ZEC_FLAG_CODE_LIST), Field(kF1, kLast) }, KETMODE_ENTER, {},
-        { Cmd(ID_CODE_SHOW_LIST) }, [](Probe& p) {
-            EXPECT_EQ(p.de(kQ1), QStringLiteral("2"));
-            EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("2"));
-            EXPECT_EQ(p.form.GetCurrent(), 1);
-        } });
-    c.push_back({ "DontKnowCommandStoresAndMovesOn", { Field(kQ1, kLast | ZEC_FLAG_SPECIALS), Field(kF1, kLast) },
-        KETMODE_ENTER, {}, { Cmd(ID_CODE_DONT_KNOW) }, [](Probe& p) {
-            EXPECT_EQ(p.de(kQ1), QStringLiteral(".D"));
-            EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral(".D"));
-            EXPECT_EQ(p.form.GetCurrent(), 1);
-        } });
-    c.push_back({ "DontKnowCommandDisabledWithoutTheCode", { Field(kF1, kLast | ZEC_FLAG_SPECIALS), Field(kF2, kLast) },
-        KETMODE_ENTER, {}, { Cmd(ID_CODE_DONT_KNOW) }, [](Probe& p) {
+    c.push_back(
+        { "ShowListStoresTheChoiceAndMovesOn", { Field(kQ1, kLast | ZEC_FLAG_CODE_LIST), Field(kF1, kLast) },
+            KETMODE_ENTER, {}, { Cmd(ID_CODE_SHOW_LIST) }, [](Probe& p) {
+                EXPECT_EQ(p.de(kQ1), QStringLiteral("2"));
+                EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("2"));
+                EXPECT_EQ(p.form.GetCurrent(), 1);
+            } });
+    c.push_back(
+        { "DontKnowCommandStoresAndMovesOn", { Field(kQ1, kLast | ZEC_FLAG_SPECIALS), Field(kF1, kLast) },
+            KETMODE_ENTER, {}, { Cmd(ID_CODE_DONT_KNOW) }, [](Probe& p) {
+                EXPECT_EQ(p.de(kQ1), QStringLiteral(".D"));
+                EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral(".D"));
+                EXPECT_EQ(p.form.GetCurrent(), 1);
+            } });
+    c.push_back({ "DontKnowCommandDisabledWithoutTheCode",
+        { Field(kF1, kLast | ZEC_FLAG_SPECIALS), Field(kF2, kLast) }, KETMODE_ENTER, {},
+        { Cmd(ID_CODE_DONT_KNOW) }, [](Probe& p) {
             EXPECT_FALSE(p.form.IsCommandEnabled(ID_CODE_DONT_KNOW));
             EXPECT_EQ(p.de(kF1), QString());
             EXPECT_EQ(p.form.GetCurrent(), 0);
