@@ -449,15 +449,15 @@ bool CKETApp::OnFileOpen()
         if (OpenFiles(choice))
             return true;
         // OpenFiles asked "Open a different file?" when that is the way on.
-        if (m_strFileArg != QLatin1String("\x01retry"))
+        if (!m_bOpenOther)
             return false;
-        m_strFileArg.clear();
     }
 }
 
 bool CKETApp::OpenFiles(const KetOpenChoice& choice)
 {
     CloseAll();
+    m_bOpenOther = false;
     m_nMode = choice.nMode;
     m_strBatch = choice.strBatch;
     const QString strPath = CKetNames::Resolve(QFileInfo(choice.strPath).absoluteFilePath());
@@ -507,8 +507,7 @@ bool CKETApp::OpenFiles(const KetOpenChoice& choice)
                 == platform::Button::Ok;
             pDoc.reset();
             CloseAll();
-            if (bOther)
-                m_strFileArg = QStringLiteral("\x01retry");
+            m_bOpenOther = bOther;
             return false;
         }
     }

@@ -191,4 +191,5 @@ private:
     QString m_strFileArg;
     int m_nMode = KETMODE_ENTER;
     QString m_strBatch;
+    bool m_bOpenOther = false; // the operator chose "Open a different file?"
 };

@@ -36,6 +36,15 @@ void PrintTo(const QString& str, std::ostream* pOut)
 
 namespace {
 
+QByteArray HashOf(const QString& strPassword)
+{
+    CCnvtToSecret secret;
+    BYTE word[CIntPassword::kMaxWord];
+    DWORD dwSize = 0;
+    EXPECT_TRUE(secret.DefineHash(strPassword, word, &dwSize, sizeof word));
+    return QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize));
+}
+
 // The program without its modal file dialogs.
 class TestApp : public CKETApp
 {
@@ -43,11 +52,17 @@ public:
     QString strMatching;
     int nChooseFile = 0;
 
+    std::vector<KetOpenChoice> choices; // the open dialog's answers in turn, then Cancel
+
 protected:
-    bool ChooseFile(KetOpenChoice&) override
+    bool ChooseFile(KetOpenChoice& choice) override
     {
-        ++nChooseFile;
-        return false;
+        if (static_cast<std::size_t>(nChooseFile) >= choices.size()) {
+            ++nChooseFile;
+            return false;
+        }
+        choice = choices[static_cast<std::size_t>(nChooseFile++)];
+        return true;
     }
     QString ChooseMatchingControlFile() override { return strMatching; }
 };
@@ -179,6 +194,32 @@ TEST_F(KETAppTest, MovedControlFileIsAskedFor)
     ASSERT_TRUE(app.CloseFiles());
 }
 
+// A data file keyed under another version of the questionnaire: the operator is
+// told, and "Open a different file?" takes him back to the open dialog.
+TEST_F(KETAppTest, VersionMismatchOffersAnotherFile)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        ASSERT_TRUE(app.CloseFiles());
+    }
+    const QString strOther = m_dir.filePath(QStringLiteral("other.KET"));
+    ASSERT_TRUE(WriteSampleKetFile(strOther, { {}, HashOf(QStringLiteral("update")) }));
+    TestApp app;
+    app.strMatching = strOther;
+    ASSERT_TRUE(QFile::rename(Control(), m_dir.filePath(QStringLiteral("gone.KET"))));
+    app.choices = { { Data(), KETMODE_ENTER, QString() } };
+    m_prompt.Answer(platform::Button::Ok); // locate the moved control file
+    m_prompt.Answer(platform::Button::Ok); // open a different file
+    EXPECT_FALSE(app.OnFileOpen());
+    EXPECT_EQ(app.nChooseFile, 2);
+    const QStringList texts = m_prompt.Texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.at(1), QString::fromLatin1(MSG_KET_MISMATCH).arg(strOther, Data()));
+    EXPECT_EQ(texts.at(2), QString::fromLatin1(MSG_KET_OPEN_OTHER));
+    EXPECT_EQ(app.GetDataDoc(), nullptr);
+}
+
 // The operator keys a whole interview through key events; the values are in the
 // data file when it is read again.
 TEST_F(KETAppTest, KeyedInterviewIsStoredInTheDataFile)
@@ -286,15 +327,6 @@ TEST_F(KETAppTest, PrintingOneInterviewGivesOnePage)
     EXPECT_FALSE(strText.contains(QStringLiteral("Page 2")));
     ASSERT_TRUE(app.CloseFiles());
     app.ExitInstance();
-}
-
-QByteArray HashOf(const QString& strPassword)
-{
-    CCnvtToSecret secret;
-    BYTE word[CIntPassword::kMaxWord];
-    DWORD dwSize = 0;
-    EXPECT_TRUE(secret.DefineHash(strPassword, word, &dwSize, sizeof word));
-    return QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize));
 }
 
 // Types a password into the password dialog once it is up, and presses OK.
