@@ -119,6 +119,26 @@ CMainFrame::CMainFrame(CKETApp* pApp)
     AddCommand(pFile, ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"));
     AddCommand(pFile, ID_FILE_PRINT_SETUP, QStringLiteral("P&rint Setup..."));
     pFile->addSeparator();
+    for (int i = 0; i < KET_RECENT_COUNT; ++i) {
+        QAction* pRecent = pFile->addAction(QString());
+        pRecent->setVisible(false);
+        connect(pRecent, &QAction::triggered, this, [this, i] {
+            const QString strPath = m_pApp->GetRecentFiles().value(i);
+            if (!strPath.isEmpty())
+                QTimer::singleShot(0, m_pApp, [this, strPath] { m_pApp->OpenRecentFile(strPath); });
+        });
+        m_Recent[i] = pRecent;
+    }
+    connect(pFile, &QMenu::aboutToShow, this, [this] {
+        const QStringList files = m_pApp->GetRecentFiles();
+        for (int i = 0; i < KET_RECENT_COUNT; ++i) {
+            m_Recent[i]->setVisible(i < files.size());
+            if (i < files.size())
+                m_Recent[i]->setText(
+                    QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files.at(i)).fileName()));
+        }
+    });
+    pFile->addSeparator();
     AddCommand(pFile, ID_APP_EXIT, QStringLiteral("E&xit"));
 
     QMenu* pInt = menuBar()->addMenu(QStringLiteral("&Interview"));
@@ -436,6 +456,13 @@ void CKETApp::CloseAll()
         m_pFrame->setWindowTitle(QStringLiteral("KET"));
         m_pFrame->UpdateCommands();
     }
+}
+
+bool CKETApp::OpenRecentFile(const QString& strPath)
+{
+    if (!CloseFiles())
+        return false;
+    return OpenFiles({ strPath, KETMODE_ENTER, QString() });
 }
 
 bool CKETApp::OnFileOpen()

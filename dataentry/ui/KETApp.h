@@ -110,6 +110,7 @@ private:
     std::map<UINT, QAction*> m_Actions;
     std::map<UINT, QString> m_Texts;
     QLabel* m_Panes[3] = { nullptr, nullptr, nullptr };
+    QAction* m_Recent[KET_RECENT_COUNT] = {};
 };
 
 class CKETApp : public QObject
@@ -133,6 +134,8 @@ public:
     // Opens the pair of files for a choice of the open dialog and shows the first
     // interview; false when nothing is open afterwards.
     bool OpenFiles(const KetOpenChoice& choice);
+    // A file of the recent list, opened to enter new interviews.
+    bool OpenRecentFile(const QString& strPath);
     // File > Open: the dialog, then OpenFiles (again after "Open a different file?").
     bool OnFileOpen();
     // Commits the field, stores the interview's state, writes the data file and

@@ -115,6 +115,14 @@ bool CKetView::OnInitialUpdate()
     });
     if (!m_pKet->BuildForm(&model))
         return false;
+    // Fields read in the window colour when browsing, else in the scroll-bar
+    // (button) colour; a disabled field keeps its text readable.
+    m_EditPalette = palette();
+    m_EditPalette.setColor(QPalette::Base,
+        m_pKet->GetMode() == KETMODE_BROWSE ? palette().color(QPalette::Window)
+                                            : palette().color(QPalette::Button));
+    m_EditPalette.setColor(QPalette::Disabled, QPalette::Text, palette().color(QPalette::ButtonText));
+    m_EditPalette.setColor(QPalette::Disabled, QPalette::Base, palette().color(QPalette::Window));
     UpdateScrollBars();
     return true;
 }
@@ -205,6 +213,7 @@ void CKetView::CreateVisibleControls()
             continue;
         auto* p = new CKetEdit(i, f.wFlags, viewport());
         p->setFont(m_Font);
+        p->setPalette(m_EditPalette);
         p->setGeometry(8 * m.nCharUnit - nLeft, f.y - nTop, f.width, nHeight);
         p->setText(f.strText);
         p->setEnabled(m_pModel->IsFieldEnabled(i) || i == m_pModel->GetCurrent());

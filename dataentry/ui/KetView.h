@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 
 #include <array>
 #include <memory>
@@ -106,6 +107,7 @@ private:
     CKetInt* m_pKet;
     std::unique_ptr<CKetFormModel> m_pModel;
     QFont m_Font;
+    QPalette m_EditPalette;
     std::vector<CKetEdit*> m_Edits;
     std::vector<CKetStatic*> m_Statics;
     int m_nBuiltFor = -1;

@@ -167,6 +167,10 @@ TEST_F(KETAppTest, DataFileOpensItsStoredControlFile)
     EXPECT_EQ(app.GetControlFile(), Control());
     EXPECT_EQ(app.GetDataFile(), Data());
     EXPECT_NE(app.GetFrame()->GetView(), nullptr);
+    EXPECT_EQ(app.GetRecentFiles().value(0), Data());
+    // The recent list opens the same pair again.
+    ASSERT_TRUE(app.OpenRecentFile(Data()));
+    EXPECT_EQ(app.GetControlFile(), Control());
     app.ExitInstance();
 }
 
