@@ -446,6 +446,35 @@ TEST_F(KETAppTest, OnlyTheVisibleBandHasEdits)
     app.ExitInstance();
 }
 
+// Derived names keep the case of the source's extension unless a file of the
+// name exists in another case; control and data names are told in any case.
+TEST_F(KETAppTest, DerivedNamesFollowTheSourceOrTheDisk)
+{
+    QFile(m_dir.filePath(QStringLiteral("z.Pel"))).open(QIODevice::WriteOnly);
+    struct Row
+    {
+        const char* source;
+        const char* derived;
+    } rows[] = {
+        { "a.ket", "a.pel" },
+        { "a.KET", "a.PEL" },
+        { "a.Ket", "a.PEL" },
+        { "z.KET", "z.Pel" }, // the file on disk
+        { "z.ket", "z.Pel" },
+        { "noext", "noext.PEL" },
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CKetNames::Derive(m_dir.filePath(QString::fromLatin1(r.source)), QStringLiteral("PEL")),
+            m_dir.filePath(QString::fromLatin1(r.derived)))
+            << r.source;
+    EXPECT_EQ(CKetNames::Resolve(m_dir.filePath(QStringLiteral("X.KeT"))), Control());
+    EXPECT_EQ(CKetNames::Resolve(m_dir.filePath(QStringLiteral("none.KET"))),
+        m_dir.filePath(QStringLiteral("none.KET")));
+    EXPECT_TRUE(CKetNames::IsControlName(QStringLiteral("/a/b.kEt")));
+    EXPECT_TRUE(CKetNames::IsDataName(QStringLiteral("b.pel")));
+    EXPECT_FALSE(CKetNames::IsControlName(QStringLiteral("b.pel")));
+}
+
 // ---- Dialogs ----
 
 TEST_F(KETAppTest, OpenDialogOnLowerCaseDataName)
