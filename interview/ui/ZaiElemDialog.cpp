@@ -1832,14 +1832,16 @@ QString CZaiElemRules::MakeAudioPath(
         return QString();
     QString strFolder = strControlFolder;
     if (!strAudioFolder.isEmpty()) {
-        const QString strAudio = QDir::fromNativeSeparators(strAudioFolder);
+        // Control files made on Windows separate folders with backslashes.
+        QString strAudio = strAudioFolder;
+        strAudio.replace(QLatin1Char('\\'), QLatin1Char('/'));
         strFolder = QDir::isAbsolutePath(strAudio) || strControlFolder.isEmpty()
             ? strAudio
             : QDir(strControlFolder).filePath(strAudio);
     }
     if (!strFolder.isEmpty() && !strFolder.endsWith(QLatin1Char('/')))
         strFolder += QLatin1Char('/');
-    const QString strBase = strFolder + QDir::fromNativeSeparators(strName);
+    const QString strBase = strFolder + QString(strName).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString strPath = strBase + QStringLiteral(".WAV");
     // Recordings copied to this system often carry the lower-case extension.
     if (!QFileInfo(strPath).isFile() && QFileInfo(strBase + QStringLiteral(".wav")).isFile())

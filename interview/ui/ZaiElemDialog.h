@@ -298,6 +298,8 @@ public:
     void InitSpeech();
     QString MakeAudioPath(const QString& strName) const;
     int GetAudioState() const { return m_nAudioState; }
+    // The item is being read and its answers are not all available yet.
+    bool IsReadingItem() const { return m_bSequenceShow; }
     bool IsSpeechOn() const { return m_bSpeechOn; }
     const std::vector<ZaiAudioPart>& AudioParts() const { return m_AudioParts; }
     const QString& ItemAudioPath() const { return m_strItemAudio; }
