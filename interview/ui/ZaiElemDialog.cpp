@@ -679,6 +679,7 @@ void CZaiElemDialog::LoadQuestionText(const QString& strRtf, bool bPictureLink)
     QString strText = strRtf;
     const DWORD dwLcid = m_pIntData && m_pIntData->GetDict() ? m_pIntData->GetDict()->GetVersion().dwLCID : 0;
     m_pQuestion->DDX(false, strText, dwLcid);
+    m_strShownPlain = m_pQuestion->toPlainText();
     if (bPictureLink && !m_Setup.settings.strViewPicture.isEmpty()) {
         QTextCursor cursor(m_pQuestion->document());
         cursor.movePosition(QTextCursor::End);
@@ -706,7 +707,7 @@ void CZaiElemDialog::ShowDataItem(CZicDataItems* pItem, CVekValue* pValue)
     LoadQuestionText(pItem->m_strQuestion, m_bHasPicture && (pItem->m_dwPictureFlags & 4) != 0);
     setUpdatesEnabled(false);
     BuildResponse();
-    PrepareItemAudio(pItem->m_strAudio, pItem->m_strQuestion);
+    PrepareItemAudio(pItem->m_strAudio);
     const CZicResponseItems* pResponse = pItem->GetResponseItems();
     if (m_bSoundBuild && !m_strItemSpeech.isEmpty() && m_Setup.settings.bReadChoices
         && pItem->m_nResponseKind == ZIC_RESP_SLIDE && pResponse && pResponse->GetResponseKind() == ZIC_RESP_SLIDE) {
@@ -728,7 +729,7 @@ void CZaiElemDialog::ShowInfoItem(CZicInfoItems* pItem)
     PlaceQuestion();
     LoadQuestionText(pItem->m_strText, m_bHasPicture && (pItem->m_dwPictureFlags & 4) != 0);
     setUpdatesEnabled(false);
-    PrepareItemAudio(pItem->m_strAudio, pItem->m_strText);
+    PrepareItemAudio(pItem->m_strAudio);
 }
 
 CVekVar* CZaiElemDialog::CurrentVar() const
@@ -1900,7 +1901,7 @@ void CZaiElemDialog::InitSpeech()
     m_bSpeechOn = true;
 }
 
-void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName, const QString& strRtf)
+void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName)
 {
     m_strItemAudio.clear();
     m_strItemSpeech.clear();
@@ -1910,9 +1911,9 @@ void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName, const QString
     const QString strPath = MakeAudioPath(strAudioName);
     if (!strPath.isEmpty() && QFileInfo(strPath).isFile())
         m_strItemAudio = strPath;
-    // The voice reads the words and its own tags; the other engine's bracket
-    // commands would be read out.
-    m_strItemSpeech = StripDECTalk(PlainText(strRtf, 0)).trimmed();
+    // The voice reads the words as shown and its own tags; the other
+    // engine's bracket commands would be read out.
+    m_strItemSpeech = StripDECTalk(m_strShownPlain).trimmed();
 }
 
 bool CZaiElemDialog::PlayAudioFile(const QString& strPath)

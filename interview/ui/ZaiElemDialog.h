@@ -387,7 +387,7 @@ protected:
     int AddElement(const ZaiElement& element);
     void FocusFirstAnswer();
     // The item's recording and spoken text, and whether the sequence enables the answers.
-    void PrepareItemAudio(const QString& strAudioName, const QString& strRtf);
+    void PrepareItemAudio(const QString& strAudioName);
     void EndSequence();
     void MakePartAvailable(QWidget* pControl);
     bool StoreCheckAll();
@@ -457,6 +457,7 @@ protected:
     UINT m_nItemCount = 0;
     bool m_bHasPicture = false;
     QString m_strShownText; // the item text as loaded, for a new font
+    QString m_strShownPlain; // its words, without the picture link
     bool m_bShownPictureLink = false;
     DWORD m_dwMask = 0; // check-all answers, bit i = answer i
 
