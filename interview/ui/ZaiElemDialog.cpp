@@ -39,9 +39,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
-#include <QTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -53,6 +52,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -324,20 +324,8 @@ bool CZaiElemDialog::Create(const ZaiScreenSetup& setup, CVekIntData* pIntData)
     }
 
     m_bSoundBuild = s.iMode == 4;
-    if (m_bSoundBuild) {
-        const ZaiSoundServices& services = SoundServices();
-        m_pPlayer = services.makePlayer ? services.makePlayer() : platform::audio::CreateAudioPlayer();
-        if (m_pPlayer) {
-            // The end of a recording stands for the media notification.
-            connect(m_pPlayer.get(), &platform::audio::AudioPlayer::Finished, this, [this] {
-                if (m_nAudioState == ZAI_AUDIO_RUNNING)
-                    SpeakItemText();
-            });
-            connect(m_pPlayer.get(), &platform::audio::AudioPlayer::Error, this,
-                [](const QString& strText) { platform::prompt().Show(strText, platform::Icon::Warning); });
-        }
+    if (m_bSoundBuild)
         InitSpeech();
-    }
 
     InitTouchKeyboard();
     SetColors(setup.colors, !setup.texture.isEmpty());
@@ -710,7 +698,8 @@ void CZaiElemDialog::ShowDataItem(CZicDataItems* pItem, CVekValue* pValue)
     PrepareItemAudio(pItem->m_strAudio);
     const CZicResponseItems* pResponse = pItem->GetResponseItems();
     if (m_bSoundBuild && !m_strItemSpeech.isEmpty() && m_Setup.settings.bReadChoices
-        && pItem->m_nResponseKind == ZIC_RESP_SLIDE && pResponse && pResponse->GetResponseKind() == ZIC_RESP_SLIDE) {
+        && pItem->m_nResponseKind == ZIC_RESP_SLIDE && pResponse
+        && pResponse->GetResponseKind() == ZIC_RESP_SLIDE) {
         const auto& slide = *static_cast<const CZicSlideItems*>(pResponse);
         std::vector<QString> points;
         for (const CListButton& point : slide.m_Points)
@@ -1889,7 +1878,8 @@ void CZaiElemDialog::InitSpeech()
     std::unique_ptr<platform::speech::Voice> pVoice;
     if (services.makeVoice)
         pVoice = services.makeVoice();
-    if (!m_voice.Create(std::move(pVoice)) || !m_voice.SelectVoice(m_Setup.strVoiceVendor, m_Setup.strVoiceName)) {
+    if (!m_voice.Create(std::move(pVoice))
+        || !m_voice.SelectVoice(m_Setup.strVoiceVendor, m_Setup.strVoiceName)) {
         platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
         return;
     }
@@ -1918,8 +1908,23 @@ void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName)
 
 bool CZaiElemDialog::PlayAudioFile(const QString& strPath)
 {
-    if (!m_pPlayer || strPath.isEmpty())
+    if (strPath.isEmpty())
         return false;
+    if (!m_pPlayer) {
+        // Made with the first recording: a questionnaire without recordings
+        // never opens the audio device.
+        const ZaiSoundServices& services = SoundServices();
+        m_pPlayer = services.makePlayer ? services.makePlayer() : platform::audio::CreateAudioPlayer();
+        if (!m_pPlayer)
+            return false;
+        // The end of a recording stands for the media notification.
+        connect(m_pPlayer.get(), &platform::audio::AudioPlayer::Finished, this, [this] {
+            if (m_nAudioState == ZAI_AUDIO_RUNNING)
+                SpeakItemText();
+        });
+        connect(m_pPlayer.get(), &platform::audio::AudioPlayer::Error, this,
+            [](const QString& strText) { platform::prompt().Show(strText, platform::Icon::Warning); });
+    }
     return m_pPlayer->Play(strPath);
 }
 

@@ -203,14 +203,15 @@ public:
     // folder, or the control file's audio folder, relative to it unless
     // absolute) + name + ".WAV"; empty for an empty name. A folder holding the
     // name with ".wav" in lower case gives that file.
-    static QString MakeAudioPath(const QString& strControlFolder, const QString& strAudioFolder,
-        const QString& strName);
+    static QString MakeAudioPath(
+        const QString& strControlFolder, const QString& strAudioFolder, const QString& strName);
     // Whether an audio name means "no audio" ("No Audio" in any case).
     static bool IsNoAudio(const QString& strName);
     // The spoken text of a scale question: the question text, then for every
     // point two blanks, its text and "."; last to first on a vertical scale.
     // The labels are escaped when the text goes to the voice as markup.
-    static QString SpokenScaleText(const QString& strQuestion, const std::vector<QString>& points, bool bVertical);
+    static QString SpokenScaleText(
+        const QString& strQuestion, const std::vector<QString>& points, bool bVertical);
 
     // Keyboard-locked (hidden-zone) mode: a self-interview whose control file
     // turns keyboard input off.

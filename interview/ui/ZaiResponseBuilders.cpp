@@ -2,8 +2,8 @@
 // answer layout.
 #include "interview/ui/ZaiResponseBuilders.h"
 
-#include "interview/engine/ZicListItems.h"
 #include "interview/engine/TextPrep.h"
+#include "interview/engine/ZicListItems.h"
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiDropList.h"

@@ -45,6 +45,7 @@ ZaiShellTraits CELMApp::ElmTraits()
     t.strMatchingFilter = QString::fromLatin1(elmstr::kMatchingFilter);
     t.strNoMatching = elmstr::Get(elmstr::IDS_NO_MATCHING_CONTROL);
     t.strSplashName = QStringLiteral("Vek ACASI");
+    t.strSplashLines = QStringLiteral("Audio Computer Administered Self Interview\nBrenlow Research");
     t.nAboutTemplate = 100;
     t.bSelfInterview = true;
     return t;

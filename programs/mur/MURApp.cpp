@@ -29,7 +29,7 @@ namespace {
 
 // The splash picture, drawn in the colours the display can show and handed
 // to the splash window as a bitmap file, as a resource would be.
-QByteArray SplashBitmap(const MurSplashChoice& choice, const QString& strName)
+QByteArray SplashBitmap(const MurSplashChoice& choice, const QString& strName, const QString& strLines)
 {
     QImage image(choice.size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -44,8 +44,7 @@ QByteArray SplashBitmap(const MurSplashChoice& choice, const QString& strName)
     font.setPointSize(12);
     font.setBold(false);
     painter.setFont(font);
-    painter.drawText(image.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter,
-        QStringLiteral("Brenlow Research"));
+    painter.drawText(image.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter, strLines);
     painter.end();
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     QImage reduced = indexed;
@@ -157,6 +156,7 @@ ZaiShellTraits CMURApp::MurTraits()
     t.strMatchingFilter = QString::fromLatin1(murstr::kMatchingFilter);
     t.strNoMatching = murstr::Get(murstr::IDS_NO_MATCHING_CONTROL);
     t.strSplashName = QStringLiteral("Vek CAPI");
+    t.strSplashLines = QStringLiteral("Computer Assisted Personal Interview\nBrenlow Research");
     t.nAboutTemplate = 191;
     return t;
 }
@@ -211,7 +211,8 @@ bool CMURApp::InitInstance(const QStringList& args)
     if (!bFile) {
         const QScreen* pScreen = QGuiApplication::primaryScreen();
         const int nDepth = pScreen ? pScreen->depth() : 32;
-        CSplash::SetBitmapResource(SplashBitmap(SplashChoice(nDepth), m_traits.strSplashName));
+        CSplash::SetBitmapResource(
+            SplashBitmap(SplashChoice(nDepth), m_traits.strSplashName, m_traits.strSplashLines));
         CSplash::SetTimeout(CSplash::kDefaultTimeoutMs);
     }
 
@@ -279,8 +280,8 @@ void CMURApp::StartFromCommandLine(const QString& strFile)
     m_strAdminPath = CMURRules::AdminPathOf(strControl);
     WriteSetting(QString::fromLatin1(MUR_ADMIN_PATH), m_strAdminPath);
     if (m_strDataFile.isEmpty()) {
-        platform::prompt().Show(
-            platform::FormatMessage(QString::fromLatin1(MSG_NOT_A_CONTROL_NAME), { strControl, m_traits.strExt }),
+        platform::prompt().Show(platform::FormatMessage(QString::fromLatin1(MSG_NOT_A_CONTROL_NAME),
+                                    { strControl, m_traits.strExt }),
             platform::Icon::Stop);
         return;
     }
@@ -297,8 +298,8 @@ int CMURApp::ExitInstance()
 bool CMURApp::ChooseInterviewFile(MurOpenChoice& choice)
 {
     const QString strInitial = CMURRules::InitialFileName(m_strControlFile, m_strAdminPath, m_traits.strExt);
-    CZaiOpenDlg dlg(true, m_traits.strExt, strInitial, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, m_traits.strOpenFilter,
-        m_pFrame.get());
+    CZaiOpenDlg dlg(true, m_traits.strExt, strInitial, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+        m_traits.strOpenFilter, m_pFrame.get());
     if (dlg.exec() != QDialog::Accepted)
         return false;
     choice.strPath = dlg.GetPathName();
@@ -340,8 +341,8 @@ bool CMURApp::SelectInterviewFiles()
         if (!strMatching.isEmpty() && QFileInfo(strMatching).isFile()) {
             m_strControlFile = strMatching;
         } else {
-            if (platform::prompt().Ask(m_traits.strNoMatching,
-                    platform::Buttons::OkCancel, platform::Icon::Warning)
+            if (platform::prompt().Ask(
+                    m_traits.strNoMatching, platform::Buttons::OkCancel, platform::Icon::Warning)
                 != platform::Button::Ok)
                 return false;
             const QString strChosen = ChooseMatchingControlFile();
@@ -353,8 +354,8 @@ bool CMURApp::SelectInterviewFiles()
         m_strControlFile = strPath;
         m_strDataFile = CMURRules::DataFileFor(strPath, m_traits.strExt);
         if (m_strDataFile.isEmpty()) {
-            platform::prompt().Show(
-                platform::FormatMessage(QString::fromLatin1(MSG_NOT_A_CONTROL_NAME), { strPath, m_traits.strExt }),
+            platform::prompt().Show(platform::FormatMessage(QString::fromLatin1(MSG_NOT_A_CONTROL_NAME),
+                                        { strPath, m_traits.strExt }),
                 platform::Icon::Stop);
             return false;
         }
@@ -387,7 +388,8 @@ bool CMURApp::BeginInterview()
     }
     // The self-interview's title never names the respondent's data file.
     if (!m_traits.bSelfInterview)
-        m_pFrame->setWindowTitle(m_traits.strTitle + QStringLiteral(" [") + strDataBase + QStringLiteral("]"));
+        m_pFrame->setWindowTitle(
+            m_traits.strTitle + QStringLiteral(" [") + strDataBase + QStringLiteral("]"));
     if (!m_pFrame->OpenInterview(strControlBase, strExt, strDataBase, m_bResume))
         return false;
     if (!m_pFrame->GetInterview() || !m_pFrame->GetInterview()->CreateScreen()) {

@@ -37,6 +37,7 @@ struct ZaiShellTraits
     QString strMatchingFilter; // the matching-control-file dialog's
     QString strNoMatching; // the message before it
     QString strSplashName; // the words on the splash picture
+    QString strSplashLines; // ... and the smaller lines under them
     int nAboutTemplate = 191;
     // The self-interview: a full screen without caption or border, shown half
     // a second before anything opens; the title stays; voices can be listed.

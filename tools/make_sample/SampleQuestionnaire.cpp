@@ -268,7 +268,8 @@ bool WriteSampleControlFile(const QString& path)
                           "value and a report. Select Next to begin."));
     // 1, 2
     b.Buttons(sex,
-        bSelf ? QStringLiteral("Are you a man or a woman?") : QStringLiteral("Is the respondent a man or a woman?"),
+        bSelf ? QStringLiteral("Are you a man or a woman?")
+              : QStringLiteral("Is the respondent a man or a woman?"),
         QChar(u'M'), QChar(u'F'), 0);
     b.Buttons(smoke, QStringLiteral("Do you smoke cigarettes?"), QChar(u'Y'), QChar(u'N'),
         kMove | kAllowDontKnow | kAllowRefuse);

@@ -45,6 +45,7 @@ protected:
             },
             [this] {
                 auto p = std::make_unique<FakeAudioPlayer>();
+                p->m_bFailPlay = bFailPlay;
                 pPlayer = p.get();
                 return std::unique_ptr<platform::audio::AudioPlayer>(std::move(p));
             },
@@ -65,7 +66,8 @@ protected:
         pScreen->SetControlFolder(m_dir.path() + QLatin1Char('/'));
         ASSERT_TRUE(pScreen->Create(setup, nullptr));
         ASSERT_NE(pVoice, nullptr);
-        ASSERT_NE(pPlayer, nullptr);
+        // The player is made with the first recording.
+        EXPECT_EQ(pPlayer, nullptr);
     }
 
     // A pick-one list question whose answers carry these audio names.
@@ -108,6 +110,7 @@ protected:
         s.strRepeat = QStringLiteral("Replay");
         return s;
     }();
+    bool bFailPlay = false;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped { &prompt };
     QPointer<FakeVoice> pVoice;
@@ -125,8 +128,8 @@ TEST_F(SoundScreen, AnswersAreReadInTurnAndBecomeAvailableAsTheyAreRead)
     // A recording, a missing recording, "no audio" in two spellings, and no
     // name on a question that asks for spoken answers.
     ShowList(QStringLiteral("Pick one"),
-        { QStringLiteral("HAVE"), QStringLiteral("GONE"), QStringLiteral("no audio"), QStringLiteral("NO AUDIO"),
-            QString() },
+        { QStringLiteral("HAVE"), QStringLiteral("GONE"), QStringLiteral("no audio"),
+            QStringLiteral("NO AUDIO"), QString() },
         ZAI_ITEM_SPEAK_ANSWERS);
     const std::vector<ZaiAudioPart>& parts = pScreen->AudioParts();
     ASSERT_EQ(parts.size(), 5u);
@@ -146,7 +149,8 @@ TEST_F(SoundScreen, AnswersAreReadInTurnAndBecomeAvailableAsTheyAreRead)
     EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_RUNNING);
 
     pVoice->EndSpeech();
-    QTRY_COMPARE(pPlayer->m_aPlayed, QStringList { Path(QStringLiteral("HAVE.WAV")) });
+    QTRY_VERIFY(pPlayer != nullptr);
+    EXPECT_EQ(pPlayer->m_aPlayed, QStringList { Path(QStringLiteral("HAVE.WAV")) });
     EXPECT_TRUE(Answer(0)->isEnabled());
     EXPECT_FALSE(Answer(1)->isEnabled());
 
@@ -198,8 +202,8 @@ TEST_F(SoundScreen, ReplayDuringSpeechSkipsThePurgedEndAndTheNextEndGoesOn)
 
 TEST_F(SoundScreen, AnItemRecordingThatDoesNotPlayIsSpokenFromItsText)
 {
+    bFailPlay = true;
     Make();
-    pPlayer->m_bFailPlay = true;
     auto item = std::make_unique<CZicDataItems>();
     item->m_strQuestion = QStringLiteral("Heard anyway");
     item->m_strAudio = QStringLiteral("HAVE");
@@ -208,6 +212,7 @@ TEST_F(SoundScreen, AnItemRecordingThatDoesNotPlayIsSpokenFromItsText)
     pList->m_Choices.emplace_back(1, QStringLiteral("One"));
     pScreen->ShowQuestion(item.get(), nullptr, 0);
     EXPECT_EQ(pScreen->ItemAudioPath(), Path(QStringLiteral("HAVE.WAV")));
+    ASSERT_NE(pPlayer, nullptr);
     EXPECT_EQ(pPlayer->m_aPlayed, QStringList { Path(QStringLiteral("HAVE.WAV")) });
     EXPECT_EQ(Spoken(), QStringList { QStringLiteral("Heard anyway") });
 
@@ -230,7 +235,7 @@ TEST_F(SoundScreen, AnItemWithNoAudioInAnyCaseIsSilentAndItsAnswersAreAvailable)
         pScreen->ShowQuestion(item.get(), nullptr, 0);
         QTRY_VERIFY(!pScreen->IsReadingItem());
         EXPECT_TRUE(pVoice->m_aSpoken.isEmpty()) << name;
-        EXPECT_TRUE(pPlayer->m_aPlayed.isEmpty()) << name;
+        EXPECT_EQ(pPlayer, nullptr) << name;
         EXPECT_TRUE(Answer(0)->isEnabled()) << name;
         EXPECT_FALSE(pScreen->FixedButton(ZAI_FIXED_REPLAY)->isEnabled()) << name;
         pScreen.reset();
@@ -253,7 +258,8 @@ TEST_F(SoundScreen, AVerticalScaleSpeaksItsPointsLastToFirstAfterTheQuestion)
             pSlide->m_Points.emplace_back(i, QStringLiteral("P%1").arg(i));
         pScreen->ShowQuestion(item.get(), nullptr, 0);
         EXPECT_EQ(pScreen->ItemSpokenText(),
-            bVertical ? QStringLiteral("How sure?  P3.  P2.  P1.") : QStringLiteral("How sure?  P1.  P2.  P3."));
+            bVertical ? QStringLiteral("How sure?  P3.  P2.  P1.")
+                      : QStringLiteral("How sure?  P1.  P2.  P3."));
         pScreen->EndItem(ZAI_NEXT);
     }
 }
@@ -263,8 +269,8 @@ TEST(ZaiElemRules, SpokenScalePointsAreEscapedInsideMarkup)
     EXPECT_EQ(CZaiElemRules::SpokenScaleText(QStringLiteral("Rate"), { QStringLiteral("a<b") }, false),
         QStringLiteral("Rate  a<b."));
     // In a question sent as markup a label's signs stay words, never tags.
-    EXPECT_EQ(CZaiElemRules::SpokenScaleText(
-                  QStringLiteral("<emph>Rate</emph>"), { QStringLiteral("<1>"), QStringLiteral("R&D") }, true),
+    EXPECT_EQ(CZaiElemRules::SpokenScaleText(QStringLiteral("<emph>Rate</emph>"),
+                  { QStringLiteral("<1>"), QStringLiteral("R&D") }, true),
         QStringLiteral("<emph>Rate</emph>  R&amp;D.  &lt;1&gt;."));
 }
 
@@ -289,7 +295,8 @@ TEST_P(AudioPathTest, MediaFolderNameAndExtension)
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioPathTest,
     testing::Values(AudioPathCase { "", "", "" }, AudioPathCase { "", "Q1", "/q/Q1.WAV" },
-        AudioPathCase { "media", "Q1", "/q/media/Q1.WAV" }, AudioPathCase { "media\\sub", "Q1", "/q/media/sub/Q1.WAV" },
+        AudioPathCase { "media", "Q1", "/q/media/Q1.WAV" },
+        AudioPathCase { "media\\sub", "Q1", "/q/media/sub/Q1.WAV" },
         AudioPathCase { "/m", "Q1", "/m/Q1.WAV" }, AudioPathCase { "/m/", "Q1", "/m/Q1.WAV" }));
 
 TEST(ZaiElemRules, NoAudioIsRecognisedInAnyCase)

@@ -20,6 +20,7 @@
 #include "platform/ui/Speech.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -59,8 +60,9 @@ public:
         texts.append(text);
         if (text == QLatin1String(kContinueNew) || text == QLatin1String(kContinueAnother))
             return platform::Button::No;
-        return buttons == platform::Buttons::Ok || buttons == platform::Buttons::OkCancel ? platform::Button::Ok
-                                                                                           : platform::Button::Yes;
+        return buttons == platform::Buttons::Ok || buttons == platform::Buttons::OkCancel
+            ? platform::Button::Ok
+            : platform::Button::Yes;
     }
     QStringList texts;
 };
@@ -256,6 +258,11 @@ TEST_F(ElmProgram, TheFrameIsFullScreenWithoutFrameAndOpensTheFileHalfASecondAft
         EXPECT_TRUE(pFrame->isFullScreen()) << bFile;
         EXPECT_EQ(pFrame->windowTitle(), QStringLiteral(" Vek Audio Computer Administered Self Interview"));
         if (!bFile) {
+            // The Tools menu lists the installed voices.
+            bool bVoices = false;
+            for (QAction* pAction : pFrame->findChildren<QAction*>())
+                bVoices = bVoices || pAction->text() == QStringLiteral("List Text-to-Speech &Voices...");
+            EXPECT_TRUE(bVoices);
             app.ExitInstance();
             continue;
         }
@@ -308,14 +315,18 @@ TEST_F(ElmProgram, AControlFileWithAnotherExtensionIsRefusedWithAMessage)
 
 TEST(ElmRules, DataFilesAndAdminPathsOfElmControlFiles)
 {
-    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.ELM"), QStringLiteral("ELM")), QStringLiteral("/p/s.ARN"));
-    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.elm"), QStringLiteral("ELM")), QStringLiteral("/p/s.ARN"));
+    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.ELM"), QStringLiteral("ELM")),
+        QStringLiteral("/p/s.ARN"));
+    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.elm"), QStringLiteral("ELM")),
+        QStringLiteral("/p/s.ARN"));
     EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/study"), QStringLiteral("ELM")), QString());
     EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.MUR"), QStringLiteral("ELM")), QString());
-    EXPECT_EQ(CMURRules::ControlFileFor(QStringLiteral("/p/s.arn"), QStringLiteral("ELM")), QStringLiteral("/p/s.ELM"));
+    EXPECT_EQ(CMURRules::ControlFileFor(QStringLiteral("/p/s.arn"), QStringLiteral("ELM")),
+        QStringLiteral("/p/s.ELM"));
     EXPECT_EQ(CMURRules::AdminPathOf(QStringLiteral("s.ELM")), QStringLiteral("."));
     EXPECT_EQ(CMURRules::AdminPathOf(QStringLiteral("/p/s.ELM")), QStringLiteral("/p"));
-    EXPECT_EQ(CMURRules::InitialFileName(QString(), QString(), QStringLiteral("ELM")), QStringLiteral("./*.ELM"));
+    EXPECT_EQ(
+        CMURRules::InitialFileName(QString(), QString(), QStringLiteral("ELM")), QStringLiteral("./*.ELM"));
     EXPECT_EQ(CELMApp::SplashFor(8, false).nResource, 181);
     EXPECT_EQ(CELMApp::SplashFor(4, true).nResource, 103);
     EXPECT_EQ(CELMApp::SplashFor(4, false).nResource, 179);
