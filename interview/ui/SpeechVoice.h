@@ -2,6 +2,7 @@
 // events.
 #pragma once
 
+#include "interview/ui/WindowMessage.h"
 #include "platform/Types.h"
 #include "platform/ui/Speech.h"
 
@@ -19,7 +20,7 @@ class CSpeechVoice : public QObject
     Q_OBJECT
 public:
     // The screen's event for "a spoken text has ended" (wParam and lParam 0).
-    static constexpr int WM_SPEECH_END = 0x466;
+    static constexpr int WM_SPEECH_END = CWindowMessage::WM_SPEECH_END;
     // The vendor whose voices read "<" and ">" through their own math markup.
     static constexpr char kNaturalVendor[] = "AT&T Labs";
 

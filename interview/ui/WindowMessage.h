@@ -15,6 +15,10 @@ class CWindowMessage : public QEvent
 public:
     // The splash window has gone.
     static constexpr int WM_SPLASH_HIDDEN = 0x4C8;
+    // Start the question screen's audio sequence (wParam 1: go on with the answers).
+    static constexpr int WM_PLAY_AUDIO = 0x464;
+    // A spoken text has ended (wParam and lParam 0).
+    static constexpr int WM_SPEECH_END = 0x466;
     // A rich-text control took the focus (wParam: the control) / lost it or went away.
     static constexpr int WM_RICHEDIT_FOCUS = 45297;
     static constexpr int WM_RICHEDIT_KILLFOCUS = 45298;

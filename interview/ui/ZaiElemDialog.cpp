@@ -6,6 +6,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "interview/engine/TextPrep.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicInfoItems.h"
 #include "interview/engine/ZicListItems.h"
@@ -31,12 +32,15 @@
 #include "interview/ui/ZaiTipLauncher.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
+#include "platform/ui/AudioPlayer.h"
 #include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/Rtf.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -48,12 +52,18 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr char kNoAudio[] = "No Audio"; // 19008
+ZaiSoundServices& SoundServices()
+{
+    static ZaiSoundServices services;
+    return services;
+}
+
 constexpr char kMsgZoneExit[] = "Press Alt + F4 to exit."; // 19041
 constexpr char kMsgZoneComment[] = "Press Ctrl + C to enter interviewer comments."; // 19042
 constexpr char kMsgZoneNoRefusal[] = "Refuse to Answer is not an allowable response here."; // 19043
@@ -312,6 +322,10 @@ bool CZaiElemDialog::Create(const ZaiScreenSetup& setup, CVekIntData* pIntData)
         m_pProgress->setValue(0);
         m_pProgress->setProperty("controlId", ZAI_ID_PROGRESS);
     }
+
+    m_bSoundBuild = s.iMode == 4;
+    if (m_bSoundBuild)
+        InitSpeech();
 
     InitTouchKeyboard();
     SetColors(setup.colors, !setup.texture.isEmpty());
@@ -653,6 +667,7 @@ void CZaiElemDialog::LoadQuestionText(const QString& strRtf, bool bPictureLink)
     QString strText = strRtf;
     const DWORD dwLcid = m_pIntData && m_pIntData->GetDict() ? m_pIntData->GetDict()->GetVersion().dwLCID : 0;
     m_pQuestion->DDX(false, strText, dwLcid);
+    m_strShownPlain = m_pQuestion->toPlainText();
     if (bPictureLink && !m_Setup.settings.strViewPicture.isEmpty()) {
         QTextCursor cursor(m_pQuestion->document());
         cursor.movePosition(QTextCursor::End);
@@ -673,13 +688,24 @@ void CZaiElemDialog::ShowDataItem(CZicDataItems* pItem, CVekValue* pValue)
     m_pInfo = nullptr;
     m_pValue = pValue;
     m_dwItemFlags = pItem->m_dwFlags;
-    m_bNoAudio = pItem->m_strAudio == QLatin1String(kNoAudio);
+    m_bNoAudio = CZaiElemRules::IsNoAudio(pItem->m_strAudio);
 
     ShowPicture(pItem->m_strPicture, pItem->m_dwPictureFlags);
     PlaceQuestion();
     LoadQuestionText(pItem->m_strQuestion, m_bHasPicture && (pItem->m_dwPictureFlags & 4) != 0);
     setUpdatesEnabled(false);
     BuildResponse();
+    PrepareItemAudio(pItem->m_strAudio);
+    const CZicResponseItems* pResponse = pItem->GetResponseItems();
+    if (m_bSoundBuild && !m_strItemSpeech.isEmpty() && m_Setup.settings.bReadChoices
+        && pItem->m_nResponseKind == ZIC_RESP_SLIDE && pResponse
+        && pResponse->GetResponseKind() == ZIC_RESP_SLIDE) {
+        const auto& slide = *static_cast<const CZicSlideItems*>(pResponse);
+        std::vector<QString> points;
+        for (const CListButton& point : slide.m_Points)
+            points.push_back(FillAnswerText(point.m_strLabel));
+        m_strItemSpeech = CZaiElemRules::SpokenScaleText(m_strItemSpeech, points, (slide.m_dwFlags & 1) != 0);
+    }
 }
 
 void CZaiElemDialog::ShowInfoItem(CZicInfoItems* pItem)
@@ -687,11 +713,12 @@ void CZaiElemDialog::ShowInfoItem(CZicInfoItems* pItem)
     m_pInfo = pItem;
     m_pItem = nullptr;
     m_dwItemFlags = pItem->m_dwFlags;
-    m_bNoAudio = pItem->m_strAudio == QLatin1String(kNoAudio);
+    m_bNoAudio = CZaiElemRules::IsNoAudio(pItem->m_strAudio);
     ShowPicture(pItem->m_strPicture, pItem->m_dwPictureFlags);
     PlaceQuestion();
     LoadQuestionText(pItem->m_strText, m_bHasPicture && (pItem->m_dwPictureFlags & 4) != 0);
     setUpdatesEnabled(false);
+    PrepareItemAudio(pItem->m_strAudio);
 }
 
 CVekVar* CZaiElemDialog::CurrentVar() const
@@ -726,6 +753,8 @@ void CZaiElemDialog::BuildResponse()
     ctx.answerFont = m_fontAnswer;
     ctx.dwItemFlags = m_dwItemFlags;
     ctx.fillAnswerText = [this](const QString& s) { return FillAnswerText(s); };
+    if (m_bSoundBuild)
+        ctx.makeAudioPath = [this](const QString& s) { return MakeAudioPath(s); };
 
     if (nKind >= ZIC_RESP_KEYPAD) {
         if (!BuildEntryResponse(nKind, pResponse, ctx)) {
@@ -794,6 +823,7 @@ void CZaiElemDialog::BuildResponse()
             e.pControl->show();
     }
     m_pRecordedFocus = controls.pFocus;
+    m_AudioParts.insert(m_AudioParts.end(), controls.audioParts.begin(), controls.audioParts.end());
     // Next waits for an answer unless one is recorded, or nothing checked is one.
     m_bNextHiddenUntilAnswer = m_bNextGathers && !bAnswered && !bEmptyAllowed;
 }
@@ -1015,24 +1045,49 @@ void CZaiElemDialog::BuildPlaceholder(UINT nKind)
 
 void CZaiElemDialog::FinishShow()
 {
-    EnableFixedButtons(m_dwItemFlags, false);
+    // A self-interview item is read first: its answers and buttons become
+    // available as the sequence reaches them, unless the item says otherwise.
+    const DWORD dwNoSequence = m_pItem ? (1u | ZAI_ITEM_NEXT) : 1u;
+    m_bSequenceShow = m_bSoundBuild && (m_dwItemFlags & dwNoSequence) == 0;
+    EnableFixedButtons(m_dwItemFlags, m_bSequenceShow);
     EnableElements();
+    if (m_bSequenceShow) {
+        for (const ZaiAudioPart& part : m_AudioParts) {
+            if (part.pControl)
+                part.pControl->setEnabled(false);
+        }
+    }
     setUpdatesEnabled(true);
     update();
     m_bStop = false;
     m_bEndPending = false;
     m_nResult = ZAI_NEXT;
     CZaiTextButton* pNext = FixedButton(ZAI_FIXED_NEXT);
-    if (pNext && pNext->isVisible() && pNext->isEnabled())
+    if (m_bSequenceShow)
+        setFocus();
+    else if (pNext && pNext->isVisible() && pNext->isEnabled())
         pNext->setFocus();
     else
         FocusFirstAnswer();
     if (m_pItem) {
         // Once per item: the answer language's keyboard layout.
         platform::keyboard::LoadLayout(AnswerLcid());
-        ShowCurrentValue();
+        if (!m_bSequenceShow)
+            ShowCurrentValue();
     }
     emit ItemShown();
+    if (!m_bSoundBuild)
+        return;
+    ++m_nShowSerial;
+    m_nNextPart = 0;
+    if (m_bSequenceShow) {
+        // The sequence starts 100 ms after the screen has been painted.
+        m_bStartAfterPaint = true;
+        if (!isVisible())
+            paintEvent(nullptr);
+    } else {
+        StartAudio(false);
+    }
 }
 
 void CZaiElemDialog::FocusFirstAnswer()
@@ -1161,6 +1216,13 @@ void CZaiElemDialog::EndItem(int nResult)
     m_bStop = true;
     m_bDocumentWait = false;
     m_bEndPending = false;
+    if (m_bSoundBuild) {
+        m_bStartAfterPaint = false;
+        m_bSequenceShow = false;
+        ++m_nShowSerial;
+        StopAudio();
+        StopSpeech();
+    }
     if (m_pTip)
         m_pTip->Close();
     if (m_pPicture)
@@ -1247,9 +1309,14 @@ void CZaiElemDialog::OnNext()
 
 void CZaiElemDialog::OnReplay()
 {
-    // Without audio or speech (not built in this screen), Replay shows the
-    // recorded answer again.
-    if (!m_bStop && m_pItem)
+    if (m_bStop)
+        return;
+    if (m_bSoundBuild) {
+        StopAudio();
+        StopSpeech();
+        StartAudio(false);
+    }
+    if (m_pItem)
         ShowCurrentValue();
 }
 
@@ -1541,6 +1608,19 @@ bool CZaiElemDialog::event(QEvent* pEvent)
             if (m_bKeyboardLocked)
                 setFocus();
             return true;
+        case CWindowMessage::WM_PLAY_AUDIO:
+            // lParam: the show it was put off for; a later item has its own start.
+            if (m_bSoundBuild && !m_bStop && static_cast<unsigned>(lParam) == m_nShowSerial)
+                StartAudio(wParam != 0);
+            return true;
+        case CWindowMessage::WM_SPEECH_END:
+            if (m_nAudioState == ZAI_AUDIO_RUNNING)
+                SpeakItemText();
+            else if (m_nAudioState == ZAI_AUDIO_SKIP_END)
+                m_nAudioState = ZAI_AUDIO_RUNNING;
+            else
+                m_nAudioState = ZAI_AUDIO_IDLE;
+            return true;
         default:
             break;
         }
@@ -1701,6 +1781,16 @@ void CZaiElemDialog::Act(const ZaiInputResult& action)
 
 void CZaiElemDialog::paintEvent(QPaintEvent*)
 {
+    if (m_bStartAfterPaint) {
+        m_bStartAfterPaint = false;
+        const unsigned nShow = m_nShowSerial;
+        QTimer::singleShot(100, this, [this, nShow] {
+            if (!m_bStop && nShow == m_nShowSerial)
+                StartAudio(true);
+        });
+        if (!isVisible())
+            return;
+    }
     QPainter painter(this);
     if (!m_Background.isNull())
         painter.drawPixmap(0, 0, m_Background);
@@ -1721,4 +1811,237 @@ void CZaiElemDialog::closeEvent(QCloseEvent* pEvent)
     // confirmation and the screen stays until it ends.
     pEvent->ignore();
     EndItem(ZAI_QUIT);
+}
+
+// ---- audio and speech ----
+
+QString CZaiElemRules::MakeAudioPath(
+    const QString& strControlFolder, const QString& strAudioFolder, const QString& strName)
+{
+    if (strName.isEmpty())
+        return QString();
+    QString strFolder = strControlFolder;
+    if (!strAudioFolder.isEmpty()) {
+        // Control files made on Windows separate folders with backslashes.
+        QString strAudio = strAudioFolder;
+        strAudio.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        strFolder = QDir::isAbsolutePath(strAudio) || strControlFolder.isEmpty()
+            ? strAudio
+            : QDir(strControlFolder).filePath(strAudio);
+    }
+    if (!strFolder.isEmpty() && !strFolder.endsWith(QLatin1Char('/')))
+        strFolder += QLatin1Char('/');
+    const QString strBase = strFolder + QString(strName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString strPath = strBase + QStringLiteral(".WAV");
+    // Recordings copied to this system often carry the lower-case extension.
+    if (!QFileInfo(strPath).isFile() && QFileInfo(strBase + QStringLiteral(".wav")).isFile())
+        return strBase + QStringLiteral(".wav");
+    return strPath;
+}
+
+bool CZaiElemRules::IsNoAudio(const QString& strName)
+{
+    return strName.compare(QLatin1String(ZAI_NO_AUDIO), Qt::CaseInsensitive) == 0;
+}
+
+QString CZaiElemRules::SpokenScaleText(
+    const QString& strQuestion, const std::vector<QString>& points, bool bVertical)
+{
+    // Labels are plain text: inside markup their signs must stay words.
+    const bool bMarkup = CSpeechVoice::HasMarkup(strQuestion);
+    QString strText = strQuestion;
+    const std::size_t nCount = points.size();
+    for (std::size_t k = 0; k < nCount; ++k) {
+        const QString& strPoint = points[bVertical ? nCount - 1 - k : k];
+        strText += QStringLiteral("  ") + (bMarkup ? CSpeechVoice::EscapeText(strPoint) : strPoint)
+            + QLatin1Char('.');
+    }
+    return strText;
+}
+
+void CZaiElemDialog::SetSoundServices(ZaiSoundServices services)
+{
+    SoundServices() = std::move(services);
+}
+
+QString CZaiElemDialog::MakeAudioPath(const QString& strName) const
+{
+    return CZaiElemRules::MakeAudioPath(m_strControlFolder, m_Setup.settings.strAudioFolder, strName);
+}
+
+void CZaiElemDialog::InitSpeech()
+{
+    m_bSpeechOn = false;
+    if (!m_Setup.settings.bSpeechFallback)
+        return;
+    const ZaiSoundServices& services = SoundServices();
+    std::unique_ptr<platform::speech::Voice> pVoice;
+    if (services.makeVoice)
+        pVoice = services.makeVoice();
+    if (!m_voice.Create(std::move(pVoice))
+        || !m_voice.SelectVoice(m_Setup.strVoiceVendor, m_Setup.strVoiceName)) {
+        platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
+        return;
+    }
+    m_voice.ChooseMarkup();
+    if (!m_voice.SetNotifyWindow(this)) {
+        platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
+        return;
+    }
+    m_bSpeechOn = true;
+}
+
+void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName)
+{
+    m_strItemAudio.clear();
+    m_strItemSpeech.clear();
+    m_nNextPart = 0;
+    if (!m_bSoundBuild || CZaiElemRules::IsNoAudio(strAudioName))
+        return;
+    const QString strPath = MakeAudioPath(strAudioName);
+    if (!strPath.isEmpty() && QFileInfo(strPath).isFile())
+        m_strItemAudio = strPath;
+    // The voice reads the words as shown and its own tags; the other
+    // engine's bracket commands would be read out.
+    m_strItemSpeech = StripDECTalk(m_strShownPlain).trimmed();
+}
+
+bool CZaiElemDialog::PlayAudioFile(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return false;
+    if (!m_pPlayer) {
+        // Made with the first recording: a questionnaire without recordings
+        // never opens the audio device.
+        const ZaiSoundServices& services = SoundServices();
+        m_pPlayer = services.makePlayer ? services.makePlayer() : platform::audio::CreateAudioPlayer();
+        if (!m_pPlayer)
+            return false;
+        // The end of a recording stands for the media notification.
+        connect(m_pPlayer.get(), &platform::audio::AudioPlayer::Finished, this, [this] {
+            if (m_nAudioState == ZAI_AUDIO_RUNNING)
+                SpeakItemText();
+        });
+        connect(m_pPlayer.get(), &platform::audio::AudioPlayer::Error, this,
+            [](const QString& strText) { platform::prompt().Show(strText, platform::Icon::Warning); });
+    }
+    return m_pPlayer->Play(strPath);
+}
+
+void CZaiElemDialog::StopAudio()
+{
+    if (m_pPlayer && m_pPlayer->IsPlaying())
+        m_pPlayer->Stop();
+    m_bAudioMode = false;
+    m_nAudioState = ZAI_AUDIO_IDLE;
+}
+
+bool CZaiElemDialog::Speak(const QString& strText)
+{
+    if (!m_bSpeechOn || !m_voice.GetVoice())
+        return false;
+    if (!m_voice.Speak(strText)) {
+        platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void CZaiElemDialog::StopSpeech()
+{
+    if (m_bSpeechOn && m_voice.GetVoice() && m_voice.IsSpeaking()) {
+        if (!m_voice.Stop())
+            platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
+        m_nAudioState = ZAI_AUDIO_STOPPED;
+    } else {
+        m_nAudioState = ZAI_AUDIO_IDLE;
+    }
+}
+
+void CZaiElemDialog::StartAudio(bool bContinue)
+{
+    if (m_pPlayer && m_pPlayer->IsPlaying()) {
+        // The device is still busy: try again in half a second, without
+        // holding up the window.
+        const unsigned nShow = m_nShowSerial;
+        QTimer::singleShot(500, this, [this, nShow, bContinue] {
+            CZaiParamMessage::Post(this, CWindowMessage::WM_PLAY_AUDIO, bContinue ? 1 : 0, nShow);
+        });
+        return;
+    }
+    const bool bWasStopped = m_nAudioState == ZAI_AUDIO_STOPPED;
+    bool bStarted = false;
+    m_bAudioMode = false;
+    if (!m_strItemAudio.isEmpty()) {
+        bStarted = PlayAudioFile(m_strItemAudio);
+        m_bAudioMode = bStarted;
+    }
+    // A recording that does not play is read from the text instead.
+    if (!bStarted && !m_strItemSpeech.isEmpty())
+        bStarted = Speak(m_strItemSpeech);
+    m_nNextPart = 0;
+    if (m_AudioParts.empty() && !bContinue)
+        m_nAudioState = ZAI_AUDIO_IDLE;
+    else
+        m_nAudioState = bWasStopped ? ZAI_AUDIO_SKIP_END : ZAI_AUDIO_RUNNING;
+    // Nothing to wait for: the parts follow at once.
+    if (!bStarted && m_nAudioState != ZAI_AUDIO_IDLE)
+        SpeakItemText();
+}
+
+void CZaiElemDialog::MakePartAvailable(QWidget* pControl)
+{
+    if (!pControl)
+        return;
+    for (std::size_t i = ZAI_FIXED_COUNT; i < m_Elements.size(); ++i) {
+        if (m_Elements[i].pControl.data() == pControl && (m_Elements[i].dwFlags & ZAI_ELEM_STAYS_DISABLED)) {
+            pControl->setFocus();
+            return;
+        }
+    }
+    pControl->setEnabled(true);
+}
+
+void CZaiElemDialog::SpeakItemText()
+{
+    if (m_bStop) {
+        m_nAudioState = ZAI_AUDIO_IDLE;
+        return;
+    }
+    if (m_bSequenceShow)
+        setFocus();
+    while (m_nNextPart < m_AudioParts.size()) {
+        const ZaiAudioPart part = m_AudioParts[m_nNextPart++];
+        bool bStarted = false;
+        if (!part.bSpeech) {
+            bStarted = PlayAudioFile(part.strAudio);
+            m_bAudioMode = bStarted;
+            if (!bStarted && !part.strText.trimmed().isEmpty())
+                bStarted = Speak(StripSpeechMarkup(part.strText));
+        } else if (!part.strText.trimmed().isEmpty()) {
+            bStarted = Speak(part.strText);
+        }
+        MakePartAvailable(part.pControl);
+        if (bStarted)
+            return;
+    }
+    m_nAudioState = ZAI_AUDIO_IDLE;
+    if (m_bSequenceShow)
+        EndSequence();
+}
+
+void CZaiElemDialog::EndSequence()
+{
+    m_bSequenceShow = false;
+    EnableFixedButtons(m_dwItemFlags, false);
+    EnableElements();
+    for (const ZaiAudioPart& part : m_AudioParts)
+        MakePartAvailable(part.pControl);
+    CZaiTextButton* pNext = FixedButton(ZAI_FIXED_NEXT);
+    if (pNext && pNext->isVisible() && pNext->isEnabled())
+        pNext->setFocus();
+    else
+        FocusFirstAnswer();
+    if (m_pItem)
+        ShowCurrentValue();
 }

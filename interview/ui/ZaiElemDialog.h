@@ -7,6 +7,7 @@
 #include "interview/engine/ZicGlobalItems.h"
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/BackgroundTexture.h"
+#include "interview/ui/SpeechVoice.h"
 #include "interview/ui/ZaiKeyMap.h"
 #include "interview/ui/ZaiRangeMessage.h"
 #include "interview/ui/ZaiScaleRankResponses.h"
@@ -22,7 +23,13 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
+
+namespace platform::audio {
+class AudioPlayer;
+}
 
 class CVekValue;
 class CVekVar;
@@ -134,6 +141,22 @@ struct ZaiFixedInputs
     bool bHasReplay = false; // self-interview screens have a Replay button
 };
 
+// Where a self-interview screen gets its player and voice. Empty factories
+// take the installed ones; tests and machines without sound put theirs in.
+struct ZaiSoundServices
+{
+    std::function<std::unique_ptr<platform::speech::Voice>()> makeVoice;
+    std::function<std::unique_ptr<platform::audio::AudioPlayer>()> makePlayer;
+};
+
+// The states of the audio sequence.
+enum ZaiAudioState {
+    ZAI_AUDIO_IDLE = 0,
+    ZAI_AUDIO_RUNNING = 1, // the next end goes on with the parts
+    ZAI_AUDIO_SKIP_END = 2, // a stopped speech still reports its end: skip it, then running
+    ZAI_AUDIO_STOPPED = 3, // the next end is ignored
+};
+
 // The screen's rules, apart from any window.
 class CZaiElemRules
 {
@@ -175,6 +198,20 @@ public:
     static bool IsPlaceholderKind(UINT nKind) { return nKind < ZIC_RESP_BUTTONS || nKind > ZIC_RESP_PATTERN; }
     // The text of a placeholder control.
     static QString PlaceholderText(UINT nKind);
+
+    // The recording of an audio name: the media folder (the control file's
+    // folder, or the control file's audio folder, relative to it unless
+    // absolute) + name + ".WAV"; empty for an empty name. A folder holding the
+    // name with ".wav" in lower case gives that file.
+    static QString MakeAudioPath(
+        const QString& strControlFolder, const QString& strAudioFolder, const QString& strName);
+    // Whether an audio name means "no audio" ("No Audio" in any case).
+    static bool IsNoAudio(const QString& strName);
+    // The spoken text of a scale question: the question text, then for every
+    // point two blanks, its text and "."; last to first on a vertical scale.
+    // The labels are escaped when the text goes to the voice as markup.
+    static QString SpokenScaleText(
+        const QString& strQuestion, const std::vector<QString>& points, bool bVertical);
 
     // Keyboard-locked (hidden-zone) mode: a self-interview whose control file
     // turns keyboard input off.
@@ -244,6 +281,32 @@ public:
     int FormatRangeMessage(const CVekVar* pPartVar, int nButtons, const QString& strMessage, UINT nPicture,
         bool bInsert, const ZaiRange& range);
     QString FillAnswerText(const QString& strText);
+
+    // ---- audio and speech (self-interview screens) ----
+    static void SetSoundServices(ZaiSoundServices services);
+    // Starts the item's recording or spoken text, then (bContinue) the parts.
+    // A device still playing puts the start off by 500 ms.
+    void StartAudio(bool bContinue);
+    bool PlayAudioFile(const QString& strPath);
+    void StopAudio();
+    bool Speak(const QString& strText);
+    void StopSpeech();
+    // The sequence step: the next part is played or spoken, its control made
+    // available; at the end the recorded answer is shown.
+    void SpeakItemText();
+    // Creates the voice when the control file turns speech on; a failure is
+    // shown once and speech stays off.
+    void InitSpeech();
+    QString MakeAudioPath(const QString& strName) const;
+    int GetAudioState() const { return m_nAudioState; }
+    // The item is being read and its answers are not all available yet.
+    bool IsReadingItem() const { return m_bSequenceShow; }
+    bool IsSpeechOn() const { return m_bSpeechOn; }
+    const std::vector<ZaiAudioPart>& AudioParts() const { return m_AudioParts; }
+    const QString& ItemAudioPath() const { return m_strItemAudio; }
+    const QString& ItemSpokenText() const { return m_strItemSpeech; }
+    platform::audio::AudioPlayer* AudioPlayer() const { return m_pPlayer.get(); }
+    platform::speech::Voice* Voice() const { return m_voice.GetVoice(); }
 
     // ---- message handlers ----
     void OnChoice(qintptr nAnswer);
@@ -324,6 +387,10 @@ protected:
     DWORD AnswerLcid() const;
     int AddElement(const ZaiElement& element);
     void FocusFirstAnswer();
+    // The item's recording and spoken text, and whether the sequence enables the answers.
+    void PrepareItemAudio(const QString& strAudioName);
+    void EndSequence();
+    void MakePartAvailable(QWidget* pControl);
     bool StoreCheckAll();
     bool StoreDropList();
     CVekVar* CurrentVar() const;
@@ -365,8 +432,21 @@ protected:
     ZaiScaleControls m_Scale;
     ZaiRankControls m_Rank;
     ZaiTextControls m_Text;
-    // The answers' recordings or texts; this screen plays no audio, they are kept for a player.
+    // The answers' recordings or texts, in the order they are read.
     std::vector<ZaiAudioPart> m_AudioParts;
+    std::size_t m_nNextPart = 0;
+    // Audio and speech.
+    bool m_bSoundBuild = false; // a self-interview screen
+    bool m_bSpeechOn = false;
+    CSpeechVoice m_voice;
+    std::unique_ptr<platform::audio::AudioPlayer> m_pPlayer;
+    QString m_strItemAudio; // the item's recording (empty: speak its text)
+    QString m_strItemSpeech;
+    int m_nAudioState = ZAI_AUDIO_IDLE;
+    bool m_bAudioMode = false; // the current part is a recording
+    bool m_bSequenceShow = false; // the show waits for the sequence to enable the answers
+    bool m_bStartAfterPaint = false;
+    unsigned m_nShowSerial = 0; // a delayed start belongs to the item it was made for
     CZaiTipLauncher* m_pTip = nullptr; // the system touch keyboard, when it is used
 
     // The item.
@@ -378,6 +458,7 @@ protected:
     UINT m_nItemCount = 0;
     bool m_bHasPicture = false;
     QString m_strShownText; // the item text as loaded, for a new font
+    QString m_strShownPlain; // its words, without the picture link
     bool m_bShownPictureLink = false;
     DWORD m_dwMask = 0; // check-all answers, bit i = answer i
 

@@ -10,6 +10,7 @@
 #include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicDoc.h"
+#include "interview/ui/VoiceTable.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiArnDialogs.h"
 #include "interview/ui/ZaiAssignDlg.h"
@@ -23,6 +24,7 @@
 #include "interview/ui/ZaiPassword.h"
 #include "interview/ui/ZaiProbe.h"
 #include "interview/ui/ZaiReadPassword.h"
+#include "interview/ui/ZaiVoiceList.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
@@ -738,6 +740,8 @@ void CZaiMainFrame::OnCommand(UINT nID)
         break;
     case ID_LIST_VOICES:
         // The personal-interview build speaks no questions.
+        if (m_bVoiceList)
+            OnListVoices();
         break;
     case ID_CHOOSE_QUESTIONNAIRE_2:
         emit CommandRequested(ID_CHOOSE_QUESTIONNAIRE);
@@ -1018,6 +1022,30 @@ QAction* CZaiMainFrame::AddCommand(QMenu* pMenu, const QString& strText, UINT nI
     connect(pAction, &QAction::triggered, this, [this, nID] { OnCommand(nID); });
     m_Actions.emplace_back(nID, pAction);
     return pAction;
+}
+
+void CZaiMainFrame::EnableVoiceList()
+{
+    if (m_bVoiceList)
+        return;
+    m_bVoiceList = true;
+    for (QAction* pMenu : menuBar()->actions()) {
+        if (pMenu->menu() && pMenu->text() == tr("&Tools")) {
+            pMenu->menu()->addSeparator();
+            AddCommand(pMenu->menu(), tr("List Text-to-Speech &Voices..."), zaicmd::ID_LIST_VOICES);
+        }
+    }
+}
+
+void CZaiMainFrame::OnListVoices()
+{
+    CVoiceTable table;
+    if (table.LoadVoices() == 0) {
+        platform::prompt().Show(table.GetErrorText(), platform::Icon::Stop);
+        return;
+    }
+    CZaiVoiceList dlg(table, this);
+    dlg.exec();
 }
 
 void CZaiMainFrame::BuildMenus()

@@ -106,6 +106,10 @@ public:
     void SaveFramePos();
     // Applies a stored "FramePos" to this frame; false when none is stored.
     bool RestoreFramePos();
+    // The self-interview program's Tools menu lists the installed voices.
+    void EnableVoiceList();
+    // The voice list command: the "Text-to-Speech Voices" box, or 19107 without voices.
+    void OnListVoices();
     void SetSizable(bool bSizable) { m_bSizable = bSizable; }
     bool IsSizable() const { return m_bSizable; }
     int GetProbeSetting() const { return m_nProbeSetting; }
@@ -197,6 +201,7 @@ private:
     bool m_bLaunchPending = false;
     bool m_bResume = false;
     bool m_bSizable = true;
+    bool m_bVoiceList = false;
     bool m_bClosing = false;
     bool m_bRunning = false; // the item loop is running
     int m_nWaitCursor = 0;

@@ -2,6 +2,7 @@
 // answer layout.
 #include "interview/ui/ZaiResponseBuilders.h"
 
+#include "interview/engine/TextPrep.h"
 #include "interview/engine/ZicListItems.h"
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/ZaiAnswerLayout.h"
@@ -9,6 +10,7 @@
 #include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiTextButton.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -20,15 +22,10 @@ QString Fill(const ZaiResponseContext& ctx, const QString& strText)
     return ctx.fillAnswerText ? ctx.fillAnswerText(strText) : strText;
 }
 
-// The recording of an answer when it has one, else its text to speak when the
-// question asks for spoken answers.
 void QueueAudio(const ZaiResponseContext& ctx, ZaiResponseControls& out, QWidget* pControl,
     const QString& strAudio, const QString& strText)
 {
-    if (!strAudio.isEmpty())
-        out.audioParts.push_back({ pControl, false, strAudio, strText });
-    else if (ctx.dwItemFlags & ZAI_ITEM_SPEAK_ANSWERS)
-        out.audioParts.push_back({ pControl, true, QString(), strText });
+    QueueAudioPart(ctx, out.audioParts, pControl, strAudio, strText);
 }
 
 CZaiPictButton* MakePictButton(const ZaiResponseContext& ctx, int nPicture, QChar chKey, const QRect& rc)
@@ -43,6 +40,29 @@ CZaiPictButton* MakePictButton(const ZaiResponseContext& ctx, int nPicture, QCha
 }
 
 } // namespace
+
+void QueueAudioPart(const ZaiResponseContext& ctx, std::vector<ZaiAudioPart>& parts, QWidget* pControl,
+    const QString& strAudio, const QString& strText)
+{
+    if (strAudio.isEmpty()) {
+        if (ctx.dwItemFlags & ZAI_ITEM_SPEAK_ANSWERS)
+            parts.push_back({ pControl, true, QString(), strText });
+        return;
+    }
+    if (strAudio.compare(QLatin1String(ZAI_NO_AUDIO), Qt::CaseInsensitive) == 0) {
+        parts.push_back({ pControl, true, QString(), QString() });
+        return;
+    }
+    if (!ctx.makeAudioPath) {
+        parts.push_back({ pControl, false, strAudio, strText });
+        return;
+    }
+    const QString strPath = ctx.makeAudioPath(strAudio);
+    if (!strPath.isEmpty() && QFileInfo(strPath).isFile())
+        parts.push_back({ pControl, false, strPath, strText });
+    else
+        parts.push_back({ pControl, true, QString(), StripSpeechMarkup(strText) });
+}
 
 ZaiResponseControls AddButtonResponses(const ZaiResponseContext& ctx, const CZicButtonItems& items,
     int nRecordedCode, std::array<int, 2> pictures)

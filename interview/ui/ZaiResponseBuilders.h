@@ -24,6 +24,8 @@ class QWidget;
 // Question flags the builders read.
 inline constexpr DWORD ZAI_ITEM_DROP_LIST = 0x8; // a pick-one list drops down
 inline constexpr DWORD ZAI_ITEM_SPEAK_ANSWERS = 0x1000000;
+// The audio name that means "play nothing" (19008), in any case.
+inline constexpr char ZAI_NO_AUDIO[] = "No Audio";
 
 // Everything the builders need from the screen.
 struct ZaiResponseContext
@@ -42,6 +44,9 @@ struct ZaiResponseContext
     DWORD dwItemFlags = 0; // the question's flags
     // FillAnswerText of the screen; null keeps the texts as they are.
     std::function<QString(const QString&)> fillAnswerText;
+    // The recording of an audio name (media folder + name + ".WAV"); null in
+    // builds that play nothing, where the name is kept as it is.
+    std::function<QString(const QString&)> makeAudioPath;
 };
 
 // One control made, for the screen's element table.
@@ -64,6 +69,13 @@ struct ZaiAudioPart
     QString strAudio; // the audio file (recordings)
     QString strText; // the answer text
 };
+
+// Queues the audio of one answer: "No Audio" (any case) is a silent part; a
+// name whose recording exists is played; a name without one is spoken from
+// the answer text (markup removed), so nothing stalls on a missing file;
+// without a name the text is spoken when the question asks for spoken answers.
+void QueueAudioPart(const ZaiResponseContext& ctx, std::vector<ZaiAudioPart>& parts, QWidget* pControl,
+    const QString& strAudio, const QString& strText);
 
 struct ZaiResponseControls
 {

@@ -143,11 +143,7 @@ ZaiRankControls AddRankResponse(const ZaiResponseContext& ctx, const CZicOrderIt
     out.pGroup = pGroup;
     for (std::size_t i = 0; i < items.m_Topics.size(); ++i) {
         QWidget* pButton = pGroup->TopicButton(static_cast<int>(i));
-        const QString& strAudio = items.m_Topics[i].m_strText2;
-        if (!strAudio.isEmpty())
-            out.audioParts.push_back({ pButton, false, strAudio, texts[i] });
-        else if (ctx.dwItemFlags & ZAI_ITEM_SPEAK_ANSWERS)
-            out.audioParts.push_back({ pButton, true, QString(), texts[i] });
+        QueueAudioPart(ctx, out.audioParts, pButton, items.m_Topics[i].m_strText2, texts[i]);
     }
     return out;
 }

@@ -27,19 +27,9 @@
 
 namespace {
 
-QString Setting(const char* key)
-{
-    return platform::Profile::GetString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key));
-}
-
-void WriteSetting(const char* key, const QString& value)
-{
-    platform::Profile::WriteString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key), value);
-}
-
 // The splash picture, drawn in the colours the display can show and handed
 // to the splash window as a bitmap file, as a resource would be.
-QByteArray SplashBitmap(const MurSplashChoice& choice)
+QByteArray SplashBitmap(const MurSplashChoice& choice, const QString& strName, const QString& strLines)
 {
     QImage image(choice.size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -50,12 +40,11 @@ QByteArray SplashBitmap(const MurSplashChoice& choice)
     painter.setPen(Qt::white);
     QFont font(QStringLiteral("DejaVu Sans"), 28, QFont::Bold);
     painter.setFont(font);
-    painter.drawText(image.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, QStringLiteral("Vek CAPI"));
+    painter.drawText(image.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, strName);
     font.setPointSize(12);
     font.setBold(false);
     painter.setFont(font);
-    painter.drawText(image.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter,
-        QStringLiteral("Computer Assisted Personal Interview\nBrenlow Research"));
+    painter.drawText(image.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter, strLines);
     painter.end();
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     QImage reduced = indexed;
@@ -91,23 +80,43 @@ MurSplashChoice CMURRules::SplashFor(int nBitsPerPixel, bool bPalette)
 
 QString CMURRules::InitialFileName(const QString& strLastControl, const QString& strAdminPath)
 {
+    return InitialFileName(strLastControl, strAdminPath, QStringLiteral("MUR"));
+}
+
+QString CMURRules::InitialFileName(
+    const QString& strLastControl, const QString& strAdminPath, const QString& strExt)
+{
     if (!strLastControl.isEmpty())
         return strLastControl;
     if (!strAdminPath.isEmpty())
-        return strAdminPath + QStringLiteral("/*.MUR");
-    return QStringLiteral("./*.MUR");
+        return strAdminPath + QStringLiteral("/*.") + strExt;
+    return QStringLiteral("./*.") + strExt;
 }
 
 QString CMURRules::DataFileFor(const QString& strControl)
 {
-    return ZaiFrameLogic::ReplaceExtension(strControl, QStringLiteral("MUR"), QStringLiteral("ARN"))
-        .value_or(QString());
+    return DataFileFor(strControl, QStringLiteral("MUR"));
 }
 
 QString CMURRules::ControlFileFor(const QString& strData)
 {
-    return ZaiFrameLogic::ReplaceExtension(strData, QStringLiteral("ARN"), QStringLiteral("MUR"))
-        .value_or(QString());
+    return ControlFileFor(strData, QStringLiteral("MUR"));
+}
+
+QString CMURRules::DataFileFor(const QString& strControl, const QString& strExt)
+{
+    return ZaiFrameLogic::ReplaceExtension(strControl, strExt, QStringLiteral("ARN")).value_or(QString());
+}
+
+QString CMURRules::ControlFileFor(const QString& strData, const QString& strExt)
+{
+    return ZaiFrameLogic::ReplaceExtension(strData, QStringLiteral("ARN"), strExt).value_or(QString());
+}
+
+QString CMURRules::AdminPathOf(const QString& strPath)
+{
+    const QString strFolder = FolderOf(strPath);
+    return strFolder.isEmpty() ? QStringLiteral(".") : strFolder;
 }
 
 bool CMURRules::IsReadableControlFile(const QString& strPath)
@@ -136,7 +145,47 @@ QString CMURRules::FolderOf(const QString& strPath)
 
 // ---- the application ----
 
-CMURApp::CMURApp() = default;
+ZaiShellTraits CMURApp::MurTraits()
+{
+    ZaiShellTraits t;
+    t.strExt = murstr::Get(murstr::IDS_DEFAULT_EXT);
+    t.strControlKey = QString::fromLatin1(MUR_CONTROL_FILE);
+    t.strTitle = murstr::Get(murstr::IDS_TITLE);
+    t.strFrameFilter = murstr::Get(murstr::IDS_FILTER);
+    t.strOpenFilter = QString::fromLatin1(murstr::kOpenFilter);
+    t.strMatchingFilter = QString::fromLatin1(murstr::kMatchingFilter);
+    t.strNoMatching = murstr::Get(murstr::IDS_NO_MATCHING_CONTROL);
+    t.strSplashName = QStringLiteral("Vek CAPI");
+    t.strSplashLines = QStringLiteral("Computer Assisted Personal Interview\nBrenlow Research");
+    t.nAboutTemplate = 191;
+    return t;
+}
+
+CMURApp::CMURApp()
+    : CMURApp(MurTraits())
+{
+}
+
+CMURApp::CMURApp(ZaiShellTraits traits)
+    : m_traits(std::move(traits))
+{
+}
+
+QString CMURApp::Setting(const QString& strKey) const
+{
+    return platform::Profile::GetString(QString::fromLatin1(MUR_FILE_SETTINGS), strKey);
+}
+
+void CMURApp::WriteSetting(const QString& strKey, const QString& strValue) const
+{
+    platform::Profile::WriteString(QString::fromLatin1(MUR_FILE_SETTINGS), strKey, strValue);
+}
+
+MurSplashChoice CMURApp::SplashChoice(int nBitsPerPixel) const
+{
+    // A Qt display has no palette device: a 16-colour display gets the smaller picture.
+    return CMURRules::SplashFor(nBitsPerPixel, false);
+}
 
 CMURApp::~CMURApp()
 {
@@ -162,14 +211,14 @@ bool CMURApp::InitInstance(const QStringList& args)
     if (!bFile) {
         const QScreen* pScreen = QGuiApplication::primaryScreen();
         const int nDepth = pScreen ? pScreen->depth() : 32;
-        // A Qt display has no palette device: a 16-colour display gets the smaller picture.
-        CSplash::SetBitmapResource(SplashBitmap(CMURRules::SplashFor(nDepth, false)));
+        CSplash::SetBitmapResource(
+            SplashBitmap(SplashChoice(nDepth), m_traits.strSplashName, m_traits.strSplashLines));
         CSplash::SetTimeout(CSplash::kDefaultTimeoutMs);
     }
 
-    m_strAdminPath = Setting(MUR_ADMIN_PATH);
-    const QString strExt = QLatin1Char('.') + murstr::Get(murstr::IDS_DEFAULT_EXT);
-    const QStringList filters = FilterToNameFilters(murstr::Get(murstr::IDS_FILTER));
+    m_strAdminPath = Setting(QString::fromLatin1(MUR_ADMIN_PATH));
+    const QString strExt = QLatin1Char('.') + m_traits.strExt;
+    const QStringList filters = FilterToNameFilters(m_traits.strFrameFilter);
     m_pFrame = std::make_unique<CZaiMainFrame>(strExt, filters.value(0));
     if (!m_pFrame)
         return false;
@@ -177,7 +226,27 @@ bool CMURApp::InitInstance(const QStringList& args)
     connect(
         m_pFrame.get(), &CZaiMainFrame::CommandRequested, this, &CMURApp::OnCommand, Qt::QueuedConnection);
 
-    m_pFrame->setWindowTitle(murstr::Get(murstr::IDS_TITLE));
+    m_pFrame->setWindowTitle(m_traits.strTitle);
+    if (m_traits.bSelfInterview) {
+        // The respondent stays inside the interview: no caption, no border,
+        // the whole screen.
+        m_pFrame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        m_pFrame->EnableVoiceList();
+        m_pFrame->showFullScreen();
+        // The empty screen stands for half a second before anything opens,
+        // while the event loop keeps painting it.
+        const bool bResume = cmdInfo.m_bResume;
+        const QString strFile = cmdInfo.m_strFileName;
+        QTimer::singleShot(500, this, [this, bFile, bResume, strFile] {
+            if (bFile) {
+                m_bResume = bResume;
+                StartFromCommandLine(strFile);
+            } else {
+                ShowSplash();
+            }
+        });
+        return true;
+    }
     if (m_pFrame->RestoreFramePos())
         m_pFrame->showNormal();
     else
@@ -206,13 +275,13 @@ void CMURApp::StartFromCommandLine(const QString& strFile)
     // from the profile may run elsewhere.
     const QString strControl = QFileInfo(strFile).absoluteFilePath();
     m_strControlFile = strControl;
-    m_strDataFile = CMURRules::DataFileFor(strControl);
-    WriteSetting(MUR_CONTROL_FILE, strControl);
-    m_strAdminPath = CMURRules::FolderOf(strControl);
-    WriteSetting(MUR_ADMIN_PATH, m_strAdminPath);
+    m_strDataFile = CMURRules::DataFileFor(strControl, m_traits.strExt);
+    WriteSetting(m_traits.strControlKey, strControl);
+    m_strAdminPath = CMURRules::AdminPathOf(strControl);
+    WriteSetting(QString::fromLatin1(MUR_ADMIN_PATH), m_strAdminPath);
     if (m_strDataFile.isEmpty()) {
-        platform::prompt().Show(
-            platform::FormatMessage(QString::fromLatin1(MSG_CANNOT_READ_CONTROL), { strControl }),
+        platform::prompt().Show(platform::FormatMessage(QString::fromLatin1(MSG_NOT_A_CONTROL_NAME),
+                                    { strControl, m_traits.strExt }),
             platform::Icon::Stop);
         return;
     }
@@ -228,9 +297,9 @@ int CMURApp::ExitInstance()
 
 bool CMURApp::ChooseInterviewFile(MurOpenChoice& choice)
 {
-    const QString strInitial = CMURRules::InitialFileName(m_strControlFile, m_strAdminPath);
-    CZaiOpenDlg dlg(true, murstr::Get(murstr::IDS_DEFAULT_EXT), strInitial,
-        OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, QString::fromLatin1(murstr::kOpenFilter), m_pFrame.get());
+    const QString strInitial = CMURRules::InitialFileName(m_strControlFile, m_strAdminPath, m_traits.strExt);
+    CZaiOpenDlg dlg(true, m_traits.strExt, strInitial, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+        m_traits.strOpenFilter, m_pFrame.get());
     if (dlg.exec() != QDialog::Accepted)
         return false;
     choice.strPath = dlg.GetPathName();
@@ -242,8 +311,8 @@ bool CMURApp::ChooseInterviewFile(MurOpenChoice& choice)
 QString CMURApp::ChooseMatchingControlFile()
 {
     QFileDialog matching(m_pFrame.get());
-    PrepareFileDialog(matching, true, murstr::Get(murstr::IDS_DEFAULT_EXT), QString(),
-        OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, QString::fromLatin1(murstr::kMatchingFilter));
+    PrepareFileDialog(matching, true, m_traits.strExt, QString(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+        m_traits.strMatchingFilter);
     if (matching.exec() != QDialog::Accepted || matching.selectedFiles().isEmpty())
         return QString();
     return matching.selectedFiles().first();
@@ -263,17 +332,17 @@ bool CMURApp::SelectInterviewFiles()
     if (strFolder.isEmpty())
         return false;
     m_strAdminPath = strFolder;
-    WriteSetting(MUR_ADMIN_PATH, strFolder);
+    WriteSetting(QString::fromLatin1(MUR_ADMIN_PATH), strFolder);
 
     if (choice.nFilter == 2) {
         m_strDataFile = strPath;
-        WriteSetting(MUR_CONTROL_FILE, QString());
-        const QString strMatching = CMURRules::ControlFileFor(strPath);
+        WriteSetting(m_traits.strControlKey, QString());
+        const QString strMatching = CMURRules::ControlFileFor(strPath, m_traits.strExt);
         if (!strMatching.isEmpty() && QFileInfo(strMatching).isFile()) {
             m_strControlFile = strMatching;
         } else {
-            if (platform::prompt().Ask(murstr::Get(murstr::IDS_NO_MATCHING_CONTROL),
-                    platform::Buttons::OkCancel, platform::Icon::Warning)
+            if (platform::prompt().Ask(
+                    m_traits.strNoMatching, platform::Buttons::OkCancel, platform::Icon::Warning)
                 != platform::Button::Ok)
                 return false;
             const QString strChosen = ChooseMatchingControlFile();
@@ -283,11 +352,15 @@ bool CMURApp::SelectInterviewFiles()
         }
     } else {
         m_strControlFile = strPath;
-        m_strDataFile = CMURRules::DataFileFor(strPath);
-        if (m_strDataFile.isEmpty())
+        m_strDataFile = CMURRules::DataFileFor(strPath, m_traits.strExt);
+        if (m_strDataFile.isEmpty()) {
+            platform::prompt().Show(platform::FormatMessage(QString::fromLatin1(MSG_NOT_A_CONTROL_NAME),
+                                        { strPath, m_traits.strExt }),
+                platform::Icon::Stop);
             return false;
+        }
     }
-    WriteSetting(MUR_CONTROL_FILE, m_strControlFile);
+    WriteSetting(m_traits.strControlKey, m_strControlFile);
     return true;
 }
 
@@ -309,12 +382,14 @@ bool CMURApp::BeginInterview()
         platform::prompt().Show(
             platform::FormatMessage(QString::fromLatin1(MSG_CANNOT_READ_CONTROL), { m_strControlFile }),
             platform::Icon::Stop);
-        m_pFrame->setWindowTitle(murstr::Get(murstr::IDS_TITLE));
+        m_pFrame->setWindowTitle(m_traits.strTitle);
         QTimer::singleShot(0, this, [this] { OnCommand(MUR_CMD_CHOOSE); });
         return false;
     }
-    m_pFrame->setWindowTitle(
-        murstr::Get(murstr::IDS_TITLE) + QStringLiteral(" [") + strDataBase + QStringLiteral("]"));
+    // The self-interview's title never names the respondent's data file.
+    if (!m_traits.bSelfInterview)
+        m_pFrame->setWindowTitle(
+            m_traits.strTitle + QStringLiteral(" [") + strDataBase + QStringLiteral("]"));
     if (!m_pFrame->OpenInterview(strControlBase, strExt, strDataBase, m_bResume))
         return false;
     if (!m_pFrame->GetInterview() || !m_pFrame->GetInterview()->CreateScreen()) {
@@ -338,13 +413,13 @@ void CMURApp::OnCommand(UINT nID)
         BeginInterview();
         break;
     case MUR_CMD_CHOOSE:
-        m_strControlFile = Setting(MUR_CONTROL_FILE);
+        m_strControlFile = Setting(m_traits.strControlKey);
         if (SelectInterviewFiles())
             BeginInterview();
         break;
     case MUR_CMD_ABOUT:
     case zaicmd::ID_APP_ABOUT: {
-        CZaiAbout about(191, m_pFrame.get());
+        CZaiAbout about(m_traits.nAboutTemplate, m_pFrame.get());
         about.DoModal();
         break;
     }

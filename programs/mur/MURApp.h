@@ -25,6 +25,25 @@ inline constexpr UINT MUR_CMD_SAME = 31239;
 inline constexpr UINT MUR_CMD_RESUME = 31243;
 inline constexpr UINT MUR_CMD_ABOUT = 40962;
 
+// What sets one interview program apart from the other; the rest of the
+// shell is the same for both.
+struct ZaiShellTraits
+{
+    QString strExt; // "MUR": control files, the frame's default extension
+    QString strControlKey; // "MUR Control File"
+    QString strTitle; // the main window's
+    QString strFrameFilter; // the frame's filter, in the framework's form
+    QString strOpenFilter; // the open dialog's
+    QString strMatchingFilter; // the matching-control-file dialog's
+    QString strNoMatching; // the message before it
+    QString strSplashName; // the words on the splash picture
+    QString strSplashLines; // ... and the smaller lines under them
+    int nAboutTemplate = 191;
+    // The self-interview: a full screen without caption or border, shown half
+    // a second before anything opens; the title stays; voices can be listed.
+    bool bSelfInterview = false;
+};
+
 // The splash picture for a desktop colour depth.
 struct MurSplashChoice
 {
@@ -45,15 +64,23 @@ public:
     // The open dialog's first name: the last control file, else the
     // administration folder's "*.MUR", else "./*.MUR".
     static QString InitialFileName(const QString& strLastControl, const QString& strAdminPath);
+    static QString InitialFileName(
+        const QString& strLastControl, const QString& strAdminPath, const QString& strExt);
     // The data file of a control file ("x.MUR" -> "x.ARN"); empty when the
     // path does not end in ".MUR" (any case).
     static QString DataFileFor(const QString& strControl);
+    // The same for control files with the extension strExt ("ELM").
+    static QString DataFileFor(const QString& strControl, const QString& strExt);
+    static QString ControlFileFor(const QString& strData, const QString& strExt);
     // The control file of a data file ("x.ARN" -> "x.MUR"); empty when the
     // path does not end in ".ARN" (any case).
     static QString ControlFileFor(const QString& strData);
     // The folder of a chosen path without the final separator; empty when the
     // path names no folder.
     static QString FolderOf(const QString& strPath);
+    // The administration folder kept for a chosen path: its folder, or "."
+    // (the current folder) for a bare file name.
+    static QString AdminPathOf(const QString& strPath);
     // Whether the file opens as an interview control file (nothing is shown).
     static bool IsReadableControlFile(const QString& strPath);
 };
@@ -76,6 +103,10 @@ class CMURApp : public QObject
 public:
     CMURApp();
     ~CMURApp() override;
+
+    // mur's own texts and settings.
+    static ZaiShellTraits MurTraits();
+    const ZaiShellTraits& Traits() const { return m_traits; }
 
     // Starts the program with the arguments after the program name. A file on
     // the command line starts its interview once the event loop runs (no
@@ -103,6 +134,9 @@ public slots:
     void OnCommand(UINT nID);
 
 protected:
+    explicit CMURApp(ZaiShellTraits traits);
+    // The splash picture for the desktop's colour depth.
+    virtual MurSplashChoice SplashChoice(int nBitsPerPixel) const;
     // The open dialog with its begin/resume choice; false on Cancel.
     virtual bool ChooseInterviewFile(MurOpenChoice& choice);
     // The dialog that picks the control file for a data file that has none
@@ -112,7 +146,10 @@ protected:
 private:
     void StartFromCommandLine(const QString& strFile);
     void ShowSplash();
+    QString Setting(const QString& strKey) const;
+    void WriteSetting(const QString& strKey, const QString& strValue) const;
 
+    ZaiShellTraits m_traits;
     std::unique_ptr<CZaiMainFrame> m_pFrame;
     QString m_strAdminPath;
     QString m_strControlFile;

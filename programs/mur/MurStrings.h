@@ -20,6 +20,13 @@ inline constexpr char kOpenFilter[]
     = "Vek CAPI Control Files (*.MUR)|*.MUR|Vek Automated Interview Data Files (*.ARN)|*.ARN||";
 inline constexpr char kMatchingFilter[] = "Matching Control File (*.MUR)|*.MUR||";
 
+} // namespace murstr
+
+// A control file whose name does not end in the program's extension.
+inline constexpr char MSG_NOT_A_CONTROL_NAME[]
+    = "%1 cannot be opened as a control file: its name must end in .%2, and the data file is named after it.";
+
+namespace murstr {
 // Registers the table as the "mur" deliverable's and makes it the default.
 void Register();
 // The text of id from the table (registering it on first use).

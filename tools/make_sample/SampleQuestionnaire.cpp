@@ -36,6 +36,7 @@ constexpr DWORD kAllowRefuse = 0x20;
 constexpr DWORD kGathers = 0x2;
 constexpr DWORD kDropList = 0x8;
 constexpr DWORD kMove = 0;
+constexpr DWORD kSpeakAnswers = 0x1000000;
 
 constexpr int kAutoTime = 1;
 constexpr int kAutoFixedText = 6;
@@ -66,10 +67,17 @@ CExpr VarEquals(const QString& strVar, UINT nVar, WORD wValue)
 class Builder
 {
 public:
-    Builder()
+    explicit Builder(bool bSelf)
+        : m_bSelf(bSelf)
     {
         tagINTERVIEW& s = m_Global.m_Interview;
-        s.iMode = 3;
+        s.iMode = bSelf ? 4 : 3;
+        if (bSelf) {
+            // Every item is heard: without recordings the voice reads the
+            // texts, the answers and the scale points.
+            s.bSpeechFallback = 1;
+            s.bReadChoices = 1;
+        }
         s.strKeySeparator = QStringLiteral(") ");
         s.strDontKnow = QStringLiteral("Don't Know");
         s.strRefuse = QStringLiteral("Refused");
@@ -171,7 +179,7 @@ public:
         CZicDoc doc;
         const ZicSourceFile source { QFileInfo(finalPath).completeBaseName() + QStringLiteral(".VEK"),
             QDateTime::fromSecsSinceEpoch(kSpecTime, Qt::UTC), kSpecSize };
-        if (!doc.CreateNewDocument(path, source, 3, 0x0409, 0))
+        if (!doc.CreateNewDocument(path, source, m_bSelf ? 4 : 3, 0x0409, 0))
             return false;
         doc.InitMgmtDict(0);
         CVekVersDict& dict = doc.GetDict();
@@ -205,7 +213,7 @@ private:
         p->m_strQuestion = Rtf(strText);
         p->m_nVarIndex = nVar;
         p->m_nNext = 1;
-        p->m_dwFlags = dwFlags;
+        p->m_dwFlags = dwFlags | (m_bSelf ? kSpeakAnswers : 0);
         p->m_nQuestionNumber = ++m_nQuestions;
         return p;
     }
@@ -215,6 +223,7 @@ private:
         UINT nKind;
         std::unique_ptr<CBlockItems> pRecord;
     };
+    bool m_bSelf = false;
     CZicGlobalItems m_Global;
     CVekVersDict m_Dict;
     std::vector<Item> m_Items;
@@ -225,7 +234,8 @@ private:
 
 bool WriteSampleControlFile(const QString& path)
 {
-    Builder b;
+    const bool bSelf = path.endsWith(QStringLiteral(".ELM"), Qt::CaseInsensitive);
+    Builder b(bSelf);
     const int sex = b.Coded(kSex, { QStringLiteral("Male"), QStringLiteral("Female") });
     b.Var(sex)->m_indexMale = 0;
     b.Dict().m_iIDExtra1 = sex; // the gender variable
@@ -257,7 +267,10 @@ bool WriteSampleControlFile(const QString& path)
                           "with buttons and lists, a skip, an edit check, a display format, an automatic "
                           "value and a report. Select Next to begin."));
     // 1, 2
-    b.Buttons(sex, QStringLiteral("Is the respondent a man or a woman?"), QChar(u'M'), QChar(u'F'), 0);
+    b.Buttons(sex,
+        bSelf ? QStringLiteral("Are you a man or a woman?")
+              : QStringLiteral("Is the respondent a man or a woman?"),
+        QChar(u'M'), QChar(u'F'), 0);
     b.Buttons(smoke, QStringLiteral("Do you smoke cigarettes?"), QChar(u'Y'), QChar(u'N'),
         kMove | kAllowDontKnow | kAllowRefuse);
     // 3: non-smokers pass over the next question.

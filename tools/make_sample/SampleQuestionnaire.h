@@ -19,8 +19,10 @@ inline constexpr char kIdentifier[] = "IDTIME";
 // The fixed text the automatic item stores in SOURCE.
 inline constexpr char kSourceText[] = "Vekora sample questionnaire";
 
-// Writes the control file at `path` (a ".MUR" file) through the control
-// document, as the designer's build writes one. The file is written beside
+// Writes the control file at `path` through the control document, as the
+// designer's build writes one: a ".MUR" file for the personal interview, an
+// ".ELM" file (any case) for the self-interview, which reads every item
+// aloud. The file is written beside
 // its final name and renamed over it, so a failed run leaves no half file for
 // the build to take as up to date. False when it could not be written.
 bool WriteSampleControlFile(const QString& path);

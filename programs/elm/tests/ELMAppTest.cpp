@@ -1,0 +1,406 @@
+// Tests of the elm program as a whole: its full screen without a frame, the half-second wait before a file
+// opens, its profile values, and the bundled self-interview sample read aloud by a fake voice and answered to
+// the end, with the data file read back.
+#include "programs/elm/ELMApp.h"
+
+#include "common/IntDoc.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "interview/engine/ZaiInt.h"
+#include "interview/engine/ZicDoc.h"
+#include "interview/engine/ZicGlobalItems.h"
+#include "interview/ui/ZaiDropList.h"
+#include "interview/ui/ZaiElemDialog.h"
+#include "interview/ui/ZaiMainFrame.h"
+#include "interview/ui/ZaiTextButton.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "platform/ui/AudioPlayer.h"
+#include "platform/ui/Speech.h"
+#include "tools/make_sample/SampleQuestionnaire.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using platform::audio::FakeAudioPlayer;
+using platform::speech::FakeVoice;
+
+namespace {
+
+QString Setting(const char* key)
+{
+    return platform::Profile::GetString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key));
+}
+
+constexpr char kContinueNew[] = "Do you want to continue with a new interview?";
+constexpr char kContinueAnother[] = "Do you want to continue with another interview?";
+
+// Answers every question but the offer of another interview.
+class AnswerPrompt : public platform::Prompt
+{
+public:
+    void Show(const QString& text, platform::Icon) override { texts.append(text); }
+    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
+    {
+        texts.append(text);
+        if (text == QLatin1String(kContinueNew) || text == QLatin1String(kContinueAnother))
+            return platform::Button::No;
+        return buttons == platform::Buttons::Ok || buttons == platform::Buttons::OkCancel
+            ? platform::Button::Ok
+            : platform::Button::Yes;
+    }
+    QStringList texts;
+};
+
+using ScreenAction = std::function<void(CZaiElemDialog&)>;
+
+// The respondent: hears each item out (the fake voice and player end what
+// they were given), then acts on the item once it has been read.
+class Respondent : public QObject
+{
+public:
+    Respondent(CMURApp& app, QPointer<FakeVoice>& voice, QPointer<FakeAudioPlayer>& player)
+        : pVoice(voice)
+        , pPlayer(player)
+        , m_app(app)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    }
+
+    std::map<int, ScreenAction> screens;
+    std::vector<int> visited;
+    QStringList heard;
+    bool bTimedOut = false;
+    bool bActedWhileReading = false;
+
+    void Run()
+    {
+        m_timer.start();
+        m_loop.exec();
+        m_timer.stop();
+    }
+
+    // The screen makes its voice and player when the interview starts.
+    QPointer<FakeVoice>& pVoice;
+    QPointer<FakeAudioPlayer>& pPlayer;
+
+private:
+    void Tick()
+    {
+        if (++m_nTicks > 4000) {
+            bTimedOut = true;
+            if (QWidget* pModal = QApplication::activeModalWidget())
+                pModal->close();
+            if (m_app.GetFrame())
+                m_app.GetFrame()->OnCommand(zaicmd::ID_END_INTERVIEW);
+            m_loop.quit();
+            return;
+        }
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                QTimer::singleShot(0, pDialog, &QDialog::reject);
+            return;
+        }
+        if (pVoice) {
+            for (qsizetype i = heard.size(); i < pVoice->m_aSpoken.size(); ++i)
+                heard.append(pVoice->m_aSpoken.at(i).text);
+            if (pVoice->IsSpeaking())
+                pVoice->EndSpeech();
+        }
+        if (pPlayer && pPlayer->IsPlaying())
+            pPlayer->EndMedia();
+        CZaiMainFrame* pFrame = m_app.GetFrame();
+        CZaiInt* pInt = pFrame ? pFrame->GetInterview() : nullptr;
+        auto* pScreen = pInt ? dynamic_cast<CZaiElemDialog*>(pInt->GetScreen()) : nullptr;
+        if (pInt)
+            m_bStarted = true;
+        if (!pScreen) {
+            if (m_bStarted && !pInt && ++m_nIdle > 10)
+                m_loop.quit();
+            return;
+        }
+        m_nIdle = 0;
+        const int nIndex = pInt->GetCurrentIndex();
+        if (pScreen->IsStopped() || nIndex != m_nActedIndex)
+            m_bActed = false;
+        if (pScreen->IsStopped() || m_bActed || pScreen->IsReadingItem())
+            return;
+        m_bActed = true;
+        m_nActedIndex = nIndex;
+        visited.push_back(nIndex);
+        auto it = screens.find(nIndex);
+        if (it == screens.end()) {
+            pFrame->OnCommand(zaicmd::ID_END_INTERVIEW);
+            return;
+        }
+        it->second(*pScreen);
+    }
+
+    CMURApp& m_app;
+    QTimer m_timer;
+    QEventLoop m_loop;
+    int m_nTicks = 0;
+    int m_nIdle = 0;
+    bool m_bStarted = false;
+    bool m_bActed = false;
+    int m_nActedIndex = -1;
+};
+
+QWidget* Element(CZaiElemDialog& s, int n)
+{
+    const std::size_t row = ZAI_FIXED_COUNT + static_cast<std::size_t>(n);
+    return row < s.Elements().size() ? s.Elements()[row].pControl.data() : nullptr;
+}
+
+void Click(QWidget* p)
+{
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->isEnabled());
+    QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+}
+
+ScreenAction ClickAnswer(int n)
+{
+    return [n](CZaiElemDialog& s) { Click(Element(s, n)); };
+}
+ScreenAction ClickNext()
+{
+    return [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_NEXT)); };
+}
+
+CVekVar* FindVar(CVekVersDict& dict, const char* name)
+{
+    for (UINT i = 0; i < dict.GetSize(); ++i) {
+        CVekVar* pVar = dict.GetVarInfo(i);
+        if (pVar && pVar->m_strName == QLatin1String(name))
+            return pVar;
+    }
+    return nullptr;
+}
+
+class ElmProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_strControl = m_dir.filePath(QStringLiteral("SAMPLE.ELM"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_ELM_FILE), m_strControl))
+            << "the sample is written by the build: " << VEK_SAMPLE_ELM_FILE;
+        m_scoped = std::make_unique<platform::ScopedPrompt>(&prompt);
+        for (const char* key : { MUR_ADMIN_PATH, ELM_CONTROL_FILE, MUR_CONTROL_FILE })
+            platform::Profile::RemoveKey(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key));
+        CZaiElemDialog::SetSoundServices({
+            [this] {
+                auto p = std::make_unique<FakeVoice>();
+                m_pVoice = p.get();
+                return std::unique_ptr<platform::speech::Voice>(std::move(p));
+            },
+            [this] {
+                auto p = std::make_unique<FakeAudioPlayer>();
+                m_pPlayer = p.get();
+                return std::unique_ptr<platform::audio::AudioPlayer>(std::move(p));
+            },
+        });
+    }
+    void TearDown() override
+    {
+        CZaiElemDialog::SetSoundServices({});
+        m_scoped.reset();
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_strControl;
+    AnswerPrompt prompt;
+    std::unique_ptr<platform::ScopedPrompt> m_scoped;
+    QPointer<FakeVoice> m_pVoice;
+    QPointer<FakeAudioPlayer> m_pPlayer;
+};
+
+TEST_F(ElmProgram, TheSampleIsASelfInterviewThatTurnsSpeechOn)
+{
+    CZicDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(m_strControl, true));
+    CZicGlobalItems global;
+    ASSERT_TRUE(doc.ReadGlobalItems(&global, false));
+    EXPECT_EQ(global.m_Interview.iMode, 4);
+    EXPECT_EQ(global.m_Interview.bSpeechFallback, 1);
+    doc.DeleteContents();
+}
+
+TEST_F(ElmProgram, TheFrameIsFullScreenWithoutFrameAndOpensTheFileHalfASecondAfterShowing)
+{
+    for (const bool bFile : { false, true }) {
+        CELMApp app;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(app.InitInstance(bFile ? QStringList { m_strControl } : QStringList {}));
+        CZaiMainFrame* pFrame = app.GetFrame();
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_TRUE(pFrame->windowFlags().testFlag(Qt::FramelessWindowHint)) << bFile;
+        EXPECT_TRUE(pFrame->isFullScreen()) << bFile;
+        EXPECT_EQ(pFrame->windowTitle(), QStringLiteral(" Vek Audio Computer Administered Self Interview"));
+        if (!bFile) {
+            // The Tools menu lists the installed voices.
+            bool bVoices = false;
+            for (QAction* pAction : pFrame->findChildren<QAction*>())
+                bVoices = bVoices || pAction->text() == QStringLiteral("List Text-to-Speech &Voices...");
+            EXPECT_TRUE(bVoices);
+            app.ExitInstance();
+            continue;
+        }
+        QTest::qWait(350);
+        EXPECT_EQ(pFrame->GetInterview(), nullptr) << "opened before the half second";
+        // The interview runs in its own loop: it is looked at and ended from a timer.
+        qint64 nOpenedAt = -1;
+        QString strTitle;
+        bool bFrameless = false;
+        bool bFullScreen = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (nOpenedAt >= 0 || !pFrame->GetInterview())
+                return;
+            nOpenedAt = clock.elapsed();
+            strTitle = pFrame->windowTitle();
+            bFrameless = pFrame->windowFlags().testFlag(Qt::FramelessWindowHint);
+            bFullScreen = pFrame->isFullScreen();
+            pFrame->OnCommand(zaicmd::ID_END_INTERVIEW);
+        });
+        poll.start();
+        QTRY_VERIFY_WITH_TIMEOUT(nOpenedAt >= 0 && !pFrame->GetInterview(), 5000);
+        poll.stop();
+        EXPECT_GE(nOpenedAt, 500);
+        EXPECT_TRUE(bFrameless);
+        EXPECT_TRUE(bFullScreen);
+        // The interview leaves the title as it was.
+        EXPECT_EQ(strTitle, QStringLiteral(" Vek Audio Computer Administered Self Interview"));
+        EXPECT_EQ(Setting(ELM_CONTROL_FILE), m_strControl);
+        EXPECT_EQ(Setting(MUR_CONTROL_FILE), QString()) << "mur's last questionnaire is its own";
+        EXPECT_EQ(Setting(MUR_ADMIN_PATH), m_dir.path());
+        app.ExitInstance();
+    }
+}
+
+TEST_F(ElmProgram, AControlFileWithAnotherExtensionIsRefusedWithAMessage)
+{
+    // "study" would have become "stARN" by cutting three characters.
+    const QString strOther = Path(QStringLiteral("study"));
+    ASSERT_TRUE(QFile::copy(m_strControl, strOther));
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({ strOther }));
+    QTRY_COMPARE_WITH_TIMEOUT(prompt.texts.size(), 1, 3000);
+    EXPECT_TRUE(prompt.texts.first().contains(QStringLiteral(".ELM"))) << prompt.texts.first().toStdString();
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("stARN"))));
+    app.ExitInstance();
+}
+
+TEST(ElmRules, DataFilesAndAdminPathsOfElmControlFiles)
+{
+    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.ELM"), QStringLiteral("ELM")),
+        QStringLiteral("/p/s.ARN"));
+    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.elm"), QStringLiteral("ELM")),
+        QStringLiteral("/p/s.ARN"));
+    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/study"), QStringLiteral("ELM")), QString());
+    EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.MUR"), QStringLiteral("ELM")), QString());
+    EXPECT_EQ(CMURRules::ControlFileFor(QStringLiteral("/p/s.arn"), QStringLiteral("ELM")),
+        QStringLiteral("/p/s.ELM"));
+    EXPECT_EQ(CMURRules::AdminPathOf(QStringLiteral("s.ELM")), QStringLiteral("."));
+    EXPECT_EQ(CMURRules::AdminPathOf(QStringLiteral("/p/s.ELM")), QStringLiteral("/p"));
+    EXPECT_EQ(
+        CMURRules::InitialFileName(QString(), QString(), QStringLiteral("ELM")), QStringLiteral("./*.ELM"));
+    EXPECT_EQ(CELMApp::SplashFor(8, false).nResource, 181);
+    EXPECT_EQ(CELMApp::SplashFor(4, true).nResource, 103);
+    EXPECT_EQ(CELMApp::SplashFor(4, false).nResource, 179);
+    EXPECT_EQ(CELMApp::SplashFor(1, true).nResource, 179);
+}
+
+TEST_F(ElmProgram, TheSampleIsHeardAndAnsweredToTheEndAndTheDataFileHoldsTheAnswers)
+{
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({ m_strControl }));
+    Respondent person(app, m_pVoice, m_pPlayer);
+    person.screens = {
+        { 0, ClickNext() },
+        { 1, ClickAnswer(1) },
+        { 2, ClickAnswer(0) },
+        { 4, ClickAnswer(1) },
+        { 5, ClickAnswer(1) },
+        { 6,
+            [](CZaiElemDialog& s) {
+                Click(Element(s, 0));
+                Click(Element(s, 2));
+                Click(s.FixedButton(ZAI_FIXED_NEXT));
+            } },
+        { 8,
+            [](CZaiElemDialog& s) {
+                CZaiDropList* pDrop = s.DropList();
+                ASSERT_NE(pDrop, nullptr);
+                if (!pDrop->IsOpen())
+                    Click(pDrop->Button());
+                CDropListBox* pBox = pDrop->ListBox();
+                pBox->scrollToItem(pBox->item(3));
+                QTest::mouseClick(
+                    pBox->viewport(), Qt::LeftButton, {}, pBox->visualItemRect(pBox->item(3)).center());
+                QApplication::processEvents();
+                Click(s.FixedButton(ZAI_FIXED_NEXT));
+            } },
+        { 9, ClickAnswer(1) },
+        { 14, ClickNext() },
+    };
+    person.Run();
+    EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+    EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 4, 5, 6, 8, 9, 14 }));
+    // Every item was heard, and the answers of the questions that ask for them.
+    EXPECT_TRUE(person.heard.contains(QStringLiteral("Are you a man or a woman?")))
+        << person.heard.join(u'|').toStdString();
+    EXPECT_TRUE(person.heard.contains(QStringLiteral("Female")));
+    EXPECT_TRUE(person.heard.contains(QStringLiteral("Thank you. This is the end of the sample interview.")));
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    app.ExitInstance();
+
+    CIntDoc reader;
+    reader.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(reader.OnOpenDocument(Path(QStringLiteral("SAMPLE.ARN"))));
+    ASSERT_GE(reader.GetIntCount(), 1u);
+    CVekIntData* pData = reader.GetInterview(reader.GetIntCount() - 1);
+    ASSERT_NE(pData, nullptr);
+    CZicDoc control;
+    ASSERT_TRUE(control.OnOpenDocument(m_strControl, true));
+    CVekVersDict* pDict = &control.GetDict();
+    auto value = [&](const char* name) -> CVekValue* {
+        CVekVar* pVar = FindVar(*pDict, name);
+        return pVar ? pData->GetVarData(pVar->GetIndex()) : nullptr;
+    };
+    const std::vector<std::pair<const char*, LONG>> numbers
+        = { { sample::kSex, 2 }, { sample::kSmoke, 1 }, { sample::kCigarettes, 2 }, { sample::kPregnant, 2 },
+              { sample::kCountry, 4 }, { sample::kHealth, 2 } };
+    for (const auto& [name, expected] : numbers) {
+        CVekValue* p = value(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_TRUE(p->IsValueSet()) << name;
+        EXPECT_EQ(p->m_lData, expected) << name;
+    }
+    ASSERT_NE(value(sample::kFruit), nullptr);
+    EXPECT_EQ(value(sample::kFruit)->m_strDisp, QStringLiteral("12122"));
+}
+
+} // namespace
