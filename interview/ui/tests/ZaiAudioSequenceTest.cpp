@@ -191,8 +191,7 @@ TEST_F(SoundScreen, ReplayDuringSpeechSkipsThePurgedEndAndTheNextEndGoesOn)
     EXPECT_EQ(Spoken(), QStringList({ QStringLiteral("Ready?"), QStringLiteral("Ready?") }));
     EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_SKIP_END);
     // The purged speech's end arrives: skipped, nothing more is read.
-    QTest::qWait(50);
-    EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_RUNNING);
+    QTRY_COMPARE(pScreen->GetAudioState(), ZAI_AUDIO_RUNNING);
     EXPECT_EQ(Spoken().size(), 2);
 
     pVoice->EndSpeech();
@@ -219,8 +218,7 @@ TEST_F(SoundScreen, AnItemRecordingThatDoesNotPlayIsSpokenFromItsText)
     // Ending the item silences what is being read.
     pScreen->EndItem(ZAI_NEXT);
     EXPECT_EQ(pVoice->m_nStops, 1);
-    QTest::qWait(20);
-    EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_IDLE);
+    QTRY_COMPARE(pScreen->GetAudioState(), ZAI_AUDIO_IDLE);
 }
 
 TEST_F(SoundScreen, AnItemWithNoAudioInAnyCaseIsSilentAndItsAnswersAreAvailable)

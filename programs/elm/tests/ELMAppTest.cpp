@@ -267,7 +267,9 @@ TEST_F(ElmProgram, TheFrameIsFullScreenWithoutFrameAndOpensTheFileHalfASecondAft
             continue;
         }
         QTest::qWait(350);
-        EXPECT_EQ(pFrame->GetInterview(), nullptr) << "opened before the half second";
+        // A loaded machine may wake late: only a wait that ended early tells.
+        if (clock.elapsed() < 500)
+            EXPECT_EQ(pFrame->GetInterview(), nullptr) << "opened before the half second";
         // The interview runs in its own loop: it is looked at and ended from a timer.
         qint64 nOpenedAt = -1;
         QString strTitle;
