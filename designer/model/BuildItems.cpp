@@ -68,6 +68,12 @@ bool CBuildItems::AnyChanges()
     return bChanged;
 }
 
+void CBuildItems::Process(DWORD dwLCID)
+{
+    if (!m_arrLCIDs.Select(dwLCID))
+        ResizeLanguages(static_cast<size_t>(m_arrLCIDs.GetSize()));
+}
+
 bool CBuildItems::MoveLanguages(CBlock* pBlock)
 {
     if (!m_arrLCIDs.Move(pBlock))
@@ -368,7 +374,7 @@ void CBuildDEItems::InitUsingDefaults(COptsItems* pOpts, UINT nMode)
     SetKind(static_cast<WORD>(AuxOfMode(nMode)));
     if (pOpts)
         m_bReplaceWithSkip = pOpts->m_nReplaceWithSkip;
-    CopyLanguages(pOpts);
+    // No languages: their data-entry texts are only ever carried as stored.
 }
 
 bool CBuildDEItems::MoveData(CBlock* pBlock)

@@ -29,6 +29,8 @@ public:
     virtual bool AnyChanges();
     virtual void InitData() = 0;
     void Initialize() override { InitData(); }
+    // Selects the language, adding it (with default per-language entries) when absent.
+    void Process(DWORD dwLCID) override;
     // Keeps the packed form as the state AnyChanges compares with.
     void TakeSnapshot();
     virtual void SetDocument(CVekDoc* pDoc) { m_pDoc = pDoc; }
@@ -181,6 +183,9 @@ public:
     bool MoveData(CBlock* pBlock) override;
     void InitData() override;
     void InitUsingDefaults(COptsItems* pOpts, UINT nMode) override;
+    // Selects a stored language only: the texts a new language would need are
+    // carried as stored bytes, so a language is never added here.
+    void Process(DWORD dwLCID) override { m_arrLCIDs.Find(dwLCID); }
 
     std::array<int, 3> m_arrWords = { 0, 1, 1 };
     QString m_strWord;

@@ -509,10 +509,12 @@ TEST_F(VekDocTest, EveryChangeOfTheSpecificationClearsTheValidation)
     ASSERT_TRUE(pDoc->IsValidated());
 
     // Settings records keep it.
-    COpaqueItems* pBuild = pDoc->ReadBuildOptions(BUILD_CAPI);
-    pBuild->SetRecord(0, 1, Hex("04B2 0400 01000000"));
-    ASSERT_TRUE(pDoc->WriteBuildOptions(BUILD_CAPI, pBuild));
+    auto* pBuild = dynamic_cast<CBuildAIItems*>(pDoc->ReadBuildOptions(BUILD_CAPI));
+    ASSERT_NE(pBuild, nullptr);
+    pBuild->m_bShowNumbers = 1;
+    ASSERT_TRUE(pDoc->WriteBuildOptions(pBuild));
     pDoc->FreeBuildOptions(pBuild);
+    EXPECT_NE(pDoc->GetAuxDirectory().GetAt(AUX_BUILD_CAPI)->m_dwOffset, 0u);
     pDoc->SetModifiedFlag(true, false);
     EXPECT_TRUE(pDoc->IsValidated());
 
@@ -537,41 +539,46 @@ TEST_F(VekDocTest, EveryChangeOfTheSpecificationClearsTheValidation)
 
 TEST_F(VekDocTest, UnchangedRecordWritesNothingAndAChangedOneAppendsOneBlock)
 {
+    // The handheld build record has no class here and is carried as stored.
     auto pDoc = NewDoc();
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 07000000"));
+    COpaqueItems record;
+    record.SetRecord(AUX_BUILD_HANDHELD, 3, Hex("04B2 0400 07000000"));
     const qsizetype before = FileBytes(*pDoc).size();
-    ASSERT_TRUE(pDoc->WriteOptions(false));
+    ASSERT_TRUE(pDoc->WriteAuxRecord(AUX_BUILD_HANDHELD, &record, false));
     const QByteArray first = FileBytes(*pDoc);
-    // Lead 0xB109 and the record: its lead word (kind 1, version 3), then its fields.
+    // Lead 0xB109 and the record: its lead word (kind 10, version 3), then its fields.
     EXPECT_EQ(vektest::Dump(first.mid(before)),
-        vektest::Dump(Hex("BDBD 09B1 10000000  06B2 0400 03000100  04B2 0400 07000000")));
-    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset, static_cast<DWORD>(before));
+        vektest::Dump(Hex("BDBD 09B1 10000000  06B2 0400 03000A00  04B2 0400 07000000")));
+    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_BUILD_HANDHELD)->m_dwOffset, static_cast<DWORD>(before));
 
-    ASSERT_TRUE(pDoc->WriteOptions(false));
+    ASSERT_TRUE(pDoc->WriteAuxRecord(AUX_BUILD_HANDHELD, &record, false));
     EXPECT_EQ(FileBytes(*pDoc).size(), first.size());
 
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 08000000"));
-    ASSERT_TRUE(pDoc->WriteOptions(false));
+    record.SetRecord(AUX_BUILD_HANDHELD, 3, Hex("04B2 0400 08000000"));
+    ASSERT_TRUE(pDoc->WriteAuxRecord(AUX_BUILD_HANDHELD, &record, false));
     const QByteArray second = FileBytes(*pDoc);
     ASSERT_EQ(second.size(), first.size() + 24);
     EXPECT_EQ(vektest::Dump(second.mid(first.size(), 4)), vektest::Dump(Hex("BDBD 09B1")));
-    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset, static_cast<DWORD>(first.size()));
+    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_BUILD_HANDHELD)->m_dwOffset, static_cast<DWORD>(first.size()));
 
     auto pAgain = SaveAndReopen(*pDoc);
-    EXPECT_EQ(pAgain->GetOptions().GetBody(), Hex("04B2 0400 08000000"));
-    EXPECT_EQ(pAgain->GetOptions().GetRecordVersion(), 3);
+    COpaqueItems again;
+    ASSERT_EQ(pAgain->ReadAuxRecord(AUX_BUILD_HANDHELD, &again), 1);
+    EXPECT_EQ(again.GetBody(), Hex("04B2 0400 08000000"));
+    EXPECT_EQ(again.GetRecordVersion(), 3);
     EXPECT_TRUE(m_prompt.Log().isEmpty());
 }
 
 TEST_F(VekDocTest, FailedRecordWriteLeavesTheEntryWhereItWas)
 {
     auto pDoc = NewDoc();
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 07000000"));
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 7);
     ASSERT_TRUE(pDoc->WriteOptions(false));
     const DWORD dwOffset = pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset;
+    ASSERT_NE(dwOffset, 0u);
     pDoc->SetModifiedFlag(false, false);
     static_cast<platform::MemFile*>(pDoc->GetFile())->FailWritesAfter(10);
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 09000000"));
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 9);
     EXPECT_FALSE(pDoc->WriteOptions(false)); // the scripted answer to Retry/Cancel is Cancel
     EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset, dwOffset);
     EXPECT_FALSE(pDoc->IsModified());
@@ -645,23 +652,24 @@ TEST_F(VekDocTest, BuildOptionsAreStoredUnderTheirAuxiliaryIndexAndCached)
 {
     auto pDoc = NewDoc();
     EXPECT_EQ(pDoc->ReadBuildOptions(5), nullptr);
-    COpaqueItems* pWeb = pDoc->ReadBuildOptions(BUILD_WEB);
+    auto* pWeb = dynamic_cast<CBuildWebItems*>(pDoc->ReadBuildOptions(BUILD_WEB));
     ASSERT_NE(pWeb, nullptr);
-    EXPECT_FALSE(pWeb->IsLoaded());
-    pWeb->SetRecord(0, 2, Hex("04B2 0400 0D000000"));
-    ASSERT_TRUE(pDoc->WriteBuildOptions(BUILD_WEB, pWeb));
+    // Never stored: initialised from the options for its mode.
+    EXPECT_EQ(pWeb->m_nMode, static_cast<int>(BUILD_WEB));
+    pWeb->m_bShowNumbers = 1;
+    ASSERT_TRUE(pDoc->WriteBuildOptions(pWeb));
     pDoc->FreeBuildOptions(pWeb);
     // The record's kind is its auxiliary index.
     const DWORD dwAt = pDoc->GetAuxDirectory().GetAt(AUX_BUILD_WEB)->m_dwOffset;
-    EXPECT_EQ(vektest::Dump(FileBytes(*pDoc).mid(dwAt + 12, 4)), vektest::Dump(Hex("02000700")));
+    EXPECT_EQ(vektest::Dump(FileBytes(*pDoc).mid(dwAt + 12, 4)), vektest::Dump(Hex("03000700")));
 
     pDoc->LoadBuildOptions();
-    COpaqueItems* pCached = pDoc->ReadBuildOptions(BUILD_WEB);
+    CBuildItems* pCached = pDoc->ReadBuildOptions(BUILD_WEB);
     EXPECT_EQ(pDoc->ReadBuildOptions(BUILD_WEB), pCached);
-    EXPECT_EQ(pCached->GetBody(), Hex("04B2 0400 0D000000"));
+    EXPECT_EQ(dynamic_cast<CBuildWebItems*>(pCached)->m_bShowNumbers, 1);
     EXPECT_EQ(pDoc->ReadBuildOptions(BUILD_CODEBOOK), pDoc->ReadBuildOptions(BUILD_SKIP_REPORT));
     pDoc->FreeBuildOptions(pCached); // the cached record stays
-    EXPECT_EQ(pDoc->ReadBuildOptions(BUILD_WEB)->GetBody(), Hex("04B2 0400 0D000000"));
+    EXPECT_EQ(dynamic_cast<CBuildWebItems*>(pDoc->ReadBuildOptions(BUILD_WEB))->m_bShowNumbers, 1);
     pDoc->UnloadBuildOptions();
     EXPECT_FALSE(pDoc->IsBuildCacheLoaded());
 }
@@ -669,14 +677,18 @@ TEST_F(VekDocTest, BuildOptionsAreStoredUnderTheirAuxiliaryIndexAndCached)
 TEST_F(VekDocTest, DamagedBuildOptionsNameTheProduct)
 {
     auto pDoc = NewDoc();
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 650);
     pDoc->PrepAuxEntry(AUX_BUILD_CAPI);
     const DWORD dwAt = pDoc->FileSeekSpace();
     CBlock empty;
     ASSERT_TRUE(empty.WriteBlock(pDoc->GetFile(), BT_AUX_BLOCK));
     pDoc->GetAuxDirectory().GetAt(AUX_BUILD_CAPI)->m_dwOffset = dwAt;
-    COpaqueItems* pCapi = pDoc->ReadBuildOptions(BUILD_CAPI);
+    auto* pCapi = dynamic_cast<CBuildAIItems*>(pDoc->ReadBuildOptions(BUILD_CAPI));
     ASSERT_NE(pCapi, nullptr);
-    EXPECT_FALSE(pCapi->IsLoaded());
+    // The record comes from the options.
+    EXPECT_EQ(pCapi->m_nMode, static_cast<int>(BUILD_CAPI));
+    EXPECT_EQ(pCapi->m_nPause, 650u);
+    EXPECT_EQ(pCapi->GetKind(), AUX_BUILD_CAPI);
     pDoc->FreeBuildOptions(pCapi);
     EXPECT_EQ(m_prompt.Texts(),
         QStringList { QStringLiteral("Build options (CAPI Application) have been corrupted and are being "
