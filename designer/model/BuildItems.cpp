@@ -52,9 +52,9 @@ void CBuildItems::TakeSnapshot()
     block.SetPosition(0);
     const WORD wStored = m_wStoredVersion;
     const DWORD dwLead = m_dwLead;
-    m_snapshot = PackData(&block)
-        ? QByteArray(reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()))
-        : QByteArray();
+    m_snapshot = PackData(&block) ? QByteArray(reinterpret_cast<const char*>(block.GetBuffer()),
+                     static_cast<qsizetype>(block.GetDataLength()))
+                                  : QByteArray();
     m_wStoredVersion = wStored;
     m_dwLead = dwLead;
 }
@@ -190,8 +190,9 @@ bool CBuildAIItems::MoveData(CBlock* pBlock)
         || !pBlock->MoveString(m_strExitPassword) || !MoveInts(pBlock, m_arrSpecialKeys)
         || !pBlock->MoveInt(m_nWord2) || !pBlock->MoveUint(m_nPause) || !pBlock->MoveUint(m_nQuestionSize)
         || !pBlock->MoveInt(m_bRestrictRefuse) || !pBlock->MoveInt(m_bHideDisallowed)
-        || !pBlock->MoveInt(m_bReadChoices) || !MoveInts(pBlock, m_arrSpin) || !pBlock->MoveInt(m_bReplaceWithSkip)
-        || !pBlock->MoveString(m_strWord3) || !pBlock->MoveUint(m_nButtonSize))
+        || !pBlock->MoveInt(m_bReadChoices) || !MoveInts(pBlock, m_arrSpin)
+        || !pBlock->MoveInt(m_bReplaceWithSkip) || !pBlock->MoveString(m_strWord3)
+        || !pBlock->MoveUint(m_nButtonSize))
         return false;
     // 2
     if (!MoveLanguages(pBlock))
@@ -233,8 +234,8 @@ bool CBuildAIItems::MoveData(CBlock* pBlock)
         return false;
     // 8
     if (v > 6) {
-        if (!pBlock->MoveInt(m_bPromptAudio) || !pBlock->MoveInt(m_bPromptImages) || !pBlock->MoveInt(m_bPromptDocs)
-            || !pBlock->MoveInt(m_bAudioResponses))
+        if (!pBlock->MoveInt(m_bPromptAudio) || !pBlock->MoveInt(m_bPromptImages)
+            || !pBlock->MoveInt(m_bPromptDocs) || !pBlock->MoveInt(m_bAudioResponses))
             return false;
         if (!ForEachLang(m_arrLang, [&](Lang& lang) {
                 return pBlock->MoveString(lang.arrAudioTexts[0]) && pBlock->MoveString(lang.arrAudioTexts[1])
@@ -246,7 +247,8 @@ bool CBuildAIItems::MoveData(CBlock* pBlock)
     if (v > 7) {
         if (!ForEachLang(m_arrLang, [&](Lang& lang) {
                 return MoveFontTable(pBlock, lang.fonts) && MoveOptUint(pBlock, lang.arrFontWords[0], 0)
-                    && MoveOptUint(pBlock, lang.arrFontWords[1], 0) && MoveOptString(pBlock, lang.strFontText);
+                    && MoveOptUint(pBlock, lang.arrFontWords[1], 0)
+                    && MoveOptString(pBlock, lang.strFontText);
             }))
             return false;
         MoveOptInt(pBlock, m_bTranslatedFormat, 0);
@@ -457,7 +459,8 @@ bool CBuildWebItems::MoveData(CBlock* pBlock)
     if (v > 1 && !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveString(lang.strSurveyName); }))
         return false;
     if (v > 2) {
-        if (!pBlock->MoveInt(m_bProgressBar) || !pBlock->MoveInt(m_bAutoSubmit) || !MoveInts(pBlock, m_arrPhrases)
+        if (!pBlock->MoveInt(m_bProgressBar) || !pBlock->MoveInt(m_bAutoSubmit)
+            || !MoveInts(pBlock, m_arrPhrases)
             || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nPhraseWord); }))
             return false;
     }
@@ -496,12 +499,14 @@ bool CBuildCodebookItems::MoveData(CBlock* pBlock)
     if (!pBlock->MoveInt(m_nMode) || !MoveInts(pBlock, m_arrIncludes) || !pBlock->MoveUint(m_nWord1)
         || !pBlock->MoveString(m_strWord1) || !MoveLanguages(pBlock)
         || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveString(lang.strText); })
-        || !pBlock->MoveUint(m_nWord2) || !pBlock->MoveInt(m_nTestDateChoice) || !pBlock->MoveDword(m_dwTestDate)
-        || !pBlock->MoveString(m_strItemId) || !pBlock->MoveString(m_strWord2)
+        || !pBlock->MoveUint(m_nWord2) || !pBlock->MoveInt(m_nTestDateChoice)
+        || !pBlock->MoveDword(m_dwTestDate) || !pBlock->MoveString(m_strItemId)
+        || !pBlock->MoveString(m_strWord2)
         || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveString(lang.strText2); }))
         return false;
     if (v > 1
-        && (!pBlock->MoveUint(m_nWord3) || !pBlock->MoveInt(m_bItemIdInReport) || !pBlock->MoveInt(m_bIgnoreLeading)))
+        && (!pBlock->MoveUint(m_nWord3) || !pBlock->MoveInt(m_bItemIdInReport)
+            || !pBlock->MoveInt(m_bIgnoreLeading)))
         return false;
     if (v > 2 && !pBlock->MoveInt(m_bResponseCards))
         return false;

@@ -1,4 +1,5 @@
-// CBuildItems and its family: the build options of each product (CAPI/ACASI, paper, data entry, web, codebook).
+// CBuildItems and its family: the build options of each product (CAPI/ACASI, paper, data entry, web,
+// codebook).
 #pragma once
 
 #include "common/BlockItems.h"

@@ -12,7 +12,8 @@ bool CBuildOldPaperFonts::ParseProps(CBlock* pBlock)
     std::array<Font, FONT_COUNT> fonts;
     for (int i = 0; i < FONT_COUNT; ++i) {
         Font& font = fonts[static_cast<size_t>(i)];
-        if (!pBlock->Get(font.strFace) || !pBlock->GetByte(font.bPitchAndFamily) || !pBlock->GetLong(font.lSize))
+        if (!pBlock->Get(font.strFace) || !pBlock->GetByte(font.bPitchAndFamily)
+            || !pBlock->GetLong(font.lSize))
             return false;
         if (i >= 2 && !pBlock->GetWord(font.wStyle))
             return false;
@@ -45,7 +46,8 @@ void CBuildOldPaperFonts::ConvertToTable(CRichFontTable* pTable) const
         info.m_nPitch = font.bPitchAndFamily & 0x03;
         info.SetFamily(font.bPitchAndFamily);
         // A damaged size must not overflow when doubled.
-        info.m_lSize = static_cast<LONG>(std::clamp<std::int64_t>(std::int64_t { font.lSize } * 2, INT32_MIN, INT32_MAX));
+        info.m_lSize = static_cast<LONG>(
+            std::clamp<std::int64_t>(std::int64_t { font.lSize } * 2, INT32_MIN, INT32_MAX));
         info.m_strName = font.strFace;
         pTable->Add(info);
     }

@@ -39,16 +39,19 @@ constexpr FieldDef kFields[OPT_FIELD_COUNT + 1] = {
     { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, { F_INT, 3, nullptr }, { F_UINT, 14, nullptr }, // 28-31
     { F_INT, 3, nullptr }, { F_UINT, 14, nullptr }, { F_UINT, 5, nullptr }, { F_INT, 0, nullptr }, // 32-35
     { F_UINT, 500, nullptr }, { F_INT, 600, nullptr }, { F_INT, 120, nullptr }, // 36-38
-    { F_DWORD, 0x48D00, nullptr }, { F_STRING, 0, "Q" }, { F_INT, 0, nullptr }, { F_STRING, 0, "V&Q" }, // 39-42
+    { F_DWORD, 0x48D00, nullptr }, { F_STRING, 0, "Q" }, { F_INT, 0, nullptr },
+    { F_STRING, 0, "V&Q" }, // 39-42
     { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, { F_STRING, 0, "" }, // 43-45
     { F_UINT, 1, nullptr }, { F_UINT, 0, nullptr }, { F_UINT, 1, nullptr }, { F_UINT, 2, nullptr }, // 46-49
     { F_UINT, 1, nullptr }, { F_UINT, 0, nullptr }, // 50-51
     { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, { F_UINT, 2000, nullptr }, // 52-55
     { F_INT, 0, nullptr }, { F_UINT, 15, nullptr }, { F_INT, 0, nullptr }, { F_UINT, 6, nullptr }, // 56-59
-    { F_LONG, kNoDate, nullptr }, { F_LONG, kNoDate, nullptr }, { F_INT, 1, nullptr }, { F_INT, 0, nullptr }, // 60-63
+    { F_LONG, kNoDate, nullptr }, { F_LONG, kNoDate, nullptr }, { F_INT, 1, nullptr },
+    { F_INT, 0, nullptr }, // 60-63
     { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, { F_UINT, 0, nullptr }, { F_INT, 0, nullptr }, // 64-67
     { F_UINT, 30, nullptr }, { F_INT, 0, nullptr }, { F_UINT, 30, nullptr }, // 68-70
-    { F_LONG, kNoDate, nullptr }, { F_LONG, kNoDate, nullptr }, { F_INT, 1, nullptr }, { F_INT, 0, nullptr }, // 71-74
+    { F_LONG, kNoDate, nullptr }, { F_LONG, kNoDate, nullptr }, { F_INT, 1, nullptr },
+    { F_INT, 0, nullptr }, // 71-74
     { F_INT, 1, nullptr }, { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, // 75-78
     { F_INT, 0, nullptr }, { F_INT, 0, nullptr }, // 79-80
     { F_INT, 0, nullptr }, { F_UINT, 6, nullptr }, { F_INT, 0, nullptr }, { F_UINT, 15, nullptr }, // 81-84
@@ -58,14 +61,18 @@ constexpr FieldDef kFields[OPT_FIELD_COUNT + 1] = {
     { F_UINT, 0, nullptr }, { F_LONG, 0, nullptr }, { F_LONG, 96, nullptr }, { F_INT, 0, nullptr }, // 95-98
     { F_INT, 1, nullptr }, { F_UINT, 20, nullptr }, { F_UINT, 20, nullptr }, // 99-101
     { F_INT, 0, nullptr }, { F_INT, 1, nullptr }, { F_INT, 0, nullptr }, // 102-104
-    { F_INT, 1, nullptr }, { F_STRING, 0, "9..7" }, { F_UINT, 2097, nullptr }, { F_UINT, 97, nullptr }, // 105-108
+    { F_INT, 1, nullptr }, { F_STRING, 0, "9..7" }, { F_UINT, 2097, nullptr },
+    { F_UINT, 97, nullptr }, // 105-108
     { F_INT, 0, nullptr }, // 109
-    { F_INT, 1, nullptr }, { F_STRING, 0, "9..8" }, { F_UINT, 2098, nullptr }, { F_UINT, 98, nullptr }, // 110-113
+    { F_INT, 1, nullptr }, { F_STRING, 0, "9..8" }, { F_UINT, 2098, nullptr },
+    { F_UINT, 98, nullptr }, // 110-113
     { F_INT, 0, nullptr }, // 114
-    { F_INT, 1, nullptr }, { F_STRING, 0, "9..9" }, { F_UINT, 2099, nullptr }, { F_UINT, 99, nullptr }, // 115-118
+    { F_INT, 1, nullptr }, { F_STRING, 0, "9..9" }, { F_UINT, 2099, nullptr },
+    { F_UINT, 99, nullptr }, // 115-118
     { F_INT, 1, nullptr }, // 119
     { F_STRING, 0, "9..9" }, { F_UINT, 2099, nullptr }, { F_UINT, 99, nullptr }, // 120-122
-    { F_INT, 0, nullptr }, { F_STRING, 0, "9..9" }, { F_UINT, 2099, nullptr }, { F_UINT, 99, nullptr }, // 123-126
+    { F_INT, 0, nullptr }, { F_STRING, 0, "9..9" }, { F_UINT, 2099, nullptr },
+    { F_UINT, 99, nullptr }, // 123-126
     { F_INT, 1, nullptr }, { F_LONG, 5, nullptr }, { F_LONG, 99999999, nullptr }, // 127-129
     { F_INT, 1, nullptr }, { F_LONG, 0, nullptr }, { F_LONG, 9999999, nullptr }, // 130-132
     { F_INT, 0, nullptr }, { F_LONG, 0, nullptr }, { F_LONG, 99999999, nullptr }, // 133-135
@@ -147,8 +154,8 @@ void COptsItems::SetString(UINT nField, const QString& strValue)
 
 std::int64_t COptsItems::NumericCodeValue(UINT nFormID, int nDigits) const
 {
-    static constexpr UINT kPatterns[] = { 0, OPT_DK_PATTERN, OPT_RF_PATTERN, OPT_NA_PATTERN, OPT_SKIP_PATTERN,
-        OPT_ALTSKIP_PATTERN };
+    static constexpr UINT kPatterns[]
+        = { 0, OPT_DK_PATTERN, OPT_RF_PATTERN, OPT_NA_PATTERN, OPT_SKIP_PATTERN, OPT_ALTSKIP_PATTERN };
     if (nFormID < 1 || nFormID > 5)
         return 0;
     // More digits than a 64-bit number holds cannot be a code.
@@ -264,7 +271,8 @@ bool COptsItems::MoveLanguageArrays(CBlock* pBlock, const CBuildOldPaperFonts* p
     // 148
     if (v > 1) {
         if (!MoveRawWord(pBlock, m_readPassword, MAX_PASSWORD_WORD)
-            || !MoveRawWord(pBlock, m_updatePassword, MAX_PASSWORD_WORD) || !pBlock->MoveDword(m_dwEncryption))
+            || !MoveRawWord(pBlock, m_updatePassword, MAX_PASSWORD_WORD)
+            || !pBlock->MoveDword(m_dwEncryption))
             return false;
     }
     // 149
@@ -331,9 +339,9 @@ bool COptsItems::MoveData(CBlock* pBlock)
         return false;
     // 151
     if (v > 4) {
-        if (!MoveColors(pBlock, m_arrColors) || !pBlock->MoveInt(m_nQuestionSize) || !pBlock->MoveInt(m_nButtonSize)
-            || !pBlock->MoveInt(m_nQuestionSize2) || !pBlock->MoveInt(m_nButtonSize2)
-            || !pBlock->MoveInt(m_nTextureChoice))
+        if (!MoveColors(pBlock, m_arrColors) || !pBlock->MoveInt(m_nQuestionSize)
+            || !pBlock->MoveInt(m_nButtonSize) || !pBlock->MoveInt(m_nQuestionSize2)
+            || !pBlock->MoveInt(m_nButtonSize2) || !pBlock->MoveInt(m_nTextureChoice))
             return false;
     }
     // 152
@@ -359,8 +367,8 @@ bool COptsItems::MoveData(CBlock* pBlock)
     // 153
     if (v > 6) {
         UINT nCount = static_cast<UINT>(m_arrTestStrings.size());
-        if (!pBlock->MoveInt(m_arrTestWords2[0]) || !pBlock->MoveInt(m_arrTestWords2[1]) || !pBlock->MoveUint(nCount)
-            || !pBlock->MoveString(m_strTestOption))
+        if (!pBlock->MoveInt(m_arrTestWords2[0]) || !pBlock->MoveInt(m_arrTestWords2[1])
+            || !pBlock->MoveUint(nCount) || !pBlock->MoveString(m_strTestOption))
             return false;
         for (Lang& lang : m_arrLang) {
             for (QString& str : lang.arrTestTexts) {
@@ -419,7 +427,8 @@ void COptsItems::SetBuildOptions(CBuildItems* pBuildItems)
         for (int i = 0; i < nQx; ++i) {
             if (pQx->m_arrLCIDs.GetAt(i) == dwLCID && nCur < static_cast<int>(m_arrLang.size())
                 && pQx->m_arrLang[static_cast<size_t>(i)].fonts.GetSize() > 0) {
-                m_arrLang[static_cast<size_t>(nCur)].paperFonts = pQx->m_arrLang[static_cast<size_t>(i)].fonts;
+                m_arrLang[static_cast<size_t>(nCur)].paperFonts
+                    = pQx->m_arrLang[static_cast<size_t>(i)].fonts;
                 break;
             }
         }

@@ -20,6 +20,6 @@ void CPropItems::InitData()
 
 bool CPropItems::MoveData(CBlock* pBlock)
 {
-    return pBlock->MoveString(m_strTitle) && pBlock->MoveString(m_strVersion) && pBlock->MoveString(m_strAuthor)
-        && pBlock->MoveString(m_strCopyright);
+    return pBlock->MoveString(m_strTitle) && pBlock->MoveString(m_strVersion)
+        && pBlock->MoveString(m_strAuthor) && pBlock->MoveString(m_strCopyright);
 }

@@ -1,4 +1,5 @@
-// CTextureItems: the two stored textures, read with their sizes checked, and their copies to and from the options.
+// CTextureItems: the two stored textures, read with their sizes checked, and their copies to and from the
+// options.
 #include "designer/model/TextureItems.h"
 
 #include "common/Block.h"

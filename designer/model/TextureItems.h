@@ -28,7 +28,10 @@ public:
     void ToBuildOptions(CBuildAIItems* pBuild, COptsItems* pOpts) const;
     void FromDefaultOptions(COptsItems* pOpts);
     void ToDefaultOptions(COptsItems* pOpts) const;
-    static bool DidPatternChange(const QByteArray& before, const QByteArray& after) { return before != after; }
+    static bool DidPatternChange(const QByteArray& before, const QByteArray& after)
+    {
+        return before != after;
+    }
 
     QByteArray m_textureA;
     QByteArray m_textureB;

@@ -82,7 +82,8 @@ constexpr const char* kDefaults[CTransItems::TEXT_COUNT + 1] = {
     "One or more required time span elements was not completed.  Please correct your response.",
     "Please enter a whole number to continue. Decimal values, special characters, and text responses are not "
     "allowed.",
-    "Please enter a whole or decimal number to continue. Special characters and text responses are not allowed.",
+    "Please enter a whole or decimal number to continue. Special characters and text responses are not "
+    "allowed.",
     "Date entered is invalid",
     "Number of items ranked is less than required minimum",
     "Select response buttons in rank order from first to last",
@@ -90,23 +91,27 @@ constexpr const char* kDefaults[CTransItems::TEXT_COUNT + 1] = {
     "You must enter a value from {0} to {1}",
 };
 
-// The stored order of the texts, each with the version above which it is there.
-struct StoredText
-{
-    UINT nId;
-    WORD wAbove;
-};
+// The stored order of the texts.
+constexpr UINT kOrder[CTransItems::TEXT_COUNT] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+    18, 19, 20, 21, 22, 24, 23, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+    45, 46, 47, 50, 25, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69,
+    70, 71, 72, 73, 74, 75, 76, 77, 78 };
 
-constexpr StoredText kOrder[CTransItems::TEXT_COUNT] = {
-    { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 }, { 6, 0 }, { 7, 0 }, { 8, 0 }, { 9, 0 }, { 10, 0 }, { 11, 0 },
-    { 12, 0 }, { 13, 0 }, { 14, 0 }, { 15, 0 }, { 16, 0 }, { 17, 0 }, { 18, 0 }, { 19, 0 }, { 20, 0 }, { 21, 0 },
-    { 22, 0 }, { 24, 0 }, { 23, 0 }, { 26, 0 }, { 27, 0 }, { 28, 0 }, { 29, 0 }, { 30, 0 }, { 31, 0 }, { 32, 0 },
-    { 33, 0 }, { 34, 0 }, { 35, 0 }, { 36, 0 }, { 37, 0 }, { 38, 0 }, { 39, 0 }, { 40, 0 }, { 41, 0 }, { 42, 0 },
-    { 43, 0 }, { 44, 0 }, { 45, 0 }, { 46, 0 }, { 47, 0 }, { 50, 0 }, { 25, 0 }, { 48, 0 }, { 49, 0 }, { 51, 0 },
-    { 52, 0 }, { 53, 0 }, { 54, 0 }, { 55, 0 }, { 56, 0 }, { 57, 1 }, { 58, 2 }, { 59, 3 }, { 60, 3 }, { 61, 3 },
-    { 62, 4 }, { 63, 5 }, { 64, 6 }, { 65, 7 }, { 66, 7 }, { 67, 7 }, { 68, 7 }, { 69, 7 }, { 70, 7 }, { 71, 7 },
-    { 72, 7 }, { 73, 7 }, { 74, 8 }, { 75, 8 }, { 76, 8 }, { 77, 9 }, { 78, 9 },
-};
+// The record version above which a text is stored.
+WORD StoredAbove(UINT nId)
+{
+    if (nId <= 56)
+        return 0;
+    if (nId <= 58)
+        return static_cast<WORD>(nId - 56); // 57: 1, 58: 2
+    if (nId <= 61)
+        return 3;
+    if (nId <= 64)
+        return static_cast<WORD>(nId - 58); // 62: 4, 63: 5, 64: 6
+    if (nId <= 73)
+        return 7;
+    return nId <= 76 ? 8 : 9;
+}
 
 } // namespace
 
@@ -142,13 +147,13 @@ bool CTransItems::MoveLang(CBlock* pBlock, int nIndex)
     if (!pBlock->MoveUint(lang.nStatus))
         return false;
     const WORD v = GetStoredVersion();
-    for (const StoredText& text : kOrder) {
-        QString& str = lang.arrTexts[text.nId];
-        if (v > text.wAbove) {
+    for (const UINT nId : kOrder) {
+        QString& str = lang.arrTexts[nId];
+        if (v > StoredAbove(nId)) {
             if (!pBlock->MoveString(str))
                 return false;
         } else if (!pBlock->IsStoring()) {
-            str = DefaultText(text.nId);
+            str = DefaultText(nId);
         }
     }
     return true;

@@ -789,6 +789,12 @@ CBuildItems* CVekDoc::ReadBuildOptions(UINT nMode)
     if (pItems->m_nMode == 0)
         pItems->InitUsingDefaults(&m_options, nMode);
     pItems->SetKind(static_cast<WORD>(nAux));
+    // The texture is kept in the textures record; a CAPI or ACASI record takes
+    // it from there, so that writing the record gives back the same texture.
+    if (auto* pAI = dynamic_cast<CBuildAIItems*>(pItems.get())) {
+        ReadTextures();
+        m_pTextures->ToBuildOptions(pAI, &m_options);
+    }
     SetFontsAndFolders(pItems.get(), GetLCID());
     pItems->TakeSnapshot();
     return pItems.release();
@@ -814,8 +820,8 @@ bool CVekDoc::WriteBuildOptions(CBuildItems* pBuildItems)
     int nSlot = 0;
     if (nAux == 0 && !BuildModeInfo(static_cast<UINT>(pBuildItems->m_nMode), nAux, strName, nSlot))
         return false;
-    static constexpr UINT kBuildAux[] = { AUX_BUILD_CODEBOOK, AUX_BUILD_PAPER_INTERVIEWER, AUX_BUILD_PAPER_SELF,
-        AUX_BUILD_CAPI, AUX_BUILD_ACASI, AUX_BUILD_WEB, AUX_BUILD_DATAENTRY };
+    static constexpr UINT kBuildAux[] = { AUX_BUILD_CODEBOOK, AUX_BUILD_PAPER_INTERVIEWER,
+        AUX_BUILD_PAPER_SELF, AUX_BUILD_CAPI, AUX_BUILD_ACASI, AUX_BUILD_WEB, AUX_BUILD_DATAENTRY };
     if (std::find(std::begin(kBuildAux), std::end(kBuildAux), nAux) == std::end(kBuildAux))
         return false;
     pBuildItems->SetKind(static_cast<WORD>(nAux));

@@ -102,7 +102,8 @@ QByteArray Pack(CBlockItems& items)
     CBlock block;
     block.SetPosition(0);
     EXPECT_TRUE(items.PackData(&block));
-    return QByteArray(reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
 DWORD LeadOf(const QByteArray& bytes)
@@ -336,7 +337,8 @@ TEST_F(SettingsItemsTest, PasswordWordsAreRawBytesOfAtMost32)
         EXPECT_EQ(opts.PackData(&block), c.bWrites) << c.word.size();
         if (!c.bWrites)
             continue;
-        const QByteArray bytes(reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+        const QByteArray bytes(
+            reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
         // The word is stored as it is: its bytes follow a string lead with their count.
         const QByteArray field = QByteArray("\x08\xB2", 2) + static_cast<char>(c.word.size()) + '\0' + c.word;
         EXPECT_TRUE(bytes.contains(field));
@@ -376,7 +378,8 @@ TEST_F(SettingsItemsTest, ProcessAddsALanguageToEveryPerLanguageArray)
 TEST_F(SettingsItemsTest, PropertiesAreFourStrings)
 {
     CPropItems props;
-    ASSERT_TRUE(Parse(props, WithLead(AUX_PROPERTIES, 1, Fixture().S("Title").S("1.0").S("Ann").S("(c)").Data())));
+    ASSERT_TRUE(
+        Parse(props, WithLead(AUX_PROPERTIES, 1, Fixture().S("Title").S("1.0").S("Ann").S("(c)").Data())));
     EXPECT_EQ(props.m_strTitle, QStringLiteral("Title"));
     EXPECT_EQ(props.m_strCopyright, QStringLiteral("(c)"));
     props.InitData();
@@ -386,7 +389,8 @@ TEST_F(SettingsItemsTest, PropertiesAreFourStrings)
 TEST_F(SettingsItemsTest, TexturesAreTwoSizesAndTheirRawBytes)
 {
     CTextureItems textures;
-    ASSERT_TRUE(Parse(textures, WithLead(AUX_TEXTURES, 1, Fixture().D(2).D(3).Bytes("ab").Bytes("cde").Data())));
+    ASSERT_TRUE(
+        Parse(textures, WithLead(AUX_TEXTURES, 1, Fixture().D(2).D(3).Bytes("ab").Bytes("cde").Data())));
     EXPECT_EQ(textures.m_textureA, QByteArray("ab"));
     EXPECT_EQ(textures.m_textureB, QByteArray("cde"));
     EXPECT_EQ(textures.GetFillPattern(2), QByteArray("cde"));
@@ -457,7 +461,8 @@ TEST_F(SettingsItemsTest, TranslationsOfVersionSevenGainTheLaterTextsInTheStored
     EXPECT_EQ(trans.Text(24), QStringLiteral("T24f"));
     for (int nLang = 0; nLang < 2; ++nLang) {
         for (UINT nId = 65; nId <= 78; ++nId)
-            EXPECT_EQ(trans.m_arrLang[static_cast<size_t>(nLang)].arrTexts[nId], CTransItems::DefaultText(nId));
+            EXPECT_EQ(
+                trans.m_arrLang[static_cast<size_t>(nLang)].arrTexts[nId], CTransItems::DefaultText(nId));
     }
     EXPECT_EQ(trans.Text(78), QStringLiteral("You must enter a value from {0} to {1}"));
     EXPECT_EQ(CTransItems::DefaultText(51), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ  "));

@@ -4,6 +4,7 @@
 
 #include "common/BlockArray.h"
 #include "common/RichFontInfo.h"
+#include "designer/model/PropItems.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -559,7 +560,8 @@ TEST_F(VekDocTest, UnchangedRecordWritesNothingAndAChangedOneAppendsOneBlock)
     const QByteArray second = FileBytes(*pDoc);
     ASSERT_EQ(second.size(), first.size() + 24);
     EXPECT_EQ(vektest::Dump(second.mid(first.size(), 4)), vektest::Dump(Hex("BDBD 09B1")));
-    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_BUILD_HANDHELD)->m_dwOffset, static_cast<DWORD>(first.size()));
+    EXPECT_EQ(
+        pDoc->GetAuxDirectory().GetAt(AUX_BUILD_HANDHELD)->m_dwOffset, static_cast<DWORD>(first.size()));
 
     auto pAgain = SaveAndReopen(*pDoc);
     COpaqueItems again;
@@ -693,6 +695,140 @@ TEST_F(VekDocTest, DamagedBuildOptionsNameTheProduct)
     EXPECT_EQ(m_prompt.Texts(),
         QStringList { QStringLiteral("Build options (CAPI Application) have been corrupted and are being "
                                      "restored to system defaults.") });
+}
+
+// A record as the byte-carrying code stored it: its lead word's kind and
+// version and the bytes after the lead word.
+void WriteAsStored(CVekDoc& doc, UINT nIndex, CBlockItems& items)
+{
+    CBlock block;
+    block.SetPosition(0);
+    ASSERT_TRUE(items.PackData(&block));
+    const QByteArray packed(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+    COpaqueItems opaque;
+    opaque.SetRecord(static_cast<WORD>(nIndex), items.GetVersion(), packed.mid(VALUE_LEAD_SIZE + 4));
+    ASSERT_TRUE(doc.WriteAuxRecord(nIndex, &opaque, false));
+}
+
+std::vector<DWORD> AuxOffsets(CVekDoc& doc)
+{
+    std::vector<DWORD> offsets;
+    for (int i = 0; i < std::min(doc.GetAuxDirectory().GetSize(), static_cast<int>(AUX_FIRST_CARD)); ++i) {
+        const CBlockEntry* pEntry = doc.GetAuxDirectory().GetAt(i);
+        offsets.push_back(pEntry ? pEntry->m_dwOffset : 0);
+    }
+    return offsets;
+}
+
+TEST_F(VekDocTest, SettingsStoredAsBytesReopenEveryRecordReadsAndASaveAppendsNoSettingsBlock)
+{
+    auto pDoc = NewDoc();
+    COptsItems opts;
+    opts.Process(kEnglishUS);
+    opts.SetString(OPT_QNUM_PREFIX, QStringLiteral("P"));
+    opts.m_nTextureChoice = 1;
+    WriteAsStored(*pDoc, AUX_OPTIONS, opts);
+    CTransItems trans;
+    trans.Process(kEnglishUS);
+    trans.m_arrLang[0].arrTexts[1] = QStringLiteral("Yep");
+    WriteAsStored(*pDoc, AUX_TRANSLATIONS, trans);
+    CTextureItems textures;
+    textures.m_textureA = "tex";
+    WriteAsStored(*pDoc, AUX_TEXTURES, textures);
+    CPropItems props;
+    props.m_strTitle = QStringLiteral("Title");
+    WriteAsStored(*pDoc, AUX_PROPERTIES, props);
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 21u }) {
+        std::unique_ptr<CBuildItems> pBuild(pDoc->ReadBuildOptions(nMode));
+        ASSERT_NE(pBuild, nullptr);
+        pBuild->InitUsingDefaults(&opts, nMode);
+        WriteAsStored(*pDoc, pBuild->GetKind(), *pBuild);
+    }
+
+    auto pAgain = SaveAndReopen(*pDoc);
+    EXPECT_EQ(pAgain->GetOptions().GetString(OPT_QNUM_PREFIX), QStringLiteral("P"));
+    // The texture choice brings the texture into the options.
+    EXPECT_EQ(pAgain->GetOptions().m_texturePattern, QByteArray("tex"));
+    EXPECT_EQ(pAgain->ReadTrans(kEnglishUS), 1u);
+    EXPECT_EQ(pAgain->GetTranslations()->Text(1), QStringLiteral("Yep"));
+    CPropItems propsRead;
+    EXPECT_EQ(pAgain->ReadAuxRecord(AUX_PROPERTIES, &propsRead), 1);
+    EXPECT_EQ(propsRead.m_strTitle, QStringLiteral("Title"));
+    pAgain->LoadBuildOptions();
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 15u, 21u })
+        EXPECT_NE(pAgain->ReadBuildOptions(nMode), nullptr);
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+
+    const std::vector<DWORD> before = AuxOffsets(*pAgain);
+    const int nBlocks = static_cast<int>(FileBytes(*pAgain).count(Hex("BDBD 09B1")));
+    pAgain->SetModifiedFlag(true, false);
+    ASSERT_TRUE(pAgain->OnSaveDocument(pAgain->GetPathName()));
+    EXPECT_EQ(AuxOffsets(*pAgain), before);
+    EXPECT_EQ(FileBytes(*pAgain).count(Hex("BDBD 09B1")), nBlocks);
+    // Writing the records as they were read writes nothing either.
+    const qsizetype nSize = FileBytes(*pAgain).size();
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 21u })
+        ASSERT_TRUE(pAgain->WriteBuildOptions(pAgain->ReadBuildOptions(nMode)));
+    ASSERT_TRUE(pAgain->WriteOptions(false));
+    ASSERT_TRUE(pAgain->WriteTrans());
+    ASSERT_TRUE(pAgain->WriteTextures());
+    EXPECT_EQ(FileBytes(*pAgain).size(), nSize);
+}
+
+TEST_F(VekDocTest, TranslationStatusSaysWhetherTheLanguageNeedsTranslating)
+{
+    auto pDoc = NewDoc();
+    EXPECT_EQ(pDoc->ReadTrans(kFrench), 0u);
+    EXPECT_EQ(pDoc->ReadTrans(kEnglishUS), 1u);
+    ASSERT_NE(pDoc->GetTranslations(), nullptr);
+    EXPECT_EQ(pDoc->GetTranslations()->Text(2), QStringLiteral("No"));
+}
+
+TEST_F(VekDocTest, WritingAnUnchangedBuildRecordLeavesFileAndOptionsAndAChangedOneUpdatesTheOptions)
+{
+    auto pDoc = NewDoc();
+    auto* pCapi = dynamic_cast<CBuildAIItems*>(pDoc->ReadBuildOptions(BUILD_CAPI));
+    ASSERT_NE(pCapi, nullptr);
+    EXPECT_EQ(pCapi->m_nPause, 500u);
+    EXPECT_EQ(pCapi->m_bKeyboard, 1);
+    ASSERT_TRUE(pDoc->WriteBuildOptions(pCapi));
+    pDoc->FreeBuildOptions(pCapi);
+
+    auto pAgain = SaveAndReopen(*pDoc);
+    CBlock optsBefore;
+    optsBefore.SetPosition(0);
+    ASSERT_TRUE(pAgain->GetOptions().PackData(&optsBefore));
+    const QByteArray optsBytes(reinterpret_cast<const char*>(optsBefore.GetBuffer()),
+        static_cast<qsizetype>(optsBefore.GetDataLength()));
+    pCapi = dynamic_cast<CBuildAIItems*>(pAgain->ReadBuildOptions(BUILD_CAPI));
+    ASSERT_NE(pCapi, nullptr);
+    const qsizetype nSize = FileBytes(*pAgain).size();
+    ASSERT_TRUE(pAgain->WriteBuildOptions(pCapi));
+    EXPECT_EQ(FileBytes(*pAgain).size(), nSize);
+    CBlock optsAfter;
+    optsAfter.SetPosition(0);
+    ASSERT_TRUE(pAgain->GetOptions().PackData(&optsAfter));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(optsAfter.GetBuffer()),
+                  static_cast<qsizetype>(optsAfter.GetDataLength())),
+        optsBytes);
+    EXPECT_FALSE(pAgain->IsModified());
+
+    pCapi->m_nSize3 = 8;
+    pCapi->m_nButtonSize = 160;
+    pCapi->m_arrColors[9].m_crBackground = 0x00ABCDEF;
+    pCapi->m_bTextureOn = 1;
+    pCapi->SetFillPattern("dots");
+    ASSERT_TRUE(pAgain->WriteBuildOptions(pCapi));
+    pAgain->FreeBuildOptions(pCapi);
+    EXPECT_GT(FileBytes(*pAgain).size(), nSize);
+    COptsItems& opts = pAgain->GetOptions();
+    EXPECT_EQ(opts.GetInt(OPT_SIZE_3), 8);
+    EXPECT_EQ(opts.GetInt(OPT_BUTTON_SIZE), 160);
+    EXPECT_EQ(opts.m_arrColors[9].m_crBackground, 0x00ABCDEFu);
+    EXPECT_EQ(opts.m_nTextureChoice, 1);
+    ASSERT_NE(pAgain->GetTextures(), nullptr);
+    EXPECT_EQ(pAgain->GetTextures()->GetFillPattern(1), QByteArray("dots"));
 }
 
 // ---- response cards ----
