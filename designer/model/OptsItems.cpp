@@ -78,9 +78,6 @@ constexpr FieldDef kFields[OPT_FIELD_COUNT + 1] = {
     { F_INT, 0, nullptr }, { F_LONG, 0, nullptr }, { F_LONG, 99999999, nullptr }, // 133-135
 };
 
-// Items of the same kind in the per-language texts of fields 146.
-constexpr int kButtonFiles = 4;
-
 CRichFontTable DefaultPaperFonts(CVekDoc* pDoc, DWORD dwLCID)
 {
     CRichFontTable table;

@@ -624,14 +624,18 @@ bool CVekDoc::WriteAuxRecord(UINT nIndex, CBlockItems* pItems, bool bSpecs, bool
 
 bool CVekDoc::ReadOptions()
 {
-    m_options.SetDocument(this);
-    const int nRead = ReadAuxRecord(AUX_OPTIONS, &m_options);
+    // Read into a copy: a record that fails half way leaves the options as
+    // they were rather than half replaced.
+    COptsItems read;
+    read.SetDocument(this);
+    const int nRead = ReadAuxRecord(AUX_OPTIONS, &read);
     if (nRead < 0) {
         platform::prompt().Show(Text(VEK_MSG_OPTIONS_CORRUPT), platform::Icon::Warning);
         return false;
     }
-    if (nRead == 0)
-        m_options.InitData();
+    m_options = std::move(read);
+    if (m_pTextures && m_options.m_nTextureChoice != 0)
+        m_pTextures->ToDefaultOptions(&m_options);
     m_options.Process(GetLCID());
     m_options.InitFonts();
     return true;

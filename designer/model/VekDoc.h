@@ -272,8 +272,8 @@ public:
 
     CBlockItems* GetDefaults() override { return &m_options; }
     COptsItems& GetOptions() { return m_options; }
-    // False when the stored options did not parse (the options are then as the
-    // failed read left them: the caller restores the defaults).
+    // False when the stored options did not parse; the options are then left
+    // as they were (the caller decides whether to restore the defaults).
     bool ReadOptions();
     bool WriteOptions(bool bNewSpecs);
     // Loads the translations record and selects the language in it. Returns the

@@ -602,6 +602,30 @@ TEST_F(VekDocTest, DamagedOptionsAreReportedAtOpen)
             QString::fromLatin1(VEK_MSG_OPTIONS_CORRUPT), QString::fromLatin1(VEK_MSG_OPTIONS_RESTORED) }));
 }
 
+TEST_F(VekDocTest, OptionsThatFailHalfWayLeaveTheOptionsAsTheyWere)
+{
+    auto pDoc = NewDoc();
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 300);
+    ASSERT_TRUE(pDoc->WriteOptions(false));
+    // A record that ends after field 4: the first fields read, the rest do not.
+    CBlock damaged;
+    damaged.SetStoring(true);
+    damaged.PutDword(static_cast<DWORD>(AUX_OPTIONS) << 16 | 8);
+    damaged.PutInt(1);
+    damaged.Put(QStringLiteral("SITE"));
+    damaged.Put(QString());
+    damaged.Put(QStringLiteral("OTHER"));
+    const DWORD dwAt = pDoc->FileSeekSpace();
+    ASSERT_TRUE(damaged.WriteBlock(pDoc->GetFile(), BT_AUX_BLOCK));
+    pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset = dwAt;
+
+    EXPECT_FALSE(pDoc->ReadOptions());
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(VEK_MSG_OPTIONS_CORRUPT) });
+    EXPECT_EQ(pDoc->GetOptions().GetString(OPT_SUBJECT_VAR), QStringLiteral("SUBJECT"));
+    EXPECT_EQ(pDoc->GetOptions().GetInt(OPT_SITES), 2);
+    EXPECT_EQ(pDoc->GetOptions().GetUint(OPT_PAUSE), 300u);
+}
+
 TEST_F(VekDocTest, AuxiliaryIndexFarBeyondAnyFileIsRefused)
 {
     auto pDoc = NewDoc();
