@@ -78,8 +78,9 @@ bool CBuildItems::MoveLanguages(CBlock* pBlock)
 {
     if (!m_arrLCIDs.Move(pBlock))
         return false;
-    if (!pBlock->IsStoring())
-        ResizeLanguages(static_cast<size_t>(m_arrLCIDs.GetSize()));
+    // Writing, too: every language must have its per-language entries, or the
+    // record would be stored with fewer than its languages call for.
+    ResizeLanguages(static_cast<size_t>(m_arrLCIDs.GetSize()));
     return true;
 }
 
@@ -197,6 +198,13 @@ bool CBuildAIItems::MoveData(CBlock* pBlock)
     // 2
     if (!MoveLanguages(pBlock))
         return false;
+    // Records older than the interview font tables, and languages just added,
+    // get one from the document.
+    for (int i = 0; i < m_arrLCIDs.GetSize(); ++i) {
+        Lang& lang = m_arrLang[static_cast<size_t>(i)];
+        if (lang.fonts.GetSize() == 0)
+            lang.fonts = DefaultFonts(m_pDoc, m_arrLCIDs.GetAt(i));
+    }
     if (!ForEachLang(m_arrLang, [&](Lang& lang) {
             for (QString& str : lang.arrTexts) {
                 if (!pBlock->MoveString(str))
@@ -276,14 +284,6 @@ bool CBuildAIItems::MoveData(CBlock* pBlock)
             || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nProgressWord); }))
             return false;
     }
-    // Records older than the interview font tables get one from the document.
-    if (!bStoring) {
-        for (int i = 0; i < m_arrLCIDs.GetSize(); ++i) {
-            Lang& lang = m_arrLang[static_cast<size_t>(i)];
-            if (lang.fonts.GetSize() == 0)
-                lang.fonts = DefaultFonts(m_pDoc, m_arrLCIDs.GetAt(i));
-        }
-    }
     return true;
 }
 
@@ -342,6 +342,11 @@ bool CBuildQxItems::MoveData(CBlock* pBlock)
         return false;
     if (!pBlock->MoveString(m_strWord3) || !MoveLanguages(pBlock))
         return false;
+    for (int i = 0; i < m_arrLCIDs.GetSize(); ++i) {
+        Lang& lang = m_arrLang[static_cast<size_t>(i)];
+        if (lang.fonts.GetSize() == 0)
+            lang.fonts = DefaultFonts(m_pDoc, m_arrLCIDs.GetAt(i));
+    }
     MoveOptInt(pBlock, m_arrPair[0], 1);
     MoveOptInt(pBlock, m_arrPair[1], 1);
     if (!ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveString(lang.strText); }))

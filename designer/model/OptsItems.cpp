@@ -302,10 +302,13 @@ bool COptsItems::MoveData(CBlock* pBlock)
     // 136
     if (!m_arrLCIDs.Move(pBlock))
         return false;
-    if (!bStoring) {
+    if (!bStoring)
         m_arrLang.clear();
-        m_arrLang.resize(static_cast<size_t>(m_arrLCIDs.GetSize()));
-    }
+    // Every language gets its per-language entries, also when writing, so the
+    // record never holds fewer than its languages call for.
+    while (m_arrLang.size() < static_cast<size_t>(m_arrLCIDs.GetSize()))
+        m_arrLang.push_back(NewLang(m_arrLCIDs.GetAt(static_cast<int>(m_arrLang.size()))));
+    m_arrLang.resize(static_cast<size_t>(m_arrLCIDs.GetSize()));
     // 137-141
     MoveOptUint(pBlock, m_nPickOneMin, 0);
     if (bStoring) {

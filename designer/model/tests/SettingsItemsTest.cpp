@@ -366,11 +366,22 @@ TEST_F(SettingsItemsTest, ProcessAddsALanguageToEveryPerLanguageArray)
     ASSERT_EQ(opts.m_arrLang.size(), 2u);
     EXPECT_EQ(opts.m_arrLCIDs.GetLCID(), 0x040Cu);
     EXPECT_EQ(opts.m_arrLang[1].paperFonts.GetSize(), 1);
+    // A language put straight into the list still gets its entries when written.
+    opts.m_arrLCIDs.Add(0x0407);
     const QByteArray bytes = Pack(opts);
     COptsItems again;
     ASSERT_TRUE(Parse(again, bytes));
-    EXPECT_EQ(again.m_arrLang.size(), 2u);
+    EXPECT_EQ(again.m_arrLang.size(), 3u);
+    EXPECT_EQ(again.m_arrLang[2].strTestText, QStringLiteral("testing"));
     EXPECT_EQ(Pack(again), bytes);
+
+    CBuildAIItems ai;
+    ai.InitUsingDefaults(&opts, BUILD_ACASI);
+    ai.m_arrLCIDs.Add(0x0410);
+    CBuildAIItems aiAgain;
+    ASSERT_TRUE(Parse(aiAgain, Pack(ai)));
+    ASSERT_EQ(aiAgain.m_arrLang.size(), 4u);
+    EXPECT_EQ(aiAgain.m_arrLang[3].fonts.GetSize(), 1);
 }
 
 // ---- properties and textures ----
