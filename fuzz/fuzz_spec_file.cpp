@@ -103,13 +103,6 @@ void ReadEverything(CVekDoc& doc)
     for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 15u, 21u })
         doc.FreeBuildOptions(doc.ReadBuildOptions(nMode));
     doc.UnloadBuildOptions();
-    // Every build record as read (or reset from the options) packs again.
-    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 21u }) {
-        CBuildItems* pBuild = doc.ReadBuildOptions(nMode);
-        Require(pBuild != nullptr);
-        doc.WriteBuildOptions(pBuild);
-        doc.FreeBuildOptions(pBuild);
-    }
     doc.ReadTrans(doc.GetLCID());
     // The records read only by the windows: properties, and the handheld
     // record that is carried as it is stored.
@@ -117,9 +110,6 @@ void ReadEverything(CVekDoc& doc)
     doc.ReadAuxRecord(AUX_PROPERTIES, &props);
     COpaqueItems handheld;
     doc.ReadAuxRecord(AUX_BUILD_HANDHELD, &handheld);
-    doc.WriteOptions(false);
-    doc.WriteTrans();
-    doc.WriteTextures();
     QStringList cards;
     for (const auto& [strName, pCard] : doc.GetCardMap())
         cards.append(strName);
@@ -136,6 +126,21 @@ QByteArray Packed(CBlockItems& items)
         return QByteArray();
     return QByteArray(
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
+// Every settings record as read (or reset from the options) is written back.
+void WriteSettings(CVekDoc& doc)
+{
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 21u }) {
+        CBuildItems* pBuild = doc.ReadBuildOptions(nMode);
+        Require(pBuild != nullptr);
+        doc.WriteBuildOptions(pBuild);
+        doc.FreeBuildOptions(pBuild);
+    }
+    doc.ReadTrans(doc.GetLCID());
+    doc.WriteOptions(false);
+    doc.WriteTrans();
+    doc.WriteTextures();
 }
 
 } // namespace
@@ -177,7 +182,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(again.GetCardMap().size() == doc.GetCardMap().size());
     Require(again.GetDictionary().GetEntryCount() == doc.GetDictionary().GetEntryCount());
     Require(again.IsValidated() == doc.IsValidated());
-    // The options as saved read back as they were written.
     Require(Packed(again.GetOptions()) == Packed(doc.GetOptions()));
+
+    // The settings records written back save and read back as they were written.
+    WriteSettings(again);
+    again.SetModifiedFlag(true, false);
+    if (!again.OnSaveDocument(again.GetPathName()))
+        return 0;
+    CVekDoc third;
+    third.SetSkipNameSource(&source);
+    Require(third.OpenDocumentOnFile(
+        std::make_unique<platform::MemFile>(static_cast<const platform::MemFile*>(again.GetFile())->Data()),
+        false));
+    Require(Packed(third.GetOptions()) == Packed(again.GetOptions()));
     return 0;
 }
