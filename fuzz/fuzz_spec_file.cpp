@@ -1,6 +1,7 @@
 // Fuzz target: opening a specification file from arbitrary bytes (with recovery), reading its rows,
-// settings and card records, and saving and reopening what opened.
+// settings and card records, writing the settings records back, and saving and reopening what opened.
 #include "common/Block.h"
+#include "designer/model/PropItems.h"
 #include "designer/model/VekDoc.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
@@ -103,12 +104,43 @@ void ReadEverything(CVekDoc& doc)
         doc.FreeBuildOptions(doc.ReadBuildOptions(nMode));
     doc.UnloadBuildOptions();
     doc.ReadTrans(doc.GetLCID());
+    // The records read only by the windows: properties, and the handheld
+    // record that is carried as it is stored.
+    CPropItems props;
+    doc.ReadAuxRecord(AUX_PROPERTIES, &props);
+    COpaqueItems handheld;
+    doc.ReadAuxRecord(AUX_BUILD_HANDHELD, &handheld);
     QStringList cards;
     for (const auto& [strName, pCard] : doc.GetCardMap())
         cards.append(strName);
     for (qsizetype i = 0; i < std::min<qsizetype>(cards.size(), kMaxVisits); ++i)
         doc.GetCard(cards[i]);
     doc.GetSkipNames();
+}
+
+QByteArray Packed(CBlockItems& items)
+{
+    CBlock block;
+    block.SetPosition(0);
+    if (!items.PackData(&block))
+        return QByteArray();
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
+// Every settings record as read (or reset from the options) is written back.
+void WriteSettings(CVekDoc& doc)
+{
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 21u }) {
+        CBuildItems* pBuild = doc.ReadBuildOptions(nMode);
+        Require(pBuild != nullptr);
+        doc.WriteBuildOptions(pBuild);
+        doc.FreeBuildOptions(pBuild);
+    }
+    doc.ReadTrans(doc.GetLCID());
+    doc.WriteOptions(false);
+    doc.WriteTrans();
+    doc.WriteTextures();
 }
 
 } // namespace
@@ -150,5 +182,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(again.GetCardMap().size() == doc.GetCardMap().size());
     Require(again.GetDictionary().GetEntryCount() == doc.GetDictionary().GetEntryCount());
     Require(again.IsValidated() == doc.IsValidated());
+    Require(Packed(again.GetOptions()) == Packed(doc.GetOptions()));
+
+    // The settings records written back save and read back as they were written.
+    WriteSettings(again);
+    again.SetModifiedFlag(true, false);
+    if (!again.OnSaveDocument(again.GetPathName()))
+        return 0;
+    CVekDoc third;
+    third.SetSkipNameSource(&source);
+    Require(third.OpenDocumentOnFile(
+        std::make_unique<platform::MemFile>(static_cast<const platform::MemFile*>(again.GetFile())->Data()),
+        false));
+    Require(Packed(third.GetOptions()) == Packed(again.GetOptions()));
     return 0;
 }

@@ -158,7 +158,8 @@ void CVekDoc::ResetDesignerState()
     UnloadBuildOptions();
     m_pTextures.reset();
     m_pTranslations.reset();
-    m_options = COpaqueItems();
+    m_options.InitData();
+    m_options.SetDocument(this);
 }
 
 void CVekDoc::InitializeBlocks()
@@ -263,9 +264,10 @@ bool CVekDoc::AfterOpen()
     }
     if (!ReadOptions()) {
         platform::prompt().Show(Text(VEK_MSG_OPTIONS_RESTORED), platform::Icon::Warning);
-        // The built-in defaults come with the options record; until then the
-        // damaged record is dropped and nothing is written in its place.
-        m_options = COpaqueItems();
+        m_options.InitData();
+        m_options.SetDocument(this);
+        m_options.Process(GetLCID());
+        m_options.InitFonts();
         WriteOptions(false);
     }
     ReadTextures();
@@ -622,37 +624,46 @@ bool CVekDoc::WriteAuxRecord(UINT nIndex, CBlockItems* pItems, bool bSpecs, bool
 
 bool CVekDoc::ReadOptions()
 {
-    if (ReadAuxRecord(AUX_OPTIONS, &m_options) < 0) {
+    // Read into a copy: a record that fails half way leaves the options as
+    // they were rather than half replaced.
+    COptsItems read;
+    read.SetDocument(this);
+    const int nRead = ReadAuxRecord(AUX_OPTIONS, &read);
+    if (nRead < 0) {
         platform::prompt().Show(Text(VEK_MSG_OPTIONS_CORRUPT), platform::Icon::Warning);
         return false;
     }
+    m_options = std::move(read);
+    if (m_pTextures && m_options.m_nTextureChoice != 0)
+        m_pTextures->ToDefaultOptions(&m_options);
     m_options.Process(GetLCID());
+    m_options.InitFonts();
     return true;
 }
 
 bool CVekDoc::WriteOptions(bool bNewSpecs)
 {
-    // A record never read nor set has nothing of its own to store.
-    if (!m_options.IsLoaded())
-        return true;
     return WriteAuxRecord(AUX_OPTIONS, &m_options, bNewSpecs);
 }
 
 UINT CVekDoc::ReadTrans(DWORD dwLCID)
 {
-    m_pTranslations = std::make_unique<COpaqueItems>();
-    if (ReadAuxRecord(AUX_TRANSLATIONS, m_pTranslations.get()) < 0) {
+    m_pTranslations = std::make_unique<CTransItems>();
+    const int nRead = ReadAuxRecord(AUX_TRANSLATIONS, m_pTranslations.get());
+    if (nRead < 0) {
         platform::prompt().Show(Text(VEK_MSG_TRANS_CORRUPT), platform::Icon::Warning);
         m_pTranslations.reset();
         return 0;
     }
+    if (nRead == 0)
+        m_pTranslations->InitData();
     m_pTranslations->Process(dwLCID);
-    return 1;
+    return m_pTranslations->GetStatus();
 }
 
 bool CVekDoc::WriteTrans()
 {
-    if (!m_pTranslations || !m_pTranslations->IsLoaded())
+    if (!m_pTranslations)
         return true;
     return WriteAuxRecord(AUX_TRANSLATIONS, m_pTranslations.get(), false);
 }
@@ -661,16 +672,25 @@ void CVekDoc::ReadTextures()
 {
     if (m_pTextures)
         return;
-    m_pTextures = std::make_unique<COpaqueItems>();
-    if (ReadAuxRecord(AUX_TEXTURES, m_pTextures.get()) < 0)
+    m_pTextures = std::make_unique<CTextureItems>();
+    const int nRead = ReadAuxRecord(AUX_TEXTURES, m_pTextures.get());
+    if (nRead < 0)
         platform::prompt().Show(Text(VEK_MSG_TEXTURES_CORRUPT), platform::Icon::Warning);
+    else if (nRead == 0)
+        m_pTextures->InitData();
+    if (m_options.m_nTextureChoice != 0)
+        m_pTextures->ToDefaultOptions(&m_options);
 }
 
 bool CVekDoc::WriteTextures()
 {
-    if (!m_pTextures || !m_pTextures->IsLoaded())
+    if (!m_pTextures)
         return true;
-    return WriteAuxRecord(AUX_TEXTURES, m_pTextures.get(), false);
+    if (!WriteAuxRecord(AUX_TEXTURES, m_pTextures.get(), false))
+        return false;
+    m_options.m_texturePattern.clear();
+    m_pTextures->ToDefaultOptions(&m_options);
+    return true;
 }
 
 // ---- build options ----
@@ -726,38 +746,105 @@ void CVekDoc::UnloadBuildOptions()
         pItems.reset();
 }
 
-COpaqueItems* CVekDoc::ReadBuildOptions(UINT nMode)
+namespace {
+
+std::unique_ptr<CBuildItems> NewBuildRecord(UINT nMode)
+{
+    switch (nMode) {
+    case BUILD_PAPER_INTERVIEWER:
+    case BUILD_PAPER_SELF:
+        return std::make_unique<CBuildQxItems>();
+    case BUILD_CAPI:
+    case BUILD_ACASI:
+        return std::make_unique<CBuildAIItems>();
+    case BUILD_WEB:
+        return std::make_unique<CBuildWebItems>();
+    case BUILD_CODEBOOK:
+    case BUILD_SKIP_REPORT:
+        return std::make_unique<CBuildCodebookItems>();
+    case BUILD_DATAENTRY:
+        return std::make_unique<CBuildDEItems>();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CBuildItems* CVekDoc::ReadBuildOptions(UINT nMode)
 {
     UINT nAux = 0;
     QString strName;
     int nSlot = 0;
     if (!BuildModeInfo(nMode, nAux, strName, nSlot))
         return nullptr;
-    if (m_bBuildCacheLoaded && m_buildCache[static_cast<size_t>(nSlot)])
-        return m_buildCache[static_cast<size_t>(nSlot)].get();
-    auto pItems = std::make_unique<COpaqueItems>();
+    if (m_bBuildCacheLoaded && m_buildCache[static_cast<size_t>(nSlot)]) {
+        CBuildItems* pCached = m_buildCache[static_cast<size_t>(nSlot)].get();
+        SetFontsAndFolders(pCached, GetLCID());
+        return pCached;
+    }
+    std::unique_ptr<CBuildItems> pItems = NewBuildRecord(nMode);
+    pItems->SetDocument(this);
     if (ReadAuxRecord(nAux, pItems.get()) < 0) {
-        // A record that does not read starts again from the defaults.
-        pItems = std::make_unique<COpaqueItems>();
+        // What did not read starts again from the options.
+        pItems->m_nMode = 0;
         platform::prompt().Show(Text(VEK_MSG_BUILD_CORRUPT).arg(strName), platform::Icon::Warning);
     }
+    if (pItems->m_nMode == 0)
+        pItems->InitUsingDefaults(&m_options, nMode);
+    pItems->SetKind(static_cast<WORD>(nAux));
+    // The texture is kept in the textures record; a CAPI or ACASI record takes
+    // it from there, so that writing the record gives back the same texture.
+    if (auto* pAI = dynamic_cast<CBuildAIItems*>(pItems.get())) {
+        ReadTextures();
+        m_pTextures->ToBuildOptions(pAI, &m_options);
+    }
+    SetFontsAndFolders(pItems.get(), GetLCID());
+    pItems->TakeSnapshot();
     return pItems.release();
 }
 
-bool CVekDoc::WriteBuildOptions(UINT nMode, COpaqueItems* pBuildItems)
+void CVekDoc::SetFontsAndFolders(CBuildItems* pBuildItems, DWORD dwLCID)
 {
-    UINT nAux = 0;
-    QString strName;
-    int nSlot = 0;
-    if (!pBuildItems || !BuildModeInfo(nMode, nAux, strName, nSlot))
-        return false;
-    if (!pBuildItems->IsLoaded())
-        return true;
-    pBuildItems->SetKind(static_cast<WORD>(nAux));
-    return WriteAuxRecord(nAux, pBuildItems, false);
+    if (!pBuildItems)
+        return;
+    pBuildItems->SetDocument(this);
+    pBuildItems->Process(dwLCID);
+    pBuildItems->InitFonts();
 }
 
-void CVekDoc::FreeBuildOptions(COpaqueItems* pBuildItems)
+bool CVekDoc::WriteBuildOptions(CBuildItems* pBuildItems)
+{
+    if (!pBuildItems)
+        return false;
+    // The record's auxiliary index is its kind (set when it was read or
+    // initialised); the mode only says which product it was made for.
+    UINT nAux = pBuildItems->GetKind();
+    QString strName;
+    int nSlot = 0;
+    if (nAux == 0 && !BuildModeInfo(static_cast<UINT>(pBuildItems->m_nMode), nAux, strName, nSlot))
+        return false;
+    static constexpr UINT kBuildAux[] = { AUX_BUILD_CODEBOOK, AUX_BUILD_PAPER_INTERVIEWER,
+        AUX_BUILD_PAPER_SELF, AUX_BUILD_CAPI, AUX_BUILD_ACASI, AUX_BUILD_WEB, AUX_BUILD_DATAENTRY };
+    if (std::find(std::begin(kBuildAux), std::end(kBuildAux), nAux) == std::end(kBuildAux))
+        return false;
+    pBuildItems->SetKind(static_cast<WORD>(nAux));
+    const bool bCurrent = pBuildItems->GetStoredVersion() == pBuildItems->GetVersion();
+    const bool bChanged = pBuildItems->AnyChanges();
+    bool bWritten = false;
+    if (!WriteAuxRecord(nAux, pBuildItems, false, &bWritten))
+        return false;
+    if (bWritten && (bCurrent || bChanged))
+        m_options.SetBuildOptions(pBuildItems);
+    if (auto* pAI = dynamic_cast<CBuildAIItems*>(pBuildItems)) {
+        ReadTextures();
+        m_pTextures->FromBuildOptions(pAI, &m_options);
+    }
+    pBuildItems->TakeSnapshot();
+    return true;
+}
+
+void CVekDoc::FreeBuildOptions(CBuildItems* pBuildItems)
 {
     for (const auto& pCached : m_buildCache) {
         if (pCached.get() == pBuildItems)

@@ -4,7 +4,11 @@
 
 #include "common/RichFontInfo.h"
 #include "designer/model/BlockDoc.h"
+#include "designer/model/BuildItems.h"
 #include "designer/model/OpaqueItems.h"
+#include "designer/model/OptsItems.h"
+#include "designer/model/TextureItems.h"
+#include "designer/model/TransItems.h"
 #include "designer/model/VekDocRows.h"
 #include "platform/Types.h"
 
@@ -267,18 +271,21 @@ public:
     bool WriteAuxRecord(UINT nIndex, CBlockItems* pItems, bool bSpecs, bool* pbWritten = nullptr);
 
     CBlockItems* GetDefaults() override { return &m_options; }
-    COpaqueItems& GetOptions() { return m_options; }
+    COptsItems& GetOptions() { return m_options; }
+    // False when the stored options did not parse; the options are then left
+    // as they were (the caller decides whether to restore the defaults).
     bool ReadOptions();
     bool WriteOptions(bool bNewSpecs);
-    // Loads the translations record; 0 when it failed, else 1 (the per-language
-    // status comes with the translations record class).
+    // Loads the translations record and selects the language in it. Returns the
+    // language's status: 1 its texts are already in that language, 0 they need
+    // translating (also when the record did not read).
     UINT ReadTrans(DWORD dwLCID);
     void FreeTrans() { m_pTranslations.reset(); }
-    COpaqueItems* GetTranslations() { return m_pTranslations.get(); }
+    CTransItems* GetTranslations() { return m_pTranslations.get(); }
     bool WriteTrans();
     void ReadTextures();
     bool WriteTextures();
-    COpaqueItems* GetTextures() { return m_pTextures.get(); }
+    CTextureItems* GetTextures() { return m_pTextures.get(); }
 
     // ---- build options ----
     // The auxiliary index, product name and cache slot of a build mode; false
@@ -288,10 +295,16 @@ public:
     void UnloadBuildOptions();
     bool IsBuildCacheLoaded() const { return m_bBuildCacheLoaded; }
     // The build options of a product: the cached record (do not free it) or a new
-    // one (free it with FreeBuildOptions). Null for an unknown mode.
-    COpaqueItems* ReadBuildOptions(UINT nMode);
-    bool WriteBuildOptions(UINT nMode, COpaqueItems* pBuildItems);
-    void FreeBuildOptions(COpaqueItems* pBuildItems);
+    // one (free it with FreeBuildOptions). A record never stored, or one that did
+    // not read, starts from the options. Null for an unknown mode.
+    CBuildItems* ReadBuildOptions(UINT nMode);
+    // Writes the record when it changed; a written record is copied into the
+    // options when it was of the current version or reports changes. A CAPI or
+    // ACASI record's texture always goes to the textures record.
+    bool WriteBuildOptions(CBuildItems* pBuildItems);
+    void FreeBuildOptions(CBuildItems* pBuildItems);
+    // Selects the language in the record and refreshes its fonts from the document.
+    void SetFontsAndFolders(CBuildItems* pBuildItems, DWORD dwLCID);
 
     // ---- response cards ----
     // Stores a card's record under its name; its description becomes name, TAB,
@@ -358,9 +371,9 @@ private:
     bool RewriteHeaderIfSameLength();
     bool AfterEdit(bool bOk);
 
-    COpaqueItems m_options;
-    std::unique_ptr<COpaqueItems> m_pTranslations;
-    std::unique_ptr<COpaqueItems> m_pTextures;
+    COptsItems m_options;
+    std::unique_ptr<CTransItems> m_pTranslations;
+    std::unique_ptr<CTextureItems> m_pTextures;
     UINT m_nFileVersion = VEK_FILE_VERSION;
     DWORD m_dwFormatLevel = VEK_FORMAT_LEVEL;
     int m_nValidated = 0;
@@ -384,6 +397,6 @@ private:
     UINT m_nProgressCount = 0;
     ProgressState m_progressState = ProgressState::Idle;
     std::int64_t m_nProgressStart = 0;
-    std::array<std::unique_ptr<COpaqueItems>, BUILD_CACHE_SLOTS> m_buildCache;
+    std::array<std::unique_ptr<CBuildItems>, BUILD_CACHE_SLOTS> m_buildCache;
     bool m_bBuildCacheLoaded = false;
 };

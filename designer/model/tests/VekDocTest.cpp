@@ -4,6 +4,7 @@
 
 #include "common/BlockArray.h"
 #include "common/RichFontInfo.h"
+#include "designer/model/PropItems.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -509,10 +510,12 @@ TEST_F(VekDocTest, EveryChangeOfTheSpecificationClearsTheValidation)
     ASSERT_TRUE(pDoc->IsValidated());
 
     // Settings records keep it.
-    COpaqueItems* pBuild = pDoc->ReadBuildOptions(BUILD_CAPI);
-    pBuild->SetRecord(0, 1, Hex("04B2 0400 01000000"));
-    ASSERT_TRUE(pDoc->WriteBuildOptions(BUILD_CAPI, pBuild));
+    auto* pBuild = dynamic_cast<CBuildAIItems*>(pDoc->ReadBuildOptions(BUILD_CAPI));
+    ASSERT_NE(pBuild, nullptr);
+    pBuild->m_bShowNumbers = 1;
+    ASSERT_TRUE(pDoc->WriteBuildOptions(pBuild));
     pDoc->FreeBuildOptions(pBuild);
+    EXPECT_NE(pDoc->GetAuxDirectory().GetAt(AUX_BUILD_CAPI)->m_dwOffset, 0u);
     pDoc->SetModifiedFlag(true, false);
     EXPECT_TRUE(pDoc->IsValidated());
 
@@ -537,41 +540,47 @@ TEST_F(VekDocTest, EveryChangeOfTheSpecificationClearsTheValidation)
 
 TEST_F(VekDocTest, UnchangedRecordWritesNothingAndAChangedOneAppendsOneBlock)
 {
+    // The handheld build record has no class here and is carried as stored.
     auto pDoc = NewDoc();
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 07000000"));
+    COpaqueItems record;
+    record.SetRecord(AUX_BUILD_HANDHELD, 3, Hex("04B2 0400 07000000"));
     const qsizetype before = FileBytes(*pDoc).size();
-    ASSERT_TRUE(pDoc->WriteOptions(false));
+    ASSERT_TRUE(pDoc->WriteAuxRecord(AUX_BUILD_HANDHELD, &record, false));
     const QByteArray first = FileBytes(*pDoc);
-    // Lead 0xB109 and the record: its lead word (kind 1, version 3), then its fields.
+    // Lead 0xB109 and the record: its lead word (kind 10, version 3), then its fields.
     EXPECT_EQ(vektest::Dump(first.mid(before)),
-        vektest::Dump(Hex("BDBD 09B1 10000000  06B2 0400 03000100  04B2 0400 07000000")));
-    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset, static_cast<DWORD>(before));
+        vektest::Dump(Hex("BDBD 09B1 10000000  06B2 0400 03000A00  04B2 0400 07000000")));
+    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_BUILD_HANDHELD)->m_dwOffset, static_cast<DWORD>(before));
 
-    ASSERT_TRUE(pDoc->WriteOptions(false));
+    ASSERT_TRUE(pDoc->WriteAuxRecord(AUX_BUILD_HANDHELD, &record, false));
     EXPECT_EQ(FileBytes(*pDoc).size(), first.size());
 
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 08000000"));
-    ASSERT_TRUE(pDoc->WriteOptions(false));
+    record.SetRecord(AUX_BUILD_HANDHELD, 3, Hex("04B2 0400 08000000"));
+    ASSERT_TRUE(pDoc->WriteAuxRecord(AUX_BUILD_HANDHELD, &record, false));
     const QByteArray second = FileBytes(*pDoc);
     ASSERT_EQ(second.size(), first.size() + 24);
     EXPECT_EQ(vektest::Dump(second.mid(first.size(), 4)), vektest::Dump(Hex("BDBD 09B1")));
-    EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset, static_cast<DWORD>(first.size()));
+    EXPECT_EQ(
+        pDoc->GetAuxDirectory().GetAt(AUX_BUILD_HANDHELD)->m_dwOffset, static_cast<DWORD>(first.size()));
 
     auto pAgain = SaveAndReopen(*pDoc);
-    EXPECT_EQ(pAgain->GetOptions().GetBody(), Hex("04B2 0400 08000000"));
-    EXPECT_EQ(pAgain->GetOptions().GetRecordVersion(), 3);
+    COpaqueItems again;
+    ASSERT_EQ(pAgain->ReadAuxRecord(AUX_BUILD_HANDHELD, &again), 1);
+    EXPECT_EQ(again.GetBody(), Hex("04B2 0400 08000000"));
+    EXPECT_EQ(again.GetRecordVersion(), 3);
     EXPECT_TRUE(m_prompt.Log().isEmpty());
 }
 
 TEST_F(VekDocTest, FailedRecordWriteLeavesTheEntryWhereItWas)
 {
     auto pDoc = NewDoc();
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 07000000"));
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 7);
     ASSERT_TRUE(pDoc->WriteOptions(false));
     const DWORD dwOffset = pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset;
+    ASSERT_NE(dwOffset, 0u);
     pDoc->SetModifiedFlag(false, false);
     static_cast<platform::MemFile*>(pDoc->GetFile())->FailWritesAfter(10);
-    pDoc->GetOptions().SetRecord(AUX_OPTIONS, 3, Hex("04B2 0400 09000000"));
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 9);
     EXPECT_FALSE(pDoc->WriteOptions(false)); // the scripted answer to Retry/Cancel is Cancel
     EXPECT_EQ(pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset, dwOffset);
     EXPECT_FALSE(pDoc->IsModified());
@@ -591,6 +600,30 @@ TEST_F(VekDocTest, DamagedOptionsAreReportedAtOpen)
     EXPECT_EQ(m_prompt.Texts(),
         (QStringList {
             QString::fromLatin1(VEK_MSG_OPTIONS_CORRUPT), QString::fromLatin1(VEK_MSG_OPTIONS_RESTORED) }));
+}
+
+TEST_F(VekDocTest, OptionsThatFailHalfWayLeaveTheOptionsAsTheyWere)
+{
+    auto pDoc = NewDoc();
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 300);
+    ASSERT_TRUE(pDoc->WriteOptions(false));
+    // A record that ends after field 4: the first fields read, the rest do not.
+    CBlock damaged;
+    damaged.SetStoring(true);
+    damaged.PutDword(static_cast<DWORD>(AUX_OPTIONS) << 16 | 8);
+    damaged.PutInt(1);
+    damaged.Put(QStringLiteral("SITE"));
+    damaged.Put(QString());
+    damaged.Put(QStringLiteral("OTHER"));
+    const DWORD dwAt = pDoc->FileSeekSpace();
+    ASSERT_TRUE(damaged.WriteBlock(pDoc->GetFile(), BT_AUX_BLOCK));
+    pDoc->GetAuxDirectory().GetAt(AUX_OPTIONS)->m_dwOffset = dwAt;
+
+    EXPECT_FALSE(pDoc->ReadOptions());
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(VEK_MSG_OPTIONS_CORRUPT) });
+    EXPECT_EQ(pDoc->GetOptions().GetString(OPT_SUBJECT_VAR), QStringLiteral("SUBJECT"));
+    EXPECT_EQ(pDoc->GetOptions().GetInt(OPT_SITES), 2);
+    EXPECT_EQ(pDoc->GetOptions().GetUint(OPT_PAUSE), 300u);
 }
 
 TEST_F(VekDocTest, AuxiliaryIndexFarBeyondAnyFileIsRefused)
@@ -645,23 +678,24 @@ TEST_F(VekDocTest, BuildOptionsAreStoredUnderTheirAuxiliaryIndexAndCached)
 {
     auto pDoc = NewDoc();
     EXPECT_EQ(pDoc->ReadBuildOptions(5), nullptr);
-    COpaqueItems* pWeb = pDoc->ReadBuildOptions(BUILD_WEB);
+    auto* pWeb = dynamic_cast<CBuildWebItems*>(pDoc->ReadBuildOptions(BUILD_WEB));
     ASSERT_NE(pWeb, nullptr);
-    EXPECT_FALSE(pWeb->IsLoaded());
-    pWeb->SetRecord(0, 2, Hex("04B2 0400 0D000000"));
-    ASSERT_TRUE(pDoc->WriteBuildOptions(BUILD_WEB, pWeb));
+    // Never stored: initialised from the options for its mode.
+    EXPECT_EQ(pWeb->m_nMode, static_cast<int>(BUILD_WEB));
+    pWeb->m_bShowNumbers = 1;
+    ASSERT_TRUE(pDoc->WriteBuildOptions(pWeb));
     pDoc->FreeBuildOptions(pWeb);
     // The record's kind is its auxiliary index.
     const DWORD dwAt = pDoc->GetAuxDirectory().GetAt(AUX_BUILD_WEB)->m_dwOffset;
-    EXPECT_EQ(vektest::Dump(FileBytes(*pDoc).mid(dwAt + 12, 4)), vektest::Dump(Hex("02000700")));
+    EXPECT_EQ(vektest::Dump(FileBytes(*pDoc).mid(dwAt + 12, 4)), vektest::Dump(Hex("03000700")));
 
     pDoc->LoadBuildOptions();
-    COpaqueItems* pCached = pDoc->ReadBuildOptions(BUILD_WEB);
+    CBuildItems* pCached = pDoc->ReadBuildOptions(BUILD_WEB);
     EXPECT_EQ(pDoc->ReadBuildOptions(BUILD_WEB), pCached);
-    EXPECT_EQ(pCached->GetBody(), Hex("04B2 0400 0D000000"));
+    EXPECT_EQ(dynamic_cast<CBuildWebItems*>(pCached)->m_bShowNumbers, 1);
     EXPECT_EQ(pDoc->ReadBuildOptions(BUILD_CODEBOOK), pDoc->ReadBuildOptions(BUILD_SKIP_REPORT));
     pDoc->FreeBuildOptions(pCached); // the cached record stays
-    EXPECT_EQ(pDoc->ReadBuildOptions(BUILD_WEB)->GetBody(), Hex("04B2 0400 0D000000"));
+    EXPECT_EQ(dynamic_cast<CBuildWebItems*>(pDoc->ReadBuildOptions(BUILD_WEB))->m_bShowNumbers, 1);
     pDoc->UnloadBuildOptions();
     EXPECT_FALSE(pDoc->IsBuildCacheLoaded());
 }
@@ -669,18 +703,156 @@ TEST_F(VekDocTest, BuildOptionsAreStoredUnderTheirAuxiliaryIndexAndCached)
 TEST_F(VekDocTest, DamagedBuildOptionsNameTheProduct)
 {
     auto pDoc = NewDoc();
+    pDoc->GetOptions().SetWord(OPT_PAUSE, 650);
     pDoc->PrepAuxEntry(AUX_BUILD_CAPI);
     const DWORD dwAt = pDoc->FileSeekSpace();
     CBlock empty;
     ASSERT_TRUE(empty.WriteBlock(pDoc->GetFile(), BT_AUX_BLOCK));
     pDoc->GetAuxDirectory().GetAt(AUX_BUILD_CAPI)->m_dwOffset = dwAt;
-    COpaqueItems* pCapi = pDoc->ReadBuildOptions(BUILD_CAPI);
+    auto* pCapi = dynamic_cast<CBuildAIItems*>(pDoc->ReadBuildOptions(BUILD_CAPI));
     ASSERT_NE(pCapi, nullptr);
-    EXPECT_FALSE(pCapi->IsLoaded());
+    // The record comes from the options.
+    EXPECT_EQ(pCapi->m_nMode, static_cast<int>(BUILD_CAPI));
+    EXPECT_EQ(pCapi->m_nPause, 650u);
+    EXPECT_EQ(pCapi->GetKind(), AUX_BUILD_CAPI);
     pDoc->FreeBuildOptions(pCapi);
     EXPECT_EQ(m_prompt.Texts(),
         QStringList { QStringLiteral("Build options (CAPI Application) have been corrupted and are being "
                                      "restored to system defaults.") });
+}
+
+// A record as the byte-carrying code stored it: its lead word's kind and
+// version and the bytes after the lead word.
+void WriteAsStored(CVekDoc& doc, UINT nIndex, CBlockItems& items)
+{
+    CBlock block;
+    block.SetPosition(0);
+    ASSERT_TRUE(items.PackData(&block));
+    const QByteArray packed(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+    COpaqueItems opaque;
+    opaque.SetRecord(static_cast<WORD>(nIndex), items.GetVersion(), packed.mid(VALUE_LEAD_SIZE + 4));
+    ASSERT_TRUE(doc.WriteAuxRecord(nIndex, &opaque, false));
+}
+
+std::vector<DWORD> AuxOffsets(CVekDoc& doc)
+{
+    std::vector<DWORD> offsets;
+    for (int i = 0; i < std::min(doc.GetAuxDirectory().GetSize(), static_cast<int>(AUX_FIRST_CARD)); ++i) {
+        const CBlockEntry* pEntry = doc.GetAuxDirectory().GetAt(i);
+        offsets.push_back(pEntry ? pEntry->m_dwOffset : 0);
+    }
+    return offsets;
+}
+
+TEST_F(VekDocTest, SettingsStoredAsBytesReopenEveryRecordReadsAndASaveAppendsNoSettingsBlock)
+{
+    auto pDoc = NewDoc();
+    COptsItems opts;
+    opts.Process(kEnglishUS);
+    opts.SetString(OPT_QNUM_PREFIX, QStringLiteral("P"));
+    opts.m_nTextureChoice = 1;
+    WriteAsStored(*pDoc, AUX_OPTIONS, opts);
+    CTransItems trans;
+    trans.Process(kEnglishUS);
+    trans.m_arrLang[0].arrTexts[1] = QStringLiteral("Yep");
+    WriteAsStored(*pDoc, AUX_TRANSLATIONS, trans);
+    CTextureItems textures;
+    textures.m_textureA = "tex";
+    WriteAsStored(*pDoc, AUX_TEXTURES, textures);
+    CPropItems props;
+    props.m_strTitle = QStringLiteral("Title");
+    WriteAsStored(*pDoc, AUX_PROPERTIES, props);
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 21u }) {
+        std::unique_ptr<CBuildItems> pBuild(pDoc->ReadBuildOptions(nMode));
+        ASSERT_NE(pBuild, nullptr);
+        pBuild->InitUsingDefaults(&opts, nMode);
+        WriteAsStored(*pDoc, pBuild->GetKind(), *pBuild);
+    }
+
+    auto pAgain = SaveAndReopen(*pDoc);
+    EXPECT_EQ(pAgain->GetOptions().GetString(OPT_QNUM_PREFIX), QStringLiteral("P"));
+    // The texture choice brings the texture into the options.
+    EXPECT_EQ(pAgain->GetOptions().m_texturePattern, QByteArray("tex"));
+    EXPECT_EQ(pAgain->ReadTrans(kEnglishUS), 1u);
+    EXPECT_EQ(pAgain->GetTranslations()->Text(1), QStringLiteral("Yep"));
+    CPropItems propsRead;
+    EXPECT_EQ(pAgain->ReadAuxRecord(AUX_PROPERTIES, &propsRead), 1);
+    EXPECT_EQ(propsRead.m_strTitle, QStringLiteral("Title"));
+    pAgain->LoadBuildOptions();
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 15u, 21u })
+        EXPECT_NE(pAgain->ReadBuildOptions(nMode), nullptr);
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+
+    const std::vector<DWORD> before = AuxOffsets(*pAgain);
+    const int nBlocks = static_cast<int>(FileBytes(*pAgain).count(Hex("BDBD 09B1")));
+    pAgain->SetModifiedFlag(true, false);
+    ASSERT_TRUE(pAgain->OnSaveDocument(pAgain->GetPathName()));
+    EXPECT_EQ(AuxOffsets(*pAgain), before);
+    EXPECT_EQ(FileBytes(*pAgain).count(Hex("BDBD 09B1")), nBlocks);
+    // Writing the records as they were read writes nothing either.
+    const qsizetype nSize = FileBytes(*pAgain).size();
+    for (const UINT nMode : { 1u, 2u, 3u, 4u, 13u, 14u, 21u })
+        ASSERT_TRUE(pAgain->WriteBuildOptions(pAgain->ReadBuildOptions(nMode)));
+    ASSERT_TRUE(pAgain->WriteOptions(false));
+    ASSERT_TRUE(pAgain->WriteTrans());
+    ASSERT_TRUE(pAgain->WriteTextures());
+    EXPECT_EQ(FileBytes(*pAgain).size(), nSize);
+}
+
+TEST_F(VekDocTest, TranslationStatusSaysWhetherTheLanguageNeedsTranslating)
+{
+    auto pDoc = NewDoc();
+    EXPECT_EQ(pDoc->ReadTrans(kFrench), 0u);
+    EXPECT_EQ(pDoc->ReadTrans(kEnglishUS), 1u);
+    ASSERT_NE(pDoc->GetTranslations(), nullptr);
+    EXPECT_EQ(pDoc->GetTranslations()->Text(2), QStringLiteral("No"));
+}
+
+TEST_F(VekDocTest, WritingAnUnchangedBuildRecordLeavesFileAndOptionsAndAChangedOneUpdatesTheOptions)
+{
+    auto pDoc = NewDoc();
+    auto* pCapi = dynamic_cast<CBuildAIItems*>(pDoc->ReadBuildOptions(BUILD_CAPI));
+    ASSERT_NE(pCapi, nullptr);
+    EXPECT_EQ(pCapi->m_nPause, 500u);
+    EXPECT_EQ(pCapi->m_bKeyboard, 1);
+    ASSERT_TRUE(pDoc->WriteBuildOptions(pCapi));
+    pDoc->FreeBuildOptions(pCapi);
+
+    auto pAgain = SaveAndReopen(*pDoc);
+    CBlock optsBefore;
+    optsBefore.SetPosition(0);
+    ASSERT_TRUE(pAgain->GetOptions().PackData(&optsBefore));
+    const QByteArray optsBytes(reinterpret_cast<const char*>(optsBefore.GetBuffer()),
+        static_cast<qsizetype>(optsBefore.GetDataLength()));
+    pCapi = dynamic_cast<CBuildAIItems*>(pAgain->ReadBuildOptions(BUILD_CAPI));
+    ASSERT_NE(pCapi, nullptr);
+    const qsizetype nSize = FileBytes(*pAgain).size();
+    ASSERT_TRUE(pAgain->WriteBuildOptions(pCapi));
+    EXPECT_EQ(FileBytes(*pAgain).size(), nSize);
+    CBlock optsAfter;
+    optsAfter.SetPosition(0);
+    ASSERT_TRUE(pAgain->GetOptions().PackData(&optsAfter));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(optsAfter.GetBuffer()),
+                  static_cast<qsizetype>(optsAfter.GetDataLength())),
+        optsBytes);
+    EXPECT_FALSE(pAgain->IsModified());
+
+    pCapi->m_nSize3 = 8;
+    pCapi->m_nButtonSize = 160;
+    pCapi->m_arrColors[9].m_crBackground = 0x00ABCDEF;
+    pCapi->m_bTextureOn = 1;
+    pCapi->SetFillPattern("dots");
+    ASSERT_TRUE(pAgain->WriteBuildOptions(pCapi));
+    pAgain->FreeBuildOptions(pCapi);
+    EXPECT_GT(FileBytes(*pAgain).size(), nSize);
+    COptsItems& opts = pAgain->GetOptions();
+    EXPECT_EQ(opts.GetInt(OPT_SIZE_3), 8);
+    EXPECT_EQ(opts.GetInt(OPT_BUTTON_SIZE), 160);
+    EXPECT_EQ(opts.m_arrColors[9].m_crBackground, 0x00ABCDEFu);
+    EXPECT_EQ(opts.m_nTextureChoice, 1);
+    ASSERT_NE(pAgain->GetTextures(), nullptr);
+    EXPECT_EQ(pAgain->GetTextures()->GetFillPattern(1), QByteArray("dots"));
 }
 
 // ---- response cards ----
