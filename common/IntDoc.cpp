@@ -1014,6 +1014,10 @@ UINT CIntDoc::AddInterview(UINT nVersion, DWORD dwTrailer)
         pEntry->m_dwAttributeB = m_pCurInt->m_nStatus;
     }
     pEntry->m_dwOffset = dwTrailer;
+    // Room grows with the directory: a fixed step would copy the whole directory
+    // every few interviews of a large file.
+    if (static_cast<int>(n) >= m_intDirectory.GetAllocatedSize())
+        m_intDirectory.SetSize(m_intDirectory.GetSize(), std::max(20, static_cast<int>(n / 4)));
     m_intDirectory.SetAtGrow(static_cast<int>(n), pEntry);
     m_storedNames.erase(n);
     m_nIntCount = n + 1;

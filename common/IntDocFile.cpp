@@ -26,17 +26,20 @@ bool CIntDocFile::SeekInner(std::int64_t pos)
 bool CIntDocFile::Fill()
 {
     Drop();
-    const std::int64_t n = std::min(kWindow, m_length - m_pos);
-    if (n <= 0 || !SeekInner(m_pos))
+    // An interview is read trailer first, then its values just before it: the
+    // window reaches back a little, so that both come from one read of the file.
+    const std::int64_t start = std::max<std::int64_t>(0, std::min(m_pos - kWindowBack, m_length - kWindow));
+    const std::int64_t n = std::min(kWindow, m_length - start);
+    if (m_pos >= m_length || n <= 0 || !SeekInner(start))
         return false;
     if (m_window.size() < static_cast<std::size_t>(kWindow))
         m_window.resize(static_cast<std::size_t>(kWindow));
     const std::int64_t got = m_pInner->Read(m_window.data(), n);
-    m_innerPos = got >= 0 ? m_pos + got : -1;
-    if (got <= 0)
+    m_innerPos = got >= 0 ? start + got : -1;
+    if (got <= m_pos - start)
         return false;
     m_windowLen = got;
-    m_start = m_pos;
+    m_start = start;
     return true;
 }
 

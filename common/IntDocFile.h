@@ -59,6 +59,7 @@ public:
 
 private:
     static constexpr std::int64_t kWindow = 1 << 16;
+    static constexpr std::int64_t kWindowBack = 1 << 14;
     // Gathered bytes beyond this go to the file before more are taken.
     static constexpr std::size_t kGatherLimit = 1 << 20;
 

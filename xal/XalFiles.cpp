@@ -101,7 +101,8 @@ bool CXalWriteFile::Drain()
     const bool ok = m_file->Write(m_buffer.constData(), m_buffer.size());
     if (!ok)
         SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
-    m_buffer.clear();
+    // Emptied, not freed: a fresh buffer per drain costs more in page faults than the copy.
+    m_buffer.resize(0);
     return ok;
 }
 
