@@ -111,11 +111,14 @@ bool CIntDocFile::Write(const void* buf, std::int64_t count)
         return false;
     const bool bFollows
         = !m_gather.empty() && m_pos == m_gatherStart + static_cast<std::int64_t>(m_gather.size());
-    if (!m_gather.empty() && (!bFollows || m_nBatch == 0 || m_gather.size() >= kGatherLimit)) {
+    if (!m_gather.empty()
+        && (!bFollows || m_nBatch == 0 || m_gather.size() + static_cast<std::size_t>(count) > kGatherLimit)) {
         if (!Push())
             return false;
     }
-    if (m_nBatch > 0) {
+    // A large block (a directory) goes to the file as it is: gathering it would
+    // only copy it, and keep room for it for the life of the file.
+    if (m_nBatch > 0 && static_cast<std::size_t>(count) < kGatherLimit) {
         if (m_gather.empty())
             m_gatherStart = m_pos;
         const auto* p = static_cast<const char*>(buf);
