@@ -17,6 +17,10 @@ namespace {
 // Characters a file name cannot hold on one platform or another.
 constexpr char16_t kIdUnsafe[] = u"/\\><*?|:;\"";
 
+// A value block holds a hundred bytes or so: its buffer grows in small steps, so
+// that each one written does not clear and wipe a kilobyte.
+constexpr DWORD kValueGrow = 256;
+
 // One stored directory offset: value lead + DWORD.
 constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
 
@@ -172,7 +176,7 @@ bool CVekIntData::WriteValueBlock(UINT nIndex)
         ReplaceAt(nIndex, nullptr, false);
         return true;
     }
-    CBlockSecure block(GROW_RECORD);
+    CBlockSecure block(kValueGrow);
     block.SetStoring(true);
     block.PutUint(nIndex);
     if (!static_cast<CVekValue*>(pItems)->MoveData(&block))
@@ -522,7 +526,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
         CVekValue* pValue = GetVarData(i);
         if (!pValue)
             return true;
-        CBlockSecure block(GROW_RECORD);
+        CBlockSecure block(kValueGrow);
         block.SetStoring(true);
         block.PutUint(i);
         if (!pValue->MoveData(&block))
