@@ -72,6 +72,8 @@ def main():
         for name, pattern in (("bench_xal", "Export"),
                               ("bench_data_file", "WriteInterviews|ReadAllValues|PlainSequential")):
             for key, entry in run_bench(build, name, pattern).items():
+                if entry.get("error_occurred"):
+                    sys.exit(f"{key}: {entry.get('error_message', 'failed')}")
                 if key not in ours or seconds(entry) < seconds(ours[key]):
                     ours[key] = entry
     export = ours["BM_ExportToText/real_time"]
