@@ -114,7 +114,7 @@ void BM_InterviewLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * nItems);
     state.counters["screens"] = q.nScreens;
 }
-BENCHMARK(BM_InterviewLoop)->Arg(496)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterviewLoop)->Arg(496)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -15,9 +15,16 @@
 
 namespace {
 
-constexpr UINT kInterviews = 100000;
+// 100,000 interviews, or VEK_BENCH_INTERVIEWS of them (peak memory at 500,000 is
+// taken with /usr/bin/time -v on such a run).
+const UINT kInterviews = [] {
+    bool ok = false;
+    const UINT n = qEnvironmentVariable("VEK_BENCH_INTERVIEWS").toUInt(&ok);
+    return ok && n > 0 ? n : 100000u;
+}();
 constexpr UINT kVars = 50;
-constexpr UINT kTextVars = 10; // the last ten variables are texts
+constexpr UINT kNumberVars = 30; // numbers, every fourth with a divisor of 2
+constexpr UINT kDateVars = 10; // then dates, then short texts
 
 class NoPasswords : public IXalPasswordProvider
 {
@@ -54,19 +61,24 @@ struct Sample
         std::vector<xaltest::VarDef> vars;
         for (UINT v = 0; v < kVars; ++v) {
             const QByteArray name = QByteArray("Q") + QByteArray::number(v);
-            vars.push_back(
-                v < kVars - kTextVars ? xaltest::Numeric(name.constData()) : xaltest::Text(name.constData()));
+            vars.push_back(v < kNumberVars        ? xaltest::Numeric(name.constData())
+                    : v < kNumberVars + kDateVars ? xaltest::Date(name.constData())
+                                                  : xaltest::Text(name.constData()));
         }
         const int n = w.AddVersion(1111, vars);
         for (UINT k = 0; k < kInterviews && n >= 0; ++k) {
             const bool bWritten = w.AddInterview(n, [k](CVekIntData& d) {
                 for (UINT v = 0; v < kVars; ++v) {
-                    if (v < kVars - kTextVars)
-                        xaltest::SetNumber(
-                            *d.GetVarData(v), static_cast<LONG>(k % 1000 + v), v % 4 == 0 ? 2 : 1);
-                    else
-                        xaltest::SetText(
-                            *d.GetVarData(v), QStringLiteral("answer %1, part %2").arg(k).arg(v));
+                    CVekValue& value = *d.GetVarData(v);
+                    if (v < kNumberVars) {
+                        xaltest::SetNumber(value, static_cast<LONG>(k % 1000 + v), v % 4 == 0 ? 2 : 1);
+                    } else if (v < kNumberVars + kDateVars) {
+                        xaltest::SetNumber(value, static_cast<LONG>(40000 + k % 3000));
+                        value.m_strDisp
+                            = QStringLiteral("%1/%2/20%3").arg(k % 12 + 1).arg(v % 28 + 1).arg(k % 25);
+                    } else {
+                        xaltest::SetText(value, QStringLiteral("answer %1, part %2").arg(k).arg(v));
+                    }
                 }
             });
             if (!bWritten)
@@ -82,26 +94,32 @@ Sample& TheSample()
     return sample;
 }
 
+// The whole conversion: the data file opened (versions read), every interview
+// written as text, the text fsynced and renamed into place.
 void BM_ExportToText(benchmark::State& state)
 {
     Sample& sample = TheSample();
     QuietYes prompt;
     platform::ScopedPrompt scope(&prompt);
     NoPasswords passwords;
-    CXalDoc doc;
-    if (!sample.ok || !doc.OnOpenDocument(sample.strData)) {
-        state.SkipWithError("the sample data file could not be written or opened");
+    if (!sample.ok) {
+        state.SkipWithError("the sample data file could not be written");
         return;
     }
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        if (!doc.ExportToText(sample.strText, passwords) || doc.GetResult().nCopied != kInterviews) {
+        CXalDoc doc;
+        if (!doc.OnOpenDocument(sample.strData) || !doc.ExportToText(sample.strText, passwords)
+            || doc.GetResult().nCopied != kInterviews) {
             state.SkipWithError("export failed");
             return;
         }
         bytes += QFileInfo(sample.strText).size();
     }
     state.SetBytesProcessed(bytes);
+    // For the anchors' script: the sizes its I/O floor reads and writes.
+    state.counters["data bytes"] = static_cast<double>(QFileInfo(sample.strData).size());
+    state.counters["text bytes"] = static_cast<double>(QFileInfo(sample.strText).size());
     state.counters["values"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kInterviews * kVars, benchmark::Counter::kIsRate);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string.h> // explicit_bzero
+#include <vector>
 
 using platform::le::Get16;
 using platform::le::Get32;
@@ -92,6 +93,24 @@ QString FromUtf8(const BYTE* p, DWORD n)
 {
     n = WithoutSplitTail(p, n);
     return QString::fromUtf8(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+}
+
+// The stored text into str. Plain ASCII, as most answers are, reads the same in
+// both encodings and is widened into the string's own storage, which a reused
+// record already has; anything else is decoded afresh.
+void AssignText(QString& str, const BYTE* p, DWORD n, bool bCp1252)
+{
+    DWORD i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    if (n == 0 || i < n) {
+        str = bCp1252 ? FromCp1252(p, n) : FromUtf8(p, n);
+        return;
+    }
+    str.resize(static_cast<qsizetype>(n));
+    char16_t* d = reinterpret_cast<char16_t*>(str.data());
+    for (DWORD k = 0; k < n; ++k)
+        d[k] = p[k];
 }
 
 // The longest prefix of at most dwMax bytes that ends on a character boundary.
@@ -560,7 +579,7 @@ bool CBlock::ReadString(QString& strValue, bool bMask)
     }
     if (!bSecure) {
         const DWORD n = FirstNul(pStored, dwLen);
-        strValue = bCp1252 ? FromCp1252(pStored, n) : FromUtf8(pStored, n);
+        AssignText(strValue, pStored, n, bCp1252);
         m_dwPosition += dwLen;
         return true;
     }
@@ -580,7 +599,7 @@ bool CBlock::ReadString(QString& strValue, bool bMask)
         return false;
     }
     const DWORD n = FirstNul(work.data(), dwPlain);
-    strValue = bCp1252 ? FromCp1252(work.data(), n) : FromUtf8(work.data(), n);
+    AssignText(strValue, work.data(), n, bCp1252);
     m_dwPosition += dwLen;
     return true;
 }
@@ -629,17 +648,25 @@ bool CBlock::ReadBlock(platform::File* pFile, WORD wType)
         pFile->Seek(start);
         return false;
     }
-    BYTE* p = Alloc(lead.dwLength);
+    // An emptied block read again (a reader's one block for many) keeps its buffer.
+    const bool bReuse = m_dwDataLen == 0 && m_pBuffer && m_dwBufLen >= lead.dwLength;
+    BYTE* p = bReuse ? m_pBuffer : Alloc(lead.dwLength);
     if (!p) {
         pFile->Seek(start);
         return false;
     }
     if (!pFile->ReadExact(p, lead.dwLength)) {
-        Free(p);
+        if (!bReuse)
+            Free(p);
         pFile->Seek(start);
         return false;
     }
-    InstallBuffer(p, lead.dwLength);
+    if (bReuse) {
+        m_dwDataLen = lead.dwLength;
+        m_dwPosition = 0;
+    } else {
+        InstallBuffer(p, lead.dwLength);
+    }
     return true;
 }
 
@@ -662,14 +689,25 @@ bool CBlock::SkipBlock(platform::File* pFile)
 
 bool CBlock::WriteBlock(platform::File* pFile, WORD wType)
 {
-    BYTE lead[BLOCK_LEAD_SIZE];
-    Put16(lead, 0, BLOCK_LEAD_MAGIC);
-    Put16(lead, 2, wType);
-    Put32(lead, 4, m_dwDataLen);
+    // Lead and data go out in one write: a process killed between two writes
+    // would leave a lead whose data never came, and a file that does not open.
+    constexpr std::size_t kSmall = 4096;
+    const std::size_t total = BLOCK_LEAD_SIZE + static_cast<std::size_t>(m_dwDataLen);
+    BYTE small[kSmall];
+    std::vector<BYTE> large;
+    BYTE* out = small;
+    if (total > kSmall) {
+        large.resize(total);
+        out = large.data();
+    }
+    Put16(out, 0, BLOCK_LEAD_MAGIC);
+    Put16(out, 2, wType);
+    Put32(out, 4, m_dwDataLen);
+    if (m_dwDataLen)
+        std::memcpy(out + BLOCK_LEAD_SIZE, m_pBuffer, m_dwDataLen);
     const std::int64_t start = pFile->Position();
     for (;;) {
-        if (pFile->Seek(start) && pFile->Write(lead, BLOCK_LEAD_SIZE)
-            && (m_dwDataLen == 0 || pFile->Write(m_pBuffer, m_dwDataLen)))
+        if (pFile->Seek(start) && pFile->Write(out, static_cast<std::int64_t>(total)))
             return true;
         const QString text = platform::WriteErrorMessage(pFile->LastWriteError());
         if (platform::prompt().Ask(text, platform::Buttons::RetryCancel, platform::Icon::Warning)

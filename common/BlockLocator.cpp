@@ -140,6 +140,7 @@ void* CBlockLocator::GetAt(UINT nIndex)
             return nullptr;
         pBlock->SetStoring(false);
         void* pItems = ParseNewItems(pBlock.get());
+        RecycleBlock(std::move(pBlock));
         if (!pItems)
             return nullptr;
         SetAt(nIndex, pItems);

@@ -45,6 +45,9 @@ public:
     virtual void PackAddrs(CBlock* pBlock);
     // Reads the slot's block from the file; null when it has no offset or the read fails.
     virtual std::unique_ptr<CBlock> GetBlockAt(UINT nIndex);
+    // The block GetBlockAt gave, once its object is parsed: a subclass may keep it
+    // for the next read.
+    virtual void RecycleBlock(std::unique_ptr<CBlock> pBlock) { (void)pBlock; }
     // The slot's object, loaded when needed; null past the count or when it cannot be loaded.
     virtual void* GetAt(UINT nIndex);
     virtual void* ParseNewItems(CBlock* pBlock)

@@ -48,7 +48,8 @@ CIntDoc::CIntDoc()
     : m_dwDocType(DOCTYPE_INTERVIEW_DATA)
     , m_auditTrail(nullptr, this)
 {
-    AcquireCSP();
+    // The key container is opened when a version first needs an installed key:
+    // loading and checking the user's key pair costs more than opening most files.
 }
 
 CIntDoc::~CIntDoc()
@@ -61,6 +62,7 @@ CIntDoc::~CIntDoc()
 
 bool CIntDoc::AcquireCSP()
 {
+    m_bCSPTried = true;
     m_strCSPError.clear();
     m_bCSPMissing = false;
     QString error;
@@ -74,6 +76,7 @@ bool CIntDoc::AcquireCSP()
 void CIntDoc::ReleaseCSP()
 {
     m_context.Release();
+    m_bCSPTried = false;
 }
 
 // ---- messages ----
@@ -146,11 +149,6 @@ bool CIntDoc::OpenOnFile(std::unique_ptr<platform::File> file)
     m_nOpenSize = m_pFile->Length();
     PromptScope scope(*this);
 
-    if (!m_strCSPError.isEmpty()) {
-        ErrorOut(m_bCSPMissing
-                ? QStringLiteral("Warning:  Microsoft's High Encryption Pack has not been installed.")
-                : QStringLiteral("Warning:  Access denied to encryption key container."));
-    }
     m_auditTrail.SetFile(m_pFile.get());
     m_auditTrail.SetDocument(this);
     m_auditTrail.Delete();
@@ -231,7 +229,9 @@ bool CIntDoc::OnSaveDocument(const QString& path)
 
     // The end blocks go first: a save cut short between the two leaves a header
     // whose format the old reader still understands.
-    if (!WriteEndBlocks(m_pFile.get()) || !m_pFile->Flush()) {
+    CIntDocFile::Batch batch(m_pFile.get());
+    const bool bEndBlocks = WriteEndBlocks(m_pFile.get());
+    if (!batch.End() || !bEndBlocks || !m_pFile->Flush()) {
         m_dwFormat = dwOldFormat;
         m_nAuditCount = nOldAudit;
         ErrorOut(QStringLiteral("An error occurred trying to close the updated interview file."),
@@ -796,6 +796,11 @@ std::unique_ptr<CEncryptProcess> CIntDoc::DefineEncryption(const BYTE* pbData, D
 
 std::unique_ptr<CEncryptProcess> CIntDoc::ImportEncryption(const QString& strName, const tagQVERSION& version)
 {
+    if (!m_context.IsValid() && !m_bCSPTried && !AcquireCSP()) {
+        ErrorOut(m_bCSPMissing
+                ? QStringLiteral("Warning:  Microsoft's High Encryption Pack has not been installed.")
+                : QStringLiteral("Warning:  Access denied to encryption key container."));
+    }
     if (!m_context.IsValid())
         return nullptr;
     for (const QByteArray& blob : PasswordKeys::Find(strName, version.ToByteArray())) {
@@ -959,7 +964,10 @@ int CIntDoc::AddVersion(CVekVersDict* pDict, int iStdVersion)
     pNew->m_iStdVersion = iStdVersion;
     if (m_nErrorMode == INTDOC_ERRORS_LOG)
         pNew->SetASCIILog(m_strLogPath, m_strPathName);
-    const DWORD dwOffset = pDict->WriteVers(pNew.get(), n);
+    CIntDocFile::Batch batch(m_pFile.get());
+    DWORD dwOffset = pDict->WriteVers(pNew.get(), n);
+    if (!batch.End())
+        dwOffset = 0;
     if (dwOffset == 0) {
         ErrorOut(QString::fromLatin1(kMsgWriteFailed).arg(m_strPathName), platform::Icon::Stop);
         return -1;
@@ -1006,6 +1014,10 @@ UINT CIntDoc::AddInterview(UINT nVersion, DWORD dwTrailer)
         pEntry->m_dwAttributeB = m_pCurInt->m_nStatus;
     }
     pEntry->m_dwOffset = dwTrailer;
+    // Room grows with the directory: a fixed step would copy the whole directory
+    // every few interviews of a large file.
+    if (static_cast<int>(n) >= m_intDirectory.GetAllocatedSize())
+        m_intDirectory.SetSize(m_intDirectory.GetSize(), std::max(20, static_cast<int>(n / 4)));
     m_intDirectory.SetAtGrow(static_cast<int>(n), pEntry);
     m_storedNames.erase(n);
     m_nIntCount = n + 1;
@@ -1024,7 +1036,9 @@ bool CIntDoc::WriteIntHeader()
     start.SetStoring(true);
     CVekIntData::PackStart(&start, m_nIntCount, m_pCurInt->m_dwStartTime,
         m_pCurDict ? m_pCurDict->GetVersion() : m_pCurInt->m_Version);
-    if (AppendBlock(m_pFile.get(), start, BT_DATA_HEADER) == 0) {
+    CIntDocFile::Batch batch(m_pFile.get());
+    const DWORD dwStart = AppendBlock(m_pFile.get(), start, BT_DATA_HEADER);
+    if (!batch.End() || dwStart == 0) {
         ErrorOut(QString::fromLatin1(kMsgWriteFailed).arg(m_strPathName), platform::Icon::Stop);
         return false;
     }
@@ -1065,8 +1079,12 @@ bool CIntDoc::WriteInterview()
         return false;
     }
     SetVersEncryption(iVersion);
-    const DWORD dwTrailer
-        = m_pCurInt->WriteInterview(m_pFile.get(), m_nIntCount, static_cast<UINT>(iVersion));
+    // The value blocks and the trailer reach the file in one write, before the
+    // interview is counted.
+    CIntDocFile::Batch batch(m_pFile.get());
+    DWORD dwTrailer = m_pCurInt->WriteInterview(m_pFile.get(), m_nIntCount, static_cast<UINT>(iVersion));
+    if (!batch.End())
+        dwTrailer = 0;
     if (dwTrailer == 0) {
         ErrorOut(QString::fromLatin1(kMsgWriteFailed).arg(m_strPathName), platform::Icon::Stop);
         return false;

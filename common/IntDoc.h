@@ -232,7 +232,7 @@ public:
     // The document's view of its file (CIntDocFile); blocks are read and written through it.
     platform::File* GetFile() const { return m_pFile.get(); }
     CAuditTrail& GetAuditTrail() { return m_auditTrail; }
-    // What acquiring the key container gave, for the open's warning.
+    // What acquiring the key container gave (empty until a version needed it).
     const QString& GetCSPError() const { return m_strCSPError; }
 
 protected:
@@ -345,6 +345,7 @@ private:
     CKeyContainer m_context;
     QString m_strCSPError;
     bool m_bCSPMissing = false;
+    bool m_bCSPTried = false; // acquired once, when a version first needs an installed key
 };
 
 // In error mode 1 every question a lower layer puts (the block writer's Retry/Cancel)

@@ -1,5 +1,7 @@
-// CIntDocFile: a read window and write-through over the data document's file.
+// CIntDocFile: a read window, and write-through or gathered writes, over the data document's file.
 #include "common/IntDocFile.h"
+
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,18 +26,20 @@ bool CIntDocFile::SeekInner(std::int64_t pos)
 bool CIntDocFile::Fill()
 {
     Drop();
-    const std::int64_t n = std::min(kWindow, m_length - m_pos);
-    if (n <= 0 || !SeekInner(m_pos))
+    // An interview is read trailer first, then its values just before it: the
+    // window reaches back a little, so that both come from one read of the file.
+    const std::int64_t start = std::max<std::int64_t>(0, std::min(m_pos - kWindowBack, m_length - kWindow));
+    const std::int64_t n = std::min(kWindow, m_length - start);
+    if (m_pos >= m_length || n <= 0 || !SeekInner(start))
         return false;
-    m_window.resize(static_cast<qsizetype>(n));
+    if (m_window.size() < static_cast<std::size_t>(kWindow))
+        m_window.resize(static_cast<std::size_t>(kWindow));
     const std::int64_t got = m_pInner->Read(m_window.data(), n);
-    m_innerPos = got >= 0 ? m_pos + got : -1;
-    if (got <= 0) {
-        Drop();
+    m_innerPos = got >= 0 ? start + got : -1;
+    if (got <= m_pos - start)
         return false;
-    }
-    m_window.resize(static_cast<qsizetype>(got));
-    m_start = m_pos;
+    m_windowLen = got;
+    m_start = start;
     return true;
 }
 
@@ -43,10 +47,13 @@ std::int64_t CIntDocFile::Read(void* buf, std::int64_t count)
 {
     if (count < 0)
         return -1;
+    // Gathered bytes are read back from the file, so they go there first.
+    if (OverlapsGathered(m_pos, std::max<std::int64_t>(count, kWindow)) && !Push())
+        return -1;
     auto* out = static_cast<char*>(buf);
     std::int64_t done = 0;
     while (done < count && m_pos < m_length) {
-        const bool bInWindow = !m_window.isEmpty() && m_pos >= m_start && m_pos < m_start + m_window.size();
+        const bool bInWindow = m_windowLen > 0 && m_pos >= m_start && m_pos < m_start + m_windowLen;
         if (!bInWindow && count - done >= kWindow) {
             // A large read goes straight to the file.
             if (!SeekInner(m_pos))
@@ -61,12 +68,40 @@ std::int64_t CIntDocFile::Read(void* buf, std::int64_t count)
         }
         if (!bInWindow && !Fill())
             return done > 0 ? done : -1;
-        const std::int64_t n = std::min<std::int64_t>(count - done, m_start + m_window.size() - m_pos);
-        std::memcpy(out + done, m_window.constData() + (m_pos - m_start), static_cast<std::size_t>(n));
+        const std::int64_t n = std::min<std::int64_t>(count - done, m_start + m_windowLen - m_pos);
+        std::memcpy(out + done, m_window.data() + (m_pos - m_start), static_cast<std::size_t>(n));
         done += n;
         m_pos += n;
     }
     return done;
+}
+
+bool CIntDocFile::WriteInner(const void* buf, std::int64_t count)
+{
+    const std::int64_t at = m_pos;
+    if (m_windowLen > 0 && at < m_start + m_windowLen && at + count > m_start)
+        Drop();
+    if (SeekInner(at) && m_pInner->Write(buf, count)) {
+        m_innerPos = at + count;
+        return true;
+    }
+    SetWriteError(m_pInner->LastWriteError(), m_pInner->ErrorString());
+    Drop();
+    m_innerPos = -1;
+    return false;
+}
+
+bool CIntDocFile::Push()
+{
+    if (m_gather.empty())
+        return true;
+    const std::int64_t pos = m_pos;
+    m_pos = m_gatherStart;
+    const bool ok = WriteInner(m_gather.data(), static_cast<std::int64_t>(m_gather.size()));
+    m_pos = pos;
+    if (ok)
+        m_gather.clear();
+    return ok;
 }
 
 bool CIntDocFile::Write(const void* buf, std::int64_t count)
@@ -74,23 +109,52 @@ bool CIntDocFile::Write(const void* buf, std::int64_t count)
     ClearError();
     if (count < 0)
         return false;
-    if (!m_window.isEmpty() && m_pos < m_start + m_window.size() && m_pos + count > m_start)
-        Drop();
-    const bool ok = SeekInner(m_pos) && m_pInner->Write(buf, count);
-    if (!ok) {
+    const bool bFollows
+        = !m_gather.empty() && m_pos == m_gatherStart + static_cast<std::int64_t>(m_gather.size());
+    if (!m_gather.empty()
+        && (!bFollows || m_nBatch == 0 || m_gather.size() + static_cast<std::size_t>(count) > kGatherLimit)) {
+        if (!Push())
+            return false;
+    }
+    // A large block (a directory) goes to the file as it is: gathering it would
+    // only copy it, and keep room for it for the life of the file.
+    if (m_nBatch > 0 && static_cast<std::size_t>(count) < kGatherLimit) {
+        if (m_gather.empty())
+            m_gatherStart = m_pos;
+        const auto* p = static_cast<const char*>(buf);
+        m_gather.insert(m_gather.end(), p, p + count);
+        if (m_windowLen > 0 && m_pos < m_start + m_windowLen && m_pos + count > m_start)
+            Drop();
+        m_pos += count;
+        m_length = std::max(m_length, m_pos);
+        return true;
+    }
+    if (!WriteInner(buf, count)) {
         // Part of the bytes may have gone: take length and position from the file.
-        SetWriteError(m_pInner->LastWriteError(), m_pInner->ErrorString());
-        Drop();
-        m_innerPos = -1;
         m_length = m_pInner->Length();
         const std::int64_t pos = m_pInner->Position();
         m_pos = pos >= 0 ? pos : m_pos;
         return false;
     }
     m_pos += count;
-    m_innerPos = m_pos;
     m_length = std::max(m_length, m_pos);
     return true;
+}
+
+bool CIntDocFile::EndBatch()
+{
+    if (m_nBatch > 0)
+        --m_nBatch;
+    if (m_nBatch > 0)
+        return true;
+    for (;;) {
+        if (Push())
+            return true;
+        const QString text = platform::WriteErrorMessage(LastWriteError());
+        if (platform::prompt().Ask(text, platform::Buttons::RetryCancel, platform::Icon::Warning)
+            != platform::Button::Retry)
+            return false;
+    }
 }
 
 bool CIntDocFile::Seek(std::int64_t pos)
@@ -103,6 +167,12 @@ bool CIntDocFile::Seek(std::int64_t pos)
 
 bool CIntDocFile::SetLength(std::int64_t length)
 {
+    if (!m_gather.empty()) {
+        if (length <= m_gatherStart)
+            m_gather.clear();
+        else if (!Push())
+            return false;
+    }
     Drop();
     m_innerPos = -1;
     const bool ok = m_pInner->SetLength(length);
@@ -113,8 +183,29 @@ bool CIntDocFile::SetLength(std::int64_t length)
 bool CIntDocFile::Flush()
 {
     ClearError();
+    if (!Push())
+        return false;
     if (m_pInner->Flush())
         return true;
     SetWriteError(m_pInner->LastWriteError(), m_pInner->ErrorString());
     return false;
+}
+
+CIntDocFile::Batch::Batch(platform::File* pFile)
+    : m_pFile(dynamic_cast<CIntDocFile*>(pFile))
+{
+    if (m_pFile)
+        m_pFile->BeginBatch();
+}
+
+CIntDocFile::Batch::~Batch()
+{
+    End();
+}
+
+bool CIntDocFile::Batch::End()
+{
+    CIntDocFile* pFile = m_pFile;
+    m_pFile = nullptr;
+    return !pFile || pFile->EndBatch();
 }

@@ -1,18 +1,26 @@
-// CIntDocFile, the data document's view of its file: reads through a window, writes straight through.
+// CIntDocFile, the data document's view of its file: reads through a window, writes straight through or
+// gathered for one document operation.
 #pragma once
 
 #include "platform/File.h"
 
-#include <QByteArray>
-
 #include <memory>
+#include <vector>
 
 // The blocks of a data file are small and many, and each block costs a seek, a
 // length query and a read or two. The document reaches its file only through this
 // view, which keeps the length and position itself and serves reads from a window
-// of the file. Every write goes to the file at once (nothing is held back, so what
-// a crash leaves is what the file layer wrote) and drops the window where it
-// overlaps. The file is open exclusively, so no one else changes it meanwhile.
+// of the file (one buffer, kept for the life of the view). The file is open
+// exclusively, so no one else changes it meanwhile.
+//
+// Writes go to the file at once, except inside a batch: a document operation that
+// appends many blocks (an interview, a version, the end blocks) gathers them and
+// hands them to the file in one write when the batch ends, before the operation
+// returns. What a crash leaves is therefore what it left before, operation by
+// operation, and every flush still reaches the disk with every byte written before
+// it. A gathered write that fails is offered again (Retry/Cancel) when the batch
+// ends; after Cancel the bytes stay gathered, at the offsets the document was
+// given for them, and go to the file before anything else does.
 class CIntDocFile : public platform::File
 {
 public:
@@ -29,17 +37,51 @@ public:
 
     platform::File* Inner() const { return m_pInner.get(); }
 
+    // Batches nest; the outermost end hands the gathered bytes to the file.
+    void BeginBatch() { ++m_nBatch; }
+    // False when the gathered bytes could not be written (the user cancelled the retry).
+    bool EndBatch();
+
+    // Gathers the writes of a scope. End() reports whether they reached the file;
+    // a scope left without End() (an early return) still hands them over.
+    class Batch
+    {
+    public:
+        explicit Batch(platform::File* pFile);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool End();
+
+    private:
+        CIntDocFile* m_pFile;
+    };
+
 private:
     static constexpr std::int64_t kWindow = 1 << 16;
+    static constexpr std::int64_t kWindowBack = 1 << 14;
+    // Gathered bytes beyond this go to the file before more are taken.
+    static constexpr std::size_t kGatherLimit = 1 << 20;
 
     bool SeekInner(std::int64_t pos);
     bool Fill();
-    void Drop() { m_window.clear(); }
+    void Drop() { m_windowLen = 0; }
+    // Writes the gathered bytes; false (bytes kept) when the file refuses them.
+    bool Push();
+    bool WriteInner(const void* buf, std::int64_t count);
+    bool OverlapsGathered(std::int64_t from, std::int64_t count) const
+    {
+        return !m_gather.empty() && from + count > m_gatherStart;
+    }
 
     std::unique_ptr<platform::File> m_pInner;
     std::int64_t m_length;
     std::int64_t m_pos = 0;
     std::int64_t m_innerPos = -1; // where the inner file stands, -1 unknown
     std::int64_t m_start = 0; // file offset of the window
-    QByteArray m_window;
+    std::vector<char> m_window;
+    std::int64_t m_windowLen = 0;
+    int m_nBatch = 0;
+    std::vector<char> m_gather;
+    std::int64_t m_gatherStart = 0; // file offset of the gathered bytes
 };

@@ -17,6 +17,10 @@ namespace {
 // Characters a file name cannot hold on one platform or another.
 constexpr char16_t kIdUnsafe[] = u"/\\><*?|:;\"";
 
+// A value block holds a hundred bytes or so: its buffer grows in small steps, so
+// that each one written does not clear and wipe a kilobyte.
+constexpr DWORD kValueGrow = 256;
+
 // One stored directory offset: value lead + DWORD.
 constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
 
@@ -53,6 +57,7 @@ CVekIntData::CVekIntData() = default;
 CVekIntData::~CVekIntData()
 {
     ReleaseAll();
+    delete m_pSpare;
 }
 
 CVekValue* CVekIntData::GetVarData(UINT nIndex)
@@ -93,9 +98,15 @@ void* CVekIntData::ParseNewItems(CBlock* pBlock)
     // A block stored under another slot's offset is damage, not that slot's value.
     if (m_iLoading >= 0 && nIndex != static_cast<UINT>(m_iLoading))
         return nullptr;
-    auto pValue = std::make_unique<CVekValue>();
-    if (!pValue->MoveData(pBlock))
+    // A value read one at a time (always-release) takes the storage of the one
+    // released before it: no allocation per value, and its texts keep their room.
+    std::unique_ptr<CVekValue> pValue(m_pSpare ? m_pSpare : new CVekValue);
+    m_pSpare = nullptr;
+    if (!pValue->MoveData(pBlock)) {
+        pValue->Initialize();
+        m_pSpare = pValue.release();
         return nullptr;
+    }
     if (m_iLoading < 0) {
         CVekValue* pHeld = static_cast<CVekValue*>(GetLoaded(nIndex));
         if (pHeld) {
@@ -122,7 +133,12 @@ bool CVekIntData::PackItems(void* pItems, CBlock* pBlock)
 
 void CVekIntData::DeleteItems(void* pItems)
 {
-    delete static_cast<CVekValue*>(pItems);
+    auto* pValue = static_cast<CVekValue*>(pItems);
+    if (!m_pSpare && IsAlwaysRelease()) {
+        m_pSpare = pValue;
+        return;
+    }
+    delete pValue;
 }
 
 std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
@@ -131,10 +147,21 @@ std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
     platform::File* pFile = GetFile();
     if (dwOffset == 0 || !pFile || !pFile->Seek(dwOffset))
         return nullptr;
-    auto pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
+    std::unique_ptr<CBlock> pBlock = std::move(m_pReadBlock);
+    if (pBlock)
+        pBlock->Clear();
+    else
+        pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
     if (!pBlock->ReadBlock(pFile, GetBlockType()))
         return nullptr;
     return pBlock;
+}
+
+void CVekIntData::RecycleBlock(std::unique_ptr<CBlock> pBlock)
+{
+    // Values are read one after another: one block and its buffer serve them all.
+    if (pBlock && !m_pReadBlock)
+        m_pReadBlock = std::move(pBlock);
 }
 
 bool CVekIntData::WriteBlock(UINT nIndex)
@@ -149,7 +176,7 @@ bool CVekIntData::WriteValueBlock(UINT nIndex)
         ReplaceAt(nIndex, nullptr, false);
         return true;
     }
-    CBlockSecure block(GROW_RECORD);
+    CBlockSecure block(kValueGrow);
     block.SetStoring(true);
     block.PutUint(nIndex);
     if (!static_cast<CVekValue*>(pItems)->MoveData(&block))
@@ -499,7 +526,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
         CVekValue* pValue = GetVarData(i);
         if (!pValue)
             return true;
-        CBlockSecure block(GROW_RECORD);
+        CBlockSecure block(kValueGrow);
         block.SetStoring(true);
         block.PutUint(i);
         if (!pValue->MoveData(&block))

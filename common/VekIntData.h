@@ -86,6 +86,7 @@ public:
     void DeleteItems(void* pItems) override;
     // Value blocks are secure blocks.
     std::unique_ptr<CBlock> GetBlockAt(UINT nIndex) override;
+    void RecycleBlock(std::unique_ptr<CBlock> pBlock) override;
     using CBlockLocator::WriteBlock;
     bool WriteBlock(UINT nIndex) override;
 
@@ -181,4 +182,6 @@ private:
     bool m_bModified = false;
     bool m_bMasked = false;
     int m_iLoading = -1; // the slot GetAt is loading, or -1
+    CVekValue* m_pSpare = nullptr; // a released value kept for the next load (always-release)
+    std::unique_ptr<CBlock> m_pReadBlock; // the value block read last, kept for the next
 };

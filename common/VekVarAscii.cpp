@@ -4,6 +4,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -14,8 +15,18 @@ namespace {
 // number with six decimals. Neither depends on the user's locale.
 void AppendNumber(QString& strLine, double x)
 {
-    if (x == std::trunc(x) && std::fabs(x) < 9.2e18)
+    if (x == std::trunc(x) && std::fabs(x) < 9.2e18) {
         strLine += QString::number(static_cast<std::int64_t>(x));
+        return;
+    }
+    // Six decimals, correctly rounded, as printf's "%f" gives them; to_chars does
+    // it without a locale or a format string to parse.
+    char digits[400];
+    const auto [end, ec] = std::isfinite(x)
+        ? std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, 6)
+        : std::to_chars_result { digits, std::errc::value_too_large };
+    if (ec == std::errc())
+        strLine += QLatin1StringView(digits, end - digits);
     else
         strLine += QString::asprintf("%f", x);
 }

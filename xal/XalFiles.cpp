@@ -41,7 +41,19 @@ std::int64_t CXalReadFile::Read(void* buf, std::int64_t count)
     auto* out = static_cast<char*>(buf);
     std::int64_t done = 0;
     while (done < count && m_pos < m_length) {
-        if (m_pos < m_bufferStart || m_pos >= m_bufferStart + m_bufferLength) {
+        const bool bInBuffer = m_pos >= m_bufferStart && m_pos < m_bufferStart + m_bufferLength;
+        if (!bInBuffer && count - done >= kDirectRead) {
+            // The data document reads through a window of its own: a window-sized
+            // read goes straight to the file instead of through a second copy.
+            const std::int64_t want = std::min(count - done, m_length - m_pos);
+            const std::int64_t got = m_file->Seek(m_pos) ? m_file->Read(out + done, want) : -1;
+            if (got <= 0)
+                return done > 0 ? done : got;
+            done += got;
+            m_pos += got;
+            continue;
+        }
+        if (!bInBuffer) {
             if (!Fill())
                 return done > 0 ? done : -1;
             if (m_bufferLength == 0)
@@ -89,7 +101,8 @@ bool CXalWriteFile::Drain()
     const bool ok = m_file->Write(m_buffer.constData(), m_buffer.size());
     if (!ok)
         SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
-    m_buffer.clear();
+    // Emptied, not freed: a fresh buffer per drain costs more in page faults than the copy.
+    m_buffer.resize(0);
     return ok;
 }
 

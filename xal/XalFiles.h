@@ -16,6 +16,8 @@ class CXalReadFile : public platform::File
 {
 public:
     static constexpr std::int64_t kBufferSize = 256 * 1024;
+    // Reads of at least this many bytes bypass the buffer (which is then never made).
+    static constexpr std::int64_t kDirectRead = 64 * 1024;
 
     // Null (with the reason in `error`) when the file cannot be opened or locked.
     static std::unique_ptr<CXalReadFile> Open(const QString& path, QString* error = nullptr);

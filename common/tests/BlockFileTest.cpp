@@ -163,6 +163,38 @@ TEST(BlockWrite, WritesLeadAndDataAtThePosition)
     EXPECT_EQ(b.GetDataLength(), 8u);
 }
 
+// A process killed between two writes would leave a lead without its data, and a
+// file that no longer opens: small and large blocks each reach the file in one write.
+TEST(BlockWrite, LeadAndDataAreOneWrite)
+{
+    class CountingFile : public MemFile
+    {
+    public:
+        bool Write(const void* buf, std::int64_t count) override
+        {
+            sizes.push_back(count);
+            return MemFile::Write(buf, count);
+        }
+        std::vector<std::int64_t> sizes;
+    };
+    const struct
+    {
+        DWORD dwBytes;
+        const char* lead;
+    } cases[] = { { 4, "bdbd07b104000000" }, { 5000, "bdbd07b188130000" } };
+    for (const auto& c : cases) {
+        CountingFile file;
+        CBlock b;
+        b.SetStoring(true);
+        const QByteArray bytes(static_cast<qsizetype>(c.dwBytes), 'v');
+        b.PutBytes(bytes.constData(), c.dwBytes);
+        ASSERT_TRUE(b.WriteBlock(&file, BT_DATA_VALUES));
+        EXPECT_EQ(file.sizes, std::vector<std::int64_t>({ 8 + static_cast<std::int64_t>(c.dwBytes) }));
+        EXPECT_EQ(file.Data().left(8).toHex(), QByteArray(c.lead));
+        EXPECT_EQ(file.Data().mid(8), bytes);
+    }
+}
+
 TEST(BlockWrite, EmptyBlockIsALeadOnly)
 {
     MemFile f;

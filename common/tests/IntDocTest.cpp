@@ -10,6 +10,7 @@
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -275,6 +276,52 @@ TEST_F(IntDocTest, InstalledKeyNamesReadMaskedWithoutTheKeyAndInClearWithIt)
     EXPECT_EQ(doc.GetIntEntry(1)->m_strName, SiteOf(1) + QLatin1Char('/') + SubjectOf(1));
     ExpectInterview(doc, 1, 1, 4);
     ASSERT_TRUE(PasswordKeys::Remove(kControl));
+}
+
+// The user's key container is opened only for a version that needs an installed
+// key: with a key store that cannot be opened, a plain file opens without a word,
+// and the warning comes with the first version that needs the store.
+TEST_F(IntDocTest, TheKeyContainerIsOpenedOnlyForAnInstalledKey)
+{
+    QByteArray keyed;
+    {
+        CIntDoc writer;
+        Prepare(writer);
+        ASSERT_TRUE(OpenMem(writer, QByteArray()));
+        auto pDict = MakeVersion(2323, 3, PWF_ENCRYPT_INSTALLED);
+        ASSERT_EQ(writer.AddVersion(pDict.get(), -1), 0);
+        ASSERT_TRUE(writer.OnSaveDocument(QString()));
+        keyed = FileBytes(writer);
+    }
+    const QByteArray plain = MakeFile(2, 3);
+    // The tests' data folder is under HOME; a file where it should be closes the store.
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString home = PathOf(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    {
+        QFile file(home + QStringLiteral("/.qttest"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    qputenv("HOME", home.toLocal8Bit());
+    m_prompt.Reset();
+    {
+        CIntDoc doc;
+        Prepare(doc);
+        ASSERT_TRUE(OpenMem(doc, plain));
+        EXPECT_EQ(doc.GetIntCount(), 2u);
+        EXPECT_TRUE(doc.GetCSPError().isEmpty());
+    }
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+    {
+        CIntDoc doc;
+        Prepare(doc);
+        ASSERT_TRUE(OpenMem(doc, keyed));
+        EXPECT_EQ(doc.GetCryptState(0), CRYPT_STATE_UNREADABLE);
+        EXPECT_FALSE(doc.GetCSPError().isEmpty());
+    }
+    qputenv("HOME", savedHome);
+    ASSERT_EQ(m_prompt.Texts().size(), 1);
+    EXPECT_TRUE(m_prompt.Texts().front().startsWith(QStringLiteral("Warning:  ")));
 }
 
 TEST_F(IntDocTest, AVersionWithoutItsKeyTakesNoInterviews)
@@ -621,6 +668,89 @@ TEST(IntDocFileTest, ReadsWhatWasWrittenAndTakesAFailedWriteFromTheFile)
     EXPECT_EQ(view.Length(), 50);
     ASSERT_TRUE(view.Seek(40));
     EXPECT_EQ(view.Read(buf, 16), 10);
+}
+
+// A memory file that counts the writes handed to it.
+class CountingFile : public platform::MemFile
+{
+public:
+    using platform::MemFile::MemFile;
+    bool Write(const void* buf, std::int64_t count) override
+    {
+        ++nWrites;
+        return platform::MemFile::Write(buf, count);
+    }
+    int nWrites = 0;
+};
+
+// Gathered writes reach the file in one write when the batch ends; a read meanwhile
+// sees them; a gathered write that fails keeps its bytes at their offsets and they
+// go out, in place, before the next write.
+TEST(IntDocFileTest, ABatchIsOneWriteAndAFailedOneIsWrittenLaterInPlace)
+{
+    platform::ScriptedPrompt prompt; // answers Cancel
+    platform::ScopedPrompt scoped(&prompt);
+    auto inner = std::make_unique<CountingFile>(QByteArray("head"));
+    CountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    {
+        CIntDocFile::Batch batch(&view);
+        for (char c = 'a'; c <= 'e'; ++c) {
+            ASSERT_TRUE(view.SeekToEnd());
+            ASSERT_TRUE(view.Write(&c, 1));
+        }
+        EXPECT_EQ(pInner->nWrites, 0);
+        EXPECT_EQ(view.Length(), 9);
+        char buf[9] = {};
+        ASSERT_TRUE(view.Seek(0));
+        ASSERT_EQ(view.Read(buf, 9), 9);
+        EXPECT_EQ(QByteArray(buf, 9), QByteArray("headabcde"));
+        EXPECT_EQ(pInner->nWrites, 1);
+        ASSERT_TRUE(view.Write("f", 1));
+        EXPECT_TRUE(batch.End());
+    }
+    EXPECT_EQ(pInner->nWrites, 2);
+    EXPECT_EQ(pInner->Data(), QByteArray("headabcdef"));
+
+    pInner->FailWritesAfter(0);
+    {
+        CIntDocFile::Batch batch(&view);
+        ASSERT_TRUE(view.SeekToEnd());
+        ASSERT_TRUE(view.Write("gh", 2));
+        EXPECT_FALSE(batch.End());
+    }
+    EXPECT_EQ(prompt.Log().size(), 1); // Retry or Cancel, answered Cancel
+    EXPECT_EQ(view.Length(), 12);
+    EXPECT_FALSE(view.Flush());
+    pInner->FailWritesAfter(-1);
+    ASSERT_TRUE(view.SeekToEnd());
+    ASSERT_TRUE(view.Write("i", 1));
+    EXPECT_EQ(pInner->Data(), QByteArray("headabcdefghi"));
+}
+
+// A start block, an interview (with its version, written first) and the end blocks
+// each reach the file in one write, and the file reads back whole.
+TEST(IntDocFileTest, EachDocumentWriteIsOneWriteOfTheSameBytes)
+{
+    CBlock::SetEncryption(nullptr);
+    CIntDoc doc;
+    doc.SetDataKind(DATAKIND_AUTOMATED);
+    doc.SetIdentity(kIdentity);
+    auto file = std::make_unique<CountingFile>(QByteArray(), QStringLiteral("/data/SURVEY.ARN"));
+    CountingFile* pInner = file.get();
+    ASSERT_TRUE(doc.OpenOnFile(std::move(file)));
+    auto pDict = MakeVersion(5555, 12);
+    const int nBefore = pInner->nWrites;
+    ASSERT_TRUE(WriteOne(doc, *pDict, 0)); // start block; version (read back); interview
+    EXPECT_EQ(pInner->nWrites - nBefore, 3);
+    ASSERT_TRUE(WriteOne(doc, *pDict, 1));
+    EXPECT_EQ(pInner->nWrites - nBefore, 5);
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    EXPECT_EQ(pInner->nWrites - nBefore, 7); // the end blocks, then the header's format
+    CIntDoc reopened;
+    ASSERT_TRUE(OpenMem(reopened, pInner->Data()));
+    ASSERT_EQ(reopened.GetIntCount(), 2u);
+    ExpectInterview(reopened, 1, 1, 12);
 }
 
 } // namespace

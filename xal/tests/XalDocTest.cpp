@@ -9,6 +9,7 @@
 #include "xal/XalApp.h"
 #include "xal/tests/XalTestData.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,6 +212,91 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, XalEdgeCaseTest,
         // The second version's interview sits between the first's in the file.
         LineCase { "OtherVersionUnderItsOwnHeader", 5, kLine20 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A thousand interviews of 50 variables (30 numbers, some with decimals, 10 dates
+// and 10 texts, with special answers, unset values, deleted interviews and a
+// second version) written and exported: the data file and the text
+// are pinned by their SHA-256, taken from files these writers produced before they
+// were made faster. Any stored or exported byte that moves changes a hash.
+TEST_F(XalDocTest, ThousandInterviewFileAndItsTextKeepTheirBytes)
+{
+    constexpr UINT kInterviews = 1000;
+    constexpr UINT kVars = 50;
+    const QString path = PathOf(QStringLiteral("PINNED.ARN"));
+    {
+        SampleWriter w;
+        ASSERT_TRUE(w.Create(path));
+        std::vector<VarDef> vars;
+        for (UINT v = 0; v < kVars; ++v) {
+            const QByteArray name = QByteArray("Q") + QByteArray::number(v);
+            vars.push_back(v < 30 ? Numeric(name.constData())
+                    : v < 40      ? Date(name.constData())
+                                  : Text(name.constData()));
+        }
+        const int v1 = w.AddVersion(1111, vars);
+        // Plain only: an enciphered block is salted afresh on each write.
+        const int v2 = w.AddVersion(2222, { Numeric("X"), Text("Y") });
+        ASSERT_EQ(v1, 0);
+        ASSERT_EQ(v2, 1);
+        for (UINT k = 0; k < kInterviews; ++k) {
+            if (k % 100 == 7) {
+                ASSERT_TRUE(w.AddInterview(v2, [k](CVekIntData& d) {
+                    SetNumber(*d.GetVarData(0), static_cast<LONG>(k) * 7, 3);
+                    SetText(*d.GetVarData(1), QStringLiteral("secret %1").arg(k));
+                }));
+                continue;
+            }
+            ASSERT_TRUE(w.AddInterview(
+                v1,
+                [k](CVekIntData& d) {
+                    static constexpr LONG kDivisors[] = { 1, 2, 3, 8, 10, 7, -4 };
+                    for (UINT v = 0; v < kVars; ++v) {
+                        CVekValue& value = *d.GetVarData(v);
+                        const LONG l = static_cast<LONG>((k * 7919 + v * 104729) % 2000001) - 1000000;
+                        if ((k + v) % 23 == 0)
+                            continue; // unset
+                        if ((k + v) % 17 == 0) {
+                            SetSpecial(value, (k + v) % 2 ? VAL_DK : VAL_REF, 98, 98, 99);
+                        } else if (v < 30) {
+                            SetNumber(value, l, kDivisors[(k + v) % 7]);
+                        } else if (v < 40) {
+                            SetNumber(value, 40000 + static_cast<LONG>(k));
+                            value.m_strDisp
+                                = QStringLiteral("%1/%2/20%3").arg(k % 12 + 1).arg(v % 28 + 1).arg(k % 30);
+                        } else {
+                            SetText(value,
+                                QStringLiteral("answer %1, part %2 \"q\" \u00e9\u4e2d\r\nend")
+                                    .arg(k)
+                                    .arg(v)
+                                    .left(static_cast<int>(5 + (k + v) % 40)));
+                        }
+                        value.m_dwElapsed = k * 13 + v;
+                        value.m_nHits = v % 3;
+                        value.m_nPrev = static_cast<int>(v) - 1;
+                        value.m_nNext = static_cast<int>(v) + 1;
+                        if (v == 49 && k % 5 == 0)
+                            value.m_strNotes = QStringLiteral("note %1").arg(k);
+                    }
+                },
+                k % 250 == 3));
+        }
+        ASSERT_TRUE(w.Save());
+    }
+    const QByteArray stored = vektest::ReadFile(path);
+    const QByteArray text = Export(path, m_passwords);
+    EXPECT_EQ(m_result.nCopied, kInterviews - 4);
+    EXPECT_EQ(stored.size(), 5754348);
+    EXPECT_EQ(text.size(), 1281270);
+    EXPECT_EQ(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex().toStdString(),
+        "63d5d5915704b24c5455ecf8446c6a972e972f4e97acf0cf58fa1458aef5750d");
+    EXPECT_EQ(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().toStdString(),
+        "af990f708521f140fd8d9251061cd115313a570951b184907a522fafda03515a");
+    // The text holds the forms the pin is about: six-decimal fractions and negatives.
+    const QString lines
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2);
+    EXPECT_TRUE(lines.contains(QStringLiteral(".333333")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(",-")));
+}
 
 TEST_F(XalDocTest, PythonCsvReadsTheSameRows)
 {

@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""Runs the data-file benchmarks beside their outside anchors, in one run, and prints the ratios.
+
+    /usr/bin/python3 bench/run_anchors.py [build/bench] [--repeat N]
+
+Anchors on a table of the same shape (100,000 rows of 30 numbers, 10 dates and 10
+short texts): pandas writing it as UTF-16 CSV, readstat converting it from .sav to
+CSV, the I/O floor (read a file the size of the data file, write one the size of the
+text and fsync it) and `cat` of a file the size of the data file. Each figure is the
+best of the repeats; the machine is shared, so its load is printed with them.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pandas as pd
+
+ROWS = 100_000
+NUMBERS, DATES, TEXTS = 30, 10, 10
+
+
+def best(fn, repeat):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def run_bench(build, name, pattern):
+    out = subprocess.run(
+        [os.path.join(build, "bench", name), "--benchmark_format=json", "--benchmark_filter=" + pattern],
+        check=True, capture_output=True, text=True).stdout
+    return {b["name"]: b for b in json.loads(out)["benchmarks"]}
+
+
+def seconds(entry):
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
+    return entry["real_time"] * scale
+
+
+def table():
+    cols = {}
+    k = pd.Series(range(ROWS))
+    for v in range(NUMBERS):
+        n = k % 1000 + v
+        cols[f"Q{v}"] = n / 2 if v % 4 == 0 else n
+    for v in range(NUMBERS, NUMBERS + DATES):
+        cols[f"Q{v}"] = (k % 12 + 1).astype(str) + "/" + str(v % 28 + 1) + "/20" + (k % 25).astype(str)
+    for v in range(NUMBERS + DATES, NUMBERS + DATES + TEXTS):
+        cols[f"Q{v}"] = "answer " + k.astype(str) + ", part " + str(v)
+    return pd.DataFrame(cols)
+
+
+def main():
+    args = sys.argv[1:]
+    repeat = 3
+    if "--repeat" in args:
+        i = args.index("--repeat")
+        repeat = int(args[i + 1])
+        del args[i:i + 2]
+    build = args[0] if args else "build/bench"
+    print("cores:", os.cpu_count(), " load before:", os.getloadavg())
+
+    ours = {}
+    for _ in range(repeat):
+        for name, pattern in (("bench_xal", "Export"),
+                              ("bench_data_file", "WriteInterviews|ReadAllValues|PlainSequential")):
+            for key, entry in run_bench(build, name, pattern).items():
+                if entry.get("error_occurred"):
+                    sys.exit(f"{key}: {entry.get('error_message', 'failed')}")
+                if key not in ours or seconds(entry) < seconds(ours[key]):
+                    ours[key] = entry
+    export = ours["BM_ExportToText/real_time"]
+    data_bytes = int(export["data bytes"])
+    text_bytes = int(export["text bytes"])
+
+    with tempfile.TemporaryDirectory() as tmp:
+        df = table()
+        t_pandas = best(lambda: df.to_csv(os.path.join(tmp, "pandas.csv"), encoding="utf-16", index=False),
+                        repeat)
+        csv = os.path.join(tmp, "in.csv")
+        df.to_csv(csv, index=False)
+        meta = os.path.join(tmp, "meta.json")
+        with open(meta, "w") as f:
+            json.dump({"type": "SPSS", "variables": [
+                {"type": "NUMERIC" if i < NUMBERS else "STRING", "name": c, "label": ""}
+                for i, c in enumerate(df.columns)]}, f)
+        sav = os.path.join(tmp, "in.sav")
+        subprocess.run(["readstat", csv, meta, sav], check=True, capture_output=True)
+        out_csv = os.path.join(tmp, "readstat.csv")
+
+        def readstat():
+            if os.path.exists(out_csv):
+                os.remove(out_csv)
+            subprocess.run(["readstat", sav, out_csv], check=True, capture_output=True)
+
+        t_readstat = best(readstat, repeat)
+
+        data = os.path.join(tmp, "data.bin")
+        with open(data, "wb") as f:
+            f.write(os.urandom(data_bytes))
+
+        def io_floor():
+            with open(data, "rb") as f:
+                while f.read(1 << 20):
+                    pass
+            with open(os.path.join(tmp, "text.bin"), "wb") as f:
+                chunk = b"x" * (1 << 20)
+                left = text_bytes
+                while left > 0:
+                    f.write(chunk[:min(left, len(chunk))])
+                    left -= len(chunk)
+                f.flush()
+                os.fsync(f.fileno())
+
+        t_floor = best(io_floor, repeat)
+        t_cat = best(lambda: subprocess.run(["cat", data], check=True, stdout=subprocess.DEVNULL), repeat)
+
+    t_export = seconds(export)
+    t_read = seconds(ours["BM_ReadAllValues/iterations:1/real_time"])
+    t_write = seconds(ours["BM_WriteInterviews/iterations:1/real_time"])
+    t_plain = seconds(ours["BM_PlainSequentialWrite/iterations:1/real_time"])
+    values = ROWS * (NUMBERS + DATES + TEXTS)
+    print(f"data file {data_bytes / 1e6:.0f} MB, text {text_bytes / 1e6:.0f} MB")
+    print("| operation | ours | anchor | ratio | goal |")
+    print("|---|---|---|---|---|")
+    print(f"| export (open + text + fsync) | {t_export:.2f} s ({values / t_export / 1e6:.1f} M values/s) "
+          f"| pandas {t_pandas:.2f} s | pandas/ours {t_pandas / t_export:.2f} | >= 3 |")
+    print(f"| | | readstat .sav to csv {t_readstat:.2f} s | readstat/ours {t_readstat / t_export:.2f} | |")
+    print(f"| | | I/O floor {t_floor:.2f} s | ours/floor {t_export / t_floor:.2f} | <= 3 |")
+    print(f"| open + read every value | {t_read:.2f} s | cat {t_cat:.3f} s | ours/cat {t_read / t_cat:.1f} | <= 3 |")
+    print(f"| writing interviews | {t_write:.2f} s | plain write {t_plain:.2f} s "
+          f"| ours/plain {t_write / t_plain:.1f} | <= 2 |")
+    print("load after:", os.getloadavg())
+
+
+if __name__ == "__main__":
+    main()
