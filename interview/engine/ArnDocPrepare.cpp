@@ -45,47 +45,6 @@ constexpr DWORD kIndexFieldBytes = VALUE_LEAD_SIZE + sizeof(UINT);
 // leads hold at most 0xFFFF bytes each, plus what a cipher may add.
 constexpr DWORD kMaxValueBlock = 2 * (VALUE_LEAD_SIZE + 0xFFFF) + 256;
 
-// A read-only file over the bytes of the pending interview already in memory, which
-// the value blocks are read from without going back to the disk.
-class PendingRegion : public platform::File
-{
-public:
-    PendingRegion(const QByteArray& bytes, QString path)
-        : m_bytes(bytes)
-        , m_path(std::move(path))
-    {
-    }
-    std::int64_t Read(void* buf, std::int64_t count) override
-    {
-        if (count < 0)
-            return -1;
-        const std::int64_t n = std::min(count, static_cast<std::int64_t>(m_bytes.size()) - m_pos);
-        if (n <= 0)
-            return 0;
-        std::memcpy(buf, m_bytes.constData() + m_pos, static_cast<std::size_t>(n));
-        m_pos += n;
-        return n;
-    }
-    bool Write(const void*, std::int64_t) override { return false; }
-    bool Seek(std::int64_t pos) override
-    {
-        if (pos < 0)
-            return false;
-        m_pos = pos;
-        return true;
-    }
-    std::int64_t Position() const override { return m_pos; }
-    std::int64_t Length() const override { return m_bytes.size(); }
-    bool SetLength(std::int64_t) override { return false; }
-    bool Flush() override { return true; }
-    QString Path() const override { return m_path; }
-
-private:
-    const QByteArray& m_bytes;
-    QString m_path;
-    std::int64_t m_pos = 0;
-};
-
 // The fresh values a new interview begins with would count as newer than anything
 // read from the file: they are held aside while the stored values are read, and
 // given back to the variables that have none.
@@ -220,7 +179,8 @@ int CArnDoc::ReadPendingValues(DWORD dwHeader, CVekIntData* pIntData)
     const UINT nVars = pIntData->GetSize();
     CVekVersDict* pDict = pIntData->GetDict();
     CEncryptProcess* pKey = CBlock::GetEncryption();
-    PendingRegion view(region, pFile->Path());
+    // The bytes already in memory; the view only reads, so they are shared, not copied.
+    platform::MemFile view(region, pFile->Path());
     // The value block at p for variable iExpect (-1: any): its end, or -1. Each check
     // that needs no copy comes first, so bytes that only look like a lead cost a few
     // reads, and a whole block is read only when its first field names a variable.
