@@ -110,6 +110,36 @@ bool IsOperator(const CToken& token)
     return token.IsNumOp() || token.IsLogOp() || token.IsRelOp();
 }
 
+// How deep the tree of a prefix token stream goes, without recursing.
+int TreeDepth(const QList<DWORD>& tokens)
+{
+    std::vector<UINT> open; // remaining operands of each unfinished operator
+    int nMax = 0;
+    for (const DWORD dwToken : tokens) {
+        nMax = std::max(nMax, static_cast<int>(open.size()) + 1);
+        const WORD wType = TokenType(dwToken);
+        const WORD wIndex = TokenIndex(dwToken);
+        UINT nOperands = 0;
+        if (wType & TT_LOGOP)
+            nOperands = wIndex == LOP_NOT ? 1 : 2;
+        else if (wType & TT_NUMOP)
+            nOperands = wIndex == NOP_NEGATE ? 1 : 2;
+        else if (wType & TT_RELOP)
+            nOperands = 2;
+        else if (wType & TT_LIST)
+            nOperands = wIndex;
+        else if (wType & TT_FUNC)
+            nOperands = wType & TF_NIBBLE_MASK;
+        if (nOperands > 0) {
+            open.push_back(nOperands);
+            continue;
+        }
+        while (!open.empty() && --open.back() == 0)
+            open.pop_back();
+    }
+    return nMax;
+}
+
 bool IsNumber(const CToken& token)
 {
     return (token.m_wType & 0xFFB0) == TT_CONST;
@@ -173,6 +203,10 @@ bool CParser::Parse(const QString& strInFix, bool bLogical, bool bMath)
         return false;
     if (!m_Token.IsEnd())
         return Error(m_Token.IsPunc(')') ? PE_PARENS : PE_EXPECT_OP);
+    // A long run of one operator nests in the compiled form though not in the
+    // text; the evaluator walks it recursively, so it is held to the same cap.
+    if (TreeDepth(*m_pTokens) > kMaxDepth)
+        return Error(PE_PARENS, m_strText.right(1));
     return true;
 }
 

@@ -290,6 +290,25 @@ TEST(Parser, DeepNestingIsRefusedAtTheCap)
         EXPECT_FALSE(ParseAs(parser, mode, calls));
         EXPECT_EQ(parser.GetErrorCode(), 401u);
     }
+    // A long run of one operator nests as deep in the compiled form.
+    for (const char* op : {" or A = 1", " + A"}) {
+        QString text = QStringLiteral("A = 1");
+        for (int i = 0; i < 250; ++i)
+            text += QString::fromLatin1(op);
+        CExpr expr;
+        CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
+        EXPECT_FALSE(parser.ParseLogical(text)) << op;
+        EXPECT_EQ(parser.GetErrorCode(), 401u) << op;
+    }
+    {
+        QString text = QStringLiteral("A = 1");
+        for (int i = 0; i < 190; ++i)
+            text += QStringLiteral(" or A = 1 + A");
+        CExpr expr;
+        CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
+        ASSERT_TRUE(parser.ParseLogical(text));
+        ExpectWalks(expr, "190 ORs");
+    }
     // Well below the cap still parses.
     CExpr expr;
     CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
