@@ -117,7 +117,8 @@ int CToken::ScanNext(QStringView text, qsizetype& nPos)
             ++nEnd;
         m_strText = text.mid(nPos, nEnd - nPos).toString();
         nPos = nEnd;
-        static const std::array<const char16_t*, 7> kSpecials = {u".DK", u".REF", u".NA", u".SK", u".SK1", u".SK2", u".MSG"};
+        static const std::array<const char16_t*, 7> kSpecials
+            = { u".DK", u".REF", u".NA", u".SK", u".SK1", u".SK2", u".MSG" };
         for (std::size_t i = 0; i < kSpecials.size(); ++i) {
             if (m_strText.compare(QStringView(kSpecials[i]), Qt::CaseInsensitive) == 0) {
                 Set(TT_SPECIAL, static_cast<WORD>(i + 1));

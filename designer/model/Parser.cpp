@@ -14,35 +14,35 @@ struct FuncEntry
 };
 
 constexpr FuncEntry kFunctions[] = {
-    {u"bottom", 1, 1, 0xD0000001},
-    {u"top", 2, 1, 0xD0000001},
-    {u"middle", 3, 1, 0xD0000001},
-    {u"midlow", 4, 1, 0xD0000001},
-    {u"midhigh", 5, 1, 0xD0000001},
-    {u"range", 6, 2, 0xDD000001},
-    {u"restrict", 7, 2, 0xDD000001},
-    {u"raise", 8, 2, 0xDD000001},
-    {u"lower", 9, 2, 0xDD000001},
-    {u"truncate", 10, 1, 0xD0000001},
-    {u"dateymd", 17, 3, 0xDDD00001},
-    {u"timehms", 18, 3, 0xDDD00001},
-    {u"if", 19, 4, 0xCFFB0003},
-    {u"collapse", 20, 0xF, 0xDD999001},
-    {u"shortdate", 21, 1, 0xD0000002},
-    {u"longdate", 22, 1, 0xD0000002},
-    {u"length", 23, 1, 0xE0000001},
-    {u"substring", 24, 3, 0xEDD00002},
-    {u"concat", 25, 2, 0xEE000002},
-    {u"dbstatus", 26, 4, 0xEEEE0002},
-    {u"dbvalue", 27, 4, 0xEEEE0003},
-    {u"dbcount", 28, 3, 0xEEE00001},
-    {u"age", 29, 2, 0xDD000001},
-    {u"random", 30, 2, 0xDD000001},
-    {u"round", 31, 1, 0xD0000001},
-    {u"month", 32, 1, 0xD0000001},
-    {u"day", 33, 1, 0xD0000001},
-    {u"year", 34, 1, 0xD0000001},
-    {u"stringtonumber", 35, 1, 0xE0000001},
+    { u"bottom", 1, 1, 0xD0000001 },
+    { u"top", 2, 1, 0xD0000001 },
+    { u"middle", 3, 1, 0xD0000001 },
+    { u"midlow", 4, 1, 0xD0000001 },
+    { u"midhigh", 5, 1, 0xD0000001 },
+    { u"range", 6, 2, 0xDD000001 },
+    { u"restrict", 7, 2, 0xDD000001 },
+    { u"raise", 8, 2, 0xDD000001 },
+    { u"lower", 9, 2, 0xDD000001 },
+    { u"truncate", 10, 1, 0xD0000001 },
+    { u"dateymd", 17, 3, 0xDDD00001 },
+    { u"timehms", 18, 3, 0xDDD00001 },
+    { u"if", 19, 4, 0xCFFB0003 },
+    { u"collapse", 20, 0xF, 0xDD999001 },
+    { u"shortdate", 21, 1, 0xD0000002 },
+    { u"longdate", 22, 1, 0xD0000002 },
+    { u"length", 23, 1, 0xE0000001 },
+    { u"substring", 24, 3, 0xEDD00002 },
+    { u"concat", 25, 2, 0xEE000002 },
+    { u"dbstatus", 26, 4, 0xEEEE0002 },
+    { u"dbvalue", 27, 4, 0xEEEE0003 },
+    { u"dbcount", 28, 3, 0xEEE00001 },
+    { u"age", 29, 2, 0xDD000001 },
+    { u"random", 30, 2, 0xDD000001 },
+    { u"round", 31, 1, 0xD0000001 },
+    { u"month", 32, 1, 0xD0000001 },
+    { u"day", 33, 1, 0xD0000001 },
+    { u"year", 34, 1, 0xD0000001 },
+    { u"stringtonumber", 35, 1, 0xE0000001 },
 };
 
 // The most arguments the variable-count function takes: its token's count
@@ -147,7 +147,8 @@ bool IsNumber(const CToken& token)
 
 } // namespace
 
-CParser::CParser(QList<DWORD>* pTokens, QStringList* pVarNames, QStringList* pStrConsts, QList<DWORD>* pNumConsts)
+CParser::CParser(
+    QList<DWORD>* pTokens, QStringList* pVarNames, QStringList* pStrConsts, QList<DWORD>* pNumConsts)
     : m_pTokens(pTokens)
     , m_pVarNames(pVarNames)
     , m_pStrConsts(pStrConsts)
@@ -219,7 +220,8 @@ bool CParser::Error(UINT nErrorCode, const QString& strText)
     if (strText.isEmpty() && nErrorCode != PE_PARENS)
         nErrorCode = PE_PREMATURE;
     m_nErrorCode = 400 + nErrorCode;
-    QString strMessage = nErrorCode < std::size(kMessages) ? QString::fromLatin1(kMessages[nErrorCode]) : QString();
+    QString strMessage
+        = nErrorCode < std::size(kMessages) ? QString::fromLatin1(kMessages[nErrorCode]) : QString();
     m_strError = strMessage.replace(QStringLiteral("%s"), strText);
     return false;
 }
@@ -385,7 +387,8 @@ bool CParser::GetList(qsizetype nListPos)
             break;
         return Error(IsOperator(m_Token) ? PE_LIST_ITEM : PE_EXPECT_LIST_SEP);
     }
-    (*m_pTokens)[nListPos] = MakeToken(static_cast<WORD>(TT_LIST | (bStrings ? TF_REL_STRING : 0)), static_cast<WORD>(nCount));
+    (*m_pTokens)[nListPos]
+        = MakeToken(static_cast<WORD>(TT_LIST | (bStrings ? TF_REL_STRING : 0)), static_cast<WORD>(nCount));
     return GetToken();
 }
 
@@ -397,7 +400,8 @@ bool CParser::MathExpr(UINT nAvailParens)
     const qsizetype nRun = m_pTokens->size();
     bool bOk = MathTerm(nAvailParens);
     while (bOk && m_Token.IsNumOp()
-        && (m_Token.m_wIndex == NOP_ADD || m_Token.m_wIndex == NOP_SUB || m_Token.m_wIndex == NOP_TOLERANCE)) {
+        && (m_Token.m_wIndex == NOP_ADD || m_Token.m_wIndex == NOP_SUB
+            || m_Token.m_wIndex == NOP_TOLERANCE)) {
         m_pTokens->insert(nRun, m_Token.GetData());
         bOk = GetToken() && MathTerm(0);
     }

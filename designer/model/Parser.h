@@ -86,7 +86,7 @@ private:
     int m_nDepth = 0;
     bool m_bFixedNames = false;
     CToken m_Token;
-    std::array<DWORD, 36> m_Signatures{};
+    std::array<DWORD, 36> m_Signatures {};
     UINT m_nErrorCode = 0;
     QString m_strError;
 };

@@ -119,19 +119,22 @@ TEST_P(ParserRows, CompilesOrRefuses)
     const bool bOk = ParseAs(parser, row.mode, text);
     if (row.error != 0 || !row.message.empty()) {
         EXPECT_FALSE(bOk) << row.text;
-        EXPECT_EQ(parser.GetErrorCode(), row.error) << row.text << ": " << parser.GetErrorString().toStdString();
+        EXPECT_EQ(parser.GetErrorCode(), row.error)
+            << row.text << ": " << parser.GetErrorString().toStdString();
         if (!row.message.empty()) {
             EXPECT_EQ(parser.GetErrorString().toStdString(), row.message) << row.text;
         }
         return;
     }
-    ASSERT_TRUE(bOk) << row.text << ": " << parser.GetErrorCode() << " " << parser.GetErrorString().toStdString();
+    ASSERT_TRUE(bOk) << row.text << ": " << parser.GetErrorCode() << " "
+                     << parser.GetErrorString().toStdString();
     EXPECT_EQ(parser.GetErrorCode(), 0u);
     if (!row.tokens.empty()) {
         EXPECT_EQ(Hex(expr.m_Tokens), row.tokens) << row.text;
     }
     if (!row.numbers.empty()) {
-        EXPECT_EQ(std::vector<DWORD>(expr.m_NumConsts.begin(), expr.m_NumConsts.end()), row.numbers) << row.text;
+        EXPECT_EQ(std::vector<DWORD>(expr.m_NumConsts.begin(), expr.m_NumConsts.end()), row.numbers)
+            << row.text;
     }
     if (!row.names.empty()) {
         EXPECT_EQ(expr.m_VarNames.join(u',').toStdString(), row.names) << row.text;
@@ -141,10 +144,8 @@ TEST_P(ParserRows, CompilesOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParserRows,
-    ::testing::Values(
-        Ok(C, "A > 3", "100020A0 02000000 01000003"),
-        Ok(C, "A = .DK", "10102020 02000000 01100001"),
-        Ok(C, "A ^= .", "10102030 02000000 01200000"),
+    ::testing::Values(Ok(C, "A > 3", "100020A0 02000000 01000003"),
+        Ok(C, "A = .DK", "10102020 02000000 01100001"), Ok(C, "A ^= .", "10102030 02000000 01200000"),
         Ok(C, "A - B - C > 0", "100020A0 20002400 20002400 02000000 02000001 02000002 01000000"),
         Ok(M, "A + B * C", "20002300 02000000 20002100 02000001 02000002"),
         Ok(M, "A / B / C", "20002200 20002200 02000000 02000001 02000002"),
@@ -155,55 +156,45 @@ INSTANTIATE_TEST_SUITE_P(Table, ParserRows,
         Ok(C, "(A) = 1", "10002020 02000000 01000001"),
         Ok(C, "(A = 1) and (B = 2)", "40002001 10002020 02000000 01000001 10002020 02000001 01000002"),
         Ok(C, "((A) = 1 and (B = 2) or C = 3)",
-            "40002002 40002001 10002020 02000000 01000001 10002020 02000001 01000002 10002020 02000002 01000003"),
+            "40002002 40002001 10002020 02000000 01000001 10002020 02000001 01000002 10002020 02000002 "
+            "01000003"),
         Ok(C, "A = 1 or B = 2 or C = 3",
-            "40002002 10002020 02000000 01000001 40002002 10002020 02000001 01000002 10002020 02000002 01000003"),
+            "40002002 10002020 02000000 01000001 40002002 10002020 02000001 01000002 10002020 02000002 "
+            "01000003"),
         Ok(C, "A = 1 and B = 2 or C = 3",
-            "40002002 40002001 10002020 02000000 01000001 10002020 02000001 01000002 10002020 02000002 01000003"),
+            "40002002 40002001 10002020 02000000 01000001 10002020 02000001 01000002 10002020 02000002 "
+            "01000003"),
         Ok(C, "not A = 1", "40001003 10002020 02000000 01000001"),
         Ok(C, "-A > 1", "100020A0 20001500 02000000 01000001"),
         Ok(C, "A = {1, 2, 3}", "18002020 02000000 08000003 01000001 01000002 01000003"),
         Ok(C, "A = {1, 'b'}", "18802020 02000000 08800002 01000001 01800000"),
-        Ok(C, "'x' = A", "10802020 01800000 02000000"),
-        Ok(C, "A = 'x'", "10002020 02000000 01800000"),
-        WithNumbers(Ok(C, "A > 12.50", "100020A0 02000000 01420000"), {1250}),
-        WithNumbers(Ok(C, "12345 < A", "10002080 01400000 02000000"), {12345}),
+        Ok(C, "'x' = A", "10802020 01800000 02000000"), Ok(C, "A = 'x'", "10002020 02000000 01800000"),
+        WithNumbers(Ok(C, "A > 12.50", "100020A0 02000000 01420000"), { 1250 }),
+        WithNumbers(Ok(C, "12345 < A", "10002080 01400000 02000000"), { 12345 }),
         Ok(M, "if(A > 1, 2, 3)", "04030013 100020A0 02000000 01000001 01000002 01000003"),
         Ok(S, "if(A > 1, S, 'y')", "04030013 100020A0 02000000 01000001 02000001 01800000"),
         Ok(S, "substring(S, 1, 2)", "04030018 02000000 01000001 01000002"),
         Ok(M, "collapse(A, B, C)", "04030014 02000000 02000001 02000002"),
         Ok(M, "DbCount('t', 'f', 'v') + 1", "20002300 0403001C 01800000 01800001 01800002 01000001"),
-        Ok(C, ".MSG + 1 > A", "100020A0 20002300 01100007 01000001 02000000"),
-        Bad(C, "A > .MSG + 1", 422),
+        Ok(C, ".MSG + 1 > A", "100020A0 20002300 01100007 01000001 02000000"), Bad(C, "A > .MSG + 1", 422),
         Bad(C, "A = .MSG + 1", 411),
-        WithNames(Ok(C, "age > 1 and AGE < 9", "40002001 100020A0 02000000 01000001 10002080 02000000 01000009"), "AGE"),
-        Bad(C, "A > {1, 2}", 402),
-        Bad(C, "{1} = A", 403),
-        Bad(C, "A > .DK", 422),
-        Bad(C, "A +", 410, "Condition ends prematurely"),
-        Bad(C, "A > 3)", 401, "Unmatched parentheses"),
-        Bad(C, "(A > 3", 401),
-        Bad(C, "A > 3 B", 411),
-        Bad(C, "A # 1", 404, "Unexpected character \"#\""),
-        Bad(C, "A = {1 + 2}", 408),
-        Bad(C, "A = {1, 2 3}", 413),
-        Bad(C, ".DK + 1 > 0", 405),
+        WithNames(
+            Ok(C, "age > 1 and AGE < 9", "40002001 100020A0 02000000 01000001 10002080 02000000 01000009"),
+            "AGE"),
+        Bad(C, "A > {1, 2}", 402), Bad(C, "{1} = A", 403), Bad(C, "A > .DK", 422),
+        Bad(C, "A +", 410, "Condition ends prematurely"), Bad(C, "A > 3)", 401, "Unmatched parentheses"),
+        Bad(C, "(A > 3", 401), Bad(C, "A > 3 B", 411), Bad(C, "A # 1", 404, "Unexpected character \"#\""),
+        Bad(C, "A = {1 + 2}", 408), Bad(C, "A = {1, 2 3}", 413), Bad(C, ".DK + 1 > 0", 405),
         Bad(C, "A&X > 1", 405),
         Bad(C, kName33 + " > 1", 409, "Variable name \"" + kName33 + "\" is too long"),
         WithNames(Ok(C, kName31C + " > 1", "100020A0 02000000 01000001"), std::string(31, 'N') + "&C"),
-        Bad(C, "A > .foo", 414),
-        Bad(C, "A > 1234567890", 420),
-        Bad(C, "A > 1.12345678", 421),
-        Bad(C, "A > 'x", 412),
-        Bad(S, "substring(S, 1)", 418, "Not enough arguments for function substring"),
-        Bad(S, "length(S)", 425),
-        Bad(S, "concat(S, 1)", 423),
+        Bad(C, "A > .foo", 414), Bad(C, "A > 1234567890", 420), Bad(C, "A > 1.12345678", 421),
+        Bad(C, "A > 'x", 412), Bad(S, "substring(S, 1)", 418, "Not enough arguments for function substring"),
+        Bad(S, "length(S)", 425), Bad(S, "concat(S, 1)", 423),
         Bad(M, "length(S, T)", 417, "Too many arguments for function length"),
-        Bad(M, "foo(1)", 416, "Undefined function \"foo\""),
-        Bad(M, "shortdate(D)", 424),
+        Bad(M, "foo(1)", 416, "Undefined function \"foo\""), Bad(M, "shortdate(D)", 424),
         Bad(M, "collapse(A, A, A, A, A, A, A, A, A, A, A, A, A, A, A)", 417),
-        Bad(C, "(A = 1 and B) + 1 = 2", 411),
-        Bad(C, "A = 1 not B = 2", 411),
+        Bad(C, "(A = 1 and B) + 1 = 2", 411), Bad(C, "A = 1 not B = 2", 411),
         Bad(C, "   ", 0, "This field is required.  It may not be left blank.")));
 
 TEST(Parser, CollapseTakesFourteenArguments)
@@ -218,7 +209,7 @@ TEST(Parser, CollapseTakesFourteenArguments)
 TEST(Parser, FixedNameListRefusesUnknownNames)
 {
     CExpr expr;
-    expr.m_VarNames = QStringList{QStringLiteral("A"), QStringLiteral("B")};
+    expr.m_VarNames = QStringList { QStringLiteral("A"), QStringLiteral("B") };
     CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
     parser.SetFixedNames(true);
     EXPECT_FALSE(parser.ParseLogical(QStringLiteral("Q > 1")));
@@ -232,7 +223,7 @@ TEST(Parser, FixedNameListRefusesUnknownNames)
 TEST(Parser, DictIndexSearchesFromTheEnd)
 {
     QList<DWORD> tokens;
-    QStringList names{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("X")};
+    QStringList names { QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("X") };
     QStringList strings;
     QList<DWORD> numbers;
     CParser parser(&tokens, &names, &strings, &numbers);
@@ -261,7 +252,7 @@ TEST(Parser, CompiledArithmeticEvaluatesLeftToRight)
         const char* text;
         LONG a, b, c;
     };
-    for (const Case& k : {Case{"A - B - C = 5", 10, 3, 2}, Case{"A / B / C = 1", 8, 4, 2}}) {
+    for (const Case& k : { Case { "A - B - C = 5", 10, 3, 2 }, Case { "A / B / C = 1", 8, 4, 2 } }) {
         CExpr expr;
         CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
         ASSERT_TRUE(parser.ParseLogical(QString::fromLatin1(k.text))) << k.text;
@@ -278,7 +269,7 @@ TEST(Parser, CompiledArithmeticEvaluatesLeftToRight)
 // exhaust the stack must be refused as unmatched parentheses.
 TEST(Parser, DeepNestingIsRefusedAtTheCap)
 {
-    for (const Mode mode : {C, M, S}) {
+    for (const Mode mode : { C, M, S }) {
         CExpr expr;
         CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
         const QString open(20000, u'(');
@@ -291,7 +282,7 @@ TEST(Parser, DeepNestingIsRefusedAtTheCap)
         EXPECT_EQ(parser.GetErrorCode(), 401u);
     }
     // A long run of one operator nests as deep in the compiled form.
-    for (const char* op : {" or A = 1", " + A"}) {
+    for (const char* op : { " or A = 1", " + A" }) {
         QString text = QStringLiteral("A = 1");
         for (int i = 0; i < 250; ++i)
             text += QString::fromLatin1(op);
