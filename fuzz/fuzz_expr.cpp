@@ -1,11 +1,17 @@
 // Fuzz target: CExpr::MoveData reading arbitrary block content, and what it read
-// written and read back.
+// written and read back; the same bytes as typed text through the expression
+// checker, whose accepted token streams the evaluator must walk to their end.
 #include "common/Block.h"
 #include "common/Expr.h"
+#include "common/VekEval.h"
+#include "designer/model/Parser.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -22,12 +28,54 @@ bool SameDwords(const QList<DWORD>& a, const QList<DWORD>& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+// Whatever the checker accepts is one whole expression whose table indices hold.
+void CheckText(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    static const bool bPrint = std::getenv("VEK_FUZZ_PRINT") != nullptr;
+    for (int nMode = 0; nMode < 3; ++nMode) {
+        CExpr expr;
+        CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
+        const bool bOk = nMode == 0 ? parser.ParseLogical(text) : nMode == 1 ? parser.ParseMath(text) : parser.ParseString(text);
+        if (!bOk) {
+            const UINT nCode = parser.GetErrorCode();
+            Require(nCode == 0 || (nCode > 400 && nCode <= 425));
+            Require(!parser.GetErrorString().isEmpty());
+            continue;
+        }
+        Require(parser.GetErrorCode() == 0 && !expr.m_Tokens.isEmpty());
+        for (const DWORD dwToken : expr.m_Tokens) {
+            const WORD wType = TokenType(dwToken);
+            const WORD wIndex = TokenIndex(dwToken);
+            if ((wType & 0xFF00) == TT_VAR)
+                Require(wIndex < expr.m_VarNames.size());
+            else if ((wType & 0xFFF0) == TT_STRING)
+                Require(wIndex < expr.m_StrConsts.size());
+            else if ((wType & 0xFFF0) == (TT_CONST | TF_CONST_TABLE))
+                Require(wIndex < expr.m_NumConsts.size());
+        }
+        CVekEval eval(&expr, nullptr);
+        try {
+            eval.FlushExpr();
+        } catch (const CNumValueException&) {
+            std::abort();
+        }
+        Require(eval.GetPosition() == expr.m_Tokens.size());
+        if (bPrint)
+            std::fprintf(stderr, "accepted (%c): %s\n", "CMS"[nMode], text.toUtf8().constData());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > (1u << 20))
         return 0;
+    // The checker inserts operators into its output as it goes; typed
+    // expressions are short, so long inputs add nothing but time.
+    if (size <= 4096)
+        CheckText(data, size);
     std::vector<BYTE> flat(BLOCK_LEAD_SIZE + size);
     platform::le::Put16(flat.data(), 0, BLOCK_LEAD_MAGIC);
     platform::le::Put16(flat.data(), 2, BT_DATA_VALUES);

@@ -67,6 +67,10 @@ def expr_seeds():
     write("fuzz_expr", "table_cat",
           expr("top(Q1A) > 2", [0x100020A0, 0x04010002, 0x02200000, 0x01000002, 0x80000000], ["Q1A"], [], [], [4]))
     write("fuzz_expr", "empty", expr("", [], [], [], [], []))
+    # Typed expressions for the checker.
+    write("fuzz_expr", "text_condition", b"(A + 1) * 2 > 3 and not B = {1, 'b'} or S = .DK")
+    write("fuzz_expr", "text_calculation", b"if(A > 1, 2, 3) + collapse(A, B, 12.50) - dateymd(2020, 1, 2) / -C")
+    write("fuzz_expr", "text_string", b"if(A > 1, substring(S, 1, 2), concat(T, 'x'))")
 
 
 def block_doc(doc_type=0x60CF4134):
