@@ -364,6 +364,12 @@ bool CPelDoc::IsUpdateAllowed() const
     return pEntry && m_verifiedVersions.count(static_cast<int>(pEntry->m_nType)) != 0;
 }
 
+void CPelDoc::DiscardChanges()
+{
+    if (m_pRecord && !IsNewInterview())
+        m_pRecord->SetModified(false);
+}
+
 bool CPelDoc::RefusesUpdate()
 {
     return !IsUpdateAllowed();

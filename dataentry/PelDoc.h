@@ -131,6 +131,9 @@ public:
     bool NeedsUpdatePassword() const;
     bool VerifyUpdatePassword(const QString& strPassword);
     bool IsUpdateAllowed() const;
+    // Gives up what was changed in the current existing interview: the next move
+    // writes nothing for it, and it is read again from the file when shown.
+    void DiscardChanges();
 
     int GetMode() const { return m_nMode; }
     // The current interview's index (the interview count for a new one), -1 before the first.

@@ -831,6 +831,32 @@ TEST_F(PelDocTest, AnUpdatePasswordGuardsExistingInterviews)
     ASSERT_TRUE(doc.SetDeleted(true));
 }
 
+// Changes to an existing interview given up without its update password: the move
+// on writes nothing and the interview reads back as it was; on a new interview
+// giving up changes does nothing, since new interviews need no password.
+TEST_F(PelDocTest, DiscardedChangesLeaveTheStoredInterview)
+{
+    auto pControl = MakeDict(5000, kVars, 0, {}, HashOf(QStringLiteral("update password")));
+    const QByteArray bytes = MakeFile(*pControl, { INTSTATUS_CODE3 });
+    CPelDoc doc;
+    platform::MemFile* pFile = nullptr;
+    ASSERT_TRUE(OpenMem(doc, bytes, PELMODE_ENTER, pControl.get(), &pFile));
+    ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_FIRST));
+    const QByteArray before = pFile->Data();
+    Key(doc, 3);
+    doc.DiscardChanges();
+    ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_NEXT));
+    EXPECT_EQ(pFile->Data(), before);
+    ASSERT_TRUE(doc.IsNewInterview());
+    Key(doc, 4);
+    doc.DiscardChanges();
+    ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_FIRST));
+    EXPECT_EQ(doc.GetIntCount(), 2u);
+    ExpectKeyed(doc, 0);
+    ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_LAST));
+    ExpectKeyed(doc, 4);
+}
+
 TEST_F(PelDocTest, DamagedFilesNeverCrash)
 {
     auto pControl = MakeDict(5000);

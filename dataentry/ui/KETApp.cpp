@@ -588,6 +588,25 @@ bool CKETApp::CheckUpdateGate()
     return !AskUpdatePassword().isEmpty() && m_pDataDoc->IsUpdateAllowed();
 }
 
+bool CKETApp::MayLeaveInterview(bool* pDiscarded)
+{
+    if (pDiscarded)
+        *pDiscarded = false;
+    const CVekIntData* pRecord = m_pDataDoc ? m_pDataDoc->GetRecord() : nullptr;
+    if (!pRecord || !pRecord->IsModified() || CheckUpdateGate())
+        return true;
+    // Refusing here for good would leave the operator no way off the interview
+    // (nor out of the program); dropping the changes never touches the file.
+    if (platform::prompt().Ask(
+            QString::fromLatin1(MSG_KET_DISCARD_CHANGES), platform::Buttons::YesNo, platform::Icon::Question)
+        != platform::Button::Yes)
+        return false;
+    m_pDataDoc->DiscardChanges();
+    if (pDiscarded)
+        *pDiscarded = true;
+    return true;
+}
+
 bool CKETApp::GoToInterview(UINT nCommand)
 {
     if (!m_pDataDoc || !m_pKet)
@@ -596,10 +615,15 @@ bool CKETApp::GoToInterview(UINT nCommand)
     if (pView && !pView->CommitPending())
         return false;
     m_pKet->StoreStatus();
-    if (m_pDataDoc->GetRecord() && m_pDataDoc->GetRecord()->IsModified() && !CheckUpdateGate())
+    bool bDiscarded = false;
+    if (!MayLeaveInterview(&bDiscarded))
         return false;
     if (!m_pDataDoc->GoToInterview(nCommand)) {
-        if (m_pFrame)
+        // The changes given up are gone from the record: the form shows the
+        // interview again as the file has it.
+        if (bDiscarded)
+            ShowInterview();
+        else if (m_pFrame)
             m_pFrame->UpdatePanes(m_pDataDoc.get());
         return false;
     }
@@ -611,7 +635,7 @@ void CKETApp::OnInterviewComplete()
     if (!m_pDataDoc || !m_pKet)
         return;
     m_pKet->StoreStatus();
-    if (m_pDataDoc->GetRecord() && m_pDataDoc->GetRecord()->IsModified() && !CheckUpdateGate())
+    if (!MayLeaveInterview())
         return;
     if (!m_pDataDoc->GoToInterview(ID_INTERVIEW_NEXT) && !m_pDataDoc->GoToInterview(ID_INTERVIEW_RELOAD))
         return;
@@ -629,7 +653,7 @@ bool CKETApp::CloseFiles()
         return false;
     if (m_pKet)
         m_pKet->StoreStatus();
-    if (m_pDataDoc->GetRecord() && m_pDataDoc->GetRecord()->IsModified() && !CheckUpdateGate())
+    if (!MayLeaveInterview())
         return false;
     const bool bSaved = m_pDataDoc->SaveOnClose();
     CloseAll();
@@ -700,7 +724,7 @@ void CKETApp::OnCommand(UINT nID)
     case ID_FILE_SAVE_RELOAD:
         if (m_pDataDoc && (!pView || pView->CommitPending())) {
             m_pKet->StoreStatus();
-            if (m_pDataDoc->SaveOnClose())
+            if (MayLeaveInterview() && m_pDataDoc->SaveOnClose())
                 GoToInterview(ID_INTERVIEW_RELOAD);
         }
         break;

@@ -53,6 +53,9 @@ inline constexpr char MSG_KET_EQUIVALENT[]
 inline constexpr char MSG_KET_OPEN_OTHER[] = "Open a different file?";
 inline constexpr char MSG_KET_CANNOT_OPEN_DATA[] = "Cannot open the interview data file %1.";
 inline constexpr char MSG_KET_UPDATE_PASSWORD[] = "Unable to verify password.  Please re-enter.";
+inline constexpr char MSG_KET_DISCARD_CHANGES[]
+    = "Without the update password your changes to this interview cannot be "
+      "stored.  The interview on file stays as it was.  Discard your changes?";
 
 // What the open dialog gave.
 struct KetOpenChoice
@@ -154,6 +157,12 @@ public:
     // An existing interview of a version with an update password may change only
     // once the password has been given (asked through the password dialog).
     bool CheckUpdateGate();
+    // Before the current interview is left: a changed existing interview of a
+    // version with an update password is stored only once the password is given;
+    // without it the operator may discard the changes (the interview stays as the
+    // file has it) and go on, or stay on the interview. False means stay;
+    // pDiscarded tells whether the changes were given up.
+    bool MayLeaveInterview(bool* pDiscarded = nullptr);
 
     CMainFrame* GetFrame() const { return m_pFrame.get(); }
     CKetInt* GetKet() const { return m_pKet.get(); }

@@ -406,6 +406,124 @@ TEST_F(KETAppTest, UpdatePasswordCancelledChangesNothing)
     app.ExitInstance();
 }
 
+// A change that reached an existing interview of a version with an update password
+// (the engine stores it as a field commit does), then the interview is left in one
+// of the ways the operator has: the password stores the change; Cancel then Yes to
+// the question drops it and the program goes on with the file untouched; Cancel
+// then No keeps the operator on the interview with the change.
+TEST_F(KETAppTest, LeavingAChangedInterviewWithoutTheUpdatePassword)
+{
+    enum Answer { Password, Discard, Stay };
+    struct Row
+    {
+        const char* name;
+        UINT nLeave; // the command that leaves the interview
+        Answer answer;
+    };
+    const Row rows[] = {
+        { "next, password", ID_INTERVIEW_NEXT, Password },
+        { "next, discard", ID_INTERVIEW_NEXT, Discard },
+        { "next, stay", ID_INTERVIEW_NEXT, Stay },
+        { "close, password", ID_FILE_CLOSE, Password },
+        { "close, discard", ID_FILE_CLOSE, Discard },
+        { "close, stay", ID_FILE_CLOSE, Stay },
+        { "exit, discard", ID_APP_EXIT, Discard },
+        { "exit, stay", ID_APP_EXIT, Stay },
+        { "open, discard", ID_FILE_OPEN, Discard },
+    };
+    QFile::remove(Control());
+    ASSERT_TRUE(WriteSampleKetFile(Control(), { {}, HashOf(QStringLiteral("update")) }));
+    const auto fileBytes = [this] {
+        QFile f(Data());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto storedAge = [this] {
+        CPelDoc pel;
+        if (!pel.OpenDataFile(Data(), PELMODE_BROWSE, nullptr) || !pel.GoToInterview(ID_INTERVIEW_START))
+            return QStringLiteral("<unreadable>");
+        return pel.GetDictInUse()->GetVarInfo(KET_AGE)->GetDeString();
+    };
+    int nAsked = 0;
+    const auto cancelPassword = [&nAsked] {
+        QTimer::singleShot(0, [&nAsked] {
+            auto* pDlg = qobject_cast<CPswDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDlg, nullptr);
+            ++nAsked;
+            pDlg->reject();
+        });
+    };
+    const QString strDiscard = QString::fromLatin1(MSG_KET_DISCARD_CHANGES);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(Data());
+        QFile::remove(Log());
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle();
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40"); // a new interview needs no password
+        ASSERT_TRUE(app.GoToInterview(ID_INTERVIEW_FIRST));
+        const QByteArray before = fileBytes();
+        ASSERT_FALSE(before.isEmpty());
+
+        CKetInt* pKet = app.GetKet();
+        ASSERT_EQ(
+            pKet->SetValue(pKet->GetVarInfo(KET_AGE), QStringLiteral("41"), false, false), KETSET_STORED);
+        ASSERT_TRUE(app.GetDataDoc()->GetRecord()->IsModified());
+
+        m_prompt.Reset();
+        nAsked = 0;
+        if (row.answer == Password) {
+            AnswerPassword(QStringLiteral("update"));
+        } else {
+            cancelPassword();
+            m_prompt.Answer(row.answer == Discard ? platform::Button::Yes : platform::Button::No);
+        }
+        app.OnCommand(row.nLeave);
+        Settle();
+
+        if (row.answer == Stay) {
+            EXPECT_EQ(nAsked, 1);
+            ASSERT_EQ(m_prompt.Texts(), QStringList { strDiscard });
+            ASSERT_NE(app.GetDataDoc(), nullptr);
+            EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 1 of 1"));
+            EXPECT_TRUE(app.GetDataDoc()->GetRecord()->IsModified());
+            EXPECT_EQ(fileBytes(), before);
+            // The password given later stores the change after all.
+            AnswerPassword(QStringLiteral("update"));
+            ASSERT_TRUE(app.CloseFiles());
+            EXPECT_EQ(storedAge(), QStringLiteral("41"));
+        } else if (row.answer == Discard) {
+            EXPECT_EQ(nAsked, 1);
+            ASSERT_EQ(m_prompt.Texts(), QStringList { strDiscard });
+            if (row.nLeave == ID_INTERVIEW_NEXT) {
+                ASSERT_NE(app.GetDataDoc(), nullptr);
+                EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 2 of 2"));
+                EXPECT_EQ(fileBytes(), before);
+                // Back on it, the interview shows what the file holds.
+                ASSERT_TRUE(app.GoToInterview(ID_INTERVIEW_FIRST));
+                EXPECT_EQ(pKet->GetVarInfo(KET_AGE)->GetDeString(), QStringLiteral("40"));
+                EXPECT_FALSE(app.GetDataDoc()->GetRecord()->IsModified());
+                ASSERT_TRUE(app.CloseFiles());
+            } else {
+                EXPECT_EQ(app.GetDataDoc(), nullptr);
+            }
+            // Closing adds the file's end blocks after what it held, the
+            // interview's stored copy among it, byte for byte.
+            EXPECT_TRUE(fileBytes().startsWith(before));
+            EXPECT_EQ(storedAge(), QStringLiteral("40"));
+        } else {
+            EXPECT_EQ(m_prompt.Texts(), QStringList {});
+            if (row.nLeave == ID_INTERVIEW_NEXT) {
+                ASSERT_TRUE(app.CloseFiles());
+            }
+            EXPECT_EQ(app.GetDataDoc(), nullptr);
+            EXPECT_EQ(storedAge(), QStringLiteral("41"));
+        }
+        app.ExitInstance();
+    }
+}
+
 // Add Passwords lists a read-protected control file until its key is installed;
 // Remove Passwords lists it from then on.
 TEST_F(KETAppTest, PasswordToolsListReadProtectedFilesByInstalledKey)
