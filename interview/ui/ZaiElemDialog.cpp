@@ -17,6 +17,7 @@
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiDropList.h"
 #include "interview/ui/ZaiKeyboard.h"
+#include "interview/ui/ZaiAudioMsg.h"
 #include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiNumberResponses.h"
@@ -1513,7 +1514,18 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
         strPlain = doc.toPlainText().trimmed();
     }
     if (nButtons <= 1) {
-        platform::prompt().Show(strPlain, platform::Icon::Warning);
+        if (!m_bSoundBuild) {
+            platform::prompt().Show(strPlain, platform::Icon::Warning);
+            return 1;
+        }
+        // A self-interview reads the message out; the person may go on only
+        // once it has been heard.
+        CZaiAudioMsg box(this, CZaiMessage::IDD_TEXT, this);
+        box.SetMessage(strPlain);
+        box.SetMessageFont(m_fontAnswer);
+        box.SetColors(ColorOf(0, false), ColorOf(0, true));
+        box.setWindowTitle(windowTitle());
+        box.exec();
         return 1;
     }
     // The two-button box is the interview's own: the control file's labels on

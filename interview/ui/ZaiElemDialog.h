@@ -298,6 +298,8 @@ public:
     // shown once and speech stays off.
     void InitSpeech();
     QString MakeAudioPath(const QString& strName) const;
+    // A self-interview screen: it has a player and a voice for its messages too.
+    bool HasSound() const { return m_bSoundBuild; }
     int GetAudioState() const { return m_nAudioState; }
     // The item is being read and its answers are not all available yet.
     bool IsReadingItem() const { return m_bSequenceShow; }
