@@ -7,6 +7,7 @@
 
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicListItems.h"
+#include "interview/ui/RichEdit.h"
 #include "interview/ui/ZaiResponseBuilders.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/Prompt.h"
@@ -15,8 +16,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -303,9 +304,9 @@ TEST_F(SoundScreen, AMessageBoxPlaysSpeaksOrStaysSilentByItsAudioName)
     const AudioMsgCase cases[] = {
         { "HAVE", false, true, false, false },
         { "GONE", false, false, true, false }, // the recording is missing: spoken from its text
-        { "", false, false, true, false },
-        { "no audio", false, false, false, true },
-        { "No Audio", false, false, false, true },
+        { "", false, false, true, false }, // no name: spoken
+        { "no audio", false, false, false, true }, // silent, in any case
+        { "No Audio", false, false, false, true }, // silent
         { "HAVE", true, true, false, true }, // the device refuses: nothing traps the person
     };
     for (const AudioMsgCase& c : cases) {
@@ -317,7 +318,8 @@ TEST_F(SoundScreen, AMessageBoxPlaysSpeaksOrStaysSilentByItsAudioName)
         box.SetAudioName(QString::fromLatin1(c.audioName));
         box.show();
         QTRY_VERIFY(box.HasStarted());
-        EXPECT_EQ(pPlayer != nullptr && pPlayer->m_aPlayed == QStringList { Path(QStringLiteral("HAVE.WAV")) },
+        EXPECT_EQ(
+            pPlayer != nullptr && pPlayer->m_aPlayed == QStringList { Path(QStringLiteral("HAVE.WAV")) },
             c.bPlays);
         EXPECT_EQ(Spoken(), c.bSpeaks ? QStringList { QStringLiteral("Out of range") } : QStringList());
         EXPECT_EQ(box.IsAudioDone(), c.bDoneAtOnce);
@@ -359,6 +361,39 @@ TEST_F(SoundScreen, AOneButtonRangeMessageIsReadOutBeforeItCloses)
     EXPECT_EQ(pScreen->FormatRangeMessage(nullptr, 1, QStringLiteral("Too large"), 0, false, {}), 1);
     EXPECT_TRUE(bSeen);
     EXPECT_TRUE(prompt.Texts().isEmpty());
+}
+
+TEST_F(SoundScreen, FillsHoldingMarkupSignsAreSpokenAsTextAndTheItemsOwnTagsStayMarkup)
+{
+    Make();
+    struct Row
+    {
+        const char* shown; // the item text with the fill as the interview shows it
+        const char* spoken; // the same with the fill escaped for the voice
+        const char* heard; // what reaches the voice
+    };
+    const Row rows[] = {
+        { "<emph>Say</emph> <emph>x</emph> & y", "<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y",
+            "<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y" },
+        // The fill held the only signs: still markup, or the entities would be read out.
+        { "Value <b>", "Value &lt;b&gt;", "Value &lt;b&gt;" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        auto item = std::make_unique<CZicDataItems>();
+        item->m_strQuestion = QString::fromLatin1(row.shown);
+        item->m_strSpokenText = QString::fromLatin1(row.spoken);
+        item->m_dwFlags = ZAI_ITEM_NEXT;
+        auto* pList = static_cast<CZicListItems*>(item->SetResponseItems(ZIC_RESP_LIST));
+        pList->m_Choices.emplace_back(1, QStringLiteral("One"));
+        pVoice->m_aSpoken.clear();
+        pScreen->ShowQuestion(item.get(), nullptr, 0);
+        EXPECT_EQ(pScreen->QuestionText()->toPlainText(), QString::fromLatin1(row.shown));
+        ASSERT_EQ(pVoice->m_aSpoken.size(), 1);
+        EXPECT_EQ(pVoice->m_aSpoken[0].text, QString::fromLatin1(row.heard));
+        EXPECT_TRUE(pVoice->m_aSpoken[0].bMarkup);
+        pScreen->EndItem(ZAI_NEXT);
+    }
 }
 
 TEST(ZaiElemRules, SpokenScalePointsAreEscapedInsideMarkup)
