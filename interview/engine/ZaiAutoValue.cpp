@@ -57,7 +57,51 @@ QString NumberText(const CVekNumValue& value, DWORD dwLCID)
 
 } // namespace
 
+namespace {
+
+// A fill's display text as text of a markup document.
+QString EscapeMarkup(const QString& strText)
+{
+    QString str;
+    str.reserve(strText.size());
+    for (const QChar c : strText) {
+        if (c == u'&')
+            str += QLatin1String("&amp;");
+        else if (c == u'<')
+            str += QLatin1String("&lt;");
+        else if (c == u'>')
+            str += QLatin1String("&gt;");
+        else
+            str += c;
+    }
+    return str;
+}
+
+bool HasMarkupCharacters(const QString& strText)
+{
+    return strText.contains(u'&') || strText.contains(u'<') || strText.contains(u'>');
+}
+
+} // namespace
+
 QString CZaiInt::SubstituteFills(const QString& strText, bool bRtf)
+{
+    return SubstituteFillsWith(
+        strText, [bRtf](const QString& strDisp) { return bRtf ? ResponseToRich(strDisp) : strDisp; });
+}
+
+QString CZaiInt::SpokenFills(const QString& strText)
+{
+    bool bEscaped = false;
+    const QString strSpoken = SubstituteFillsWith(strText, [&bEscaped](const QString& strDisp) {
+        bEscaped = bEscaped || HasMarkupCharacters(strDisp);
+        return ResponseToRich(EscapeMarkup(strDisp));
+    });
+    return bEscaped ? strSpoken : QString();
+}
+
+QString CZaiInt::SubstituteFillsWith(
+    const QString& strText, const std::function<QString(const QString&)>& fill)
 {
     if (!strText.contains(QLatin1Char('&')))
         return strText;
@@ -90,8 +134,7 @@ QString CZaiInt::SubstituteFills(const QString& strText, bool bRtf)
         const int nVar = QStringView(strText).mid(i + 2, nClose - i - 2).trimmed().toInt(&bOk);
         if (bOk && nVar >= 0) {
             if (CVekVar* pVar = GetVarInfo(static_cast<UINT>(nVar))) {
-                const QString strDisp = pVar->GetDisp();
-                out += bRtf ? ResponseToRich(strDisp) : strDisp;
+                out += fill(pVar->GetDisp());
             }
         }
         i = nClose + 1;

@@ -500,6 +500,8 @@ bool CZaiInt::DoQuestion()
         ++m_nCurrent;
         return true;
     }
+    if (SpeaksItems())
+        m_pCurData->m_strSpokenText = SpokenFills(m_pCurData->m_strQuestion);
     m_pCurData->m_strQuestion = SubstituteFills(m_pCurData->m_strQuestion, true);
 
     m_pCurValue = nVar >= 0 ? m_IntData.GetVarData(static_cast<UINT>(nVar)) : nullptr;
@@ -590,6 +592,8 @@ bool CZaiInt::DoInfo()
         ++m_nCurrent;
         return true;
     }
+    if (SpeaksItems())
+        m_pCurInfo->m_strSpokenText = SpokenFills(m_pCurInfo->m_strText);
     m_pCurInfo->m_strText = SubstituteFills(m_pCurInfo->m_strText, true);
     const int nVar = m_pCurInfo->m_nVarIndex;
     m_pInfoValue = nVar >= 0 ? m_IntData.GetVarData(static_cast<UINT>(nVar)) : nullptr;

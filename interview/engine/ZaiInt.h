@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,6 +128,10 @@ public:
     // ---- values and fills (ZaiAutoValue.cpp) ----
     // Fills "&[n]" with variable n's display text (RTF-escaped when bRtf).
     QString SubstituteFills(const QString& strText, bool bRtf);
+    // The RTF text as the voice is to read it: each fill escaped as markup
+    // text ("&", "<" and ">" as entities), so only the text's own tags are
+    // tags. Empty when no fill holds any of the three: the shown text is read.
+    QString SpokenFills(const QString& strText);
     // 0 stored, 2 the expression failed: strError holds the question to ask.
     int ComputeAutoValue(CZicAutoItems* pItem, QString& strError);
 
@@ -204,6 +209,14 @@ public:
     void SetFinalDataName(const QString& strName) { m_strFinalDataName = strName; }
 
 protected:
+    // SubstituteFills with each fill's display text put through `fill`.
+    QString SubstituteFillsWith(const QString& strText, const std::function<QString(const QString&)>& fill);
+    // A self-interview whose items are read aloud when they have no recording.
+    bool SpeaksItems() const
+    {
+        return m_Global.m_Interview.iMode == 4 && m_Global.m_Interview.bSpeechFallback != 0;
+    }
+
     // ---- the loop's steps (ZaiInt.cpp); false: the loop returns ----
     bool DoQuestion();
     bool DoInfo();

@@ -53,6 +53,10 @@ public:
     DWORD m_dwPictureFlags = 0;
     UINT m_nQuestionNumber = 0;
 
+    // Not stored: the text as the voice reads it, with its fills escaped as
+    // markup text, when a fill holds "&", "<" or ">" (empty: the shown text is read).
+    QString m_strSpokenText;
+
 private:
     std::unique_ptr<CZicResponseItems> m_pResponse;
 };

@@ -29,4 +29,8 @@ public:
     QString m_strPicture;
     DWORD m_dwPictureFlags = 0;
     UINT m_nItemNumber = 0;
+
+    // Not stored: the text as the voice reads it, with its fills escaped as
+    // markup text, when a fill holds "&", "<" or ">" (empty: the shown text is read).
+    QString m_strSpokenText;
 };

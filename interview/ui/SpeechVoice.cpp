@@ -154,11 +154,11 @@ QString CSpeechVoice::PrepareText(const QString& strText)
     return str;
 }
 
-bool CSpeechVoice::Speak(const QString& strText)
+bool CSpeechVoice::Speak(const QString& strText, bool bAsMarkup)
 {
     if (!m_pVoice)
         return Fail(SpeechString(IDS_TTS_NOT_INITIALIZED));
-    const bool bMarkup = HasMarkup(strText);
+    const bool bMarkup = bAsMarkup || HasMarkup(strText);
     if (!m_pVoice->Speak(bMarkup ? PrepareText(strText) : strText, bMarkup))
         return Fail(platform::FormatMessage(SpeechString(IDS_TTS_SPEAK_FAILED), { kSpeakFailure }));
     return true;

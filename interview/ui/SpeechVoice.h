@@ -53,7 +53,9 @@ public:
 
     // Speaks asynchronously, purging what was being spoken. 23406 without a
     // voice, 23409 when the voice refuses the text.
-    bool Speak(const QString& strText);
+    // bMarkup sends the text as markup even without a "<" or ">" (a text
+    // whose escaped fills hold the only signs).
+    bool Speak(const QString& strText, bool bMarkup = false);
     // Purges what is queued or being spoken; 23410 on failure. The purged
     // text still sends its end event.
     bool Stop();

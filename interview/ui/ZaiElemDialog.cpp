@@ -13,8 +13,10 @@
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/engine/ZicSpinItems.h"
 #include "interview/ui/RichEdit.h"
+#include "interview/ui/RichTextBody.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiAnswerLayout.h"
+#include "interview/ui/ZaiAudioMsg.h"
 #include "interview/ui/ZaiDropList.h"
 #include "interview/ui/ZaiKeyboard.h"
 #include "interview/ui/ZaiMessage.h"
@@ -695,7 +697,7 @@ void CZaiElemDialog::ShowDataItem(CZicDataItems* pItem, CVekValue* pValue)
     LoadQuestionText(pItem->m_strQuestion, m_bHasPicture && (pItem->m_dwPictureFlags & 4) != 0);
     setUpdatesEnabled(false);
     BuildResponse();
-    PrepareItemAudio(pItem->m_strAudio);
+    PrepareItemAudio(pItem->m_strAudio, pItem->m_strSpokenText);
     const CZicResponseItems* pResponse = pItem->GetResponseItems();
     if (m_bSoundBuild && !m_strItemSpeech.isEmpty() && m_Setup.settings.bReadChoices
         && pItem->m_nResponseKind == ZIC_RESP_SLIDE && pResponse
@@ -704,7 +706,8 @@ void CZaiElemDialog::ShowDataItem(CZicDataItems* pItem, CVekValue* pValue)
         std::vector<QString> points;
         for (const CListButton& point : slide.m_Points)
             points.push_back(FillAnswerText(point.m_strLabel));
-        m_strItemSpeech = CZaiElemRules::SpokenScaleText(m_strItemSpeech, points, (slide.m_dwFlags & 1) != 0);
+        m_strItemSpeech = CZaiElemRules::SpokenScaleText(
+            m_strItemSpeech, points, (slide.m_dwFlags & 1) != 0, m_bItemSpeechMarkup);
     }
 }
 
@@ -718,7 +721,7 @@ void CZaiElemDialog::ShowInfoItem(CZicInfoItems* pItem)
     PlaceQuestion();
     LoadQuestionText(pItem->m_strText, m_bHasPicture && (pItem->m_dwPictureFlags & 4) != 0);
     setUpdatesEnabled(false);
-    PrepareItemAudio(pItem->m_strAudio);
+    PrepareItemAudio(pItem->m_strAudio, pItem->m_strSpokenText);
 }
 
 CVekVar* CZaiElemDialog::CurrentVar() const
@@ -1513,7 +1516,18 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
         strPlain = doc.toPlainText().trimmed();
     }
     if (nButtons <= 1) {
-        platform::prompt().Show(strPlain, platform::Icon::Warning);
+        if (!m_bSoundBuild) {
+            platform::prompt().Show(strPlain, platform::Icon::Warning);
+            return 1;
+        }
+        // A self-interview reads the message out; the person may go on only
+        // once it has been heard.
+        CZaiAudioMsg box(this, CZaiMessage::IDD_TEXT, this);
+        box.SetMessage(strPlain);
+        box.SetMessageFont(m_fontAnswer);
+        box.SetColors(ColorOf(0, false), ColorOf(0, true));
+        box.setWindowTitle(windowTitle());
+        box.exec();
         return 1;
     }
     // The two-button box is the interview's own: the control file's labels on
@@ -1845,10 +1859,10 @@ bool CZaiElemRules::IsNoAudio(const QString& strName)
 }
 
 QString CZaiElemRules::SpokenScaleText(
-    const QString& strQuestion, const std::vector<QString>& points, bool bVertical)
+    const QString& strQuestion, const std::vector<QString>& points, bool bVertical, bool bQuestionMarkup)
 {
     // Labels are plain text: inside markup their signs must stay words.
-    const bool bMarkup = CSpeechVoice::HasMarkup(strQuestion);
+    const bool bMarkup = bQuestionMarkup || CSpeechVoice::HasMarkup(strQuestion);
     QString strText = strQuestion;
     const std::size_t nCount = points.size();
     for (std::size_t k = 0; k < nCount; ++k) {
@@ -1891,10 +1905,11 @@ void CZaiElemDialog::InitSpeech()
     m_bSpeechOn = true;
 }
 
-void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName)
+void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName, const QString& strSpokenRtf)
 {
     m_strItemAudio.clear();
     m_strItemSpeech.clear();
+    m_bItemSpeechMarkup = false;
     m_nNextPart = 0;
     if (!m_bSoundBuild || CZaiElemRules::IsNoAudio(strAudioName))
         return;
@@ -1903,7 +1918,18 @@ void CZaiElemDialog::PrepareItemAudio(const QString& strAudioName)
         m_strItemAudio = strPath;
     // The voice reads the words as shown and its own tags; the other
     // engine's bracket commands would be read out.
-    m_strItemSpeech = StripDECTalk(m_strShownPlain).trimmed();
+    if (strSpokenRtf.isEmpty()) {
+        m_strItemSpeech = StripDECTalk(m_strShownPlain).trimmed();
+        return;
+    }
+    // Fills holding markup characters come escaped: the text is markup even
+    // when the escaping took its last "<" away.
+    QTextDocument doc;
+    const QString strStream = CRichTextBody::BuildLoadStream(
+        m_pQuestion->GetRichFont(), m_pQuestion->GetRichColor(), 0, m_pQuestion->GetTwips(), strSpokenRtf);
+    platform::rtf::Read(QStringView(strStream), &doc);
+    m_strItemSpeech = StripDECTalk(doc.toPlainText()).trimmed();
+    m_bItemSpeechMarkup = true;
 }
 
 bool CZaiElemDialog::PlayAudioFile(const QString& strPath)
@@ -1936,11 +1962,11 @@ void CZaiElemDialog::StopAudio()
     m_nAudioState = ZAI_AUDIO_IDLE;
 }
 
-bool CZaiElemDialog::Speak(const QString& strText)
+bool CZaiElemDialog::Speak(const QString& strText, bool bMarkup)
 {
     if (!m_bSpeechOn || !m_voice.GetVoice())
         return false;
-    if (!m_voice.Speak(strText)) {
+    if (!m_voice.Speak(strText, bMarkup)) {
         platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
         return false;
     }
@@ -1978,7 +2004,7 @@ void CZaiElemDialog::StartAudio(bool bContinue)
     }
     // A recording that does not play is read from the text instead.
     if (!bStarted && !m_strItemSpeech.isEmpty())
-        bStarted = Speak(m_strItemSpeech);
+        bStarted = Speak(m_strItemSpeech, m_bItemSpeechMarkup);
     m_nNextPart = 0;
     if (m_AudioParts.empty() && !bContinue)
         m_nAudioState = ZAI_AUDIO_IDLE;

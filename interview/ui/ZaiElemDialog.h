@@ -209,9 +209,10 @@ public:
     static bool IsNoAudio(const QString& strName);
     // The spoken text of a scale question: the question text, then for every
     // point two blanks, its text and "."; last to first on a vertical scale.
-    // The labels are escaped when the text goes to the voice as markup.
-    static QString SpokenScaleText(
-        const QString& strQuestion, const std::vector<QString>& points, bool bVertical);
+    // The labels are escaped when the text goes to the voice as markup (it
+    // has "<" or ">", or bQuestionMarkup says it is markup already).
+    static QString SpokenScaleText(const QString& strQuestion, const std::vector<QString>& points,
+        bool bVertical, bool bQuestionMarkup = false);
 
     // Keyboard-locked (hidden-zone) mode: a self-interview whose control file
     // turns keyboard input off.
@@ -289,7 +290,8 @@ public:
     void StartAudio(bool bContinue);
     bool PlayAudioFile(const QString& strPath);
     void StopAudio();
-    bool Speak(const QString& strText);
+    // bMarkup: the text is markup even without a "<" or ">".
+    bool Speak(const QString& strText, bool bMarkup = false);
     void StopSpeech();
     // The sequence step: the next part is played or spoken, its control made
     // available; at the end the recorded answer is shown.
@@ -298,6 +300,8 @@ public:
     // shown once and speech stays off.
     void InitSpeech();
     QString MakeAudioPath(const QString& strName) const;
+    // A self-interview screen: it has a player and a voice for its messages too.
+    bool HasSound() const { return m_bSoundBuild; }
     int GetAudioState() const { return m_nAudioState; }
     // The item is being read and its answers are not all available yet.
     bool IsReadingItem() const { return m_bSequenceShow; }
@@ -388,7 +392,9 @@ protected:
     int AddElement(const ZaiElement& element);
     void FocusFirstAnswer();
     // The item's recording and spoken text, and whether the sequence enables the answers.
-    void PrepareItemAudio(const QString& strAudioName);
+    // strSpokenRtf: the item text with its fills escaped for the voice, when
+    // it differs from the shown one.
+    void PrepareItemAudio(const QString& strAudioName, const QString& strSpokenRtf);
     void EndSequence();
     void MakePartAvailable(QWidget* pControl);
     bool StoreCheckAll();
@@ -442,6 +448,7 @@ protected:
     std::unique_ptr<platform::audio::AudioPlayer> m_pPlayer;
     QString m_strItemAudio; // the item's recording (empty: speak its text)
     QString m_strItemSpeech;
+    bool m_bItemSpeechMarkup = false; // the spoken text is markup (its fills are escaped)
     int m_nAudioState = ZAI_AUDIO_IDLE;
     bool m_bAudioMode = false; // the current part is a recording
     bool m_bSequenceShow = false; // the show waits for the sequence to enable the answers

@@ -14,6 +14,7 @@
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiArnDialogs.h"
 #include "interview/ui/ZaiAssignDlg.h"
+#include "interview/ui/ZaiAudioMsg.h"
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiElemSizeDlg.h"
 #include "interview/ui/ZaiFrameLogic.h"
@@ -560,12 +561,19 @@ bool CZaiMainFrame::ConfirmEndInterview()
 void CZaiMainFrame::ShowMessage(
     const QString& strText, const QString& strTitle, DWORD dwFlags, COLORREF crBack)
 {
-    CZaiMessage box((dwFlags & 0x1) ? CZaiMessage::IDD_PICTURE : CZaiMessage::IDD_TEXT, this);
+    const UINT nTemplate = (dwFlags & 0x1) ? CZaiMessage::IDD_PICTURE : CZaiMessage::IDD_TEXT;
+    // The self-interview's screen reads the message out through its player and voice.
+    auto* pScreen = m_pInterview ? dynamic_cast<CZaiElemDialog*>(m_pInterview->GetScreen()) : nullptr;
+    std::unique_ptr<CZaiMessage> pBox;
+    if (pScreen && pScreen->HasSound())
+        pBox = std::make_unique<CZaiAudioMsg>(pScreen, nTemplate, this);
+    else
+        pBox = std::make_unique<CZaiMessage>(nTemplate, this);
     if (!strTitle.isEmpty())
-        box.setWindowTitle(strTitle);
-    box.SetMessage(strText);
-    box.SetColors(ColorOf(palette().color(QPalette::WindowText)), crBack);
-    box.exec();
+        pBox->setWindowTitle(strTitle);
+    pBox->SetMessage(strText);
+    pBox->SetColors(ColorOf(palette().color(QPalette::WindowText)), crBack);
+    pBox->exec();
 }
 
 void CZaiMainFrame::MessageBeep()

@@ -122,6 +122,22 @@ TEST(ZaiFills, UnansweredVariableFillsWithItsEmptyText)
     EXPECT_EQ(fx.zai.SubstituteFills(QStringLiteral("[&[12]]"), false), QStringLiteral("[]"));
 }
 
+TEST(ZaiFills, TheSpokenTextEscapesFillsHoldingMarkupSignsAndLeavesTheTextsOwnTags)
+{
+    AutoFixture fx;
+    ASSERT_TRUE(fx.m_bOpen);
+    const QString strItem = QStringLiteral("<emph>Say</emph> &[12] {\\b now}");
+    fx.zai.GetVarInfo(kFillVar)->SetString(QStringLiteral("<emph>x</emph> & y"));
+    EXPECT_EQ(fx.zai.SpokenFills(strItem),
+        QStringLiteral("<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y {\\b now}"));
+    // What is shown keeps the fill as typed.
+    EXPECT_EQ(fx.zai.SubstituteFills(strItem, true),
+        QStringLiteral("<emph>Say</emph> <emph>x</emph> & y {\\b now}"));
+    // A fill without any of the three signs leaves nothing to tell apart.
+    fx.zai.GetVarInfo(kFillVar)->SetString(QStringLiteral("Ann {B}"));
+    EXPECT_TRUE(fx.zai.SpokenFills(strItem).isEmpty());
+}
+
 // ---- automatic values ----
 
 std::unique_ptr<CZicAutoItems> Auto(

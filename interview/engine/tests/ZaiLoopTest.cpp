@@ -579,3 +579,41 @@ INSTANTIATE_TEST_SUITE_P(Table, ZaiEndCode,
         EndCase { "NewInterview", ZAI_NEW_INTERVIEW, ZAI_END_NEW },
         EndCase { "Quit", ZAI_QUIT, ZAI_END_ABORTED }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- fills in spoken texts ----
+
+TEST(ZaiLoop, ASpokenSelfInterviewGetsItsMarkupFillsEscapedForTheVoiceAndShowsThemAsTyped)
+{
+    struct Row
+    {
+        int iMode;
+        int bSpeech;
+        bool bEscaped;
+    };
+    for (const Row row : { Row { 4, 1, true }, Row { 4, 0, false }, Row { 3, 1, false } }) {
+        SCOPED_TRACE(row.iMode * 10 + row.bSpeech);
+        ControlBuilder b;
+        const int name = b.AddText(QStringLiteral("NAME"));
+        const int a = b.AddNumber(QStringLiteral("A"));
+        const QString strFill = QStringLiteral("&[%1]").arg(name);
+        b.AddQuestion(name, QStringLiteral("Name?"), 0, ZIC_RESP_TEXT);
+        b.AddQuestion(a, QStringLiteral("<emph>Hi</emph> ") + strFill);
+        b.AddInfo(QStringLiteral("Bye ") + strFill);
+        b.Global().m_Interview.iMode = row.iMode;
+        b.Global().m_Interview.bSpeechFallback = row.bSpeech;
+        InterviewRun run;
+        ASSERT_TRUE(run.Open(b));
+        run.Screen().steps = { AnswerText(QStringLiteral("<emph>x</emph> & y")), AnswerNumber(1),
+            Result(ZAI_RECORDED_NEXT) };
+        run.Run();
+        const std::vector<Shown>& shown = run.Screen().shown;
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_TRUE(shown[0].strSpoken.isEmpty()) << "no fill, nothing to tell apart";
+        EXPECT_EQ(shown[1].strText, QStringLiteral("<emph>Hi</emph> <emph>x</emph> & y"));
+        EXPECT_EQ(shown[2].strText, QStringLiteral("Bye <emph>x</emph> & y"));
+        EXPECT_EQ(shown[1].strSpoken,
+            row.bEscaped ? QStringLiteral("<emph>Hi</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y") : QString());
+        EXPECT_EQ(shown[2].strSpoken,
+            row.bEscaped ? QStringLiteral("Bye &lt;emph&gt;x&lt;/emph&gt; &amp; y") : QString());
+    }
+}

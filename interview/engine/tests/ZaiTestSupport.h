@@ -222,6 +222,7 @@ struct Shown
     int nVar = -1;
     WORD wValueFlags = 0; // of the value it was shown with
     std::uint64_t tick = 0; // when it was shown
+    QString strSpoken; // the text with its fills escaped for the voice, when it differs
 };
 
 // Answers for the scripted screen. Each step sees what is shown and the value
@@ -278,14 +279,14 @@ public:
     void ShowQuestion(CZicDataItems* pItem, CVekValue* pValue, UINT nIndex) override
     {
         m_Current = { ZIC_KIND_QUESTION, nIndex, pItem->m_strQuestion, pItem->m_dwFlags, pItem->m_nVarIndex,
-            pValue ? pValue->m_wFlags : WORD(0), clock ? clock() : 0 };
+            pValue ? pValue->m_wFlags : WORD(0), clock ? clock() : 0, pItem->m_strSpokenText };
         m_pValue = pValue;
         shown.push_back(m_Current);
     }
     void ShowInfo(CZicInfoItems* pItem, CVekValue* pValue, UINT nIndex) override
     {
         m_Current = { ZIC_KIND_INFO, nIndex, pItem->m_strText, pItem->m_dwFlags, pItem->m_nVarIndex,
-            pValue ? pValue->m_wFlags : WORD(0), clock ? clock() : 0 };
+            pValue ? pValue->m_wFlags : WORD(0), clock ? clock() : 0, pItem->m_strSpokenText };
         m_pValue = pValue;
         shown.push_back(m_Current);
     }

@@ -3,18 +3,24 @@
 // spoken texts the sequence is built from.
 #include "interview/ui/ZaiElemDialog.h"
 
+#include "interview/ui/ZaiAudioMsg.h"
+
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicListItems.h"
+#include "interview/ui/RichEdit.h"
 #include "interview/ui/ZaiResponseBuilders.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/Prompt.h"
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/Speech.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -191,7 +197,7 @@ TEST_F(SoundScreen, ReplayDuringSpeechSkipsThePurgedEndAndTheNextEndGoesOn)
     EXPECT_EQ(Spoken(), QStringList({ QStringLiteral("Ready?"), QStringLiteral("Ready?") }));
     EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_SKIP_END);
     // The purged speech's end arrives: skipped, nothing more is read.
-    QTRY_COMPARE(pScreen->GetAudioState(), ZAI_AUDIO_RUNNING);
+    QTRY_COMPARE(pScreen->GetAudioState(), static_cast<int>(ZAI_AUDIO_RUNNING));
     EXPECT_EQ(Spoken().size(), 2);
 
     pVoice->EndSpeech();
@@ -218,7 +224,7 @@ TEST_F(SoundScreen, AnItemRecordingThatDoesNotPlayIsSpokenFromItsText)
     // Ending the item silences what is being read.
     pScreen->EndItem(ZAI_NEXT);
     EXPECT_EQ(pVoice->m_nStops, 1);
-    QTRY_COMPARE(pScreen->GetAudioState(), ZAI_AUDIO_IDLE);
+    QTRY_COMPARE(pScreen->GetAudioState(), static_cast<int>(ZAI_AUDIO_IDLE));
 }
 
 TEST_F(SoundScreen, AnItemWithNoAudioInAnyCaseIsSilentAndItsAnswersAreAvailable)
@@ -258,6 +264,134 @@ TEST_F(SoundScreen, AVerticalScaleSpeaksItsPointsLastToFirstAfterTheQuestion)
         EXPECT_EQ(pScreen->ItemSpokenText(),
             bVertical ? QStringLiteral("How sure?  P3.  P2.  P1.")
                       : QStringLiteral("How sure?  P1.  P2.  P3."));
+        pScreen->EndItem(ZAI_NEXT);
+    }
+}
+
+TEST_F(SoundScreen, AMessageBoxClosesOnlyAfterItsSpeechHasEnded)
+{
+    Make();
+    CZaiAudioMsg box(pScreen.get());
+    box.SetMessage(QStringLiteral("{\\rtf1\\ansi Too {\\b big}}"));
+    box.show();
+    QTRY_COMPARE(Spoken(), QStringList { QStringLiteral("Too big") });
+    EXPECT_FALSE(box.IsAudioDone());
+    box.OkButton()->click();
+    QTest::qWait(600);
+    EXPECT_TRUE(box.isVisible()) << "OK waits for the end of the speech";
+    box.reject();
+    EXPECT_TRUE(box.isVisible());
+
+    pVoice->EndSpeech();
+    QTRY_VERIFY(box.IsAudioDone());
+    box.OkButton()->click();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt.Texts().isEmpty());
+}
+
+struct AudioMsgCase
+{
+    const char* audioName;
+    bool bFailPlay;
+    bool bPlays; // HAVE.WAV goes to the player
+    bool bSpeaks; // the message's text goes to the voice
+    bool bDoneAtOnce; // nothing to wait for: OK works at once
+};
+
+TEST_F(SoundScreen, AMessageBoxPlaysSpeaksOrStaysSilentByItsAudioName)
+{
+    const AudioMsgCase cases[] = {
+        { "HAVE", false, true, false, false },
+        { "GONE", false, false, true, false }, // the recording is missing: spoken from its text
+        { "", false, false, true, false }, // no name: spoken
+        { "no audio", false, false, false, true }, // silent, in any case
+        { "No Audio", false, false, false, true }, // silent
+        { "HAVE", true, true, false, true }, // the device refuses: nothing traps the person
+    };
+    for (const AudioMsgCase& c : cases) {
+        SCOPED_TRACE(c.audioName);
+        bFailPlay = c.bFailPlay;
+        Make();
+        CZaiAudioMsg box(pScreen.get());
+        box.SetMessage(QStringLiteral("Out of range"));
+        box.SetAudioName(QString::fromLatin1(c.audioName));
+        box.show();
+        QTRY_VERIFY(box.HasStarted());
+        EXPECT_EQ(
+            pPlayer != nullptr && pPlayer->m_aPlayed == QStringList { Path(QStringLiteral("HAVE.WAV")) },
+            c.bPlays);
+        EXPECT_EQ(Spoken(), c.bSpeaks ? QStringList { QStringLiteral("Out of range") } : QStringList());
+        EXPECT_EQ(box.IsAudioDone(), c.bDoneAtOnce);
+        box.OkButton()->click();
+        EXPECT_EQ(box.isVisible(), !c.bDoneAtOnce);
+        if (!c.bDoneAtOnce) {
+            if (c.bPlays)
+                pPlayer->EndMedia();
+            else
+                pVoice->EndSpeech();
+            QTRY_VERIFY(box.IsAudioDone());
+            box.OkButton()->click();
+            EXPECT_FALSE(box.isVisible());
+        }
+        pScreen.reset();
+    }
+}
+
+TEST_F(SoundScreen, AOneButtonRangeMessageIsReadOutBeforeItCloses)
+{
+    Make();
+    bool bSeen = false;
+    QTimer::singleShot(0, pScreen.get(), [&] {
+        auto* pBox = qobject_cast<CZaiAudioMsg*>(QApplication::activeModalWidget());
+        if (!pBox) {
+            if (auto* pOther = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                pOther->accept();
+            return;
+        }
+        bSeen = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Spoken().size() == 1; }));
+        EXPECT_EQ(Spoken(), QStringList { QStringLiteral("Too large") });
+        pBox->OkButton()->click();
+        EXPECT_TRUE(pBox->isVisible());
+        pVoice->EndSpeech();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pBox->IsAudioDone(); }));
+        pBox->OkButton()->click();
+    });
+    EXPECT_EQ(pScreen->FormatRangeMessage(nullptr, 1, QStringLiteral("Too large"), 0, false, {}), 1);
+    EXPECT_TRUE(bSeen);
+    EXPECT_TRUE(prompt.Texts().isEmpty());
+}
+
+TEST_F(SoundScreen, FillsHoldingMarkupSignsAreSpokenAsTextAndTheItemsOwnTagsStayMarkup)
+{
+    Make();
+    struct Row
+    {
+        const char* shown; // the item text with the fill as the interview shows it
+        const char* spoken; // the same with the fill escaped for the voice
+        const char* heard; // what reaches the voice
+    };
+    const Row rows[] = {
+        { "<emph>Say</emph> <emph>x</emph> & y", "<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y",
+            "<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y" },
+        // The fill held the only signs: still markup, or the entities would be read out.
+        { "Value <b>", "Value &lt;b&gt;", "Value &lt;b&gt;" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        auto item = std::make_unique<CZicDataItems>();
+        item->m_strQuestion = QString::fromLatin1(row.shown);
+        item->m_strSpokenText = QString::fromLatin1(row.spoken);
+        item->m_dwFlags = ZAI_ITEM_NEXT;
+        auto* pList = static_cast<CZicListItems*>(item->SetResponseItems(ZIC_RESP_LIST));
+        pList->m_Choices.emplace_back(1, QStringLiteral("One"));
+        pVoice->m_aSpoken.clear();
+        pScreen->ShowQuestion(item.get(), nullptr, 0);
+        EXPECT_EQ(pScreen->QuestionText()->toPlainText(), QString::fromLatin1(row.shown));
+        ASSERT_EQ(pVoice->m_aSpoken.size(), 1);
+        EXPECT_EQ(pVoice->m_aSpoken[0].text, QString::fromLatin1(row.heard));
+        EXPECT_TRUE(pVoice->m_aSpoken[0].bMarkup);
         pScreen->EndItem(ZAI_NEXT);
     }
 }
