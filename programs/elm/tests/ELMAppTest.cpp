@@ -2,6 +2,7 @@
 // opens, its profile values, and the bundled self-interview sample read aloud by a fake voice and answered to
 // the end, with the data file read back.
 #include "programs/elm/ELMApp.h"
+#include "programs/mur/tests/ShellTestSupport.h"
 
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
@@ -42,30 +43,7 @@ using platform::speech::FakeVoice;
 
 namespace {
 
-QString Setting(const char* key)
-{
-    return platform::Profile::GetString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key));
-}
-
-constexpr char kContinueNew[] = "Do you want to continue with a new interview?";
-constexpr char kContinueAnother[] = "Do you want to continue with another interview?";
-
-// Answers every question but the offer of another interview.
-class AnswerPrompt : public platform::Prompt
-{
-public:
-    void Show(const QString& text, platform::Icon) override { texts.append(text); }
-    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
-    {
-        texts.append(text);
-        if (text == QLatin1String(kContinueNew) || text == QLatin1String(kContinueAnother))
-            return platform::Button::No;
-        return buttons == platform::Buttons::Ok || buttons == platform::Buttons::OkCancel
-            ? platform::Button::Ok
-            : platform::Button::Yes;
-    }
-    QStringList texts;
-};
+using namespace shelltest;
 
 using ScreenAction = std::function<void(CZaiElemDialog&)>;
 
@@ -162,12 +140,6 @@ private:
     int m_nActedIndex = -1;
 };
 
-QWidget* Element(CZaiElemDialog& s, int n)
-{
-    const std::size_t row = ZAI_FIXED_COUNT + static_cast<std::size_t>(n);
-    return row < s.Elements().size() ? s.Elements()[row].pControl.data() : nullptr;
-}
-
 void Click(QWidget* p)
 {
     ASSERT_NE(p, nullptr);
@@ -182,16 +154,6 @@ ScreenAction ClickAnswer(int n)
 ScreenAction ClickNext()
 {
     return [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_NEXT)); };
-}
-
-CVekVar* FindVar(CVekVersDict& dict, const char* name)
-{
-    for (UINT i = 0; i < dict.GetSize(); ++i) {
-        CVekVar* pVar = dict.GetVarInfo(i);
-        if (pVar && pVar->m_strName == QLatin1String(name))
-            return pVar;
-    }
-    return nullptr;
 }
 
 class ElmProgram : public testing::Test
@@ -268,8 +230,9 @@ TEST_F(ElmProgram, TheFrameIsFullScreenWithoutFrameAndOpensTheFileHalfASecondAft
         }
         QTest::qWait(350);
         // A loaded machine may wake late: only a wait that ended early tells.
-        if (clock.elapsed() < 500)
+        if (clock.elapsed() < 500) {
             EXPECT_EQ(pFrame->GetInterview(), nullptr) << "opened before the half second";
+        }
         // The interview runs in its own loop: it is looked at and ended from a timer.
         qint64 nOpenedAt = -1;
         QString strTitle;
@@ -379,30 +342,11 @@ TEST_F(ElmProgram, TheSampleIsHeardAndAnsweredToTheEndAndTheDataFileHoldsTheAnsw
     EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
     app.ExitInstance();
 
-    CIntDoc reader;
-    reader.SetDataKind(DATAKIND_AUTOMATED);
-    ASSERT_TRUE(reader.OnOpenDocument(Path(QStringLiteral("SAMPLE.ARN"))));
-    ASSERT_GE(reader.GetIntCount(), 1u);
-    CVekIntData* pData = reader.GetInterview(reader.GetIntCount() - 1);
-    ASSERT_NE(pData, nullptr);
-    CZicDoc control;
-    ASSERT_TRUE(control.OnOpenDocument(m_strControl, true));
-    CVekVersDict* pDict = &control.GetDict();
-    auto value = [&](const char* name) -> CVekValue* {
-        CVekVar* pVar = FindVar(*pDict, name);
-        return pVar ? pData->GetVarData(pVar->GetIndex()) : nullptr;
-    };
-    const std::vector<std::pair<const char*, LONG>> numbers
-        = { { sample::kSex, 2 }, { sample::kSmoke, 1 }, { sample::kCigarettes, 2 }, { sample::kPregnant, 2 },
-              { sample::kCountry, 4 }, { sample::kHealth, 2 } };
-    for (const auto& [name, expected] : numbers) {
-        CVekValue* p = value(name);
-        ASSERT_NE(p, nullptr) << name;
-        EXPECT_TRUE(p->IsValueSet()) << name;
-        EXPECT_EQ(p->m_lData, expected) << name;
-    }
-    ASSERT_NE(value(sample::kFruit), nullptr);
-    EXPECT_EQ(value(sample::kFruit)->m_strDisp, QStringLiteral("12122"));
+    SampleAnswers answers;
+    answers.Open(Path(QStringLiteral("SAMPLE.ARN")), m_strControl);
+    if (HasFatalFailure())
+        return;
+    answers.ExpectTheWholeInterview();
 }
 
 } // namespace

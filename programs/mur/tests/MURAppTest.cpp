@@ -2,6 +2,7 @@
 // sample with clicks, stopped, resumed, finished, and the data file read back.
 #include "programs/mur/MURApp.h"
 #include "programs/mur/OpenDlg.h"
+#include "programs/mur/tests/ShellTestSupport.h"
 
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
@@ -45,44 +46,7 @@
 
 namespace {
 
-QString Setting(const char* key)
-{
-    return platform::Profile::GetString(QString::fromLatin1(MUR_FILE_SETTINGS), QString::fromLatin1(key));
-}
-
-// The frame's offers of another interview (23337 after a resumed one, else 23086).
-constexpr char kContinueNew[] = "Do you want to continue with a new interview?";
-constexpr char kContinueAnother[] = "Do you want to continue with another interview?";
-
-// Answers Yes/OK to every question but the offer of another interview, and
-// records what was asked.
-class AnswerPrompt : public platform::Prompt
-{
-public:
-    void Show(const QString& text, platform::Icon) override { texts.append(text); }
-    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
-    {
-        texts.append(text);
-        if (text == QLatin1String(kContinueNew) || text == QLatin1String(kContinueAnother))
-            return platform::Button::No;
-        if (nextAnswer != platform::Button::None) {
-            const platform::Button b = nextAnswer;
-            nextAnswer = platform::Button::None;
-            return b;
-        }
-        switch (buttons) {
-        case platform::Buttons::Ok:
-        case platform::Buttons::OkCancel:
-            return platform::Button::Ok;
-        case platform::Buttons::RetryCancel:
-            return platform::Button::Cancel;
-        default:
-            return platform::Button::Yes;
-        }
-    }
-    QStringList texts;
-    platform::Button nextAnswer = platform::Button::None;
-};
+using namespace shelltest;
 
 QString ShotFolder()
 {
@@ -205,12 +169,6 @@ private:
     QWidget* m_pHandledModal = nullptr;
 };
 
-QWidget* Element(CZaiElemDialog& s, int n)
-{
-    const std::size_t row = ZAI_FIXED_COUNT + static_cast<std::size_t>(n);
-    return row < s.Elements().size() ? s.Elements()[row].pControl.data() : nullptr;
-}
-
 void Click(QWidget* p)
 {
     ASSERT_NE(p, nullptr);
@@ -267,16 +225,6 @@ void FirstSession(Person& person)
         { 5, ClickAnswer(1) },
         { 6, Quit() },
     };
-}
-
-CVekVar* FindVar(CVekVersDict& dict, const char* name)
-{
-    for (UINT i = 0; i < dict.GetSize(); ++i) {
-        CVekVar* pVar = dict.GetVarInfo(i);
-        if (pVar && pVar->m_strName == QLatin1String(name))
-            return pVar;
-    }
-    return nullptr;
 }
 
 TEST_F(MurProgram, WholeInterviewStoppedResumedAndFinishedKeepsEveryAnswer)
@@ -359,33 +307,13 @@ TEST_F(MurProgram, WholeInterviewStoppedResumedAndFinishedKeepsEveryAnswer)
         app.ExitInstance();
     }
 
-    CIntDoc reader;
-    reader.SetDataKind(DATAKIND_AUTOMATED);
-    ASSERT_TRUE(reader.OnOpenDocument(Path(QStringLiteral("SAMPLE.ARN"))));
-    ASSERT_GE(reader.GetIntCount(), 1u);
-    CVekIntData* pData = reader.GetInterview(reader.GetIntCount() - 1);
-    ASSERT_NE(pData, nullptr);
-    // Variables by name, from the questionnaire's own dictionary.
-    CZicDoc control;
-    ASSERT_TRUE(control.OnOpenDocument(m_strControl, true));
-    CVekVersDict* pDict = &control.GetDict();
-    auto value = [&](const char* name) -> CVekValue* {
-        CVekVar* pVar = FindVar(*pDict, name);
-        return pVar ? pData->GetVarData(pVar->GetIndex()) : nullptr;
-    };
-    const std::vector<std::pair<const char*, LONG>> numbers
-        = { { sample::kSex, 2 }, { sample::kSmoke, 1 }, { sample::kCigarettes, 2 }, { sample::kPregnant, 2 },
-              { sample::kCountry, 4 }, { sample::kHealth, 2 } };
-    for (const auto& [name, expected] : numbers) {
-        CVekValue* p = value(name);
-        ASSERT_NE(p, nullptr) << name;
-        EXPECT_TRUE(p->IsValueSet()) << name;
-        EXPECT_EQ(p->m_lData, expected) << name;
-    }
-    ASSERT_NE(value(sample::kFruit), nullptr);
-    EXPECT_EQ(value(sample::kFruit)->m_strDisp, QStringLiteral("12122"));
-    ASSERT_NE(value(sample::kSource), nullptr);
-    EXPECT_EQ(value(sample::kSource)->m_strDisp, QString::fromLatin1(sample::kSourceText));
+    SampleAnswers answers;
+    answers.Open(Path(QStringLiteral("SAMPLE.ARN")), m_strControl);
+    if (HasFatalFailure())
+        return;
+    answers.ExpectTheWholeInterview();
+    ASSERT_NE(answers.Value(sample::kSource), nullptr);
+    EXPECT_EQ(answers.Value(sample::kSource)->m_strDisp, QString::fromLatin1(sample::kSourceText));
 }
 
 TEST_F(MurProgram, CommandLineWithResumeSwitchSetsTheProfileAndOpensTheResumeChoice)
