@@ -756,8 +756,10 @@ void CZaiElemDialog::BuildResponse()
     ctx.answerFont = m_fontAnswer;
     ctx.dwItemFlags = m_dwItemFlags;
     ctx.fillAnswerText = [this](const QString& s) { return FillAnswerText(s); };
-    if (m_bSoundBuild)
+    if (m_bSoundBuild) {
         ctx.makeAudioPath = [this](const QString& s) { return MakeAudioPath(s); };
+        ctx.spokenAnswerText = [this](const QString& s) { return FillAnswerText(s, true); };
+    }
 
     if (nKind >= ZIC_RESP_KEYPAD) {
         if (!BuildEntryResponse(nKind, pResponse, ctx)) {
@@ -1169,14 +1171,15 @@ void CZaiElemDialog::EnableElements()
     }
 }
 
-QString CZaiElemDialog::FillAnswerText(const QString& strText)
+QString CZaiElemDialog::FillAnswerText(const QString& strText, bool bForVoice)
 {
     CVekVersDict* pDict = m_pIntData ? m_pIntData->GetDict() : nullptr;
-    return ::FillAnswerText(strText, [pDict](int n) -> QString {
+    return ::FillAnswerText(strText, [pDict, bForVoice](int n) -> QString {
         if (!pDict || n < 0 || static_cast<UINT>(n) >= pDict->GetSize())
             return QString();
         const CVekVar* pVar = pDict->GetVarInfo(static_cast<UINT>(n));
-        return pVar ? pVar->GetDisp() : QString();
+        const QString strValue = pVar ? pVar->GetDisp() : QString();
+        return bForVoice ? CSpeechVoice::EscapeText(strValue) : strValue;
     });
 }
 
@@ -2043,9 +2046,9 @@ void CZaiElemDialog::SpeakItemText()
             bStarted = PlayAudioFile(part.strAudio);
             m_bAudioMode = bStarted;
             if (!bStarted && !part.strText.trimmed().isEmpty())
-                bStarted = Speak(StripSpeechMarkup(part.strText));
+                bStarted = Speak(StripSpeechMarkup(part.strText), part.bMarkup);
         } else if (!part.strText.trimmed().isEmpty()) {
-            bStarted = Speak(part.strText);
+            bStarted = Speak(part.strText, part.bMarkup);
         }
         MakePartAvailable(part.pControl);
         if (bStarted)

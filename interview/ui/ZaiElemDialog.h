@@ -281,7 +281,8 @@ public:
     // The range message box; returns 2 for "Try Again" (or a one-button box's OK as 1).
     int FormatRangeMessage(const CVekVar* pPartVar, int nButtons, const QString& strMessage, UINT nPicture,
         bool bInsert, const ZaiRange& range);
-    QString FillAnswerText(const QString& strText);
+    // bForVoice escapes each value for a voice that reads markup.
+    QString FillAnswerText(const QString& strText, bool bForVoice = false);
 
     // ---- audio and speech (self-interview screens) ----
     static void SetSoundServices(ZaiSoundServices services);

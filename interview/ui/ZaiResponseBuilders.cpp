@@ -23,9 +23,9 @@ QString Fill(const ZaiResponseContext& ctx, const QString& strText)
 }
 
 void QueueAudio(const ZaiResponseContext& ctx, ZaiResponseControls& out, QWidget* pControl,
-    const QString& strAudio, const QString& strText)
+    const QString& strAudio, const QString& strText, const QString& strLabel)
 {
-    QueueAudioPart(ctx, out.audioParts, pControl, strAudio, strText);
+    QueueAudioPart(ctx, out.audioParts, pControl, strAudio, strText, strLabel);
 }
 
 CZaiPictButton* MakePictButton(const ZaiResponseContext& ctx, int nPicture, QChar chKey, const QRect& rc)
@@ -42,11 +42,22 @@ CZaiPictButton* MakePictButton(const ZaiResponseContext& ctx, int nPicture, QCha
 } // namespace
 
 void QueueAudioPart(const ZaiResponseContext& ctx, std::vector<ZaiAudioPart>& parts, QWidget* pControl,
-    const QString& strAudio, const QString& strText)
+    const QString& strAudio, const QString& strText, const QString& strLabel)
 {
+    // A fill whose value had to be escaped makes the spoken text markup; without
+    // one the answer is spoken as shown.
+    QString strSpoken = strText;
+    bool bMarkup = false;
+    if (ctx.spokenAnswerText && !strLabel.isEmpty()) {
+        const QString strEscaped = ctx.spokenAnswerText(strLabel);
+        if (strEscaped != strText) {
+            strSpoken = strEscaped;
+            bMarkup = true;
+        }
+    }
     if (strAudio.isEmpty()) {
         if (ctx.dwItemFlags & ZAI_ITEM_SPEAK_ANSWERS)
-            parts.push_back({ pControl, true, QString(), strText });
+            parts.push_back({ pControl, true, QString(), strSpoken, bMarkup });
         return;
     }
     if (strAudio.compare(QLatin1String(ZAI_NO_AUDIO), Qt::CaseInsensitive) == 0) {
@@ -54,14 +65,14 @@ void QueueAudioPart(const ZaiResponseContext& ctx, std::vector<ZaiAudioPart>& pa
         return;
     }
     if (!ctx.makeAudioPath) {
-        parts.push_back({ pControl, false, strAudio, strText });
+        parts.push_back({ pControl, false, strAudio, strSpoken, bMarkup });
         return;
     }
     const QString strPath = ctx.makeAudioPath(strAudio);
     if (!strPath.isEmpty() && QFileInfo(strPath).isFile())
-        parts.push_back({ pControl, false, strPath, strText });
+        parts.push_back({ pControl, false, strPath, strSpoken, bMarkup });
     else
-        parts.push_back({ pControl, true, QString(), StripSpeechMarkup(strText) });
+        parts.push_back({ pControl, true, QString(), StripSpeechMarkup(strSpoken), bMarkup });
 }
 
 ZaiResponseControls AddButtonResponses(const ZaiResponseContext& ctx, const CZicButtonItems& items,
@@ -83,7 +94,8 @@ ZaiResponseControls AddButtonResponses(const ZaiResponseContext& ctx, const CZic
         }
         pButton->SetMessage(ctx.pTarget, ZAI_MSG_CHOICE, 0, i);
         out.elements.push_back({ ZaiResponseElement::PictButton, pButton, false, ZAI_MSG_CHOICE, 0, i });
-        QueueAudio(ctx, out, pButton, items.m_strTexts[static_cast<size_t>(i)], Fill(ctx, answer.strLabel));
+        QueueAudio(ctx, out, pButton, items.m_strTexts[static_cast<size_t>(i)], Fill(ctx, answer.strLabel),
+            answer.strLabel);
         if (nRecordedCode >= 0 && answer.nCode == static_cast<UINT>(nRecordedCode) && !out.pFocus)
             out.pFocus = pButton;
     }
@@ -108,7 +120,8 @@ ZaiResponseControls AddListResponses(
         pDrop->SetItems(lines, ctx.answerFont, ctx.colors);
         pDrop->SetTarget(ctx.pTarget);
         for (int i = 0; i < n; ++i)
-            QueueAudio(ctx, out, pDrop, items.m_Choices[static_cast<size_t>(i)].m_strText2, lines.at(i));
+            QueueAudio(ctx, out, pDrop, items.m_Choices[static_cast<size_t>(i)].m_strText2, lines.at(i),
+                items.m_Choices[static_cast<size_t>(i)].m_strLabel);
         if (value.nRecordedIndex >= 0 && value.nRecordedIndex < n) {
             pDrop->SetCurSel(value.nRecordedIndex);
             out.pFocus = pDrop->Stat();
@@ -165,7 +178,7 @@ ZaiResponseControls AddListResponses(
             textButtons.push_back(pButton);
             pControl = pButton;
         }
-        QueueAudio(ctx, out, pControl, choice.m_strText2, strText);
+        QueueAudio(ctx, out, pControl, choice.m_strText2, strText, choice.m_strLabel);
         if (!bCheckAll && value.nRecordedIndex == i)
             out.pFocus = pControl;
     }

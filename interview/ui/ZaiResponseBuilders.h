@@ -44,6 +44,9 @@ struct ZaiResponseContext
     DWORD dwItemFlags = 0; // the question's flags
     // FillAnswerText of the screen; null keeps the texts as they are.
     std::function<QString(const QString&)> fillAnswerText;
+    // The same with each fill escaped for a voice that reads markup, so that a
+    // value holding "<" or "&" is read as words; null where nothing is spoken.
+    std::function<QString(const QString&)> spokenAnswerText;
     // The recording of an audio name (media folder + name + ".WAV"); null in
     // builds that play nothing, where the name is kept as it is.
     std::function<QString(const QString&)> makeAudioPath;
@@ -68,14 +71,16 @@ struct ZaiAudioPart
     bool bSpeech = false;
     QString strAudio; // the audio file (recordings)
     QString strText; // the answer text
+    bool bMarkup = false; // strText holds escaped fills: it is sent as markup
 };
 
 // Queues the audio of one answer: "No Audio" (any case) is a silent part; a
 // name whose recording exists is played; a name without one is spoken from
 // the answer text (markup removed), so nothing stalls on a missing file;
 // without a name the text is spoken when the question asks for spoken answers.
+// strLabel is the answer text before its fills were put in (empty: none).
 void QueueAudioPart(const ZaiResponseContext& ctx, std::vector<ZaiAudioPart>& parts, QWidget* pControl,
-    const QString& strAudio, const QString& strText);
+    const QString& strAudio, const QString& strText, const QString& strLabel = QString());
 
 struct ZaiResponseControls
 {

@@ -143,7 +143,8 @@ ZaiRankControls AddRankResponse(const ZaiResponseContext& ctx, const CZicOrderIt
     out.pGroup = pGroup;
     for (std::size_t i = 0; i < items.m_Topics.size(); ++i) {
         QWidget* pButton = pGroup->TopicButton(static_cast<int>(i));
-        QueueAudioPart(ctx, out.audioParts, pButton, items.m_Topics[i].m_strText2, texts[i]);
+        QueueAudioPart(ctx, out.audioParts, pButton, items.m_Topics[i].m_strText2, texts[i],
+            items.m_Topics[i].m_strLabel);
     }
     return out;
 }

@@ -8,6 +8,8 @@
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicListItems.h"
 #include "interview/ui/RichEdit.h"
+#include "interview/ui/SpeechVoice.h"
+#include "interview/ui/ZaiRangeMessage.h"
 #include "interview/ui/ZaiResponseBuilders.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/Prompt.h"
@@ -438,6 +440,48 @@ TEST(ZaiElemRules, NoAudioIsRecognisedInAnyCase)
     EXPECT_TRUE(CZaiElemRules::IsNoAudio(QStringLiteral("NO AUDIO")));
     EXPECT_FALSE(CZaiElemRules::IsNoAudio(QStringLiteral("No Audio2")));
     EXPECT_FALSE(CZaiElemRules::IsNoAudio(QString()));
+}
+
+// An answer's fills are escaped for the voice like the item's: a value holding
+// "<" or "&" is read as words, and the answer then goes to the voice as markup.
+TEST(ZaiAudioParts, AnswerFillsAreEscapedForTheVoice)
+{
+    struct Row
+    {
+        const char* label; // the answer as the control file has it
+        const char* value; // the value its fill shows
+        const char* spoken; // what the part holds
+        bool bMarkup;
+    };
+    const Row rows[] = {
+        { "Pick &[0]", "<emph>x</emph> & y", "Pick &lt;emph&gt;x&lt;/emph&gt; &amp; y", true },
+        { "Pick &[0]", "plain", "Pick plain", false },
+        { "R&D", "<b>", "R&D", false }, // no fill: spoken as shown
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const QString strValue = QString::fromUtf8(row.value);
+        ZaiResponseContext ctx;
+        ctx.dwItemFlags = ZAI_ITEM_SPEAK_ANSWERS;
+        ctx.fillAnswerText
+            = [&](const QString& s) { return FillAnswerText(s, [&](int) { return strValue; }); };
+        ctx.spokenAnswerText = [&](const QString& s) {
+            return FillAnswerText(s, [&](int) { return CSpeechVoice::EscapeText(strValue); });
+        };
+        const QString strLabel = QString::fromUtf8(row.label);
+        std::vector<ZaiAudioPart> parts;
+        // Spoken because the question asks for spoken answers, and because its recording is missing.
+        QueueAudioPart(ctx, parts, nullptr, QString(), ctx.fillAnswerText(strLabel), strLabel);
+        ctx.makeAudioPath = [](const QString&) { return QStringLiteral("/nowhere/MISSING.WAV"); };
+        QueueAudioPart(
+            ctx, parts, nullptr, QStringLiteral("MISSING"), ctx.fillAnswerText(strLabel), strLabel);
+        ASSERT_EQ(parts.size(), 2u);
+        for (const ZaiAudioPart& part : parts) {
+            EXPECT_TRUE(part.bSpeech);
+            EXPECT_EQ(part.strText, QString::fromUtf8(row.spoken));
+            EXPECT_EQ(part.bMarkup, row.bMarkup);
+        }
+    }
 }
 
 } // namespace
