@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool IsNumberVar(const CVekVar* pVar)
 {
     if (pVar->m_dwFlags & VARFLAG_TEXT)
@@ -90,7 +89,9 @@ WORD SpecialFlag(int nSpecial)
     }
 }
 
-int SpecialOfText(const QString& strText)
+} // namespace
+
+int CKetInt::SpecialOfText(const QString& strText)
 {
     const QString str = strText.trimmed().toUpper();
     if (str == QLatin1String(".D"))
@@ -103,8 +104,6 @@ int SpecialOfText(const QString& strText)
         return KETSPEC_MISSING;
     return -1;
 }
-
-} // namespace
 
 // ---- CKetLog ----
 

@@ -158,6 +158,9 @@ public:
     int SetValue(CVekVar* pVar, const QString& strText, bool bForce, bool bLastField);
     // A special (KETSPEC_*): KETSET_*.
     int SetMissing(CVekVar* pVar, int nSpecial, bool bForce);
+    // The special a typed text stands for: ".D", ".R", ".N" (any case, blanks
+    // around ignored) and "." give their KETSPEC_*; any other text -1.
+    static int SpecialOfText(const QString& strText);
 
     // After the last field of the current question: walks the rows that follow
     // and returns the form field at which entry continues; the field count when

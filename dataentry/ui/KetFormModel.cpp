@@ -1,5 +1,7 @@
 #include "dataentry/ui/KetFormModel.h"
 
+#include "dataentry/KetInt.h"
+
 #include "common/VekVar.h"
 #include "common/ZecItems.h"
 #include "platform/Prompt.h"
@@ -8,16 +10,12 @@
 
 namespace {
 
+// The three specials an operator types; a lone "." is left to the engine,
+// which stores it as missing.
 int SpecialOfTyped(const QString& strText)
 {
-    const QString s = strText.toUpper();
-    if (s == QLatin1String(".D"))
-        return KETSPEC_DONT_KNOW;
-    if (s == QLatin1String(".R"))
-        return KETSPEC_REFUSED;
-    if (s == QLatin1String(".N"))
-        return KETSPEC_NOT_APPLICABLE;
-    return -1;
+    const int nSpecial = CKetInt::SpecialOfText(strText);
+    return nSpecial == KETSPEC_MISSING ? -1 : nSpecial;
 }
 
 QString TextOfSpecial(int nCode)
