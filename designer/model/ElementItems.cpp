@@ -1,5 +1,8 @@
-// Element records: the branching choices shared by data, skip and edit-check elements.
+// Element records: the skip, marker, comment and automatic-variable records and the shared branching choices.
 #include "designer/model/ElementItems.h"
+
+#include "common/Block.h"
+#include "designer/model/OptsItems.h"
 
 int ComboFromBranch(int iBranchMode, UINT nBranchCount)
 {
@@ -20,4 +23,144 @@ void BranchFromCombo(int iIndex, int& iBranchMode, UINT& nBranchCount)
         iBranchMode = BRANCH_SKIP;
         nBranchCount = static_cast<UINT>(iIndex);
     }
+}
+
+const COptsItems* CElementItems::Options() const
+{
+    return dynamic_cast<const COptsItems*>(m_pDefaults);
+}
+
+CSkipItems::CSkipItems()
+{
+    SetVersion(CURRENT_VERSION);
+    SetKind(ItemKindSkip);
+    Initialize();
+}
+
+void CSkipItems::Initialize()
+{
+    m_iBranchMode = BRANCH_SKIP;
+    m_nBranchCount = 1;
+    m_strMarker.clear();
+    m_iFillWith = 0;
+    m_iBranchOnMaybe = 0;
+    const COptsItems* pOpts = Options();
+    m_iReplaceWithSkip = pOpts != nullptr ? pOpts->m_nReplaceWithSkip : 1;
+    m_exprCondition = CExpr();
+    m_memo = CMemoItems();
+    m_iPerRowName = 0;
+    m_strItemID.clear();
+}
+
+bool CSkipItems::MoveData(CBlock* pBlock)
+{
+    CBlock& b = *pBlock;
+    if (!(b.MoveInt(m_iBranchMode) && b.MoveUint(m_nBranchCount) && b.MoveString(m_strMarker)
+            && b.MoveInt(m_iFillWith) && b.MoveInt(m_iBranchOnMaybe)))
+        return false;
+    // Records made before the setting existed go straight on to the condition,
+    // and skipped elements then always took the skip code.
+    if (b.IsStoring())
+        b.PutInt(m_iReplaceWithSkip);
+    else if (!b.GetInt(m_iReplaceWithSkip))
+        m_iReplaceWithSkip = 1;
+    if (!(m_exprCondition.MoveData(pBlock) && m_memo.Move(pBlock)))
+        return false;
+    if (GetStoredVersion() > 1)
+        return b.MoveInt(m_iPerRowName) && b.MoveString(m_strItemID);
+    if (!b.IsStoring()) {
+        m_iPerRowName = 0;
+        m_strItemID.clear();
+    }
+    return true;
+}
+
+CMarkerItems::CMarkerItems()
+{
+    SetVersion(CURRENT_VERSION);
+    SetKind(ItemKindMarker);
+}
+
+void CMarkerItems::Initialize()
+{
+    m_strMarkerID.clear();
+    m_strDescription.clear();
+}
+
+bool CMarkerItems::MoveData(CBlock* pBlock)
+{
+    return pBlock->MoveString(m_strMarkerID) && pBlock->MoveString(m_strDescription);
+}
+
+CCommItems::CCommItems()
+{
+    SetVersion(CURRENT_VERSION);
+    SetKind(ItemKindComment);
+}
+
+void CCommItems::Initialize()
+{
+    m_strDescription.clear();
+}
+
+bool CCommItems::MoveData(CBlock* pBlock)
+{
+    return pBlock->MoveString(m_strDescription);
+}
+
+CAutoItems::CAutoItems()
+{
+    SetVersion(CURRENT_VERSION);
+    SetKind(ItemKindAuto);
+    Initialize();
+}
+
+void CAutoItems::Initialize()
+{
+    m_strVarName = QStringLiteral("TODAY");
+    m_iVarIndex = -1;
+    m_iAutoKind = 0;
+    m_strLabel.clear();
+    m_lMissing = -1;
+    m_strCalc.clear();
+    m_exprCalc = CExpr();
+    m_arrLCIDs.Empty();
+    m_arrStrings.clear();
+    m_iNoExport = 0;
+    m_memo = CMemoItems();
+}
+
+bool CAutoItems::MoveData(CBlock* pBlock)
+{
+    CBlock& b = *pBlock;
+    const bool bStoring = b.IsStoring();
+    if (!(b.MoveString(m_strVarName) && b.MoveInt(m_iVarIndex) && b.MoveInt(m_iAutoKind)
+            && b.MoveString(m_strLabel) && b.MoveLong(m_lMissing) && b.MoveString(m_strCalc)
+            && m_exprCalc.MoveData(pBlock)))
+        return false;
+    if (!m_arrLCIDs.Move(pBlock))
+        return false;
+    if (!bStoring) {
+        // Every string takes at least its field lead.
+        if (!CountFits(pBlock, static_cast<std::uint64_t>(m_arrLCIDs.GetSize()), VALUE_LEAD_SIZE))
+            return false;
+        m_arrStrings.assign(static_cast<size_t>(m_arrLCIDs.GetSize()), QString());
+    }
+    for (QString& str : m_arrStrings) {
+        if (!b.MoveString(str))
+            return false;
+    }
+    if (GetStoredVersion() > 1) {
+        if (!b.MoveInt(m_iNoExport))
+            return false;
+    } else if (!bStoring) {
+        m_iNoExport = 0;
+    }
+    return m_memo.Move(pBlock);
+}
+
+void CAutoItems::Process(DWORD dwLCID)
+{
+    if (!m_arrLCIDs.Select(dwLCID))
+        m_arrStrings.emplace_back();
 }

@@ -1,7 +1,32 @@
 // Element records of a specification's rows and the branching choices they share.
 #pragma once
 
+#include "common/Block.h"
+#include "common/BlockItems.h"
+#include "common/Expr.h"
+#include "designer/model/ArrLCIDs.h"
 #include "platform/Types.h"
+
+#include <QString>
+
+#include <vector>
+
+class COptsItems;
+
+// The row type of a specification's element; the record kind of its lead word.
+enum ItemKind : WORD {
+    ItemKindData = 1,
+    ItemKindInfo = 2,
+    ItemKindSkip = 3,
+    ItemKindEdit = 4,
+    ItemKindMarker = 5,
+    ItemKindSection = 6,
+    ItemKindFormat = 7,
+    ItemKindTable = 8,
+    ItemKindAuto = 9,
+    ItemKindComment = 10,
+    ItemKindReport = 11,
+};
 
 // Branch modes of the branching triple (data, skip and edit-check elements).
 enum BranchMode : int {
@@ -20,3 +45,100 @@ int ComboFromBranch(int iBranchMode, UINT nBranchCount);
 // The branch mode and count a list index selects. The count changes only for a
 // skip; an index outside the list changes nothing.
 void BranchFromCombo(int iIndex, int& iBranchMode, UINT& nBranchCount);
+
+// An element's notes: one string, written inside the element's record without a
+// lead word.
+class CMemoItems
+{
+public:
+    bool Move(CBlock* pBlock) { return pBlock->MoveString(m_strNotes); }
+
+    QString m_strNotes;
+};
+
+// The base of the element records: each is made with the document options as
+// its default record, from which Initialize copies the defaults it names.
+class CElementItems : public CBlockItems
+{
+protected:
+    // The options record given as default record; null when there is none.
+    const COptsItems* Options() const;
+};
+
+// Skip: branching triple, fill-with code, branch on "maybe", replace entered
+// values (optional, absent reads 1), condition, notes; v > 1: per-table-row name
+// flag and item ID.
+class CSkipItems : public CElementItems
+{
+public:
+    static constexpr WORD CURRENT_VERSION = 2;
+
+    CSkipItems();
+    void Initialize() override;
+    bool MoveData(CBlock* pBlock) override;
+
+    int m_iBranchMode = BRANCH_SKIP;
+    UINT m_nBranchCount = 1;
+    QString m_strMarker;
+    int m_iFillWith = 0;
+    int m_iBranchOnMaybe = 0;
+    int m_iReplaceWithSkip = 1;
+    CExpr m_exprCondition;
+    CMemoItems m_memo;
+    int m_iPerRowName = 0;
+    QString m_strItemID;
+};
+
+// Marker: marker ID and description, both required.
+class CMarkerItems : public CElementItems
+{
+public:
+    static constexpr WORD CURRENT_VERSION = 1;
+
+    CMarkerItems();
+    void Initialize() override;
+    bool MoveData(CBlock* pBlock) override;
+
+    QString m_strMarkerID;
+    QString m_strDescription;
+};
+
+// Comment: its description only.
+class CCommItems : public CElementItems
+{
+public:
+    static constexpr WORD CURRENT_VERSION = 1;
+
+    CCommItems();
+    void Initialize() override;
+    bool MoveData(CBlock* pBlock) override;
+
+    QString m_strDescription;
+};
+
+// Automatic variable: name, dictionary index, kind, label, missing code,
+// calculation text and its compiled form, languages with one character string
+// per language, v > 1: leave out of exported data; notes.
+class CAutoItems : public CElementItems
+{
+public:
+    static constexpr WORD CURRENT_VERSION = 2;
+
+    CAutoItems();
+    void Initialize() override;
+    bool MoveData(CBlock* pBlock) override;
+    // Selects the language; one not in the list is added with an empty string.
+    void Process(DWORD dwLCID) override;
+
+    QString m_strVarName;
+    int m_iVarIndex = -1;
+    int m_iAutoKind = 0;
+    QString m_strLabel;
+    LONG m_lMissing = -1;
+    QString m_strCalc;
+    CExpr m_exprCalc;
+    CArrLCIDs m_arrLCIDs;
+    std::vector<QString> m_arrStrings; // per language
+    int m_iNoExport = 0;
+    CMemoItems m_memo;
+};

@@ -1,9 +1,214 @@
 // Tests of the element records and the branching choices they share.
 #include "designer/model/ElementItems.h"
+#include "common/Block.h"
+#include "designer/model/OptsItems.h"
+#include "platform/Prompt.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Value fields as the layout gives them: WORD tag, WORD length, little-endian value.
+class Fixture
+{
+public:
+    Fixture& I(int v) { return Raw32(static_cast<DWORD>(v), 0xB205); }
+    Fixture& U(UINT v) { return Raw32(v, 0xB204); }
+    Fixture& D(DWORD v) { return Raw32(v, 0xB206); }
+    Fixture& L(std::int32_t v) { return Raw32(static_cast<DWORD>(v), 0xB207); }
+    // A string as written now: UTF-8 under 0xB20E, an empty one under 0xB208.
+    Fixture& S(const QByteArray& v)
+    {
+        Head(v.isEmpty() ? 0xB208 : 0xB20E, static_cast<WORD>(v.size()));
+        m_bytes.append(v);
+        return *this;
+    }
+    // A compiled expression: text, tokens, variable names, string constants,
+    // number constants, element numbers (each list a UINT count first).
+    Fixture& Expr(const QByteArray& text, DWORD dwToken, const QByteArray& var)
+    {
+        S(text);
+        if (text.isEmpty())
+            return U(0).U(0).U(0).U(0).U(0);
+        return U(1).D(dwToken).U(1).S(var).U(0).U(0).U(0);
+    }
+    Fixture& Bytes(const QByteArray& v)
+    {
+        m_bytes.append(v);
+        return *this;
+    }
+    const QByteArray& Data() const { return m_bytes; }
+
+private:
+    Fixture& Raw32(DWORD v, WORD wTag)
+    {
+        Head(wTag, 4);
+        Put16(static_cast<WORD>(v));
+        Put16(static_cast<WORD>(v >> 16));
+        return *this;
+    }
+    void Head(WORD wTag, WORD wLen)
+    {
+        Put16(wTag);
+        Put16(wLen);
+    }
+    void Put16(WORD v)
+    {
+        m_bytes.append(static_cast<char>(v & 0xFF));
+        m_bytes.append(static_cast<char>(v >> 8));
+    }
+    QByteArray m_bytes;
+};
+
+// A record: its lead word (kind << 16 | version), then its fields.
+QByteArray WithLead(WORD wKind, WORD wVersion, const Fixture& body)
+{
+    return Fixture().D(static_cast<DWORD>(wKind) << 16 | wVersion).Data() + body.Data();
+}
+
+bool Parse(CBlockItems& items, const QByteArray& bytes)
+{
+    CBlock block;
+    block.SetStoring(true);
+    block.PutBytes(bytes.constData(), static_cast<DWORD>(bytes.size()));
+    block.SetPosition(0);
+    return items.ParseData(&block, false);
+}
+
+QByteArray Pack(CBlockItems& items)
+{
+    CBlock block;
+    block.SetPosition(0);
+    EXPECT_TRUE(items.PackData(&block));
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
+class ElementItemsTest : public ::testing::Test
+{
+protected:
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+};
+
+TEST_F(ElementItemsTest, SkipRecordReadsAndWritesEveryField)
+{
+    const QByteArray stored = WithLead(ItemKindSkip, 2,
+        Fixture()
+            .I(2)
+            .U(0)
+            .S("END")
+            .I(7)
+            .I(1)
+            .I(0)
+            .Expr("AGE>5", 0x20A0, "AGE")
+            .S("see notes")
+            .I(1)
+            .S("Skip-&R"));
+    CSkipItems skip;
+    ASSERT_TRUE(Parse(skip, stored));
+    EXPECT_EQ(skip.m_iBranchMode, BRANCH_MARKER);
+    EXPECT_EQ(skip.m_strMarker, QStringLiteral("END"));
+    EXPECT_EQ(skip.m_iFillWith, 7);
+    EXPECT_EQ(skip.m_iBranchOnMaybe, 1);
+    EXPECT_EQ(skip.m_iReplaceWithSkip, 0);
+    EXPECT_EQ(skip.m_exprCondition.m_strText, QStringLiteral("AGE>5"));
+    EXPECT_EQ(skip.m_exprCondition.m_VarNames, QStringList { QStringLiteral("AGE") });
+    EXPECT_EQ(skip.m_memo.m_strNotes, QStringLiteral("see notes"));
+    EXPECT_EQ(skip.m_iPerRowName, 1);
+    EXPECT_EQ(skip.m_strItemID, QStringLiteral("Skip-&R"));
+    EXPECT_EQ(Pack(skip), stored);
+}
+
+TEST_F(ElementItemsTest, SkipWithoutReplaceSettingReadsOneAndGainsTheVersionTwoFields)
+{
+    // Options that would give 0 to a new skip: an old record's absent field is 1.
+    COptsItems opts;
+    opts.m_nReplaceWithSkip = 0;
+    CSkipItems fresh;
+    fresh.SetDefaults(&opts);
+    fresh.Initialize();
+    EXPECT_EQ(fresh.m_iReplaceWithSkip, 0);
+    EXPECT_EQ(fresh.m_iBranchMode, BRANCH_SKIP);
+    EXPECT_EQ(fresh.m_nBranchCount, 1u);
+
+    const Fixture head = Fixture().I(1).U(3).S("").I(0).I(0);
+    CSkipItems skip;
+    skip.SetDefaults(&opts);
+    skip.Initialize();
+    ASSERT_TRUE(Parse(skip, WithLead(ItemKindSkip, 1, Fixture(head).Expr("", 0, "").S("n"))));
+    EXPECT_EQ(skip.m_iReplaceWithSkip, 1);
+    EXPECT_EQ(skip.m_nBranchCount, 3u);
+    EXPECT_EQ(skip.m_memo.m_strNotes, QStringLiteral("n"));
+    EXPECT_EQ(Pack(skip), WithLead(ItemKindSkip, 2, Fixture(head).I(1).Expr("", 0, "").S("n").I(0).S("")));
+}
+
+TEST_F(ElementItemsTest, MarkerAndCommentRecordsRoundTrip)
+{
+    const QByteArray marker = WithLead(ItemKindMarker, 1, Fixture().S("M1").S("Before the diary"));
+    CMarkerItems m;
+    ASSERT_TRUE(Parse(m, marker));
+    EXPECT_EQ(m.m_strMarkerID, QStringLiteral("M1"));
+    EXPECT_EQ(m.m_strDescription, QStringLiteral("Before the diary"));
+    EXPECT_EQ(Pack(m), marker);
+    // Both fields are required.
+    CMarkerItems cut;
+    EXPECT_FALSE(Parse(cut, WithLead(ItemKindMarker, 1, Fixture().S("M1"))));
+
+    const QByteArray comment = WithLead(ItemKindComment, 1, Fixture().S("Ask the supervisor"));
+    CCommItems c;
+    ASSERT_TRUE(Parse(c, comment));
+    EXPECT_EQ(c.m_strDescription, QStringLiteral("Ask the supervisor"));
+    EXPECT_EQ(Pack(c), comment);
+}
+
+TEST_F(ElementItemsTest, AutoRecordHoldsOneStringPerLanguage)
+{
+    const auto body = [](bool bVersion2) {
+        Fixture f;
+        f.S("GREET").I(4).I(6).S("Greeting").L(-9).S("").Expr("", 0, "");
+        f.U(2).D(0x0409).D(0x040C).S("Hello").S("Bonjour");
+        if (bVersion2)
+            f.I(1);
+        return f.S("memo");
+    };
+    const QByteArray stored = WithLead(ItemKindAuto, 2, body(true));
+    CAutoItems autoVar;
+    ASSERT_TRUE(Parse(autoVar, stored));
+    EXPECT_EQ(autoVar.m_strVarName, QStringLiteral("GREET"));
+    EXPECT_EQ(autoVar.m_iVarIndex, 4);
+    EXPECT_EQ(autoVar.m_iAutoKind, 6);
+    EXPECT_EQ(autoVar.m_strLabel, QStringLiteral("Greeting"));
+    EXPECT_EQ(autoVar.m_lMissing, -9);
+    EXPECT_EQ(
+        autoVar.m_arrStrings, (std::vector<QString> { QStringLiteral("Hello"), QStringLiteral("Bonjour") }));
+    EXPECT_EQ(autoVar.m_iNoExport, 1);
+    EXPECT_EQ(autoVar.m_memo.m_strNotes, QStringLiteral("memo"));
+    EXPECT_EQ(Pack(autoVar), stored);
+
+    // A version-1 record lacks the export setting and is written with it as 0.
+    CAutoItems old;
+    ASSERT_TRUE(Parse(old, WithLead(ItemKindAuto, 1, body(false))));
+    EXPECT_EQ(old.m_iNoExport, 0);
+    EXPECT_EQ(old.m_memo.m_strNotes, QStringLiteral("memo"));
+
+    // A new language gets an empty string; a known one is only selected.
+    autoVar.Process(0x0407);
+    autoVar.Process(0x0409);
+    EXPECT_EQ(autoVar.m_arrLCIDs.GetSize(), 3);
+    EXPECT_EQ(autoVar.m_arrLCIDs.GetLCID(), 0x0409u);
+    ASSERT_EQ(autoVar.m_arrStrings.size(), 3u);
+    EXPECT_TRUE(autoVar.m_arrStrings[2].isEmpty());
+
+    // More languages than the block holds strings for fails.
+    CAutoItems bad;
+    Fixture f;
+    f.S("X").I(0).I(0).S("").L(-1).S("").Expr("", 0, "").U(2).D(0x0409).D(0x040C).S("only one");
+    EXPECT_FALSE(Parse(bad, WithLead(ItemKindAuto, 2, f)));
+}
 
 struct BranchCase
 {
