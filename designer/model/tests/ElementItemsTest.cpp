@@ -94,6 +94,52 @@ protected:
     platform::ScopedPrompt m_scoped { &m_prompt };
 };
 
+TEST_F(ElementItemsTest, EveryCutOfAStoredRecordFailsCleanly)
+{
+    struct Record
+    {
+        const char* what;
+        CBlockItems* pItems;
+        QByteArray bytes;
+    };
+    CSkipItems skip;
+    CMarkerItems marker;
+    CCommItems comment;
+    CAutoItems autoVar;
+    const Record records[] = {
+        { "skip", &skip,
+            WithLead(ItemKindSkip, 2,
+                Fixture().I(1).U(1).S("").I(0).I(0).I(1).Expr("A=1", 0x2020, "A").S("n").I(0).S("id")) },
+        { "marker", &marker, WithLead(ItemKindMarker, 1, Fixture().S("M").S("d")) },
+        { "comment", &comment, WithLead(ItemKindComment, 1, Fixture().S("c")) },
+        { "automatic", &autoVar,
+            WithLead(ItemKindAuto, 2,
+                Fixture()
+                    .S("V")
+                    .I(0)
+                    .I(6)
+                    .S("L")
+                    .L(-1)
+                    .S("")
+                    .Expr("", 0, "")
+                    .U(2)
+                    .D(0x0409)
+                    .D(0x040C)
+                    .S("a")
+                    .S("b")
+                    .I(0)
+                    .S("m")) },
+    };
+    for (const Record& r : records) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(Parse(*r.pItems, r.bytes));
+        // Cut inside the last field: each shorter block is refused (the
+        // sanitizers see any read past what the block holds).
+        for (qsizetype n = 0; n < r.bytes.size() - 1; ++n)
+            EXPECT_FALSE(Parse(*r.pItems, r.bytes.left(n))) << n;
+    }
+}
+
 TEST_F(ElementItemsTest, SkipRecordReadsAndWritesEveryField)
 {
     const QByteArray stored = WithLead(ItemKindSkip, 2,

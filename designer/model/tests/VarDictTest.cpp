@@ -130,6 +130,15 @@ TEST_F(VarDictTest, StoredIndexesReadBackWithNullsInTheGaps)
     EXPECT_EQ(dict[QStringLiteral("SEX")], dict.GetVar(3));
     EXPECT_EQ(Packed(dict), stored);
     EXPECT_TRUE(m_prompt.Log().isEmpty());
+
+    // Every cut of the packed form is refused and leaves nothing behind.
+    for (qsizetype n = 0; n < stored.size(); ++n) {
+        BlockOf cut(stored.left(n));
+        CVarDict partial;
+        EXPECT_FALSE(partial.ParseDict(&cut.block)) << n;
+        EXPECT_EQ(partial.GetSize(), 0u) << n;
+        EXPECT_FALSE(partial.Lookup(QStringLiteral("AGE"))) << n;
+    }
 }
 
 TEST_F(VarDictTest, VersionOneEntryGainsTheQuestionNumberIntegerAtVersionTwo)
