@@ -99,7 +99,33 @@ def block_doc_seeds():
     write("fuzz_block_doc", "control_file_type", block_doc(0x51CFCFC0))
 
 
+def element_records_seeds():
+    # First byte: 0 skip, 1 marker, 2 comment, 3 automatic variable (0x10 adds a
+    # language); 0x80 | version the variable dictionary.
+    empty = expr("", [], [], [], [], [])
+    write("fuzz_element_records", "skip",
+          b"\x00" + dword(3 << 16 | 2) + int32(1) + uint(1) + string("") + int32(0) + int32(0) + int32(1)
+          + empty + string("notes") + int32(0) + string("Skip-1"))
+    write("fuzz_element_records", "skip_v1",
+          b"\x00" + dword(3 << 16 | 1) + int32(2) + uint(0) + string("M1") + int32(0) + int32(1) + empty + string(""))
+    write("fuzz_element_records", "marker", b"\x01" + dword(5 << 16 | 1) + string("M1") + string("description"))
+    write("fuzz_element_records", "comment", b"\x02" + dword(10 << 16 | 1) + string("comment"))
+    write("fuzz_element_records", "auto",
+          b"\x13" + dword(9 << 16 | 2) + string("GREET") + int32(4) + int32(6) + string("Greeting") + long32(-1)
+          + string("") + empty + uint(2) + dword(0x0409) + dword(0x040C) + string("Hello") + string("Bonjour")
+          + int32(0) + string("memo"))
+
+    def entry(name, index, subs, version):
+        out = (string(name) + string("Q" + name) + uint(3) + uint(index) + uint(4) + uint(0) + int32(0x1001)
+               + int32(-1) + string("") + uint(len(subs)) + b"".join(uint(s) for s in subs))
+        return out + (uint(1) if version > 1 else b"")
+    write("fuzz_element_records", "dict_v2",
+          b"\x81" + uint(4) + uint(0) + entry("AGE", 0, [3], 2) + uint(3) + entry("AGE_Y", 3, [], 2))
+    write("fuzz_element_records", "dict_v1", b"\x80" + uint(1) + uint(0) + entry("SEX", 0, [], 1))
+
+
 if __name__ == "__main__":
     block_fields_seeds()
     expr_seeds()
     block_doc_seeds()
+    element_records_seeds()

@@ -1,0 +1,134 @@
+// Fuzz target: the element records (skip, marker, comment, automatic variable) and the
+// variable dictionary reading arbitrary block content; what was read is written,
+// read back and written again to the same bytes.
+#include "common/Block.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/VarDict.h"
+#include "platform/Prompt.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void Require(bool bHolds)
+{
+    if (!bHolds)
+        std::abort();
+}
+
+class CountingPrompt : public platform::Prompt
+{
+public:
+    void Show(const QString&, platform::Icon) override { ++m_nShown; }
+    platform::Button Ask(const QString&, platform::Buttons, platform::Icon) override
+    {
+        return platform::Button::No;
+    }
+    int m_nShown = 0;
+};
+
+void Fill(CBlock& block, const std::uint8_t* data, std::size_t size)
+{
+    block.SetStoring(true);
+    if (size > 0)
+        block.PutBytes(data, static_cast<DWORD>(size));
+    block.SetPosition(0);
+}
+
+QByteArray Bytes(const CBlock& block)
+{
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
+std::unique_ptr<CBlockItems> NewRecord(std::uint8_t selector)
+{
+    switch (selector % 4) {
+    case 0:
+        return std::make_unique<CSkipItems>();
+    case 1:
+        return std::make_unique<CMarkerItems>();
+    case 2:
+        return std::make_unique<CCommItems>();
+    default:
+        return std::make_unique<CAutoItems>();
+    }
+}
+
+void CheckRecord(std::uint8_t selector, const std::uint8_t* data, std::size_t size)
+{
+    CBlock block;
+    Fill(block, data, size);
+    auto pItems = NewRecord(selector);
+    if (!pItems->ParseData(&block, false))
+        return;
+    if ((selector & 0x10) != 0)
+        pItems->Process(0x0407);
+    CBlock packed;
+    packed.SetPosition(0);
+    Require(pItems->PackData(&packed));
+    const QByteArray first = Bytes(packed);
+    packed.SetPosition(0);
+    auto pAgain = NewRecord(selector);
+    Require(pAgain->ParseData(&packed, false));
+    CBlock repacked;
+    repacked.SetPosition(0);
+    Require(pAgain->PackData(&repacked));
+    Require(Bytes(repacked) == first);
+}
+
+void CheckDict(std::uint8_t selector, const std::uint8_t* data, std::size_t size, CountingPrompt& prompt)
+{
+    CBlock block;
+    Fill(block, data, size);
+    CVarDict dict;
+    dict.SetVersion((selector & 1) != 0 ? 2 : 1);
+    const int nShown = prompt.m_nShown;
+    if (!dict.ParseDict(&block)) {
+        // A refused dictionary says so, is empty and leaves the block where it was.
+        Require(prompt.m_nShown == nShown + 1);
+        Require(dict.GetSize() == 0);
+        Require(block.GetPosition() == 0);
+        return;
+    }
+    Require(prompt.m_nShown == nShown);
+    dict.SetVersion(2);
+    CBlock packed;
+    packed.SetPosition(0);
+    dict.PackDict(&packed);
+    const QByteArray first = Bytes(packed);
+    packed.SetPosition(0);
+    CVarDict again;
+    again.SetVersion(2);
+    Require(again.ParseDict(&packed));
+    Require(again.GetSize() == dict.GetSize());
+    CBlock repacked;
+    repacked.SetPosition(0);
+    again.PackDict(&repacked);
+    Require(Bytes(repacked) == first);
+    (void)dict.MakeName(QStringLiteral("VARIABLE"));
+}
+
+} // namespace
+
+// The first byte chooses what reads the rest: bit 7 the dictionary (bit 0 its
+// version), else an element record (low two bits; bit 4 adds a language).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || size > (1u << 20))
+        return 0;
+    static CountingPrompt prompt;
+    static platform::ScopedPrompt scoped(&prompt);
+    const std::uint8_t selector = data[0];
+    if ((selector & 0x80) != 0)
+        CheckDict(selector, data + 1, size - 1, prompt);
+    else
+        CheckRecord(selector, data + 1, size - 1);
+    return 0;
+}
