@@ -25,6 +25,34 @@ void BranchFromCombo(int iIndex, int& iBranchMode, UINT& nBranchCount)
     }
 }
 
+void CImageItems::Initialize()
+{
+    m_iPlacement = 0;
+    m_iStretch = 1;
+    m_strFile.clear();
+}
+
+bool CImageItems::Move(CBlock* pBlock, WORD wParentVersion)
+{
+    CBlock& b = *pBlock;
+    if (b.IsStoring()) {
+        b.PutInt(m_iPlacement);
+        b.PutInt(m_iStretch);
+        return b.Put(m_strFile);
+    }
+    Initialize();
+    if (wParentVersion < FIRST_PARENT_VERSION)
+        return true;
+    // A field that is not there leaves the position for the next one.
+    if (!b.GetInt(m_iPlacement))
+        m_iPlacement = 0;
+    if (!b.GetInt(m_iStretch))
+        m_iStretch = 1;
+    if (!b.Get(m_strFile))
+        m_strFile.clear();
+    return true;
+}
+
 const COptsItems* CElementItems::Options() const
 {
     return dynamic_cast<const COptsItems*>(m_pDefaults);

@@ -56,6 +56,22 @@ public:
     QString m_strNotes;
 };
 
+// An element's picture, written inside the element's record without a lead word
+// and only by records of stored version above 6; an older record has the
+// defaults. Each field may be absent and then takes its default.
+class CImageItems
+{
+public:
+    static constexpr WORD FIRST_PARENT_VERSION = 7;
+
+    void Initialize();
+    bool Move(CBlock* pBlock, WORD wParentVersion);
+
+    int m_iPlacement = 0; // 0 left of the window, 1 right of the text
+    int m_iStretch = 1; // stretch or compress to fit
+    QString m_strFile;
+};
+
 // The base of the element records: each is made with the document options as
 // its default record, from which Initialize copies the defaults it names.
 class CElementItems : public CBlockItems

@@ -140,6 +140,59 @@ TEST_F(ElementItemsTest, EveryCutOfAStoredRecordFailsCleanly)
     }
 }
 
+struct ImageCase
+{
+    const char* what;
+    WORD wParentVersion;
+    QByteArray bytes; // the image fields
+    bool bNext; // an int 99 of the parent's next field follows
+    int iPlacement;
+    int iStretch;
+    const char* file;
+};
+
+TEST(ImageItemsTest, AbsentFieldsTakeTheirDefaultsAndLeaveThePositionForTheNextField)
+{
+    const ImageCase cases[] = {
+        { "all three", 7, Fixture().I(1).I(0).S("pic.bmp").Data(), true, 1, 0, "pic.bmp" },
+        { "no file", 12, Fixture().I(1).I(0).Data(), false, 1, 0, "" },
+        { "file only", 7, Fixture().S("pic.bmp").Data(), true, 0, 1, "pic.bmp" },
+        { "none", 8, QByteArray(), false, 0, 1, "" },
+        // A version-6 record has no image: the int that follows is the parent's.
+        { "older parent", 6, QByteArray(), true, 0, 1, "" },
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = c.bNext ? c.bytes + Fixture().I(99).Data() : c.bytes;
+        CBlock block;
+        block.SetStoring(true);
+        block.PutBytes(bytes.constData(), static_cast<DWORD>(bytes.size()));
+        block.SetPosition(0);
+        block.SetStoring(false);
+        CImageItems image;
+        image.m_iPlacement = 5;
+        image.m_strFile = QStringLiteral("stale");
+        ASSERT_TRUE(image.Move(&block, c.wParentVersion));
+        EXPECT_EQ(image.m_iPlacement, c.iPlacement);
+        EXPECT_EQ(image.m_iStretch, c.iStretch);
+        EXPECT_EQ(image.m_strFile, QString::fromLatin1(c.file));
+        int iNext = 0;
+        EXPECT_EQ(block.GetInt(iNext), c.bNext);
+        EXPECT_EQ(iNext, c.bNext ? 99 : 0);
+    }
+
+    // Written, all three are always there.
+    CImageItems image;
+    image.m_iPlacement = 1;
+    CBlock block;
+    block.SetPosition(0);
+    block.SetStoring(true);
+    ASSERT_TRUE(image.Move(&block, 12));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block.GetBuffer()),
+                  static_cast<qsizetype>(block.GetDataLength())),
+        Fixture().I(1).I(1).S("").Data());
+}
+
 TEST_F(ElementItemsTest, SkipRecordReadsAndWritesEveryField)
 {
     const QByteArray stored = WithLead(ItemKindSkip, 2,
