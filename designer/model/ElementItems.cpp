@@ -25,6 +25,41 @@ void BranchFromCombo(int iIndex, int& iBranchMode, UINT& nBranchCount)
     }
 }
 
+void CApplItems::Initialize(const COptsItems* pOpts, bool bInTable)
+{
+    // Options fields 12-19 hold the eight mode defaults.
+    for (int i = 0; i < MODE_WORDS; ++i)
+        m_arrModes[static_cast<size_t>(i)] = pOpts != nullptr ? pOpts->GetInt(12 + static_cast<UINT>(i)) : 1;
+    m_iCatMode = bInTable ? 0 : -1;
+    m_strCategories.clear();
+    m_iHapi = pOpts != nullptr ? static_cast<int>(pOpts->m_arrHandheld[6]) : 0;
+    m_iWeb = pOpts != nullptr ? pOpts->m_nWebApplicable : 1;
+}
+
+bool CApplItems::Move(CBlock* pBlock, WORD wParentVersion, bool bInTable)
+{
+    CBlock& b = *pBlock;
+    const bool bStoring = b.IsStoring();
+    for (int& iMode : m_arrModes) {
+        if (!b.MoveInt(iMode))
+            return false;
+    }
+    if (!(b.MoveInt(m_iCatMode) && b.MoveString(m_strCategories)))
+        return false;
+    // Elements made before a mode existed applied to it, except that table
+    // categories were never given to the web.
+    if (bStoring || wParentVersion > 5) {
+        if (!b.MoveInt(m_iHapi))
+            return false;
+    } else {
+        m_iHapi = 1;
+    }
+    if (bStoring || wParentVersion > 8)
+        return b.MoveInt(m_iWeb);
+    m_iWeb = bInTable ? 0 : 1;
+    return true;
+}
+
 void CImageItems::Initialize()
 {
     m_iPlacement = 0;

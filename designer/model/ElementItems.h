@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class COptsItems;
@@ -54,6 +55,28 @@ public:
     bool Move(CBlock* pBlock) { return pBlock->MoveString(m_strNotes); }
 
     QString m_strNotes;
+};
+
+// Applicability: to whom and in which modes an element applies, written inside
+// the element's record without a lead word and read with its stored version.
+// Fields: eight ints (men, women, interviewer and self-administered paper, CAPI,
+// ACASI, two further modes), int table-category mode, string categories;
+// v > 5: int HAPI (older 1); v > 8: int web (older: 1 outside a table, 0 inside).
+class CApplItems
+{
+public:
+    static constexpr int MODE_WORDS = 8;
+
+    // The defaults of a new element, from the options (built-in ones without);
+    // the table-category mode is -1 outside a table and 0 inside.
+    void Initialize(const COptsItems* pOpts, bool bInTable);
+    bool Move(CBlock* pBlock, WORD wParentVersion, bool bInTable);
+
+    std::array<int, MODE_WORDS> m_arrModes = { 1, 1, 1, 1, 1, 1, 1, 1 };
+    int m_iCatMode = -1;
+    QString m_strCategories;
+    int m_iHapi = 0;
+    int m_iWeb = 1;
 };
 
 // An element's picture, written inside the element's record without a lead word

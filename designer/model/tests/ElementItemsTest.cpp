@@ -140,6 +140,78 @@ TEST_F(ElementItemsTest, EveryCutOfAStoredRecordFailsCleanly)
     }
 }
 
+struct ApplCase
+{
+    WORD wVersion;
+    bool bInTable;
+    int iHapi;
+    int iWeb;
+};
+
+TEST(ApplItemsTest, OlderRecordsTakeTheModesTheyLack)
+{
+    const ApplCase cases[] = {
+        { 9, false, 0, 0 }, // both stored
+        { 9, true, 0, 0 },
+        { 8, false, 0, 1 }, // web absent: 1 outside a table
+        { 8, true, 0, 0 }, // ... 0 inside one
+        { 6, false, 0, 1 },
+        { 5, false, 1, 1 }, // HAPI absent too
+        { 5, true, 1, 0 },
+    };
+    for (const ApplCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wVersion << (c.bInTable ? " in table" : ""));
+        Fixture f;
+        f.I(1).I(0).I(1).I(0).I(1).I(1).I(0).I(1).I(2).S("AB");
+        if (c.wVersion > 5)
+            f.I(0);
+        if (c.wVersion > 8)
+            f.I(0);
+        f.S("next");
+        const QByteArray bytes = f.Data();
+        CBlock block;
+        block.SetStoring(true);
+        block.PutBytes(bytes.constData(), static_cast<DWORD>(bytes.size()));
+        block.SetPosition(0);
+        block.SetStoring(false);
+        CApplItems appl;
+        ASSERT_TRUE(appl.Move(&block, c.wVersion, c.bInTable));
+        EXPECT_EQ(appl.m_arrModes, (std::array<int, 8> { 1, 0, 1, 0, 1, 1, 0, 1 }));
+        EXPECT_EQ(appl.m_iCatMode, 2);
+        EXPECT_EQ(appl.m_strCategories, QStringLiteral("AB"));
+        EXPECT_EQ(appl.m_iHapi, c.iHapi);
+        EXPECT_EQ(appl.m_iWeb, c.iWeb);
+        QString strNext;
+        ASSERT_TRUE(block.Get(strNext));
+        EXPECT_EQ(strNext, QStringLiteral("next"));
+    }
+}
+
+TEST(ApplItemsTest, NewApplicabilityTakesTheOptionDefaults)
+{
+    COptsItems opts;
+    opts.SetWord(13, 0); // women
+    opts.m_arrHandheld[6] = 1;
+    opts.m_nWebApplicable = 0;
+    CApplItems appl;
+    appl.Initialize(&opts, true);
+    EXPECT_EQ(appl.m_arrModes, (std::array<int, 8> { 1, 0, 1, 1, 1, 1, 1, 1 }));
+    EXPECT_EQ(appl.m_iCatMode, 0);
+    EXPECT_EQ(appl.m_iHapi, 1);
+    EXPECT_EQ(appl.m_iWeb, 0);
+    appl.Initialize(&opts, false);
+    EXPECT_EQ(appl.m_iCatMode, -1);
+
+    // Written, every field is there.
+    CBlock block;
+    block.SetPosition(0);
+    block.SetStoring(true);
+    ASSERT_TRUE(appl.Move(&block, 5, false));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block.GetBuffer()),
+                  static_cast<qsizetype>(block.GetDataLength())),
+        Fixture().I(1).I(0).I(1).I(1).I(1).I(1).I(1).I(1).I(-1).S("").I(1).I(0).Data());
+}
+
 struct ImageCase
 {
     const char* what;
