@@ -109,4 +109,37 @@ inline QByteArray Stored(const CBlock& block)
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<int>(block.GetDataLength()));
 }
 
+// The same fields chained, for records of many fields:
+// FieldChain<F>().U(1).S("a").Data(). Self is the deriving builder, so the
+// chain keeps its own helpers.
+template <class Self> class FieldChain
+{
+public:
+    Self& B(BYTE v) { return Add(Byte(v)); }
+    Self& W(std::uint16_t v) { return Add(Word(v)); }
+    Self& I(std::int32_t v) { return Add(Int(v)); }
+    Self& U(std::uint32_t v) { return Add(Uint(v)); }
+    Self& D(std::uint32_t v) { return Add(Dword(v)); }
+    Self& L(std::int32_t v) { return Add(Long(v)); }
+    // A string as written now: UTF-8 under 0xB20E, an empty one under 0xB208.
+    Self& S(const QByteArray& v) { return Str(v.isEmpty() ? 0xB208 : 0xB20E, v); }
+    // A string as older files hold it: Latin-1 under 0xB208.
+    Self& Old(const QByteArray& v) { return Str(0xB208, v); }
+    Self& Str(std::uint16_t tag, const QByteArray& v) { return Add(Field(tag, v)); }
+    Self& Bytes(const QByteArray& v) { return Add(v); }
+    const QByteArray& Data() const { return m_bytes; }
+
+private:
+    Self& Add(const QByteArray& v)
+    {
+        m_bytes.append(v);
+        return static_cast<Self&>(*this);
+    }
+    QByteArray m_bytes;
+};
+
+class Fields : public FieldChain<Fields>
+{
+};
+
 } // namespace fx

@@ -3,6 +3,7 @@
 #include "common/Block.h"
 #include "designer/model/OptsItems.h"
 #include "platform/Prompt.h"
+#include "testsupport/BlockFields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,20 +13,9 @@
 namespace {
 
 // Value fields as the layout gives them: WORD tag, WORD length, little-endian value.
-class Fixture
+class Fixture : public fx::FieldChain<Fixture>
 {
 public:
-    Fixture& I(int v) { return Raw32(static_cast<DWORD>(v), 0xB205); }
-    Fixture& U(UINT v) { return Raw32(v, 0xB204); }
-    Fixture& D(DWORD v) { return Raw32(v, 0xB206); }
-    Fixture& L(std::int32_t v) { return Raw32(static_cast<DWORD>(v), 0xB207); }
-    // A string as written now: UTF-8 under 0xB20E, an empty one under 0xB208.
-    Fixture& S(const QByteArray& v)
-    {
-        Head(v.isEmpty() ? 0xB208 : 0xB20E, static_cast<WORD>(v.size()));
-        m_bytes.append(v);
-        return *this;
-    }
     // A compiled expression: text, tokens, variable names, string constants,
     // number constants, element numbers (each list a UINT count first).
     Fixture& Expr(const QByteArray& text, DWORD dwToken, const QByteArray& var)
@@ -35,32 +25,6 @@ public:
             return U(0).U(0).U(0).U(0).U(0);
         return U(1).D(dwToken).U(1).S(var).U(0).U(0).U(0);
     }
-    Fixture& Bytes(const QByteArray& v)
-    {
-        m_bytes.append(v);
-        return *this;
-    }
-    const QByteArray& Data() const { return m_bytes; }
-
-private:
-    Fixture& Raw32(DWORD v, WORD wTag)
-    {
-        Head(wTag, 4);
-        Put16(static_cast<WORD>(v));
-        Put16(static_cast<WORD>(v >> 16));
-        return *this;
-    }
-    void Head(WORD wTag, WORD wLen)
-    {
-        Put16(wTag);
-        Put16(wLen);
-    }
-    void Put16(WORD v)
-    {
-        m_bytes.append(static_cast<char>(v & 0xFF));
-        m_bytes.append(static_cast<char>(v >> 8));
-    }
-    QByteArray m_bytes;
 };
 
 // A record: its lead word (kind << 16 | version), then its fields.

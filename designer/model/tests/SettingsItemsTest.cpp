@@ -10,6 +10,7 @@
 #include "designer/model/VekDoc.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
+#include "testsupport/BlockFields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,63 +24,17 @@ namespace {
 
 // Writes value fields byte by byte as the layout gives them: WORD tag, WORD
 // length, little-endian value.
-class Fixture
+class Fixture : public fx::FieldChain<Fixture>
 {
 public:
-    Fixture& I(int v) { return Raw32(static_cast<DWORD>(v), 0xB205); }
-    Fixture& U(UINT v) { return Raw32(v, 0xB204); }
-    Fixture& D(DWORD v) { return Raw32(v, 0xB206); }
-    Fixture& L(std::int32_t v) { return Raw32(static_cast<DWORD>(v), 0xB207); }
-    Fixture& B(BYTE v)
-    {
-        Head(0xB202, 1);
-        m_bytes.append(static_cast<char>(v));
-        return *this;
-    }
-    Fixture& W(WORD v)
-    {
-        Head(0xB209, 2);
-        Put16(v);
-        return *this;
-    }
-    // A string field as the older files hold them: tag 0xB208, Latin-1 bytes.
-    Fixture& S(const QByteArray& v)
-    {
-        Head(0xB208, static_cast<WORD>(v.size()));
-        m_bytes.append(v);
-        return *this;
-    }
-    Fixture& Bytes(const QByteArray& v)
-    {
-        m_bytes.append(v);
-        return *this;
-    }
+    // The settings records of these fixtures hold their strings as older files
+    // do: tag 0xB208, Latin-1 bytes.
+    Fixture& S(const QByteArray& v) { return Old(v); }
     // A font-table entry: style, number, charset, pitch, size, family, face.
     Fixture& Font(UINT nNumber, LONG lHalfPoints, const QByteArray& face)
     {
         return W(0).U(nNumber).U(0).U(2).L(lHalfPoints).S("fswiss").S(face);
     }
-    const QByteArray& Data() const { return m_bytes; }
-
-private:
-    Fixture& Raw32(DWORD v, WORD wTag)
-    {
-        Head(wTag, 4);
-        Put16(static_cast<WORD>(v));
-        Put16(static_cast<WORD>(v >> 16));
-        return *this;
-    }
-    void Head(WORD wTag, WORD wLen)
-    {
-        Put16(wTag);
-        Put16(wLen);
-    }
-    void Put16(WORD v)
-    {
-        m_bytes.append(static_cast<char>(v & 0xFF));
-        m_bytes.append(static_cast<char>(v >> 8));
-    }
-    QByteArray m_bytes;
 };
 
 // A record: its lead word (a DWORD field, kind << 16 | version), then its fields.

@@ -5,6 +5,7 @@
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/Prompt.h"
+#include "testsupport/BlockFields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,47 +15,8 @@
 namespace {
 
 // Value fields as the layout gives them: WORD tag, WORD length, little-endian value.
-class Fixture
+class Fixture : public fx::FieldChain<Fixture>
 {
-public:
-    Fixture& I(int v) { return Raw32(static_cast<DWORD>(v), 0xB205); }
-    Fixture& U(UINT v) { return Raw32(v, 0xB204); }
-    // A string as written now: UTF-8 under 0xB20E, an empty one under 0xB208.
-    Fixture& S(const QByteArray& v) { return Str(v.isEmpty() ? 0xB208 : 0xB20E, v); }
-    // A string as older files hold it: Latin-1 under 0xB208.
-    Fixture& Old(const QByteArray& v) { return Str(0xB208, v); }
-    Fixture& Str(WORD wTag, const QByteArray& v)
-    {
-        Head(wTag, static_cast<WORD>(v.size()));
-        m_bytes.append(v);
-        return *this;
-    }
-    Fixture& Bytes(const QByteArray& v)
-    {
-        m_bytes.append(v);
-        return *this;
-    }
-    const QByteArray& Data() const { return m_bytes; }
-
-private:
-    Fixture& Raw32(DWORD v, WORD wTag)
-    {
-        Head(wTag, 4);
-        Put16(static_cast<WORD>(v));
-        Put16(static_cast<WORD>(v >> 16));
-        return *this;
-    }
-    void Head(WORD wTag, WORD wLen)
-    {
-        Put16(wTag);
-        Put16(wLen);
-    }
-    void Put16(WORD v)
-    {
-        m_bytes.append(static_cast<char>(v & 0xFF));
-        m_bytes.append(static_cast<char>(v >> 8));
-    }
-    QByteArray m_bytes;
 };
 
 // One entry's fields after its index: name, question number, element, index,
