@@ -8,7 +8,7 @@
 #include "common/PasswordToBytes.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "xal/XalFiles.h"

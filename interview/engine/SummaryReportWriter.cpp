@@ -7,7 +7,7 @@
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "interview/engine/RichTextOutput.h"
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "platform/File.h"
 #include "platform/Strings.h"
 

@@ -7,7 +7,7 @@
 #include "common/VekVersDict.h"
 #include "common/VersionText.h"
 #include "interview/engine/ArnDoc.h"
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "interview/engine/ZicAutoItems.h"
 #include "platform/Locale.h"
 #include "platform/Strings.h"

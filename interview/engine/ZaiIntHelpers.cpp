@@ -5,7 +5,7 @@
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "interview/engine/ArnDoc.h"
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicInfoItems.h"
 #include "interview/engine/ZicResponseItems.h"

@@ -2,7 +2,7 @@
 #include "interview/engine/ZicGlobalItems.h"
 
 #include "common/Block.h"
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CZaiAudioMsg: the message box read out through the question screen before OK takes effect.
 #include "interview/ui/ZaiAudioMsg.h"
 
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiElemDialog.h"
 #include "platform/ui/AudioPlayer.h"

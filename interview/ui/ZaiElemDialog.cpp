@@ -6,7 +6,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicInfoItems.h"
 #include "interview/engine/ZicListItems.h"

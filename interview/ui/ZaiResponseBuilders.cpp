@@ -2,7 +2,7 @@
 // answer layout.
 #include "interview/ui/ZaiResponseBuilders.h"
 
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "interview/engine/ZicListItems.h"
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/ZaiAnswerLayout.h"

@@ -3,7 +3,7 @@
 #include "interview/engine/ZicGlobalItems.h"
 
 #include "common/Block.h"
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 

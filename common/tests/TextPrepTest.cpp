@@ -1,5 +1,5 @@
 // Tests of text preparation: RTF to plain text and back, Unicode keywords and speech-markup removal.
-#include "interview/engine/TextPrep.h"
+#include "common/TextPrep.h"
 
 #include <QProcess>
 #include <QStandardPaths>
