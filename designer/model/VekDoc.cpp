@@ -117,7 +117,12 @@ bool CVekDoc::DeleteActiveSelection()
 
 bool CVekDoc::DoPaste()
 {
-    return AfterEdit(CBlockDoc::DoPaste());
+    // Pasted rows step in one by one and cannot tell how far a range that ran
+    // short of rows now reaches; the ranges say it, as they do on opening.
+    const bool ok = CBlockDoc::DoPaste();
+    if (ok)
+        Rows().RebuildNesting();
+    return AfterEdit(ok);
 }
 
 bool CVekDoc::DoUndo()

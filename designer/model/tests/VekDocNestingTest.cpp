@@ -2,6 +2,7 @@
 #include "VekDocTestUtil.h"
 
 #include "common/BlockArray.h"
+#include "designer/model/BlockDocClipboard.h"
 #include "designer/model/VekDocRows.h"
 #include "platform/Prompt.h"
 
@@ -270,6 +271,33 @@ TEST(VekDocNestingTest, UndoOfRowsDeletedInsideATableGivesTheFlagsOfTheFile)
         ASSERT_TRUE(pDoc->DoRedo());
         EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc))) << "after redo";
     }
+}
+
+// Pasting rows into a table or edit check whose range runs past the rows that are
+// left must flag them as the range says, the way opening the file does.
+TEST(VekDocNestingTest, PasteIntoARangeThatRunsPastTheLastRowGivesTheFlagsOfTheFile)
+{
+    CMemClipboard clip;
+    CBlockClipboard* pPrevious = SetBlockClipboard(&clip);
+    for (UINT nType : { ITEM_TABLE, ITEM_EDIT }) {
+        SCOPED_TRACE(testing::Message() << "type " << nType);
+        auto pDoc = NewDoc();
+        for (UINT n = 0; n < 5; ++n)
+            AddRow(*pDoc, n, ITEM_DATA, n);
+        AddRow(*pDoc, 4, nType, 60, 3); // covers row 5 and claims two rows that are not there
+        ASSERT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc)));
+        ASSERT_TRUE(pDoc->ChangeSelectionToRow(0, false, false));
+        ASSERT_TRUE(pDoc->ChangeSelectionToRow(1, true, false));
+        ASSERT_TRUE(pDoc->DoCopy());
+        ASSERT_TRUE(pDoc->ChangeSelectionToRow(5, false, false));
+        ASSERT_TRUE(pDoc->DoPaste());
+        EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc))) << "after paste";
+        ASSERT_TRUE(pDoc->DoUndo());
+        EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc))) << "after undo";
+        ASSERT_TRUE(pDoc->DoRedo());
+        EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc))) << "after redo";
+    }
+    SetBlockClipboard(pPrevious);
 }
 
 struct IndentCase
