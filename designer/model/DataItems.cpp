@@ -1,4 +1,4 @@
-// CDataItems: the data element's fields up to its response record, the kept rest, its title and change summary.
+// CDataItems: the data element's fields up to its response record, the kept rest, title and changes.
 #include "designer/model/DataItems.h"
 
 #include "common/Block.h"
@@ -41,8 +41,8 @@ void CDataItems::Initialize()
     m_iProbesPrinted = 1;
     m_dwStyle = pOpts != nullptr ? pOpts->GetDword(OPT_STYLE) : 0x48D00;
     // Built-in values as the options start with them.
-    static constexpr std::array<Calc, CALC_GROUPS> kCalcs = { { { 1, 5, 99999999 }, { 1, 0, 9999999 },
-        { 0, 0, 99999999 } } };
+    static constexpr std::array<Calc, CALC_GROUPS> kCalcs
+        = { { { 1, 5, 99999999 }, { 1, 0, 9999999 }, { 0, 0, 99999999 } } };
     for (int i = 0; i < CALC_GROUPS; ++i) {
         const UINT nField = OPT_CALC1_MODE + 3 * static_cast<UINT>(i);
         Calc& calc = m_arrCalcs[static_cast<size_t>(i)];
@@ -97,7 +97,8 @@ bool CDataItems::MoveData(CBlock* pBlock)
         m_arrProbes.assign(nLangs, QString());
     }
     for (size_t i = 0; i < m_arrTexts.size(); ++i) {
-        if (!(b.MoveString(m_arrTexts[i]) && b.MoveUint(m_arrTextVersions[i]) && b.MoveString(m_arrProbes[i])))
+        if (!(b.MoveString(m_arrTexts[i]) && b.MoveUint(m_arrTextVersions[i])
+                && b.MoveString(m_arrProbes[i])))
             return false;
     }
     // Written at the kept bytes' version, applicability holds that version's fields.
@@ -110,8 +111,8 @@ bool CDataItems::MoveData(CBlock* pBlock)
     }
     const DWORD dwPos = b.GetPosition();
     const DWORD dwEnd = b.GetDataLength();
-    m_tail = dwPos < dwEnd ? QByteArray(reinterpret_cast<const char*>(b.GetBuffer()) + dwPos,
-                                 static_cast<qsizetype>(dwEnd - dwPos))
+    m_tail = dwPos < dwEnd ? QByteArray(
+                 reinterpret_cast<const char*>(b.GetBuffer()) + dwPos, static_cast<qsizetype>(dwEnd - dwPos))
                            : QByteArray();
     b.SetPosition(dwEnd);
     m_wTailVersion = wVersion;
@@ -150,7 +151,8 @@ QString CDataItems::Changes(const CElementItems* pBefore) const
         return QString();
     CChangeList list;
     const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
-    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrTexts, p->m_arrLCIDs, p->m_arrTexts, true), "Question text");
+    list.Add(
+        bTexts && TextsDiffer(m_arrLCIDs, m_arrTexts, p->m_arrLCIDs, p->m_arrTexts, true), "Question text");
     list.Add(m_strSuffix != p->m_strSuffix || m_iIncrement != p->m_iIncrement, "Question number");
     list.Add(m_strVarName != p->m_strVarName, "Variable name");
     list.Add(m_strLabel != p->m_strLabel, "Variable label");
@@ -217,7 +219,8 @@ QString TablePlaceholders(const QString& strText, const QString& strCategory)
         if (next == QLatin1Char('&')) {
             strOut.append(QStringLiteral("&&"));
             ++i;
-        } else if ((next == QLatin1Char('L') || next == QLatin1Char('T') || next == QLatin1Char('A')) && i + 3 < n) {
+        } else if ((next == QLatin1Char('L') || next == QLatin1Char('T') || next == QLatin1Char('A'))
+            && i + 3 < n) {
             strOut.append(strCategory);
             i += 3;
         } else {

@@ -255,7 +255,8 @@ QString CSkipItems::Changes(const CElementItems* pBefore) const
     if (p == nullptr)
         return QString();
     CChangeList list;
-    list.Add(m_exprCondition.m_strText != p->m_exprCondition.m_strText || m_iBranchOnMaybe != p->m_iBranchOnMaybe,
+    list.Add(
+        m_exprCondition.m_strText != p->m_exprCondition.m_strText || m_iBranchOnMaybe != p->m_iBranchOnMaybe,
         "Condition");
     list.Add(BranchDiffers(m_iBranchMode, m_nBranchCount, m_strMarker, p->m_iBranchMode, p->m_nBranchCount,
                  p->m_strMarker),
@@ -391,7 +392,8 @@ QString CAutoItems::Changes(const CElementItems* pBefore) const
     list.Add(m_strCalc != p->m_strCalc, "Numeric calculation");
     list.Add(m_iNoExport != p->m_iNoExport, "Option(s)");
     const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
-    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrStrings, p->m_arrLCIDs, p->m_arrStrings, false), "String");
+    list.Add(
+        bTexts && TextsDiffer(m_arrLCIDs, m_arrStrings, p->m_arrLCIDs, p->m_arrStrings, false), "String");
     list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
     return list.Text();
 }

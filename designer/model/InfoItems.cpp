@@ -85,7 +85,8 @@ QString CInfoItems::Changes(const CElementItems* pBefore) const
             || m_iAudioInterrupt != p->m_iAudioInterrupt,
         "Audio");
     const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
-    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrTexts, p->m_arrLCIDs, p->m_arrTexts, true), "Information text");
+    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrTexts, p->m_arrLCIDs, p->m_arrTexts, true),
+        "Information text");
     list.Add(m_appl.AnyChange(&p->m_appl), "Applicability");
     list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
     list.Add(m_image.AnyChange(&p->m_image), "Image");

@@ -227,7 +227,8 @@ void CVarDict::PackDict(CBlock* pBlock) const
         // An entry read at this version and not changed since goes back as read.
         if (pItems->m_wReadVersion == m_nVersion && !pItems->m_readWritten.isEmpty()
             && pItems->Written(pItems->m_wReadVersion) == pItems->m_readWritten) {
-            pBlock->PutBytes(pItems->m_readFields.constData(), static_cast<DWORD>(pItems->m_readFields.size()));
+            pBlock->PutBytes(
+                pItems->m_readFields.constData(), static_cast<DWORD>(pItems->m_readFields.size()));
             continue;
         }
         pItems->SetFieldVersion(static_cast<WORD>(m_nVersion));

@@ -465,7 +465,7 @@ TEST_F(ElementItemsTest, OlderDataRecordKeepsItsVersionWithItsResponseBytes)
     EXPECT_EQ(inTable.m_appl.m_iWeb, 0);
 }
 
-TEST_F(ElementItemsTest, NewDataElementTakesTheOptionDefaults)
+TEST_F(ElementItemsTest, NewDataAndInfoElementsTakeTheOptionDefaults)
 {
     COptsItems opts;
     opts.SetString(42, QStringLiteral("Q&Q"));
@@ -499,6 +499,17 @@ TEST_F(ElementItemsTest, NewDataElementTakesTheOptionDefaults)
     EXPECT_EQ(again.GetStoredVersion(), CDataItems::CURRENT_VERSION);
     EXPECT_EQ(again.m_arrTexts.size(), 1u);
     EXPECT_EQ(again.m_strVarName, QStringLiteral("Q&Q"));
+
+    opts.SetWord(13, 0); // women
+    CInfoItems info;
+    info.SetDefaults(&opts);
+    info.Initialize();
+    EXPECT_EQ(info.m_iToWhom, 0);
+    EXPECT_EQ(info.m_iAudioInterrupt, 1);
+    EXPECT_EQ(info.m_appl.m_arrModes[1], 0);
+    EXPECT_EQ(info.m_appl.m_iCatMode, -1);
+    EXPECT_EQ(info.m_image.m_iStretch, 1);
+    EXPECT_TRUE(info.m_strItemID.isEmpty());
 }
 
 TEST_F(ElementItemsTest, AddedLanguageIsNotedAndNeverWrittenOverTheKeptResponseBytes)
@@ -545,7 +556,8 @@ TEST_F(ElementItemsTest, InfoRecordReadsEveryFieldAndOlderOnesGainTheLaterFields
     EXPECT_EQ(info.m_strAudio, QStringLiteral("intro.wav"));
     EXPECT_EQ(info.m_nAudioVersion, 2u);
     EXPECT_EQ(info.m_iAudioInterrupt, 1);
-    EXPECT_EQ(info.m_arrTexts, (std::vector<QString> { QStringLiteral("Welcome"), QStringLiteral("Bienvenue") }));
+    EXPECT_EQ(
+        info.m_arrTexts, (std::vector<QString> { QStringLiteral("Welcome"), QStringLiteral("Bienvenue") }));
     EXPECT_EQ(info.m_arrTextVersions, (std::vector<UINT> { 3, 4 }));
     EXPECT_EQ(info.m_memo.m_strNotes, QStringLiteral("first screen"));
     EXPECT_EQ(info.m_image.m_iPlacement, 1);
@@ -590,8 +602,7 @@ struct ChangeCase
 
 // Each case changes a copy of the record read from `stored` and compares it
 // with the record as read.
-template <class Items>
-void CheckChanges(const QByteArray& stored, const std::vector<ChangeCase>& cases)
+template <class Items> void CheckChanges(const QByteArray& stored, const std::vector<ChangeCase>& cases)
 {
     Items before;
     ASSERT_TRUE(Parse(before, stored));
@@ -617,7 +628,8 @@ TEST_F(ElementItemsTest, InfoChangesNameTheChangedItemsAndAnAddedLanguageStopsTh
             { "text", [](CElementItems& r) { As<CInfoItems>(r).m_arrTexts[1] = QStringLiteral("Salut"); },
                 "Information text" },
             { "markup only",
-                [](CElementItems& r) { As<CInfoItems>(r).m_arrTexts[0] = QStringLiteral("{\\b Welcome}"); }, "" },
+                [](CElementItems& r) { As<CInfoItems>(r).m_arrTexts[0] = QStringLiteral("{\\b Welcome}"); },
+                "" },
             { "language added",
                 [](CElementItems& r) {
                     auto& info = As<CInfoItems>(r);
@@ -645,7 +657,9 @@ TEST_F(ElementItemsTest, DataChangesFollowTheDataElementOrder)
     CheckChanges<CDataItems>(DataRecord(12),
         {
             { "question text",
-                [](CElementItems& r) { As<CDataItems>(r).m_arrTexts[0] = QStringLiteral("{\\b How old now?}"); },
+                [](CElementItems& r) {
+                    As<CDataItems>(r).m_arrTexts[0] = QStringLiteral("{\\b How old now?}");
+                },
                 "Question text" },
             { "language added",
                 [](CElementItems& r) {
@@ -673,28 +687,21 @@ TEST_F(ElementItemsTest, DataChangesFollowTheDataElementOrder)
                     data.m_arrSkipExprs[3].m_strText = QStringLiteral("B=2");
                     data.m_memo.m_strNotes.clear();
                 },
-                "Question text, Question number, Variable name, Variable label, Audio, Branching, Response type, "
+                "Question text, Question number, Variable name, Variable label, Audio, Branching, Response "
+                "type, "
                 "Probes, Applicability, Styles, Calculations, If skipped, Notes" },
         });
 }
 
 TEST_F(ElementItemsTest, SkipMarkerCommentAndAutoChangesNameTheirItems)
 {
-    CheckChanges<CSkipItems>(WithLead(ItemKindSkip, 2,
-                                 Fixture()
-                                     .I(1)
-                                     .U(2)
-                                     .S("")
-                                     .I(0)
-                                     .I(0)
-                                     .I(1)
-                                     .Expr("A=1", 0x2020, "A")
-                                     .S("n")
-                                     .I(0)
-                                     .S("Skip-1")),
+    CheckChanges<CSkipItems>(
+        WithLead(ItemKindSkip, 2,
+            Fixture().I(1).U(2).S("").I(0).I(0).I(1).Expr("A=1", 0x2020, "A").S("n").I(0).S("Skip-1")),
         {
             { "condition", [](CElementItems& r) { As<CSkipItems>(r).m_iBranchOnMaybe = 1; }, "Condition" },
-            { "unused marker", [](CElementItems& r) { As<CSkipItems>(r).m_strMarker = QStringLiteral("M"); }, "" },
+            { "unused marker", [](CElementItems& r) { As<CSkipItems>(r).m_strMarker = QStringLiteral("M"); },
+                "" },
             { "all",
                 [](CElementItems& r) {
                     auto& skip = As<CSkipItems>(r);
@@ -718,7 +725,8 @@ TEST_F(ElementItemsTest, SkipMarkerCommentAndAutoChangesNameTheirItems)
         });
     CheckChanges<CCommItems>(WithLead(ItemKindComment, 1, Fixture().S("c")),
         {
-            { "description", [](CElementItems& r) { As<CCommItems>(r).m_strDescription.clear(); }, "Description" },
+            { "description", [](CElementItems& r) { As<CCommItems>(r).m_strDescription.clear(); },
+                "Description" },
         });
     const Fixture autoBody = Fixture()
                                  .S("GREET")
@@ -757,7 +765,8 @@ TEST_F(ElementItemsTest, SkipMarkerCommentAndAutoChangesNameTheirItems)
                     a.m_arrStrings[0].clear();
                     a.m_memo.m_strNotes.clear();
                 },
-                "Variable name, Calculation type, Variable label, Coding, Numeric calculation, Option(s), String, "
+                "Variable name, Calculation type, Variable label, Coding, Numeric calculation, Option(s), "
+                "String, "
                 "Notes" },
         });
     // A record of another kind has nothing to compare.

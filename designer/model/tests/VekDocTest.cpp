@@ -1343,7 +1343,8 @@ TEST(VekDocDictionaryTest, VersionOneEntriesGainTheQuestionNumberIntegerAtVersio
     dict.SetVersion(2);
     // Written at the later version, each entry gains the empty translated
     // number and the question number integer 0.
-    const QByteArray v2 = v1.left(v1.size() - 16) + Hex("08B2 0000") + v1.right(16) + Hex("04B2 0400 00000000");
+    const QByteArray v2
+        = v1.left(v1.size() - 16) + Hex("08B2 0000") + v1.right(16) + Hex("04B2 0400 00000000");
     EXPECT_EQ(PackedDict(dict), PackedDictOf({ { 0, v2 }, { 3, v2 } }));
     EXPECT_EQ(dict.GetSize(), 4u);
     // Read back at that version, it is written as it was read.
