@@ -1,8 +1,10 @@
-// Fuzz target: the element records (skip, marker, comment, automatic variable) and the
-// variable dictionary reading arbitrary block content; what was read is written,
-// read back and written again to the same bytes.
+// Fuzz target: the element records (skip, marker, comment, automatic variable, data,
+// information) and the variable dictionary reading arbitrary block content; what was
+// read is written, read back and written again to the same bytes.
 #include "common/Block.h"
+#include "designer/model/DataItems.h"
 #include "designer/model/ElementItems.h"
+#include "designer/model/InfoItems.h"
 #include "designer/model/VarDict.h"
 #include "platform/Prompt.h"
 
@@ -47,18 +49,33 @@ QByteArray Bytes(const CBlock& block)
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
-std::unique_ptr<CBlockItems> NewRecord(std::uint8_t selector)
+// Kinds 6 and 7 are the data and information records of an element inside a table.
+std::unique_ptr<CElementItems> NewRecord(std::uint8_t selector)
 {
-    switch (selector % 4) {
+    std::unique_ptr<CElementItems> pItems;
+    switch (selector & 0x07) {
     case 0:
-        return std::make_unique<CSkipItems>();
+        pItems = std::make_unique<CSkipItems>();
+        break;
     case 1:
-        return std::make_unique<CMarkerItems>();
+        pItems = std::make_unique<CMarkerItems>();
+        break;
     case 2:
-        return std::make_unique<CCommItems>();
+        pItems = std::make_unique<CCommItems>();
+        break;
+    case 3:
+        pItems = std::make_unique<CAutoItems>();
+        break;
+    case 4:
+    case 6:
+        pItems = std::make_unique<CDataItems>();
+        break;
     default:
-        return std::make_unique<CAutoItems>();
+        pItems = std::make_unique<CInfoItems>();
+        break;
     }
+    pItems->SetInTable((selector & 0x06) == 0x06);
+    return pItems;
 }
 
 void CheckRecord(std::uint8_t selector, const std::uint8_t* data, std::size_t size)
@@ -72,15 +89,25 @@ void CheckRecord(std::uint8_t selector, const std::uint8_t* data, std::size_t si
         pItems->Process(0x0407);
     CBlock packed;
     packed.SetPosition(0);
-    Require(pItems->PackData(&packed));
+    if (!pItems->PackData(&packed)) {
+        // Only a data record refuses, when a language was added to one whose
+        // response bytes are kept; it then writes nothing.
+        const auto* pData = dynamic_cast<const CDataItems*>(pItems.get());
+        Require(pData != nullptr && pData->LanguageAdded() && !pData->GetTail().isEmpty());
+        Require(packed.GetDataLength() == 0);
+        return;
+    }
     const QByteArray first = Bytes(packed);
     packed.SetPosition(0);
     auto pAgain = NewRecord(selector);
     Require(pAgain->ParseData(&packed, false));
+    (void)pAgain->Changes(pItems.get());
     CBlock repacked;
     repacked.SetPosition(0);
     Require(pAgain->PackData(&repacked));
     Require(Bytes(repacked) == first);
+    if (auto* pData = dynamic_cast<CDataItems*>(pAgain.get()))
+        (void)pData->GetTitle();
 }
 
 void CheckDict(std::uint8_t selector, const std::uint8_t* data, std::size_t size, CountingPrompt& prompt)
@@ -118,7 +145,7 @@ void CheckDict(std::uint8_t selector, const std::uint8_t* data, std::size_t size
 } // namespace
 
 // The first byte chooses what reads the rest: bit 7 the dictionary (bit 0 its
-// version), else an element record (low two bits; bit 4 adds a language).
+// version), else an element record (low three bits; bit 4 adds a language).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > (1u << 20))

@@ -128,6 +128,16 @@ QByteArray Packed(CBlockItems& items)
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
+// The dictionary packed at its version.
+QByteArray PackedDict(const CVarDict& dict)
+{
+    CBlock block;
+    block.SetPosition(0);
+    dict.PackDict(&block);
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
 // Every settings record as read (or reset from the options) is written back.
 void WriteSettings(CVekDoc& doc)
 {
@@ -180,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(again.GetFileVersion() == doc.GetFileVersion());
     Require(again.GetLanguages() == doc.GetLanguages());
     Require(again.GetCardMap().size() == doc.GetCardMap().size());
-    Require(again.GetDictionary().GetEntryCount() == doc.GetDictionary().GetEntryCount());
+    Require(again.GetDictionary().GetSize() == doc.GetDictionary().GetSize());
+    Require(PackedDict(again.GetDictionary()) == PackedDict(doc.GetDictionary()));
     Require(again.IsValidated() == doc.IsValidated());
     Require(Packed(again.GetOptions()) == Packed(doc.GetOptions()));
 

@@ -100,7 +100,8 @@ def block_doc_seeds():
 
 
 def element_records_seeds():
-    # First byte: 0 skip, 1 marker, 2 comment, 3 automatic variable (0x10 adds a
+    # First byte: 0 skip, 1 marker, 2 comment, 3 automatic variable, 4 data,
+    # 5 information, 6 and 7 data and information inside a table (0x10 adds a
     # language); 0x80 | version the variable dictionary.
     empty = expr("", [], [], [], [], [])
     write("fuzz_element_records", "skip",
@@ -114,6 +115,27 @@ def element_records_seeds():
           b"\x13" + dword(9 << 16 | 2) + string("GREET") + int32(4) + int32(6) + string("Greeting") + long32(-1)
           + string("") + empty + uint(2) + dword(0x0409) + dword(0x040C) + string("Hello") + string("Bonjour")
           + int32(0) + string("memo"))
+
+    def appl(version):
+        out = b"".join(int32(1) for _ in range(8)) + int32(-1) + string("")
+        return out + (int32(0) if version > 5 else b"") + (int32(1) if version > 8 else b"")
+    data_fields = (int32(-1) + uint(0) + string("a") + int32(0) + string("AGE") + string("Age of &TXT") + int32(9)
+                   + string("") + int32(0) + string("") + uint(0) + int32(1) + int32(0) + uint(1) + string("")
+                   + int32(1) + dword(0x48D00) + int32(1) + long32(5) + long32(99) + int32(0) + long32(0)
+                   + long32(9) + int32(0) + long32(0) + long32(9) + word(0x1000) + empty * 6
+                   + uint(2) + dword(0x0409) + dword(0x040C)
+                   + string("How old?") + uint(1) + string("probe") + string("Quel age?") + uint(1) + string(""))
+    write("fuzz_element_records", "data",
+          b"\x04" + dword(1 << 16 | 12) + data_fields + appl(12) + string("notes") + uint(4) + int32(0))
+    write("fuzz_element_records", "data_v5_table",
+          b"\x16" + dword(1 << 16 | 5) + data_fields + appl(5) + string("") + uint(1))
+    write("fuzz_element_records", "info",
+          b"\x05" + dword(2 << 16 | 10) + int32(1) + string("a.wav") + uint(2) + int32(1) + uint(2) + dword(0x0409)
+          + dword(0x040C) + string("Welcome") + uint(1) + string("Bienvenue") + uint(1) + appl(10) + string("n")
+          + int32(1) + int32(0) + string("logo.bmp") + int32(0) + string("Intro"))
+    write("fuzz_element_records", "info_v6_table",
+          b"\x17" + dword(2 << 16 | 6) + int32(0) + string("") + uint(0) + int32(0) + uint(1) + dword(0x0409)
+          + string("Hi") + uint(0) + appl(6) + string(""))
 
     def entry(name, index, subs, version):
         out = (string(name) + string("Q" + name) + uint(3) + uint(index) + uint(4) + uint(0) + int32(0x1001)

@@ -1,8 +1,12 @@
-// Element records: the skip, marker, comment and automatic-variable records and the shared branching choices.
+// Element records: the skip, marker, comment and automatic-variable records, the shared branching choices
+// and the change-history summary.
 #include "designer/model/ElementItems.h"
 
 #include "common/Block.h"
+#include "common/TextPrep.h"
 #include "designer/model/OptsItems.h"
+
+#include <algorithm>
 
 int ComboFromBranch(int iBranchMode, UINT nBranchCount)
 {
@@ -36,10 +40,22 @@ void CApplItems::Initialize(const COptsItems* pOpts, bool bInTable)
     m_iWeb = pOpts != nullptr ? pOpts->m_nWebApplicable : 1;
 }
 
-bool CApplItems::Move(CBlock* pBlock, WORD wParentVersion, bool bInTable)
+bool CApplItems::Move(CBlock* pBlock, WORD wParentVersion, bool bInTable, bool bParentLayout)
 {
     CBlock& b = *pBlock;
-    const bool bStoring = b.IsStoring();
+    const bool bStoring = b.IsStoring() && !bParentLayout;
+    if (b.IsStoring() && bParentLayout) {
+        for (int& iMode : m_arrModes)
+            b.PutInt(iMode);
+        b.PutInt(m_iCatMode);
+        if (!b.Put(m_strCategories))
+            return false;
+        if (wParentVersion > 5)
+            b.PutInt(m_iHapi);
+        if (wParentVersion > 8)
+            b.PutInt(m_iWeb);
+        return true;
+    }
     for (int& iMode : m_arrModes) {
         if (!b.MoveInt(iMode))
             return false;
@@ -58,6 +74,13 @@ bool CApplItems::Move(CBlock* pBlock, WORD wParentVersion, bool bInTable)
         return b.MoveInt(m_iWeb);
     m_iWeb = bInTable ? 0 : 1;
     return true;
+}
+
+bool CApplItems::AnyChange(const CApplItems* pBefore) const
+{
+    return m_arrModes != pBefore->m_arrModes || m_iCatMode != pBefore->m_iCatMode
+        || m_strCategories != pBefore->m_strCategories || m_iHapi != pBefore->m_iHapi
+        || m_iWeb != pBefore->m_iWeb;
 }
 
 void CImageItems::Initialize()
@@ -88,9 +111,97 @@ bool CImageItems::Move(CBlock* pBlock, WORD wParentVersion)
     return true;
 }
 
+bool CImageItems::AnyChange(const CImageItems* pBefore) const
+{
+    return m_iPlacement != pBefore->m_iPlacement || m_iStretch != pBefore->m_iStretch
+        || m_strFile != pBefore->m_strFile;
+}
+
+void CChangeList::Add(bool bChanged, const char* pszItem)
+{
+    if (bChanged)
+        m_items.append(QString::fromLatin1(pszItem));
+}
+
+bool CChangeList::AddLanguages(const CArrLCIDs& after, const CArrLCIDs& before)
+{
+    const std::vector<DWORD>& earlier = before.GetAll();
+    for (DWORD dwLCID : after.GetAll()) {
+        if (std::find(earlier.begin(), earlier.end(), dwLCID) == earlier.end()) {
+            m_items.append(QStringLiteral("Language(s)"));
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CChangeList::Text() const
+{
+    return m_items.join(QStringLiteral(", "));
+}
+
+bool TextsDiffer(const CArrLCIDs& after, const std::vector<QString>& afterTexts, const CArrLCIDs& before,
+    const std::vector<QString>& beforeTexts, bool bRich)
+{
+    const std::vector<DWORD>& earlier = before.GetAll();
+    const std::vector<DWORD>& later = after.GetAll();
+    for (size_t i = 0; i < later.size() && i < afterTexts.size(); ++i) {
+        const auto it = std::find(earlier.begin(), earlier.end(), later[i]);
+        const auto j = static_cast<size_t>(it - earlier.begin());
+        if (it == earlier.end() || j >= beforeTexts.size())
+            continue;
+        if (afterTexts[i] == beforeTexts[j])
+            continue;
+        // Both sides go through the same code page, so a changed character
+        // still shows as changed.
+        if (!bRich || PlainText(afterTexts[i], 0) != PlainText(beforeTexts[j], 0))
+            return true;
+    }
+    return false;
+}
+
+bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBefore, UINT nCountBefore,
+    const QString& strMarkerBefore)
+{
+    if (iMode != iModeBefore)
+        return true;
+    if (iMode == BRANCH_SKIP)
+        return nCount != nCountBefore;
+    if (iMode == BRANCH_MARKER)
+        return strMarker != strMarkerBefore;
+    return false;
+}
+
+bool CElementItems::ParseData(CBlock* pBlock, bool bReportError)
+{
+    m_bLanguageAdded = false;
+    return CBlockItems::ParseData(pBlock, bReportError);
+}
+
+bool CElementItems::PackData(CBlock* pBlock)
+{
+    if (!CBlockItems::PackData(pBlock))
+        return false;
+    m_bLanguageAdded = false;
+    return true;
+}
+
 const COptsItems* CElementItems::Options() const
 {
     return dynamic_cast<const COptsItems*>(m_pDefaults);
+}
+
+bool CElementItems::AddLanguage(CArrLCIDs& arrLCIDs, DWORD dwLCID)
+{
+    if (arrLCIDs.Select(dwLCID))
+        return false;
+    m_bLanguageAdded = true;
+    return true;
+}
+
+bool CElementItems::SizeFits(const CBlock* pBlock, const CArrLCIDs& arrLCIDs, DWORD dwMinBytes)
+{
+    return CountFits(pBlock, static_cast<std::uint64_t>(arrLCIDs.GetSize()), dwMinBytes);
 }
 
 CSkipItems::CSkipItems()
@@ -138,6 +249,25 @@ bool CSkipItems::MoveData(CBlock* pBlock)
     return true;
 }
 
+QString CSkipItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CSkipItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    CChangeList list;
+    list.Add(
+        m_exprCondition.m_strText != p->m_exprCondition.m_strText || m_iBranchOnMaybe != p->m_iBranchOnMaybe,
+        "Condition");
+    list.Add(BranchDiffers(m_iBranchMode, m_nBranchCount, m_strMarker, p->m_iBranchMode, p->m_nBranchCount,
+                 p->m_strMarker),
+        "Branching");
+    list.Add(m_iFillWith != p->m_iFillWith, "Fill with");
+    list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    list.Add(m_iReplaceWithSkip != p->m_iReplaceWithSkip, "Replace entered values");
+    list.Add(m_strItemID != p->m_strItemID || m_iPerRowName != p->m_iPerRowName, "Item ID");
+    return list.Text();
+}
+
 CMarkerItems::CMarkerItems()
 {
     SetVersion(CURRENT_VERSION);
@@ -155,6 +285,17 @@ bool CMarkerItems::MoveData(CBlock* pBlock)
     return pBlock->MoveString(m_strMarkerID) && pBlock->MoveString(m_strDescription);
 }
 
+QString CMarkerItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CMarkerItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    CChangeList list;
+    list.Add(m_strMarkerID != p->m_strMarkerID, "Marker ID");
+    list.Add(m_strDescription != p->m_strDescription, "Description");
+    return list.Text();
+}
+
 CCommItems::CCommItems()
 {
     SetVersion(CURRENT_VERSION);
@@ -169,6 +310,16 @@ void CCommItems::Initialize()
 bool CCommItems::MoveData(CBlock* pBlock)
 {
     return pBlock->MoveString(m_strDescription);
+}
+
+QString CCommItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CCommItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    CChangeList list;
+    list.Add(m_strDescription != p->m_strDescription, "Description");
+    return list.Text();
 }
 
 CAutoItems::CAutoItems()
@@ -224,6 +375,25 @@ bool CAutoItems::MoveData(CBlock* pBlock)
 
 void CAutoItems::Process(DWORD dwLCID)
 {
-    if (!m_arrLCIDs.Select(dwLCID))
+    if (AddLanguage(m_arrLCIDs, dwLCID))
         m_arrStrings.emplace_back();
+}
+
+QString CAutoItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CAutoItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    CChangeList list;
+    list.Add(m_strVarName != p->m_strVarName, "Variable name");
+    list.Add(m_iAutoKind != p->m_iAutoKind, "Calculation type");
+    list.Add(m_strLabel != p->m_strLabel, "Variable label");
+    list.Add(m_lMissing != p->m_lMissing, "Coding");
+    list.Add(m_strCalc != p->m_strCalc, "Numeric calculation");
+    list.Add(m_iNoExport != p->m_iNoExport, "Option(s)");
+    const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
+    list.Add(
+        bTexts && TextsDiffer(m_arrLCIDs, m_arrStrings, p->m_arrLCIDs, p->m_arrStrings, false), "String");
+    list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    return list.Text();
 }

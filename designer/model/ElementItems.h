@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -70,7 +71,11 @@ public:
     // The defaults of a new element, from the options (built-in ones without);
     // the table-category mode is -1 outside a table and 0 inside.
     void Initialize(const COptsItems* pOpts, bool bInTable);
-    bool Move(CBlock* pBlock, WORD wParentVersion, bool bInTable);
+    // Writing puts every field, as records are written at the current version;
+    // with bParentLayout only the fields a parent of wParentVersion holds, for a
+    // record that keeps its stored version.
+    bool Move(CBlock* pBlock, WORD wParentVersion, bool bInTable, bool bParentLayout = false);
+    bool AnyChange(const CApplItems* pBefore) const;
 
     std::array<int, MODE_WORDS> m_arrModes = { 1, 1, 1, 1, 1, 1, 1, 1 };
     int m_iCatMode = -1;
@@ -89,19 +94,80 @@ public:
 
     void Initialize();
     bool Move(CBlock* pBlock, WORD wParentVersion);
+    bool AnyChange(const CImageItems* pBefore) const;
 
     int m_iPlacement = 0; // 0 left of the window, 1 right of the text
     int m_iStretch = 1; // stretch or compress to fit
     QString m_strFile;
 };
 
+// The change-history summary of one element: the names of the items that
+// differ between two versions of its record, in the order the kind lists them,
+// joined by ", ". Each record's Changes adds its items one by one:
+//
+//   CChangeList list;
+//   list.Add(m_iToWhom != pBefore->m_iToWhom, "To whom");
+//   const bool bTexts = !list.AddLanguages(m_arrLCIDs, pBefore->m_arrLCIDs);
+//   list.Add(bTexts && TextsDiffer(...), "Information text");
+//   return list.Text();
+class CChangeList
+{
+public:
+    void Add(bool bChanged, const char* pszItem);
+    // Adds "Language(s)" when the later record has a language the earlier one
+    // lacks, and returns true: its per-language texts are then not compared.
+    bool AddLanguages(const CArrLCIDs& after, const CArrLCIDs& before);
+    QString Text() const;
+
+private:
+    QStringList m_items;
+};
+
+// True when, in some language both records have, their texts differ. Rich
+// texts compare by the text they show, so stored markup alone is no change.
+bool TextsDiffer(const CArrLCIDs& after, const std::vector<QString>& afterTexts, const CArrLCIDs& before,
+    const std::vector<QString>& beforeTexts, bool bRich);
+// Branching triples differ in mode, or in the count of a skip or the marker
+// of a marker branch (the other words are kept but not used).
+bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBefore, UINT nCountBefore,
+    const QString& strMarkerBefore);
+
 // The base of the element records: each is made with the document options as
 // its default record, from which Initialize copies the defaults it names.
 class CElementItems : public CBlockItems
 {
+public:
+    // Reading also forgets that Process added a language.
+    bool ParseData(CBlock* pBlock, bool bReportError) override;
+    bool PackData(CBlock* pBlock) override;
+    // The change-history summary against the earlier version of the record
+    // (same kind); empty for a kind that lists none or another kind's record.
+    virtual QString Changes(const CElementItems* pBefore) const
+    {
+        (void)pBefore;
+        return QString();
+    }
+    // Whether the element lies inside a table's range: its applicability's
+    // table-category mode and, in older records, its web mode follow from it.
+    void SetInTable(bool bInTable) { m_bInTable = bInTable; }
+    bool IsInTable() const { return m_bInTable; }
+    // True when Process added a language since the record was last read or
+    // written: a caller that only reads the record must not write it back
+    // for that reason alone.
+    bool LanguageAdded() const { return m_bLanguageAdded; }
+
 protected:
     // The options record given as default record; null when there is none.
     const COptsItems* Options() const;
+    // Selects the language in the list; when it was not there, notes that one
+    // was added and returns true, so the caller extends its per-language arrays.
+    bool AddLanguage(CArrLCIDs& arrLCIDs, DWORD dwLCID);
+    // Reading sizes a per-language array to the list: false when the block
+    // cannot hold that many entries of at least dwMinBytes.
+    static bool SizeFits(const CBlock* pBlock, const CArrLCIDs& arrLCIDs, DWORD dwMinBytes);
+
+    bool m_bInTable = false;
+    bool m_bLanguageAdded = false;
 };
 
 // Skip: branching triple, fill-with code, branch on "maybe", replace entered
@@ -115,6 +181,8 @@ public:
     CSkipItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    // "Condition", "Branching", "Fill with", "Notes", "Replace entered values", "Item ID".
+    QString Changes(const CElementItems* pBefore) const override;
 
     int m_iBranchMode = BRANCH_SKIP;
     UINT m_nBranchCount = 1;
@@ -137,6 +205,8 @@ public:
     CMarkerItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    // "Marker ID", "Description".
+    QString Changes(const CElementItems* pBefore) const override;
 
     QString m_strMarkerID;
     QString m_strDescription;
@@ -151,6 +221,8 @@ public:
     CCommItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    // "Description".
+    QString Changes(const CElementItems* pBefore) const override;
 
     QString m_strDescription;
 };
@@ -168,6 +240,9 @@ public:
     bool MoveData(CBlock* pBlock) override;
     // Selects the language; one not in the list is added with an empty string.
     void Process(DWORD dwLCID) override;
+    // "Variable name", "Calculation type", "Variable label", "Coding", "Numeric
+    // calculation", "Option(s)", "Language(s)", "String", "Notes".
+    QString Changes(const CElementItems* pBefore) const override;
 
     QString m_strVarName;
     int m_iVarIndex = -1;

@@ -66,6 +66,20 @@ bool CVarItems::MoveData(CBlock* pBlock)
     return true;
 }
 
+QByteArray CVarItems::Written(WORD wVersion)
+{
+    const WORD wSaved = m_wStoredVersion;
+    CBlock block;
+    block.SetStoring(true);
+    SetFieldVersion(wVersion);
+    const bool bOk = MoveData(&block);
+    m_wStoredVersion = wSaved;
+    if (!bOk)
+        return QByteArray();
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
 void CVarItems::CopyTo(CVekVar* pVar) const
 {
     pVar->SetKind(static_cast<WORD>(m_nIndex));
@@ -173,10 +187,15 @@ bool CVarDict::ParseDict(CBlock* pBlock)
             }
             auto pItems = std::make_unique<CVarItems>();
             pItems->SetFieldVersion(static_cast<WORD>(m_nVersion));
+            const DWORD dwFields = pBlock->GetPosition();
             if (!pItems->MoveData(pBlock)) {
                 bOk = false;
                 break;
             }
+            pItems->m_readFields = QByteArray(reinterpret_cast<const char*>(pBlock->GetBuffer()) + dwFields,
+                static_cast<qsizetype>(pBlock->GetPosition() - dwFields));
+            pItems->m_wReadVersion = static_cast<WORD>(m_nVersion);
+            pItems->m_readWritten = pItems->Written(pItems->m_wReadVersion);
             m_arrVars.resize(nIndex);
             CVarItems* pRaw = pItems.get();
             m_arrVars.push_back(std::move(pItems));
@@ -205,6 +224,13 @@ void CVarDict::PackDict(CBlock* pBlock) const
         if (pItems == nullptr)
             continue;
         pBlock->PutUint(static_cast<UINT>(i));
+        // An entry read at this version and not changed since goes back as read.
+        if (pItems->m_wReadVersion == m_nVersion && !pItems->m_readWritten.isEmpty()
+            && pItems->Written(pItems->m_wReadVersion) == pItems->m_readWritten) {
+            pBlock->PutBytes(
+                pItems->m_readFields.constData(), static_cast<DWORD>(pItems->m_readFields.size()));
+            continue;
+        }
         pItems->SetFieldVersion(static_cast<WORD>(m_nVersion));
         pItems->MoveData(pBlock);
     }

@@ -4,6 +4,7 @@
 #include "common/BlockItems.h"
 #include "platform/Types.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -51,6 +52,18 @@ public:
     int m_iNamesake = -1;
     // Not stored: the label a sub-variable is given from its combined variable.
     QString m_strLabel;
+
+private:
+    friend class CVarDict;
+    // The entry's fields as the file held them, and their form as this build
+    // writes them at the version they were read with: while that form still
+    // matches and the version is the same, the entry goes back as it was read
+    // (older files hold 1252 strings and may lack the optional field), so an
+    // unchanged dictionary saves byte for byte.
+    QByteArray Written(WORD wVersion);
+    QByteArray m_readFields;
+    QByteArray m_readWritten;
+    WORD m_wReadVersion = 0;
 };
 
 class CVarDict
@@ -78,6 +91,9 @@ public:
     // occurred while reading the variable dictionary.", empties the dictionary
     // and leaves the block position where it was.
     bool ParseDict(CBlock* pBlock);
+    // Writes the packed form at the dictionary's version. An entry unchanged
+    // since it was read at that version is written with the bytes it was read
+    // from; any other in this build's form.
     void PackDict(CBlock* pBlock) const;
     const QHash<QString, int>& GetHashTable() const { return m_mapNames; }
     // The name cut to 7 characters with the first free suffix of up to three

@@ -9,6 +9,7 @@
 #include "designer/model/OptsItems.h"
 #include "designer/model/TextureItems.h"
 #include "designer/model/TransItems.h"
+#include "designer/model/VarDict.h"
 #include "designer/model/VekDocRows.h"
 #include "platform/Types.h"
 
@@ -332,7 +333,7 @@ public:
 
     // ---- validation results kept in the trailer ----
     QMap<QString, UINT>& GetMarkerMap() { return m_markerMap; }
-    COpaqueDict& GetDictionary() { return m_dictionary; }
+    CVarDict& GetDictionary() { return m_dictionary; }
     int m_nSiteVar = -1;
     int m_nSubjectVar = -1;
     int m_nGenderVar = -1;
@@ -382,7 +383,7 @@ private:
     CVekProgressDisplay* m_pProgress = nullptr;
     CSkipNameSource* m_pSkipSource = nullptr;
     UINT m_nNextCardIndex = AUX_FIRST_CARD;
-    COpaqueDict m_dictionary;
+    CVarDict m_dictionary;
     std::vector<DWORD> m_arrLCIDs;
     std::map<QString, std::unique_ptr<CVekCard>> m_cardMap;
     QMap<QString, UINT> m_markerMap;

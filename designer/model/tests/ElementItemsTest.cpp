@@ -1,6 +1,8 @@
 // Tests of the element records and the branching choices they share.
 #include "designer/model/ElementItems.h"
 #include "common/Block.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/InfoItems.h"
 #include "designer/model/OptsItems.h"
 #include "platform/Prompt.h"
 #include "testsupport/BlockFields.h"
@@ -9,6 +11,9 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,59 @@ QByteArray Pack(CBlockItems& items)
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
+constexpr DWORD kEnglish = 0x0409;
+constexpr DWORD kFrench = 0x040C;
+constexpr DWORD kGerman = 0x0407;
+
+// Applicability as a record of the given version holds it: eight modes,
+// category mode and list; v > 5 HAPI; v > 8 web.
+Fixture& Appl(Fixture& f, WORD wVersion)
+{
+    f.I(1).I(0).I(1).I(1).I(1).I(0).I(1).I(1).I(-1).S("");
+    if (wVersion > 5)
+        f.I(0);
+    if (wVersion > 8)
+        f.I(0);
+    return f;
+}
+
+// Bytes standing for the response record and what follows it.
+const QByteArray kTail = Fixture().U(1).U(2).I(0).U(1).S("Yes").S("").Data();
+
+// A data element of two languages with every field up to the notes, then kTail.
+QByteArray DataRecord(WORD wVersion, bool bTail = true)
+{
+    Fixture f;
+    f.I(7).U(0).S("a").I(1).S("AGE&C").S("Age of &TXT").I(RT_NUMBER).S("").I(0);
+    f.S("age&C.wav").U(3).I(1);
+    f.I(BRANCH_MARKER).U(2).S("END");
+    f.I(0).D(0x48D01);
+    f.I(1).L(5).L(120).I(0).L(0).L(9999).I(2).L(-1).L(1);
+    f.W(SKIPPED_DONT_KNOW | SKIPPED_REFUSED | SKIPPED_BY_CONDITION);
+    f.Expr("A=1", 0x2020, "A");
+    for (int i = 0; i < 5; ++i)
+        f.Expr("", 0, "");
+    // One loop over the languages: question text, its version, probe text.
+    f.U(2).D(kEnglish).D(kFrench);
+    f.S("{\\b How old?}").U(4).S("In years").S("Quel \xC3\xA2ge?").U(5).S("");
+    Appl(f, wVersion).S("ask gently");
+    return WithLead(ItemKindData, wVersion, f).append(bTail ? kTail : QByteArray());
+}
+
+// An information element of two languages; v > 6 image; v > 9 reserved and item ID.
+QByteArray InfoRecord(WORD wVersion)
+{
+    Fixture f;
+    f.I(1).S("intro.wav").U(2).I(1);
+    f.U(2).D(kEnglish).D(kFrench).S("Welcome").U(3).S("Bienvenue").U(4);
+    Appl(f, wVersion).S("first screen");
+    if (wVersion > 6)
+        f.I(1).I(0).S("logo.bmp");
+    if (wVersion > 9)
+        f.I(0).S("Intro");
+    return WithLead(ItemKindInfo, wVersion, f);
+}
+
 class ElementItemsTest : public ::testing::Test
 {
 protected:
@@ -70,7 +128,12 @@ TEST_F(ElementItemsTest, EveryCutOfAStoredRecordFailsCleanly)
     CMarkerItems marker;
     CCommItems comment;
     CAutoItems autoVar;
+    CDataItems data;
+    CInfoItems info;
     const Record records[] = {
+        // The kept bytes after the notes have no fields to cut.
+        { "data", &data, DataRecord(12, false) },
+        { "information", &info, InfoRecord(10) },
         { "skip", &skip,
             WithLead(ItemKindSkip, 2,
                 Fixture().I(1).U(1).S("").I(0).I(0).I(1).Expr("A=1", 0x2020, "A").S("n").I(0).S("id")) },
@@ -343,6 +406,405 @@ TEST_F(ElementItemsTest, AutoRecordHoldsOneStringPerLanguage)
     Fixture f;
     f.S("X").I(0).I(0).S("").L(-1).S("").Expr("", 0, "").U(2).D(0x0409).D(0x040C).S("only one");
     EXPECT_FALSE(Parse(bad, WithLead(ItemKindAuto, 2, f)));
+}
+
+TEST_F(ElementItemsTest, DataRecordReadsAndWritesEveryFieldAndKeepsTheResponseBytes)
+{
+    const QByteArray stored = DataRecord(12);
+    CDataItems data;
+    ASSERT_TRUE(Parse(data, stored));
+    EXPECT_EQ(data.m_iVarIndex, 7);
+    EXPECT_EQ(data.m_strSuffix, QStringLiteral("a"));
+    EXPECT_EQ(data.m_iIncrement, 1);
+    EXPECT_EQ(data.m_strVarName, QStringLiteral("AGE&C"));
+    EXPECT_EQ(data.m_strLabel, QStringLiteral("Age of &TXT"));
+    EXPECT_EQ(data.m_iRespType, RT_NUMBER);
+    EXPECT_EQ(data.m_strAudio, QStringLiteral("age&C.wav"));
+    EXPECT_EQ(data.m_nAudioVersion, 3u);
+    EXPECT_EQ(data.m_iAudioInterrupt, 1);
+    EXPECT_EQ(data.m_iBranchMode, BRANCH_MARKER);
+    EXPECT_EQ(data.m_nBranchCount, 2u);
+    EXPECT_EQ(data.m_strMarker, QStringLiteral("END"));
+    EXPECT_EQ(data.m_iProbesPrinted, 0);
+    EXPECT_EQ(data.m_dwStyle, 0x48D01u);
+    EXPECT_EQ(data.m_arrCalcs[0], (CDataItems::Calc { 1, 5, 120 }));
+    EXPECT_EQ(data.m_arrCalcs[2], (CDataItems::Calc { 2, -1, 1 }));
+    EXPECT_EQ(data.m_wSkipped, 0x8C00);
+    EXPECT_EQ(data.m_arrSkipExprs[0].m_strText, QStringLiteral("A=1"));
+    EXPECT_TRUE(data.m_arrSkipExprs[5].m_strText.isEmpty());
+    EXPECT_EQ(data.m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench }));
+    EXPECT_EQ(data.m_arrTexts,
+        (std::vector<QString> { QStringLiteral("{\\b How old?}"), QString::fromUtf8("Quel \xC3\xA2ge?") }));
+    EXPECT_EQ(data.m_arrTextVersions, (std::vector<UINT> { 4, 5 }));
+    EXPECT_EQ(data.m_arrProbes, (std::vector<QString> { QStringLiteral("In years"), QString() }));
+    EXPECT_EQ(data.m_appl.m_arrModes, (std::array<int, 8> { 1, 0, 1, 1, 1, 0, 1, 1 }));
+    EXPECT_EQ(data.m_memo.m_strNotes, QStringLiteral("ask gently"));
+    EXPECT_EQ(data.GetTail(), kTail);
+    EXPECT_EQ(Pack(data), stored);
+}
+
+TEST_F(ElementItemsTest, OlderDataRecordKeepsItsVersionWithItsResponseBytes)
+{
+    // Version 5 has neither HAPI nor web applicability: outside a table both
+    // read 1. Its response bytes are of version 5, so it is written as it was.
+    for (WORD wVersion : { 5, 8 }) {
+        SCOPED_TRACE(wVersion);
+        const QByteArray stored = DataRecord(wVersion);
+        CDataItems data;
+        ASSERT_TRUE(Parse(data, stored));
+        EXPECT_EQ(data.m_appl.m_iHapi, wVersion > 5 ? 0 : 1);
+        EXPECT_EQ(data.m_appl.m_iWeb, 1);
+        EXPECT_EQ(data.GetTail(), kTail);
+        EXPECT_EQ(data.GetTailVersion(), wVersion);
+        EXPECT_EQ(Pack(data), stored);
+    }
+    // Inside a table an old record's web mode is 0.
+    CDataItems inTable;
+    inTable.SetInTable(true);
+    ASSERT_TRUE(Parse(inTable, DataRecord(8)));
+    EXPECT_EQ(inTable.m_appl.m_iWeb, 0);
+}
+
+TEST_F(ElementItemsTest, NewDataAndInfoElementsTakeTheOptionDefaults)
+{
+    COptsItems opts;
+    opts.SetString(42, QStringLiteral("Q&Q"));
+    opts.SetWord(43, RT_DATE);
+    opts.SetWord(44, 1);
+    opts.SetWord(OPT_STYLE, 0x1234);
+    opts.SetWord(OPT_CALC1_MODE + 3, 0);
+    opts.SetWord(OPT_CALC1_FROM + 3, 77);
+    CDataItems data;
+    data.SetDefaults(&opts);
+    data.SetInTable(true);
+    data.Initialize();
+    EXPECT_EQ(data.m_iVarIndex, -1);
+    EXPECT_EQ(data.m_strVarName, QStringLiteral("Q&Q"));
+    EXPECT_EQ(data.m_strLabel, QStringLiteral("New Variable"));
+    EXPECT_EQ(data.m_iRespType, RT_DATE);
+    EXPECT_EQ(data.m_iAudioInterrupt, 1);
+    EXPECT_EQ(data.m_iBranchMode, BRANCH_NEXT);
+    EXPECT_EQ(data.m_nBranchCount, 1u);
+    EXPECT_EQ(data.m_iProbesPrinted, 1);
+    EXPECT_EQ(data.m_dwStyle, 0x1234u);
+    EXPECT_EQ(data.m_arrCalcs[0], (CDataItems::Calc { 1, 5, 99999999 }));
+    EXPECT_EQ(data.m_arrCalcs[1], (CDataItems::Calc { 0, 77, 9999999 }));
+    EXPECT_EQ(data.m_wSkipped, SKIPPED_NOT_APPLICABLE);
+    EXPECT_EQ(data.m_appl.m_iCatMode, 0);
+
+    // A new record is written at the current version.
+    data.Process(kEnglish);
+    CDataItems again;
+    ASSERT_TRUE(Parse(again, Pack(data)));
+    EXPECT_EQ(again.GetStoredVersion(), CDataItems::CURRENT_VERSION);
+    EXPECT_EQ(again.m_arrTexts.size(), 1u);
+    EXPECT_EQ(again.m_strVarName, QStringLiteral("Q&Q"));
+
+    opts.SetWord(13, 0); // women
+    CInfoItems info;
+    info.SetDefaults(&opts);
+    info.Initialize();
+    EXPECT_EQ(info.m_iToWhom, 0);
+    EXPECT_EQ(info.m_iAudioInterrupt, 1);
+    EXPECT_EQ(info.m_appl.m_arrModes[1], 0);
+    EXPECT_EQ(info.m_appl.m_iCatMode, -1);
+    EXPECT_EQ(info.m_image.m_iStretch, 1);
+    EXPECT_TRUE(info.m_strItemID.isEmpty());
+}
+
+TEST_F(ElementItemsTest, AddedLanguageIsNotedAndNeverWrittenOverTheKeptResponseBytes)
+{
+    CDataItems data;
+    ASSERT_TRUE(Parse(data, DataRecord(12)));
+    data.Process(kFrench);
+    EXPECT_FALSE(data.LanguageAdded());
+    EXPECT_EQ(data.m_arrLCIDs.GetLCID(), kFrench);
+    data.Process(kGerman);
+    EXPECT_TRUE(data.LanguageAdded());
+    EXPECT_EQ(data.m_arrTexts.size(), 3u);
+    EXPECT_EQ(data.m_arrTextVersions.size(), 3u);
+    EXPECT_EQ(data.m_arrProbes.size(), 3u);
+    // The kept bytes hold per-language parts for two languages only.
+    CBlock block;
+    block.SetPosition(0);
+    EXPECT_FALSE(data.PackData(&block));
+    EXPECT_EQ(block.GetDataLength(), 0u);
+    // Read again, the record is as the file holds it.
+    ASSERT_TRUE(Parse(data, DataRecord(12)));
+    EXPECT_FALSE(data.LanguageAdded());
+    EXPECT_EQ(Pack(data), DataRecord(12));
+
+    // Records without kept bytes write the new language.
+    CInfoItems info;
+    ASSERT_TRUE(Parse(info, InfoRecord(10)));
+    info.Process(kGerman);
+    EXPECT_TRUE(info.LanguageAdded());
+    CInfoItems again;
+    ASSERT_TRUE(Parse(again, Pack(info)));
+    EXPECT_FALSE(info.LanguageAdded());
+    EXPECT_EQ(again.m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench, kGerman }));
+    EXPECT_EQ(again.m_arrTexts.back(), QString());
+    EXPECT_EQ(again.m_arrTextVersions.back(), 0u);
+}
+
+TEST_F(ElementItemsTest, InfoRecordReadsEveryFieldAndOlderOnesGainTheLaterFields)
+{
+    const QByteArray stored = InfoRecord(10);
+    CInfoItems info;
+    ASSERT_TRUE(Parse(info, stored));
+    EXPECT_EQ(info.m_iToWhom, 1);
+    EXPECT_EQ(info.m_strAudio, QStringLiteral("intro.wav"));
+    EXPECT_EQ(info.m_nAudioVersion, 2u);
+    EXPECT_EQ(info.m_iAudioInterrupt, 1);
+    EXPECT_EQ(
+        info.m_arrTexts, (std::vector<QString> { QStringLiteral("Welcome"), QStringLiteral("Bienvenue") }));
+    EXPECT_EQ(info.m_arrTextVersions, (std::vector<UINT> { 3, 4 }));
+    EXPECT_EQ(info.m_memo.m_strNotes, QStringLiteral("first screen"));
+    EXPECT_EQ(info.m_image.m_iPlacement, 1);
+    EXPECT_EQ(info.m_image.m_iStretch, 0);
+    EXPECT_EQ(info.m_image.m_strFile, QStringLiteral("logo.bmp"));
+    EXPECT_EQ(info.m_strItemID, QStringLiteral("Intro"));
+    EXPECT_EQ(Pack(info), stored);
+
+    // Version 6: no image, HAPI but no web; version 9: no item ID. Written,
+    // both are version 10 with the defaults of what they lacked.
+    struct OldCase
+    {
+        WORD wVersion;
+        int iWeb; // stored from version 9, else 1 outside a table
+        Fixture tail; // what version 10 writes after the notes
+    };
+    const OldCase cases[] = {
+        { 6, 1, Fixture().I(0).I(1).S("").I(0).S("") },
+        { 9, 0, Fixture().I(1).I(0).S("logo.bmp").I(0).S("") },
+    };
+    for (const OldCase& c : cases) {
+        SCOPED_TRACE(c.wVersion);
+        CInfoItems old;
+        old.m_strItemID = QStringLiteral("stale");
+        ASSERT_TRUE(Parse(old, InfoRecord(c.wVersion)));
+        EXPECT_TRUE(old.m_strItemID.isEmpty());
+        EXPECT_EQ(old.m_appl.m_iWeb, c.iWeb);
+        Fixture f;
+        f.I(1).S("intro.wav").U(2).I(1);
+        f.U(2).D(kEnglish).D(kFrench).S("Welcome").U(3).S("Bienvenue").U(4);
+        f.I(1).I(0).I(1).I(1).I(1).I(0).I(1).I(1).I(-1).S("").I(0).I(c.iWeb).S("first screen");
+        EXPECT_EQ(Pack(old), WithLead(ItemKindInfo, 10, f).append(c.tail.Data()));
+    }
+}
+
+struct ChangeCase
+{
+    const char* what;
+    std::function<void(CElementItems&)> change;
+    const char* expected;
+};
+
+// Each case changes a copy of the record read from `stored` and compares it
+// with the record as read.
+template <class Items> void CheckChanges(const QByteArray& stored, const std::vector<ChangeCase>& cases)
+{
+    Items before;
+    ASSERT_TRUE(Parse(before, stored));
+    EXPECT_EQ(before.Changes(&before), QString());
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Items after;
+        ASSERT_TRUE(Parse(after, stored));
+        c.change(after);
+        EXPECT_EQ(after.Changes(&before), QString::fromUtf8(c.expected));
+    }
+}
+
+template <class Items> Items& As(CElementItems& items)
+{
+    return dynamic_cast<Items&>(items);
+}
+
+TEST_F(ElementItemsTest, InfoChangesNameTheChangedItemsAndAnAddedLanguageStopsTheTextComparison)
+{
+    CheckChanges<CInfoItems>(InfoRecord(10),
+        {
+            { "text", [](CElementItems& r) { As<CInfoItems>(r).m_arrTexts[1] = QStringLiteral("Salut"); },
+                "Information text" },
+            { "markup only",
+                [](CElementItems& r) { As<CInfoItems>(r).m_arrTexts[0] = QStringLiteral("{\\b Welcome}"); },
+                "" },
+            { "language added",
+                [](CElementItems& r) {
+                    auto& info = As<CInfoItems>(r);
+                    info.Process(kGerman);
+                    info.m_arrTexts[0] = QStringLiteral("Hello");
+                },
+                "Language(s)" },
+            { "all",
+                [](CElementItems& r) {
+                    auto& info = As<CInfoItems>(r);
+                    info.m_iToWhom = 0;
+                    info.m_iAudioInterrupt = 0;
+                    info.m_arrTexts[0] = QStringLiteral("Hello");
+                    info.m_appl.m_iWeb = 1;
+                    info.m_memo.m_strNotes.clear();
+                    info.m_image.m_strFile.clear();
+                    info.m_strItemID = QStringLiteral("Start");
+                },
+                "To whom, Audio, Information text, Applicability, Notes, Image, Item ID" },
+        });
+}
+
+TEST_F(ElementItemsTest, DataChangesFollowTheDataElementOrder)
+{
+    CheckChanges<CDataItems>(DataRecord(12),
+        {
+            { "question text",
+                [](CElementItems& r) {
+                    As<CDataItems>(r).m_arrTexts[0] = QStringLiteral("{\\b How old now?}");
+                },
+                "Question text" },
+            { "language added",
+                [](CElementItems& r) {
+                    auto& data = As<CDataItems>(r);
+                    data.Process(kGerman);
+                    data.m_arrTexts[0] = QStringLiteral("Age?");
+                    data.m_arrProbes[0].clear();
+                },
+                "Language(s)" },
+            { "unused branch count", [](CElementItems& r) { As<CDataItems>(r).m_nBranchCount = 4; }, "" },
+            { "all",
+                [](CElementItems& r) {
+                    auto& data = As<CDataItems>(r);
+                    data.m_arrTexts[1] = QStringLiteral("Votre \xC3\xA2ge?");
+                    data.m_iIncrement = 0;
+                    data.m_strVarName = QStringLiteral("AGE2&C");
+                    data.m_strLabel = QStringLiteral("Age");
+                    data.m_strAudio.clear();
+                    data.m_strMarker = QStringLiteral("NEXT");
+                    data.m_iRespType = RT_TEXT;
+                    data.m_arrProbes[1] = QStringLiteral("En ann\xC3\xA9es");
+                    data.m_appl.m_arrModes[0] = 0;
+                    data.m_dwStyle = 0;
+                    data.m_arrCalcs[1].lTo = 1;
+                    data.m_arrSkipExprs[3].m_strText = QStringLiteral("B=2");
+                    data.m_memo.m_strNotes.clear();
+                },
+                "Question text, Question number, Variable name, Variable label, Audio, Branching, Response "
+                "type, "
+                "Probes, Applicability, Styles, Calculations, If skipped, Notes" },
+        });
+}
+
+TEST_F(ElementItemsTest, SkipMarkerCommentAndAutoChangesNameTheirItems)
+{
+    CheckChanges<CSkipItems>(
+        WithLead(ItemKindSkip, 2,
+            Fixture().I(1).U(2).S("").I(0).I(0).I(1).Expr("A=1", 0x2020, "A").S("n").I(0).S("Skip-1")),
+        {
+            { "condition", [](CElementItems& r) { As<CSkipItems>(r).m_iBranchOnMaybe = 1; }, "Condition" },
+            { "unused marker", [](CElementItems& r) { As<CSkipItems>(r).m_strMarker = QStringLiteral("M"); },
+                "" },
+            { "all",
+                [](CElementItems& r) {
+                    auto& skip = As<CSkipItems>(r);
+                    skip.m_exprCondition.m_strText = QStringLiteral("A=2");
+                    skip.m_nBranchCount = 3;
+                    skip.m_iFillWith = 5;
+                    skip.m_memo.m_strNotes.clear();
+                    skip.m_iReplaceWithSkip = 0;
+                    skip.m_iPerRowName = 1;
+                },
+                "Condition, Branching, Fill with, Notes, Replace entered values, Item ID" },
+        });
+    CheckChanges<CMarkerItems>(WithLead(ItemKindMarker, 1, Fixture().S("M1").S("d")),
+        {
+            { "both",
+                [](CElementItems& r) {
+                    As<CMarkerItems>(r).m_strMarkerID = QStringLiteral("M2");
+                    As<CMarkerItems>(r).m_strDescription.clear();
+                },
+                "Marker ID, Description" },
+        });
+    CheckChanges<CCommItems>(WithLead(ItemKindComment, 1, Fixture().S("c")),
+        {
+            { "description", [](CElementItems& r) { As<CCommItems>(r).m_strDescription.clear(); },
+                "Description" },
+        });
+    const Fixture autoBody = Fixture()
+                                 .S("GREET")
+                                 .I(4)
+                                 .I(6)
+                                 .S("Greeting")
+                                 .L(-9)
+                                 .S("")
+                                 .Expr("", 0, "")
+                                 .U(2)
+                                 .D(kEnglish)
+                                 .D(kFrench)
+                                 .S("Hello")
+                                 .S("Bonjour")
+                                 .I(0)
+                                 .S("memo");
+    CheckChanges<CAutoItems>(WithLead(ItemKindAuto, 2, autoBody),
+        {
+            { "string", [](CElementItems& r) { As<CAutoItems>(r).m_arrStrings[1] = QStringLiteral("Salut"); },
+                "String" },
+            { "language added",
+                [](CElementItems& r) {
+                    As<CAutoItems>(r).Process(kGerman);
+                    As<CAutoItems>(r).m_arrStrings[1] = QStringLiteral("Salut");
+                },
+                "Language(s)" },
+            { "all",
+                [](CElementItems& r) {
+                    auto& a = As<CAutoItems>(r);
+                    a.m_strVarName = QStringLiteral("HELLO");
+                    a.m_iAutoKind = 7;
+                    a.m_strLabel.clear();
+                    a.m_lMissing = -1;
+                    a.m_strCalc = QStringLiteral("1+1");
+                    a.m_iNoExport = 1;
+                    a.m_arrStrings[0].clear();
+                    a.m_memo.m_strNotes.clear();
+                },
+                "Variable name, Calculation type, Variable label, Coding, Numeric calculation, Option(s), "
+                "String, "
+                "Notes" },
+        });
+    // A record of another kind has nothing to compare.
+    CSkipItems skip;
+    CCommItems comment;
+    EXPECT_EQ(comment.Changes(&skip), QString());
+}
+
+struct TitleCase
+{
+    const char* label;
+    int iRespType;
+    const char* card;
+    const char* title;
+};
+
+TEST(DataTitleTest, LabelWithTablePlaceholdersOrTheResponseTypeName)
+{
+    const TitleCase cases[] = {
+        { "Age of &TXT", RT_NUMBER, "", "Data collected for Age of [category]" },
+        { "&ALT and &LBL", RT_NUMBER, "", "Data collected for [category] and [category]" },
+        { "Fish && &TXT", RT_NUMBER, "", "Data collected for Fish && [category]" },
+        { "Cost &C", RT_NUMBER, "", "Data collected for Cost &C" },
+        { "Ends &T", RT_NUMBER, "", "Data collected for Ends &T" },
+        { "", RT_YESNO, "", "Data collected for Yes/No Response" },
+        { "", RT_GENDER, "", "Data collected for Gender Response" },
+        { "", RT_CARD, "Agree", "Data collected for Card Agree Response" },
+        { "", RT_CHECK, "", "Data collected for Nominal Check-All-That-Apply Response" },
+        { "", 99, "", "Data collected for Yes/No Response" },
+    };
+    for (const TitleCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        CDataItems data;
+        data.m_strLabel = QString::fromUtf8(c.label);
+        data.m_iRespType = c.iRespType;
+        data.m_strCard = QString::fromUtf8(c.card);
+        EXPECT_EQ(data.GetTitle(), QString::fromUtf8(c.title));
+    }
 }
 
 struct BranchCase

@@ -7,11 +7,14 @@
 #include "designer/model/PropItems.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
+#include "testsupport/BlockFields.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace vekdoctest;
 using vektest::Hex;
@@ -413,6 +416,29 @@ QByteArray DictEntry(const char* name, UINT nVersion)
         reinterpret_cast<const char*>(b.GetBuffer()), static_cast<qsizetype>(b.GetDataLength()));
 }
 
+// The packed dictionary: the count (highest index + 1), then each index and its fields.
+QByteArray PackedDictOf(const std::vector<std::pair<UINT, QByteArray>>& entries)
+{
+    CBlock b(GROW_RECORD);
+    b.SetStoring(true);
+    b.PutUint(entries.empty() ? 0 : entries.back().first + 1);
+    for (const auto& [nIndex, fields] : entries) {
+        b.PutUint(nIndex);
+        b.PutBytes(fields.constData(), static_cast<DWORD>(fields.size()));
+    }
+    return QByteArray(
+        reinterpret_cast<const char*>(b.GetBuffer()), static_cast<qsizetype>(b.GetDataLength()));
+}
+
+QByteArray PackedDict(const CVarDict& dict)
+{
+    CBlock b(GROW_RECORD);
+    b.SetPosition(0);
+    dict.PackDict(&b);
+    return QByteArray(
+        reinterpret_cast<const char*>(b.GetBuffer()), static_cast<qsizetype>(b.GetDataLength()));
+}
+
 TEST_F(VekDocTest, EverythingComesBackAfterSaveAndReopen)
 {
     auto pDoc = NewDoc();
@@ -433,8 +459,15 @@ TEST_F(VekDocTest, EverythingComesBackAfterSaveAndReopen)
     card2.SetRecord(0, 3, Hex("04B2 0400 06000000"));
     ASSERT_TRUE(pDoc->AddCard(QStringLiteral("agree"), QStringLiteral("Lower"), &card2));
 
-    pDoc->GetDictionary().SetEntry(0, DictEntry("AGE", 2), 2);
-    pDoc->GetDictionary().SetEntry(3, DictEntry("SEX", 2), 2);
+    const QByteArray dict = PackedDictOf({ { 0, DictEntry("AGE", 2) }, { 3, DictEntry("SEX", 2) } });
+    {
+        CBlock stored(GROW_RECORD);
+        stored.SetStoring(true);
+        stored.PutBytes(dict.constData(), static_cast<DWORD>(dict.size()));
+        stored.SetPosition(0);
+        pDoc->GetDictionary().SetVersion(2);
+        ASSERT_TRUE(pDoc->GetDictionary().ParseDict(&stored));
+    }
     pDoc->SetValidated(true, 0);
     pDoc->GetMarkerMap().insert(QStringLiteral("M1"), 6);
     pDoc->m_nSiteVar = 1;
@@ -476,8 +509,10 @@ TEST_F(VekDocTest, EverythingComesBackAfterSaveAndReopen)
     EXPECT_EQ(pCard->GetKind(), 13);
 
     EXPECT_EQ(pAgain->GetDictionary().GetSize(), 4u);
-    EXPECT_EQ(pAgain->GetDictionary().GetEntry(3), DictEntry("SEX", 2));
-    EXPECT_TRUE(pAgain->GetDictionary().GetEntry(1).isEmpty());
+    ASSERT_NE(pAgain->GetDictionary().GetVar(3), nullptr);
+    EXPECT_EQ(pAgain->GetDictionary().GetVar(3)->m_strName, QStringLiteral("SEX"));
+    EXPECT_EQ(pAgain->GetDictionary().GetVar(1), nullptr);
+    EXPECT_EQ(PackedDict(pAgain->GetDictionary()), dict);
 
     EXPECT_TRUE(pAgain->IsValidated());
     EXPECT_EQ(pAgain->GetValidationCount(), 1u);
@@ -489,6 +524,55 @@ TEST_F(VekDocTest, EverythingComesBackAfterSaveAndReopen)
     EXPECT_EQ(pAgain->m_arrIdVars, (std::vector<UINT> { 0, 3 }));
     EXPECT_EQ(pAgain->m_arrDateTimeVars, (std::array<int, 4> { 4, 5, 6, 7 }));
     EXPECT_EQ(pAgain->m_nInterviewerVar, 8);
+}
+
+TEST_F(VekDocTest, DictionaryOfAnEarlierSaveReopensAsEntriesAndSavesAsItWas)
+{
+    // Written by hand: an entry whose name is a 1252 string (0xC4 = "Ä") and
+    // which lacks the optional translated number, a gap at 1 and 2, and an
+    // entry with sub-variables.
+    fx::Fields age;
+    age.Old("\xC4GE").S("Q1").U(0).U(0).U(4).U(0).I(0x1001).I(-1).U(0).U(2);
+    fx::Fields sex;
+    sex.S("SEX").S("Q2").U(1).U(3).U(4).U(0).I(0x1001).I(-1).S("Q2a").U(2).U(4).U(5).U(7);
+    const QByteArray dict = PackedDictOf({ { 0, age.Data() }, { 3, sex.Data() } });
+    FixtureSpec spec;
+    spec.designerTrailer = [&dict](CBlock& b) {
+        b.PutDword(6);
+        b.PutInt(0x01000000);
+        b.PutDword(0);
+        b.PutUint(2);
+        b.PutBytes(dict.constData(), static_cast<DWORD>(dict.size()));
+        b.PutUint(1);
+        b.PutDword(kEnglishUS);
+        b.PutUint(0);
+        Font("Tahoma", 20).PackProps(&b);
+        Font("Tahoma", 20).PackProps(&b);
+        b.PutUint(0);
+    };
+    const QByteArray bytes = WriteSpecFile(spec);
+    auto pDoc = OpenBytes(bytes);
+    CVarDict& rDict = pDoc->GetDictionary();
+    ASSERT_EQ(rDict.GetSize(), 4u);
+    EXPECT_EQ(rDict.GetVar(1), nullptr);
+    ASSERT_NE(rDict.GetVar(0), nullptr);
+    EXPECT_EQ(rDict.GetVar(0)->m_strName, QString::fromUtf8("\xC3\x84GE"));
+    EXPECT_EQ(rDict[QStringLiteral("SEX")], rDict.GetVar(3));
+    EXPECT_EQ(rDict.GetVar(3)->m_arrSubs, (std::vector<UINT> { 4, 5 }));
+    EXPECT_EQ(rDict.GetVar(3)->m_nQNum, 7u);
+
+    // Saved unchanged: the dictionary goes back as the file held it.
+    ASSERT_TRUE(pDoc->OnSaveDocument(pDoc->GetPathName()));
+    const QByteArray trailer = DesignerTrailer(FileBytes(*pDoc));
+    const QByteArray original = DesignerTrailer(bytes);
+    EXPECT_EQ(vektest::Dump(trailer), vektest::Dump(original));
+
+    // A changed entry is written as this build writes it; the other keeps its bytes.
+    rDict.GetVar(3)->m_nWidth = 1;
+    fx::Fields changed;
+    changed.S("SEX").S("Q2").U(1).U(3).U(1).U(0).I(0x1001).I(-1).S("Q2a").U(2).U(4).U(5).U(7);
+    EXPECT_EQ(vektest::Dump(PackedDict(rDict)),
+        vektest::Dump(PackedDictOf({ { 0, age.Data() }, { 3, changed.Data() } })));
 }
 
 TEST_F(VekDocTest, ValidationForOneLanguageIsKeptThroughSave)
@@ -1235,39 +1319,44 @@ TEST(VekDocProgressTest, CancelInTheDialogStopsTheJob)
     EXPECT_EQ(display.m_log.back(), QStringLiteral("close dialog"));
 }
 
-// ---- the dictionary carrier ----
+// ---- the dictionary of the trailer ----
 
-TEST(OpaqueDictTest, VersionOneEntriesGainTheQuestionNumberIntegerAtVersionTwo)
+TEST(VekDocDictionaryTest, VersionOneEntriesGainTheQuestionNumberIntegerAtVersionTwo)
 {
+    const QByteArray v1 = DictEntry("A", 1);
+    const QByteArray packed1 = PackedDictOf({ { 0, v1 }, { 3, v1 } });
     CBlock stored(GROW_RECORD);
     stored.SetStoring(true);
-    stored.PutUint(4);
-    stored.PutUint(0);
-    const QByteArray v1 = DictEntry("A", 1);
-    stored.PutBytes(v1.constData(), static_cast<DWORD>(v1.size()));
-    stored.PutUint(3);
-    stored.PutBytes(v1.constData(), static_cast<DWORD>(v1.size()));
+    stored.PutBytes(packed1.constData(), static_cast<DWORD>(packed1.size()));
     stored.PutUint(77); // the next trailer field must stay unread
     stored.SetPosition(0);
 
-    COpaqueDict dict;
+    CVarDict dict;
     dict.SetVersion(1);
     ASSERT_TRUE(dict.ParseDict(&stored));
-    EXPECT_EQ(dict.GetEntryCount(), 2u);
+    EXPECT_NE(dict.GetVar(0), nullptr);
+    EXPECT_NE(dict.GetVar(3), nullptr);
     UINT nNext = 0;
     EXPECT_TRUE(stored.GetUint(nNext));
     EXPECT_EQ(nNext, 77u);
 
     dict.SetVersion(2);
-    CBlock packed(GROW_RECORD);
-    dict.PackDict(&packed);
-    packed.SetPosition(0);
-    COpaqueDict again;
-    again.SetVersion(2);
-    ASSERT_TRUE(again.ParseDict(&packed));
-    // The question number integer is written as 0.
-    EXPECT_EQ(again.GetEntry(3), DictEntry("A", 1) + Hex("04B2 0400 00000000"));
-    EXPECT_EQ(again.GetSize(), 4u);
+    // Written at the later version, each entry gains the empty translated
+    // number and the question number integer 0.
+    const QByteArray v2
+        = v1.left(v1.size() - 16) + Hex("08B2 0000") + v1.right(16) + Hex("04B2 0400 00000000");
+    EXPECT_EQ(PackedDict(dict), PackedDictOf({ { 0, v2 }, { 3, v2 } }));
+    EXPECT_EQ(dict.GetSize(), 4u);
+    // Read back at that version, it is written as it was read.
+    CBlock again(GROW_RECORD);
+    const QByteArray packed2 = PackedDict(dict);
+    again.SetStoring(true);
+    again.PutBytes(packed2.constData(), static_cast<DWORD>(packed2.size()));
+    again.SetPosition(0);
+    CVarDict dict2;
+    dict2.SetVersion(2);
+    ASSERT_TRUE(dict2.ParseDict(&again));
+    EXPECT_EQ(PackedDict(dict2), packed2);
 }
 
 } // namespace

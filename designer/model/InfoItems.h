@@ -1,0 +1,43 @@
+// CInfoItems, the record of an information element.
+#pragma once
+
+#include "designer/model/ElementItems.h"
+
+#include <QString>
+
+#include <vector>
+
+// Information screen:
+//   int addressed to (0 interviewer, 1 respondent)
+//   string audio file, UINT audio version, int audio interruptible
+//   languages; per language: information text, UINT text version
+//   applicability, notes
+//   v > 6: image
+//   v > 9: int reserved, string item ID
+class CInfoItems : public CElementItems
+{
+public:
+    static constexpr WORD CURRENT_VERSION = 10;
+
+    CInfoItems();
+    void Initialize() override;
+    bool MoveData(CBlock* pBlock) override;
+    // Selects the language; one not in the list gets an empty text of version 0.
+    void Process(DWORD dwLCID) override;
+    // "To whom", "Audio", "Language(s)", "Information text", "Applicability",
+    // "Notes", "Image", "Item ID".
+    QString Changes(const CElementItems* pBefore) const override;
+
+    int m_iToWhom = 0;
+    QString m_strAudio;
+    UINT m_nAudioVersion = 0;
+    int m_iAudioInterrupt = 0;
+    CArrLCIDs m_arrLCIDs;
+    std::vector<QString> m_arrTexts; // per language, rich text
+    std::vector<UINT> m_arrTextVersions; // per language
+    CApplItems m_appl;
+    CMemoItems m_memo;
+    CImageItems m_image;
+    int m_iReserved = 0;
+    QString m_strItemID;
+};
