@@ -1,8 +1,13 @@
-// Fuzz target: the element records (skip, marker, comment, automatic variable) and the
-// variable dictionary reading arbitrary block content; what was read is written,
-// read back and written again to the same bytes.
+// Fuzz target: the element records (skip, marker, comment, automatic variable, edit
+// check, section, format, table, report) and the variable dictionary reading arbitrary
+// block content; what was read is written, read back and written again to the same bytes.
 #include "common/Block.h"
+#include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
+#include "designer/model/FormatItems.h"
+#include "designer/model/ReportItems.h"
+#include "designer/model/SectItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/model/VarDict.h"
 #include "platform/Prompt.h"
 
@@ -47,17 +52,38 @@ QByteArray Bytes(const CBlock& block)
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
+// Low four bits (modulo 9) the kind; bit 5 an element inside a table.
 std::unique_ptr<CBlockItems> NewRecord(std::uint8_t selector)
 {
-    switch (selector % 4) {
+    const bool bInTable = (selector & 0x20) != 0;
+    switch ((selector & 0x0F) % 9) {
     case 0:
         return std::make_unique<CSkipItems>();
     case 1:
         return std::make_unique<CMarkerItems>();
     case 2:
         return std::make_unique<CCommItems>();
-    default:
+    case 3:
         return std::make_unique<CAutoItems>();
+    case 4:
+        return std::make_unique<CEditItems>();
+    case 5: {
+        auto p = std::make_unique<CSectItems>();
+        p->m_bInTable = bInTable;
+        return p;
+    }
+    case 6:
+        return std::make_unique<CFormatItems>();
+    case 7: {
+        auto p = std::make_unique<CTableItems>();
+        p->m_bInTable = bInTable;
+        return p;
+    }
+    default: {
+        auto p = std::make_unique<CReportItems>();
+        p->m_bInTable = bInTable;
+        return p;
+    }
     }
 }
 
@@ -118,7 +144,8 @@ void CheckDict(std::uint8_t selector, const std::uint8_t* data, std::size_t size
 } // namespace
 
 // The first byte chooses what reads the rest: bit 7 the dictionary (bit 0 its
-// version), else an element record (low two bits; bit 4 adds a language).
+// version), else an element record (low four bits modulo 9; bit 4 adds a
+// language, bit 5 places it inside a table).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > (1u << 20))
