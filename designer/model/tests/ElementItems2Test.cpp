@@ -474,6 +474,8 @@ TEST_F(ElementItems2Test, ProcessAddsTheLanguageToEveryPerLanguageArray)
     ASSERT_TRUE(Parse(table, Rec(ItemKindTable, 9, TableBody())));
     COptsItems opts;
     opts.Process(0x0407);
+    ASSERT_NE(opts.m_arrLang.back().paperFonts.GetAt(0), nullptr);
+    opts.m_arrLang.back().paperFonts.GetAt(0)->m_strName = QStringLiteral("Verdana");
     CReportItems report;
     report.SetDefaults(&opts);
     report.Initialize();
@@ -499,12 +501,14 @@ TEST_F(ElementItems2Test, ProcessAddsTheLanguageToEveryPerLanguageArray)
     EXPECT_EQ(sect.m_arrPrefixes, Texts({ "A-en", "A-fr", "" }));
     for (const CTableItem& item : table.m_arrItems)
         EXPECT_EQ(item.m_arrLang.size(), 3u);
-    // A new report language has every style in the language's font.
+    // A new report language has every style in the language's paper font; a
+    // language the options lack gets the built-in one.
     ASSERT_EQ(report.m_arrLang.size(), 2u);
-    EXPECT_EQ(report.m_arrLang[1].fonts.GetSize(), CReportItems::STYLE_COUNT);
-    EXPECT_EQ(report.m_arrLang[1].fonts.GetAt(6)->m_nFontNumber, 6u);
-    EXPECT_EQ(
-        report.m_arrLang[1].fonts.GetAt(0)->m_strName, opts.m_arrLang.back().paperFonts.GetAt(0)->m_strName);
+    const CRichFontTable& german = report.m_arrLang[1].fonts;
+    ASSERT_EQ(german.GetSize(), CReportItems::STYLE_COUNT);
+    EXPECT_EQ(german.GetAt(6)->m_nFontNumber, 6u);
+    EXPECT_EQ(german.GetAt(6)->m_strName, QStringLiteral("Verdana"));
+    EXPECT_EQ(report.m_arrLang[0].fonts.GetAt(0)->m_strName, QStringLiteral("Tahoma"));
 }
 
 TEST_F(ElementItems2Test, ArraysOutOfStepWithTheLanguagesAreNotWritten)
