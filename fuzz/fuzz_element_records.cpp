@@ -1,10 +1,16 @@
-// Fuzz target: the element records (skip, marker, comment, automatic variable, data,
-// information) and the variable dictionary reading arbitrary block content; what was
-// read is written, read back and written again to the same bytes.
+// Fuzz target: the element records (skip, marker, comment, automatic variable, edit
+// check, section, format, table, report, data, information) and the variable
+// dictionary reading arbitrary block content; what was read is written, read back
+// and written again to the same bytes.
 #include "common/Block.h"
 #include "designer/model/DataItems.h"
+#include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
+#include "designer/model/FormatItems.h"
 #include "designer/model/InfoItems.h"
+#include "designer/model/ReportItems.h"
+#include "designer/model/SectItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/model/VarDict.h"
 #include "platform/Prompt.h"
 
@@ -49,11 +55,11 @@ QByteArray Bytes(const CBlock& block)
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
-// Kinds 6 and 7 are the data and information records of an element inside a table.
+// Low four bits (modulo 11) the kind; bit 5 an element inside a table.
 std::unique_ptr<CElementItems> NewRecord(std::uint8_t selector)
 {
     std::unique_ptr<CElementItems> pItems;
-    switch (selector & 0x07) {
+    switch ((selector & 0x0F) % 11) {
     case 0:
         pItems = std::make_unique<CSkipItems>();
         break;
@@ -67,14 +73,28 @@ std::unique_ptr<CElementItems> NewRecord(std::uint8_t selector)
         pItems = std::make_unique<CAutoItems>();
         break;
     case 4:
+        pItems = std::make_unique<CEditItems>();
+        break;
+    case 5:
+        pItems = std::make_unique<CSectItems>();
+        break;
     case 6:
+        pItems = std::make_unique<CFormatItems>();
+        break;
+    case 7:
+        pItems = std::make_unique<CTableItems>();
+        break;
+    case 8:
+        pItems = std::make_unique<CReportItems>();
+        break;
+    case 9:
         pItems = std::make_unique<CDataItems>();
         break;
     default:
         pItems = std::make_unique<CInfoItems>();
         break;
     }
-    pItems->SetInTable((selector & 0x06) == 0x06);
+    pItems->SetInTable((selector & 0x20) != 0);
     return pItems;
 }
 
@@ -145,7 +165,8 @@ void CheckDict(std::uint8_t selector, const std::uint8_t* data, std::size_t size
 } // namespace
 
 // The first byte chooses what reads the rest: bit 7 the dictionary (bit 0 its
-// version), else an element record (low three bits; bit 4 adds a language).
+// version), else an element record (low four bits modulo 11; bit 4 adds a
+// language, bit 5 places it inside a table).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > (1u << 20))

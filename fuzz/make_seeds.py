@@ -100,9 +100,10 @@ def block_doc_seeds():
 
 
 def element_records_seeds():
-    # First byte: 0 skip, 1 marker, 2 comment, 3 automatic variable, 4 data,
-    # 5 information, 6 and 7 data and information inside a table (0x10 adds a
-    # language); 0x80 | version the variable dictionary.
+    # First byte: low four bits modulo 11 the kind: 0 skip, 1 marker, 2 comment,
+    # 3 automatic variable, 4 edit check, 5 section, 6 format, 7 table, 8 report,
+    # 9 data, 10 information (0x10 adds a language, 0x20 places the element inside
+    # a table); 0x80 | version the variable dictionary.
     empty = expr("", [], [], [], [], [])
     write("fuzz_element_records", "skip",
           b"\x00" + dword(3 << 16 | 2) + int32(1) + uint(1) + string("") + int32(0) + int32(0) + int32(1)
@@ -116,7 +117,7 @@ def element_records_seeds():
           + string("") + empty + uint(2) + dword(0x0409) + dword(0x040C) + string("Hello") + string("Bonjour")
           + int32(0) + string("memo"))
 
-    def appl(version):
+    def appl_v(version):
         out = b"".join(int32(1) for _ in range(8)) + int32(-1) + string("")
         return out + (int32(0) if version > 5 else b"") + (int32(1) if version > 8 else b"")
     data_fields = (int32(-1) + uint(0) + string("a") + int32(0) + string("AGE") + string("Age of &TXT") + int32(9)
@@ -126,16 +127,50 @@ def element_records_seeds():
                    + uint(2) + dword(0x0409) + dword(0x040C)
                    + string("How old?") + uint(1) + string("probe") + string("Quel age?") + uint(1) + string(""))
     write("fuzz_element_records", "data",
-          b"\x04" + dword(1 << 16 | 12) + data_fields + appl(12) + string("notes") + uint(4) + int32(0))
+          b"\x09" + dword(1 << 16 | 12) + data_fields + appl_v(12) + string("notes") + uint(4) + int32(0))
     write("fuzz_element_records", "data_v5_table",
-          b"\x16" + dword(1 << 16 | 5) + data_fields + appl(5) + string("") + uint(1))
+          b"\x39" + dword(1 << 16 | 5) + data_fields + appl_v(5) + string("") + uint(1))
     write("fuzz_element_records", "info",
-          b"\x05" + dword(2 << 16 | 10) + int32(1) + string("a.wav") + uint(2) + int32(1) + uint(2) + dword(0x0409)
-          + dword(0x040C) + string("Welcome") + uint(1) + string("Bienvenue") + uint(1) + appl(10) + string("n")
+          b"\x0A" + dword(2 << 16 | 10) + int32(1) + string("a.wav") + uint(2) + int32(1) + uint(2) + dword(0x0409)
+          + dword(0x040C) + string("Welcome") + uint(1) + string("Bienvenue") + uint(1) + appl_v(10) + string("n")
           + int32(1) + int32(0) + string("logo.bmp") + int32(0) + string("Intro"))
     write("fuzz_element_records", "info_v6_table",
-          b"\x17" + dword(2 << 16 | 6) + int32(0) + string("") + uint(0) + int32(0) + uint(1) + dword(0x0409)
-          + string("Hi") + uint(0) + appl(6) + string(""))
+          b"\x3A" + dword(2 << 16 | 6) + int32(0) + string("") + uint(0) + int32(0) + uint(1) + dword(0x0409)
+          + string("Hi") + uint(0) + appl_v(6) + string(""))
+    langs = uint(2) + dword(0x0409) + dword(0x040C)
+    appl = b"".join(int32(1) for _ in range(8)) + int32(-1) + string("") + int32(1) + int32(1)
+    write("fuzz_element_records", "edit",
+          b"\x04" + dword(4 << 16 | 5) + int32(1) + uint(1) + string("") + string("a.wav") + uint(1) + int32(0)
+          + int32(0) + empty + langs + string("m1") + string("m2") + uint(1) + uint(2) + int32(0)
+          + string("AGE") + int32(0) + b"".join(string(t) for t in "abcdef") + string("u1") + string("u2")
+          + string("notes") + int32(0) + string("EC-1") + uint(1) + string("AGE"))
+    write("fuzz_element_records", "edit_v1",
+          b"\x14" + dword(4 << 16 | 1) + int32(1) + uint(1) + string("") + int32(0) + empty + langs
+          + string("m1") + string("m2") + string("notes"))
+    write("fuzz_element_records", "section",
+          b"\x25" + dword(6 << 16 | 10) + int32(1) + string("A") + int32(0) + uint(1) + int32(1) + langs
+          + string("h1") + string("h2") + appl + string("notes") + string("p1") + string("p2") + int32(0)
+          + string("S-1"))
+    colors = b"".join(uint(i) + dword(0) + dword(0xFFFFFF) for i in range(11))
+    write("fuzz_element_records", "format",
+          b"\x06" + dword(7 << 16 | 2) + int32(1) + int32(0) + uint(1) + int32(0) + uint(1) + string("")
+          + int32(0) + int32(1) + int32(1) + int32(600) + int32(120) + colors + int32(0) + uint(0) + string("n"))
+    write("fuzz_element_records", "format_v1",
+          b"\x06" + dword(7 << 16 | 1) + int32(1) + int32(0) + uint(1) + int32(0) + uint(1) + string("old"))
+    write("fuzz_element_records", "table",
+          b"\x17" + dword(8 << 16 | 9) + uint(2) + word(1) + uint(1) + langs + int32(0) + char8("A")
+          + string("t") + string("a") + string("l") + string("t2") + string("a2") + string("l2") + appl
+          + string("notes"))
+    font = word(1) + uint(0) + uint(0) + uint(0) + long32(20) + string("fswiss") + string("Arial")
+    texts = b"".join(string(t) for t in ("p", "d", "h", "f", "c")) + uint(0) + uint(1)
+    write("fuzz_element_records", "report",
+          b"\x08" + dword(11 << 16 | 9) + int32(1) + int32(0) + langs + texts + texts + appl + string("n")
+          + int32(1) + font + int32(1) + font)
+    old_fonts = b"".join(string("F" + c) + byte(0) + long32(10) + (word(0) if c in "EF" else b"")
+                         for c in "ABCDGEF")
+    write("fuzz_element_records", "report_v6",
+          b"\x18" + dword(11 << 16 | 6) + int32(0) + int32(1) + old_fonts + langs + texts + texts
+          + appl[:-len(int32(1))] + string("n"))
 
     def entry(name, index, subs, version):
         out = (string(name) + string("Q" + name) + uint(3) + uint(index) + uint(4) + uint(0) + int32(0x1001)

@@ -2,7 +2,7 @@
 #include "interview/engine/ZicReportItems.h"
 
 #include "common/Block.h"
-#include "interview/engine/ReportOldFonts.h"
+#include "common/ReportOldFonts.h"
 #include "interview/engine/ZicDoc.h"
 
 CZicReportItems::CZicReportItems()

@@ -1,7 +1,7 @@
 // Tests of the information, skip, edit, format, automatic and report records and of the item factory.
 #include "interview/engine/ZicItems.h"
 #include "ZicFixtures.h"
-#include "interview/engine/ReportOldFonts.h"
+#include "common/ReportOldFonts.h"
 #include "interview/engine/ZicAutoItems.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicDoc.h"

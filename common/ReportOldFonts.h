@@ -1,4 +1,4 @@
-// CReportOldFonts, the font list of a version 1 report record, and its conversion into a font table.
+// CReportOldFonts, the font list of old report records, and its conversion into a font table.
 #pragma once
 
 #include "platform/Types.h"
@@ -10,8 +10,9 @@
 class CBlock;
 class CRichFontTable;
 
-// The seven fonts A-G of an old report record: 0 header, 1 footer, 2 body,
-// 3 question texts, 4 values, 5 notes, 6 probe texts.
+// The seven fonts A-G of an old report record (a control file's report of
+// version 1, a specification's report element below version 7): 0 header,
+// 1 footer, 2 body, 3 question texts, 4 values, 5 notes, 6 probe texts.
 //
 // Stored form, per font one value field each: CString face name, BYTE style
 // (bit 0 bold, bit 1 italic), LONG size in points, and for E and F a WORD. The

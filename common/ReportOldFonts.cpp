@@ -1,5 +1,5 @@
 // CReportOldFonts: the old report font list and its conversion into an RTF font table.
-#include "interview/engine/ReportOldFonts.h"
+#include "common/ReportOldFonts.h"
 
 #include "common/Block.h"
 #include "common/RichFontInfo.h"
