@@ -1,10 +1,14 @@
-// Fuzz target: CExpr::MoveData reading arbitrary block content, and what it read
-// written and read back; the same bytes as typed text through the expression
-// checker, whose accepted token streams the evaluator must walk to their end.
+// Fuzz target: CExpr::MoveData reading arbitrary block content, what it read
+// written and read back and printed in words without reading past its tokens;
+// the same bytes as typed text through the expression checker, whose accepted
+// token streams the evaluator must walk and the printer print to their end.
 #include "common/Block.h"
 #include "common/Expr.h"
 #include "common/VekEval.h"
 #include "designer/model/Parser.h"
+#include "designer/model/TransItems.h"
+#include "designer/model/TreeExpr.h"
+#include "designer/model/VarDict.h"
 
 #include <QString>
 
@@ -23,6 +27,49 @@ void Require(bool bHolds)
         std::abort();
 }
 
+// English texts and a dictionary holding an asked variable A and an automatic
+// variable B, so that both ways of printing a variable are reached.
+struct PrintContext
+{
+    PrintContext()
+    {
+        trans.Process(0x0409);
+        for (const auto& [name, type] : { std::pair { "A", 0x1 }, std::pair { "B", 0x1002 } }) {
+            auto* pVar = new CVarItems;
+            pVar->m_strName = QString::fromLatin1(name);
+            pVar->m_strQNumTrans = QStringLiteral("Q") + pVar->m_strName;
+            pVar->m_iType = type;
+            dict.Add(pVar);
+        }
+    }
+    CTransItems trans;
+    CVarDict dict;
+};
+
+const PrintContext& Context()
+{
+    static const PrintContext context;
+    return context;
+}
+
+// Prints the tree at token 0 and returns where reading ended, which may never
+// lie past the array. The arrays are sized exactly, so that the sanitizer sees a
+// read past any of them.
+UINT PrintTokens(const CExpr& expr, QString* pText)
+{
+    CExpr exact = expr;
+    exact.m_Tokens.squeeze();
+    exact.m_VarNames.squeeze();
+    exact.m_StrConsts.squeeze();
+    exact.m_NumConsts.squeeze();
+    exact.m_ElemNums.squeeze();
+    UINT nEnd = 0;
+    const CTreeExpr root(&exact, &nEnd);
+    Require(nEnd <= static_cast<UINT>(exact.m_Tokens.size()));
+    *pText = root.InFix(0, &Context().trans, &Context().dict);
+    return nEnd;
+}
+
 bool SameDwords(const QList<DWORD>& a, const QList<DWORD>& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -36,7 +83,9 @@ void CheckText(const std::uint8_t* data, std::size_t size)
     for (int nMode = 0; nMode < 3; ++nMode) {
         CExpr expr;
         CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
-        const bool bOk = nMode == 0 ? parser.ParseLogical(text) : nMode == 1 ? parser.ParseMath(text) : parser.ParseString(text);
+        const bool bOk = nMode == 0 ? parser.ParseLogical(text)
+            : nMode == 1            ? parser.ParseMath(text)
+                                    : parser.ParseString(text);
         if (!bOk) {
             const UINT nCode = parser.GetErrorCode();
             Require(nCode == 0 || (nCode > 400 && nCode <= 425));
@@ -61,8 +110,11 @@ void CheckText(const std::uint8_t* data, std::size_t size)
             std::abort();
         }
         Require(eval.GetPosition() == expr.m_Tokens.size());
+        QString strWords;
+        Require(PrintTokens(expr, &strWords) == static_cast<UINT>(expr.m_Tokens.size()));
         if (bPrint)
-            std::fprintf(stderr, "accepted (%c): %s\n", "CMS"[nMode], text.toUtf8().constData());
+            std::fprintf(stderr, "accepted (%c): %s\n    printed: %s\n", "CMS"[nMode],
+                text.toUtf8().constData(), strWords.toUtf8().constData());
     }
 }
 
@@ -91,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Require(block.GetPosition() <= block.GetDataLength());
+
+    QString strWords;
+    PrintTokens(expr, &strWords);
 
     expr.TableCat(1);
 

@@ -67,10 +67,14 @@ def expr_seeds():
     write("fuzz_expr", "table_cat",
           expr("top(Q1A) > 2", [0x100020A0, 0x04010002, 0x02200000, 0x01000002, 0x80000000], ["Q1A"], [], [], [4]))
     write("fuzz_expr", "empty", expr("", [], [], [], [], []))
+    # 300 nested NOTs over A = 1: deeper than the printer and the evaluator go.
+    write("fuzz_expr", "deep_tokens",
+          expr("A = 1", [0x40001003] * 300 + [0x10002020, 0x02000000, 0x01000001], ["A"], [], [], [0]))
     # Typed expressions for the checker.
     write("fuzz_expr", "text_condition", b"(A + 1) * 2 > 3 and not B = {1, 'b'} or S = .DK")
     write("fuzz_expr", "text_calculation", b"if(A > 1, 2, 3) + collapse(A, B, 12.50) - dateymd(2020, 1, 2) / -C")
     write("fuzz_expr", "text_string", b"if(A > 1, substring(S, 1, 2), concat(T, 'x'))")
+    write("fuzz_expr", "text_functions", b"dbcount('db', 'tab', 'c') + age(A, B) > 2 and B ^= .SK1 or A - (B - 0.05) = .")
 
 
 def block_doc(doc_type=0x60CF4134):
