@@ -13,6 +13,8 @@
 #include <vector>
 
 class COptsItems;
+class CTransItems;
+class CVekVar;
 
 // The row type of a specification's element; the record kind of its lead word.
 enum ItemKind : WORD {
@@ -168,6 +170,11 @@ public:
     bool MoveData(CBlock* pBlock) override;
     // Selects the language; one not in the list is added with an empty string.
     void Process(DWORD dwLCID) override;
+    // Fills the built variable: the label "Calculated Variable", the variable
+    // label, the automatic flag with the kind's value type, the kind as
+    // response code, the flag of a variable of an automatic element, and the
+    // no-export flag.
+    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const;
 
     QString m_strVarName;
     int m_iVarIndex = -1;

@@ -547,8 +547,9 @@ bool CRespItems::ValidateTest() const
 
 void CRespItems::SaveTest(UINT nType, LONG lSpecified)
 {
-    (void)lSpecified;
     m_nTestType = nType;
+    if (nType == GetSpecifyTestType())
+        SetSpecified(lSpecified);
 }
 
 bool CRespItems::CorrectTest()

@@ -201,10 +201,10 @@ public:
     // True when the stored test type is valid and the specified value fits
     // the response's settings.
     bool ValidateTest() const;
-    // Stores the test type; for "Specify" also the specified value (records
-    // whose specified value is one number), for another type the value that
-    // type stands for.
-    virtual void SaveTest(UINT nType, LONG lSpecified);
+    // Stores the test type and, for "Specify", the specified value (records
+    // whose specified value is one number; the others take theirs in their
+    // members). Another type keeps the specified value for a later "Specify".
+    void SaveTest(UINT nType, LONG lSpecified);
     // Brings stored test settings that no longer fit back to a valid state (an
     // invalid type becomes the first type, a specified value that does not fit
     // becomes the first type's value). True when something changed.
@@ -234,6 +234,8 @@ protected:
     virtual bool MoveTest(CBlock* pBlock) = 0;
     // True when the specified test value fits the response's settings.
     virtual bool SpecifiedFits() const { return true; }
+    // Stores a specified value of one number; nothing for other records.
+    virtual void SetSpecified(LONG lValue) { (void)lValue; }
     // Work after a read: derived settings, suffixes, digit counts.
     virtual void AfterRead() { }
 
@@ -374,6 +376,7 @@ protected:
     UINT GetFirstSpecialTestType() const override { return 4; }
     const char* TestLabel(UINT nType) const override;
     bool MoveTest(CBlock* pBlock) override;
+    void SetSpecified(LONG lValue) override { m_lTestValue = lValue; }
     bool SpecifiedFits() const override;
 };
 
@@ -422,6 +425,7 @@ protected:
     UINT GetFirstSpecialTestType() const override { return 3; }
     const char* TestLabel(UINT nType) const override;
     bool MoveTest(CBlock* pBlock) override;
+    void SetSpecified(LONG lValue) override { m_dwTestValue = static_cast<DWORD>(lValue); }
     bool SpecifiedFits() const override;
     void AfterRead() override;
 };
@@ -554,6 +558,7 @@ protected:
     UINT GetFirstSpecialTestType() const override { return 3; }
     const char* TestLabel(UINT nType) const override;
     bool MoveTest(CBlock* pBlock) override;
+    void SetSpecified(LONG lValue) override { m_lTestValue = lValue; }
     bool SpecifiedFits() const override;
 };
 
@@ -600,6 +605,7 @@ protected:
     UINT GetFirstSpecialTestType() const override { return 4; }
     const char* TestLabel(UINT nType) const override;
     bool MoveTest(CBlock* pBlock) override;
+    void SetSpecified(LONG lValue) override { m_lTestValue = lValue; }
     bool SpecifiedFits() const override;
 
 private:
@@ -661,6 +667,7 @@ protected:
     UINT GetFirstSpecialTestType() const override { return 4; }
     const char* TestLabel(UINT nType) const override;
     bool MoveTest(CBlock* pBlock) override;
+    void SetSpecified(LONG lValue) override { m_lTestValue = lValue; }
     bool SpecifiedFits() const override;
 };
 
@@ -734,6 +741,7 @@ protected:
     UINT GetFirstSpecialTestType() const override { return 1; }
     const char* TestLabel(UINT nType) const override;
     bool MoveTest(CBlock* pBlock) override;
+    void SetSpecified(LONG lValue) override { m_lTestValue = lValue; }
 };
 
 // Ranking (version 1): specials (int, UINT) x3; UINT item count n; int enforce
@@ -776,5 +784,6 @@ protected:
     UINT GetFirstSpecialTestType() const override { return 3; }
     const char* TestLabel(UINT nType) const override;
     bool MoveTest(CBlock* pBlock) override;
+    void SetSpecified(LONG lValue) override { m_lTestValue = lValue; }
     void AfterRead() override;
 };
