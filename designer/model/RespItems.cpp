@@ -556,14 +556,15 @@ bool CRespItems::CorrectTest()
 {
     if (ValidateTest())
         return false;
-    if (!IsTypeValid(m_nTestType, false)) {
-        m_nTestType = 0;
-        if (m_nTestType != GetSpecifyTestType() || SpecifiedFits())
+    // "Specify" with a value that no longer fits takes the first other type's
+    // value; anything else left invalid becomes the first type, which every
+    // record accepts.
+    if (IsTypeValid(m_nTestType, false) && m_nTestType == GetSpecifyTestType()) {
+        SetSpecified(CalcTestValue(GetSpecifyTestType() == 0 ? 1 : 0));
+        if (ValidateTest())
             return true;
     }
-    // "Specify" with a value that no longer fits takes the first type's value.
-    const UINT nFirstOther = GetSpecifyTestType() == 0 ? 1 : 0;
-    SaveTest(GetSpecifyTestType(), CalcTestValue(nFirstOther));
+    m_nTestType = 0;
     return true;
 }
 

@@ -205,9 +205,10 @@ public:
     // whose specified value is one number; the others take theirs in their
     // members). Another type keeps the specified value for a later "Specify".
     void SaveTest(UINT nType, LONG lSpecified);
-    // Brings stored test settings that no longer fit back to a valid state (an
-    // invalid type becomes the first type, a specified value that does not fit
-    // becomes the first type's value). True when something changed.
+    // Brings stored test settings that no longer fit back to a valid state: a
+    // specified value that does not fit becomes the first other type's value,
+    // and a type still invalid becomes the first type. True when something
+    // changed.
     bool CorrectTest();
     // The value a test type stands for (a special type: its code).
     virtual LONG CalcTestValue(UINT nType) const;

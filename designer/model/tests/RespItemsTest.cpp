@@ -888,6 +888,25 @@ TEST(RespItemsTest, CalcTestValueGivesTheRangesMinimumMidpointAndMaximum)
     EXPECT_EQ(items.m_lTestValue, 4);
 }
 
+TEST(RespItemsTest, ASpecifiedCodeNoLongerInTheListIsCorrected)
+{
+    CRespPickOneItems items;
+    items.m_arrCodes.resize(2);
+    items.m_arrCodes[0].m_iCode = 4;
+    items.m_arrCodes[1].m_iCode = 2;
+    items.SaveTest(3, 4);
+    EXPECT_TRUE(items.ValidateTest());
+    items.m_arrCodes[0].m_iCode = 5;
+    EXPECT_TRUE(items.CorrectTest());
+    EXPECT_EQ(items.m_nTestType, 3u);
+    EXPECT_EQ(items.m_lTestValue, 2); // the smallest code
+    // With no codes left nothing can be specified: the first type it is.
+    items.ClearList();
+    EXPECT_TRUE(items.CorrectTest());
+    EXPECT_EQ(items.m_nTestType, 0u);
+    EXPECT_TRUE(items.ValidateTest());
+}
+
 // ---- comparisons ----
 
 TEST(RespItemsTest, ChangesToTheSetAndToTheTestAreToldApart)
