@@ -30,8 +30,8 @@ bool CCardItems::MoveData(CBlock* pBlock)
         return true;
     }
     UINT nCount = static_cast<UINT>(HoldsCheckItems() ? m_arrChecks.size() : m_arrCodes.size());
-    if (!(b.MoveString(m_strName) && b.MoveString(m_strDescription) && b.MoveInt(m_iKind) && b.MoveInt(m_iPhysical)
-            && b.MoveUint(nCount) && m_arrLCIDs.Move(pBlock)))
+    if (!(b.MoveString(m_strName) && b.MoveString(m_strDescription) && b.MoveInt(m_iKind)
+            && b.MoveInt(m_iPhysical) && b.MoveUint(nCount) && m_arrLCIDs.Move(pBlock)))
         return false;
     const int nLanguages = m_arrLCIDs.GetSize();
     bool bOk = true;

@@ -242,7 +242,8 @@ constexpr LONG kDateHigh = 0x7FFFFFF8;
 
 } // namespace
 
-void CAutoItems::SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
+void CAutoItems::SetVarMgmt(
+    CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
 {
     (void)pOpts;
     (void)pTrans;

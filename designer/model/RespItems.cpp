@@ -75,7 +75,8 @@ bool MoveIntAsLong(CBlock* pBlock, LONG& v)
 // The code field of a special code as each record stores it.
 enum class CodeTag { None, Uint, Int, Long };
 
-bool MoveSpecials(CBlock* pBlock, std::array<CSpecialCode, SPECIAL_COUNT>& specials, CodeTag tag, bool bBranch)
+bool MoveSpecials(
+    CBlock* pBlock, std::array<CSpecialCode, SPECIAL_COUNT>& specials, CodeTag tag, bool bBranch)
 {
     for (CSpecialCode& s : specials) {
         if (!pBlock->MoveInt(s.iAllowed))
@@ -230,7 +231,8 @@ int AddCode(CVekVar* pVar, LONG lCode, const QString& strLabel)
 }
 
 // Each allowed special code, with its standard text, after the value codes.
-void AddSpecials(CVekVar* pVar, const std::array<CSpecialCode, SPECIAL_COUNT>& specials, const CTransItems* pTrans)
+void AddSpecials(
+    CVekVar* pVar, const std::array<CSpecialCode, SPECIAL_COUNT>& specials, const CTransItems* pTrans)
 {
     int* const indexes[SPECIAL_COUNT] = { &pVar->m_indexDK, &pVar->m_indexRef, &pVar->m_indexNA };
     for (int i = 0; i < SPECIAL_COUNT; ++i) {
@@ -349,8 +351,8 @@ bool CCodeItem::Move(CBlock* pBlock, int nLanguages)
     for (size_t i = 0; i < n; ++i) {
         Lang lang = i < m_arrLang.size() ? m_arrLang[i] : Lang();
         // The audio name is one per item but written with every language.
-        if (!(b.MoveString(lang.strButton) && b.MoveString(lang.strDescription) && b.MoveString(lang.strButtonFile)
-                && b.MoveString(m_strAudio)))
+        if (!(b.MoveString(lang.strButton) && b.MoveString(lang.strDescription)
+                && b.MoveString(lang.strButtonFile) && b.MoveString(m_strAudio)))
             return false;
         if (!bStoring)
             m_arrLang[i] = lang;
@@ -482,7 +484,8 @@ QByteArray CRespItems::Packed(MoveWhat eWhat) const
     pSelf->m_wStoredVersion = wVersion;
     if (!bOk)
         return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
 QByteArray CRespItems::PackedTest() const
@@ -497,7 +500,8 @@ QByteArray CRespItems::PackedTest() const
     pSelf->m_wStoredVersion = wVersion;
     if (!bOk)
         return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
 }
 
 bool CRespItems::AnyChange(const CRespItems* pBefore) const
@@ -576,7 +580,8 @@ LONG CRespItems::CalcTestValue(UINT nType) const
     return 0;
 }
 
-void CRespItems::SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
+void CRespItems::SetVarMgmt(
+    CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
 {
     (void)pOpts;
     (void)nCharSet;
@@ -753,8 +758,8 @@ bool CRespGenderItems::MoveData(CBlock* pBlock)
 {
     CBlock& b = *pBlock;
     const WORD v = GetStoredVersion();
-    if (!(b.MoveUint(m_nMale) && b.MoveUint(m_nFemale) && MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false)
-            && m_arrLCIDs.Move(pBlock)))
+    if (!(b.MoveUint(m_nMale) && b.MoveUint(m_nFemale)
+            && MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false) && m_arrLCIDs.Move(pBlock)))
         return false;
     if (b.IsStoring()) {
         if (m_bHasDeterminesGender)
@@ -802,7 +807,8 @@ void CRespGenderItems::SetVarMgmt(
     ClearCodes(pVar);
     pVar->m_indexMale = AddCode(pVar, static_cast<LONG>(m_nMale), TransText(pTrans, 3));
     AddCode(pVar, static_cast<LONG>(m_nFemale), TransText(pTrans, 4));
-    SetRange(pVar, static_cast<LONG>(std::min(m_nMale, m_nFemale)), static_cast<LONG>(std::max(m_nMale, m_nFemale)));
+    SetRange(pVar, static_cast<LONG>(std::min(m_nMale, m_nFemale)),
+        static_cast<LONG>(std::max(m_nMale, m_nFemale)));
     AddSpecials(pVar, m_arrSpecial, pTrans);
 }
 
@@ -841,8 +847,8 @@ bool CRespPickOneItems::MoveData(CBlock* pBlock)
         ClearList();
     UINT nCount = 0;
     if (!(MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, true) && m_branchZero.Move(pBlock)
-            && MoveCount(pBlock, nCount, m_arrCodes.size()) && b.MoveUint(m_nDisplay) && m_arrLCIDs.Move(pBlock)
-            && MoveItems(pBlock, m_arrCodes, nCount, m_arrLCIDs.GetSize())))
+            && MoveCount(pBlock, nCount, m_arrCodes.size()) && b.MoveUint(m_nDisplay)
+            && m_arrLCIDs.Move(pBlock) && MoveItems(pBlock, m_arrCodes, nCount, m_arrLCIDs.GetSize())))
         return false;
     MoveOptInt(pBlock, m_iReverse, 0);
     if (v > 9 && !MoveTestPart(pBlock))
@@ -865,7 +871,8 @@ void CRespPickOneItems::Process(DWORD dwLCID)
 
 const char* CRespPickOneItems::TestLabel(UINT nType) const
 {
-    static constexpr const char* kLabels[] = { "Minimum value", "Midpoint value", "Maximum value", "Specify" };
+    static constexpr const char* kLabels[]
+        = { "Minimum value", "Midpoint value", "Maximum value", "Specify" };
     return kLabels[nType];
 }
 
@@ -888,8 +895,8 @@ LONG CRespPickOneItems::CalcTestValue(UINT nType) const
 
 bool CRespPickOneItems::SpecifiedFits() const
 {
-    return std::any_of(
-        m_arrCodes.begin(), m_arrCodes.end(), [this](const CCodeItem& item) { return item.m_iCode == m_lTestValue; });
+    return std::any_of(m_arrCodes.begin(), m_arrCodes.end(),
+        [this](const CCodeItem& item) { return item.m_iCode == m_lTestValue; });
 }
 
 void CRespPickOneItems::SetVarMgmt(
@@ -1073,7 +1080,8 @@ bool CRespDateItems::MoveData(CBlock* pBlock)
     if (!(b.MoveInt(m_iComponents) && b.MoveInt(m_iYearFormat) && b.MoveUint(m_nFixedYear)
             && MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false) && b.MoveInt(m_iMissingDay)
             && b.MoveUint(m_nDayCode) && b.MoveInt(m_iMissingMonth) && b.MoveUint(m_nMonthCode)
-            && b.MoveLong(m_lEarliest) && b.MoveLong(m_lLatest) && b.MoveInt(m_iKeypad) && b.MoveInt(m_iEnforce)))
+            && b.MoveLong(m_lEarliest) && b.MoveLong(m_lLatest) && b.MoveInt(m_iKeypad)
+            && b.MoveInt(m_iEnforce)))
         return false;
     return v <= 9 || MoveTestPart(pBlock);
 }
@@ -1086,7 +1094,8 @@ bool CRespDateItems::MoveTest(CBlock* pBlock)
 
 const char* CRespDateItems::TestLabel(UINT nType) const
 {
-    static constexpr const char* kLabels[] = { "Earliest date allowed", "Midpoint", "Latest date allowed", "Specify" };
+    static constexpr const char* kLabels[]
+        = { "Earliest date allowed", "Midpoint", "Latest date allowed", "Specify" };
     return kLabels[nType];
 }
 
@@ -1098,7 +1107,8 @@ LONG CRespDateItems::CalcTestValue(UINT nType) const
     case 0:
         return m_lEarliest;
     case 1:
-        return IsLimitValue(m_lEarliest) || IsLimitValue(m_lLatest) ? m_lEarliest : Midpoint(m_lEarliest, m_lLatest);
+        return IsLimitValue(m_lEarliest) || IsLimitValue(m_lLatest) ? m_lEarliest
+                                                                    : Midpoint(m_lEarliest, m_lLatest);
     case 2:
         return m_lLatest;
     default:
@@ -1158,7 +1168,8 @@ bool CRespTimeItems::MoveData(CBlock* pBlock)
     if (!(b.MoveInt(m_iComponents) && b.MoveInt(m_iHourFormat) && b.MoveUint(m_nFixedHour)
             && MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false) && b.MoveInt(m_iMissingMinutes)
             && b.MoveUint(m_nMinutesCode) && b.MoveInt(m_iMissingSeconds) && b.MoveUint(m_nSecondsCode)
-            && b.MoveLong(m_lEarliest) && b.MoveLong(m_lLatest) && b.MoveInt(m_iKeypad) && b.MoveInt(m_iEnforce)))
+            && b.MoveLong(m_lEarliest) && b.MoveLong(m_lLatest) && b.MoveInt(m_iKeypad)
+            && b.MoveInt(m_iEnforce)))
         return false;
     return v <= 9 || MoveTestPart(pBlock);
 }
@@ -1171,7 +1182,8 @@ bool CRespTimeItems::MoveTest(CBlock* pBlock)
 
 const char* CRespTimeItems::TestLabel(UINT nType) const
 {
-    static constexpr const char* kLabels[] = { "Earliest time allowed", "Midpoint", "Latest time allowed", "Specify" };
+    static constexpr const char* kLabels[]
+        = { "Earliest time allowed", "Midpoint", "Latest time allowed", "Specify" };
     return kLabels[nType];
 }
 
@@ -1183,7 +1195,8 @@ LONG CRespTimeItems::CalcTestValue(UINT nType) const
     case 0:
         return m_lEarliest;
     case 1:
-        return IsLimitValue(m_lEarliest) || IsLimitValue(m_lLatest) ? m_lEarliest : Midpoint(m_lEarliest, m_lLatest);
+        return IsLimitValue(m_lEarliest) || IsLimitValue(m_lLatest) ? m_lEarliest
+                                                                    : Midpoint(m_lEarliest, m_lLatest);
     case 2:
         return m_lLatest;
     default:
@@ -1384,7 +1397,8 @@ void CRespNumberItems::Process(DWORD dwLCID)
 
 const char* CRespNumberItems::TestLabel(UINT nType) const
 {
-    static constexpr const char* kLabels[] = { "Minimum value", "Midpoint value", "Maximum value", "Specify" };
+    static constexpr const char* kLabels[]
+        = { "Minimum value", "Midpoint value", "Maximum value", "Specify" };
     return kLabels[nType];
 }
 
@@ -1466,8 +1480,8 @@ bool CRespScaleItems::MoveData(CBlock* pBlock)
     UINT nCount = 0;
     if (!(b.MoveUint(m_nPoints) && b.MoveInt(m_iNumbers) && b.MoveInt(m_iVertical) && b.MoveInt(m_iTicks)
             && b.MoveInt(m_iRequireOK) && b.MoveInt(m_iStyle) && b.MoveUint(m_nDigits)
-            && MoveCount(pBlock, nCount, m_arrPoints.size()) && MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false)
-            && m_arrLCIDs.Move(pBlock)))
+            && MoveCount(pBlock, nCount, m_arrPoints.size())
+            && MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false) && m_arrLCIDs.Move(pBlock)))
         return false;
     const int nLanguages = m_arrLCIDs.GetSize();
     if (b.IsStoring()) {
@@ -1505,7 +1519,8 @@ void CRespScaleItems::Process(DWORD dwLCID)
 
 const char* CRespScaleItems::TestLabel(UINT nType) const
 {
-    static constexpr const char* kLabels[] = { "Minimum value", "Midpoint value", "Maximum value", "Specify" };
+    static constexpr const char* kLabels[]
+        = { "Minimum value", "Midpoint value", "Maximum value", "Specify" };
     return kLabels[nType];
 }
 
@@ -1534,7 +1549,8 @@ void CRespScaleItems::SetVarMgmt(
     ClearCodes(pVar);
     const size_t nLang = static_cast<size_t>(std::max(0, CurrentLang(m_arrLCIDs)));
     for (const Point& point : m_arrPoints)
-        AddCode(pVar, point.iValue, nLang < point.arrLabels.size() ? LabelText(point.arrLabels[nLang], nCharSet) : QString());
+        AddCode(pVar, point.iValue,
+            nLang < point.arrLabels.size() ? LabelText(point.arrLabels[nLang], nCharSet) : QString());
     SetRange(pVar, CalcTestValue(0), CalcTestValue(2));
     AddSpecials(pVar, m_arrSpecial, pTrans);
 }
@@ -1747,9 +1763,10 @@ bool CRespRankItems::MoveData(CBlock* pBlock)
 {
     CBlock& b = *pBlock;
     UINT nCount = 0;
-    if (!(MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false) && MoveCount(pBlock, nCount, m_arrItems.size())
-            && b.MoveInt(m_iEnforce) && b.MoveInt(m_iMaximum) && b.MoveInt(m_iAllItems) && b.MoveInt(m_iColumnFirst)
-            && b.MoveUint(m_nMaxRank) && b.MoveUint(m_nMinRank) && m_arrLCIDs.Move(pBlock)
+    if (!(MoveSpecials(pBlock, m_arrSpecial, CodeTag::Uint, false)
+            && MoveCount(pBlock, nCount, m_arrItems.size()) && b.MoveInt(m_iEnforce) && b.MoveInt(m_iMaximum)
+            && b.MoveInt(m_iAllItems) && b.MoveInt(m_iColumnFirst) && b.MoveUint(m_nMaxRank)
+            && b.MoveUint(m_nMinRank) && m_arrLCIDs.Move(pBlock)
             && MoveItems(pBlock, m_arrItems, nCount, m_arrLCIDs.GetSize())))
         return false;
     return MoveTestPart(pBlock);
@@ -1757,7 +1774,8 @@ bool CRespRankItems::MoveData(CBlock* pBlock)
 
 bool CRespRankItems::MoveTest(CBlock* pBlock)
 {
-    return pBlock->MoveUint(m_nTestType) && pBlock->MoveLong(m_lTestValue) && pBlock->MoveString(m_strTestRanking);
+    return pBlock->MoveUint(m_nTestType) && pBlock->MoveLong(m_lTestValue)
+        && pBlock->MoveString(m_strTestRanking);
 }
 
 void CRespRankItems::AfterRead()
@@ -1810,7 +1828,8 @@ void CRespRankItems::SetVarMgmt(
     const size_t nLang = static_cast<size_t>(std::max(0, CurrentLang(m_arrLCIDs)));
     for (const CCheckItem& item : m_arrItems) {
         AddCode(pVar, item.m_iCode,
-            nLang < item.m_arrLang.size() ? LabelText(item.m_arrLang[nLang].strDescription, nCharSet) : QString());
+            nLang < item.m_arrLang.size() ? LabelText(item.m_arrLang[nLang].strDescription, nCharSet)
+                                          : QString());
     }
     // Ranks run from 1 to the number of items.
     SetRange(pVar, 1, static_cast<LONG>(m_arrItems.size()));

@@ -189,7 +189,8 @@ public:
     // Fills a built variable's codes, labels, range and special codes. Labels
     // are plain text in the current language of the record, without speech
     // commands, made with nCharSet.
-    virtual void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const;
+    virtual void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const;
 
     // ---- test settings ----
     UINT GetMaxTestTypes() const { return GetFirstSpecialTestType() + SPECIAL_COUNT; }
@@ -279,7 +280,8 @@ public:
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return NO_TEST_TYPE; }
 
@@ -314,7 +316,8 @@ public:
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return NO_TEST_TYPE; }
 
@@ -361,7 +364,8 @@ public:
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
     void ClearList() { m_arrCodes.clear(); }
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 3; }
 
@@ -399,7 +403,8 @@ public:
     // Brings the special entries (value and standard text of each allowed
     // special code, in stored order) up to date with the special codes.
     void UpdateSpecial();
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 2; }
 
@@ -444,7 +449,8 @@ public:
     std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     // Day numbers; "Specify" gives year * 10000 + month * 100 + day.
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 3; }
@@ -482,7 +488,8 @@ public:
     std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     // Seconds of the day.
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 3; }
@@ -534,7 +541,8 @@ public:
     std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 2; }
 
@@ -584,7 +592,8 @@ public:
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 3; }
 
@@ -649,7 +658,8 @@ public:
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
     void ClearList() { m_arrPoints.clear(); }
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 3; }
 
@@ -688,7 +698,8 @@ public:
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     UINT GetSpecifyTestType() const override { return 0; }
     // Bypass verification above 5 characters, the keyboard above 9.
     void DeriveSwitches();
@@ -727,7 +738,8 @@ public:
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 0; }
 
@@ -763,7 +775,8 @@ public:
     void ClearList() { m_arrItems.clear(); }
     // The digit count of the largest item code (at least 1).
     void SetNumberDigits();
-    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
+    void SetVarMgmt(
+        CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 2; }
 

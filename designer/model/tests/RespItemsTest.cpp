@@ -470,8 +470,8 @@ TEST(RespItemsTest, FieldsReadFromTheLayoutLandInTheirMembers)
     EXPECT_EQ(check.m_arrSuffixes, (std::vector<QChar> { QChar('A'), QChar('B') }));
     EXPECT_EQ(check.m_iNoneRefused, 1);
     // Don't know and Refused are allowed.
-    EXPECT_EQ(check.m_arrSpecialEntries,
-        (std::vector<CRespCheckItems::SpecialEntry> { { 7, 17 }, { 8, 18 } }));
+    EXPECT_EQ(
+        check.m_arrSpecialEntries, (std::vector<CRespCheckItems::SpecialEntry> { { 7, 17 }, { 8, 18 } }));
 
     Load(block, cases[9].bytes);
     CRespSpanItems span;
@@ -717,15 +717,8 @@ TEST(RespItemsTest, AMissingReverseOrderWordLeavesTheTestTypeToItsField)
 {
     // An older pick-one without the optional int: the UINT test type that
     // follows must not be taken for it.
-    const QByteArray bytes = Fixture()
-                                 .Bytes(SpecialsUIU())
-                                 .Branch(0, 1, "")
-                                 .U(0)
-                                 .U(1)
-                                 .Langs({})
-                                 .U(3)
-                                 .L(7)
-                                 .Data();
+    const QByteArray bytes
+        = Fixture().Bytes(SpecialsUIU()).Branch(0, 1, "").U(0).U(1).Langs({}).U(3).L(7).Data();
     CBlock block;
     Load(block, bytes);
     CRespPickOneItems items;
@@ -999,9 +992,7 @@ TEST(RespItemsTest, CalculationGroupsTakeTheVariablesRange)
         LONG lHigh;
     };
     const Row rows[] = {
-        { 0, 5, 9, 0, 0 },
-        { 1, 5, 9, 1, 96 },
-        { 2, 5, 9, 5, 9 },
+        { 0, 5, 9, 0, 0 }, { 1, 5, 9, 1, 96 }, { 2, 5, 9, 5, 9 },
         { 2, 5, RESP_CALC_TO_TOP, 5, 96 }, // up to the top of the range
         { 2, 200, RESP_CALC_TO_TOP, 200, 200 }, // from outside the range
     };
