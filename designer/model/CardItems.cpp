@@ -18,7 +18,6 @@ void CCardItems::InitData()
     m_arrLCIDs.Empty();
     m_arrCodes.clear();
     m_arrChecks.clear();
-    m_strDisplay.clear();
 }
 
 bool CCardItems::MoveData(CBlock* pBlock)
@@ -63,7 +62,6 @@ bool CCardItems::MoveData(CBlock* pBlock)
         return false;
     m_arrCodes = std::move(codes);
     m_arrChecks = std::move(checks);
-    m_strDisplay = m_strName + QLatin1Char('\t') + m_strDescription;
     return true;
 }
 

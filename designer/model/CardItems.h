@@ -39,8 +39,8 @@ public:
     int CopySetTo(std::vector<CCodeItem>* pDest) const;
     int CopySetTo(std::vector<CCheckItem>* pDest) const;
 
-    // Not stored: name, TAB, description, as the card list shows it.
-    const QString& GetDisplayText() const { return m_strDisplay; }
+    // Name, TAB, description, as the card list shows it.
+    QString GetDisplayText() const { return m_strName + QLatin1Char('\t') + m_strDescription; }
 
     QString m_strName;
     QString m_strDescription;
@@ -49,7 +49,4 @@ public:
     CArrLCIDs m_arrLCIDs;
     std::vector<CCodeItem> m_arrCodes; // kinds other than 1 and 3
     std::vector<CCheckItem> m_arrChecks; // kinds 1 and 3
-
-private:
-    QString m_strDisplay;
 };
