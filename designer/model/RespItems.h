@@ -116,6 +116,14 @@ public:
         bool operator==(const Lang&) const = default;
     };
 
+    // The audio version, or the text version of the language at nLang, is
+    // at least nValCount (the validation count since which it changed).
+    bool NewAudio(UINT nValCount) const { return m_nAudioVersion >= nValCount; }
+    bool NewText(UINT nValCount, int nLang) const
+    {
+        return nLang >= 0 && static_cast<size_t>(nLang) < m_arrLang.size()
+            && m_arrLang[static_cast<size_t>(nLang)].nTextVersion >= nValCount;
+    }
     bool Move(CBlock* pBlock, int nLanguages);
     void SetLanguageCount(int nLanguages) { m_arrLang.resize(static_cast<size_t>(nLanguages)); }
     bool operator==(const CCodeItem&) const = default;
@@ -143,6 +151,14 @@ public:
         bool operator==(const Lang&) const = default;
     };
 
+    // The audio version, or the text version of the language at nLang, is
+    // at least nValCount (the validation count since which it changed).
+    bool NewAudio(UINT nValCount) const { return m_nAudioVersion >= nValCount; }
+    bool NewText(UINT nValCount, int nLang) const
+    {
+        return nLang >= 0 && static_cast<size_t>(nLang) < m_arrLang.size()
+            && m_arrLang[static_cast<size_t>(nLang)].nTextVersion >= nValCount;
+    }
     bool Move(CBlock* pBlock, int nLanguages);
     void SetLanguageCount(int nLanguages) { m_arrLang.resize(static_cast<size_t>(nLanguages)); }
     QChar GetSuffix() const { return QChar(static_cast<char16_t>(m_iCode & 0xFFFF)); }

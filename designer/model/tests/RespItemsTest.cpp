@@ -713,6 +713,59 @@ TEST(RespItemsTest, PickOneWritesEachAudioNameOncePerLanguageAndReadsTheLastCopy
     EXPECT_EQ(read.m_arrCodes[0].m_strAudio, QStringLiteral("six6.wav"));
 }
 
+TEST(RespItemsTest, ItemsWithoutVersionsReadThemAsZero)
+{
+    // An item from before the versions: the next item's code follows the
+    // texts directly, and the record's optional word after the list.
+    Fixture f;
+    f.Bytes(SpecialsUIU()).Branch(0, 1, "").U(2).U(1).Langs({ kEnglish, kFrench });
+    for (const int iCode : { 1, 2 }) {
+        f.I(iCode).S("");
+        for (int i = 0; i < 2; ++i)
+            f.S("b").S("d").S("f").S("a.wav");
+    }
+    f.I(1).U(0).L(1).I(0);
+    CBlock block;
+    Load(block, f.Data());
+    CRespPickOneItems items;
+    ASSERT_TRUE(items.Read(block, 12));
+    ASSERT_EQ(items.m_arrCodes.size(), 2u);
+    EXPECT_EQ(items.m_arrCodes[1].m_iCode, 2);
+    EXPECT_EQ(items.m_arrCodes[0].m_nAudioVersion, 0u);
+    EXPECT_EQ(items.m_iReverse, 1);
+    EXPECT_FALSE(items.m_arrCodes[0].NewAudio(1));
+    EXPECT_TRUE(items.m_arrCodes[0].NewAudio(0));
+
+    // With versions: audio 3, texts 1 and 2.
+    const auto cases = LayoutCases();
+    Load(block, cases[3].bytes);
+    ASSERT_TRUE(items.Read(block, 12));
+    const CCodeItem& code = items.m_arrCodes[0];
+    EXPECT_TRUE(code.NewAudio(3));
+    EXPECT_FALSE(code.NewAudio(4));
+    EXPECT_TRUE(code.NewText(2, 1));
+    EXPECT_FALSE(code.NewText(2, 0));
+    EXPECT_FALSE(code.NewText(0, 2)); // no such language
+}
+
+TEST(RespItemsTest, AnAddedLanguageGivesEveryItemItsTexts)
+{
+    CRespCheckItems items;
+    items.Process(kEnglish);
+    items.m_arrItems.resize(1);
+    items.m_arrItems[0].m_iCode = 'A';
+    items.m_arrItems[0].SetLanguageCount(1);
+    items.m_arrItems[0].m_arrLang[0].strDescription = QStringLiteral("Apples");
+    items.Process(kFrench);
+    EXPECT_EQ(items.m_arrLCIDs.GetLCID(), kFrench);
+    ASSERT_EQ(items.m_arrItems[0].m_arrLang.size(), 2u);
+    EXPECT_TRUE(items.m_arrItems[0].m_arrLang[1].strDescription.isEmpty());
+    // Selecting a language already there adds nothing.
+    items.Process(kEnglish);
+    EXPECT_EQ(items.m_arrLCIDs.GetSize(), 2);
+    EXPECT_EQ(items.m_arrItems[0].m_arrLang.size(), 2u);
+}
+
 TEST(RespItemsTest, AMissingReverseOrderWordLeavesTheTestTypeToItsField)
 {
     // An older pick-one without the optional int: the UINT test type that
