@@ -645,11 +645,6 @@ CRespYesNoItems::CRespYesNoItems(CBlockItems* pDefaults)
     Initialize();
 }
 
-std::unique_ptr<CRespItems> CRespYesNoItems::Clone() const
-{
-    return std::make_unique<CRespYesNoItems>(m_pDefaults);
-}
-
 void CRespYesNoItems::Initialize()
 {
     const COptsItems& opts = OptionsOrDefaults();
@@ -730,11 +725,6 @@ CRespGenderItems::CRespGenderItems(CBlockItems* pDefaults)
 {
     SetVersion(CURRENT_VERSION);
     Initialize();
-}
-
-std::unique_ptr<CRespItems> CRespGenderItems::Clone() const
-{
-    return std::make_unique<CRespGenderItems>(m_pDefaults);
 }
 
 void CRespGenderItems::Initialize()
@@ -819,11 +809,6 @@ CRespPickOneItems::CRespPickOneItems(CBlockItems* pDefaults)
 {
     SetVersion(CURRENT_VERSION);
     Initialize();
-}
-
-std::unique_ptr<CRespItems> CRespPickOneItems::Clone() const
-{
-    return std::make_unique<CRespPickOneItems>(m_pDefaults);
 }
 
 void CRespPickOneItems::Initialize()
@@ -928,11 +913,6 @@ CRespCheckItems::CRespCheckItems(CBlockItems* pDefaults)
 {
     SetVersion(CURRENT_VERSION);
     Initialize();
-}
-
-std::unique_ptr<CRespItems> CRespCheckItems::Clone() const
-{
-    return std::make_unique<CRespCheckItems>(m_pDefaults);
 }
 
 void CRespCheckItems::Initialize()
@@ -1044,11 +1024,6 @@ CRespDateItems::CRespDateItems(CBlockItems* pDefaults)
     Initialize();
 }
 
-std::unique_ptr<CRespItems> CRespDateItems::Clone() const
-{
-    return std::make_unique<CRespDateItems>(m_pDefaults);
-}
-
 void CRespDateItems::Initialize()
 {
     const COptsItems& opts = OptionsOrDefaults();
@@ -1132,11 +1107,6 @@ CRespTimeItems::CRespTimeItems(CBlockItems* pDefaults)
     Initialize();
 }
 
-std::unique_ptr<CRespItems> CRespTimeItems::Clone() const
-{
-    return std::make_unique<CRespTimeItems>(m_pDefaults);
-}
-
 void CRespTimeItems::Initialize()
 {
     const COptsItems& opts = OptionsOrDefaults();
@@ -1218,11 +1188,6 @@ CRespSpanItems::CRespSpanItems(CBlockItems* pDefaults)
 {
     SetVersion(CURRENT_VERSION);
     Initialize();
-}
-
-std::unique_ptr<CRespItems> CRespSpanItems::Clone() const
-{
-    return std::make_unique<CRespSpanItems>(m_pDefaults);
 }
 
 void CRespSpanItems::Initialize()
@@ -1326,11 +1291,6 @@ CRespNumberItems::CRespNumberItems(CBlockItems* pDefaults)
 {
     SetVersion(CURRENT_VERSION);
     Initialize();
-}
-
-std::unique_ptr<CRespItems> CRespNumberItems::Clone() const
-{
-    return std::make_unique<CRespNumberItems>(m_pDefaults);
 }
 
 void CRespNumberItems::Initialize()
@@ -1438,11 +1398,6 @@ CRespMoneyItems::CRespMoneyItems(CBlockItems* pDefaults)
     Initialize();
 }
 
-std::unique_ptr<CRespItems> CRespMoneyItems::Clone() const
-{
-    return std::make_unique<CRespMoneyItems>(m_pDefaults);
-}
-
 // ---- scale ----
 
 CRespScaleItems::CRespScaleItems(CBlockItems* pDefaults)
@@ -1450,11 +1405,6 @@ CRespScaleItems::CRespScaleItems(CBlockItems* pDefaults)
 {
     SetVersion(CURRENT_VERSION);
     Initialize();
-}
-
-std::unique_ptr<CRespItems> CRespScaleItems::Clone() const
-{
-    return std::make_unique<CRespScaleItems>(m_pDefaults);
 }
 
 void CRespScaleItems::Initialize()
@@ -1564,11 +1514,6 @@ CRespTextItems::CRespTextItems(CBlockItems* pDefaults)
     Initialize();
 }
 
-std::unique_ptr<CRespItems> CRespTextItems::Clone() const
-{
-    return std::make_unique<CRespTextItems>(m_pDefaults);
-}
-
 void CRespTextItems::Initialize()
 {
     const COptsItems& opts = OptionsOrDefaults();
@@ -1663,11 +1608,6 @@ CRespPatternItems::CRespPatternItems(CBlockItems* pDefaults)
     Initialize();
 }
 
-std::unique_ptr<CRespItems> CRespPatternItems::Clone() const
-{
-    return std::make_unique<CRespPatternItems>(m_pDefaults);
-}
-
 void CRespPatternItems::Initialize()
 {
     m_iKind = 5;
@@ -1734,11 +1674,6 @@ CRespRankItems::CRespRankItems(CBlockItems* pDefaults)
 {
     SetVersion(CURRENT_VERSION);
     Initialize();
-}
-
-std::unique_ptr<CRespItems> CRespRankItems::Clone() const
-{
-    return std::make_unique<CRespRankItems>(m_pDefaults);
 }
 
 void CRespRankItems::Initialize()

@@ -189,8 +189,6 @@ public:
 
     // The class's own response type (a card's record gives its class's type).
     virtual int GetResponseType() const = 0;
-    // A fresh record of the same class and default record.
-    virtual std::unique_ptr<CRespItems> Clone() const = 0;
 
     // Reads the record from the block's position with the data element's
     // stored version, starting from the defaults. False when a required field
@@ -292,7 +290,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 10;
     explicit CRespYesNoItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_YESNO; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -328,7 +325,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 10;
     explicit CRespGenderItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_GENDER; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -375,7 +371,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 11;
     explicit CRespPickOneItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_PICKONE; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -411,7 +406,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 10;
     explicit CRespCheckItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_CHECK; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -462,7 +456,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 10;
     explicit CRespDateItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_DATE; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void SetVarMgmt(
@@ -501,7 +494,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 10;
     explicit CRespTimeItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_TIME; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void SetVarMgmt(
@@ -554,7 +546,6 @@ public:
     static constexpr int MISSING_PARTS = 5;
     explicit CRespSpanItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_SPAN; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void SetVarMgmt(
@@ -604,7 +595,6 @@ public:
     static constexpr int ENFORCE_OFF = 2;
     explicit CRespNumberItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_NUMBER; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -644,7 +634,6 @@ class CRespMoneyItems : public CRespNumberItems
 public:
     explicit CRespMoneyItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_MONEY; }
-    std::unique_ptr<CRespItems> Clone() const override;
 
 protected:
     bool IsMoney() const override { return true; }
@@ -669,7 +658,6 @@ public:
 
     explicit CRespScaleItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_SCALE; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -710,7 +698,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 12;
     explicit CRespTextItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_TEXT; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -750,7 +737,6 @@ public:
     static constexpr int CODE_DIGITS = 6;
     explicit CRespPatternItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_PATTERN; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;
@@ -784,7 +770,6 @@ public:
     static constexpr WORD CURRENT_VERSION = 1;
     explicit CRespRankItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_RANK; }
-    std::unique_ptr<CRespItems> Clone() const override;
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
     void Process(DWORD dwLCID) override;

@@ -411,14 +411,14 @@ TEST_P(RespLayoutTest, ReadsEveryFieldAndWritesTheSameBytes)
 
 TEST_P(RespLayoutTest, EveryCutFailsWithoutReadingPastTheBlock)
 {
+    // Each record ends with a required field, so no cut reads as a whole
+    // record (the sanitizers see any read past what the block holds).
     const LayoutCase& c = GetParam();
     auto pItems = MakeResponseItems(c.iType, c.iCardKind, nullptr);
     for (qsizetype n = 0; n < c.bytes.size(); ++n) {
         CBlock block;
         Load(block, c.bytes.left(n));
-        // A cut can fall where optional fields end, never through a required one.
-        if (pItems->Read(block, RESP_WRITE_VERSION))
-            EXPECT_LE(block.GetPosition(), static_cast<DWORD>(n)) << n;
+        EXPECT_FALSE(pItems->Read(block, RESP_WRITE_VERSION)) << n;
     }
 }
 
