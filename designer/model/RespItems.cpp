@@ -5,11 +5,11 @@
 #include "common/TextPrep.h"
 #include "common/VekVar.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/SettingsMove.h"
 #include "designer/model/TransItems.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -33,7 +33,7 @@ WORD PeekTag(const CBlock* pBlock)
 
 // An optional int. The block's int reader also takes a UINT field, so an
 // absent int followed by a UINT would swallow that UINT: only an int tag counts.
-void MoveOptInt(CBlock* pBlock, int& v, int nDefault, bool* pbPresent = nullptr)
+void MoveOptIntExact(CBlock* pBlock, int& v, int nDefault, bool* pbPresent = nullptr)
 {
     if (pBlock->IsStoring()) {
         pBlock->PutInt(v);
@@ -44,14 +44,6 @@ void MoveOptInt(CBlock* pBlock, int& v, int nDefault, bool* pbPresent = nullptr)
         v = nDefault;
     if (pbPresent)
         *pbPresent = bPresent;
-}
-
-void MoveOptUint(CBlock* pBlock, UINT& v, UINT nDefault)
-{
-    if (pBlock->IsStoring())
-        pBlock->PutUint(v);
-    else if (!pBlock->GetUint(v))
-        v = nDefault;
 }
 
 bool MoveUintAsLong(CBlock* pBlock, LONG& v)
@@ -335,6 +327,31 @@ bool CResponseBranch::Move(CBlock* pBlock)
 
 // ---- list items ----
 
+namespace {
+
+// An item's optional audio version and per-language text versions. Older items
+// stop before them (or after the audio version): what is absent reads as 0.
+template <class Lang>
+void MoveItemVersions(CBlock* pBlock, UINT& nAudioVersion, std::vector<Lang>& arrLang, size_t n)
+{
+    settingsmove::MoveOptUint(pBlock, nAudioVersion, 0);
+    bool bMissing = false;
+    for (size_t i = 0; i < n; ++i) {
+        UINT nVersion = i < arrLang.size() ? arrLang[i].nTextVersion : 0;
+        if (pBlock->IsStoring()) {
+            pBlock->PutUint(nVersion);
+            continue;
+        }
+        if (bMissing || !pBlock->GetUint(nVersion)) {
+            bMissing = true;
+            nVersion = 0;
+        }
+        arrLang[i].nTextVersion = nVersion;
+    }
+}
+
+} // namespace
+
 bool CCodeItem::Move(CBlock* pBlock, int nLanguages)
 {
     CBlock& b = *pBlock;
@@ -357,21 +374,7 @@ bool CCodeItem::Move(CBlock* pBlock, int nLanguages)
         if (!bStoring)
             m_arrLang[i] = lang;
     }
-    MoveOptUint(pBlock, m_nAudioVersion, 0);
-    bool bMissing = false;
-    for (size_t i = 0; i < n; ++i) {
-        UINT nVersion = i < m_arrLang.size() ? m_arrLang[i].nTextVersion : 0;
-        if (bStoring) {
-            b.PutUint(nVersion);
-            continue;
-        }
-        // Older items stop before the text versions: the rest are 0.
-        if (bMissing || !b.GetUint(nVersion)) {
-            bMissing = true;
-            nVersion = 0;
-        }
-        m_arrLang[i].nTextVersion = nVersion;
-    }
+    MoveItemVersions(pBlock, m_nAudioVersion, m_arrLang, n);
     return true;
 }
 
@@ -394,20 +397,7 @@ bool CCheckItem::Move(CBlock* pBlock, int nLanguages)
         if (!bStoring)
             m_arrLang[i] = lang;
     }
-    MoveOptUint(pBlock, m_nAudioVersion, 0);
-    bool bMissing = false;
-    for (size_t i = 0; i < n; ++i) {
-        UINT nVersion = i < m_arrLang.size() ? m_arrLang[i].nTextVersion : 0;
-        if (bStoring) {
-            b.PutUint(nVersion);
-            continue;
-        }
-        if (bMissing || !b.GetUint(nVersion)) {
-            bMissing = true;
-            nVersion = 0;
-        }
-        m_arrLang[i].nTextVersion = nVersion;
-    }
+    MoveItemVersions(pBlock, m_nAudioVersion, m_arrLang, n);
     return true;
 }
 
@@ -755,7 +745,7 @@ bool CRespGenderItems::MoveData(CBlock* pBlock)
         if (m_bHasDeterminesGender)
             b.PutInt(m_iDeterminesGender);
     } else {
-        MoveOptInt(pBlock, m_iDeterminesGender, 0, &m_bHasDeterminesGender);
+        MoveOptIntExact(pBlock, m_iDeterminesGender, 0, &m_bHasDeterminesGender);
     }
     if (!(b.MoveString(m_strMaleKey) && b.MoveString(m_strFemaleKey)
             && MoveLangPairs(pBlock, m_arrTexts, m_arrLCIDs.GetSize())))
@@ -835,7 +825,7 @@ bool CRespPickOneItems::MoveData(CBlock* pBlock)
             && MoveCount(pBlock, nCount, m_arrCodes.size()) && b.MoveUint(m_nDisplay)
             && m_arrLCIDs.Move(pBlock) && MoveItems(pBlock, m_arrCodes, nCount, m_arrLCIDs.GetSize())))
         return false;
-    MoveOptInt(pBlock, m_iReverse, 0);
+    MoveOptIntExact(pBlock, m_iReverse, 0);
     if (v > 9 && !MoveTestPart(pBlock))
         return false;
     return v <= 10 || b.MoveInt(m_iDropDown);
