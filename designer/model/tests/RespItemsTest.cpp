@@ -450,6 +450,14 @@ TEST(RespItemsTest, FieldsReadFromTheLayoutLandInTheirMembers)
     ASSERT_TRUE(gender.Read(block, 12));
     EXPECT_FALSE(gender.HasDeterminesGender());
     EXPECT_EQ(gender.m_strMaleKey, QStringLiteral("MH"));
+    // Once set, the word is written where the record holds it.
+    gender.SetDeterminesGender(1);
+    CBlock withWord;
+    withWord.SetPosition(0);
+    ASSERT_TRUE(gender.Write(withWord));
+    const QByteArray stored = fx::Stored(withWord);
+    const QByteArray langs = Fixture().Langs({ kEnglish, kFrench }).Data();
+    EXPECT_EQ(stored.mid(stored.indexOf(langs) + langs.size(), 8), fx::Int(1));
 
     Load(block, cases[3].bytes);
     CRespPickOneItems pickOne;
