@@ -184,6 +184,45 @@ def element_records_seeds():
           b"\x81" + uint(4) + uint(0) + entry("AGE", 0, [3], 2) + uint(3) + entry("AGE_Y", 3, [], 2))
     write("fuzz_element_records", "dict_v1", b"\x80" + uint(1) + uint(0) + entry("SEX", 0, [], 1))
 
+    # 0x40, type byte (low five bits the response type, the next two the card
+    # kind, 0x80 a response card), element version: a response record.
+    langs = uint(2) + dword(0x0409) + dword(0x040C)
+    specials = int32(1) + uint(7) + int32(0) + int32(1) + uint(8) + int32(2) + int32(0) + uint(9) + int32(1)
+
+    def code(c, tag):
+        per = b"".join(string("b" + tag) + string(tag) + string("f") + string(tag + ".wav") for _ in range(2))
+        return int32(c) + string("yo") + per + uint(3) + uint(1) + uint(2)
+
+    def check(c, tag):
+        per = b"".join(string(tag) + string("b" + tag) + string(tag + ".wav") for _ in range(2))
+        return int32(c) + per + uint(4) + uint(0) + uint(5)
+    write("fuzz_element_records", "resp_yesno",
+          b"\x40\x00\x0c" + uint(1) + int32(0) + uint(1) + string("") + uint(2) + int32(2) + uint(1) + string("M")
+          + specials + langs + string("YO") + string("NN") + string("Yes") + string("No") + string("Oui")
+          + string("Non") + string("y.wav") + string("n.wav") + uint(1))
+    write("fuzz_element_records", "resp_pickone",
+          b"\x40\x03\x0c" + specials + int32(1) + uint(2) + string("") + uint(2) + uint(1) + langs
+          + code(1, "a") + code(2, "b") + int32(1) + uint(3) + long32(2) + int32(1))
+    write("fuzz_element_records", "resp_span_v3",
+          b"\x40\x07\x03" + uint(2) + b"".join(int32(1) for _ in range(6))
+          + b"".join(int32(0) + uint(6) for _ in range(5))
+          + b"".join(int32(0) + long32(97 + i) for i in range(3)) + long32(0) + long32(90) + int32(3) + uint(1)
+          + int32(8) + int32(9) + int32(1) + int32(0) + int32(1))
+    write("fuzz_element_records", "resp_number",
+          b"\x40\x09\x0c" + uint(3) + uint(2) + long32(-100) + long32(999) + int32(0) + uint(1) + string("")
+          + b"".join(int32(1) + int32(997 + i) + int32(0) for i in range(3)) + int32(2) + int32(0) + langs
+          + string("kg") + string("") + uint(3) + long32(50))
+    write("fuzz_element_records", "resp_text_v1",
+          b"\x40\x0b\x01" + uint(20) + uint(10) + int32(0) + int32(0) + int32(1) + int32(0) + int32(1)
+          + int32(1) + int32(0) + uint(1) + string("") + b"".join(int32(1) + int32(0) for _ in range(3)))
+    write("fuzz_element_records", "resp_card_rank",
+          b"\x40\x62\x0c" + b"".join(int32(1) + uint(97 + i) for i in range(3)) + uint(2) + int32(1) + int32(1)
+          + int32(0) + int32(0) + uint(2) + uint(1) + langs + check(11, "a") + check(12, "b") + uint(2)
+          + long32(0) + string("2,1"))
+    write("fuzz_element_records", "card_scale",
+          b"\x40\x80\x0c" + dword(14 << 16 | 2) + string("Agree") + string("scale") + int32(2) + int32(0)
+          + uint(2) + langs + code(1, "a") + code(5, "b"))
+
 
 if __name__ == "__main__":
     block_fields_seeds()

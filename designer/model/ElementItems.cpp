@@ -4,6 +4,7 @@
 
 #include "common/Block.h"
 #include "common/TextPrep.h"
+#include "common/VekVar.h"
 #include "designer/model/OptsItems.h"
 
 #include <algorithm>
@@ -396,4 +397,61 @@ QString CAutoItems::Changes(const CElementItems* pBefore) const
         bTexts && TextsDiffer(m_arrLCIDs, m_arrStrings, p->m_arrLCIDs, p->m_arrStrings, false), "String");
     list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
     return list.Text();
+}
+
+namespace {
+
+// Value-type bits of a built variable besides the numeric ones of VekVar.h.
+constexpr int kVarTypeText = 0x10;
+constexpr int kVarTypeNoExport = 0x40;
+// Flag-word bit of a variable that an automatic element sets.
+constexpr DWORD kVarFlagAutomatic = 0x80000000;
+// Full range of a date kind.
+constexpr LONG kDateLow = static_cast<LONG>(0x80000000);
+constexpr LONG kDateHigh = 0x7FFFFFF8;
+
+} // namespace
+
+void CAutoItems::SetVarMgmt(
+    CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
+{
+    (void)pOpts;
+    (void)pTrans;
+    (void)nCharSet;
+    pVar->m_strText11 = QStringLiteral("Calculated Variable");
+    pVar->m_strText21 = m_strLabel;
+    pVar->m_nAutoKind = static_cast<UINT>(m_iAutoKind);
+    pVar->m_Codes.clear();
+    pVar->m_Labels.clear();
+    int iType = 0;
+    DWORD dwFamily = VARFLAG_NUMERIC;
+    LONG lMin = 0;
+    LONG lMax = 0;
+    // The value type each kind stores, as validation types its dictionary entry.
+    switch (m_iAutoKind) {
+    case 0: // today's date
+    case 10:
+        iType = m_iAutoKind == 0 ? VARTYPE_DATE : VARTYPE_DATE | VARTYPE_NUMERIC;
+        lMin = kDateLow;
+        lMax = kDateHigh;
+        break;
+    case 1: // current time
+        iType = VARTYPE_TIME;
+        break;
+    case 11:
+        iType = VARTYPE_TIME | VARTYPE_NUMERIC;
+        break;
+    case 2: // elapsed time
+    case 7: // numeric calculation
+        iType = VARTYPE_NUMERIC;
+        break;
+    default: // language, mode, file name, strings, product version
+        iType = kVarTypeText;
+        dwFamily = VARFLAG_TEXT;
+        break;
+    }
+    pVar->m_iType = VARTYPE_AUTOMATIC | iType | (m_iNoExport != 0 ? kVarTypeNoExport : 0);
+    pVar->m_dwFlags = (pVar->m_dwFlags & ~(VARFLAG_NUMERIC | VARFLAG_TEXT)) | dwFamily | kVarFlagAutomatic;
+    pVar->m_lMin = lMin;
+    pVar->m_lMax = lMax;
 }

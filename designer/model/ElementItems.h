@@ -14,6 +14,8 @@
 #include <vector>
 
 class COptsItems;
+class CTransItems;
+class CVekVar;
 
 // The row type of a specification's element; the record kind of its lead word.
 enum ItemKind : WORD {
@@ -243,6 +245,11 @@ public:
     // "Variable name", "Calculation type", "Variable label", "Coding", "Numeric
     // calculation", "Option(s)", "Language(s)", "String", "Notes".
     QString Changes(const CElementItems* pBefore) const override;
+    // Fills the built variable: the label "Calculated Variable", the variable
+    // label, the automatic flag with the kind's value type, the kind as
+    // response code, the flag of a variable of an automatic element, and the
+    // no-export flag.
+    void SetVarMgmt(CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const;
 
     QString m_strVarName;
     int m_iVarIndex = -1;

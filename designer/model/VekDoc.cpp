@@ -860,7 +860,7 @@ void CVekDoc::FreeBuildOptions(CBuildItems* pBuildItems)
 
 // ---- response cards ----
 
-bool CVekDoc::AddCard(const QString& strCard, const QString& strLabel, COpaqueItems* pItems)
+bool CVekDoc::AddCard(const QString& strCard, const QString& strLabel, CCardItems* pItems)
 {
     if (!pItems || m_cardMap.count(strCard) != 0)
         return false;
@@ -897,14 +897,14 @@ bool CVekDoc::CardExists(const QString& strCard) const
     return m_cardMap.count(strCard) != 0;
 }
 
-std::unique_ptr<COpaqueItems> CVekDoc::GetCard(const QString& strCard)
+std::unique_ptr<CCardItems> CVekDoc::GetCard(const QString& strCard)
 {
     const auto it = m_cardMap.find(strCard);
     if (it == m_cardMap.end())
         return nullptr;
-    auto pItems = std::make_unique<COpaqueItems>();
+    auto pItems = std::make_unique<CCardItems>();
     if (ReadAuxRecord(it->second->GetIndex(), pItems.get()) != 1) {
-        DeleteCard(strCard);
+        platform::prompt().Show(QString::fromLatin1(MSG_ITEM_PROCESS_ERROR), platform::Icon::Warning);
         return nullptr;
     }
     return pItems;

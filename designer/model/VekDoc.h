@@ -5,6 +5,7 @@
 #include "common/RichFontInfo.h"
 #include "designer/model/BlockDoc.h"
 #include "designer/model/BuildItems.h"
+#include "designer/model/CardItems.h"
 #include "designer/model/OpaqueItems.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/TextureItems.h"
@@ -310,11 +311,13 @@ public:
     // ---- response cards ----
     // Stores a card's record under its name; its description becomes name, TAB,
     // label. False when the name is taken or the record could not be written.
-    bool AddCard(const QString& strCard, const QString& strLabel, COpaqueItems* pItems);
+    bool AddCard(const QString& strCard, const QString& strLabel, CCardItems* pItems);
     bool CardExists(const QString& strCard) const;
-    // The card's record (caller owns it); null, and the card leaves the map, when
-    // it cannot be read.
-    std::unique_ptr<COpaqueItems> GetCard(const QString& strCard);
+    // The card's record (caller owns it); null for a name not in the map. A
+    // record that cannot be read gives the processing message and null, and
+    // the card stays in the map: one bad read must not take the card from
+    // every element that uses it.
+    std::unique_ptr<CCardItems> GetCard(const QString& strCard);
     void DeleteCard(const QString& strCard);
     const std::map<QString, std::unique_ptr<CVekCard>>& GetCardMap() const { return m_cardMap; }
     UINT GetNextCardIndex() const { return m_nNextCardIndex; }

@@ -24,6 +24,22 @@ namespace {
 constexpr DWORD kEnglishUS = 0x0409;
 constexpr DWORD kFrench = 0x040C;
 
+// A pick-one card of one code, told apart by that code; the lead word's kind
+// (the auxiliary index it asks for) as given.
+std::unique_ptr<CCardItems> Card(WORD wKind, int iCode)
+{
+    auto pCard = std::make_unique<CCardItems>();
+    pCard->SetKind(wKind);
+    pCard->m_arrCodes.emplace_back();
+    pCard->m_arrCodes.back().m_iCode = iCode;
+    return pCard;
+}
+
+int CardCode(const CCardItems* pCard)
+{
+    return pCard != nullptr && pCard->m_arrCodes.size() == 1 ? pCard->m_arrCodes[0].m_iCode : -1;
+}
+
 // ---- a specification file written by hand from the documented layout ----
 
 struct FixtureSpec
@@ -452,12 +468,8 @@ TEST_F(VekDocTest, EverythingComesBackAfterSaveAndReopen)
     pDoc->SetAudioScriptVersion(1, 4);
     pDoc->GetDefaultFont() = Font("Arial", 18);
 
-    COpaqueItems card;
-    card.SetRecord(0, 3, Hex("04B2 0400 05000000"));
-    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("Agree"), QStringLiteral("Agree scale"), &card));
-    COpaqueItems card2;
-    card2.SetRecord(0, 3, Hex("04B2 0400 06000000"));
-    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("agree"), QStringLiteral("Lower"), &card2));
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("Agree"), QStringLiteral("Agree scale"), Card(0, 5).get()));
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("agree"), QStringLiteral("Lower"), Card(0, 6).get()));
 
     const QByteArray dict = PackedDictOf({ { 0, DictEntry("AGE", 2) }, { 3, DictEntry("SEX", 2) } });
     {
@@ -505,7 +517,7 @@ TEST_F(VekDocTest, EverythingComesBackAfterSaveAndReopen)
     EXPECT_EQ(pAgain->GetNextCardIndex(), 14u);
     auto pCard = pAgain->GetCard(QStringLiteral("agree"));
     ASSERT_NE(pCard, nullptr);
-    EXPECT_EQ(pCard->GetBody(), Hex("04B2 0400 06000000"));
+    EXPECT_EQ(CardCode(pCard.get()), 6);
     EXPECT_EQ(pCard->GetKind(), 13);
 
     EXPECT_EQ(pAgain->GetDictionary().GetSize(), 4u);
@@ -944,20 +956,14 @@ TEST_F(VekDocTest, WritingAnUnchangedBuildRecordLeavesFileAndOptionsAndAChangedO
 TEST_F(VekDocTest, CardsTakeIndexesFromTwelveAndGiveBackTheHighest)
 {
     auto pDoc = NewDoc();
-    COpaqueItems a;
-    a.SetRecord(0, 1, Hex("04B2 0400 01000000"));
-    COpaqueItems b;
-    b.SetRecord(0, 1, Hex("04B2 0400 02000000"));
-    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("A"), QStringLiteral("first"), &a));
-    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("B"), QStringLiteral("second"), &b));
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("A"), QStringLiteral("first"), Card(0, 1).get()));
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("B"), QStringLiteral("second"), Card(0, 2).get()));
     EXPECT_EQ(pDoc->GetCardMap().at(QStringLiteral("A"))->GetIndex(), 12u);
     EXPECT_EQ(pDoc->GetCardMap().at(QStringLiteral("B"))->GetIndex(), 13u);
     EXPECT_EQ(pDoc->GetNextCardIndex(), 14u);
 
     const qsizetype size = FileBytes(*pDoc).size();
-    COpaqueItems again;
-    again.SetRecord(0, 1, Hex("04B2 0400 03000000"));
-    EXPECT_FALSE(pDoc->AddCard(QStringLiteral("A"), QStringLiteral("dup"), &again));
+    EXPECT_FALSE(pDoc->AddCard(QStringLiteral("A"), QStringLiteral("dup"), Card(0, 3).get()));
     EXPECT_EQ(FileBytes(*pDoc).size(), size);
 
     // Deleting the highest card and adding it back keeps its index and, the
@@ -973,11 +979,9 @@ TEST_F(VekDocTest, CardsTakeIndexesFromTwelveAndGiveBackTheHighest)
 
     // A record that names an index another card holds gets a new one, and the
     // other card's record stays as it was.
-    COpaqueItems stranger;
-    stranger.SetRecord(12, 1, Hex("04B2 0400 09000000"));
-    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("C"), QStringLiteral("third"), &stranger));
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("C"), QStringLiteral("third"), Card(12, 9).get()));
     EXPECT_EQ(pDoc->GetCardMap().at(QStringLiteral("C"))->GetIndex(), 14u);
-    EXPECT_EQ(pDoc->GetCard(QStringLiteral("A"))->GetBody(), Hex("04B2 0400 01000000"));
+    EXPECT_EQ(CardCode(pDoc->GetCard(QStringLiteral("A")).get()), 1);
 
     // Deleting another card leaves a gap.
     pDoc->DeleteCard(QStringLiteral("A"));
@@ -985,15 +989,22 @@ TEST_F(VekDocTest, CardsTakeIndexesFromTwelveAndGiveBackTheHighest)
     EXPECT_FALSE(pDoc->CardExists(QStringLiteral("A")));
 }
 
-TEST_F(VekDocTest, UnreadableCardLeavesTheMap)
+TEST_F(VekDocTest, UnreadableCardIsReportedAndStaysInTheMap)
 {
     auto pDoc = NewDoc();
-    COpaqueItems a;
-    a.SetRecord(0, 1, Hex("04B2 0400 01000000"));
-    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("A"), QStringLiteral("first"), &a));
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("A"), QStringLiteral("first"), Card(0, 1).get()));
+    const DWORD dwOffset = pDoc->GetAuxDirectory().GetAt(AUX_FIRST_CARD)->m_dwOffset;
+    pDoc->SetModifiedFlag(false);
+    m_prompt.Reset();
     pDoc->GetAuxDirectory().GetAt(AUX_FIRST_CARD)->m_dwOffset = 0;
     EXPECT_EQ(pDoc->GetCard(QStringLiteral("A")), nullptr);
-    EXPECT_FALSE(pDoc->CardExists(QStringLiteral("A")));
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_ITEM_PROCESS_ERROR) });
+    // The next element that asks still finds the card, and once its record is
+    // reachable again it reads.
+    EXPECT_TRUE(pDoc->CardExists(QStringLiteral("A")));
+    EXPECT_FALSE(pDoc->IsModified());
+    pDoc->GetAuxDirectory().GetAt(AUX_FIRST_CARD)->m_dwOffset = dwOffset;
+    EXPECT_EQ(CardCode(pDoc->GetCard(QStringLiteral("A")).get()), 1);
 }
 
 // ---- the old-format save ----
