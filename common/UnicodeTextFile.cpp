@@ -1,4 +1,5 @@
-// CUnicodeTextFile and CCommaSepFile: UTF-16LE text with a byte-order mark, CR LF line ends and quoted fields.
+// CUnicodeTextFile and CCommaSepFile: UTF-16LE text with a byte-order mark, CR LF line ends and quoted
+// fields.
 #include "common/UnicodeTextFile.h"
 
 #include "platform/Codepage.h"

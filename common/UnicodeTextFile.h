@@ -42,8 +42,8 @@ public:
 
     // Without modeCreate the file must exist (bNotFound tells a missing file
     // from any other failure). pError receives the reason of a failure.
-    virtual bool Open(const QString& strPath, UINT nOpenFlags, QString* pError = nullptr,
-        bool* pNotFound = nullptr);
+    virtual bool Open(
+        const QString& strPath, UINT nOpenFlags, QString* pError = nullptr, bool* pNotFound = nullptr);
     bool IsOpen() const;
     void Close();
     bool IsOk() const { return m_bOk; }

@@ -29,7 +29,10 @@ const QByteArray kBom = Bytes({ 0xFF, 0xFE });
 class UnicodeTextFileTest : public testing::Test
 {
 protected:
-    QString Path(const char* pszName = "LOG.CSV") const { return QDir(m_dir.path()).filePath(QString::fromLatin1(pszName)); }
+    QString Path(const char* pszName = "LOG.CSV") const
+    {
+        return QDir(m_dir.path()).filePath(QString::fromLatin1(pszName));
+    }
     QTemporaryDir m_dir;
 };
 
@@ -43,23 +46,27 @@ TEST_F(UnicodeTextFileTest, ANewFileStartsWithTheMarkAndWritesLineFeedsAsCrLf)
         file << static_cast<const char16_t*>(nullptr) << u"" << QString();
         EXPECT_TRUE(file.IsOk());
     }
-    QByteArray expected = kBom + Le("A\r\nB\r\n") + Bytes({ 0xE9, 0x00 }) + Le("-1278") + Bytes({ 0x0A, 0x00 })
-        + Bytes({ 0xE9, 0x00 });
+    QByteArray expected = kBom + Le("A\r\nB\r\n") + Bytes({ 0xE9, 0x00 }) + Le("-1278")
+        + Bytes({ 0x0A, 0x00 }) + Bytes({ 0xE9, 0x00 });
     EXPECT_EQ(vektest::Dump(vektest::ReadFile(Path())), vektest::Dump(expected));
 }
 
 TEST_F(UnicodeTextFileTest, AnExistingFileKeepsItsFirstBytesAndGetsNoSecondMark)
 {
-    const QByteArray before = kBom + Le("A,B,NOTES\r\n");
-    ASSERT_TRUE(vektest::WriteFile(Path(), before));
-    for (UINT nFlags : { UINT(CUnicodeTextFile::modeWrite),
-             UINT(CUnicodeTextFile::modeCreate | CUnicodeTextFile::modeNoTruncate | CUnicodeTextFile::modeWrite) }) {
-        CUnicodeTextFile file;
-        ASSERT_TRUE(file.Open(Path(), nFlags | CUnicodeTextFile::shareExclusive));
-        ASSERT_TRUE(file.SeekToEnd());
-        file << QStringLiteral("1\n");
+    // With its mark, and without one (written by another program): either way the
+    // first two bytes are the file's own and stay.
+    for (const QByteArray& before : { kBom + Le("A,B,NOTES\r\n"), Le("A,B,NOTES\r\n") }) {
+        ASSERT_TRUE(vektest::WriteFile(Path(), before));
+        for (UINT nFlags : { UINT(CUnicodeTextFile::modeWrite),
+                 UINT(CUnicodeTextFile::modeCreate | CUnicodeTextFile::modeNoTruncate
+                     | CUnicodeTextFile::modeWrite) }) {
+            CUnicodeTextFile file;
+            ASSERT_TRUE(file.Open(Path(), nFlags | CUnicodeTextFile::shareExclusive));
+            ASSERT_TRUE(file.SeekToEnd());
+            file << QStringLiteral("1\n");
+        }
+        EXPECT_EQ(vektest::Dump(vektest::ReadFile(Path())), vektest::Dump(before + Le("1\r\n1\r\n")));
     }
-    EXPECT_EQ(vektest::Dump(vektest::ReadFile(Path())), vektest::Dump(before + Le("1\r\n1\r\n")));
 }
 
 TEST_F(UnicodeTextFileTest, OpeningAMissingFileWithoutCreateFailsAsNotFound)
@@ -80,10 +87,12 @@ TEST_F(UnicodeTextFileTest, OpeningAMissingFileWithoutCreateFailsAsNotFound)
 TEST_F(UnicodeTextFileTest, AnExclusiveOpenRefusesASecondOne)
 {
     CUnicodeTextFile first;
-    ASSERT_TRUE(first.Open(Path(), CUnicodeTextFile::modeCreate | CUnicodeTextFile::modeWrite | CUnicodeTextFile::shareExclusive));
+    ASSERT_TRUE(first.Open(Path(),
+        CUnicodeTextFile::modeCreate | CUnicodeTextFile::modeWrite | CUnicodeTextFile::shareExclusive));
     CUnicodeTextFile second;
     bool bNotFound = true;
-    EXPECT_FALSE(second.Open(Path(), CUnicodeTextFile::modeWrite | CUnicodeTextFile::shareExclusive, nullptr, &bNotFound));
+    EXPECT_FALSE(second.Open(
+        Path(), CUnicodeTextFile::modeWrite | CUnicodeTextFile::shareExclusive, nullptr, &bNotFound));
     EXPECT_FALSE(bNotFound);
 }
 
