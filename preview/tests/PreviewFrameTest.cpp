@@ -143,6 +143,47 @@ TEST_F(PreviewFrameTest, TheLogIsWrittenAsItsLayoutSaysAndPythonsCsvReaderReadsI
             "[\"two  lines\", \"2\"]]"));
 }
 
+// Runs fn on the first modal box of type T that opens.
+template <class T> void WhenModal(std::function<void(T*)> fn)
+{
+    auto* pTimer = new QTimer(qApp);
+    pTimer->setInterval(5);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, fn] {
+        if (auto* p = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fn(p);
+        }
+    });
+    pTimer->start();
+}
+
+TEST_F(PreviewFrameTest, TheResponseValuesButtonsLogTheValuesAndTheTestingNotes)
+{
+    auto pFrame = OpenFrame();
+    QString strError;
+    ASSERT_TRUE(pFrame->PrepareLogFile(Folder(), QStringLiteral("LOG"), { 1, 0 }, strError));
+    SetValue(pFrame->GetInterview()->GetIntData(), 0, VAL_SET, 0, QStringLiteral("x"), 0, 0);
+    {
+        CResultsDlg dlg(
+            pFrame->GetInterview()->GetDict(), 0, std::nullopt, pFrame->IsLogOpen(), pFrame.get());
+        dlg.show();
+        WhenModal<CNotesDlg>([](CNotesDlg* p) {
+            p->SetNotes(QStringLiteral("seen, twice"));
+            p->accept();
+        });
+        dlg.UpdateLogNotesButton()->click();
+        dlg.UpdateLogButton()->click();
+    }
+    EXPECT_EQ(m_prompt.Texts(),
+        (QStringList { QStringLiteral("Response values and notes have been added to log file."),
+            QStringLiteral("Response values have been added to log file.") }));
+    pFrame.reset();
+    const QByteArray expected
+        = Bytes({ 0xFF, 0xFE }) + Le("B,A,NOTES\r\n") + Le(" ,x,\"seen, twice\"\r\n") + Le(" ,x\r\n");
+    EXPECT_EQ(vektest::Dump(vektest::ReadFile(LogPath())), vektest::Dump(expected));
+}
+
 TEST_F(PreviewFrameTest, AnExistingLogIsAppendedToWithoutASecondMarkOrHeader)
 {
     const QByteArray before = Bytes({ 0xFF, 0xFE }) + Le("A,B,NOTES\r\n") + Le("x,1\r\n");

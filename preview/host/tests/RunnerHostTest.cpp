@@ -263,14 +263,42 @@ TEST_F(RunnerHostTest, TheGenderTestValuePassesOverItemsNotAskedOfItsGender)
 
 TEST_F(RunnerHostTest, SetControlFileAfterSetPreviewDateLosesTheDate)
 {
-    // The date reaches the interview's automatic dates only when set after the control file; set before, it
-    // is gone. Seen from outside: a preview with the date cleared runs as any other.
-    const std::u16string control = U16(WriteControl(kAI));
-    m_pAI->SetPreviewDate(u"01/02/2003");
-    m_pAI->SetControlFile(control.c_str());
-    m_pAI->SetDataFile(control.c_str());
-    ASSERT_TRUE(m_pAI->PrepareFiles(u"Preview", 0));
-    EXPECT_TRUE(RunAndQuit(m_pAI).contains(QStringLiteral("QSEX")));
+    // An automatic date, shown by the question after it: the preview date when
+    // one reached the interview, else today.
+    struct Case
+    {
+        Runner* pRunner;
+        const Library& lib;
+        bool bDateLast;
+    };
+    for (const Case& c :
+        { Case { m_pAI, kAI, true }, Case { m_pAI, kAI, false }, Case { m_pSI, kSI, true } }) {
+        ControlBuilder b;
+        b.Global().m_Interview.iMode = c.lib.nMode;
+        b.Dict().m_Version.wMode = static_cast<WORD>(c.lib.nMode);
+        const int date = b.AddText(QStringLiteral("TODAY"));
+        b.Var(date)->m_iType = VARTYPE_DATE;
+        b.Var(date)->m_dwFlags = VARFLAG_NUMERIC;
+        const int x = b.AddCoded(QStringLiteral("X"), { QStringLiteral("Yes"), QStringLiteral("No") });
+        b.AddAuto(date, 0);
+        b.AddQuestion(x, QStringLiteral("QDATE &[0]."));
+        QString strBase = b.Write(m_dir.path(), QStringLiteral("DatePreview"));
+        if (c.lib.nMode == 4) {
+            QFile::remove(strBase + QStringLiteral(".ELM"));
+            ASSERT_TRUE(QFile::rename(strBase + QStringLiteral(".MUR"), strBase + QStringLiteral(".ELM")));
+        }
+        const std::u16string control = U16(strBase);
+        if (!c.bDateLast)
+            c.pRunner->SetPreviewDate(u"01/02/2003");
+        c.pRunner->SetControlFile(control.c_str());
+        c.pRunner->SetDataFile(control.c_str());
+        if (c.bDateLast)
+            c.pRunner->SetPreviewDate(u"01/02/2003");
+        ASSERT_TRUE(c.pRunner->PrepareFiles(u"Preview", 0));
+        const QString strShown = RunAndQuit(c.pRunner);
+        EXPECT_TRUE(strShown.contains(QStringLiteral("QDATE "))) << strShown.toStdString();
+        EXPECT_EQ(strShown.contains(QStringLiteral("2003")), c.bDateLast) << strShown.toStdString();
+    }
 }
 
 TEST_F(RunnerHostTest, ALogThatCannotBeOpenedReturnsItsReasonInTheBufferAndClosesTheFrame)
