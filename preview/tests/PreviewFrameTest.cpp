@@ -245,10 +245,11 @@ TEST_F(PreviewFrameTest, NoDataIsLeftBehindWhateverWayThePreviewEnds)
 class RunnerTest : public PreviewFrameTest
 {
 protected:
-    void RunWith(std::function<void(CPreviewFrameWnd&)> onQuestion)
+    // onScreen runs once the first screen shows (a question, unless bAnyItem).
+    void RunWith(std::function<void(CPreviewFrameWnd&)> onScreen, QString strBase = {}, bool bAnyItem = false)
     {
         CPreviewRunner runner(PreviewTraits { QStringLiteral(".MUR"), QStringLiteral("CAPI"), true, false });
-        const std::u16string base = WriteControl().toStdU16String();
+        const std::u16string base = (strBase.isEmpty() ? WriteControl() : strBase).toStdU16String();
         runner.SetControlFile(base.c_str());
         runner.SetDataFile(base.c_str());
         ASSERT_TRUE(runner.PrepareFiles(u"Preview", 0));
@@ -260,11 +261,11 @@ protected:
             if (bDone || !pFrame || !pFrame->GetInterview())
                 return;
             auto* pScreen = dynamic_cast<CZaiElemDialog*>(pFrame->GetInterview()->GetScreen());
-            if (!pScreen || !pScreen->CurrentQuestion())
+            if (!pScreen || (!bAnyItem && !pScreen->CurrentQuestion()))
                 return;
             bDone = true;
             m_nEndCodeSeen = 0;
-            onQuestion(*pFrame);
+            onScreen(*pFrame);
         });
         QObject::connect(
             pFrame.data(), &CPreviewFrameWnd::Closed, [&] { m_nEndCodeSeen = pFrame->GetLastEndCode(); });
@@ -294,6 +295,29 @@ TEST_F(RunnerTest, EndingARunningPreviewAsksTheReviewQuestionAndDiscardsTheData)
     });
     EXPECT_EQ(m_nEndCodeSeen, ZAI_END_STOPPED);
     EXPECT_TRUE(m_prompt.Texts().contains(kReview));
+    EXPECT_FALSE(QFile::exists(DataFile()));
+}
+
+TEST_F(RunnerTest, ACompletedPreviewOffersTheValuesAndNeverAnotherInterview)
+{
+    ControlBuilder b;
+    b.Global().m_Interview.strNext = QStringLiteral("Next");
+    b.AddInfo(QStringLiteral("The end"));
+    const QString strBase = b.Write(m_dir.path(), QStringLiteral("VekPreview"));
+    m_prompt.Answer(platform::Button::Yes); // review the values
+    bool bResults = false;
+    WhenModal<CResultsDlg>([&](CResultsDlg* p) {
+        bResults = true;
+        p->accept();
+    });
+    RunWith(
+        [](CPreviewFrameWnd& frame) {
+            dynamic_cast<CZaiElemDialog*>(frame.GetInterview()->GetScreen())->EndItem(ZAI_NEXT);
+        },
+        strBase, true);
+    EXPECT_EQ(m_nEndCodeSeen, ZAI_END_COMPLETED);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { kReview });
+    EXPECT_TRUE(bResults);
     EXPECT_FALSE(QFile::exists(DataFile()));
 }
 
