@@ -186,8 +186,9 @@ void CPreviewFrameWnd::DiscardPreviewData()
 void CPreviewFrameWnd::UpdateCommands()
 {
     CZaiMainFrame::UpdateCommands();
+    // About belongs to the program that hosts the preview: nothing here answers it.
     for (UINT nID : { zaicmd::ID_NEW_INTERVIEW, zaicmd::ID_COMMENT, zaicmd::ID_ADD_PASSWORDS,
-             zaicmd::ID_REMOVE_PASSWORDS }) {
+             zaicmd::ID_REMOVE_PASSWORDS, zaicmd::ID_APP_ABOUT }) {
         if (QAction* p = ActionFor(nID))
             p->setEnabled(false);
     }
@@ -206,6 +207,7 @@ void CPreviewFrameWnd::OnCommand(UINT nID)
     case zaicmd::ID_COMMENT:
     case zaicmd::ID_ADD_PASSWORDS:
     case zaicmd::ID_REMOVE_PASSWORDS:
+    case zaicmd::ID_APP_ABOUT:
         // Never offered in a preview, whichever way the command arrives.
         return;
     case prevcmd::ID_RESPONSE_VALUES:

@@ -9,6 +9,7 @@
 #include "interview/engine/ZaiInt.h"
 #include "preview/PreviewFrameWnd.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,9 @@ bool CPreviewRunner::PrepareFiles(const char16_t* pszTitle, UINT nStartItem)
     // One preview at a time: a frame left from an earlier one (its files could
     // not be opened) goes first.
     DeleteFrame();
+    // The preview's windows live on the host's GUI application; without one there is nothing to show them on.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
     auto* pFrame = new CPreviewFrameWnd(
         m_traits.strExt, m_traits.strMode, QString::fromLatin1(kFilterWord), m_traits.bSizable);
     m_pFrame = pFrame;

@@ -325,8 +325,9 @@ TEST_F(PreviewFrameTest, TheDisabledCommandsStayDisabledAndTheLogCommandsFollowT
 {
     auto pFrame = OpenFrame();
     pFrame->UpdateCommands();
-    for (UINT nID : { zaicmd::ID_NEW_INTERVIEW, zaicmd::ID_COMMENT, zaicmd::ID_ADD_PASSWORDS,
-             zaicmd::ID_REMOVE_PASSWORDS, prevcmd::ID_UPDATE_LOG, prevcmd::ID_UPDATE_LOG_NOTES }) {
+    for (UINT nID :
+        { zaicmd::ID_NEW_INTERVIEW, zaicmd::ID_COMMENT, zaicmd::ID_ADD_PASSWORDS, zaicmd::ID_REMOVE_PASSWORDS,
+            zaicmd::ID_APP_ABOUT, prevcmd::ID_UPDATE_LOG, prevcmd::ID_UPDATE_LOG_NOTES }) {
         ASSERT_NE(pFrame->ActionFor(nID), nullptr) << nID;
         EXPECT_FALSE(pFrame->ActionFor(nID)->isEnabled()) << nID;
     }
