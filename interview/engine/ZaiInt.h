@@ -182,6 +182,9 @@ public:
 
     // ---- state ----
     int GetStatus() const { return m_nStatus; }
+    // A preview that is quit from outside goes back to "open, not running", so
+    // that ending it asks nothing.
+    void SetStatus(int nStatus) { m_nStatus = nStatus; }
     int GetEndCode() const { return m_nEndCode; }
     int GetCurrentIndex() const { return m_nCurrent; }
     UINT GetItemCount() const { return m_nItemCount; }

@@ -248,6 +248,7 @@ void CZaiMainFrame::RunInterview()
     m_bRunning = false;
     if (!m_pInterview)
         return;
+    m_nLastEndCode = m_pInterview->GetEndCode();
     UpdateCommands();
     switch (ZaiFrameLogic::EndCodeAction(m_pInterview->GetEndCode())) {
     case ZaiEndAction::Nothing:

@@ -102,8 +102,9 @@ public:
     bool HasPendingEncryptedCopy() const { return m_pEncJob != nullptr; }
 
     // ---- settings ----
-    // Writes "CAPI Settings"/"FramePos" (only when the frame is sizable).
-    void SaveFramePos();
+    // Writes "CAPI Settings"/"FramePos" (only when the frame is sizable); a
+    // frame that keeps its placement elsewhere writes it there.
+    virtual void SaveFramePos();
     // Applies a stored "FramePos" to this frame; false when none is stored.
     bool RestoreFramePos();
     // The self-interview program's Tools menu lists the installed voices.
@@ -140,7 +141,9 @@ public:
     // The menu action of a command id (null when the build has none).
     QAction* ActionFor(UINT nID) const;
     // Refreshes the enabled state of the menu items.
-    void UpdateCommands();
+    virtual void UpdateCommands();
+    // The end code of the interview that ran last (0 before any ended).
+    int GetLastEndCode() const { return m_nLastEndCode; }
 
 signals:
     // A command the frame does not handle itself (31234, 31239, 31243, About...).
@@ -148,7 +151,7 @@ signals:
 
 public slots:
     // Runs a command as if chosen from the menu.
-    void OnCommand(UINT nID);
+    virtual void OnCommand(UINT nID);
 
 protected:
     // The question screen of a mode, not yet configured (tests hand out driven ones).
@@ -177,9 +180,10 @@ protected:
     void OnChooseQuestionnaire(UINT nCommand);
     void OnCloseFrame();
 
+    QAction* AddCommand(QMenu* pMenu, const QString& strText, UINT nID, const QKeySequence& key = {});
+
 private:
     void BuildMenus();
-    QAction* AddCommand(QMenu* pMenu, const QString& strText, UINT nID, const QKeySequence& key = {});
     void SendCommand(UINT nID);
     void PostCommand(UINT nID);
     // Ends the shown screen with a navigation result.
@@ -205,5 +209,6 @@ private:
     bool m_bClosing = false;
     bool m_bRunning = false; // the item loop is running
     int m_nWaitCursor = 0;
+    int m_nLastEndCode = 0;
     std::vector<std::pair<UINT, QAction*>> m_Actions;
 };
