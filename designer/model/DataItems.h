@@ -2,30 +2,13 @@
 #pragma once
 
 #include "designer/model/ElementItems.h"
+#include "designer/model/RespItems.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <vector>
-
-// Response types of a data element (the "&Response Type:" list).
-enum ResponseType : int {
-    RT_YESNO = 0,
-    RT_GENDER = 1,
-    RT_CARD = 2,
-    RT_PICKONE = 3,
-    RT_CHECK = 4,
-    RT_DATE = 5,
-    RT_TIME = 6,
-    RT_SPAN = 7,
-    RT_MONEY = 8,
-    RT_NUMBER = 9,
-    RT_SCALE = 10,
-    RT_TEXT = 11,
-    RT_PATTERN = 12,
-    RT_RANK = 13,
-};
 
 // If-skipped flags: the codes a skipped question may take.
 inline constexpr WORD SKIPPED_MINIMUM = 0x0100;
