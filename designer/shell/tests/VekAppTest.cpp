@@ -2,9 +2,12 @@
 // command states, Alt keys, File > New / Save / Close / recent files, help through a fake shell and the
 // profile.
 #include "designer/shell/VekApp.h"
+#include "common/ui/StatBar.h"
+#include "designer/shell/HelpLinks.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekMenus.h"
+#include "designer/shell/VekSeams.h"
 #include "designer/shell/VekStrings.h"
 #include "interview/ui/RichEdit.h"
 #include "interview/ui/WindowMessage.h"
@@ -24,9 +27,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -586,4 +592,81 @@ TEST_F(VekAppTest, CheckMessagesDropsCommandsAndSeesAQuit)
 
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
     EXPECT_FALSE(CVekApp::CheckMessages());
+}
+
+TEST_F(VekAppTest, ProgressGoesToTheStatusPaneOrAHiddenDialogOnTheClock)
+{
+    CMainFrame* pFrame = Start();
+    std::int64_t now = 0;
+    CVekProgress progress(pFrame, [&now] { return now; });
+    progress.StartStatus(QStringLiteral("Counting"), 10);
+    EXPECT_TRUE(pFrame->GetStatusBar()->IsInProgress());
+    progress.StepStatus();
+    EXPECT_EQ(pFrame->GetStatusBar()->GetProgress()->value(), 1);
+    progress.EndStatus();
+    EXPECT_FALSE(pFrame->GetStatusBar()->IsInProgress());
+
+    progress.OpenDialog(QStringLiteral("Checking"), QStringLiteral("Elements"), 100, 1);
+    ASSERT_NE(progress.GetDialog(), nullptr);
+    EXPECT_FALSE(progress.GetDialog()->isVisible());
+    now = 10;
+    EXPECT_TRUE(progress.StepDialog());
+    EXPECT_FALSE(progress.GetDialog()->isVisible());
+    now = 1000; // 2 of 100 after a second: far more than two seconds to go
+    EXPECT_TRUE(progress.StepDialog());
+    EXPECT_TRUE(progress.GetDialog()->isVisible());
+    EXPECT_EQ(progress.GetDialog()->windowTitle(), QStringLiteral("Checking"));
+    progress.GetDialog()->CancelButton()->click();
+    EXPECT_FALSE(progress.StepDialog());
+    progress.CloseDialog();
+    EXPECT_EQ(progress.GetDialog(), nullptr);
+}
+
+TEST_F(VekAppTest, HelpLinksAskTheMainWindowAndStaticLinksOpenThroughTheShell)
+{
+    ASSERT_TRUE(vektest::WriteFile(Path("machine.ini"), "[General]\nHelp Path=/opt/vek/help/index.htm\n"));
+    CMainFrame* pFrame = Start();
+    auto* pLink = new CHelpLinkCtrl(QStringLiteral("More about this"), 2200, pFrame);
+    pLink->click();
+    ASSERT_EQ(m_shell.Urls().size(), 1);
+    EXPECT_EQ(m_shell.Urls()[0].fragment(), QStringLiteral("cshid=2200"));
+    EXPECT_TRUE(pLink->IsVisited());
+    pLink->setEnabled(false);
+    emit pLink->clicked();
+    EXPECT_EQ(m_shell.Urls().size(), 1);
+
+    CStaticLink site(QStringLiteral("https://www.brenlow.com/"));
+    QTest::mouseClick(&site, Qt::LeftButton);
+    ASSERT_EQ(m_shell.Urls().size(), 2);
+    EXPECT_EQ(m_shell.Urls()[1], QUrl(QStringLiteral("https://www.brenlow.com/")));
+    EXPECT_TRUE(site.IsVisited());
+    m_shell.SetResult(false);
+    CStaticLink other(QStringLiteral("Support"), QStringLiteral("https://www.brenlow.com/support/"));
+    QTest::mouseClick(&other, Qt::LeftButton);
+    ASSERT_EQ(m_shell.Urls().size(), 3);
+    EXPECT_EQ(m_shell.Urls()[2], QUrl(QStringLiteral("https://www.brenlow.com/support/")));
+    EXPECT_FALSE(other.IsVisited());
+}
+
+TEST_F(VekAppTest, AMaximisedDocumentWindowShowsRestoreAndCloseOnTheMenuStrip)
+{
+    CMainFrame* pFrame = Start();
+    ASSERT_TRUE(m_pApp->NewFile(Path("max.VEK")));
+    pFrame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(pFrame->GetRestoreButton()->isVisible());
+    pFrame->GetActiveDocFrame()->showMaximized();
+    pFrame->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(pFrame->GetRestoreButton()->isVisible());
+    EXPECT_TRUE(pFrame->GetCloseButton()->isVisible());
+    // The new specification was never saved: Cancel keeps it, No closes it and drops the new file.
+    pFrame->GetCloseButton()->click();
+    WAIT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].buttons, platform::Buttons::YesNoCancel);
+    EXPECT_EQ(pFrame->GetDocFrames().size(), 1);
+    m_prompt.Answer(platform::Button::No);
+    pFrame->GetCloseButton()->click();
+    WAIT_TRUE(pFrame->GetDocFrames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Path("max.VEK")));
+    pFrame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(pFrame->GetCloseButton()->isVisible());
 }
