@@ -761,6 +761,9 @@ void CMainFrame::OnCommand(UINT nID)
         case ID_APP_ABOUT:
             m_pApp->OnAppAbout();
             break;
+        case ID_FILE_PRINT_SETUP:
+            m_pApp->OnFilePrintSetup();
+            break;
         case ID_WINDOW_CASCADE:
             m_pMdi->cascadeSubWindows();
             break;

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 
 namespace {
@@ -186,6 +188,14 @@ void CVekApp::OnAppAbout()
     CZaiAbout about(150, m_pFrame.get(), QStringLiteral("Vek Dividi Dudodi"),
         QStringLiteral("Designs survey questionnaires and builds the programs that run them."));
     about.DoModal();
+}
+
+void CVekApp::OnFilePrintSetup()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    QPrintDialog dlg(m_pPrinter.get(), m_pFrame.get());
+    dlg.exec();
 }
 
 bool CVekApp::CheckMessages()

@@ -14,6 +14,7 @@ class CMainFrame;
 class CVekClipboard;
 class CVekDocHost;
 class CVekProgress;
+class QPrinter;
 
 class CVekApp : public QObject
 {
@@ -38,6 +39,8 @@ public:
     // A recent-file item (1-based); a file that has gone leaves the list.
     bool OnOpenRecentFile(int n);
     void OnAppAbout();
+    // Print Setup: the printer the later print commands use.
+    void OnFilePrintSetup();
 
     // Lets waiting events run between the steps of a long job; false once the
     // program has been asked to quit. Commands that arrive meanwhile are
@@ -59,4 +62,5 @@ private:
     std::unique_ptr<CVekDocHost> m_pHost;
     std::unique_ptr<CVekClipboard> m_pClipboard;
     CVekRecentFiles m_recent;
+    std::unique_ptr<QPrinter> m_pPrinter;
 };

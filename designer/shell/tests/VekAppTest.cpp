@@ -27,10 +27,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -669,4 +671,21 @@ TEST_F(VekAppTest, AMaximisedDocumentWindowShowsRestoreAndCloseOnTheMenuStrip)
     EXPECT_FALSE(QFileInfo::exists(Path("max.VEK")));
     pFrame->OnIdleUpdateCmdUI();
     EXPECT_FALSE(pFrame->GetCloseButton()->isVisible());
+}
+
+TEST_F(VekAppTest, PrintSetupShowsThePrintDialog)
+{
+    CMainFrame* pFrame = Start();
+    bool bShown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* pDlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            bShown = true;
+            pDlg->reject();
+        }
+    });
+    poll.start();
+    FindAction(pFrame->GetEmptyMenu(), ID_FILE_PRINT_SETUP)->trigger();
+    WAIT_TRUE(bShown);
 }
