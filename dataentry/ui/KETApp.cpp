@@ -7,8 +7,8 @@
 #include "interview/ui/WindowMessage.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
-#include "programs/mur/About.h"
-#include "programs/mur/CommandLine.h"
+#include "interview/ui/ZaiAbout.h"
+#include "interview/ui/CommandLine.h"
 #include "programs/mur/EdgeHelper.h"
 #include "programs/mur/OpenDlg.h"
 

@@ -259,6 +259,10 @@ public:
     void SetDataWord(UINT nRow, DWORD dwData, DWORD dwFlag);
     static DWORD GetColorForType(UINT nType);
     void SetStatusCounts(bool bActive);
+    // Whether the rows are drawn in the colours of their element kinds (the
+    // main window's View > Colors).
+    bool GetLineColor() const { return m_bLineColor; }
+    void SetLineColor(bool bLineColor) { m_bLineColor = bLineColor; }
 
     // ---- settings records ----
     // Makes sure auxiliary entry nIndex exists; true when it has a block, with

@@ -6,7 +6,10 @@
 #include "interview/ui/WindowMessage.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFont>
 #include <QGuiApplication>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -206,4 +209,40 @@ void CSplash::HideSplashScreen()
     deleteLater();
     if (main)
         main->update();
+}
+
+QByteArray CSplash::DrawBitmap(QSize size, int nColors, const QString& strName, const QString& strLines)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, QColor(40, 80, 160));
+    gradient.setColorAt(1, QColor(10, 30, 80));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"), 28, QFont::Bold);
+    painter.setFont(font);
+    painter.drawText(image.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, strName);
+    font.setPointSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(image.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter, strLines);
+    painter.end();
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QImage reduced = indexed;
+    if (nColors < 256 || indexed.colorCount() > nColors) {
+        // Sixteen colours: the picture's own, taken from a coarse quantisation.
+        QList<QRgb> table;
+        for (int i = 0; i < nColors; ++i) {
+            const int v = i * 255 / (nColors - 1);
+            table.append(qRgb(v * 40 / 255, v * 80 / 255 + (i == nColors - 1 ? 175 : 0),
+                i == nColors - 1 ? 255 : v * 160 / 255));
+        }
+        reduced = image.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    reduced.save(&buffer, "BMP");
+    return bytes;
 }

@@ -25,6 +25,10 @@ public:
     static void SetBitmapResource(const QByteArray& bitmap);
     static void SetTimeout(int nMilliseconds);
     static int GetTimeout();
+    // The programs' splash picture: the product name and smaller lines under it
+    // on a blue ground, in nColors (256 or 16) colours, as bitmap file bytes as
+    // a resource would hold them.
+    static QByteArray DrawBitmap(QSize size, int nColors, const QString& strName, const QString& strLines);
 
     // When enabled and none is shown, creates the window over `pParent` and
     // shows it. False when no window was made (disabled, one already shown, or

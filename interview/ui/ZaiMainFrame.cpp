@@ -30,11 +30,11 @@
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/Shell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -54,8 +54,6 @@ constexpr char kProbeKey[] = "Probe";
 constexpr DWORD kPictureOnRequest = 0x10;
 constexpr char kCapiSettings[] = "CAPI Settings";
 constexpr char kFramePos[] = "FramePos";
-constexpr char kHelpPath[] = "Help Path";
-constexpr char kWebSite[] = "https://www.brenlow.com/";
 constexpr int kHelpContext = 1094;
 
 struct TextEntry
@@ -70,9 +68,6 @@ constexpr TextEntry kTexts[] = {
     { 19091,
         "Error occurred retrieving public key.  Do you wish to encrypt interview even though you will not be "
         "able to resume?" },
-    { 19104, "Vek help system has not been installed." },
-    { 19105, "Unable to open the web site." },
-    { 19132, "Unable to launch web browser." },
     { 23080, "Cannot read the automated interview specifications in file %1." },
     { IDS_TERMINATE_INTERVIEW, "Are you sure you want to terminate this interview?" },
     { IDS_SAVE_DATA, "Do you want to save the data for this interview?" },
@@ -168,9 +163,6 @@ CZaiMainFrame::CZaiMainFrame(const QString& strDefaultExt, const QString& strFil
     m_pArnDialogs = std::make_unique<CZaiArnDialogs>(this);
     m_nProbeSetting
         = platform::Profile::GetInt(QString::fromLatin1(kFileSettings), QString::fromLatin1(kProbeKey), 0);
-    const QString strHelp = platform::Profile::MachineString(QString::fromLatin1(kHelpPath));
-    if (!strHelp.isEmpty())
-        m_strHelpAddress = QUrl::fromLocalFile(strHelp).toString(QUrl::FullyEncoded);
     CWindowMessage::SetMainWindow(this);
     BuildMenus();
     if (QScreen* pScreen = screen()) {
@@ -632,12 +624,12 @@ bool CZaiMainFrame::OpenDocument(const QString& strPathOrUrl)
     const QUrl url(strPathOrUrl, QUrl::StrictMode);
     const QString strScheme = url.scheme();
     if (strScheme == u"http" || strScheme == u"https")
-        return QDesktopServices::openUrl(url);
+        return platform::shell().OpenUrl(url);
     // A path is opened as a file, never as a command line.
     const QFileInfo info(strPathOrUrl);
     if (!info.isAbsolute() || !info.isFile())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return platform::shell().OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 void CZaiMainFrame::PostTransfer(std::unique_ptr<TransferRecord> pRecord)
@@ -935,30 +927,17 @@ void CZaiMainFrame::ChoosePasswordFile(bool bRemove)
 
 void CZaiMainFrame::OnGeneralHelp()
 {
-    if (m_strHelpAddress.isEmpty()) {
-        platform::prompt().Show(Text(19104), platform::Icon::Stop);
-        return;
-    }
-    QUrl url(m_strHelpAddress);
-    url.setFragment(QStringLiteral("cshid=%1").arg(kHelpContext));
-    if (!QDesktopServices::openUrl(url))
-        platform::prompt().Show(Text(19132), platform::Icon::Stop);
+    m_help.ShowTopic(kHelpContext);
 }
 
 void CZaiMainFrame::OnHelpContents()
 {
-    if (m_strHelpAddress.isEmpty()) {
-        platform::prompt().Show(Text(19104), platform::Icon::Stop);
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl(m_strHelpAddress)))
-        platform::prompt().Show(Text(19132), platform::Icon::Stop);
+    m_help.ShowContents();
 }
 
 void CZaiMainFrame::OnWebSite()
 {
-    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebSite))))
-        platform::prompt().Show(Text(19105), platform::Icon::Stop);
+    CVekHelp::OpenWebSite();
 }
 
 void CZaiMainFrame::OnLaunchQuestionnaire(std::unique_ptr<TransferRecord> pRecord)

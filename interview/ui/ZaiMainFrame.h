@@ -4,6 +4,7 @@
 
 #include "interview/engine/EncFile.h"
 #include "interview/engine/ZaiScreen.h"
+#include "interview/ui/VekHelp.h"
 #include "platform/Types.h"
 
 #include <QAction>
@@ -200,7 +201,7 @@ private:
     QPointer<QWidget> m_pFocusWnd;
     QString m_strDefaultExt;
     QString m_strFilter;
-    QString m_strHelpAddress;
+    CVekHelp m_help;
     int m_nProbeSetting = 0;
     bool m_bLaunchPending = false;
     bool m_bResume = false;

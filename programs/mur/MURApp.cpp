@@ -4,68 +4,22 @@
 #include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicGlobalItems.h"
+#include "interview/ui/CommandLine.h"
 #include "interview/ui/Splash.h"
+#include "interview/ui/ZaiAbout.h"
 #include "interview/ui/ZaiFrameLogic.h"
 #include "interview/ui/ZaiMainFrame.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
-#include "programs/mur/About.h"
-#include "programs/mur/CommandLine.h"
 #include "programs/mur/MurStrings.h"
 #include "programs/mur/OpenDlg.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
-namespace {
-
-// The splash picture, drawn in the colours the display can show and handed
-// to the splash window as a bitmap file, as a resource would be.
-QByteArray SplashBitmap(const MurSplashChoice& choice, const QString& strName, const QString& strLines)
-{
-    QImage image(choice.size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, choice.size.height());
-    gradient.setColorAt(0, QColor(40, 80, 160));
-    gradient.setColorAt(1, QColor(10, 30, 80));
-    painter.fillRect(image.rect(), gradient);
-    painter.setPen(Qt::white);
-    QFont font(QStringLiteral("DejaVu Sans"), 28, QFont::Bold);
-    painter.setFont(font);
-    painter.drawText(image.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, strName);
-    font.setPointSize(12);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(image.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter, strLines);
-    painter.end();
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    QImage reduced = indexed;
-    if (choice.nColors < 256 || indexed.colorCount() > choice.nColors) {
-        // Sixteen colours: the picture's own, taken from a coarse quantisation.
-        QList<QRgb> table;
-        for (int i = 0; i < choice.nColors; ++i) {
-            const int v = i * 255 / (choice.nColors - 1);
-            table.append(qRgb(v * 40 / 255, v * 80 / 255 + (i == choice.nColors - 1 ? 175 : 0),
-                i == choice.nColors - 1 ? 255 : v * 160 / 255));
-        }
-        reduced = image.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    reduced.save(&buffer, "BMP");
-    return bytes;
-}
-
-} // namespace
 
 // ---- rules ----
 
@@ -211,8 +165,9 @@ bool CMURApp::InitInstance(const QStringList& args)
     if (!bFile) {
         const QScreen* pScreen = QGuiApplication::primaryScreen();
         const int nDepth = pScreen ? pScreen->depth() : 32;
-        CSplash::SetBitmapResource(
-            SplashBitmap(SplashChoice(nDepth), m_traits.strSplashName, m_traits.strSplashLines));
+        const MurSplashChoice choice = SplashChoice(nDepth);
+        CSplash::SetBitmapResource(CSplash::DrawBitmap(
+            choice.size, choice.nColors, m_traits.strSplashName, m_traits.strSplashLines));
         CSplash::SetTimeout(CSplash::kDefaultTimeoutMs);
     }
 

@@ -1,7 +1,7 @@
 // Tests of the mur program's pieces without an interview: the command line, the splash choice, the file
 // names, the About box and the help launcher's redirect page.
-#include "programs/mur/About.h"
-#include "programs/mur/CommandLine.h"
+#include "interview/ui/ZaiAbout.h"
+#include "interview/ui/CommandLine.h"
 #include "programs/mur/EdgeHelper.h"
 #include "programs/mur/MURApp.h"
 #include "programs/mur/MurStrings.h"

@@ -1,5 +1,5 @@
 // The About box of the interview programs.
-#include "programs/mur/About.h"
+#include "interview/ui/ZaiAbout.h"
 
 #include "common/VersionText.h"
 
@@ -9,19 +9,23 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-CZaiAbout::CZaiAbout(int nTemplate, QWidget* pParent)
+CZaiAbout::CZaiAbout(
+    int nTemplate, QWidget* pParent, const QString& strProduct, const QString& strDescription)
     : QDialog(pParent)
     , m_nTemplate(nTemplate)
 {
     setWindowTitle(QStringLiteral("About Vek"));
     auto* pLayout = new QVBoxLayout(this);
-    auto* pName = new QLabel(QStringLiteral("<b>Vek Computer Assisted Personal Interview</b>"), this);
+    const QString strName
+        = strProduct.isEmpty() ? QStringLiteral("Vek Computer Assisted Personal Interview") : strProduct;
+    auto* pName = new QLabel(QStringLiteral("<b>%1</b>").arg(strName.toHtmlEscaped()), this);
     pName->setObjectName(QStringLiteral("product"));
     auto* pVersion = new QLabel(QStringLiteral("Version %1").arg(GetProgramVersionText()), this);
     pVersion->setObjectName(QStringLiteral("version"));
-    auto* pText = new QLabel(QStringLiteral("Runs interviews from Vek control files and keeps the answers "
-                                            "in their data files.\nBrenlow Research"),
-        this);
+    const QString strText = strDescription.isEmpty()
+        ? QStringLiteral("Runs interviews from Vek control files and keeps the answers in their data files.")
+        : strDescription;
+    auto* pText = new QLabel(strText + QStringLiteral("\nBrenlow Research"), this);
     pLayout->addWidget(pName);
     pLayout->addWidget(pVersion);
     pLayout->addWidget(pText);

@@ -1,4 +1,4 @@
-// CZaiCommandLineInfo, the command line of the interview programs: the file to open and the resume switch.
+// CZaiCommandLineInfo, the command line of the suite's programs: the file to open and the resume switch.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,4 @@
-// CZaiAbout, the About box of the interview programs.
+// CZaiAbout, the About box of the suite's programs.
 #pragma once
 
 #include <QDialog>
@@ -10,8 +10,10 @@ class CZaiAbout : public QDialog
     Q_OBJECT
 
 public:
-    // nTemplate: 191 in mur, 100 in elm; kept to tell the boxes apart.
-    explicit CZaiAbout(int nTemplate, QWidget* pParent = nullptr);
+    // nTemplate: 191 in mur, 100 in elm, 150 in the designer; kept to tell
+    // the boxes apart. Without a product name the interview program's texts show.
+    explicit CZaiAbout(int nTemplate, QWidget* pParent = nullptr, const QString& strProduct = {},
+        const QString& strDescription = {});
 
     int GetTemplate() const { return m_nTemplate; }
     // Shows the box modally and gives the focus back.

@@ -1,5 +1,5 @@
 // The command line of the interview programs.
-#include "programs/mur/CommandLine.h"
+#include "interview/ui/CommandLine.h"
 
 void CZaiCommandLineInfo::ParseCommandLine(const QStringList& args)
 {
