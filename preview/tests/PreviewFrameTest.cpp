@@ -18,6 +18,7 @@
 #include "preview/PreviewRunner.h"
 #include "preview/ResultsDlg.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -446,7 +447,7 @@ TEST_F(ResultsDlgTest, FindNextContinuesAfterItsLastHitAndWrapsOnce)
     // Starting at row 0: AGE, then AGEGROUP after it, then round to AGE again.
     for (int nExpected : { 0, 3, 0 }) {
         dlg.FindBox()->FindNextButton()->click();
-        QTRY_COMPARE(dlg.CurrentRow(), nExpected);
+        VEK_WAIT_EQ(dlg.CurrentRow(), nExpected);
     }
     dlg.OnFindText(QStringLiteral("zzz"), true);
     EXPECT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("\"zzz\" was not found.") });

@@ -16,6 +16,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,14 +41,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Event-loop waits that fail the test (QTRY_* report to QtTest, not to GoogleTest).
-#define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 5000)) << #cond
-#define WAIT_EQ(a, b)                                                                                        \
-    do {                                                                                                     \
-        QTest::qWaitFor([&] { return (a) == (b); }, 5000);                                                   \
-        ASSERT_EQ(a, b);                                                                                     \
-    } while (false)
 
 QString ShotFolder()
 {
@@ -156,11 +149,11 @@ TEST_F(VekAppTest, StartsWithoutAFileInTheEmptyStateAndAltLettersOpenMenus)
     QKeyEvent altF(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
     QApplication::sendEvent(pFrame, &altF);
     QMenu* pFile = pFrame->GetEmptyMenu()->actions().constFirst()->menu();
-    WAIT_TRUE(pFile->isVisible());
+    VEK_WAIT_TRUE(pFile->isVisible());
     ASSERT_NE(pFile->activeAction(), nullptr);
     EXPECT_EQ(pFile->activeAction()->data().toUInt(), ID_FILE_NEW);
     pFile->hide();
-    WAIT_TRUE(!pFile->isVisible());
+    VEK_WAIT_TRUE(!pFile->isVisible());
 
     // A letter that begins no menu opens none.
     EXPECT_FALSE(pFrame->OnSysKeyDown(QLatin1Char('Q')));
@@ -358,7 +351,7 @@ TEST_F(VekAppTest, NewSaveCloseAndReopenFromTheRecentFiles)
     m_pApp->m_strNewFile = strSpec;
 
     FindAction(pFrame->GetEmptyMenu(), ID_FILE_NEW)->trigger();
-    WAIT_EQ(pFrame->GetDocFrames().size(), 1);
+    VEK_WAIT_EQ(pFrame->GetDocFrames().size(), 1);
     EXPECT_TRUE(pFrame->IsDocumentState());
     EXPECT_TRUE(pFrame->GetDocumentMenu()->isVisible());
     EXPECT_FALSE(pFrame->GetEmptyMenu()->isVisible());
@@ -374,11 +367,11 @@ TEST_F(VekAppTest, NewSaveCloseAndReopenFromTheRecentFiles)
     Shot(pFrame, QStringLiteral("vek_document_state"));
 
     FindAction(pFrame->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
-    WAIT_TRUE(!pDoc->GetDocument()->IsModified());
+    VEK_WAIT_TRUE(!pDoc->GetDocument()->IsModified());
     EXPECT_GT(QFileInfo(strSpec).size(), 0);
 
     FindAction(pFrame->GetDocumentMenu(), ID_FILE_CLOSE)->trigger();
-    WAIT_EQ(pFrame->GetDocFrames().size(), 0);
+    VEK_WAIT_EQ(pFrame->GetDocFrames().size(), 0);
     EXPECT_FALSE(pFrame->IsDocumentState());
     EXPECT_TRUE(pFrame->GetEmptyMenu()->isVisible());
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
@@ -390,7 +383,7 @@ TEST_F(VekAppTest, NewSaveCloseAndReopenFromTheRecentFiles)
     EXPECT_EQ(RecentCaptions(pFrame->GetDocumentMenu()), recent);
 
     FindAction(pFrame->GetEmptyMenu(), ID_FILE_MRU_FIRST)->trigger();
-    WAIT_EQ(pFrame->GetDocFrames().size(), 1);
+    VEK_WAIT_EQ(pFrame->GetDocFrames().size(), 1);
     EXPECT_EQ(pFrame->GetActiveDocFrame()->GetDocument()->GetPathName(), strSpec);
     EXPECT_FALSE(pFrame->GetActiveDocFrame()->GetDocument()->IsModified());
 }
@@ -428,7 +421,7 @@ TEST_F(VekAppTest, ARecentFileThatHasGoneShortensTheList)
     // b was opened last: it is item 1.
     ASSERT_TRUE(QFile::remove(strB));
     FindAction(pFrame->GetEmptyMenu(), ID_FILE_MRU_FIRST)->trigger();
-    WAIT_EQ(RecentCaptions(pFrame->GetEmptyMenu()).size(), 1);
+    VEK_WAIT_EQ(RecentCaptions(pFrame->GetEmptyMenu()).size(), 1);
     EXPECT_TRUE(RecentCaptions(pFrame->GetEmptyMenu())[0].endsWith(QStringLiteral("a.VEK")));
     EXPECT_TRUE(RecentCaptions(pFrame->GetEmptyMenu())[0].startsWith(QStringLiteral("&1 ")));
     EXPECT_TRUE(pFrame->GetDocFrames().isEmpty());
@@ -441,7 +434,7 @@ TEST_F(VekAppTest, HelpWithoutHelpPathSays19104)
 {
     CMainFrame* pFrame = Start();
     FindAction(pFrame->GetEmptyMenu(), ID_HELP_GETTING)->trigger();
-    WAIT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("Vek help system has not been installed.") });
+    VEK_WAIT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("Vek help system has not been installed.") });
     EXPECT_TRUE(m_shell.Urls().isEmpty());
 }
 
@@ -458,10 +451,10 @@ TEST_F(VekAppTest, F1OnAControlOpensItsTopicAndGettingHelpOpens1436)
     EXPECT_EQ(m_shell.Urls()[0].fragment(), QStringLiteral("cshid=4321"));
 
     FindAction(pFrame->GetEmptyMenu(), ID_HELP_GETTING)->trigger();
-    WAIT_EQ(m_shell.Urls().size(), 2);
+    VEK_WAIT_EQ(m_shell.Urls().size(), 2);
     EXPECT_EQ(m_shell.Urls()[1].fragment(), QStringLiteral("cshid=1436"));
     FindAction(pFrame->GetEmptyMenu(), ID_HELP_CONTENTS)->trigger();
-    WAIT_EQ(m_shell.Urls().size(), 3);
+    VEK_WAIT_EQ(m_shell.Urls().size(), 3);
     EXPECT_FALSE(m_shell.Urls()[2].hasFragment());
     EXPECT_TRUE(m_prompt.Texts().isEmpty());
 }
@@ -473,10 +466,10 @@ TEST_F(VekAppTest, ClosingStoresTheFlagsAndAFullPlacement)
     CMainFrame* pFrame = Start();
     EXPECT_FALSE(pFrame->IsPlacementRestored());
     FindAction(pFrame->GetEmptyMenu(), ID_VIEW_TOOLBAR)->trigger();
-    WAIT_TRUE(!pFrame->GetToolStrip()->isVisible());
+    VEK_WAIT_TRUE(!pFrame->GetToolStrip()->isVisible());
     EXPECT_FALSE(FindAction(pFrame->GetEmptyMenu(), ID_VIEW_TOOLBAR)->isChecked());
     pFrame->close();
-    WAIT_TRUE(!pFrame->isVisible());
+    VEK_WAIT_TRUE(!pFrame->isVisible());
     const QString s = QString::fromLatin1(VEK_SETTINGS);
     EXPECT_EQ(platform::Profile::GetInt(s, QStringLiteral("ToolBar"), -1), 0);
     EXPECT_EQ(platform::Profile::GetInt(s, QStringLiteral("StatusBar"), -1), 1);
@@ -490,9 +483,9 @@ TEST_F(VekAppTest, ClosingStoresTheFlagsAndAFullPlacement)
     EXPECT_TRUE(pNext->IsPlacementRestored());
     EXPECT_FALSE(pNext->GetToolStrip()->isVisible());
     FindAction(pNext->GetEmptyMenu(), ID_VIEW_TOOLBAR)->trigger();
-    WAIT_TRUE(pNext->GetToolStrip()->isVisible());
+    VEK_WAIT_TRUE(pNext->GetToolStrip()->isVisible());
     pNext->close();
-    WAIT_TRUE(!pNext->isVisible());
+    VEK_WAIT_TRUE(!pNext->isVisible());
     EXPECT_EQ(platform::Profile::GetInt(s, QStringLiteral("ToolBar"), -1), 2);
 }
 
@@ -571,7 +564,7 @@ TEST_F(VekAppTest, ColorsReachEveryOpenSpecification)
     for (CVekFrame* p : pFrame->GetDocFrames())
         EXPECT_TRUE(p->GetDocument()->GetLineColor());
     FindAction(pFrame->GetDocumentMenu(), ID_VIEW_COLORS)->trigger();
-    WAIT_TRUE(!pFrame->GetFlags().bShowColors);
+    VEK_WAIT_TRUE(!pFrame->GetFlags().bShowColors);
     for (CVekFrame* p : pFrame->GetDocFrames())
         EXPECT_FALSE(p->GetDocument()->GetLineColor());
     EXPECT_FALSE(pFrame->GetLineColorState());
@@ -662,12 +655,12 @@ TEST_F(VekAppTest, AMaximisedDocumentWindowShowsRestoreAndCloseOnTheMenuStrip)
     EXPECT_TRUE(pFrame->GetCloseButton()->isVisible());
     // The new specification was never saved: Cancel keeps it, No closes it and drops the new file.
     pFrame->GetCloseButton()->click();
-    WAIT_EQ(m_prompt.Log().size(), 1);
+    VEK_WAIT_EQ(m_prompt.Log().size(), 1);
     EXPECT_EQ(m_prompt.Log()[0].buttons, platform::Buttons::YesNoCancel);
     EXPECT_EQ(pFrame->GetDocFrames().size(), 1);
     m_prompt.Answer(platform::Button::No);
     pFrame->GetCloseButton()->click();
-    WAIT_TRUE(pFrame->GetDocFrames().isEmpty());
+    VEK_WAIT_TRUE(pFrame->GetDocFrames().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Path("max.VEK")));
     pFrame->OnIdleUpdateCmdUI();
     EXPECT_FALSE(pFrame->GetCloseButton()->isVisible());
@@ -687,5 +680,5 @@ TEST_F(VekAppTest, PrintSetupShowsThePrintDialog)
     });
     poll.start();
     FindAction(pFrame->GetEmptyMenu(), ID_FILE_PRINT_SETUP)->trigger();
-    WAIT_TRUE(bShown);
+    VEK_WAIT_TRUE(bShown);
 }

@@ -292,8 +292,9 @@ TEST(DlgGoToTest, NumberMustLieBetweenOneAndTheCount)
         dlg.show();
         dlg.accept();
         EXPECT_EQ(dlg.result() == QDialog::Accepted, r.bAccepted) << r.pszText;
-        if (r.bAccepted)
+        if (r.bAccepted) {
             EXPECT_EQ(dlg.GetElement(), QString::fromLatin1(r.pszText).toUInt());
+        }
         dlg.hide();
     }
     EXPECT_EQ(prompt.Texts().size(), 3);

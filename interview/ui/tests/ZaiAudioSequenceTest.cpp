@@ -15,6 +15,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/Speech.h"
+#include "testsupport/Wait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -153,24 +154,24 @@ TEST_F(SoundScreen, AnswersAreReadInTurnAndBecomeAvailableAsTheyAreRead)
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(Answer(i)->isEnabled()) << i;
     EXPECT_FALSE(pScreen->FixedButton(ZAI_FIXED_REPLAY)->isEnabled());
-    QTRY_COMPARE(Spoken(), QStringList { QStringLiteral("Pick one") });
+    VEK_WAIT_EQ(Spoken(), QStringList { QStringLiteral("Pick one") });
     EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_RUNNING);
 
     pVoice->EndSpeech();
-    QTRY_VERIFY(pPlayer != nullptr);
+    VEK_WAIT_TRUE(pPlayer != nullptr);
     EXPECT_EQ(pPlayer->m_aPlayed, QStringList { Path(QStringLiteral("HAVE.WAV")) });
     EXPECT_TRUE(Answer(0)->isEnabled());
     EXPECT_FALSE(Answer(1)->isEnabled());
 
     pPlayer->EndMedia();
-    QTRY_COMPARE(Spoken().size(), 2);
+    VEK_WAIT_EQ(Spoken().size(), 2);
     EXPECT_EQ(Spoken().last(), QStringLiteral("Choice 2"));
     EXPECT_TRUE(Answer(1)->isEnabled());
     EXPECT_FALSE(Answer(2)->isEnabled());
 
     // The two silent parts pass without a word; the last answer is spoken.
     pVoice->EndSpeech();
-    QTRY_COMPARE(Spoken().size(), 3);
+    VEK_WAIT_EQ(Spoken().size(), 3);
     EXPECT_EQ(Spoken().last(), QStringLiteral("Choice 5"));
     EXPECT_TRUE(Answer(2)->isEnabled());
     EXPECT_TRUE(Answer(3)->isEnabled());
@@ -178,7 +179,7 @@ TEST_F(SoundScreen, AnswersAreReadInTurnAndBecomeAvailableAsTheyAreRead)
     EXPECT_TRUE(pScreen->IsReadingItem());
 
     pVoice->EndSpeech();
-    QTRY_VERIFY(!pScreen->IsReadingItem());
+    VEK_WAIT_TRUE(!pScreen->IsReadingItem());
     EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_IDLE);
     EXPECT_TRUE(pScreen->FixedButton(ZAI_FIXED_REPLAY)->isEnabled());
     EXPECT_EQ(Spoken().size(), 3);
@@ -199,11 +200,11 @@ TEST_F(SoundScreen, ReplayDuringSpeechSkipsThePurgedEndAndTheNextEndGoesOn)
     EXPECT_EQ(Spoken(), QStringList({ QStringLiteral("Ready?"), QStringLiteral("Ready?") }));
     EXPECT_EQ(pScreen->GetAudioState(), ZAI_AUDIO_SKIP_END);
     // The purged speech's end arrives: skipped, nothing more is read.
-    QTRY_COMPARE(pScreen->GetAudioState(), static_cast<int>(ZAI_AUDIO_RUNNING));
+    VEK_WAIT_EQ(pScreen->GetAudioState(), static_cast<int>(ZAI_AUDIO_RUNNING));
     EXPECT_EQ(Spoken().size(), 2);
 
     pVoice->EndSpeech();
-    QTRY_COMPARE(Spoken().size(), 3);
+    VEK_WAIT_EQ(Spoken().size(), 3);
     EXPECT_EQ(Spoken().last(), QStringLiteral("Choice 1"));
 }
 
@@ -226,7 +227,7 @@ TEST_F(SoundScreen, AnItemRecordingThatDoesNotPlayIsSpokenFromItsText)
     // Ending the item silences what is being read.
     pScreen->EndItem(ZAI_NEXT);
     EXPECT_EQ(pVoice->m_nStops, 1);
-    QTRY_COMPARE(pScreen->GetAudioState(), static_cast<int>(ZAI_AUDIO_IDLE));
+    VEK_WAIT_EQ(pScreen->GetAudioState(), static_cast<int>(ZAI_AUDIO_IDLE));
 }
 
 TEST_F(SoundScreen, AnItemWithNoAudioInAnyCaseIsSilentAndItsAnswersAreAvailable)
@@ -239,7 +240,7 @@ TEST_F(SoundScreen, AnItemWithNoAudioInAnyCaseIsSilentAndItsAnswersAreAvailable)
         auto* pList = static_cast<CZicListItems*>(item->SetResponseItems(ZIC_RESP_LIST));
         pList->m_Choices.emplace_back(1, QStringLiteral("One"));
         pScreen->ShowQuestion(item.get(), nullptr, 0);
-        QTRY_VERIFY(!pScreen->IsReadingItem());
+        VEK_WAIT_TRUE(!pScreen->IsReadingItem());
         EXPECT_TRUE(pVoice->m_aSpoken.isEmpty()) << name;
         EXPECT_EQ(pPlayer, nullptr) << name;
         EXPECT_TRUE(Answer(0)->isEnabled()) << name;
@@ -276,7 +277,7 @@ TEST_F(SoundScreen, AMessageBoxClosesOnlyAfterItsSpeechHasEnded)
     CZaiAudioMsg box(pScreen.get());
     box.SetMessage(QStringLiteral("{\\rtf1\\ansi Too {\\b big}}"));
     box.show();
-    QTRY_COMPARE(Spoken(), QStringList { QStringLiteral("Too big") });
+    VEK_WAIT_EQ(Spoken(), QStringList { QStringLiteral("Too big") });
     EXPECT_FALSE(box.IsAudioDone());
     box.OkButton()->click();
     QTest::qWait(600);
@@ -285,7 +286,7 @@ TEST_F(SoundScreen, AMessageBoxClosesOnlyAfterItsSpeechHasEnded)
     EXPECT_TRUE(box.isVisible());
 
     pVoice->EndSpeech();
-    QTRY_VERIFY(box.IsAudioDone());
+    VEK_WAIT_TRUE(box.IsAudioDone());
     box.OkButton()->click();
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Accepted);
@@ -319,7 +320,7 @@ TEST_F(SoundScreen, AMessageBoxPlaysSpeaksOrStaysSilentByItsAudioName)
         box.SetMessage(QStringLiteral("Out of range"));
         box.SetAudioName(QString::fromLatin1(c.audioName));
         box.show();
-        QTRY_VERIFY(box.HasStarted());
+        VEK_WAIT_TRUE(box.HasStarted());
         EXPECT_EQ(
             pPlayer != nullptr && pPlayer->m_aPlayed == QStringList { Path(QStringLiteral("HAVE.WAV")) },
             c.bPlays);
@@ -332,7 +333,7 @@ TEST_F(SoundScreen, AMessageBoxPlaysSpeaksOrStaysSilentByItsAudioName)
                 pPlayer->EndMedia();
             else
                 pVoice->EndSpeech();
-            QTRY_VERIFY(box.IsAudioDone());
+            VEK_WAIT_TRUE(box.IsAudioDone());
             box.OkButton()->click();
             EXPECT_FALSE(box.isVisible());
         }

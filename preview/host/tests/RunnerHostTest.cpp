@@ -9,6 +9,7 @@
 #include "platform/Profile.h"
 #include "preview/VekPrevRunner.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -334,15 +335,15 @@ TEST_F(RunnerHostTest, TwoPersonalInterviewPreviewsInARowTheSecondOpensWhereTheF
     ASSERT_NE(pFrame, nullptr);
     EXPECT_TRUE(pFrame->isMaximized());
     pFrame->showNormal();
-    pFrame->setGeometry(40, 50, 700, 520);
-    QTRY_COMPARE(pFrame->geometry(), QRect(40, 50, 700, 520));
+    pFrame->setGeometry(40, 50, 740, 560);
+    VEK_WAIT_EQ(pFrame->geometry(), QRect(40, 50, 740, 560));
     RunAndQuit(m_pAI);
 
     ASSERT_TRUE(Prepare(m_pAI, kAI, 0));
     pFrame = Frame();
     ASSERT_NE(pFrame, nullptr);
     EXPECT_FALSE(pFrame->isMaximized());
-    EXPECT_EQ(pFrame->geometry(), QRect(40, 50, 700, 520));
+    EXPECT_EQ(pFrame->geometry(), QRect(40, 50, 740, 560));
     RunAndQuit(m_pAI);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/Speech.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
+#include "testsupport/Wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,7 +251,7 @@ TEST_F(ElmProgram, TheFrameIsFullScreenWithoutFrameAndOpensTheFileHalfASecondAft
             pFrame->OnCommand(zaicmd::ID_END_INTERVIEW);
         });
         poll.start();
-        QTRY_VERIFY_WITH_TIMEOUT(nOpenedAt >= 0 && !pFrame->GetInterview(), 5000);
+        VEK_WAIT_TRUE_MS(nOpenedAt >= 0 && !pFrame->GetInterview(), 5000);
         poll.stop();
         EXPECT_GE(nOpenedAt, 500);
         EXPECT_TRUE(bFrameless);
@@ -271,7 +272,7 @@ TEST_F(ElmProgram, AControlFileWithAnotherExtensionIsRefusedWithAMessage)
     ASSERT_TRUE(QFile::copy(m_strControl, strOther));
     CELMApp app;
     ASSERT_TRUE(app.InitInstance({ strOther }));
-    QTRY_COMPARE_WITH_TIMEOUT(prompt.texts.size(), 1, 3000);
+    VEK_WAIT_EQ_MS(prompt.texts.size(), 1, 3000);
     EXPECT_TRUE(prompt.texts.first().contains(QStringLiteral(".ELM"))) << prompt.texts.first().toStdString();
     EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("stARN"))));
