@@ -113,14 +113,8 @@ void CheckRecord(std::uint8_t selector, const std::uint8_t* data, std::size_t si
         pItems->Process(0x0407);
     CBlock packed;
     packed.SetPosition(0);
-    if (!pItems->PackData(&packed)) {
-        // Only a data record refuses, when a language was added to one whose
-        // response bytes are kept; it then writes nothing.
-        const auto* pData = dynamic_cast<const CDataItems*>(pItems.get());
-        Require(pData != nullptr && pData->LanguageAdded() && !pData->GetTail().isEmpty());
-        Require(packed.GetDataLength() == 0);
-        return;
-    }
+    // Every record read is written, a language added or not.
+    Require(pItems->PackData(&packed));
     const QByteArray first = Bytes(packed);
     packed.SetPosition(0);
     auto pAgain = NewRecord(selector);
@@ -130,8 +124,11 @@ void CheckRecord(std::uint8_t selector, const std::uint8_t* data, std::size_t si
     repacked.SetPosition(0);
     Require(pAgain->PackData(&repacked));
     Require(Bytes(repacked) == first);
-    if (auto* pData = dynamic_cast<CDataItems*>(pAgain.get()))
+    if (auto* pData = dynamic_cast<CDataItems*>(pAgain.get())) {
         (void)pData->GetTitle();
+        CVekVar var;
+        pData->SetVarMgmt(&var, nullptr, nullptr, 1);
+    }
 }
 
 // A response record of the type and card kind the selector names, read at the

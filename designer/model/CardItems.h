@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // A card record (auxiliary index 12 and up, version 2); its lead-word kind is
@@ -49,4 +50,17 @@ public:
     CArrLCIDs m_arrLCIDs;
     std::vector<CCodeItem> m_arrCodes; // kinds other than 1 and 3
     std::vector<CCheckItem> m_arrChecks; // kinds 1 and 3
+};
+
+// The document's response cards as a data element reaches them.
+class CCardSource
+{
+public:
+    virtual ~CCardSource() = default;
+    // True when the document has any card at all.
+    virtual bool AnyCards() const = 0;
+    virtual bool CardExists(const QString& strCard) const = 0;
+    // The card's record (the caller owns it); null when it is not there or did
+    // not read (the source has then said so).
+    virtual std::unique_ptr<CCardItems> GetCard(const QString& strCard) = 0;
 };

@@ -1,8 +1,15 @@
-// CDataItems: the data element's fields up to its response record, the kept rest, title and changes.
+// CDataItems: the data element's fields and response record, its response card, title, changes and the
+// variable it fills.
 #include "designer/model/DataItems.h"
 
 #include "common/Block.h"
+#include "common/TextPrep.h"
+#include "common/VekVar.h"
+#include "designer/model/CardItems.h"
 #include "designer/model/OptsItems.h"
+#include "platform/Prompt.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -11,10 +18,83 @@ constexpr UINT kOptVarNamePattern = 42;
 constexpr UINT kOptResponseType = 43;
 constexpr UINT kOptAudioInterrupt = 44;
 
+class CNoCardChooser : public CCardChooser
+{
+public:
+    QString ChooseCard(CCardSource* pCards, const QString& strCurrent) override
+    {
+        (void)pCards;
+        (void)strCurrent;
+        return QString();
+    }
+};
+
+CNoCardChooser g_noCard;
+CCardChooser* g_pChooser = &g_noCard;
+
+// Per-language entries of a card's items, laid out for the element's
+// languages: a language the card lacks gets an empty entry.
+template <class Entry>
+std::vector<Entry> ForLanguages(const std::vector<Entry>& arrCard, const CArrLCIDs& card, const CArrLCIDs& to)
+{
+    std::vector<Entry> out(static_cast<size_t>(to.GetSize()));
+    const std::vector<DWORD>& from = card.GetAll();
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto it = std::find(from.begin(), from.end(), to.GetAll()[i]);
+        const auto j = static_cast<size_t>(it - from.begin());
+        if (it != from.end() && j < arrCard.size())
+            out[i] = arrCard[j];
+    }
+    return out;
+}
+
+template <class Item>
+std::vector<Item> ItemsFor(const std::vector<Item>& arrCard, const CArrLCIDs& card, const CArrLCIDs& to)
+{
+    std::vector<Item> out = arrCard;
+    for (Item& item : out)
+        item.m_arrLang = ForLanguages(item.m_arrLang, card, to);
+    return out;
+}
+
+struct Fallback
+{
+    int iType;
+    const char* pszMessage;
+};
+
+// The type a card element falls back to when its card is gone.
+Fallback FallbackFor(int iCardKind)
+{
+    switch (iCardKind) {
+    case CARD_CHECK:
+        return { RT_CHECK, MSG_CARD_TO_CHECK };
+    case CARD_SCALE:
+        return { RT_SCALE, MSG_CARD_TO_SCALE };
+    case CARD_RANK:
+        return { RT_RANK, MSG_CARD_TO_RANK };
+    default:
+        return { RT_PICKONE, MSG_CARD_TO_PICKONE };
+    }
+}
+
 } // namespace
 
-CDataItems::CDataItems()
+CCardChooser& CardChooser()
 {
+    return *g_pChooser;
+}
+
+CCardChooser* SetCardChooser(CCardChooser* pChooser)
+{
+    CCardChooser* pPrevious = g_pChooser;
+    g_pChooser = pChooser != nullptr ? pChooser : &g_noCard;
+    return pPrevious == &g_noCard ? nullptr : pPrevious;
+}
+
+CDataItems::CDataItems(CBlockItems* pDefaults)
+{
+    m_pDefaults = pDefaults;
     SetVersion(CURRENT_VERSION);
     SetKind(ItemKindData);
     Initialize();
@@ -58,8 +138,12 @@ void CDataItems::Initialize()
     m_arrProbes.clear();
     m_appl.Initialize(pOpts, m_bInTable);
     m_memo = CMemoItems();
-    m_tail.clear();
-    m_wTailVersion = CURRENT_VERSION;
+    m_image.Initialize();
+    m_arrTransSuffixes.clear();
+    for (auto& pResp : m_arrResp)
+        pResp.reset();
+    m_nCardIndex = 0;
+    m_unseen = UnseenFallback();
 }
 
 bool CDataItems::MoveData(CBlock* pBlock)
@@ -101,38 +185,77 @@ bool CDataItems::MoveData(CBlock* pBlock)
                 && b.MoveString(m_arrProbes[i])))
             return false;
     }
-    // Written at the kept bytes' version, applicability holds that version's fields.
     if (!(m_appl.Move(pBlock, wVersion, m_bInTable, true) && m_memo.Move(pBlock)))
         return false;
     if (bStoring) {
-        if (!m_tail.isEmpty())
-            b.PutBytes(m_tail.constData(), static_cast<DWORD>(m_tail.size()));
+        if (!Resp().Write(b, CURRENT_VERSION) || !m_image.Move(pBlock, CURRENT_VERSION))
+            return false;
+        for (size_t i = 0; i < m_arrTexts.size(); ++i) {
+            if (!b.Put(i < m_arrTransSuffixes.size() ? m_arrTransSuffixes[i] : QString()))
+                return false;
+        }
         return true;
     }
-    const DWORD dwPos = b.GetPosition();
-    const DWORD dwEnd = b.GetDataLength();
-    m_tail = dwPos < dwEnd ? QByteArray(
-                 reinterpret_cast<const char*>(b.GetBuffer()) + dwPos, static_cast<qsizetype>(dwEnd - dwPos))
-                           : QByteArray();
-    b.SetPosition(dwEnd);
-    m_wTailVersion = wVersion;
+    // What was read is a new element: the records of other classes held for
+    // the previous one go.
+    m_iRespType = NormalizeResponseType(m_iRespType);
+    for (auto& pResp : m_arrResp)
+        pResp.reset();
+    m_nCardIndex = 0;
+    std::unique_ptr<CRespItems> pResp = MakeResponseItems(m_iRespType, m_iCardKind, m_pDefaults);
+    if (!pResp->Read(b, wVersion))
+        return false;
+    m_arrResp[static_cast<size_t>(ResponseClassFor(m_iRespType, m_iCardKind))] = std::move(pResp);
+    if (!m_image.Move(pBlock, wVersion))
+        return false;
+    m_arrTransSuffixes.assign(m_arrTexts.size(), QString());
+    if (wVersion > 7) {
+        if (!SizeFits(pBlock, m_arrLCIDs, VALUE_LEAD_SIZE))
+            return false;
+        for (QString& strSuffix : m_arrTransSuffixes) {
+            if (!b.Get(strSuffix))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CDataItems::ParseData(CBlock* pBlock, bool bReportError)
+{
+    m_unseen = UnseenFallback();
+    if (!CElementItems::ParseData(pBlock, bReportError))
+        return false;
+    if (m_iRespType == RT_CARD)
+        FindCard(bReportError);
     return true;
 }
 
 bool CDataItems::PackData(CBlock* pBlock)
 {
-    if (m_bLanguageAdded && !m_tail.isEmpty())
+    if (!HasUnseenFallback())
+        return CElementItems::PackData(pBlock);
+    // Written as the file held it; the element itself keeps the fallback.
+    auto* pScale = dynamic_cast<CRespScaleItems*>(&Resp());
+    const int iType = m_iRespType;
+    const int iStyle = pScale != nullptr ? pScale->m_iStyle : 0;
+    m_iRespType = m_unseen.iStoredType;
+    m_strCard = m_unseen.strStoredCard;
+    if (pScale != nullptr)
+        pScale->m_iStyle = m_unseen.iStoredStyle;
+    const bool bOk = CElementItems::PackData(pBlock);
+    m_iRespType = iType;
+    m_strCard.clear();
+    if (pScale != nullptr)
+        pScale->m_iStyle = iStyle;
+    return bOk;
+}
+
+bool CDataItems::HasUnseenFallback() const
+{
+    if (!m_unseen.bActive || m_iRespType != m_unseen.iFallbackType || !m_strCard.isEmpty())
         return false;
-    pBlock->SetStoring(true);
-    m_wStoredVersion = m_wTailVersion;
-    if (pBlock->GetPosition() == 0) {
-        m_dwLead = (static_cast<DWORD>(m_wKind) << 16) | m_wTailVersion;
-        pBlock->PutDword(m_dwLead);
-    }
-    if (!MoveData(pBlock))
-        return false;
-    m_bLanguageAdded = false;
-    return true;
+    const auto* pScale = dynamic_cast<const CRespScaleItems*>(&Resp());
+    return pScale == nullptr || pScale->m_iStyle == CRespScaleItems::STYLE_FROM_CARD;
 }
 
 void CDataItems::Process(DWORD dwLCID)
@@ -141,6 +264,149 @@ void CDataItems::Process(DWORD dwLCID)
         m_arrTexts.emplace_back();
         m_arrTextVersions.push_back(0);
         m_arrProbes.emplace_back();
+        m_arrTransSuffixes.resize(m_arrTexts.size());
+    }
+    for (auto& pResp : m_arrResp) {
+        if (pResp != nullptr)
+            pResp->Process(dwLCID);
+    }
+}
+
+CRespItems& CDataItems::Resp() const
+{
+    std::unique_ptr<CRespItems>& pResp
+        = m_arrResp[static_cast<size_t>(ResponseClassFor(m_iRespType, m_iCardKind))];
+    if (pResp == nullptr) {
+        pResp = MakeResponseItems(m_iRespType, m_iCardKind, m_pDefaults);
+        // A new record speaks the element's languages, the current one selected.
+        for (DWORD dwLCID : m_arrLCIDs.GetAll())
+            pResp->Process(dwLCID);
+        if (m_arrLCIDs.GetSize() > 0)
+            pResp->Process(m_arrLCIDs.GetLCID());
+    }
+    return *pResp;
+}
+
+CRespItems* CDataItems::SetResponseItems(CBlockItems* pDefaults)
+{
+    std::unique_ptr<CRespItems>& pResp
+        = m_arrResp[static_cast<size_t>(ResponseClassFor(m_iRespType, m_iCardKind))];
+    if (pResp == nullptr && pDefaults != nullptr) {
+        pResp = MakeResponseItems(m_iRespType, m_iCardKind, pDefaults);
+        for (DWORD dwLCID : m_arrLCIDs.GetAll())
+            pResp->Process(dwLCID);
+        if (m_arrLCIDs.GetSize() > 0)
+            pResp->Process(m_arrLCIDs.GetLCID());
+    }
+    return &Resp();
+}
+
+const CRespItems& CDataItems::GetResponseItems() const
+{
+    return Resp();
+}
+
+bool CDataItems::ToCard(bool bAsk)
+{
+    const QString strCard = bAsk ? CardChooser().ChooseCard(m_pCards, m_strCard) : m_strCard;
+    if (strCard.isEmpty() || m_pCards == nullptr || !m_pCards->CardExists(strCard))
+        return false;
+    const std::unique_ptr<CCardItems> pCard = m_pCards->GetCard(strCard);
+    if (pCard == nullptr)
+        return false;
+    if (pCard->m_strName.isEmpty())
+        pCard->m_strName = strCard;
+    AttachCard(pCard.get());
+    return true;
+}
+
+void CDataItems::AttachCard(const CCardItems* pCard)
+{
+    m_iRespType = RT_CARD;
+    m_strCard = pCard->m_strName;
+    m_iCardKind = pCard->m_iKind;
+    m_nCardIndex = pCard->GetKind();
+    CRespItems* pResp = SetResponseItems();
+    if (auto* pPick = dynamic_cast<CRespPickOneItems*>(pResp)) {
+        pPick->m_arrCodes = ItemsFor(pCard->m_arrCodes, pCard->m_arrLCIDs, pPick->m_arrLCIDs);
+    } else if (auto* pCheck = dynamic_cast<CRespCheckItems*>(pResp)) {
+        pCheck->m_arrItems = ItemsFor(pCard->m_arrChecks, pCard->m_arrLCIDs, pCheck->m_arrLCIDs);
+    } else if (auto* pRank = dynamic_cast<CRespRankItems*>(pResp)) {
+        pRank->m_arrItems = ItemsFor(pCard->m_arrChecks, pCard->m_arrLCIDs, pRank->m_arrLCIDs);
+    } else if (auto* pScale = dynamic_cast<CRespScaleItems*>(pResp)) {
+        // A scale card's codes are its points: the code's value, its
+        // description the point's label.
+        pScale->m_arrPoints.clear();
+        for (const CCodeItem& code : pCard->m_arrCodes) {
+            std::vector<QString> arrLabels;
+            for (const CCodeItem::Lang& lang : code.m_arrLang)
+                arrLabels.push_back(lang.strDescription);
+            pScale->m_arrPoints.push_back(
+                { code.m_iCode, ForLanguages(arrLabels, pCard->m_arrLCIDs, pScale->m_arrLCIDs) });
+        }
+    }
+    pResp->ListReplaced();
+}
+
+void CDataItems::FindCard(bool bReport)
+{
+    bool bAttached = false;
+    if (m_pCards != nullptr && m_pCards->CardExists(m_strCard)) {
+        bAttached = ToCard(false);
+    } else if (bReport) {
+        platform::Prompt& prompt = platform::prompt();
+        if (m_pCards == nullptr || !m_pCards->AnyCards()) {
+            prompt.Show(QString::fromLatin1(MSG_CARD_ALL_DELETED).arg(m_strCard), platform::Icon::Warning);
+        } else if (prompt.Ask(QString::fromLatin1(MSG_CARD_DELETED).arg(m_strCard),
+                       platform::Buttons::OkCancel, platform::Icon::Warning)
+            == platform::Button::Ok) {
+            bAttached = ToCard(true);
+        }
+    }
+    if (bAttached)
+        return;
+    const Fallback fallback = FallbackFor(m_iCardKind);
+    UnseenFallback unseen;
+    unseen.iStoredType = m_iRespType;
+    unseen.strStoredCard = m_strCard;
+    unseen.iFallbackType = fallback.iType;
+    m_strCard.clear();
+    m_iRespType = fallback.iType;
+    if (auto* pScale = dynamic_cast<CRespScaleItems*>(SetResponseItems())) {
+        unseen.iStoredStyle = pScale->m_iStyle;
+        pScale->m_iStyle = CRespScaleItems::STYLE_FROM_CARD;
+    }
+    if (bReport) {
+        platform::prompt().Show(QString::fromLatin1(fallback.pszMessage), platform::Icon::Information);
+    } else {
+        unseen.bActive = true;
+        m_unseen = unseen;
+    }
+}
+
+bool CDataItems::NewText(UINT nValCount, DWORD dwLCID) const
+{
+    const std::vector<DWORD>& lcids = m_arrLCIDs.GetAll();
+    for (size_t i = 0; i < lcids.size() && i < m_arrTextVersions.size(); ++i) {
+        if ((dwLCID == 0 || lcids[i] == dwLCID) && m_arrTextVersions[i] >= nValCount)
+            return true;
+    }
+    return false;
+}
+
+void CDataItems::SetVarMgmt(
+    CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
+{
+    const int nLang = m_arrLCIDs.GetCurrentIndex();
+    pVar->m_strText11 = nLang >= 0 && static_cast<size_t>(nLang) < m_arrTexts.size()
+        ? StripSpeechMarkup(PlainText(m_arrTexts[static_cast<size_t>(nLang)], nCharSet))
+        : QString();
+    const int iCode = ResponseCodeFor(m_iRespType, m_iCardKind);
+    pVar->m_nAutoKind = static_cast<UINT>(iCode);
+    Resp().SetVarMgmt(pVar, pOpts, pTrans, iCode == RT_PICKONE ? nCharSet : 1);
+    for (int i = 0; i < CALC_GROUPS; ++i) {
+        const Calc& calc = m_arrCalcs[static_cast<size_t>(i)];
+        ApplyCalcGroup(pVar, i, calc.iMode, calc.lFrom, calc.lTo);
     }
 }
 
@@ -153,7 +419,10 @@ QString CDataItems::Changes(const CElementItems* pBefore) const
     const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
     list.Add(
         bTexts && TextsDiffer(m_arrLCIDs, m_arrTexts, p->m_arrLCIDs, p->m_arrTexts, true), "Question text");
-    list.Add(m_strSuffix != p->m_strSuffix || m_iIncrement != p->m_iIncrement, "Question number");
+    list.Add(m_strSuffix != p->m_strSuffix || m_iIncrement != p->m_iIncrement
+            || (bTexts
+                && TextsDiffer(m_arrLCIDs, m_arrTransSuffixes, p->m_arrLCIDs, p->m_arrTransSuffixes, false)),
+        "Question number");
     list.Add(m_strVarName != p->m_strVarName, "Variable name");
     list.Add(m_strLabel != p->m_strLabel, "Variable label");
     list.Add(m_strAudio != p->m_strAudio || m_nAudioVersion != p->m_nAudioVersion
@@ -174,6 +443,13 @@ QString CDataItems::Changes(const CElementItems* pBefore) const
         bSkipped = bSkipped || m_arrSkipExprs[i].m_strText != p->m_arrSkipExprs[i].m_strText;
     list.Add(bSkipped, "If skipped");
     list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    list.Add(m_image.AnyChange(&p->m_image), "Image");
+    // Records of two classes have nothing in common: the whole set changed.
+    const CRespItems& resp = Resp();
+    const CRespItems& before = p->Resp();
+    const bool bSameClass = resp.GetResponseType() == before.GetResponseType();
+    list.Add(!bSameClass || resp.AnyChange(&before), "Response set attributes");
+    list.Add(bSameClass && resp.AnyChangeToTest(&before), "Test attributes");
     return list.Text();
 }
 

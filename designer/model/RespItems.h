@@ -199,6 +199,9 @@ public:
 
     // The stored-version word MoveData compares; the element's version.
     WORD GetElementVersion() const { return GetStoredVersion(); }
+    // Brings what is derived from the list (suffixes, special entries, digit
+    // counts) up to date after its items were replaced, as a read does.
+    void ListReplaced() { AfterRead(); }
 
     // Fills a built variable's codes, labels, range and special codes. Labels
     // are plain text in the current language of the record, without speech

@@ -195,7 +195,7 @@ public:
 //     records (build options, textures, translations) keeps it.
 //  4. The file version is the trailer's; the header's counts only when no
 //     trailer was read. Both say 2 after a modified version-1 file is saved.
-class CVekDoc : public CBlockDoc
+class CVekDoc : public CBlockDoc, public CCardSource
 {
 public:
     CVekDoc();
@@ -316,12 +316,13 @@ public:
     // Stores a card's record under its name; its description becomes name, TAB,
     // label. False when the name is taken or the record could not be written.
     bool AddCard(const QString& strCard, const QString& strLabel, CCardItems* pItems);
-    bool CardExists(const QString& strCard) const;
+    bool AnyCards() const override { return !m_cardMap.empty(); }
+    bool CardExists(const QString& strCard) const override;
     // The card's record (caller owns it); null for a name not in the map. A
     // record that cannot be read gives the processing message and null, and
     // the card stays in the map: one bad read must not take the card from
     // every element that uses it.
-    std::unique_ptr<CCardItems> GetCard(const QString& strCard);
+    std::unique_ptr<CCardItems> GetCard(const QString& strCard) override;
     void DeleteCard(const QString& strCard);
     const std::map<QString, std::unique_ptr<CVekCard>>& GetCardMap() const { return m_cardMap; }
     UINT GetNextCardIndex() const { return m_nNextCardIndex; }

@@ -72,11 +72,24 @@ Fixture& Appl(Fixture& f, WORD wVersion)
     return f;
 }
 
-// Bytes standing for the response record and what follows it.
-const QByteArray kTail = Fixture().U(1).U(2).I(0).U(1).S("Yes").S("").Data();
+// A number response record of two languages as an element of the given
+// version holds it: digits, decimals, minimum, maximum, zero branch, specials
+// (allowed, value, branch) x3, enforce word, range flag, languages, tags;
+// v > 9 test type and specified value.
+QByteArray NumberRecord(WORD wVersion)
+{
+    Fixture f;
+    f.U(3).U(0).L(0).L(120).I(0).U(1).S("");
+    f.I(1).I(997).I(0).I(0).I(998).I(0).I(1).I(999).I(2);
+    f.I(1).I(0).U(2).D(kEnglish).D(kFrench).S("years").S("ans");
+    if (wVersion > 9)
+        f.U(1).L(40);
+    return f.Data();
+}
 
-// A data element of two languages with every field up to the notes, then kTail.
-QByteArray DataRecord(WORD wVersion, bool bTail = true)
+// A data element of two languages with every field up to the notes, its
+// number record; v > 6 the image; v > 7 the translated suffixes.
+QByteArray DataRecord(WORD wVersion)
 {
     Fixture f;
     f.I(7).U(0).S("a").I(1).S("AGE&C").S("Age of &TXT").I(RT_NUMBER).S("").I(0);
@@ -92,7 +105,12 @@ QByteArray DataRecord(WORD wVersion, bool bTail = true)
     f.U(2).D(kEnglish).D(kFrench);
     f.S("{\\b How old?}").U(4).S("In years").S("Quel \xC3\xA2ge?").U(5).S("");
     Appl(f, wVersion).S("ask gently");
-    return WithLead(ItemKindData, wVersion, f).append(bTail ? kTail : QByteArray());
+    f.Bytes(NumberRecord(wVersion));
+    if (wVersion > 6)
+        f.I(1).I(0).S("age.bmp");
+    if (wVersion > 7)
+        f.S("b").S("bis");
+    return WithLead(ItemKindData, wVersion, f);
 }
 
 // An information element of two languages; v > 6 image; v > 9 reserved and item ID.
@@ -131,8 +149,7 @@ TEST_F(ElementItemsTest, EveryCutOfAStoredRecordFailsCleanly)
     CDataItems data;
     CInfoItems info;
     const Record records[] = {
-        // The kept bytes after the notes have no fields to cut.
-        { "data", &data, DataRecord(12, false) },
+        { "data", &data, DataRecord(12) },
         { "information", &info, InfoRecord(10) },
         { "skip", &skip,
             WithLead(ItemKindSkip, 2,
@@ -408,7 +425,7 @@ TEST_F(ElementItemsTest, AutoRecordHoldsOneStringPerLanguage)
     EXPECT_FALSE(Parse(bad, WithLead(ItemKindAuto, 2, f)));
 }
 
-TEST_F(ElementItemsTest, DataRecordReadsAndWritesEveryFieldAndKeepsTheResponseBytes)
+TEST_F(ElementItemsTest, DataRecordReadsAndWritesEveryFieldWithItsResponseRecord)
 {
     const QByteArray stored = DataRecord(12);
     CDataItems data;
@@ -439,24 +456,40 @@ TEST_F(ElementItemsTest, DataRecordReadsAndWritesEveryFieldAndKeepsTheResponseBy
     EXPECT_EQ(data.m_arrProbes, (std::vector<QString> { QStringLiteral("In years"), QString() }));
     EXPECT_EQ(data.m_appl.m_arrModes, (std::array<int, 8> { 1, 0, 1, 1, 1, 0, 1, 1 }));
     EXPECT_EQ(data.m_memo.m_strNotes, QStringLiteral("ask gently"));
-    EXPECT_EQ(data.GetTail(), kTail);
+    const auto* pNumber = dynamic_cast<const CRespNumberItems*>(data.GetResponseItems());
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->m_lMax, 120);
+    EXPECT_EQ(pNumber->m_arrTags, (std::vector<QString> { QStringLiteral("years"), QStringLiteral("ans") }));
+    EXPECT_EQ(pNumber->m_lTestValue, 40);
+    EXPECT_EQ(data.m_image.m_iPlacement, 1);
+    EXPECT_EQ(data.m_image.m_iStretch, 0);
+    EXPECT_EQ(data.m_image.m_strFile, QStringLiteral("age.bmp"));
+    EXPECT_EQ(data.m_arrTransSuffixes, (std::vector<QString> { QStringLiteral("b"), QStringLiteral("bis") }));
     EXPECT_EQ(Pack(data), stored);
 }
 
-TEST_F(ElementItemsTest, OlderDataRecordKeepsItsVersionWithItsResponseBytes)
+TEST_F(ElementItemsTest, OlderDataRecordIsWrittenAtTheCurrentVersionWithTheFieldsItLacked)
 {
     // Version 5 has neither HAPI nor web applicability: outside a table both
-    // read 1. Its response bytes are of version 5, so it is written as it was.
+    // read 1; before version 7 no image, before 8 no translated suffixes,
+    // before 10 no test fields.
     for (WORD wVersion : { 5, 8 }) {
         SCOPED_TRACE(wVersion);
-        const QByteArray stored = DataRecord(wVersion);
         CDataItems data;
-        ASSERT_TRUE(Parse(data, stored));
+        ASSERT_TRUE(Parse(data, DataRecord(wVersion)));
         EXPECT_EQ(data.m_appl.m_iHapi, wVersion > 5 ? 0 : 1);
         EXPECT_EQ(data.m_appl.m_iWeb, 1);
-        EXPECT_EQ(data.GetTail(), kTail);
-        EXPECT_EQ(data.GetTailVersion(), wVersion);
-        EXPECT_EQ(Pack(data), stored);
+        EXPECT_EQ(data.m_image.m_strFile, wVersion > 6 ? QStringLiteral("age.bmp") : QString());
+        EXPECT_EQ(data.m_arrTransSuffixes.size(), 2u);
+        const QByteArray packed = Pack(data);
+        EXPECT_EQ(packed.left(8), fx::Lead(ItemKindData, CDataItems::CURRENT_VERSION));
+        CDataItems again;
+        ASSERT_TRUE(Parse(again, packed));
+        EXPECT_EQ(again.m_appl.m_iHapi, data.m_appl.m_iHapi);
+        EXPECT_EQ(again.m_image.m_strFile, data.m_image.m_strFile);
+        EXPECT_EQ(again.m_arrTransSuffixes, data.m_arrTransSuffixes);
+        EXPECT_FALSE(again.GetResponseItems()->AnyChange(data.GetResponseItems()));
+        EXPECT_EQ(Pack(again), packed);
     }
     // Inside a table an old record's web mode is 0.
     CDataItems inTable;
@@ -512,7 +545,7 @@ TEST_F(ElementItemsTest, NewDataAndInfoElementsTakeTheOptionDefaults)
     EXPECT_TRUE(info.m_strItemID.isEmpty());
 }
 
-TEST_F(ElementItemsTest, AddedLanguageIsNotedAndNeverWrittenOverTheKeptResponseBytes)
+TEST_F(ElementItemsTest, AddedLanguageIsNotedAndWrittenWithTheResponseRecord)
 {
     CDataItems data;
     ASSERT_TRUE(Parse(data, DataRecord(12)));
@@ -524,27 +557,31 @@ TEST_F(ElementItemsTest, AddedLanguageIsNotedAndNeverWrittenOverTheKeptResponseB
     EXPECT_EQ(data.m_arrTexts.size(), 3u);
     EXPECT_EQ(data.m_arrTextVersions.size(), 3u);
     EXPECT_EQ(data.m_arrProbes.size(), 3u);
-    // The kept bytes hold per-language parts for two languages only.
-    CBlock block;
-    block.SetPosition(0);
-    EXPECT_FALSE(data.PackData(&block));
-    EXPECT_EQ(block.GetDataLength(), 0u);
-    // Read again, the record is as the file holds it.
-    ASSERT_TRUE(Parse(data, DataRecord(12)));
+    EXPECT_EQ(data.m_arrTransSuffixes.size(), 3u);
+    // The response record speaks the new language too, so the element is
+    // written whole.
+    CDataItems again;
+    ASSERT_TRUE(Parse(again, Pack(data)));
     EXPECT_FALSE(data.LanguageAdded());
-    EXPECT_EQ(Pack(data), DataRecord(12));
+    EXPECT_EQ(again.m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench, kGerman }));
+    EXPECT_EQ(again.m_arrTransSuffixes,
+        (std::vector<QString> { QStringLiteral("b"), QStringLiteral("bis"), QString() }));
+    const auto* pNumber = dynamic_cast<const CRespNumberItems*>(again.GetResponseItems());
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench, kGerman }));
+    EXPECT_EQ(pNumber->m_arrTags,
+        (std::vector<QString> { QStringLiteral("years"), QStringLiteral("ans"), QString() }));
 
-    // Records without kept bytes write the new language.
     CInfoItems info;
     ASSERT_TRUE(Parse(info, InfoRecord(10)));
     info.Process(kGerman);
     EXPECT_TRUE(info.LanguageAdded());
-    CInfoItems again;
-    ASSERT_TRUE(Parse(again, Pack(info)));
+    CInfoItems infoAgain;
+    ASSERT_TRUE(Parse(infoAgain, Pack(info)));
     EXPECT_FALSE(info.LanguageAdded());
-    EXPECT_EQ(again.m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench, kGerman }));
-    EXPECT_EQ(again.m_arrTexts.back(), QString());
-    EXPECT_EQ(again.m_arrTextVersions.back(), 0u);
+    EXPECT_EQ(infoAgain.m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench, kGerman }));
+    EXPECT_EQ(infoAgain.m_arrTexts.back(), QString());
+    EXPECT_EQ(infoAgain.m_arrTextVersions.back(), 0u);
 }
 
 TEST_F(ElementItemsTest, InfoRecordReadsEveryFieldAndOlderOnesGainTheLaterFields)
@@ -668,7 +705,8 @@ TEST_F(ElementItemsTest, DataChangesFollowTheDataElementOrder)
                     data.m_arrTexts[0] = QStringLiteral("Age?");
                     data.m_arrProbes[0].clear();
                 },
-                "Language(s)" },
+                // The response record gained the language as well.
+                "Language(s), Response set attributes" },
             { "unused branch count", [](CElementItems& r) { As<CDataItems>(r).m_nBranchCount = 4; }, "" },
             { "all",
                 [](CElementItems& r) {
@@ -686,10 +724,25 @@ TEST_F(ElementItemsTest, DataChangesFollowTheDataElementOrder)
                     data.m_arrCalcs[1].lTo = 1;
                     data.m_arrSkipExprs[3].m_strText = QStringLiteral("B=2");
                     data.m_memo.m_strNotes.clear();
+                    data.m_image.m_strFile.clear();
                 },
                 "Question text, Question number, Variable name, Variable label, Audio, Branching, Response "
                 "type, "
-                "Probes, Applicability, Styles, Calculations, If skipped, Notes" },
+                "Probes, Applicability, Styles, Calculations, If skipped, Notes, Image, Response set "
+                "attributes" },
+            { "translated suffix", [](CElementItems& r) { As<CDataItems>(r).m_arrTransSuffixes[1] = "ter"; },
+                "Question number" },
+            { "image", [](CElementItems& r) { As<CDataItems>(r).m_image.m_iStretch = 1; }, "Image" },
+            { "response set",
+                [](CElementItems& r) {
+                    dynamic_cast<CRespNumberItems*>(As<CDataItems>(r).GetResponseItems())->m_lMax = 99;
+                },
+                "Response set attributes" },
+            { "test",
+                [](CElementItems& r) {
+                    dynamic_cast<CRespNumberItems*>(As<CDataItems>(r).GetResponseItems())->m_lTestValue = 41;
+                },
+                "Test attributes" },
         });
 }
 

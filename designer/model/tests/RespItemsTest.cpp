@@ -4,6 +4,7 @@
 #include "common/Block.h"
 #include "common/VekVar.h"
 #include "designer/model/CardItems.h"
+#include "designer/model/DataItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/TransItems.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -1171,6 +1173,448 @@ TEST(CardItemsTest, ARecordOfStoredVersionZeroStartsFromInitData)
     Load(block, fx::Lead(12, 3));
     EXPECT_FALSE(card.ParseData(&block, true));
     EXPECT_EQ(prompt.Texts(), QStringList { QString::fromLatin1(MSG_ITEM_LATER_VERSION) });
+}
+
+// ---- the response record inside its data element ----
+
+// The image (right of the text, no stretch, a file) and the translated
+// suffixes of the two languages, as an element of version 8 or later holds them.
+QByteArray ImageAndSuffixes()
+{
+    return Fixture().I(1).I(0).S("pic.bmp").S("b").S("bis").Data();
+}
+
+// A data element of the given version around a response record: fields 1-37
+// as the layout gives them (two languages; applicability v > 5 HAPI, v > 8
+// web), the record, then `after` (the image and the translated suffixes).
+QByteArray DataElement(WORD wVersion, int iType, int iCardKind, const QByteArray& card,
+    const QByteArray& resp, const QByteArray& after)
+{
+    Fixture f;
+    f.D(static_cast<DWORD>(ItemKindData) << 16 | wVersion);
+    f.I(3).U(0).S("a").I(0).S("Q&Q").S("Label").I(iType).S(card).I(iCardKind);
+    f.S("q.wav").U(2).I(0);
+    f.I(BRANCH_NEXT).U(1).S("");
+    f.I(1).D(0x48D00);
+    f.I(1).L(5).L(99999999).I(2).L(3).L(RESP_CALC_TO_TOP).I(0).L(0).L(99999999);
+    f.W(0x1000);
+    for (int i = 0; i < 6; ++i)
+        f.S("").U(0).U(0).U(0).U(0).U(0);
+    f.Langs({ kEnglish, kFrench })
+        .S("{\\rtf1 \\b How\\b0 [:rate 200] old?}")
+        .U(2)
+        .S("")
+        .S("Quel age?")
+        .U(1)
+        .S("probe");
+    f.I(1).I(1).I(1).I(1).I(1).I(1).I(1).I(1).I(-1).S("");
+    if (wVersion > 5)
+        f.I(0);
+    if (wVersion > 8)
+        f.I(1);
+    f.S("notes");
+    return f.Bytes(resp).Bytes(after).Data();
+}
+
+// The document's cards as a test holds them.
+class CTestCards : public CCardSource
+{
+public:
+    bool AnyCards() const override { return !m_cards.empty(); }
+    bool CardExists(const QString& strCard) const override { return m_cards.count(strCard) != 0; }
+    std::unique_ptr<CCardItems> GetCard(const QString& strCard) override
+    {
+        const auto it = m_cards.find(strCard);
+        return it == m_cards.end() ? nullptr : std::make_unique<CCardItems>(it->second);
+    }
+    std::map<QString, CCardItems> m_cards;
+};
+
+// A card of two languages whose response set is the one of `resp` (the
+// record of its kind's class): what the element read from the card equals
+// what it stored.
+CCardItems CardLike(const QString& strName, int iKind, const CRespItems& resp, WORD wIndex)
+{
+    CCardItems card;
+    card.SetKind(wIndex);
+    card.m_strName = strName;
+    card.m_iKind = iKind;
+    card.m_arrLCIDs.Add(kEnglish);
+    card.m_arrLCIDs.Add(kFrench);
+    if (const auto* pPick = dynamic_cast<const CRespPickOneItems*>(&resp)) {
+        card.m_arrCodes = pPick->m_arrCodes;
+    } else if (const auto* pCheck = dynamic_cast<const CRespCheckItems*>(&resp)) {
+        card.m_arrChecks = pCheck->m_arrItems;
+    } else if (const auto* pRank = dynamic_cast<const CRespRankItems*>(&resp)) {
+        card.m_arrChecks = pRank->m_arrItems;
+    } else if (const auto* pScale = dynamic_cast<const CRespScaleItems*>(&resp)) {
+        for (const CRespScaleItems::Point& point : pScale->m_arrPoints) {
+            CCodeItem code;
+            code.m_iCode = point.iValue;
+            for (const QString& strLabel : point.arrLabels)
+                code.m_arrLang.push_back({ QString(), strLabel, QString(), 0 });
+            card.m_arrCodes.push_back(code);
+        }
+    }
+    return card;
+}
+
+bool ParseElement(CDataItems& data, const QByteArray& bytes, bool bReport)
+{
+    CBlock block;
+    Load(block, bytes);
+    return data.ParseData(&block, bReport);
+}
+
+QByteArray PackElement(CDataItems& data)
+{
+    CBlock block;
+    block.SetPosition(0);
+    EXPECT_TRUE(data.PackData(&block));
+    return fx::Stored(block);
+}
+
+class DataLayoutTest : public ::testing::TestWithParam<LayoutCase>
+{
+};
+
+TEST_P(DataLayoutTest, TheRecordInsideAnElementReadsAndWritesTheSameBytes)
+{
+    const LayoutCase& c = GetParam();
+    COptsItems opts;
+    auto pAlone = MakeResponseItems(c.iType, c.iCardKind, &opts);
+    CBlock block;
+    Load(block, c.bytes);
+    ASSERT_TRUE(pAlone->Read(block, RESP_WRITE_VERSION));
+    CTestCards cards;
+    const bool bCard = c.iType == RT_CARD;
+    if (bCard)
+        cards.m_cards.emplace(
+            QStringLiteral("Agree"), CardLike(QStringLiteral("Agree"), c.iCardKind, *pAlone, 14));
+    const QByteArray stored
+        = DataElement(12, c.iType, c.iCardKind, bCard ? "Agree" : "", c.bytes, ImageAndSuffixes());
+    EXPECT_EQ(stored.left(8), fx::Dword(0x0001000C));
+
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    CDataItems data(&opts);
+    data.SetCardSource(&cards);
+    ASSERT_TRUE(ParseElement(data, stored, true));
+    EXPECT_TRUE(prompt.Log().isEmpty());
+    EXPECT_EQ(data.m_iRespType, c.iType);
+    EXPECT_EQ(data.GetResponseItems()->GetResponseType(), ResponseClassFor(c.iType, c.iCardKind));
+    EXPECT_EQ(data.GetCardIndex(), bCard ? 14u : 0u);
+    EXPECT_FALSE(data.GetResponseItems()->AnyChange(pAlone.get()));
+    EXPECT_FALSE(data.GetResponseItems()->AnyChangeToTest(pAlone.get()));
+    EXPECT_EQ(data.m_image.m_strFile, QStringLiteral("pic.bmp"));
+    EXPECT_EQ(PackElement(data), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, DataLayoutTest, ::testing::ValuesIn(LayoutCases()),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(DataItemsTest, AVersionSixElementGainsTheImageDefaultsAndEmptySuffixesAndIsWrittenAsVersionTwelve)
+{
+    // Yes/no as version 6 holds it: audio names (v > 4), no test type (v > 9).
+    const QByteArray yesNo = Fixture()
+                                 .U(1)
+                                 .Branch(0, 1, "")
+                                 .U(2)
+                                 .Branch(1, 3, "")
+                                 .Bytes(SpecialsUIU())
+                                 .Langs({ kEnglish, kFrench })
+                                 .S("Y")
+                                 .S("N")
+                                 .S("Yes")
+                                 .S("No")
+                                 .S("Oui")
+                                 .S("Non")
+                                 .S("y.wav")
+                                 .S("n.wav")
+                                 .Data();
+    COptsItems opts;
+    opts.m_arrTestTypes[RT_YESNO] = 1;
+    CDataItems data(&opts);
+    ASSERT_TRUE(ParseElement(data, DataElement(6, RT_YESNO, 0, "", yesNo, QByteArray()), false));
+    EXPECT_EQ(data.m_image.m_iPlacement, 0);
+    EXPECT_EQ(data.m_image.m_iStretch, 1);
+    EXPECT_TRUE(data.m_image.m_strFile.isEmpty());
+    EXPECT_EQ(data.m_arrTransSuffixes, (std::vector<QString> { QString(), QString() }));
+    // Written at version 12: web applicability, the options' test type, the
+    // default image and one empty suffix per language.
+    const QByteArray expected = DataElement(12, RT_YESNO, 0, "", Fixture().Bytes(yesNo).U(1).Data(),
+        Fixture().I(0).I(1).S("").S("").S("").Data());
+    EXPECT_EQ(PackElement(data), expected);
+}
+
+struct MissingCardCase
+{
+    int iKind;
+    int iFallback;
+    const char* message;
+};
+
+const MissingCardCase kMissingCards[] = {
+    { CARD_CHECK, RT_CHECK, MSG_CARD_TO_CHECK },
+    { CARD_SCALE, RT_SCALE, MSG_CARD_TO_SCALE },
+    { CARD_RANK, RT_RANK, MSG_CARD_TO_RANK },
+    { CARD_PICKONE, RT_PICKONE, MSG_CARD_TO_PICKONE },
+    { 7, RT_PICKONE, MSG_CARD_TO_PICKONE },
+};
+
+// The stored record of a card of that kind.
+QByteArray CardRecord(int iKind)
+{
+    const int iClass = ResponseClassFor(RT_CARD, iKind);
+    for (const LayoutCase& c : LayoutCases()) {
+        if (c.iType == iClass)
+            return c.bytes;
+    }
+    return QByteArray();
+}
+
+// Picks a named card.
+class CPickCard : public CCardChooser
+{
+public:
+    QString ChooseCard(CCardSource* pCards, const QString& strCurrent) override
+    {
+        m_bAsked = pCards != nullptr && strCurrent == QStringLiteral("Gone");
+        return m_strPick;
+    }
+    QString m_strPick;
+    bool m_bAsked = false;
+};
+
+TEST(DataItemsTest, AMissingCardWithReportingOnSaysSoAndFallsBackByItsKind)
+{
+    const QString strGone = QStringLiteral("Gone");
+    for (const MissingCardCase& c : kMissingCards) {
+        SCOPED_TRACE(c.iKind);
+        const QByteArray stored
+            = DataElement(12, RT_CARD, c.iKind, "Gone", CardRecord(c.iKind), ImageAndSuffixes());
+        const QString strFallback = QString::fromLatin1(c.message);
+        struct Row
+        {
+            const char* what;
+            bool bOtherCards;
+            platform::Button answer;
+            QStringList texts;
+        };
+        const Row rows[] = {
+            { "no cards", false, platform::Button::None,
+                { QStringLiteral("Cannot use Response Card \"Gone\" because all cards have been deleted."),
+                    strFallback } },
+            { "cancel", true, platform::Button::Cancel,
+                { QStringLiteral(
+                      "The Response Card \"Gone\" has been deleted.  Choose a new Response Card or "
+                      "press Cancel."),
+                    strFallback } },
+            // The chooser in force until the card dialogs come picks none.
+            { "OK, none picked", true, platform::Button::Ok,
+                { QStringLiteral(
+                      "The Response Card \"Gone\" has been deleted.  Choose a new Response Card or "
+                      "press Cancel."),
+                    strFallback } },
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.what);
+            CTestCards cards;
+            if (r.bOtherCards)
+                cards.m_cards.emplace(QStringLiteral("Other"), CCardItems());
+            platform::ScriptedPrompt prompt;
+            platform::ScopedPrompt scoped(&prompt);
+            if (r.answer != platform::Button::None)
+                prompt.Answer(r.answer);
+            CDataItems data;
+            data.SetCardSource(&cards);
+            ASSERT_TRUE(ParseElement(data, stored, true));
+            EXPECT_EQ(prompt.Texts(), r.texts);
+            ASSERT_EQ(prompt.Log().size(), 2);
+            EXPECT_EQ(prompt.Log()[0].question, r.bOtherCards);
+            if (r.bOtherCards)
+                EXPECT_EQ(prompt.Log()[0].buttons, platform::Buttons::OkCancel);
+            EXPECT_EQ(prompt.Log()[1].icon, platform::Icon::Information);
+            EXPECT_EQ(data.m_iRespType, c.iFallback);
+            EXPECT_TRUE(data.m_strCard.isEmpty());
+            EXPECT_FALSE(data.HasUnseenFallback());
+            if (auto* pScale = dynamic_cast<CRespScaleItems*>(data.GetResponseItems()))
+                EXPECT_EQ(pScale->m_iStyle, CRespScaleItems::STYLE_FROM_CARD);
+            // The user saw the fallback: it is what the element stores now.
+            CDataItems again;
+            ASSERT_TRUE(ParseElement(again, PackElement(data), false));
+            EXPECT_EQ(again.m_iRespType, c.iFallback);
+            EXPECT_TRUE(again.m_strCard.isEmpty());
+        }
+    }
+
+    // OK and a card picked: the element takes it, and nothing falls back.
+    CTestCards cards;
+    CRespCheckItems checks;
+    CBlock block;
+    Load(block, CardRecord(CARD_CHECK));
+    ASSERT_TRUE(checks.Read(block, RESP_WRITE_VERSION));
+    cards.m_cards.emplace(QStringLiteral("Other"), CardLike(QStringLiteral("Other"), CARD_CHECK, checks, 15));
+    CPickCard pick;
+    pick.m_strPick = QStringLiteral("Other");
+    CCardChooser* pPrevious = SetCardChooser(&pick);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    prompt.Answer(platform::Button::Ok);
+    CDataItems data;
+    data.SetCardSource(&cards);
+    ASSERT_TRUE(ParseElement(
+        data, DataElement(12, RT_CARD, CARD_RANK, "Gone", CardRecord(CARD_RANK), ImageAndSuffixes()), true));
+    SetCardChooser(pPrevious);
+    EXPECT_TRUE(pick.m_bAsked);
+    EXPECT_EQ(prompt.Log().size(), 1);
+    EXPECT_EQ(data.m_iRespType, RT_CARD);
+    EXPECT_EQ(data.m_strCard, QStringLiteral("Other"));
+    EXPECT_EQ(data.m_iCardKind, CARD_CHECK);
+    EXPECT_EQ(data.GetCardIndex(), 15u);
+    const auto* pChecks = dynamic_cast<const CRespCheckItems*>(data.GetResponseItems());
+    ASSERT_NE(pChecks, nullptr);
+    EXPECT_EQ(pChecks->m_arrItems, checks.m_arrItems);
+    EXPECT_EQ(pChecks->m_arrSuffixes, checks.m_arrSuffixes);
+}
+
+TEST(DataItemsTest, AFallbackNobodySawKeepsTheStoredTypeAndCardWhenWrittenAgain)
+{
+    for (const MissingCardCase& c : kMissingCards) {
+        SCOPED_TRACE(c.iKind);
+        const QByteArray stored
+            = DataElement(12, RT_CARD, c.iKind, "Gone", CardRecord(c.iKind), ImageAndSuffixes());
+        platform::ScriptedPrompt prompt;
+        platform::ScopedPrompt scoped(&prompt);
+        CTestCards cards;
+        cards.m_cards.emplace(QStringLiteral("Other"), CCardItems());
+        CDataItems data;
+        data.SetCardSource(&cards);
+        ASSERT_TRUE(ParseElement(data, stored, false));
+        EXPECT_TRUE(prompt.Log().isEmpty());
+        // The element works as its fallback while it is open ...
+        EXPECT_EQ(data.m_iRespType, c.iFallback);
+        EXPECT_TRUE(data.m_strCard.isEmpty());
+        EXPECT_TRUE(data.HasUnseenFallback());
+        // ... and a pass that rewrites it, with or without other edits,
+        // leaves the type and card name the file held.
+        EXPECT_EQ(PackElement(data), stored);
+        EXPECT_EQ(data.m_iRespType, c.iFallback);
+        data.m_strLabel = QStringLiteral("Renamed");
+        CDataItems again;
+        ASSERT_TRUE(ParseElement(again, PackElement(data), false));
+        EXPECT_EQ(again.m_strLabel, QStringLiteral("Renamed"));
+        EXPECT_TRUE(again.HasUnseenFallback());
+        EXPECT_EQ(PackElement(again), PackElement(data));
+
+        // A type the user chose is stored.
+        data.m_iRespType = RT_NUMBER;
+        EXPECT_FALSE(data.HasUnseenFallback());
+        CDataItems retyped;
+        ASSERT_TRUE(ParseElement(retyped, PackElement(data), false));
+        EXPECT_EQ(retyped.m_iRespType, RT_NUMBER);
+        EXPECT_TRUE(retyped.m_strCard.isEmpty());
+    }
+}
+
+TEST(DataItemsTest, SwitchingTheTypeAndBackKeepsTheOtherTypesSettings)
+{
+    CDataItems data;
+    data.Process(kEnglish);
+    data.m_iRespType = RT_NUMBER;
+    auto* pNumber = dynamic_cast<CRespNumberItems*>(data.SetResponseItems());
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish }));
+    pNumber->m_lMax = 42;
+    data.m_iRespType = RT_TEXT;
+    EXPECT_NE(dynamic_cast<CRespTextItems*>(data.GetResponseItems()), nullptr);
+    data.m_iRespType = RT_NUMBER;
+    EXPECT_EQ(data.GetResponseItems(), pNumber);
+    EXPECT_EQ(pNumber->m_lMax, 42);
+    // Only the current one is written.
+    CDataItems again;
+    ASSERT_TRUE(ParseElement(again, PackElement(data), false));
+    EXPECT_EQ(dynamic_cast<const CRespNumberItems&>(std::as_const(again).GetResponseItems()).m_lMax, 42);
+}
+
+TEST(DataItemsTest, NewTextAndNewAudioCompareTheVersionsWithTheValidationCount)
+{
+    CDataItems data;
+    ASSERT_TRUE(ParseElement(
+        data, DataElement(12, RT_YESNO, 0, "", LayoutCases()[0].bytes, ImageAndSuffixes()), false));
+    // Text versions: English 2, French 1; audio version 2.
+    EXPECT_TRUE(data.NewText(2, 0));
+    EXPECT_FALSE(data.NewText(3, 0));
+    EXPECT_TRUE(data.NewText(2, kEnglish));
+    EXPECT_FALSE(data.NewText(2, kFrench));
+    EXPECT_FALSE(data.NewText(1, kGerman));
+    EXPECT_TRUE(data.NewAudio(2));
+    EXPECT_FALSE(data.NewAudio(3));
+}
+
+TEST(DataItemsTest, AYesNoElementFillsItsVariableWithLabelCodesAndCalculations)
+{
+    const QByteArray yesNo = Fixture()
+                                 .U(1)
+                                 .Branch(0, 1, "")
+                                 .U(0)
+                                 .Branch(0, 1, "")
+                                 .I(1)
+                                 .U(7)
+                                 .I(0)
+                                 .I(1)
+                                 .U(8)
+                                 .I(0)
+                                 .I(1)
+                                 .U(9)
+                                 .I(0)
+                                 .Langs({ kEnglish, kFrench })
+                                 .S("Y")
+                                 .S("N")
+                                 .S("Yes")
+                                 .S("No")
+                                 .S("Oui")
+                                 .S("Non")
+                                 .S("")
+                                 .S("")
+                                 .U(0)
+                                 .Data();
+    COptsItems opts;
+    CDataItems data(&opts);
+    ASSERT_TRUE(ParseElement(data, DataElement(12, RT_YESNO, 0, "", yesNo, ImageAndSuffixes()), false));
+    CVekVar var;
+    data.SetVarMgmt(&var, &opts, nullptr, 1);
+    EXPECT_EQ(var.m_strText11, QStringLiteral("How old?"));
+    EXPECT_EQ(var.m_nAutoKind, static_cast<UINT>(RT_YESNO));
+    EXPECT_EQ(var.m_Codes, (std::vector<UINT> { 0, 1, 7, 8, 9 }));
+    EXPECT_EQ(var.m_Labels,
+        (std::vector<QString> { QStringLiteral("No"), QStringLiteral("Yes"), CTransItems::DefaultText(17),
+            CTransItems::DefaultText(18), CTransItems::DefaultText(19) }));
+    // Calculations: mode 1 the variable's range; mode 2 from 3, outside the
+    // variable's 0-1, so "up to the top" ends at 3; mode 0 nothing.
+    EXPECT_EQ(var.m_iCodeDK, 1);
+    EXPECT_EQ(var.m_lMinDK, 0);
+    EXPECT_EQ(var.m_lMaxDK, 1);
+    EXPECT_EQ(var.m_iCodeRef, 2);
+    EXPECT_EQ(var.m_lMinRef, 3);
+    EXPECT_EQ(var.m_lMaxRef, 3);
+    EXPECT_EQ(var.m_iCodeNA, 0);
+    EXPECT_EQ(var.m_lMaxNA, 0);
+
+    // A card element gives the response code of its kind's type.
+    CTestCards cards;
+    CRespRankItems rank;
+    CBlock block;
+    Load(block, CardRecord(CARD_RANK));
+    ASSERT_TRUE(rank.Read(block, RESP_WRITE_VERSION));
+    cards.m_cards.emplace(QStringLiteral("Rank"), CardLike(QStringLiteral("Rank"), CARD_RANK, rank, 16));
+    CDataItems card(&opts);
+    card.SetCardSource(&cards);
+    ASSERT_TRUE(ParseElement(
+        card, DataElement(12, RT_CARD, CARD_RANK, "Rank", CardRecord(CARD_RANK), ImageAndSuffixes()), false));
+    CVekVar rankVar;
+    card.SetVarMgmt(&rankVar, &opts, nullptr, 1);
+    EXPECT_EQ(rankVar.m_nAutoKind, static_cast<UINT>(RT_RANK));
 }
 
 } // namespace
