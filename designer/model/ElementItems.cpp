@@ -125,12 +125,18 @@ void CChangeList::Add(bool bChanged, const char* pszItem)
 
 bool CChangeList::AddLanguages(const CArrLCIDs& after, const CArrLCIDs& before)
 {
+    if (!LanguageAdded(after, before))
+        return false;
+    m_items.append(QStringLiteral("Language(s)"));
+    return true;
+}
+
+bool CChangeList::LanguageAdded(const CArrLCIDs& after, const CArrLCIDs& before)
+{
     const std::vector<DWORD>& earlier = before.GetAll();
     for (DWORD dwLCID : after.GetAll()) {
-        if (std::find(earlier.begin(), earlier.end(), dwLCID) == earlier.end()) {
-            m_items.append(QStringLiteral("Language(s)"));
+        if (std::find(earlier.begin(), earlier.end(), dwLCID) == earlier.end())
             return true;
-        }
     }
     return false;
 }
@@ -175,6 +181,7 @@ bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBe
 bool CElementItems::ParseData(CBlock* pBlock, bool bReportError)
 {
     m_bLanguageAdded = false;
+    m_arrAddedLCIDs.clear();
     return CBlockItems::ParseData(pBlock, bReportError);
 }
 
@@ -196,6 +203,7 @@ bool CElementItems::AddLanguage(CArrLCIDs& arrLCIDs, DWORD dwLCID)
     if (arrLCIDs.Select(dwLCID))
         return false;
     m_bLanguageAdded = true;
+    m_arrAddedLCIDs.push_back(dwLCID);
     return true;
 }
 
