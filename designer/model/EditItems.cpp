@@ -146,8 +146,8 @@ QString CEditItems::Changes(const CElementItems* pBefore) const
     if (p == nullptr)
         return QString();
     CChangeList list;
-    list.Add(
-        m_exprCondition.m_strText != p->m_exprCondition.m_strText || m_iPerformOnMaybe != p->m_iPerformOnMaybe,
+    list.Add(m_exprCondition.m_strText != p->m_exprCondition.m_strText
+            || m_iPerformOnMaybe != p->m_iPerformOnMaybe,
         "Condition");
     // The mode word also says what the check does; modes 1 and 3 count
     // elements, 2 and 4 name a marker.
@@ -158,13 +158,14 @@ QString CEditItems::Changes(const CElementItems* pBefore) const
         bBranch = m_strMarker != p->m_strMarker;
     list.Add(bBranch, "Branching");
     const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
-    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrMessages, p->m_arrLCIDs, p->m_arrMessages, true), "Message");
+    list.Add(
+        bTexts && TextsDiffer(m_arrLCIDs, m_arrMessages, p->m_arrLCIDs, p->m_arrMessages, true), "Message");
     list.Add(bTexts
             && LanguagesDiffer(m_arrLCIDs, m_arrLaunch, p->m_arrLCIDs, p->m_arrLaunch,
                 [](const auto& a, const auto& b) { return a != b; }),
         "Control File");
-    list.Add(
-        bTexts && TextsDiffer(m_arrLCIDs, m_arrExternal, p->m_arrLCIDs, p->m_arrExternal, false), "External file");
+    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrExternal, p->m_arrLCIDs, p->m_arrExternal, false),
+        "External file");
     list.Add(m_arrShared != p->m_arrShared || m_strOldShared != p->m_strOldShared, "Shared variables");
     // The check lists no audio item of its own: the message's audio settings
     // count among its options.

@@ -98,9 +98,10 @@ QString CFormatItems::Changes(const CElementItems* pBefore) const
     list.Add(m_iModifySize != p->m_iModifySize || m_iQuestionSize != p->m_iQuestionSize
             || m_iButtonSize != p->m_iButtonSize,
         "Question/Button Size");
-    list.Add(m_iModifyColor != p->m_iModifyColor || m_iTextureOn != p->m_iTextureOn || m_nTexture != p->m_nTexture
-            || !std::equal(m_arrColors.begin(), m_arrColors.end(), p->m_arrColors.begin(), p->m_arrColors.end(),
-                sameColor),
+    list.Add(m_iModifyColor != p->m_iModifyColor || m_iTextureOn != p->m_iTextureOn
+            || m_nTexture != p->m_nTexture
+            || !std::equal(m_arrColors.begin(), m_arrColors.end(), p->m_arrColors.begin(),
+                p->m_arrColors.end(), sameColor),
         "Color");
     list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
     return list.Text();

@@ -142,7 +142,8 @@ QString CReportItems::Changes(const CElementItems* pBefore) const
         return a.strPrefix != b.strPrefix || a.strFolder != b.strFolder;
     }),
         "Filename");
-    list.Add(bTexts && differs([](const Lang& a, const Lang& b) { return RichDiffers(a.strContent, b.strContent); }),
+    list.Add(bTexts
+            && differs([](const Lang& a, const Lang& b) { return RichDiffers(a.strContent, b.strContent); }),
         "Content");
     list.Add(bTexts && differs([](const Lang& a, const Lang& b) {
         return a.nHeaderAlign != b.nHeaderAlign || RichDiffers(a.strHeader, b.strHeader);

@@ -78,7 +78,8 @@ QString CSectItems::Changes(const CElementItems* pBefore) const
         "Question number resets");
     list.Add(m_iPageBreak != p->m_iPageBreak, "Page break");
     list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
-    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrHeadings, p->m_arrLCIDs, p->m_arrHeadings, true), "Heading");
+    list.Add(
+        bTexts && TextsDiffer(m_arrLCIDs, m_arrHeadings, p->m_arrLCIDs, p->m_arrHeadings, true), "Heading");
     list.Add(m_appl.AnyChange(&p->m_appl), "Applicability");
     list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
     list.Add(m_strItemID != p->m_strItemID, "Item ID");

@@ -83,7 +83,8 @@ std::unique_ptr<CElementItems> CVekDoc::ReadElement(UINT nRow, bool bReportError
 {
     if (nRow + 1 >= m_nRowCount)
         return nullptr;
-    std::unique_ptr<CElementItems> pItems = NewElementItems(Rows().GetType(nRow), IsInTable(static_cast<int>(nRow)));
+    std::unique_ptr<CElementItems> pItems
+        = NewElementItems(Rows().GetType(nRow), IsInTable(static_cast<int>(nRow)));
     if (!pItems)
         return nullptr;
     // A new element's row holds a placeholder until its record is first stored.

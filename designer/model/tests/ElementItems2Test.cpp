@@ -594,15 +594,16 @@ TEST_F(ElementItems2Test, ChangesNameTheChangedItemsInTheOrderOfTheKind)
         // Edit check: EditBody, a marker branch.
         { "edit: message markup only", ItemKindEdit,
             [&](CElementItems& r) { edit(r).m_arrMessages[0] = QStringLiteral("{\\b Too old}"); }, "" },
-        { "edit: count of a marker branch", ItemKindEdit, [&](CElementItems& r) { edit(r).m_nBranchCount = 4; },
-            "" },
+        { "edit: count of a marker branch", ItemKindEdit,
+            [&](CElementItems& r) { edit(r).m_nBranchCount = 4; }, "" },
         { "edit: count of a reconciliation over a number of elements", ItemKindEdit,
             [&](CElementItems& r) {
                 edit(r).m_iBranchMode = 3;
                 edit(r).m_nBranchCount = 4;
             },
             "Branching" },
-        { "edit: audio", ItemKindEdit, [&](CElementItems& r) { edit(r).m_iAudioInterrupt = 1; }, "Option(s)" },
+        { "edit: audio", ItemKindEdit, [&](CElementItems& r) { edit(r).m_iAudioInterrupt = 1; },
+            "Option(s)" },
         { "edit: language added stops the texts", ItemKindEdit,
             [&](CElementItems& r) {
                 edit(r).Process(kGerman);
@@ -666,13 +667,15 @@ TEST_F(ElementItems2Test, ChangesNameTheChangedItemsInTheOrderOfTheKind)
                 e.m_arrColors[3].m_crBackground = 0;
                 e.m_memo.m_strNotes.clear();
             },
-            "Question number resets, Page break, Disable Previous Question, Question/Button Size, Color, Notes" },
+            "Question number resets, Page break, Disable Previous Question, Question/Button Size, Color, "
+            "Notes" },
         // Table: TableBody, categories A and B.
         { "table: a French label", ItemKindTable,
             [&](CElementItems& r) { table(r).m_arrItems[1].m_arrLang[1].strLabel = QStringLiteral("x"); },
             "Table content" },
         { "table: a suffix", ItemKindTable,
-            [&](CElementItems& r) { table(r).m_arrItems[0].m_chSuffix = QLatin1Char('Z'); }, "Table content" },
+            [&](CElementItems& r) { table(r).m_arrItems[0].m_chSuffix = QLatin1Char('Z'); },
+            "Table content" },
         { "table: language added stops the texts", ItemKindTable,
             [&](CElementItems& r) {
                 table(r).Process(kGerman);

@@ -125,8 +125,8 @@ std::vector<FileRow> OldRows()
     sect.I(1).S("A").I(0).U(1).I(1).Langs().S("Household").S("M\xC3\xA9nage").Appl(-1, 6, 0).S("sect notes");
     rows.push_back({ ITEM_SECTION, "Household", Rec(ItemKindSection, 6, sect), 0 });
 
-    rows.push_back(
-        { ITEM_FORMAT, "Format", Rec(ItemKindFormat, 1, Fixture().I(1).I(0).U(1).I(0).U(1).S("old notes")), 0 });
+    rows.push_back({ ITEM_FORMAT, "Format",
+        Rec(ItemKindFormat, 1, Fixture().I(1).I(0).U(1).I(0).U(1).S("old notes")), 0 });
     rows.push_back({ ITEM_MARKER, "M1", Rec(ItemKindMarker, 1, Fixture().S("M1").S("end of part one")), 0 });
 
     Fixture autoVar;
@@ -196,7 +196,12 @@ OldFile WriteOldFile(const std::vector<FileRow>& rows)
     Fixture dir;
     dir.U(static_cast<UINT>(rows.size() + 1));
     for (size_t i = 0; i < rows.size(); ++i)
-        dir.U(static_cast<UINT>(i)).U(rows[i].nType).S(rows[i].title).D(file.rowOffsets[i]).D(0).D(lengths[i]);
+        dir.U(static_cast<UINT>(i))
+            .U(rows[i].nType)
+            .S(rows[i].title)
+            .D(file.rowOffsets[i])
+            .D(0)
+            .D(lengths[i]);
     dir.U(static_cast<UINT>(rows.size())).U(0).S("End of Elements").D(0).D(0).D(0);
     const auto dwRowDir = static_cast<DWORD>(out.size());
     out += fx::Block(BT_ROW_DIRECTORY, dir.Data());
@@ -222,7 +227,8 @@ OldFile WriteOldFile(const std::vector<FileRow>& rows)
 // block document's four.
 QByteArray DesignerTrailer(const QByteArray& file)
 {
-    const DWORD dwTrailer = platform::le::Get32(reinterpret_cast<const BYTE*>(file.constData()), file.size() - 4);
+    const DWORD dwTrailer
+        = platform::le::Get32(reinterpret_cast<const BYTE*>(file.constData()), file.size() - 4);
     const DWORD dwLen = platform::le::Get32(reinterpret_cast<const BYTE*>(file.constData()), dwTrailer + 4);
     return file.mid(dwTrailer + 8 + 10 * 8, dwLen - 10 * 8);
 }
@@ -324,12 +330,18 @@ TEST_F(VekDocElementsTest, OldSpecificationReopensThroughTheRecordsAndSavesItsRo
             } },
         { 9, [](CElementItems& r) { EXPECT_EQ(As<CMarkerItems>(r).m_strMarkerID, QStringLiteral("M1")); } },
         { 10,
-            [](CElementItems& r) { EXPECT_EQ(As<CAutoItems>(r).m_arrStrings[1], QStringLiteral("Bonjour")); } },
-        { 11, [](CElementItems& r) { EXPECT_EQ(As<CCommItems>(r).m_strDescription, QStringLiteral("remember")); } },
+            [](CElementItems& r) {
+                EXPECT_EQ(As<CAutoItems>(r).m_arrStrings[1], QStringLiteral("Bonjour"));
+            } },
+        { 11,
+            [](CElementItems& r) {
+                EXPECT_EQ(As<CCommItems>(r).m_strDescription, QStringLiteral("remember"));
+            } },
         { 12,
             [](CElementItems& r) {
                 EXPECT_EQ(As<CReportItems>(r).m_arrLang[1].strHeader, QString::fromUtf8("En-t\xC3\xAAte"));
-                EXPECT_EQ(As<CReportItems>(r).m_arrLang[0].fonts.GetAt(0)->m_strName, QStringLiteral("Arial"));
+                EXPECT_EQ(
+                    As<CReportItems>(r).m_arrLang[0].fonts.GetAt(0)->m_strName, QStringLiteral("Arial"));
             } },
     };
     size_t nCheck = 0;
@@ -425,7 +437,8 @@ TEST_F(VekDocElementsTest, LanguageAReaderAddsIsNotStoredUntilSomethingElseChang
     EXPECT_TRUE(bWritten);
     std::unique_ptr<CElementItems> pAgain = pDoc->ReadElement(0);
     EXPECT_FALSE(pAgain->LanguageAdded());
-    EXPECT_EQ(As<CInfoItems>(*pAgain).m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench, kGerman }));
+    EXPECT_EQ(
+        As<CInfoItems>(*pAgain).m_arrLCIDs.GetAll(), (std::vector<DWORD> { kEnglish, kFrench, kGerman }));
     EXPECT_EQ(As<CInfoItems>(*pAgain).m_arrTexts[2], QStringLiteral("Willkommen"));
     EXPECT_EQ(Packed(*pAgain), Packed(*pInfo));
 
