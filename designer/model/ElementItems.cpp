@@ -149,21 +149,12 @@ QString CChangeList::Text() const
 bool TextsDiffer(const CArrLCIDs& after, const std::vector<QString>& afterTexts, const CArrLCIDs& before,
     const std::vector<QString>& beforeTexts, bool bRich)
 {
-    const std::vector<DWORD>& earlier = before.GetAll();
-    const std::vector<DWORD>& later = after.GetAll();
-    for (size_t i = 0; i < later.size() && i < afterTexts.size(); ++i) {
-        const auto it = std::find(earlier.begin(), earlier.end(), later[i]);
-        const auto j = static_cast<size_t>(it - earlier.begin());
-        if (it == earlier.end() || j >= beforeTexts.size())
-            continue;
-        if (afterTexts[i] == beforeTexts[j])
-            continue;
-        // Both sides go through the same code page, so a changed character
-        // still shows as changed.
-        if (!bRich || PlainText(afterTexts[i], 0) != PlainText(beforeTexts[j], 0))
-            return true;
-    }
-    return false;
+    // Both sides go through the same code page, so a changed character still
+    // shows as changed.
+    return LanguagesDiffer(
+        after, afterTexts, before, beforeTexts, [bRich](const QString& a, const QString& b) {
+            return a != b && (!bRich || PlainText(a, 0) != PlainText(b, 0));
+        });
 }
 
 bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBefore, UINT nCountBefore,

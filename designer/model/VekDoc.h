@@ -360,10 +360,10 @@ public:
     // shows why).
     std::unique_ptr<CElementItems> ReadElement(UINT nRow, bool bReportError = false);
     // Stores the record as the active row's new version when it holds something
-    // the stored record does not; the languages Process added since it was
-    // read are no such thing by themselves. False when the record is not of
-    // the row's kind or could not be packed or written; pbWritten says whether
-    // a version was stored.
+    // the stored record does not. Neither the languages Process added since it
+    // was read nor this build's later version of an older stored record count
+    // by themselves. False when the record is not of the row's kind or could
+    // not be packed or written; pbWritten says whether a version was stored.
     bool WriteElement(CElementItems* pItems, bool* pbWritten = nullptr);
 
     // ---- progress ----
