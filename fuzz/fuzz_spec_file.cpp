@@ -1,6 +1,9 @@
-// Fuzz target: opening a specification file from arbitrary bytes (with recovery), reading its rows,
-// settings and card records, writing the settings records back, and saving and reopening what opened.
+// Fuzz target: opening a specification file from arbitrary bytes (with recovery), reading its rows into
+// their element records, its settings and card records, naming its skips through the records, writing the
+// records back, and saving and reopening what opened.
 #include "common/Block.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/ElementSkipSource.h"
 #include "designer/model/PropItems.h"
 #include "designer/model/VekDoc.h"
 #include "platform/File.h"
@@ -14,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -45,27 +49,19 @@ public:
     }
 };
 
-// Element records as the input spells them; a table's row count is kept small
-// so the pass stays short.
-class InputSkipSource : public CSkipNameSource
+// The document's own source, the element records, with a table's row count
+// kept small so the pass stays short.
+class ShortTableSource : public CElementSkipSource
 {
 public:
+    using CElementSkipSource::CElementSkipSource;
     bool ReadTable(CBlock* pData, UINT& nTableRows, QString& strLabels) override
     {
-        if (!pData->GetUint(nTableRows) || !pData->Get(strLabels))
+        if (!CElementSkipSource::ReadTable(pData, nTableRows, strLabels))
             return false;
         nTableRows = std::min<UINT>(nTableRows, 4);
         return true;
     }
-    bool ReadSkip(CBlock* pData, CBlockItems*, QString& strId, bool& bPerRowName) override
-    {
-        UINT nFlag = 0;
-        if (!pData->Get(strId) || !pData->GetUint(nFlag))
-            return false;
-        bPerRowName = nFlag != 0;
-        return true;
-    }
-    bool ReadEdit(CBlock* pData, QString& strId) override { return pData->Get(strId); }
 };
 
 constexpr UINT kMaxVisits = 256;
@@ -94,6 +90,8 @@ void ReadEverything(CVekDoc& doc)
     for (UINT n = 0; n < nRows; ++n) {
         CBlock data;
         doc.GetData(n, &data);
+        if (std::unique_ptr<CElementItems> pItems = doc.ReadElement(n))
+            pItems->Changes(pItems.get());
         doc.GetIndent(n);
         doc.GetNormalColor(n);
         doc.IsInTable(static_cast<int>(n));
@@ -126,6 +124,27 @@ QByteArray Packed(CBlockItems& items)
         return QByteArray();
     return QByteArray(
         reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+}
+
+// Every element record that reads is written back (stored only when the
+// document finds a change); returns, per row, the record as it then packs.
+std::map<UINT, QByteArray> WriteElements(CVekDoc& doc)
+{
+    std::map<UINT, QByteArray> records;
+    const UINT nRows = std::min(doc.GetRowCount(), kMaxVisits);
+    for (UINT n = 0; n < nRows; ++n) {
+        std::unique_ptr<CElementItems> pItems = doc.ReadElement(n);
+        if (!pItems)
+            continue;
+        doc.SetActiveRow(n);
+        // A question's kept response bytes take no language a reader added.
+        if (!doc.WriteElement(pItems.get()))
+            continue;
+        const QByteArray packed = Packed(*pItems);
+        Require(!packed.isEmpty());
+        records[n] = packed;
+    }
+    return records;
 }
 
 // The dictionary packed at its version.
@@ -165,15 +184,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir profile;
     static const bool bProfileSet = (platform::Profile::SetRoot(profile.path()), true);
     (void)bProfileSet;
-    InputSkipSource source;
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CVekDoc doc;
+    ShortTableSource source(&doc.GetOptions());
     doc.SetSkipNameSource(&source);
     if (!doc.OpenDocumentOnFile(std::make_unique<platform::MemFile>(bytes), false))
         return 0;
     CheckRows(doc);
     ReadEverything(doc);
+    CheckRows(doc);
+    const std::map<UINT, QByteArray> records = WriteElements(doc);
     CheckRows(doc);
 
     // What opened must save, and the saved file must open again the same.
@@ -182,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const auto* pSaved = static_cast<const platform::MemFile*>(doc.GetFile());
     CVekDoc again;
-    again.SetSkipNameSource(&source);
+    ShortTableSource againSource(&again.GetOptions());
+    again.SetSkipNameSource(&againSource);
     Require(again.OpenDocumentOnFile(std::make_unique<platform::MemFile>(pSaved->Data()), false));
     CheckRows(again);
     Require(again.GetRowCount() == doc.GetRowCount());
@@ -194,6 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(PackedDict(again.GetDictionary()) == PackedDict(doc.GetDictionary()));
     Require(again.IsValidated() == doc.IsValidated());
     Require(Packed(again.GetOptions()) == Packed(doc.GetOptions()));
+    // Each record written back (or found unchanged) reads back as it was.
+    for (const auto& [nRow, packed] : records) {
+        std::unique_ptr<CElementItems> pItems = again.ReadElement(nRow);
+        Require(pItems != nullptr);
+        Require(Packed(*pItems) == packed);
+    }
 
     // The settings records written back save and read back as they were written.
     WriteSettings(again);
@@ -201,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again.OnSaveDocument(again.GetPathName()))
         return 0;
     CVekDoc third;
-    third.SetSkipNameSource(&source);
+    ShortTableSource thirdSource(&third.GetOptions());
+    third.SetSkipNameSource(&thirdSource);
     Require(third.OpenDocumentOnFile(
         std::make_unique<platform::MemFile>(static_cast<const platform::MemFile*>(again.GetFile())->Data()),
         false));

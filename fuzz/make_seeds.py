@@ -224,8 +224,71 @@ def element_records_seeds():
           + uint(2) + langs + code(1, "a") + code(5, "b"))
 
 
+def spec_file_seeds():
+    # A validated specification whose rows hold real element records: a table
+    # over three rows (categories A and B), a numbered skip, a skip named per
+    # table row, a question with its response bytes, an edit check over a
+    # section of version 6. The skip names are built at open.
+    doc_type = 0x51CFCFD0
+    empty = expr("", [], [], [], [], [])
+    langs = uint(2) + dword(0x0409) + dword(0x040C)
+
+    def appl(cat_mode, version):
+        out = b"".join(int32(1) for _ in range(8)) + int32(cat_mode) + string("")
+        return out + (int32(1) if version > 5 else b"") + (int32(0) if version > 8 else b"")
+
+    def skip(item_id, per_row):
+        return (dword(3 << 16 | 2) + int32(1) + uint(1) + string("") + int32(0) + int32(0) + int32(1) + empty
+                + string("") + int32(per_row) + string(item_id))
+    table = dword(8 << 16 | 9) + uint(3) + word(1) + uint(2) + langs
+    for c in "AB":
+        table += int32(0) + char8(c) + b"".join(string(c + t) for t in ("t", "a", "l", "t2", "a2", "l2"))
+    table += appl(-1, 9) + string("")
+    data = (dword(1 << 16 | 12) + int32(-1) + uint(0) + string("") + int32(0) + string("V&C") + string("&TXT")
+            + int32(0) + string("") + int32(0) + string("") + uint(0) + int32(0) + int32(0) + uint(1) + string("")
+            + int32(1) + dword(0x48D00) + (int32(0) + long32(0) + long32(9)) * 3 + word(0x1000) + empty * 6
+            + langs + string("Q") + uint(0) + string("") + string("Q2") + uint(0) + string("")
+            + appl(0, 12) + string("") + uint(1) + uint(2) + string("Yes"))
+    edit = (dword(4 << 16 | 5) + int32(0) + uint(0) + string("") + string("") + uint(0) + int32(1) + int32(0)
+            + empty + langs + string("m") + string("m2") + uint(0) + uint(0) + int32(0) + string("") + int32(0)
+            + string("") * 8 + string("") + int32(0) + string("EC-1") + uint(0))
+    sect = (dword(6 << 16 | 6) + int32(0) + string("") + int32(0) + uint(1) + int32(1) + langs + string("H")
+            + string("H2") + appl(-1, 6) + string(""))
+    rows = [(8, "Table", table, 3), (3, "Skip-1", skip("Skip-1", 0), 0), (3, "Go&xTo", skip("Go&xTo", 1), 0),
+            (1, "Q", data, 0), (4, "Check", edit, 1), (6, "Section", sect, 0)]
+    out = bytearray(lead(0xB102, dword(doc_type) + uint(2)))
+    entries = b""
+    for i, (kind, title, record, flags) in enumerate(rows):
+        offset = len(out)
+        body = lead(0xB107, record)
+
+        def header(length):
+            return lead(0xB106, dword(i + 1) + dword(0x01D9A8C3) + uint(kind) + string(title) + dword(length)
+                        + dword(flags) + dword(0xD53E8000) + dword(0x01D9A8C3))
+        length = len(header(0)) + len(body)
+        out += header(length) + body
+        entries += uint(i) + uint(kind) + string(title) + dword(offset) + dword(0) + dword(length)
+    count = len(rows) + 1
+    entries += uint(len(rows)) + uint(0) + string("End of Elements") + dword(0) + dword(0) + dword(0)
+    row_dir = len(out)
+    out += lead(0xB104, uint(count) + entries)
+    aux_dir = len(out)
+    out += lead(0xB105, uint(0))
+    font = word(0) + uint(0) + uint(0) + uint(0) + long32(20) + string("fswiss") + string("Tahoma")
+    designer = (dword(6) + int32(0x01000001) + dword(0) + uint(1) + uint(0)
+                + uint(2) + dword(0x0409) + uint(0) + font + dword(0x040C) + uint(0) + font + font + uint(0)
+                + uint(1) + string("NEXTCAT") + uint(0x7FFFFFFF) + int32(-1) * 3 + uint(0) + int32(-1) * 4
+                + int32(-1))
+    trailer = len(out)
+    out += lead(0xB103, dword(doc_type) + uint(1) + uint(count) + uint(0) + dword(row_dir) + dword(aux_dir)
+                + dword(0) * 4 + designer)
+    out += struct.pack("<II", doc_type, trailer)
+    write("fuzz_spec_file", "element_rows", bytes(out))
+
+
 if __name__ == "__main__":
     block_fields_seeds()
     expr_seeds()
     block_doc_seeds()
     element_records_seeds()
+    spec_file_seeds()

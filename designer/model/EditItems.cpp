@@ -8,13 +8,6 @@
 using elementlang::MoveTexts;
 using elementlang::SizeForLanguages;
 
-namespace {
-
-// The options field of the audio-interruptible default.
-constexpr UINT kOptAudioInterrupt = 44;
-
-} // namespace
-
 CEditItems::CEditItems()
 {
     SetVersion(CURRENT_VERSION);
@@ -30,7 +23,7 @@ void CEditItems::Initialize()
     m_strAudio.clear();
     m_nAudioVersion = 0;
     const COptsItems* pOpts = Options();
-    m_iAudioInterrupt = pOpts != nullptr ? pOpts->GetInt(kOptAudioInterrupt) : 0;
+    m_iAudioInterrupt = pOpts != nullptr ? pOpts->GetInt(OPT_AUDIO_INTERRUPT) : 0;
     m_iPerformOnMaybe = 0;
     m_exprCondition = CExpr();
     m_arrLCIDs.Empty();
@@ -145,4 +138,42 @@ void CEditItems::Process(DWORD dwLCID)
     m_arrTextVersions.push_back(0);
     m_arrLaunch.emplace_back();
     m_arrExternal.emplace_back();
+}
+
+QString CEditItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CEditItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    CChangeList list;
+    list.Add(m_exprCondition.m_strText != p->m_exprCondition.m_strText
+            || m_iPerformOnMaybe != p->m_iPerformOnMaybe,
+        "Condition");
+    // The mode word also says what the check does; modes 1 and 3 count
+    // elements, 2 and 4 name a marker.
+    bool bBranch = m_iBranchMode != p->m_iBranchMode;
+    if (!bBranch && (m_iBranchMode == 1 || m_iBranchMode == 3))
+        bBranch = m_nBranchCount != p->m_nBranchCount;
+    if (!bBranch && (m_iBranchMode == 2 || m_iBranchMode == 4))
+        bBranch = m_strMarker != p->m_strMarker;
+    list.Add(bBranch, "Branching");
+    const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
+    list.Add(
+        bTexts && TextsDiffer(m_arrLCIDs, m_arrMessages, p->m_arrLCIDs, p->m_arrMessages, true), "Message");
+    list.Add(bTexts
+            && LanguagesDiffer(m_arrLCIDs, m_arrLaunch, p->m_arrLCIDs, p->m_arrLaunch,
+                [](const auto& a, const auto& b) { return a != b; }),
+        "Control File");
+    list.Add(bTexts && TextsDiffer(m_arrLCIDs, m_arrExternal, p->m_arrLCIDs, p->m_arrExternal, false),
+        "External file");
+    list.Add(m_arrShared != p->m_arrShared || m_strOldShared != p->m_strOldShared, "Shared variables");
+    // The check lists no audio item of its own: the message's audio settings
+    // count among its options.
+    list.Add(m_iNoMessage != p->m_iNoMessage || m_iSaveBeforeLaunch != p->m_iSaveBeforeLaunch
+            || m_strAudio != p->m_strAudio || m_nAudioVersion != p->m_nAudioVersion
+            || m_iAudioInterrupt != p->m_iAudioInterrupt,
+        "Option(s)");
+    list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    list.Add(m_strItemID != p->m_strItemID, "Item ID");
+    return list.Text();
 }

@@ -38,6 +38,9 @@ public:
     // Selects the language; one not in the list is added with empty texts and
     // text version 0.
     void Process(DWORD dwLCID) override;
+    // "Condition", "Branching", "Language(s)", "Message", "Control File",
+    // "External file", "Shared variables", "Option(s)", "Notes", "Item ID".
+    QString Changes(const CElementItems* pBefore) const override;
 
     int m_iBranchMode = BRANCH_SKIP;
     UINT m_nBranchCount = 1;

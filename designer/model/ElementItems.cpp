@@ -126,12 +126,18 @@ void CChangeList::Add(bool bChanged, const char* pszItem)
 
 bool CChangeList::AddLanguages(const CArrLCIDs& after, const CArrLCIDs& before)
 {
+    if (!LanguageAdded(after, before))
+        return false;
+    m_items.append(QStringLiteral("Language(s)"));
+    return true;
+}
+
+bool CChangeList::LanguageAdded(const CArrLCIDs& after, const CArrLCIDs& before)
+{
     const std::vector<DWORD>& earlier = before.GetAll();
     for (DWORD dwLCID : after.GetAll()) {
-        if (std::find(earlier.begin(), earlier.end(), dwLCID) == earlier.end()) {
-            m_items.append(QStringLiteral("Language(s)"));
+        if (std::find(earlier.begin(), earlier.end(), dwLCID) == earlier.end())
             return true;
-        }
     }
     return false;
 }
@@ -144,21 +150,12 @@ QString CChangeList::Text() const
 bool TextsDiffer(const CArrLCIDs& after, const std::vector<QString>& afterTexts, const CArrLCIDs& before,
     const std::vector<QString>& beforeTexts, bool bRich)
 {
-    const std::vector<DWORD>& earlier = before.GetAll();
-    const std::vector<DWORD>& later = after.GetAll();
-    for (size_t i = 0; i < later.size() && i < afterTexts.size(); ++i) {
-        const auto it = std::find(earlier.begin(), earlier.end(), later[i]);
-        const auto j = static_cast<size_t>(it - earlier.begin());
-        if (it == earlier.end() || j >= beforeTexts.size())
-            continue;
-        if (afterTexts[i] == beforeTexts[j])
-            continue;
-        // Both sides go through the same code page, so a changed character
-        // still shows as changed.
-        if (!bRich || PlainText(afterTexts[i], 0) != PlainText(beforeTexts[j], 0))
-            return true;
-    }
-    return false;
+    // Both sides go through the same code page, so a changed character still
+    // shows as changed.
+    return LanguagesDiffer(
+        after, afterTexts, before, beforeTexts, [bRich](const QString& a, const QString& b) {
+            return a != b && (!bRich || PlainText(a, 0) != PlainText(b, 0));
+        });
 }
 
 bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBefore, UINT nCountBefore,
@@ -176,6 +173,7 @@ bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBe
 bool CElementItems::ParseData(CBlock* pBlock, bool bReportError)
 {
     m_bLanguageAdded = false;
+    m_arrAddedLCIDs.clear();
     return CBlockItems::ParseData(pBlock, bReportError);
 }
 
@@ -197,6 +195,7 @@ bool CElementItems::AddLanguage(CArrLCIDs& arrLCIDs, DWORD dwLCID)
     if (arrLCIDs.Select(dwLCID))
         return false;
     m_bLanguageAdded = true;
+    m_arrAddedLCIDs.push_back(dwLCID);
     return true;
 }
 

@@ -5,32 +5,19 @@
 #include "common/BlockItems.h"
 #include "common/Expr.h"
 #include "designer/model/ArrLCIDs.h"
+#include "designer/model/ItemKind.h"
 #include "platform/Types.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 class COptsItems;
 class CTransItems;
 class CVekVar;
-
-// The row type of a specification's element; the record kind of its lead word.
-enum ItemKind : WORD {
-    ItemKindData = 1,
-    ItemKindInfo = 2,
-    ItemKindSkip = 3,
-    ItemKindEdit = 4,
-    ItemKindMarker = 5,
-    ItemKindSection = 6,
-    ItemKindFormat = 7,
-    ItemKindTable = 8,
-    ItemKindAuto = 9,
-    ItemKindComment = 10,
-    ItemKindReport = 11,
-};
 
 // Branch modes of the branching triple (data, skip and edit-check elements).
 enum BranchMode : int {
@@ -119,6 +106,9 @@ public:
     // Adds "Language(s)" when the later record has a language the earlier one
     // lacks, and returns true: its per-language texts are then not compared.
     bool AddLanguages(const CArrLCIDs& after, const CArrLCIDs& before);
+    // Whether the later record has a language the earlier one lacks, for a
+    // kind that lists "Language(s)" after items that compare per-language texts.
+    static bool LanguageAdded(const CArrLCIDs& after, const CArrLCIDs& before);
     QString Text() const;
 
 private:
@@ -129,6 +119,22 @@ private:
 // texts compare by the text they show, so stored markup alone is no change.
 bool TextsDiffer(const CArrLCIDs& after, const std::vector<QString>& afterTexts, const CArrLCIDs& before,
     const std::vector<QString>& beforeTexts, bool bRich);
+// True when, in some language both records have, differs(later value,
+// earlier value) holds for the values of that language.
+template <class T, class Differs>
+bool LanguagesDiffer(const CArrLCIDs& after, const std::vector<T>& afterValues, const CArrLCIDs& before,
+    const std::vector<T>& beforeValues, Differs differs)
+{
+    const std::vector<DWORD>& earlier = before.GetAll();
+    const std::vector<DWORD>& later = after.GetAll();
+    for (size_t i = 0; i < later.size() && i < afterValues.size(); ++i) {
+        const auto it = std::find(earlier.begin(), earlier.end(), later[i]);
+        const auto j = static_cast<size_t>(it - earlier.begin());
+        if (it != earlier.end() && j < beforeValues.size() && differs(afterValues[i], beforeValues[j]))
+            return true;
+    }
+    return false;
+}
 // Branching triples differ in mode, or in the count of a skip or the marker
 // of a marker branch (the other words are kept but not used).
 bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBefore, UINT nCountBefore,
@@ -157,6 +163,10 @@ public:
     // written: a caller that only reads the record must not write it back
     // for that reason alone.
     bool LanguageAdded() const { return m_bLanguageAdded; }
+    // The languages Process added since the record was last read, in the order
+    // they were added: the stored record given them again is this record as it
+    // was before any other change.
+    const std::vector<DWORD>& AddedLanguages() const { return m_arrAddedLCIDs; }
 
 protected:
     // The options record given as default record; null when there is none.
@@ -170,6 +180,7 @@ protected:
 
     bool m_bInTable = false;
     bool m_bLanguageAdded = false;
+    std::vector<DWORD> m_arrAddedLCIDs;
 };
 
 // Skip: branching triple, fill-with code, branch on "maybe", replace entered

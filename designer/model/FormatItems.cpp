@@ -4,6 +4,8 @@
 #include "common/Block.h"
 #include "designer/model/OptsItems.h"
 
+#include <algorithm>
+
 CFormatItems::CFormatItems()
 {
     SetVersion(CURRENT_VERSION);
@@ -78,4 +80,29 @@ bool CFormatItems::MoveData(CBlock* pBlock)
         m_arrColors = std::move(colors);
     }
     return b.MoveInt(m_iTextureOn) && b.MoveUint(m_nTexture) && m_memo.Move(pBlock);
+}
+
+QString CFormatItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CFormatItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    const auto sameColor = [](const CColorRefItem& a, const CColorRefItem& b) {
+        return a.m_dwItem == b.m_dwItem && a.m_crForeground == b.m_crForeground
+            && a.m_crBackground == b.m_crBackground;
+    };
+    CChangeList list;
+    list.Add(m_iResetInteger != p->m_iResetInteger || m_nInteger != p->m_nInteger, "Question number resets");
+    list.Add(m_iPageBreak != p->m_iPageBreak, "Page break");
+    list.Add(m_iDisablePrevious != p->m_iDisablePrevious, "Disable Previous Question");
+    list.Add(m_iModifySize != p->m_iModifySize || m_iQuestionSize != p->m_iQuestionSize
+            || m_iButtonSize != p->m_iButtonSize,
+        "Question/Button Size");
+    list.Add(m_iModifyColor != p->m_iModifyColor || m_iTextureOn != p->m_iTextureOn
+            || m_nTexture != p->m_nTexture
+            || !std::equal(m_arrColors.begin(), m_arrColors.end(), p->m_arrColors.begin(),
+                p->m_arrColors.end(), sameColor),
+        "Color");
+    list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    return list.Text();
 }

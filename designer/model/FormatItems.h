@@ -26,6 +26,9 @@ public:
     CFormatItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    // "Question number resets", "Page break", "Disable Previous Question",
+    // "Question/Button Size", "Color", "Notes".
+    QString Changes(const CElementItems* pBefore) const override;
 
     int m_iPageBreak = 0;
     int m_iReserved = 0;

@@ -4,13 +4,6 @@
 #include "common/Block.h"
 #include "designer/model/OptsItems.h"
 
-namespace {
-
-// Options field of the audio-interruptible default.
-constexpr UINT kOptAudioInterrupt = 44;
-
-} // namespace
-
 CInfoItems::CInfoItems()
 {
     SetVersion(CURRENT_VERSION);
@@ -24,7 +17,7 @@ void CInfoItems::Initialize()
     m_iToWhom = 0;
     m_strAudio.clear();
     m_nAudioVersion = 0;
-    m_iAudioInterrupt = pOpts != nullptr ? pOpts->GetInt(kOptAudioInterrupt) : 0;
+    m_iAudioInterrupt = pOpts != nullptr ? pOpts->GetInt(OPT_AUDIO_INTERRUPT) : 0;
     m_arrLCIDs.Empty();
     m_arrTexts.clear();
     m_arrTextVersions.clear();

@@ -3,6 +3,7 @@
 
 #include "common/Block.h"
 #include "common/ReportOldFonts.h"
+#include "common/TextPrep.h"
 #include "designer/model/ElementLanguages.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/SettingsMove.h"
@@ -15,6 +16,28 @@ namespace {
 constexpr WORD kFirstFontTableVersion = 7;
 // Texts and alignments of one language.
 constexpr int kLangFields = 7;
+
+// Rich texts differ when the texts they show differ, so stored markup alone is
+// no change.
+bool RichDiffers(const QString& strAfter, const QString& strBefore)
+{
+    return strAfter != strBefore && PlainText(strAfter, 0) != PlainText(strBefore, 0);
+}
+
+bool FontsDiffer(const CRichFontTable& after, const CRichFontTable& before)
+{
+    if (after.GetSize() != before.GetSize())
+        return true;
+    for (int i = 0; i < after.GetSize(); ++i) {
+        const CRichFontInfo& a = *after.GetAt(i);
+        const CRichFontInfo& b = *before.GetAt(i);
+        if (a.m_wStyle != b.m_wStyle || a.m_nFontNumber != b.m_nFontNumber || a.m_nCharSet != b.m_nCharSet
+            || a.m_nPitch != b.m_nPitch || a.m_lSize != b.m_lSize || a.m_strFamily != b.m_strFamily
+            || a.m_strName != b.m_strName)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -102,4 +125,37 @@ void CReportItems::Process(DWORD dwLCID)
     Lang lang;
     lang.fonts = NewFonts(dwLCID);
     m_arrLang.push_back(std::move(lang));
+}
+
+QString CReportItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CReportItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    const auto differs = [this, p](bool (*pDiffers)(const Lang&, const Lang&)) {
+        return LanguagesDiffer(m_arrLCIDs, m_arrLang, p->m_arrLCIDs, p->m_arrLang, pDiffers);
+    };
+    CChangeList list;
+    list.Add(m_iPromptView != p->m_iPromptView || m_iOrientation != p->m_iOrientation, "Option(s)");
+    const bool bTexts = !list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
+    list.Add(bTexts && differs([](const Lang& a, const Lang& b) {
+        return a.strPrefix != b.strPrefix || a.strFolder != b.strFolder;
+    }),
+        "Filename");
+    list.Add(bTexts
+            && differs([](const Lang& a, const Lang& b) { return RichDiffers(a.strContent, b.strContent); }),
+        "Content");
+    list.Add(bTexts && differs([](const Lang& a, const Lang& b) {
+        return a.nHeaderAlign != b.nHeaderAlign || RichDiffers(a.strHeader, b.strHeader);
+    }),
+        "Header");
+    list.Add(bTexts && differs([](const Lang& a, const Lang& b) {
+        return a.nFooterAlign != b.nFooterAlign || RichDiffers(a.strFooter, b.strFooter);
+    }),
+        "Footer");
+    list.Add(bTexts && differs([](const Lang& a, const Lang& b) { return FontsDiffer(a.fonts, b.fonts); }),
+        "Style");
+    list.Add(m_appl.AnyChange(&p->m_appl), "Applicability");
+    list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    return list.Text();
 }

@@ -44,7 +44,9 @@ public:
     // Selects the language; one not in the list is added with empty texts and
     // every style in the language's paper font from the options.
     void Process(DWORD dwLCID) override;
-
+    // "Option(s)", "Language(s)", "Filename", "Content", "Header", "Footer",
+    // "Style", "Applicability", "Notes".
+    QString Changes(const CElementItems* pBefore) const override;
 
     int m_iPromptView = 0;
     int m_iOrientation = 0;

@@ -63,3 +63,25 @@ void CSectItems::Process(DWORD dwLCID)
     m_arrHeadings.emplace_back();
     m_arrPrefixes.emplace_back();
 }
+
+QString CSectItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CSectItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    CChangeList list;
+    // The translated prefixes are texts: a new language stops their comparison too.
+    const bool bTexts = !CChangeList::LanguageAdded(m_arrLCIDs, p->m_arrLCIDs);
+    list.Add(m_iResetPrefix != p->m_iResetPrefix || m_strPrefix != p->m_strPrefix
+            || m_iResetInteger != p->m_iResetInteger || m_nInteger != p->m_nInteger
+            || (bTexts && TextsDiffer(m_arrLCIDs, m_arrPrefixes, p->m_arrLCIDs, p->m_arrPrefixes, false)),
+        "Question number resets");
+    list.Add(m_iPageBreak != p->m_iPageBreak, "Page break");
+    list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
+    list.Add(
+        bTexts && TextsDiffer(m_arrLCIDs, m_arrHeadings, p->m_arrLCIDs, p->m_arrHeadings, true), "Heading");
+    list.Add(m_appl.AnyChange(&p->m_appl), "Applicability");
+    list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    list.Add(m_strItemID != p->m_strItemID, "Item ID");
+    return list.Text();
+}

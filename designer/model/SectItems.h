@@ -26,7 +26,9 @@ public:
     // Selects the language; one not in the list is added with an empty heading
     // and prefix.
     void Process(DWORD dwLCID) override;
-
+    // "Question number resets", "Page break", "Language(s)", "Heading",
+    // "Applicability", "Notes", "Item ID".
+    QString Changes(const CElementItems* pBefore) const override;
 
     int m_iResetPrefix = 0;
     QString m_strPrefix;

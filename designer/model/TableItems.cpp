@@ -88,3 +88,31 @@ void CTableItems::Process(DWORD dwLCID)
     for (CTableItem& item : m_arrItems)
         item.m_arrLang.emplace_back();
 }
+
+QString CTableItems::Changes(const CElementItems* pBefore) const
+{
+    const auto* p = dynamic_cast<const CTableItems*>(pBefore);
+    if (p == nullptr)
+        return QString();
+    // The categories' substitutes and labels are texts: a new language stops
+    // their comparison, although the kind lists the languages after them.
+    const bool bTexts = !CChangeList::LanguageAdded(m_arrLCIDs, p->m_arrLCIDs);
+    bool bContent = m_arrItems.size() != p->m_arrItems.size();
+    for (size_t i = 0; !bContent && i < m_arrItems.size(); ++i) {
+        const CTableItem& item = m_arrItems[i];
+        const CTableItem& earlier = p->m_arrItems[i];
+        bContent = item.m_chSuffix != earlier.m_chSuffix
+            || (bTexts
+                && LanguagesDiffer(m_arrLCIDs, item.m_arrLang, p->m_arrLCIDs, earlier.m_arrLang,
+                    [](const CTableItem::Lang& a, const CTableItem::Lang& b) {
+                        return a.strText != b.strText || a.strAlt != b.strAlt || a.strLabel != b.strLabel;
+                    }));
+    }
+    CChangeList list;
+    list.Add(m_nElements != p->m_nElements || m_wSequence != p->m_wSequence, "Table size/sequence");
+    list.Add(bContent, "Table content");
+    list.AddLanguages(m_arrLCIDs, p->m_arrLCIDs);
+    list.Add(m_appl.AnyChange(&p->m_appl), "Applicability");
+    list.Add(m_memo.m_strNotes != p->m_memo.m_strNotes, "Notes");
+    return list.Text();
+}

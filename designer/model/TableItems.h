@@ -55,7 +55,9 @@ public:
     // texts for it.
     void Process(DWORD dwLCID) override;
     void ClearList() { m_arrItems.clear(); }
-
+    // "Table size/sequence", "Table content", "Language(s)", "Applicability",
+    // "Notes".
+    QString Changes(const CElementItems* pBefore) const override;
 
     UINT m_nElements = 1;
     WORD m_wSequence = SEQ_COLUMN_FIRST;

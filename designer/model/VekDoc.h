@@ -23,6 +23,7 @@
 #include <vector>
 
 class CBlock;
+class CElementItems;
 
 // Auxiliary indexes of the specification's settings records; response cards
 // take the indexes from AUX_FIRST_CARD on.
@@ -109,8 +110,8 @@ struct CSkipElementRow
 };
 
 // What the skip-name pass needs from the element records of a table, a skip
-// and an edit check. The element record classes supply it; a false return means
-// the record did not parse.
+// and an edit check. The element record classes supply it (CElementSkipSource,
+// the document's own); a false return means the record did not parse.
 class CSkipNameSource
 {
 public:
@@ -203,6 +204,7 @@ public:
 
     void SetMainFrame(CVekDocFrame* pFrame) { m_pMainFrame = pFrame; }
     void SetProgressDisplay(CVekProgressDisplay* pDisplay) { m_pProgress = pDisplay; }
+    // Null gives the document back its own source, the element records.
     void SetSkipNameSource(CSkipNameSource* pSource) { m_pSkipSource = pSource; }
 
     // ---- files ----
@@ -354,6 +356,24 @@ public:
     void FreeSkipNames() { m_skipNames.clear(); }
     const std::map<QString, CSkipElementRow>& GetSkipNameMap() const { return m_skipNames; }
 
+    // ---- element records ----
+    // A record of the element kind with the options as its default record,
+    // holding a new element's defaults for a row inside a table or outside;
+    // null for a row type that has no record.
+    std::unique_ptr<CElementItems> NewElementItems(UINT nKind, bool bInTable);
+    // The record of row nRow, read with the row's in-table state, with the
+    // current language selected in it (added when the record lacked it). A new
+    // element not yet stored holds a new element's defaults. Null for the end
+    // row, a row out of range or a record that does not read (bReportError
+    // shows why).
+    std::unique_ptr<CElementItems> ReadElement(UINT nRow, bool bReportError = false);
+    // Stores the record as the active row's new version when it holds something
+    // the stored record does not. Neither the languages Process added since it
+    // was read nor this build's later version of an older stored record count
+    // by themselves. False when the record is not of the row's kind or could
+    // not be packed or written; pbWritten says whether a version was stored.
+    bool WriteElement(CElementItems* pItems, bool* pbWritten = nullptr);
+
     // ---- progress ----
     void InitProgress(const QString& strTitle, const QString& strMessage, UINT nCount) override;
     bool StepProgress() override;
@@ -379,6 +399,10 @@ private:
     // Rewrites the header in place when the new one has the stored one's length.
     bool RewriteHeaderIfSameLength();
     bool AfterEdit(bool bOk);
+    // The skip-name source in use: the one set, else the document's own.
+    CSkipNameSource* SkipSource();
+    // Whether row nRow is a new element whose record is not yet stored.
+    bool IsNewElement(UINT nRow) const;
 
     COptsItems m_options;
     std::unique_ptr<CTransItems> m_pTranslations;
@@ -390,6 +414,7 @@ private:
     CVekDocFrame* m_pMainFrame = nullptr;
     CVekProgressDisplay* m_pProgress = nullptr;
     CSkipNameSource* m_pSkipSource = nullptr;
+    std::unique_ptr<CSkipNameSource> m_pOwnSkipSource;
     UINT m_nNextCardIndex = AUX_FIRST_CARD;
     CVarDict m_dictionary;
     std::vector<DWORD> m_arrLCIDs;

@@ -180,7 +180,7 @@ void CVekDoc::GetSkipNames()
                 UINT nRows = 0;
                 QString strTableLabels;
                 const DWORD dwRange = Rows().GetRange(n);
-                if (!m_pSkipSource || !m_pSkipSource->ReadTable(&data, nRows, strTableLabels)) {
+                if (!SkipSource()->ReadTable(&data, nRows, strTableLabels)) {
                     m_skipNames.clear();
                 } else if (dwRange > 0 && nRows > 0 && n + 1 < nEnd) {
                     bInTable = true;
@@ -197,7 +197,7 @@ void CVekDoc::GetSkipNames()
             if (nType == ITEM_SKIP) {
                 QString strId;
                 bool bPerRowName = false;
-                if (!m_pSkipSource || !m_pSkipSource->ReadSkip(&data, GetDefaults(), strId, bPerRowName)) {
+                if (!SkipSource()->ReadSkip(&data, GetDefaults(), strId, bPerRowName)) {
                     m_skipNames.clear();
                 } else if (!bInTable) {
                     m_skipNames[strId.toLower()] = CSkipElementRow { n, 0 };
@@ -222,7 +222,7 @@ void CVekDoc::GetSkipNames()
                 }
             } else if (nType == ITEM_EDIT) {
                 QString strId;
-                if (!m_pSkipSource || !m_pSkipSource->ReadEdit(&data, strId))
+                if (!SkipSource()->ReadEdit(&data, strId))
                     m_skipNames.clear();
                 else
                     m_skipNames[strId.toLower()] = CSkipElementRow { n, 0 };

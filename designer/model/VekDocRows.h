@@ -1,27 +1,26 @@
 // CVekDocRows: the nesting rules of a specification's rows (tables and edit checks over the rows they cover).
 #pragma once
 
+#include "designer/model/ItemKind.h"
 #include "platform/Types.h"
 
 class CBlockArray;
 class CBlockEntry;
 
-// Element kinds: the row directory's entry type. 0 is the end row, which has
-// no record.
-enum ItemKind : UINT {
-    ITEM_END = 0,
-    ITEM_DATA = 1,
-    ITEM_INFO = 2,
-    ITEM_SKIP = 3,
-    ITEM_EDIT = 4,
-    ITEM_MARKER = 5,
-    ITEM_SECTION = 6,
-    ITEM_FORMAT = 7,
-    ITEM_TABLE = 8,
-    ITEM_AUTO = 9,
-    ITEM_COMMENT = 10,
-    ITEM_REPORT = 11,
-};
+// Row types of the row directory: the element kinds, and 0 for the end row,
+// which has no record.
+inline constexpr UINT ITEM_END = 0;
+inline constexpr UINT ITEM_DATA = ItemKindData;
+inline constexpr UINT ITEM_INFO = ItemKindInfo;
+inline constexpr UINT ITEM_SKIP = ItemKindSkip;
+inline constexpr UINT ITEM_EDIT = ItemKindEdit;
+inline constexpr UINT ITEM_MARKER = ItemKindMarker;
+inline constexpr UINT ITEM_SECTION = ItemKindSection;
+inline constexpr UINT ITEM_FORMAT = ItemKindFormat;
+inline constexpr UINT ITEM_TABLE = ItemKindTable;
+inline constexpr UINT ITEM_AUTO = ItemKindAuto;
+inline constexpr UINT ITEM_COMMENT = ItemKindComment;
+inline constexpr UINT ITEM_REPORT = ItemKindReport;
 
 // A row's flag word (directory attribute C, also kept in the row header): the
 // nesting bits in the top nibble, and for a table or edit-check row the number

@@ -15,12 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr DWORD kEnglish = 0x0409;
 constexpr DWORD kFrench = 0x040C;
+constexpr DWORD kGerman = 0x0407;
 
 class Fixture : public fx::FieldChain<Fixture>
 {
@@ -534,6 +537,222 @@ TEST_F(ElementItems2Test, ArraysOutOfStepWithTheLanguagesAreNotWritten)
     EXPECT_FALSE(format.PackData(&block));
 }
 
+// ---- change history ----
+
+Fixture ReportBody()
+{
+    Fixture f;
+    f.I(1).I(1).TwoLangs();
+    f.S("a").S("b").S("c").S("d").S("e").U(1).U(2).S("f").S("g").S("h").S("i").S("j").U(0).U(1);
+    return f.Appl(-1, "").S("n").I(1).Font(1, 0, 24, "fswiss", "Arial").I(1).Font(0, 0, 20, "froman", "T");
+}
+
+Fixture FormatBody()
+{
+    Fixture f;
+    f.I(1).I(0).U(1).I(1).U(5).S("");
+    return f.I(1).I(1).I(0).I(700).I(140).Bytes(FormatColors(0x10).Data()).I(1).U(2).S("n");
+}
+
+std::unique_ptr<CElementItems> NewOfKind(WORD wKind)
+{
+    switch (wKind) {
+    case ItemKindEdit:
+        return std::make_unique<CEditItems>();
+    case ItemKindSection:
+        return std::make_unique<CSectItems>();
+    case ItemKindFormat:
+        return std::make_unique<CFormatItems>();
+    case ItemKindTable:
+        return std::make_unique<CTableItems>();
+    default:
+        return std::make_unique<CReportItems>();
+    }
+}
+
+template <class Items> Items& As(CElementItems& items)
+{
+    return dynamic_cast<Items&>(items);
+}
+
+struct ChangesCase
+{
+    const char* what;
+    WORD wKind;
+    std::function<void(CElementItems&)> change;
+    const char* expected;
+};
+
+TEST_F(ElementItems2Test, ChangesNameTheChangedItemsInTheOrderOfTheKind)
+{
+    const auto edit = [](CElementItems& r) -> CEditItems& { return As<CEditItems>(r); };
+    const auto sect = [](CElementItems& r) -> CSectItems& { return As<CSectItems>(r); };
+    const auto format = [](CElementItems& r) -> CFormatItems& { return As<CFormatItems>(r); };
+    const auto table = [](CElementItems& r) -> CTableItems& { return As<CTableItems>(r); };
+    const auto report = [](CElementItems& r) -> CReportItems& { return As<CReportItems>(r); };
+    const ChangesCase cases[] = {
+        // Edit check: EditBody, a marker branch.
+        { "edit: message markup only", ItemKindEdit,
+            [&](CElementItems& r) { edit(r).m_arrMessages[0] = QStringLiteral("{\\b Too old}"); }, "" },
+        { "edit: count of a marker branch", ItemKindEdit,
+            [&](CElementItems& r) { edit(r).m_nBranchCount = 4; }, "" },
+        { "edit: count of a reconciliation over a number of elements", ItemKindEdit,
+            [&](CElementItems& r) {
+                edit(r).m_iBranchMode = 3;
+                edit(r).m_nBranchCount = 4;
+            },
+            "Branching" },
+        { "edit: audio", ItemKindEdit, [&](CElementItems& r) { edit(r).m_iAudioInterrupt = 1; },
+            "Option(s)" },
+        { "edit: language added stops the texts", ItemKindEdit,
+            [&](CElementItems& r) {
+                edit(r).Process(kGerman);
+                edit(r).m_arrMessages[1] = QStringLiteral("Trop jeune");
+                edit(r).m_arrLaunch[0][1] = QStringLiteral("other.zcf");
+                edit(r).m_arrExternal[1].clear();
+            },
+            "Language(s)" },
+        { "edit: everything", ItemKindEdit,
+            [&](CElementItems& r) {
+                CEditItems& e = edit(r);
+                e.m_iPerformOnMaybe = 0;
+                e.m_strMarker = QStringLiteral("M2");
+                e.m_arrMessages[1] = QStringLiteral("Trop jeune");
+                e.m_arrLaunch[1][2].clear();
+                e.m_arrExternal[0] = QStringLiteral("http://y");
+                e.m_arrShared.pop_back();
+                e.m_iNoMessage = 0;
+                e.m_memo.m_strNotes.clear();
+                e.m_strItemID = QStringLiteral("EC-2");
+            },
+            "Condition, Branching, Message, Control File, External file, Shared variables, Option(s), Notes, "
+            "Item ID" },
+        // Section: SectBody(10).
+        { "section: translated prefix", ItemKindSection,
+            [&](CElementItems& r) { sect(r).m_arrPrefixes[1] = QStringLiteral("B-fr"); },
+            "Question number resets" },
+        { "section: language added stops the texts", ItemKindSection,
+            [&](CElementItems& r) {
+                sect(r).Process(kGerman);
+                sect(r).m_arrHeadings[0] = QStringLiteral("Home");
+                sect(r).m_arrPrefixes[0] = QStringLiteral("B-en");
+            },
+            "Language(s)" },
+        { "section: everything", ItemKindSection,
+            [&](CElementItems& r) {
+                CSectItems& e = sect(r);
+                e.m_nInteger = 11;
+                e.m_iPageBreak = 1;
+                e.m_arrHeadings[1] = QStringLiteral("Famille");
+                e.m_appl.m_iWeb = 1;
+                e.m_memo.m_strNotes.clear();
+                e.m_strItemID.clear();
+            },
+            "Question number resets, Page break, Heading, Applicability, Notes, Item ID" },
+        // Format: FormatBody.
+        { "format: reserved words only", ItemKindFormat,
+            [&](CElementItems& r) {
+                format(r).m_iReserved = 7;
+                format(r).m_nReserved = 7;
+            },
+            "" },
+        { "format: texture", ItemKindFormat, [&](CElementItems& r) { format(r).m_nTexture = 3; }, "Color" },
+        { "format: everything", ItemKindFormat,
+            [&](CElementItems& r) {
+                CFormatItems& e = format(r);
+                e.m_iResetInteger = 0;
+                e.m_iPageBreak = 0;
+                e.m_iDisablePrevious = 0;
+                e.m_iButtonSize = 150;
+                e.m_arrColors[3].m_crBackground = 0;
+                e.m_memo.m_strNotes.clear();
+            },
+            "Question number resets, Page break, Disable Previous Question, Question/Button Size, Color, "
+            "Notes" },
+        // Table: TableBody, categories A and B.
+        { "table: a French label", ItemKindTable,
+            [&](CElementItems& r) { table(r).m_arrItems[1].m_arrLang[1].strLabel = QStringLiteral("x"); },
+            "Table content" },
+        { "table: a suffix", ItemKindTable,
+            [&](CElementItems& r) { table(r).m_arrItems[0].m_chSuffix = QLatin1Char('Z'); },
+            "Table content" },
+        { "table: language added stops the texts", ItemKindTable,
+            [&](CElementItems& r) {
+                table(r).Process(kGerman);
+                table(r).m_arrItems[0].m_arrLang[0].strText = QStringLiteral("crimson");
+            },
+            "Language(s)" },
+        { "table: language added after a category more", ItemKindTable,
+            [&](CElementItems& r) {
+                table(r).Process(kGerman);
+                table(r).m_arrItems.emplace_back().Init(3);
+            },
+            "Table content, Language(s)" },
+        { "table: everything", ItemKindTable,
+            [&](CElementItems& r) {
+                CTableItems& e = table(r);
+                e.m_wSequence = CTableItems::SEQ_COLUMN_FIRST;
+                e.m_arrItems.pop_back();
+                e.m_appl.m_iCatMode = 0;
+                e.m_memo.m_strNotes.clear();
+            },
+            "Table size/sequence, Table content, Applicability, Notes" },
+        // Report: ReportBody.
+        { "report: content markup only", ItemKindReport,
+            [&](CElementItems& r) { report(r).m_arrLang[1].strContent = QStringLiteral("{\\i j}"); }, "" },
+        { "report: header alignment", ItemKindReport,
+            [&](CElementItems& r) { report(r).m_arrLang[0].nHeaderAlign = 2; }, "Header" },
+        { "report: language added stops the texts", ItemKindReport,
+            [&](CElementItems& r) {
+                report(r).Process(kGerman);
+                report(r).m_arrLang[0].strFooter = QStringLiteral("x");
+                report(r).m_arrLang[1].fonts.GetAt(0)->m_lSize = 30;
+            },
+            "Language(s)" },
+        { "report: everything", ItemKindReport,
+            [&](CElementItems& r) {
+                CReportItems& e = report(r);
+                e.m_iOrientation = 0;
+                e.m_arrLang[1].strFolder = QStringLiteral("out");
+                e.m_arrLang[0].strContent = QStringLiteral("body");
+                e.m_arrLang[1].strHeader = QStringLiteral("head");
+                e.m_arrLang[1].nFooterAlign = 2;
+                e.m_arrLang[0].fonts.GetAt(0)->m_wStyle = 0;
+                e.m_appl.m_strCategories = QStringLiteral("A");
+                e.m_memo.m_strNotes.clear();
+            },
+            "Option(s), Filename, Content, Header, Footer, Style, Applicability, Notes" },
+    };
+    const auto stored = [](WORD wKind) {
+        switch (wKind) {
+        case ItemKindEdit:
+            return Rec(ItemKindEdit, 5, EditBody());
+        case ItemKindSection:
+            return Rec(ItemKindSection, 10, SectBody(10));
+        case ItemKindFormat:
+            return Rec(ItemKindFormat, 2, FormatBody());
+        case ItemKindTable:
+            return Rec(ItemKindTable, 9, TableBody());
+        default:
+            return Rec(ItemKindReport, 9, ReportBody());
+        }
+    };
+    for (const ChangesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CElementItems> pBefore = NewOfKind(c.wKind);
+        std::unique_ptr<CElementItems> pAfter = NewOfKind(c.wKind);
+        ASSERT_TRUE(Parse(*pBefore, stored(c.wKind)));
+        ASSERT_TRUE(Parse(*pAfter, stored(c.wKind)));
+        EXPECT_EQ(pAfter->Changes(pBefore.get()), QString());
+        c.change(*pAfter);
+        EXPECT_EQ(pAfter->Changes(pBefore.get()), QString::fromLatin1(c.expected));
+    }
+    // A record of another kind has nothing to compare.
+    CTableItems tableItems;
+    CReportItems reportItems;
+    EXPECT_EQ(tableItems.Changes(&reportItems), QString());
+}
+
 TEST_F(ElementItems2Test, EveryCutOfAStoredRecordFailsCleanly)
 {
     struct Record
@@ -547,13 +766,8 @@ TEST_F(ElementItems2Test, EveryCutOfAStoredRecordFailsCleanly)
     CFormatItems format;
     CTableItems table;
     CReportItems report;
-    Fixture formatBody;
-    formatBody.I(1).I(0).U(1).I(1).U(5).S("");
-    formatBody.I(1).I(1).I(0).I(700).I(140).Bytes(FormatColors(0x10).Data()).I(1).U(2).S("n");
-    Fixture reportBody;
-    reportBody.I(1).I(1).TwoLangs();
-    reportBody.S("a").S("b").S("c").S("d").S("e").U(1).U(2).S("f").S("g").S("h").S("i").S("j").U(0).U(1);
-    reportBody.Appl(-1, "").S("n").I(1).Font(1, 0, 24, "fswiss", "Arial").I(1).Font(0, 0, 20, "froman", "T");
+    const Fixture formatBody = FormatBody();
+    const Fixture reportBody = ReportBody();
     const Record records[] = {
         { "edit", &edit, Rec(ItemKindEdit, 5, EditBody()) },
         { "section", &sect, Rec(ItemKindSection, 10, SectBody(10)) },
