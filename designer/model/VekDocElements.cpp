@@ -75,6 +75,9 @@ std::unique_ptr<CElementItems> CVekDoc::NewElementItems(UINT nKind, bool bInTabl
         return nullptr;
     pItems->SetDefaults(&m_options);
     pItems->SetInTable(bInTable);
+    // A question answered from a response card finds it among this document's cards.
+    if (auto* pData = dynamic_cast<CDataItems*>(pItems.get()))
+        pData->SetCardSource(this);
     pItems->Initialize();
     return pItems;
 }

@@ -2,12 +2,14 @@
 // the records were read from the rows, new elements, languages a reader adds, and skip names.
 #include "VekDocTestUtil.h"
 
+#include "designer/model/CardItems.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/FormatItems.h"
 #include "designer/model/InfoItems.h"
 #include "designer/model/ReportItems.h"
+#include "designer/model/RespItems.h"
 #include "designer/model/SectItems.h"
 #include "designer/model/TableItems.h"
 #include "platform/Locale.h"
@@ -20,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace vekdoctest;
@@ -65,8 +68,44 @@ QByteArray Skip(const char* id, int iPerRow)
     return Rec(ItemKindSkip, 2, Fixture().I(1).U(1).S("").I(0).I(0).I(1).ExprEmpty().S("").I(iPerRow).S(id));
 }
 
-// The response record and what follows it, which the data record keeps as bytes.
-const QByteArray kDataTail = Fixture().U(1).U(2).I(0).U(1).S("Yes").S("").Data();
+// A question's fields from its response record on, as a version-8 element holds
+// them: a yes/no record (yes 1 and no 2 going to the next element, the three
+// special codes, two languages, keys, texts, audio names; no test settings before
+// version 10), the image (placement, stretch, file) and a translated suffix per
+// language.
+const QByteArray kDataTail = Fixture()
+                                 .U(1)
+                                 .I(0)
+                                 .U(1)
+                                 .S("")
+                                 .U(2)
+                                 .I(0)
+                                 .U(1)
+                                 .S("")
+                                 .I(1)
+                                 .U(7)
+                                 .I(0)
+                                 .I(1)
+                                 .U(8)
+                                 .I(2)
+                                 .I(0)
+                                 .U(9)
+                                 .I(1)
+                                 .Langs()
+                                 .S("Y")
+                                 .S("N")
+                                 .S("Yes")
+                                 .S("No")
+                                 .S("Oui")
+                                 .S("Non")
+                                 .S("yes.wav")
+                                 .S("no.wav")
+                                 .I(0)
+                                 .I(1)
+                                 .S("like.bmp")
+                                 .S("")
+                                 .S("")
+                                 .Data();
 
 // One row of a specification written by hand.
 struct FileRow
@@ -307,7 +346,11 @@ TEST_F(VekDocElementsTest, OldSpecificationReopensThroughTheRecordsAndSavesItsRo
                 EXPECT_EQ(data.m_strLabel, QStringLiteral("Likes &TXT"));
                 EXPECT_EQ(data.m_appl.m_iCatMode, 0);
                 EXPECT_EQ(data.m_appl.m_iWeb, 0);
-                EXPECT_EQ(data.GetTail(), kDataTail);
+                const auto& yesNo = dynamic_cast<const CRespYesNoItems&>(std::as_const(data).GetResponseItems());
+                EXPECT_EQ(yesNo.m_nNo, 2u);
+                EXPECT_EQ(yesNo.m_strYesAudio, QStringLiteral("yes.wav"));
+                EXPECT_EQ(data.m_image.m_strFile, QStringLiteral("like.bmp"));
+                EXPECT_EQ(data.m_arrTransSuffixes.size(), 2u);
                 EXPECT_EQ(data.GetTitle(), QStringLiteral("Data collected for Likes [category]"));
             } },
         { 5, [](CElementItems& r) { EXPECT_EQ(As<CSkipItems>(r).m_iPerRowName, 1); } },
@@ -408,7 +451,7 @@ TEST_F(VekDocElementsTest, LanguageAReaderAddsIsNotStoredUntilSomethingElseChang
 
     // Records read in German gain it, and writing them back stores nothing,
     // an older version (the section) included.
-    for (const UINT nRow : { 0u, 1u, 7u, 12u }) {
+    for (const UINT nRow : { 0u, 1u, 3u, 7u, 12u }) {
         SCOPED_TRACE(nRow);
         std::unique_ptr<CElementItems> pItems = pDoc->ReadElement(nRow);
         ASSERT_NE(pItems, nullptr);
@@ -419,12 +462,6 @@ TEST_F(VekDocElementsTest, LanguageAReaderAddsIsNotStoredUntilSomethingElseChang
         EXPECT_TRUE(pDoc->WriteElement(pItems.get(), &bWritten));
         EXPECT_FALSE(bWritten);
     }
-    // The question's kept response bytes cannot take a language: it is not
-    // written over them.
-    std::unique_ptr<CElementItems> pData = pDoc->ReadElement(3);
-    ASSERT_NE(pData, nullptr);
-    pDoc->SetActiveRow(3);
-    EXPECT_FALSE(pDoc->WriteElement(pData.get()));
     EXPECT_EQ(FileBytes(*pDoc).size(), nLength);
     EXPECT_EQ(RowData(*pDoc, 3), OldRows()[3].record);
 
@@ -479,6 +516,50 @@ TEST_F(VekDocElementsTest, NewElementTakesTheOptionDefaultsOfItsPlaceAndIsStored
     ASSERT_NE(pSkip, nullptr);
     EXPECT_EQ(As<CSkipItems>(*pSkip).m_iReplaceWithSkip, 0);
     EXPECT_EQ(pDoc->NewElementItems(ITEM_END, false), nullptr);
+}
+
+// A question answered from a response card looks the card up among the
+// document's own cards when the document reads it.
+TEST_F(VekDocElementsTest, AQuestionReadThroughTheDocumentTakesItsCardFromTheDocument)
+{
+    auto pDoc = OpenBytes(WriteOldFile(OldRows()).bytes);
+    CCardItems card;
+    card.m_iKind = CARD_CHECK;
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("LIKES"), QStringLiteral("Things liked"), &card));
+
+    const auto askCard = [&](const QString& strCard) {
+        std::unique_ptr<CElementItems> pItems = pDoc->ReadElement(3);
+        ASSERT_NE(pItems, nullptr);
+        auto& data = As<CDataItems>(*pItems);
+        data.m_iRespType = RT_CARD;
+        data.m_strCard = strCard;
+        data.m_iCardKind = CARD_CHECK;
+        pDoc->SetActiveRow(3);
+        ASSERT_TRUE(pDoc->WriteElement(pItems.get()));
+    };
+
+    askCard(QStringLiteral("LIKES"));
+    m_prompt.Reset();
+    std::unique_ptr<CElementItems> pFound = pDoc->ReadElement(3, true);
+    ASSERT_NE(pFound, nullptr);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty());
+    EXPECT_EQ(As<CDataItems>(*pFound).m_strCard, QStringLiteral("LIKES"));
+    EXPECT_NE(dynamic_cast<const CRespCheckItems*>(&std::as_const(As<CDataItems>(*pFound)).GetResponseItems()),
+        nullptr);
+
+    // A card the document does not hold: asked about, and on Cancel the
+    // question falls back to check-all-that-apply and says so.
+    askCard(QStringLiteral("GONE"));
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Cancel);
+    std::unique_ptr<CElementItems> pMissing = pDoc->ReadElement(3, true);
+    ASSERT_NE(pMissing, nullptr);
+    ASSERT_EQ(m_prompt.Log().size(), 2);
+    EXPECT_TRUE(m_prompt.Log()[0].question);
+    EXPECT_TRUE(m_prompt.Log()[0].text.contains(QStringLiteral("GONE")));
+    EXPECT_FALSE(m_prompt.Log()[1].question);
+    EXPECT_EQ(As<CDataItems>(*pMissing).m_iRespType, RT_CHECK);
+    EXPECT_TRUE(As<CDataItems>(*pMissing).m_strCard.isEmpty());
 }
 
 // Element records in a form of the test's own, to show the document takes a
