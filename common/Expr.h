@@ -37,6 +37,38 @@ inline constexpr WORD TT_STRING = 0x0180; // index: string-constant table
 inline constexpr WORD TT_SPECIAL = 0x0110; // index: SC_*
 inline constexpr WORD TT_DOT = 0x0120; // "." alone
 
+// What a token is, read from its type word as every walker of a token array
+// reads it: the first type bit set decides, and a constant's further bits tell a
+// string, a special answer and "." from a number.
+enum class ExprKind { Bad, Punc, LogOp, NumOp, Rel, List, Func, Var, Num, String, Special, Dot };
+constexpr ExprKind ExprKindOf(WORD wType)
+{
+    if (wType & TT_PUNC)
+        return ExprKind::Punc;
+    if (wType & TT_LOGOP)
+        return ExprKind::LogOp;
+    if (wType & TT_NUMOP)
+        return ExprKind::NumOp;
+    if (wType & TT_RELOP)
+        return ExprKind::Rel;
+    if (wType & TT_LIST)
+        return ExprKind::List;
+    if (wType & TT_FUNC)
+        return ExprKind::Func;
+    if (wType & TT_VAR)
+        return ExprKind::Var;
+    if (wType & TT_CONST) {
+        if ((wType & TT_STRING) == TT_STRING)
+            return ExprKind::String;
+        if ((wType & TT_SPECIAL) == TT_SPECIAL)
+            return ExprKind::Special;
+        if ((wType & TT_DOT) == TT_DOT)
+            return ExprKind::Dot;
+        return ExprKind::Num;
+    }
+    return ExprKind::Bad;
+}
+
 // Flags carried in the low bits of a type.
 inline constexpr WORD TF_REL_SPECIAL = 0x0010; // relation whose right side is a special constant
 inline constexpr WORD TF_REL_STRING = 0x0080; // relation comparing strings

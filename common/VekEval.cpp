@@ -19,49 +19,6 @@ namespace {
 // made to exhaust the stack.
 constexpr int kMaxDepth = 256;
 
-enum TokenKind {
-    K_BAD,
-    K_PUNC,
-    K_LOGOP,
-    K_NUMOP,
-    K_REL,
-    K_LIST,
-    K_FUNC,
-    K_VAR,
-    K_NUM,
-    K_STRING,
-    K_SPECIAL,
-    K_DOT
-};
-
-TokenKind KindOf(WORD wType)
-{
-    if (wType & TT_PUNC)
-        return K_PUNC;
-    if (wType & TT_LOGOP)
-        return K_LOGOP;
-    if (wType & TT_NUMOP)
-        return K_NUMOP;
-    if (wType & TT_RELOP)
-        return K_REL;
-    if (wType & TT_LIST)
-        return K_LIST;
-    if (wType & TT_FUNC)
-        return K_FUNC;
-    if (wType & TT_VAR)
-        return K_VAR;
-    if (wType & TT_CONST) {
-        if ((wType & TT_STRING) == TT_STRING)
-            return K_STRING;
-        if ((wType & TT_SPECIAL) == TT_SPECIAL)
-            return K_SPECIAL;
-        if ((wType & TT_DOT) == TT_DOT)
-            return K_DOT;
-        return K_NUM;
-    }
-    return K_BAD;
-}
-
 [[noreturn]] void Damaged()
 {
     throw CExprDamagedException();
@@ -210,8 +167,8 @@ LOGVALUE CVekEval::LogExpr()
     const DWORD dwToken = Next();
     const WORD wType = TokenType(dwToken);
     const WORD wIndex = TokenIndex(dwToken);
-    switch (KindOf(wType)) {
-    case K_LOGOP:
+    switch (ExprKindOf(wType)) {
+    case ExprKind::LogOp:
         if (wIndex == LOP_NOT)
             return NotRel(LogExpr());
         if (wIndex == LOP_AND) {
@@ -237,7 +194,7 @@ LOGVALUE CVekEval::LogExpr()
             return left == LOG_FALSE && right == LOG_FALSE ? LOG_FALSE : LOG_UNKNOWN;
         }
         Damaged();
-    case K_REL:
+    case ExprKind::Rel:
         return Relation(wType, wIndex);
     default:
         Damaged();
@@ -298,7 +255,7 @@ bool CVekEval::SpecialCode(WORD wRel, LOGVALUE* pResult)
         return false;
     const DWORD dwVar = m_pExpr->m_Tokens[m_nPos];
     const DWORD dwConst = m_pExpr->m_Tokens[m_nPos + 1];
-    if (KindOf(TokenType(dwVar)) != K_VAR || KindOf(TokenType(dwConst)) != K_NUM)
+    if (ExprKindOf(TokenType(dwVar)) != ExprKind::Var || ExprKindOf(TokenType(dwConst)) != ExprKind::Num)
         return false;
     const CVekValue* pValue = GetValue(TokenIndex(dwVar));
     if (!pValue || !pValue->IsSpecial())
@@ -313,7 +270,7 @@ LOGVALUE CVekEval::Special(WORD wRel)
 {
     WORD wFlags = 0;
     const DWORD dwLeft = Peek();
-    if (KindOf(TokenType(dwLeft)) == K_VAR) {
+    if (ExprKindOf(TokenType(dwLeft)) == ExprKind::Var) {
         ++m_nPos;
         if (const CVekValue* pValue = GetValue(TokenIndex(dwLeft)))
             wFlags = pValue->m_wFlags;
@@ -323,11 +280,11 @@ LOGVALUE CVekEval::Special(WORD wRel)
 
     const DWORD dwRight = Next();
     WORD wBit = 0;
-    switch (KindOf(TokenType(dwRight))) {
-    case K_SPECIAL:
+    switch (ExprKindOf(TokenType(dwRight))) {
+    case ExprKind::Special:
         wBit = SpecialBit(TokenIndex(dwRight));
         break;
-    case K_DOT:
+    case ExprKind::Dot:
         wBit = VAL_MISSING;
         break;
     default:
@@ -368,7 +325,7 @@ LOGVALUE CVekEval::List(WORD wType, WORD wRel)
     if (wType & TF_REL_STRING) {
         const QString left = StringExpr();
         const DWORD dwList = Next();
-        if (KindOf(TokenType(dwList)) != K_LIST)
+        if (ExprKindOf(TokenType(dwList)) != ExprKind::List)
             Damaged();
         bool bFound = false;
         for (int i = 0; i < TokenIndex(dwList); ++i) {
@@ -386,14 +343,14 @@ LOGVALUE CVekEval::List(WORD wType, WORD wRel)
     // one record at a time frees the left operand's to make room.
     std::optional<LONG> specialCode;
     const DWORD dwLeft = Peek();
-    if (KindOf(TokenType(dwLeft)) == K_VAR) {
+    if (ExprKindOf(TokenType(dwLeft)) == ExprKind::Var) {
         const CVekValue* pValue = GetValue(TokenIndex(dwLeft));
         if (pValue && pValue->IsSpecial())
             specialCode = pValue->m_lData;
     }
     const CVekNumValue left = MathExpr();
     const DWORD dwList = Next();
-    if (KindOf(TokenType(dwList)) != K_LIST)
+    if (ExprKindOf(TokenType(dwList)) != ExprKind::List)
         Damaged();
 
     LOGVALUE any = LOG_FALSE;
@@ -404,7 +361,7 @@ LOGVALUE CVekEval::List(WORD wType, WORD wRel)
         }
         LOGVALUE member;
         const DWORD dwMember = Peek();
-        if (specialCode && KindOf(TokenType(dwMember)) == K_NUM) {
+        if (specialCode && ExprKindOf(TokenType(dwMember)) == ExprKind::Num) {
             ++m_nPos;
             member = CVekNumValue(*specialCode) == Constant(dwMember);
         } else {
@@ -497,8 +454,8 @@ CVekNumValue CVekEval::MathExpr()
     const DWORD dwToken = Next();
     const WORD wType = TokenType(dwToken);
     const WORD wIndex = TokenIndex(dwToken);
-    switch (KindOf(wType)) {
-    case K_NUMOP: {
+    switch (ExprKindOf(wType)) {
+    case ExprKind::NumOp: {
         if (wIndex == NOP_NEGATE)
             return -MathExpr();
         const CVekNumValue left = MathExpr();
@@ -518,21 +475,21 @@ CVekNumValue CVekEval::MathExpr()
             Damaged();
         }
     }
-    case K_VAR:
+    case ExprKind::Var:
         return VarRange(wIndex);
-    case K_NUM:
+    case ExprKind::Num:
         return Constant(dwToken);
-    case K_SPECIAL:
+    case ExprKind::Special:
         if (wIndex < SC_DK || wIndex > SC_MSG)
             Damaged();
         if (wIndex != SC_MSG)
             return CVekNumValue(0);
         m_wFlags |= EVAL_USED_MISSING;
         return kMissingRange;
-    case K_DOT:
+    case ExprKind::Dot:
         m_wFlags |= EVAL_USED_MISSING;
         return kMissingRange;
-    case K_FUNC:
+    case ExprKind::Func:
         return MathFunction(wIndex, wType & TF_NIBBLE_MASK);
     default:
         Damaged();
@@ -545,8 +502,8 @@ QString CVekEval::StringExpr()
     const DWORD dwToken = Peek();
     const WORD wType = TokenType(dwToken);
     const WORD wIndex = TokenIndex(dwToken);
-    switch (KindOf(wType)) {
-    case K_VAR: {
+    switch (ExprKindOf(wType)) {
+    case ExprKind::Var: {
         ++m_nPos;
         if (const CVekValue* pValue = GetValue(wIndex))
             return pValue->m_strDisp;
@@ -554,12 +511,12 @@ QString CVekEval::StringExpr()
             Damaged();
         return QString::fromLatin1(TEXT_UNDEFINED);
     }
-    case K_STRING:
+    case ExprKind::String:
         ++m_nPos;
         if (wIndex >= m_pExpr->m_StrConsts.size())
             Damaged();
         return m_pExpr->m_StrConsts[wIndex];
-    case K_FUNC:
+    case ExprKind::Func:
         switch (wIndex) {
         case FN_IF:
         case FN_SHORTDATE:
@@ -573,10 +530,10 @@ QString CVekEval::StringExpr()
         default:
             return NumberText(MathExpr());
         }
-    case K_NUMOP:
-    case K_NUM:
-    case K_SPECIAL:
-    case K_DOT:
+    case ExprKind::NumOp:
+    case ExprKind::Num:
+    case ExprKind::Special:
+    case ExprKind::Dot:
         return NumberText(MathExpr());
     default:
         Damaged();
@@ -590,28 +547,28 @@ void CVekEval::FlushExpr()
     const WORD wType = TokenType(dwToken);
     const WORD wIndex = TokenIndex(dwToken);
     int nOperands = 0;
-    switch (KindOf(wType)) {
-    case K_LOGOP:
+    switch (ExprKindOf(wType)) {
+    case ExprKind::LogOp:
         nOperands = wIndex == LOP_NOT ? 1 : 2;
         break;
-    case K_NUMOP:
+    case ExprKind::NumOp:
         nOperands = wIndex == NOP_NEGATE ? 1 : 2;
         break;
-    case K_REL:
+    case ExprKind::Rel:
         // The right side of a list relation is the list token with its members.
         nOperands = 2;
         break;
-    case K_LIST:
+    case ExprKind::List:
         nOperands = wIndex;
         break;
-    case K_FUNC:
+    case ExprKind::Func:
         nOperands = wType & TF_NIBBLE_MASK;
         break;
-    case K_VAR:
-    case K_NUM:
-    case K_STRING:
-    case K_SPECIAL:
-    case K_DOT:
+    case ExprKind::Var:
+    case ExprKind::Num:
+    case ExprKind::String:
+    case ExprKind::Special:
+    case ExprKind::Dot:
         break;
     default:
         Damaged();

@@ -13,8 +13,6 @@
 
 namespace {
 
-enum Kind { K_STOP, K_LOGOP, K_NUMOP, K_REL, K_LIST, K_FUNC, K_VAR, K_NUM, K_STRING, K_SPECIAL, K_DOT };
-
 // How tightly a node binds; an operand that binds less tightly than its place
 // asks for is printed in parentheses.
 enum Prec : UINT { P_NONE, P_OR, P_AND, P_NOT, P_REL, P_ADD, P_MUL, P_NEG, P_PRIMARY };
@@ -107,34 +105,6 @@ const char* FunctionName(WORD wId)
     }
 }
 
-Kind KindOf(WORD wType)
-{
-    if (wType & TT_PUNC)
-        return K_STOP;
-    if (wType & TT_LOGOP)
-        return K_LOGOP;
-    if (wType & TT_NUMOP)
-        return K_NUMOP;
-    if (wType & TT_RELOP)
-        return K_REL;
-    if (wType & TT_LIST)
-        return K_LIST;
-    if (wType & TT_FUNC)
-        return K_FUNC;
-    if (wType & TT_VAR)
-        return K_VAR;
-    if (wType & TT_CONST) {
-        if ((wType & TT_STRING) == TT_STRING)
-            return K_STRING;
-        if ((wType & TT_SPECIAL) == TT_SPECIAL)
-            return K_SPECIAL;
-        if ((wType & TT_DOT) == TT_DOT)
-            return K_DOT;
-        return K_NUM;
-    }
-    return K_STOP;
-}
-
 UINT RelationText(WORD wRel)
 {
     switch (wRel) {
@@ -160,10 +130,10 @@ int Operands(const CExpr& expr, DWORD dwToken)
 {
     const WORD wType = TokenType(dwToken);
     const WORD wIndex = TokenIndex(dwToken);
-    switch (KindOf(wType)) {
-    case K_LOGOP:
+    switch (ExprKindOf(wType)) {
+    case ExprKind::LogOp:
         return wIndex == LOP_NOT ? 1 : wIndex == LOP_AND || wIndex == LOP_OR ? 2 : -1;
-    case K_NUMOP:
+    case ExprKind::NumOp:
         switch (wIndex) {
         case NOP_NEGATE:
             return 1;
@@ -176,23 +146,24 @@ int Operands(const CExpr& expr, DWORD dwToken)
         default:
             return -1;
         }
-    case K_REL:
+    case ExprKind::Rel:
         return RelationText(wIndex) != 0 ? 2 : -1;
-    case K_LIST:
+    case ExprKind::List:
         return wIndex;
-    case K_FUNC:
+    case ExprKind::Func:
         return wType & TF_NIBBLE_MASK;
-    case K_VAR:
+    case ExprKind::Var:
         return wIndex < expr.m_VarNames.size() ? 0 : -1;
-    case K_STRING:
+    case ExprKind::String:
         return wIndex < expr.m_StrConsts.size() ? 0 : -1;
-    case K_SPECIAL:
+    case ExprKind::Special:
         return wIndex >= SC_DK && wIndex <= SC_MSG ? 0 : -1;
-    case K_DOT:
+    case ExprKind::Dot:
         return 0;
-    case K_NUM:
+    case ExprKind::Num:
         return (wType & TF_CONST_TABLE) == 0 || wIndex < expr.m_NumConsts.size() ? 0 : -1;
-    case K_STOP:
+    case ExprKind::Punc:
+    case ExprKind::Bad:
         break;
     }
     return -1;
@@ -293,8 +264,8 @@ QString CTreeExpr::InFix(UINT nPrec, const CTransItems* pTrans, const CVarDict* 
     const WORD wIndex = TokenIndex(m_dwToken);
     UINT nOwn = P_PRIMARY;
     QString str;
-    switch (KindOf(wType)) {
-    case K_LOGOP:
+    switch (ExprKindOf(wType)) {
+    case ExprKind::LogOp:
         if (wIndex == LOP_NOT) {
             nOwn = P_NOT;
             str = StdText(pTrans, TR_NOT) + u' ' + Child(0, P_NOT, pTrans, pVarDict);
@@ -306,7 +277,7 @@ QString CTreeExpr::InFix(UINT nPrec, const CTransItems* pTrans, const CVarDict* 
                 + Child(1, nOwn, pTrans, pVarDict);
         }
         break;
-    case K_NUMOP: {
+    case ExprKind::NumOp: {
         if (wIndex == NOP_NEGATE) {
             nOwn = P_NEG;
             str = u'-' + Child(0, P_NEG, pTrans, pVarDict);
@@ -336,35 +307,35 @@ QString CTreeExpr::InFix(UINT nPrec, const CTransItems* pTrans, const CVarDict* 
         str = Child(0, nOwn, pTrans, pVarDict) + QLatin1String(pszOp) + Child(1, nOwn + 1, pTrans, pVarDict);
         break;
     }
-    case K_REL:
+    case ExprKind::Rel:
         nOwn = P_REL;
         str = Child(0, P_REL + 1, pTrans, pVarDict) + u' ' + StdText(pTrans, RelationText(wIndex)) + u' '
             + Child(1, P_REL + 1, pTrans, pVarDict);
         break;
-    case K_LIST: {
+    case ExprKind::List: {
         QStringList items;
         for (std::size_t i = 0; i < m_Children.size(); ++i)
             items << Child(i, P_NONE, pTrans, pVarDict);
         str = items.join(QLatin1String(", "));
         break;
     }
-    case K_FUNC: {
+    case ExprKind::Func: {
         QStringList args;
         for (std::size_t i = 0; i < m_Children.size(); ++i)
             args << Child(i, P_NONE, pTrans, pVarDict);
         str = QLatin1String(FunctionName(wIndex)) + u'(' + args.join(QLatin1String(", ")) + u')';
         break;
     }
-    case K_VAR:
+    case ExprKind::Var:
         str = Variable(pVarDict);
         break;
-    case K_NUM:
+    case ExprKind::Num:
         str = Number();
         break;
-    case K_STRING:
+    case ExprKind::String:
         str = m_pExpr->m_StrConsts[wIndex];
         break;
-    case K_SPECIAL:
+    case ExprKind::Special:
         switch (wIndex) {
         case SC_DK:
             str = Quoted(StdText(pTrans, TR_DK));
@@ -385,10 +356,11 @@ QString CTreeExpr::InFix(UINT nPrec, const CTransItems* pTrans, const CVarDict* 
             break;
         }
         break;
-    case K_DOT:
+    case ExprKind::Dot:
         str = Quoted(StdText(pTrans, TR_MISSING));
         break;
-    case K_STOP:
+    case ExprKind::Punc:
+    case ExprKind::Bad:
         break;
     }
     return nOwn < nPrec ? u'(' + str + u')' : str;
