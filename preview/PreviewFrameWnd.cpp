@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
+#include "platform/ui/WindowPlacement.h"
 #include "preview/NotesDlg.h"
 #include "preview/ResultsDlg.h"
 
@@ -267,16 +268,7 @@ void CPreviewFrameWnd::SaveFramePos()
 
 void CPreviewFrameWnd::SaveFramePlacement()
 {
-    platform::WindowPlacement p;
-    p.flags = 0;
-    p.showCmd = isMaximized() ? 3u : isMinimized() ? 2u : 1u;
-    p.minX = p.minY = p.maxX = p.maxY = -1;
-    const QRect rc = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    const QRect normal = rc.isValid() ? rc : geometry();
-    p.left = normal.left();
-    p.top = normal.top();
-    p.right = normal.left() + normal.width();
-    p.bottom = normal.top() + normal.height();
+    const platform::WindowPlacement p = platform::PlacementOf(*this);
     platform::Profile::WriteString(QString::fromLatin1(kPreviewSettings), QString::fromLatin1(kFramePos),
         platform::FormatWindowPlacement(p));
 }

@@ -13,6 +13,7 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/ui/KeyboardLayout.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -409,16 +410,8 @@ void CMainFrame::InitialPlacement()
 
 void CMainFrame::SaveSettings()
 {
-    platform::WindowPlacement p;
-    const bool bMax = isMaximized();
-    p.flags = bMax ? 2 : 0;
-    p.showCmd = bMax ? 3 : (isMinimized() ? 2 : 1);
-    p.minX = p.minY = p.maxX = p.maxY = -1;
-    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-    p.left = r.left();
-    p.top = r.top();
-    p.right = r.left() + r.width();
-    p.bottom = r.top() + r.height();
+    platform::WindowPlacement p = platform::PlacementOf(*this);
+    p.flags = isMaximized() ? 2 : 0;
     platform::Profile::WriteString(QString::fromLatin1(VEK_SETTINGS), QString::fromLatin1(VEK_WINDOW_POS),
         platform::FormatWindowPlacement(p));
     m_flags.Write();

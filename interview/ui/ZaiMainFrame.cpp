@@ -31,6 +31,7 @@
 #include "platform/Strings.h"
 #include "platform/ui/MessageBoxPrompt.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -439,14 +440,7 @@ void CZaiMainFrame::SaveFramePos()
 {
     if (!m_bSizable)
         return;
-    platform::WindowPlacement p;
-    p.showCmd = isMaximized() ? 3u : isMinimized() ? 2u : 1u;
-    p.minX = p.minY = p.maxX = p.maxY = -1;
-    const QRect rc = normalGeometry().isValid() ? normalGeometry() : geometry();
-    p.left = rc.left();
-    p.top = rc.top();
-    p.right = rc.left() + rc.width();
-    p.bottom = rc.top() + rc.height();
+    const platform::WindowPlacement p = platform::PlacementOf(*this);
     platform::Profile::WriteString(QString::fromLatin1(kCapiSettings), QString::fromLatin1(kFramePos),
         platform::FormatWindowPlacement(p));
 }
