@@ -16,7 +16,9 @@ namespace {
 void AppendNumber(QString& strLine, double x)
 {
     if (x == std::trunc(x) && std::fabs(x) < 9.2e18) {
-        strLine += QString::number(static_cast<std::int64_t>(x));
+        char whole[24];
+        const auto [end, ec] = std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(x));
+        strLine += QLatin1StringView(whole, end - whole);
         return;
     }
     // Six decimals, correctly rounded, as printf's "%f" gives them; to_chars does
@@ -36,6 +38,11 @@ void AppendNumber(QString& strLine, double x)
 void AppendQuoted(QString& strLine, const QString& strText)
 {
     strLine += u'"';
+    if (!strText.contains(u'"')) {
+        strLine += strText;
+        strLine += u'"';
+        return;
+    }
     for (const QChar ch : strText) {
         if (ch == u'"')
             strLine += u'"';
@@ -80,6 +87,9 @@ void CVekVar::ASCIIHeader(QString& strLine) const
 
 QString CVekVar::RemoveBreaks(const QString& strText)
 {
+    // Most texts hold no line break and come back as they are, without a copy.
+    if (!strText.contains(u'\r'))
+        return strText;
     QString str;
     str.reserve(strText.size());
     for (qsizetype i = 0; i < strText.size(); ++i) {
