@@ -24,9 +24,12 @@ void Require(bool bHolds)
 }
 
 // One key store per run, holding this machine's local pair, so copies written in the
-// round trip can be read back.
+// round trip can be read back. The pair is opened once: opening it (reading and
+// checking an RSA key) costs far more than reading a copy, and every input would
+// pay for it.
 QTemporaryDir* g_pDir = nullptr;
 std::unique_ptr<CPublicKey> g_pLocal;
+CDecodeKeyPair* g_pPair = nullptr;
 
 QString Store()
 {
@@ -39,6 +42,7 @@ void ReadCopy(const QByteArray& bytes)
     platform::MemFile enc(bytes, QStringLiteral("fuzz.ENK"));
     platform::MemFile out;
     CEncToDataFile reader(QStringLiteral("fuzz.ENK"), nullptr, Store());
+    reader.UseKeyPair(g_pPair);
     if (!reader.DecryptFile(&enc, &out)) {
         Require(!reader.GetErrorText().isEmpty());
         return;
@@ -67,6 +71,7 @@ void RoundTrip(const QByteArray& bytes)
     Require(enc != nullptr);
     platform::MemFile out;
     CEncToDataFile reader(copy, nullptr, Store());
+    reader.UseKeyPair(g_pPair);
     platform::MemFile plain(bytes);
     const bool bComplete = CEncToDataFile::IsCompleteDataFile(&plain);
     Require(reader.DecryptFile(enc.get(), &out) == bComplete);
@@ -85,6 +90,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_pDir = new QTemporaryDir;
     g_pLocal = GetLocalPublicKey(Store());
     Require(g_pLocal != nullptr);
+    g_pPair = new CDecodeKeyPair(Store());
+    Require(g_pPair->OpenContainer(LocalKeyName(), true));
     return 0;
 }
 
