@@ -241,12 +241,20 @@ bool CVekIntData::WriteValueBlock(UINT nIndex)
         ReplaceAt(nIndex, nullptr, false);
         return true;
     }
-    CBlockSecure block(kValueGrow);
-    block.SetStoring(true);
-    block.PutUint(nIndex);
-    if (!static_cast<CVekValue*>(pItems)->MoveData(&block))
-        return false;
-    return CBlockLocator::WriteBlock(nIndex, &block);
+    // The record's one block serves the values it writes as well as those it
+    // reads: its room is made once, not for every value.
+    std::unique_ptr<CBlock> pBlock = std::move(m_pReadBlock);
+    if (pBlock)
+        pBlock->Clear();
+    else
+        pBlock = std::make_unique<CBlockSecure>(kValueGrow);
+    pBlock->SetStoring(true);
+    pBlock->PutUint(nIndex);
+    const bool ok = static_cast<CVekValue*>(pItems)->MoveData(pBlock.get())
+        && CBlockLocator::WriteBlock(nIndex, pBlock.get());
+    pBlock->Clear();
+    m_pReadBlock = std::move(pBlock);
+    return ok;
 }
 
 std::vector<UINT> CVekIntData::PartsOf(UINT nIndex) const
