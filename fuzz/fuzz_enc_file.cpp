@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -87,7 +88,13 @@ void RoundTrip(const QByteArray& bytes)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    g_pDir = new QTemporaryDir;
+    // The round trip writes real files and syncs them: a folder in memory, where
+    // the machine has one, keeps the disk out of every input's time.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    g_pDir = shm.isDir() && shm.isWritable() ? new QTemporaryDir(shm.filePath() + QStringLiteral("/fuzz_enc_file-XXXXXX"))
+                                             : new QTemporaryDir;
+    Require(g_pDir->isValid());
+    std::atexit([] { delete g_pDir; }); // the folder goes with the run
     g_pLocal = GetLocalPublicKey(Store());
     Require(g_pLocal != nullptr);
     g_pPair = new CDecodeKeyPair(Store());
