@@ -72,6 +72,18 @@ bool HasTextKind(WORD wFlags)
     return (wFlags & (VAL_DK | VAL_REF | VAL_NA | VAL_SKIPPED | VAL_MISSING)) != 0;
 }
 
+// The bounds as GetBottom and GetTop give them, from the value already in hand: a
+// line of many numbers does not look each one up again.
+double BottomOf(const CVekValue& value)
+{
+    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Bottom() : 0.0;
+}
+
+double TopOf(const CVekValue& value)
+{
+    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Top() : 0.0;
+}
+
 const CExportItems& Defaults()
 {
     static const CExportItems items;
@@ -114,7 +126,7 @@ void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nChar
             if (IsDate() || IsTime())
                 AppendQuoted(strLine, pValue->m_strDisp);
             else
-                AppendNumber(strLine, GetBottom());
+                AppendNumber(strLine, BottomOf(*pValue));
             return;
         }
         switch (items.m_iSpecialMode) {
@@ -124,13 +136,13 @@ void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nChar
         case EXPORT_SPECIAL_NOTHING:
             break;
         case EXPORT_SPECIAL_BOTTOM:
-            AppendNumber(strLine, GetBottom());
+            AppendNumber(strLine, BottomOf(*pValue));
             break;
         case EXPORT_SPECIAL_TOP:
-            AppendNumber(strLine, GetTop());
+            AppendNumber(strLine, TopOf(*pValue));
             break;
         case EXPORT_SPECIAL_MIDDLE:
-            AppendNumber(strLine, (GetBottom() + GetTop()) * 0.5);
+            AppendNumber(strLine, (BottomOf(*pValue) + TopOf(*pValue)) * 0.5);
             break;
         case EXPORT_SPECIAL_CODES:
             strLine += QString::number(items.m_lCodes[KindOf(pValue->m_wFlags)]);
