@@ -299,6 +299,23 @@ WORD CBlock::GetValueLead(WORD wType)
     return 0xFFFF;
 }
 
+const BYTE* CBlock::TakeField(WORD wType, WORD wLenA, WORD wLenB, WORD& wLen)
+{
+    // The typed fields are most of what a reader decodes: lead and bytes come
+    // straight from the buffer, with the checks GetValueLead and GetBytes make.
+    if (Remaining() < VALUE_LEAD_SIZE)
+        return nullptr;
+    const BYTE* pLead = m_pBuffer + m_dwPosition;
+    const WORD wTag = Get16(pLead, 0);
+    const WORD wBytes = Get16(pLead, 2);
+    if ((wTag != wType && !(wType == VT_INT && wTag == VT_UINT)) || (wBytes != wLenA && wBytes != wLenB)
+        || Remaining() - VALUE_LEAD_SIZE < wBytes)
+        return nullptr;
+    wLen = wBytes;
+    m_dwPosition += VALUE_LEAD_SIZE + wBytes;
+    return pLead + VALUE_LEAD_SIZE;
+}
+
 void CBlock::PutValueLead(WORD wType, WORD wLen)
 {
     BYTE b[VALUE_LEAD_SIZE];
@@ -392,45 +409,38 @@ bool CBlock::GetByte(BYTE& v)
 
 bool CBlock::GetWord(WORD& v)
 {
-    const DWORD dwSave = m_dwPosition;
-    BYTE b[2];
-    if (GetValueLead(VT_WORD) != 2 || !GetBytes(b, 2)) {
-        m_dwPosition = dwSave;
+    WORD wLen = 0;
+    const BYTE* p = TakeField(VT_WORD, 2, 2, wLen);
+    if (!p)
         return false;
-    }
-    v = Get16(b, 0);
+    v = Get16(p, 0);
     return true;
 }
 
 bool CBlock::GetUint(UINT& v)
 {
-    const DWORD dwSave = m_dwPosition;
-    BYTE b[4];
-    const WORD wLen = GetValueLead(VT_UINT);
-    if ((wLen != 4 && wLen != 2) || !GetBytes(b, wLen)) {
-        m_dwPosition = dwSave;
+    WORD wLen = 0;
+    const BYTE* p = TakeField(VT_UINT, 4, 2, wLen);
+    if (!p)
         return false;
-    }
-    v = wLen == 4 ? Get32(b, 0) : Get16(b, 0);
+    v = wLen == 4 ? Get32(p, 0) : Get16(p, 0);
     return true;
 }
 
 bool CBlock::GetInt(int& v)
 {
     const DWORD dwSave = m_dwPosition;
-    BYTE b[4];
-    const WORD wLen = GetValueLead(VT_INT);
-    if ((wLen != 4 && wLen != 2) || !GetBytes(b, wLen)) {
-        m_dwPosition = dwSave;
+    WORD wLen = 0;
+    const BYTE* p = TakeField(VT_INT, 4, 2, wLen);
+    if (!p)
         return false;
-    }
     if (wLen == 4) {
-        v = static_cast<int>(Get32(b, 0));
+        v = static_cast<int>(Get32(p, 0));
     } else {
         // No writer makes a 2-byte field; an unsigned field widens as Get(UINT&)
         // widens it, a signed one keeps its sign.
         const bool bUnsigned = Get16(m_pBuffer, dwSave) == VT_UINT;
-        const WORD w = Get16(b, 0);
+        const WORD w = Get16(p, 0);
         v = bUnsigned ? static_cast<int>(w) : static_cast<int>(static_cast<std::int16_t>(w));
     }
     return true;
@@ -438,25 +448,21 @@ bool CBlock::GetInt(int& v)
 
 bool CBlock::GetDword(DWORD& v)
 {
-    const DWORD dwSave = m_dwPosition;
-    BYTE b[4];
-    if (GetValueLead(VT_DWORD) != 4 || !GetBytes(b, 4)) {
-        m_dwPosition = dwSave;
+    WORD wLen = 0;
+    const BYTE* p = TakeField(VT_DWORD, 4, 4, wLen);
+    if (!p)
         return false;
-    }
-    v = Get32(b, 0);
+    v = Get32(p, 0);
     return true;
 }
 
 bool CBlock::GetLong(LONG& v)
 {
-    const DWORD dwSave = m_dwPosition;
-    BYTE b[4];
-    if (GetValueLead(VT_LONG) != 4 || !GetBytes(b, 4)) {
-        m_dwPosition = dwSave;
+    WORD wLen = 0;
+    const BYTE* p = TakeField(VT_LONG, 4, 4, wLen);
+    if (!p)
         return false;
-    }
-    v = static_cast<LONG>(Get32(b, 0));
+    v = static_cast<LONG>(Get32(p, 0));
     return true;
 }
 
@@ -497,6 +503,25 @@ void CBlock::PutPlainString(const QString& strValue)
 {
     if (strValue.isEmpty()) {
         PutValueLead(VT_STRING, 0);
+        return;
+    }
+    // Plain ASCII, as most answers are, is its own UTF-8: it is narrowed straight
+    // into the buffer, lead and text grown for at once so no half field is left.
+    const auto* pUnits = reinterpret_cast<const char16_t*>(strValue.constData());
+    const qsizetype nUnits = strValue.size();
+    if (nUnits <= static_cast<qsizetype>(MAX_STRING_BYTES)
+        && std::all_of(pUnits, pUnits + nUnits, [](char16_t c) { return c < 0x80; })) {
+        const std::uint64_t end = std::uint64_t { m_dwPosition } + VALUE_LEAD_SIZE + static_cast<std::uint64_t>(nUnits);
+        if (end > 0xFFFFFFFFu)
+            throw std::bad_alloc();
+        GrowBuffer(static_cast<DWORD>(end));
+        BYTE* p = m_pBuffer + m_dwPosition;
+        Put16(p, 0, VT_STRING_UTF8);
+        Put16(p, 2, static_cast<WORD>(nUnits));
+        for (qsizetype k = 0; k < nUnits; ++k)
+            p[VALUE_LEAD_SIZE + k] = static_cast<BYTE>(pUnits[k]);
+        m_dwPosition = static_cast<DWORD>(end);
+        m_dwDataLen = std::max(m_dwDataLen, m_dwPosition);
         return;
     }
     const QByteArray utf8 = strValue.toUtf8();
@@ -668,6 +693,30 @@ bool CBlock::ReadBlock(platform::File* pFile, WORD wType)
         InstallBuffer(p, lead.dwLength);
     }
     return true;
+}
+
+DWORD CBlock::LoadBlock(const BYTE* pData, DWORD dwAvail, WORD wType)
+{
+    if (!pData || dwAvail < BLOCK_LEAD_SIZE)
+        return 0;
+    const DWORD dwLen = Get32(pData, 4);
+    if (Get16(pData, 0) != BLOCK_LEAD_MAGIC || (wType != 0 && Get16(pData, 2) != wType)
+        || dwLen > dwAvail - BLOCK_LEAD_SIZE)
+        return 0;
+    if (dwLen == 0)
+        return BLOCK_LEAD_SIZE;
+    const bool bReuse = m_dwDataLen == 0 && m_pBuffer && m_dwBufLen >= dwLen;
+    BYTE* p = bReuse ? m_pBuffer : Alloc(dwLen);
+    if (!p)
+        return 0;
+    std::memcpy(p, pData + BLOCK_LEAD_SIZE, dwLen);
+    if (bReuse) {
+        m_dwDataLen = dwLen;
+        m_dwPosition = 0;
+    } else {
+        InstallBuffer(p, dwLen);
+    }
+    return BLOCK_LEAD_SIZE + dwLen;
 }
 
 bool CBlock::SkipBlock(platform::File* pFile)
@@ -865,13 +914,38 @@ bool CBlockSecure::ReadBlock(platform::File* pFile, WORD wType)
         return false;
     if (lead.dwLength == 0)
         return true; // nothing was loaded, so nothing to decipher
+    if (!Decipher()) {
+        pFile->Seek(start);
+        return false;
+    }
+    return true;
+}
+
+DWORD CBlockSecure::LoadBlock(const BYTE* pData, DWORD dwAvail, WORD wType)
+{
+    if (wType != BT_DATA_VALUES && wType != BT_SECURE_DATA)
+        return CBlock::LoadBlock(pData, dwAvail, wType);
+    if (!pData || dwAvail < BLOCK_LEAD_SIZE || Get16(pData, 0) != BLOCK_LEAD_MAGIC)
+        return 0;
+    const WORD wStored = Get16(pData, 2);
+    if (wStored == BT_DATA_VALUES)
+        return CBlock::LoadBlock(pData, dwAvail, BT_DATA_VALUES);
+    if (wStored != BT_SECURE_DATA || !m_pCrypto)
+        return 0;
+    const DWORD dwTaken = CBlock::LoadBlock(pData, dwAvail, BT_SECURE_DATA);
+    if (dwTaken <= BLOCK_LEAD_SIZE)
+        return dwTaken; // nothing loaded, or nothing to decipher
+    return Decipher() ? dwTaken : 0;
+}
+
+bool CBlockSecure::Decipher()
+{
     GrowBuffer(m_dwDataLen + kCipherSlack);
     DWORD dwLen = m_dwDataLen;
     if (!m_pCrypto->Decrypt(m_pBuffer, dwLen, true) || dwLen > m_dwBufLen) {
         // Whatever the cipher left is neither the stored block nor its plain text.
         WipeBuffer();
         Clear();
-        pFile->Seek(start);
         return false;
     }
     m_dwDataLen = dwLen;

@@ -79,6 +79,10 @@ public:
 
     // Blocks in a file, at the file's current position.
     virtual bool ReadBlock(platform::File* pFile, WORD wType);
+    // The same from memory: pData holds the block's lead and dwAvail bytes are
+    // there; the same checks, and an emptied block keeps its buffer. Returns the
+    // bytes taken (lead and data), 0 when the block does not load.
+    virtual DWORD LoadBlock(const BYTE* pData, DWORD dwAvail, WORD wType);
     virtual bool SkipBlock(platform::File* pFile);
     virtual bool WriteBlock(platform::File* pFile, WORD wType);
     virtual bool ChangedBlock(platform::File* pFile, WORD wType, DWORD dwOffset);
@@ -178,6 +182,10 @@ protected:
     bool ReadString(QString& strValue, bool bMask);
     // Overwrites the whole buffer with zeros, for buffers that held deciphered data.
     void WipeBuffer();
+    // The bytes of the field at the position when its tag is wType (VT_INT also
+    // takes VT_UINT) and its length wLenA or wLenB; the position moves past it.
+    // Null, the position unchanged, otherwise.
+    const BYTE* TakeField(WORD wType, WORD wLenA, WORD wLenB, WORD& wLen);
     DWORD Remaining() const { return m_dwPosition < m_dwDataLen ? m_dwDataLen - m_dwPosition : 0; }
 
     bool m_bStoring = false;
@@ -201,9 +209,14 @@ public:
     ~CBlockSecure() override;
 
     bool ReadBlock(platform::File* pFile, WORD wType) override;
+    DWORD LoadBlock(const BYTE* pData, DWORD dwAvail, WORD wType) override;
     bool WriteBlock(platform::File* pFile, WORD wType) override;
     bool Get(QString& strValue) override;
     bool Put(const QString& strValue) override;
+
+private:
+    // Deciphers the loaded data in place; on failure wipes and empties the block.
+    bool Decipher();
 };
 
 // Keeps the thread's key selection for a scope and puts it back however the scope

@@ -190,3 +190,40 @@ DWORD CBlockArray::WriteArray(platform::File* pFile, WORD wBlockType, UINT nRowC
     }
     return block.AppendTo(pFile, wBlockType);
 }
+
+void CEntryTable::SetSize(UINT nSize)
+{
+    m_rows.resize(nSize);
+    m_filled.resize(nSize, false);
+    if (nSize == 0) {
+        std::deque<CBlockEntry>().swap(m_rows);
+        std::vector<bool>().swap(m_filled);
+    }
+}
+
+void CEntryTable::RemoveAll()
+{
+    SetSize(0);
+}
+
+CBlockEntry* CEntryTable::GetAt(UINT nIndex) const
+{
+    return nIndex < m_filled.size() && m_filled[nIndex] ? &m_rows[nIndex] : nullptr;
+}
+
+CBlockEntry* CEntryTable::SetAtGrow(UINT nIndex, CBlockEntry entry)
+{
+    if (nIndex == 0xFFFFFFFFu)
+        throw std::length_error("CEntryTable: index out of range");
+    if (nIndex >= m_filled.size())
+        SetSize(nIndex + 1);
+    m_rows[nIndex] = std::move(entry);
+    m_filled[nIndex] = true;
+    return &m_rows[nIndex];
+}
+
+void CEntryTable::swap(CEntryTable& other) noexcept
+{
+    m_rows.swap(other.m_rows);
+    m_filled.swap(other.m_filled);
+}

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <deque>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class File;
@@ -88,4 +90,25 @@ private:
     int m_nSize = 0;
     int m_nMaxSize = 0;
     int m_nGrowBy = 0;
+};
+
+// Directory rows held by value in one store, for directories that grow to many rows
+// (a data file's interviews): no heap object per row, and a row keeps its address
+// while rows are added after it, as a row of CBlockArray does. A slot may be empty.
+class CEntryTable
+{
+public:
+    UINT GetSize() const { return static_cast<UINT>(m_filled.size()); }
+    // New slots are empty; the rows of dropped slots go.
+    void SetSize(UINT nSize);
+    void RemoveAll();
+    // The slot's row; null for an empty slot or one past the end.
+    CBlockEntry* GetAt(UINT nIndex) const;
+    // Makes entry the slot's row, growing the table to reach it, and returns the row.
+    CBlockEntry* SetAtGrow(UINT nIndex, CBlockEntry entry);
+    void swap(CEntryTable& other) noexcept;
+
+private:
+    mutable std::deque<CBlockEntry> m_rows; // one per slot; an empty slot's row is unused
+    std::vector<bool> m_filled;
 };

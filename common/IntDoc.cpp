@@ -308,8 +308,8 @@ void CIntDoc::DeleteContents()
 void CIntDoc::InitializeBlocks()
 {
     ResetState();
-    m_intDirectory.SetSize(0, 20);
-    m_versDirectory.SetSize(0, 1);
+    m_intDirectory.RemoveAll();
+    m_versDirectory.RemoveAll();
 }
 
 bool CIntDoc::Reload()
@@ -603,8 +603,8 @@ bool CIntDoc::WriteEndBlocks(platform::File* pFile)
 
 // ---- directories ----
 
-bool CIntDoc::ParseDirectory(CBlock& block, bool bInterviews,
-    std::vector<std::unique_ptr<CBlockEntry>>& entries, std::unordered_map<UINT, QByteArray>* pRaw)
+bool CIntDoc::ParseDirectory(
+    CBlock& block, bool bInterviews, CEntryTable& entries, std::unordered_map<UINT, QByteArray>* pRaw)
 {
     KeyRestore restore(*this);
     block.SetStoring(false);
@@ -614,10 +614,10 @@ bool CIntDoc::ParseDirectory(CBlock& block, bool bInterviews,
     const DWORD dwLeft = block.GetDataLength() - block.GetPosition();
     if (nCount > dwLeft / kMinSlotBytes || nCount > static_cast<UINT>(INT_MAX))
         return false;
-    std::vector<std::unique_ptr<CBlockEntry>> read;
-    read.reserve(nCount);
+    CEntryTable read;
+    read.SetSize(nCount);
     for (UINT i = 0; i < nCount; ++i) {
-        auto pEntry = std::make_unique<CBlockEntry>();
+        CBlockEntry* pEntry = read.SetAtGrow(i, CBlockEntry());
         UINT nIndex = 0;
         if (!block.GetUint(nIndex))
             return false;
@@ -649,35 +649,31 @@ bool CIntDoc::ParseDirectory(CBlock& block, bool bInterviews,
                 || !block.GetDword(pEntry->m_dwAttributeB))
                 return false;
         }
-        read.push_back(std::move(pEntry));
     }
-    entries = std::move(read);
+    entries.swap(read);
     return true;
 }
 
 bool CIntDoc::ReadDirectory(
-    platform::File* pFile, DWORD dwOffset, WORD wType, CBlockArray& directory, bool bInterviews)
+    platform::File* pFile, DWORD dwOffset, WORD wType, CEntryTable& directory, bool bInterviews)
 {
     if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
         return false;
     CBlock block(GROW_RECORD);
     if (!block.ReadBlock(pFile, wType))
         return false;
-    std::vector<std::unique_ptr<CBlockEntry>> entries;
+    CEntryTable entries;
     std::unordered_map<UINT, QByteArray> raw;
     if (!ParseDirectory(block, bInterviews, entries, bInterviews ? &raw : nullptr))
         return false;
-    directory.RemoveAll();
-    directory.SetSize(static_cast<int>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        directory.SetAt(static_cast<int>(i), entries[i].release());
+    directory.swap(entries);
     if (bInterviews)
         m_storedNames = std::move(raw);
     return true;
 }
 
 DWORD CIntDoc::WriteDirectory(
-    platform::File* pFile, WORD wType, const CBlockArray& directory, UINT nCount, bool bInterviews)
+    platform::File* pFile, WORD wType, const CEntryTable& directory, UINT nCount, bool bInterviews)
 {
     KeyRestore restore(*this);
     CBlock::SetEncryption(nullptr);
@@ -686,8 +682,7 @@ DWORD CIntDoc::WriteDirectory(
     block.SetStoring(true);
     block.PutUint(nCount);
     for (UINT i = 0; i < nCount; ++i) {
-        const CBlockEntry* pEntry
-            = i < static_cast<UINT>(directory.GetSize()) ? directory.GetAt(static_cast<int>(i)) : nullptr;
+        const CBlockEntry* pEntry = directory.GetAt(i);
         if (!pEntry) {
             block.PutUint(nCount);
             continue;
@@ -725,16 +720,12 @@ DWORD CIntDoc::WriteDirectory(
 
 CBlockEntry* CIntDoc::GetIntEntry(UINT n) const
 {
-    return n < m_nIntCount && n < static_cast<UINT>(m_intDirectory.GetSize())
-        ? m_intDirectory.GetAt(static_cast<int>(n))
-        : nullptr;
+    return n < m_nIntCount ? m_intDirectory.GetAt(n) : nullptr;
 }
 
 CBlockEntry* CIntDoc::GetVersEntry(UINT n) const
 {
-    return n < m_nVersCount && n < static_cast<UINT>(m_versDirectory.GetSize())
-        ? m_versDirectory.GetAt(static_cast<int>(n))
-        : nullptr;
+    return n < m_nVersCount ? m_versDirectory.GetAt(n) : nullptr;
 }
 
 // ---- keys ----
@@ -972,10 +963,10 @@ int CIntDoc::AddVersion(CVekVersDict* pDict, int iStdVersion)
         ErrorOut(QString::fromLatin1(kMsgWriteFailed).arg(m_strPathName), platform::Icon::Stop);
         return -1;
     }
-    auto pEntry = new CBlockEntry(0);
-    pEntry->m_strName = pDict->m_strTitle;
-    pEntry->m_dwOffset = dwOffset;
-    m_versDirectory.SetAtGrow(static_cast<int>(n), pEntry);
+    CBlockEntry entry(0);
+    entry.m_strName = pDict->m_strTitle;
+    entry.m_dwOffset = dwOffset;
+    m_versDirectory.SetAtGrow(n, std::move(entry));
     m_nVersCount = n + 1;
     EnsureVersionSlots(n + 1);
     pNew->SetVersIndex(static_cast<int>(n));
@@ -1008,17 +999,13 @@ int CIntDoc::GetVersionID(int nInterview)
 UINT CIntDoc::AddInterview(UINT nVersion, DWORD dwTrailer)
 {
     const UINT n = m_nIntCount;
-    auto pEntry = new CBlockEntry(nVersion);
+    CBlockEntry entry(nVersion);
     if (m_pCurInt) {
-        pEntry->m_strName = m_pCurInt->IdString();
-        pEntry->m_dwAttributeB = m_pCurInt->m_nStatus;
+        entry.m_strName = m_pCurInt->IdString();
+        entry.m_dwAttributeB = m_pCurInt->m_nStatus;
     }
-    pEntry->m_dwOffset = dwTrailer;
-    // Room grows with the directory: a fixed step would copy the whole directory
-    // every few interviews of a large file.
-    if (static_cast<int>(n) >= m_intDirectory.GetAllocatedSize())
-        m_intDirectory.SetSize(m_intDirectory.GetSize(), std::max(20, static_cast<int>(n / 4)));
-    m_intDirectory.SetAtGrow(static_cast<int>(n), pEntry);
+    entry.m_dwOffset = dwTrailer;
+    m_intDirectory.SetAtGrow(n, std::move(entry));
     m_storedNames.erase(n);
     m_nIntCount = n + 1;
     m_interviews.resize(m_nIntCount);

@@ -257,13 +257,13 @@ private:
 
     bool OpenFile(std::unique_ptr<platform::File> file, bool bNew);
     bool ReadDirectory(
-        platform::File* pFile, DWORD dwOffset, WORD wType, CBlockArray& directory, bool bInterviews);
+        platform::File* pFile, DWORD dwOffset, WORD wType, CEntryTable& directory, bool bInterviews);
     // Reads a directory block's slots (a default entry for an empty one); the stored
     // name fields read masked are kept in pRaw by slot.
-    bool ParseDirectory(CBlock& block, bool bInterviews, std::vector<std::unique_ptr<CBlockEntry>>& entries,
-        std::unordered_map<UINT, QByteArray>* pRaw);
+    bool ParseDirectory(
+        CBlock& block, bool bInterviews, CEntryTable& entries, std::unordered_map<UINT, QByteArray>* pRaw);
     DWORD WriteDirectory(
-        platform::File* pFile, WORD wType, const CBlockArray& directory, UINT nCount, bool bInterviews);
+        platform::File* pFile, WORD wType, const CEntryTable& directory, UINT nCount, bool bInterviews);
     // The tail at the end of the file, or one found searching back; -1 when none.
     std::int64_t FindTail(platform::File* pFile, DWORD& dwTrailer);
     bool IsTrailerAt(platform::File* pFile, DWORD dwTrailer, std::int64_t tailPos);
@@ -311,8 +311,9 @@ private:
     std::unique_ptr<platform::File> m_pFile;
     std::int64_t m_nOpenSize = 0;
 
-    CBlockArray m_intDirectory;
-    CBlockArray m_versDirectory;
+    // Held by value: a file of a million interviews has a million rows.
+    CEntryTable m_intDirectory;
+    CEntryTable m_versDirectory;
     UINT m_nIntCount = 0;
     UINT m_nVersCount = 0;
     UINT m_nCarried = 0;

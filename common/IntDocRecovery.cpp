@@ -171,8 +171,8 @@ bool CIntDoc::RecoverFile(platform::File* pFile)
     PromptScope scope(*this);
     KeyRestore restore(*this);
     ResetState();
-    m_intDirectory.SetSize(0, 20);
-    m_versDirectory.SetSize(0, 1);
+    m_intDirectory.RemoveAll();
+    m_versDirectory.RemoveAll();
     ScanForCryptData(pFile);
     return DoRecover(pFile);
 }
@@ -190,10 +190,10 @@ bool CIntDoc::DoRecover(platform::File* pFile)
     // at one of these, so a damaged entry never replaces what the blocks themselves say.
     std::unordered_set<DWORD> trailersRead;
     std::unordered_set<DWORD> versionsRead;
-    auto entryAt = [](CBlockArray& directory, UINT n) -> CBlockEntry* {
-        if (n >= static_cast<UINT>(directory.GetSize()) || !directory.GetAt(static_cast<int>(n)))
-            directory.SetAtGrow(static_cast<int>(n), new CBlockEntry(0));
-        return directory.GetAt(static_cast<int>(n));
+    auto entryAt = [](CEntryTable& directory, UINT n) -> CBlockEntry* {
+        if (CBlockEntry* pEntry = directory.GetAt(n))
+            return pEntry;
+        return directory.SetAtGrow(n, CBlockEntry(0));
     };
 
     const std::int64_t skipped = WalkBlocks(
@@ -213,17 +213,18 @@ bool CIntDoc::DoRecover(platform::File* pFile)
             case BT_ROW_DIRECTORY:
             case BT_AUX_DIRECTORY: {
                 const bool bInterviews = wType == BT_ROW_DIRECTORY;
-                std::vector<std::unique_ptr<CBlockEntry>> entries;
+                CEntryTable entries;
                 std::unordered_map<UINT, QByteArray> raw;
                 if (!ParseDirectory(block, bInterviews, entries, &raw))
                     break;
-                CBlockArray& directory = bInterviews ? m_intDirectory : m_versDirectory;
+                CEntryTable& directory = bInterviews ? m_intDirectory : m_versDirectory;
                 const std::unordered_set<DWORD>& blocksRead = bInterviews ? trailersRead : versionsRead;
-                const auto nCount = static_cast<UINT>(entries.size());
+                const UINT nCount = entries.GetSize();
                 for (UINT i = 0; i < nCount; ++i) {
-                    if (entries[i]->m_dwOffset == 0 || blocksRead.count(entries[i]->m_dwOffset) == 0)
+                    CBlockEntry* pRead = entries.GetAt(i);
+                    if (pRead->m_dwOffset == 0 || blocksRead.count(pRead->m_dwOffset) == 0)
                         continue;
-                    directory.SetAtGrow(static_cast<int>(i), entries[i].release());
+                    directory.SetAtGrow(i, std::move(*pRead));
                     if (bInterviews) {
                         const auto it = raw.find(i);
                         if (it != raw.end())

@@ -128,6 +128,11 @@ qsizetype SkipFallback(const QString& s, qsizetype i, int count)
 
 QString PlainText(const QString& strRich, UINT nCharSet)
 {
+    // Without a brace or a backslash there is no markup: the text is its own plain
+    // text, and an export of many answers does not copy each one.
+    const auto isMarkup = [](QChar c) { return c == u'{' || c == u'}' || c == u'\\'; };
+    if (std::none_of(strRich.begin(), strRich.end(), isMarkup))
+        return strRich;
     const int codePage = platform::codepage::CodePageOfCharSet(static_cast<int>(nCharSet));
     const qsizetype len = strRich.size();
 

@@ -9,7 +9,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -23,6 +25,11 @@ constexpr DWORD kValueGrow = 256;
 
 // One stored directory offset: value lead + DWORD.
 constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
+
+// A reader reads an interview's value blocks in one piece when they lie within
+// this many bytes (or this many per variable, for a long questionnaire).
+constexpr std::uint64_t kSpanMost = 1 << 16;
+constexpr std::uint64_t kValueSpanEach = 512;
 
 } // namespace
 
@@ -145,16 +152,73 @@ std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
 {
     const DWORD dwOffset = GetOffset(nIndex);
     platform::File* pFile = GetFile();
-    if (dwOffset == 0 || !pFile || !pFile->Seek(dwOffset))
+    if (dwOffset == 0 || !pFile)
         return nullptr;
     std::unique_ptr<CBlock> pBlock = std::move(m_pReadBlock);
     if (pBlock)
         pBlock->Clear();
     else
         pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
-    if (!pBlock->ReadBlock(pFile, GetBlockType()))
+    if (IsAlwaysRelease() && !m_bSpanTried)
+        ReadSpan();
+    if (pFile == m_pSpanFile && dwOffset >= m_dwSpanStart && dwOffset - m_dwSpanStart < m_span.size()) {
+        const DWORD dwAt = dwOffset - m_dwSpanStart;
+        if (pBlock->LoadBlock(m_span.data() + dwAt, static_cast<DWORD>(m_span.size()) - dwAt, GetBlockType()))
+            return pBlock;
+        // Whatever the span cannot give (a length reaching past it), the file is asked for.
+        pBlock->Clear();
+    }
+    if (!pFile->Seek(dwOffset) || !pBlock->ReadBlock(pFile, GetBlockType()))
         return nullptr;
     return pBlock;
+}
+
+void CVekIntData::ReadSpan()
+{
+    m_bSpanTried = true;
+    DropSpan();
+    platform::File* pFile = GetFile();
+    DWORD dwFirst = 0xFFFFFFFFu;
+    DWORD dwLast = 0;
+    for (UINT i = 0; i < GetSize(); ++i) {
+        const DWORD dw = GetOffset(i);
+        if (dw == 0)
+            continue;
+        dwFirst = std::min(dwFirst, dw);
+        dwLast = std::max(dwLast, dw);
+    }
+    if (!pFile || dwLast == 0)
+        return;
+    // Blocks written one after another lie together; an interview changed later
+    // has blocks far apart, and those are read one by one as before.
+    const std::uint64_t nMost = std::max<std::uint64_t>(kSpanMost, std::uint64_t { GetSize() } * kValueSpanEach);
+    BYTE lead[BLOCK_LEAD_SIZE];
+    if (!pFile->Seek(dwLast) || !pFile->ReadExact(lead, BLOCK_LEAD_SIZE))
+        return;
+    const std::uint64_t end = std::uint64_t { dwLast } + BLOCK_LEAD_SIZE + platform::le::Get32(lead, 4);
+    const std::int64_t length = pFile->Length();
+    if (end - dwFirst > nMost || length < 0 || end > static_cast<std::uint64_t>(length))
+        return;
+    m_span.resize(static_cast<std::size_t>(end - dwFirst));
+    if (!pFile->Seek(dwFirst) || !pFile->ReadExact(m_span.data(), static_cast<std::int64_t>(m_span.size()))) {
+        DropSpan();
+        return;
+    }
+    m_dwSpanStart = dwFirst;
+    m_pSpanFile = pFile;
+}
+
+void CVekIntData::DropSpan()
+{
+    m_span.clear();
+    m_dwSpanStart = 0;
+    m_pSpanFile = nullptr;
+}
+
+void CVekIntData::ForgetSpan()
+{
+    DropSpan();
+    m_bSpanTried = false;
 }
 
 void CVekIntData::RecycleBlock(std::unique_ptr<CBlock> pBlock)
@@ -171,17 +235,26 @@ bool CVekIntData::WriteBlock(UINT nIndex)
 
 bool CVekIntData::WriteValueBlock(UINT nIndex)
 {
+    ForgetSpan();
     void* pItems = GetAt(nIndex);
     if (!pItems) {
         ReplaceAt(nIndex, nullptr, false);
         return true;
     }
-    CBlockSecure block(kValueGrow);
-    block.SetStoring(true);
-    block.PutUint(nIndex);
-    if (!static_cast<CVekValue*>(pItems)->MoveData(&block))
-        return false;
-    return CBlockLocator::WriteBlock(nIndex, &block);
+    // The record's one block serves the values it writes as well as those it
+    // reads: its room is made once, not for every value.
+    std::unique_ptr<CBlock> pBlock = std::move(m_pReadBlock);
+    if (pBlock)
+        pBlock->Clear();
+    else
+        pBlock = std::make_unique<CBlockSecure>(kValueGrow);
+    pBlock->SetStoring(true);
+    pBlock->PutUint(nIndex);
+    const bool ok = static_cast<CVekValue*>(pItems)->MoveData(pBlock.get())
+        && CBlockLocator::WriteBlock(nIndex, pBlock.get());
+    pBlock->Clear();
+    m_pReadBlock = std::move(pBlock);
+    return ok;
 }
 
 std::vector<UINT> CVekIntData::PartsOf(UINT nIndex) const
@@ -430,6 +503,7 @@ void CVekIntData::PackDirectory(CBlock* pBlock, const std::vector<DWORD>& offset
 
 bool CVekIntData::LoadDirectory(const std::vector<DWORD>& offsets)
 {
+    ForgetSpan();
     CBlock dir(static_cast<DWORD>((offsets.size() + 1) * kOffsetBytes));
     dir.SetStoring(true);
     PackDirectory(&dir, offsets);
@@ -470,6 +544,7 @@ bool CVekIntData::PackTrailer(CBlock* pBlock, UINT nIndex, UINT nVersion)
 
 bool CVekIntData::ParseTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion)
 {
+    ForgetSpan();
     pBlock->SetStoring(false);
     UINT n = 0, nVers = 0;
     if (!pBlock->GetUint(n) || !ParseProps(pBlock) || !pBlock->GetUint(nVers) || !ParseAddrs(pBlock, false))
@@ -484,10 +559,16 @@ bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
     platform::File* pFile = GetFile();
     if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
         return false;
-    CBlock block(GROW_RECORD);
-    if (!block.ReadBlock(pFile, BT_INTERVIEW_TRAILER))
-        return false;
-    return ParseTrailer(&block, nIndex, nVersion);
+    // The trailer is read into the block the values are read into after it.
+    std::unique_ptr<CBlock> pBlock = std::move(m_pReadBlock);
+    if (pBlock)
+        pBlock->Clear();
+    else
+        pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
+    const bool ok = pBlock->ReadBlock(pFile, BT_INTERVIEW_TRAILER) && ParseTrailer(pBlock.get(), nIndex, nVersion);
+    pBlock->Clear();
+    m_pReadBlock = std::move(pBlock);
+    return ok;
 }
 
 DWORD CVekIntData::WriteInterview(CVekIntData* pIntData, UINT nIndex, UINT nVersion)
@@ -501,6 +582,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
 {
     if (!pFile)
         return 0;
+    ForgetSpan();
     if (pFile == GetFile()) {
         if (!WritePendingBlocks())
             return 0;

@@ -184,4 +184,14 @@ private:
     int m_iLoading = -1; // the slot GetAt is loading, or -1
     CVekValue* m_pSpare = nullptr; // a released value kept for the next load (always-release)
     std::unique_ptr<CBlock> m_pReadBlock; // the value block read last, kept for the next
+    // A reader (always-release) takes the interview's value blocks in one read
+    // of the span from the first to the end of the last, and loads each from it.
+    void ReadSpan();
+    void DropSpan();
+    // The directory or the file changed: the next read takes a new span.
+    void ForgetSpan();
+    std::vector<BYTE> m_span;
+    DWORD m_dwSpanStart = 0; // file offset of m_span's first byte
+    platform::File* m_pSpanFile = nullptr; // the file m_span was read from
+    bool m_bSpanTried = false;
 };

@@ -3,6 +3,30 @@
 
 #include "common/Block.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+using platform::le::Get16;
+using platform::le::Get32;
+
+// One fixed field of the stored form as every writer makes it: the tag, a
+// length of 4 (2 for the flag word), the bytes. Anything else is left to the
+// block's own reading, which knows the older forms.
+bool TakeFixed(const BYTE*& p, const BYTE* pEnd, WORD wTag, WORD wLen, std::uint32_t& v)
+{
+    if (pEnd - p < static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE + wLen) || Get16(p, 0) != wTag
+        || Get16(p, 2) != wLen)
+        return false;
+    v = wLen == 4 ? Get32(p, VALUE_LEAD_SIZE) : Get16(p, VALUE_LEAD_SIZE);
+    p += VALUE_LEAD_SIZE + wLen;
+    return true;
+}
+
+} // namespace
+
 void CVekValue::Initialize()
 {
     m_dwElapsed = 0;
@@ -18,8 +42,60 @@ void CVekValue::Initialize()
     m_strNotes.clear();
 }
 
+bool CVekValue::ReadCommon(CBlock* pBlock)
+{
+    // A reader decodes millions of values: the fields the writers make are taken
+    // in one pass over the block's bytes, the texts by the block as always.
+    const DWORD dwStart = pBlock->GetPosition();
+    const DWORD dwEnd = pBlock->GetDataLength();
+    if (dwStart >= dwEnd)
+        return false;
+    const BYTE* const pBase = pBlock->GetBuffer();
+    const BYTE* p = pBase + dwStart;
+    const BYTE* pEnd = pBase + dwEnd;
+    std::uint32_t v[5];
+    if (!TakeFixed(p, pEnd, VT_WORD, 2, v[0]) || !TakeFixed(p, pEnd, VT_LONG, 4, v[1])
+        || !TakeFixed(p, pEnd, VT_LONG, 4, v[2]) || !TakeFixed(p, pEnd, VT_LONG, 4, v[3])
+        || !TakeFixed(p, pEnd, VT_LONG, 4, v[4]))
+        return false;
+    pBlock->SetPosition(static_cast<DWORD>(p - pBase));
+    QString strDisp;
+    std::swap(strDisp, m_strDisp); // its storage serves the new text
+    if (!pBlock->Get(strDisp)) {
+        std::swap(strDisp, m_strDisp);
+        pBlock->SetPosition(dwStart);
+        return false;
+    }
+    p = pBase + pBlock->GetPosition();
+    std::uint32_t w[4];
+    if (!TakeFixed(p, pEnd, VT_DWORD, 4, w[0]) || !TakeFixed(p, pEnd, VT_UINT, 4, w[1])
+        || !TakeFixed(p, pEnd, VT_INT, 4, w[2]) || !TakeFixed(p, pEnd, VT_INT, 4, w[3])) {
+        std::swap(strDisp, m_strDisp);
+        pBlock->SetPosition(dwStart);
+        return false;
+    }
+    pBlock->SetPosition(static_cast<DWORD>(p - pBase));
+    m_wFlags = static_cast<WORD>(v[0]);
+    m_range.lMin = static_cast<LONG>(v[1]);
+    m_range.lMax = static_cast<LONG>(v[2]);
+    m_range.lDiv = static_cast<LONG>(v[3]);
+    m_lData = static_cast<LONG>(v[4]);
+    std::swap(strDisp, m_strDisp);
+    m_dwElapsed = w[0];
+    m_nHits = w[1];
+    m_nPrev = static_cast<int>(w[2]);
+    m_nNext = static_cast<int>(w[3]);
+    return true;
+}
+
 bool CVekValue::MoveData(CBlock* pBlock)
 {
+    if (!pBlock->IsStoring() && ReadCommon(pBlock)) {
+        // Values written before notes existed end here.
+        if (!pBlock->MoveString(m_strNotes))
+            m_strNotes.clear();
+        return true;
+    }
     if (!pBlock->MoveWord(m_wFlags) || !pBlock->MoveLong(m_range.lMin) || !pBlock->MoveLong(m_range.lMax)
         || !pBlock->MoveLong(m_range.lDiv) || !pBlock->MoveLong(m_lData) || !pBlock->MoveString(m_strDisp)
         || !pBlock->MoveDword(m_dwElapsed) || !pBlock->MoveUint(m_nHits) || !pBlock->MoveInt(m_nPrev)

@@ -57,6 +57,13 @@ public:
     bool IsNumber() const { return IsValueSet() && !IsSpecial() && m_range.lMin == m_range.lMax; }
 
     bool operator==(const CVekValue& other) const;
+
+private:
+    // Reads the fields before the notes when they have the form every writer
+    // gives them; false (nothing changed, position kept) otherwise.
+    bool ReadCommon(CBlock* pBlock);
+
+public:
     bool operator!=(const CVekValue& other) const { return !(*this == other); }
 
     DWORD m_dwElapsed; // milliseconds spent on the question

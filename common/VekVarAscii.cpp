@@ -16,7 +16,9 @@ namespace {
 void AppendNumber(QString& strLine, double x)
 {
     if (x == std::trunc(x) && std::fabs(x) < 9.2e18) {
-        strLine += QString::number(static_cast<std::int64_t>(x));
+        char whole[24];
+        const auto [end, ec] = std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(x));
+        strLine += QLatin1StringView(whole, end - whole);
         return;
     }
     // Six decimals, correctly rounded, as printf's "%f" gives them; to_chars does
@@ -36,6 +38,11 @@ void AppendNumber(QString& strLine, double x)
 void AppendQuoted(QString& strLine, const QString& strText)
 {
     strLine += u'"';
+    if (!strText.contains(u'"')) {
+        strLine += strText;
+        strLine += u'"';
+        return;
+    }
     for (const QChar ch : strText) {
         if (ch == u'"')
             strLine += u'"';
@@ -65,6 +72,18 @@ bool HasTextKind(WORD wFlags)
     return (wFlags & (VAL_DK | VAL_REF | VAL_NA | VAL_SKIPPED | VAL_MISSING)) != 0;
 }
 
+// The bounds as GetBottom and GetTop give them, from the value already in hand: a
+// line of many numbers does not look each one up again.
+double BottomOf(const CVekValue& value)
+{
+    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Bottom() : 0.0;
+}
+
+double TopOf(const CVekValue& value)
+{
+    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Top() : 0.0;
+}
+
 const CExportItems& Defaults()
 {
     static const CExportItems items;
@@ -80,6 +99,9 @@ void CVekVar::ASCIIHeader(QString& strLine) const
 
 QString CVekVar::RemoveBreaks(const QString& strText)
 {
+    // Most texts hold no line break and come back as they are, without a copy.
+    if (!strText.contains(u'\r'))
+        return strText;
     QString str;
     str.reserve(strText.size());
     for (qsizetype i = 0; i < strText.size(); ++i) {
@@ -104,7 +126,7 @@ void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nChar
             if (IsDate() || IsTime())
                 AppendQuoted(strLine, pValue->m_strDisp);
             else
-                AppendNumber(strLine, GetBottom());
+                AppendNumber(strLine, BottomOf(*pValue));
             return;
         }
         switch (items.m_iSpecialMode) {
@@ -114,13 +136,13 @@ void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nChar
         case EXPORT_SPECIAL_NOTHING:
             break;
         case EXPORT_SPECIAL_BOTTOM:
-            AppendNumber(strLine, GetBottom());
+            AppendNumber(strLine, BottomOf(*pValue));
             break;
         case EXPORT_SPECIAL_TOP:
-            AppendNumber(strLine, GetTop());
+            AppendNumber(strLine, TopOf(*pValue));
             break;
         case EXPORT_SPECIAL_MIDDLE:
-            AppendNumber(strLine, (GetBottom() + GetTop()) * 0.5);
+            AppendNumber(strLine, (BottomOf(*pValue) + TopOf(*pValue)) * 0.5);
             break;
         case EXPORT_SPECIAL_CODES:
             strLine += QString::number(items.m_lCodes[KindOf(pValue->m_wFlags)]);

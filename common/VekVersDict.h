@@ -209,6 +209,8 @@ public:
     bool ASCIIValues(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList);
     // Writes a text as raw UTF-16LE units (no byte-order mark, no line-end changes).
     static bool WriteUtf16(platform::File* pFile, const QString& strText);
+    // Appends the bound interview's line to strLine.
+    void AppendValuesLine(QString& strLine, const CExportItems* pItems, const CExclusionList* pList);
     // End of text export lines
 
     const tagQVERSION& GetVersion() const { return m_Version; }

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <bit>
+
 namespace {
 
 const CExportItems& Defaults()
@@ -47,16 +49,21 @@ QString CVekVersDict::ASCIIHeaderLine(const CExportItems* pItems, const CExclusi
 
 QString CVekVersDict::ASCIIValuesLine(const CExportItems* pItems, const CExclusionList* pList)
 {
+    QString strLine;
+    AppendValuesLine(strLine, pItems, pList);
+    return strLine;
+}
+
+void CVekVersDict::AppendValuesLine(QString& strLine, const CExportItems* pItems, const CExclusionList* pList)
+{
     const CExportItems& items = pItems ? *pItems : Defaults();
     const int nCharSet = GetVersCharSet();
-    QString strLine;
     ForEachExported(*this, pList, [&](const CVekVar& var, bool bFirst) {
         if (!bFirst)
             strLine += items.m_chSeparator;
         var.ASCIIValue(strLine, &items, nCharSet);
     });
     strLine += QStringLiteral("\r\n");
-    return strLine;
 }
 
 bool CVekVersDict::ASCIIHeader(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList)
@@ -66,7 +73,11 @@ bool CVekVersDict::ASCIIHeader(platform::File* pFile, const CExportItems* pItems
 
 bool CVekVersDict::ASCIIValues(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList)
 {
-    return WriteUtf16(pFile, ASCIIValuesLine(pItems, pList));
+    // An export writes one line per interview: the line's storage serves them all.
+    static thread_local QString strLine;
+    strLine.resize(0);
+    AppendValuesLine(strLine, pItems, pList);
+    return WriteUtf16(pFile, strLine);
 }
 
 bool CVekVersDict::WriteUtf16(platform::File* pFile, const QString& strText)
@@ -74,7 +85,10 @@ bool CVekVersDict::WriteUtf16(platform::File* pFile, const QString& strText)
     if (!pFile)
         return false;
     // Each unit as it is, lone surrogates included: the file holds the values'
-    // own UTF-16, not a re-encoding of them.
+    // own UTF-16, not a re-encoding of them. On a little-endian machine that is
+    // the string's own storage.
+    if constexpr (std::endian::native == std::endian::little)
+        return pFile->Write(strText.constData(), strText.size() * 2);
     QByteArray bytes(strText.size() * 2, Qt::Uninitialized);
     char* p = bytes.data();
     for (const QChar ch : strText) {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -24,9 +25,12 @@ void Require(bool bHolds)
 }
 
 // One key store per run, holding this machine's local pair, so copies written in the
-// round trip can be read back.
+// round trip can be read back. The pair is opened once: opening it (reading and
+// checking an RSA key) costs far more than reading a copy, and every input would
+// pay for it.
 QTemporaryDir* g_pDir = nullptr;
 std::unique_ptr<CPublicKey> g_pLocal;
+CDecodeKeyPair* g_pPair = nullptr;
 
 QString Store()
 {
@@ -39,6 +43,7 @@ void ReadCopy(const QByteArray& bytes)
     platform::MemFile enc(bytes, QStringLiteral("fuzz.ENK"));
     platform::MemFile out;
     CEncToDataFile reader(QStringLiteral("fuzz.ENK"), nullptr, Store());
+    reader.UseKeyPair(g_pPair);
     if (!reader.DecryptFile(&enc, &out)) {
         Require(!reader.GetErrorText().isEmpty());
         return;
@@ -67,6 +72,7 @@ void RoundTrip(const QByteArray& bytes)
     Require(enc != nullptr);
     platform::MemFile out;
     CEncToDataFile reader(copy, nullptr, Store());
+    reader.UseKeyPair(g_pPair);
     platform::MemFile plain(bytes);
     const bool bComplete = CEncToDataFile::IsCompleteDataFile(&plain);
     Require(reader.DecryptFile(enc.get(), &out) == bComplete);
@@ -82,9 +88,17 @@ void RoundTrip(const QByteArray& bytes)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    g_pDir = new QTemporaryDir;
+    // The round trip writes real files and syncs them: a folder in memory, where
+    // the machine has one, keeps the disk out of every input's time.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    g_pDir = shm.isDir() && shm.isWritable() ? new QTemporaryDir(shm.filePath() + QStringLiteral("/fuzz_enc_file-XXXXXX"))
+                                             : new QTemporaryDir;
+    Require(g_pDir->isValid());
+    std::atexit([] { delete g_pDir; }); // the folder goes with the run
     g_pLocal = GetLocalPublicKey(Store());
     Require(g_pLocal != nullptr);
+    g_pPair = new CDecodeKeyPair(Store());
+    Require(g_pPair->OpenContainer(LocalKeyName(), true));
     return 0;
 }
 

@@ -250,4 +250,52 @@ TEST(BlockArray, WriteFailureReturnsZero)
     EXPECT_EQ(prompt.Texts(), QStringList { QStringLiteral("Cannot write to file - disk is full.") });
 }
 
+// The table of a data file's interviews: rows by value, each keeping its address
+// while later rows come (callers hold a row while the file grows), empty slots null.
+TEST(EntryTable, RowsKeepTheirAddressWhileTheTableGrows)
+{
+    CEntryTable table;
+    EXPECT_EQ(table.GetAt(0), nullptr);
+    CBlockEntry first(3);
+    first.m_strName = QStringLiteral("Site 1");
+    first.m_dwOffset = 44;
+    CBlockEntry* pFirst = table.SetAtGrow(0, first);
+    ASSERT_NE(pFirst, nullptr);
+    for (UINT i = 2; i < 20000; i += 2) {
+        CBlockEntry row(1);
+        row.m_dwOffset = i;
+        table.SetAtGrow(i, std::move(row));
+    }
+    EXPECT_EQ(table.GetSize(), 19999u);
+    EXPECT_EQ(table.GetAt(0), pFirst);
+    EXPECT_EQ(pFirst->m_strName, QStringLiteral("Site 1"));
+    EXPECT_EQ(pFirst->m_nType, 3u);
+    EXPECT_EQ(pFirst->m_dwOffset, 44u);
+    EXPECT_EQ(table.GetAt(1), nullptr) << "a slot never filled is empty";
+    ASSERT_NE(table.GetAt(19998), nullptr);
+    EXPECT_EQ(table.GetAt(19998)->m_dwOffset, 19998u);
+    EXPECT_EQ(table.GetAt(19999), nullptr) << "past the end";
+
+    // Filling a slot again replaces its row in place.
+    CBlockEntry again(7);
+    EXPECT_EQ(table.SetAtGrow(0, again), pFirst);
+    EXPECT_EQ(pFirst->m_nType, 7u);
+    EXPECT_TRUE(pFirst->m_strName.isEmpty());
+
+    table.SetSize(3);
+    EXPECT_EQ(table.GetSize(), 3u);
+    EXPECT_EQ(table.GetAt(0), pFirst);
+    EXPECT_NE(table.GetAt(2), nullptr);
+    table.SetSize(5);
+    EXPECT_EQ(table.GetAt(4), nullptr) << "a slot made anew is empty, whatever it held before";
+
+    CEntryTable other;
+    other.swap(table);
+    EXPECT_EQ(table.GetSize(), 0u);
+    EXPECT_EQ(other.GetAt(0), pFirst);
+    other.RemoveAll();
+    EXPECT_EQ(other.GetSize(), 0u);
+    EXPECT_EQ(other.GetAt(0), nullptr);
+}
+
 } // namespace

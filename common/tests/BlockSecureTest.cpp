@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 using platform::MemFile;
 using vektest::Dump;
 using vektest::Hex;
@@ -211,5 +214,80 @@ TEST(BlockSecure, CutAtTheFieldLimit)
     ASSERT_TRUE(b.Put(QString(0x7FFE, QLatin1Char('a')) + QChar(u'\u00E9')));
     EXPECT_EQ(b.GetDataLength(), VALUE_LEAD_SIZE + 0x7FFE);
 }
+
+} // namespace
+
+namespace {
+
+// Loading a block from memory is reading it from a file without the file: for every
+// row, the same outcome and the same data, whatever bytes follow it.
+struct LoadCase
+{
+    const char* name;
+    int iCipher; // 0 none, 1 the block's own, 2 one that fails
+    bool bSecure; // written enciphered (with the block's own cipher)
+    WORD wAsked;
+    int nCut; // bytes taken off the end
+    int nJunk; // bytes after the block
+};
+
+class BlockLoadTest : public ::testing::TestWithParam<LoadCase>
+{
+};
+
+TEST_P(BlockLoadTest, LoadsFromMemoryAsItReadsFromAFile)
+{
+    const LoadCase& c = GetParam();
+    PaddingCipher own;
+    FailingCipher failing;
+    QByteArray bytes;
+    {
+        ScopedCipher key(c.bSecure ? &own : nullptr);
+        MemFile w;
+        CBlockSecure b;
+        Fill(b);
+        ASSERT_TRUE(b.WriteBlock(&w, BT_DATA_VALUES));
+        bytes = w.Data();
+    }
+    bytes.chop(c.nCut);
+    bytes.append(QByteArray(c.nJunk, '\x5A'));
+    ScopedCipher key(c.iCipher == 1 ? static_cast<CEncryptProcess*>(&own)
+            : c.iCipher == 2        ? static_cast<CEncryptProcess*>(&failing)
+                                    : nullptr);
+    MemFile f(bytes);
+    CBlockSecure read;
+    const bool bRead = read.ReadBlock(&f, c.wAsked);
+    for (const bool bUsedBefore : { false, true }) {
+        CBlockSecure loaded;
+        if (bUsedBefore) { // an emptied block keeps its buffer for the next load
+            loaded.PutUint(1);
+            loaded.PutUint(2);
+            loaded.Clear();
+        }
+        const DWORD dwTaken = loaded.LoadBlock(reinterpret_cast<const BYTE*>(bytes.constData()),
+            static_cast<DWORD>(bytes.size()), c.wAsked);
+        EXPECT_EQ(dwTaken != 0, bRead) << c.name;
+        if (bRead) {
+            EXPECT_EQ(static_cast<std::int64_t>(dwTaken), f.Position()) << c.name;
+            EXPECT_EQ(Dump(Data(loaded)), Dump(Data(read))) << c.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BlockLoadTest,
+    ::testing::Values(LoadCase { "plain", 0, false, BT_DATA_VALUES, 0, 0 },
+        LoadCase { "plain with a key", 1, false, BT_DATA_VALUES, 0, 7 },
+        LoadCase { "plain asked as secure", 0, false, BT_SECURE_DATA, 0, 0 },
+        LoadCase { "secure", 1, true, BT_DATA_VALUES, 0, 3 }, LoadCase { "secure without key", 0, true, BT_DATA_VALUES, 0, 0 },
+        LoadCase { "secure with a failing key", 2, true, BT_DATA_VALUES, 0, 0 },
+        LoadCase { "secure as any type", 1, true, 0, 0, 0 }, LoadCase { "other type asked", 0, false, BT_DATA_HEADER, 0, 0 },
+        LoadCase { "cut by one", 0, false, BT_DATA_VALUES, 1, 0 }, LoadCase { "secure cut by one", 1, true, BT_DATA_VALUES, 1, 0 },
+        LoadCase { "lead only", 0, false, BT_DATA_VALUES, 20, 0 }, LoadCase { "half a lead", 0, false, BT_DATA_VALUES, 24, 0 }),
+    [](const ::testing::TestParamInfo<LoadCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 } // namespace

@@ -67,6 +67,16 @@ INSTANTIATE_TEST_SUITE_P(Fields, BlockPut,
         PutCase { "EmptyString", [](CBlock& b) { EXPECT_TRUE(b.Put(QString())); }, "08 B2 00 00" },
         PutCase { "StringEAcute", [](CBlock& b) { EXPECT_TRUE(b.Put(QStringLiteral("\u00E9"))); },
             "0E B2 02 00 C3 A9" },
+        PutCase { "StringAscii", [](CBlock& b) { EXPECT_TRUE(b.Put(QStringLiteral("Ab 1\x7F\r\n"))); },
+            "0E B2 07 00 41 62 20 31 7F 0D 0A" },
+        PutCase { "StringAsciiThenEAcute", [](CBlock& b) { EXPECT_TRUE(b.Put(QStringLiteral("ab\u00E9"))); },
+            "0E B2 04 00 61 62 C3 A9" },
+        PutCase { "StringAsciiAfterAField",
+            [](CBlock& b) {
+                b.PutWord(1);
+                EXPECT_TRUE(b.Put(QStringLiteral("z")));
+            },
+            "09 B2 02 00 01 00 0E B2 01 00 7A" },
         PutCase { "StringSurrogatePair", [](CBlock& b) { EXPECT_TRUE(b.Put(QStringLiteral("a\U0001F600"))); },
             "0E B2 05 00 61 F0 9F 98 80" },
         PutCase { "TwoFieldsInOrder",
@@ -247,6 +257,20 @@ TEST(BlockString, CutNeverSplitsACharacter)
     QString back;
     ASSERT_TRUE(c.Get(back));
     EXPECT_EQ(back, QString(0x2AAA, QChar(u'\u20AC')));
+}
+
+TEST(BlockString, AsciiAtTheLimitIsKeptWhole)
+{
+    CBlock b(16); // grown many times on the way
+    b.PutUint(7);
+    const QString s(0x7FFF, QLatin1Char('q'));
+    ASSERT_TRUE(b.Put(s));
+    EXPECT_EQ(b.GetDataLength(), 8 + VALUE_LEAD_SIZE + MAX_STRING_BYTES);
+    EXPECT_EQ(Dump(Data(b).mid(8, 5)), Dump(Hex("0E B2 FF 7F 71")));
+    b.SetPosition(8);
+    QString back;
+    ASSERT_TRUE(b.Get(back));
+    EXPECT_EQ(back, s);
 }
 
 TEST(BlockString, ExactlyAtTheLimitIsKeptWhole)

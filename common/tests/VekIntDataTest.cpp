@@ -10,7 +10,13 @@
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -371,6 +377,111 @@ TEST_F(VekIntDataWriteTest, EncipheredValueBlockIsRc4OfTheLayout)
         written.mid(8));
     EXPECT_EQ(vektest::Dump(plain), vektest::Dump(Hex(kValueBlock).mid(8)));
 }
+
+// A reader (always-release) takes an interview's value blocks in one read and loads
+// each from it; whatever that read cannot give is read from the file as before. Each
+// row damages or spreads a written interview of three values one way, and the reader
+// must load exactly what a record reading block by block loads.
+struct SpanCase
+{
+    const char* name;
+    bool bKey; // values enciphered
+    qsizetype nApart; // bytes put between the first writing and slot 1 written anew
+    bool bLonger; // slot 0's block claims to reach past the last value block
+    bool bWrongIndex; // slot 2's block names slot 0
+};
+
+class VekIntDataSpanTest : public ::testing::TestWithParam<SpanCase>
+{
+};
+
+std::unique_ptr<CVekValue> SpanValue(int n)
+{
+    auto p = std::make_unique<CVekValue>();
+    p->SetRange(n, n, 1);
+    p->m_lData = n;
+    p->m_strDisp = n == 0 ? QStringLiteral("say \"hi\"") : QString::number(n);
+    p->m_strNotes = n == 2 ? QStringLiteral("note") : QString();
+    p->m_wFlags = VAL_SET;
+    p->m_nHits = static_cast<UINT>(n + 1);
+    return p;
+}
+
+TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
+{
+    const SpanCase& c = GetParam();
+    auto key = MakeKey("span identity");
+    ScopedKey scoped(c.bKey ? key.get() : nullptr);
+    platform::MemFile file;
+    file.Data() = kPrefix;
+    CVekIntData writer;
+    writer.Create(&file, 3, BT_DATA_VALUES, false);
+    for (int i = 0; i < 3; ++i)
+        *writer.NewVarData(static_cast<UINT>(i)) = *SpanValue(i);
+    DWORD dwTrailer = writer.WriteInterview(&writer, 0, 0);
+    ASSERT_NE(dwTrailer, 0u);
+    if (c.nApart > 0) {
+        file.Data().append(QByteArray(c.nApart, '\0'));
+        CVekValue* pValue = writer.GetVarData(1);
+        ASSERT_NE(pValue, nullptr);
+        pValue->m_strNotes = QStringLiteral("later");
+        writer.ReplaceAt(1, pValue, false);
+        dwTrailer = writer.WriteInterview(&writer, 0, 0);
+        ASSERT_NE(dwTrailer, 0u);
+    }
+    const auto patch32 = [&](DWORD dwAt, DWORD dwValue) {
+        for (int k = 0; k < 4; ++k)
+            file.Data()[static_cast<qsizetype>(dwAt) + k] = static_cast<char>(dwValue >> (8 * k));
+    };
+    const auto blockEnd = [&](UINT i) {
+        return writer.GetOffset(i) + BLOCK_LEAD_SIZE
+            + platform::le::Get32(file.Data().constData() + writer.GetOffset(i), 4);
+    };
+    if (c.bLonger) {
+        const DWORD dwLast = std::max({ blockEnd(0), blockEnd(1), blockEnd(2) });
+        ASSERT_LT(dwLast + 8, dwTrailer + 16u); // still inside the file
+        patch32(writer.GetOffset(0) + 4, dwLast + 8 - writer.GetOffset(0) - BLOCK_LEAD_SIZE);
+    }
+    if (c.bWrongIndex)
+        patch32(writer.GetOffset(2) + BLOCK_LEAD_SIZE + VALUE_LEAD_SIZE, 0);
+
+    std::vector<std::unique_ptr<CVekValue>> loaded[2];
+    for (const bool bReader : { false, true }) {
+        CVekIntData data;
+        data.Create(&file, 0, BT_DATA_VALUES, bReader);
+        UINT nIndex = 0, nVersion = 0;
+        ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion)) << c.name;
+        for (UINT i = 0; i < 3; ++i) {
+            const CVekValue* p = data.GetVarData(i);
+            loaded[bReader].push_back(p ? std::make_unique<CVekValue>(*p) : nullptr);
+        }
+    }
+    for (UINT i = 0; i < 3; ++i) {
+        ASSERT_EQ(loaded[0][i] == nullptr, loaded[1][i] == nullptr) << c.name << " slot " << i;
+        if (loaded[0][i])
+            EXPECT_TRUE(*loaded[0][i] == *loaded[1][i]) << c.name << " slot " << i;
+    }
+    // What the rows expect of the file path, so that both readers are not merely alike.
+    ASSERT_NE(loaded[1][0], nullptr) << c.name;
+    EXPECT_TRUE(*loaded[1][0] == *SpanValue(0)) << c.name;
+    ASSERT_NE(loaded[1][1], nullptr) << c.name;
+    EXPECT_EQ(loaded[1][1]->m_strNotes, c.nApart > 0 ? QStringLiteral("later") : QString()) << c.name;
+    EXPECT_EQ(loaded[1][2] == nullptr, c.bWrongIndex) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VekIntDataSpanTest,
+    ::testing::Values(SpanCase { "together", false, 0, false, false },
+        SpanCase { "enciphered", true, 0, false, false }, SpanCase { "one far apart", false, 70000, false, false },
+        SpanCase { "one near", false, 100, false, false },
+        SpanCase { "a length past the span", false, 0, true, false },
+        SpanCase { "enciphered length past the span", true, 100, true, false },
+        SpanCase { "a block under another slot", false, 0, false, true },
+        SpanCase { "enciphered, far apart and damaged", true, 70000, true, true }),
+    [](const ::testing::TestParamInfo<SpanCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
 
 struct EndCase
 {

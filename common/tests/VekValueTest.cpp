@@ -101,6 +101,53 @@ TEST_F(VekValueBlockTest, ReadsTheFieldsInTheirOrder)
     EXPECT_TRUE(*pValue == FixtureValue());
 }
 
+// The fields in the other forms the block reads (a 2-byte count, an unsigned tag
+// for an element) read as the writers' own form does, into a value that held
+// something else; a field of a wrong length fails the read.
+TEST(VekValueFormsTest, OtherFieldFormsReadAsTheWritersForm)
+{
+    const QByteArray fields = vektest::Hex(kValueFields).mid(8) + vektest::Hex(kNotes);
+    const QByteArray hits = vektest::Hex("04 B2 04 00 03 00 00 00");
+    const QByteArray prev = vektest::Hex("05 B2 04 00 04 00 00 00");
+    const QByteArray next = vektest::Hex("05 B2 04 00 06 00 00 00");
+    const QByteArray flags = vektest::Hex("09 B2 02 00 01 88");
+    struct Row
+    {
+        const char* name;
+        QByteArray from;
+        QByteArray to;
+        bool bReads;
+    };
+    const Row rows[] = {
+        { "as written", hits, hits, true },
+        { "two-byte hits", hits, vektest::Hex("04 B2 02 00 03 00"), true },
+        { "unsigned previous", prev, vektest::Hex("04 B2 04 00 04 00 00 00"), true },
+        { "two-byte unsigned previous", prev, vektest::Hex("04 B2 02 00 04 00"), true },
+        { "two-byte next", next, vektest::Hex("05 B2 02 00 06 00"), true },
+        { "four-byte flags", flags, vektest::Hex("09 B2 04 00 01 88 00 00"), false },
+        { "signed hits", hits, vektest::Hex("05 B2 04 00 03 00 00 00"), false },
+    };
+    for (const Row& row : rows) {
+        QByteArray bytes = fields;
+        const qsizetype at = bytes.indexOf(row.from);
+        ASSERT_GE(at, 0) << row.name;
+        bytes.replace(at, row.from.size(), row.to);
+        CBlock block;
+        block.SetStoring(true);
+        block.PutBytes(bytes.constData(), static_cast<DWORD>(bytes.size()));
+        block.SetStoring(false);
+        block.SetPosition(0);
+        CVekValue value;
+        value.m_strDisp = QStringLiteral("a longer text held before");
+        value.m_nHits = 99;
+        EXPECT_EQ(value.MoveData(&block), row.bReads) << row.name;
+        if (row.bReads) {
+            EXPECT_TRUE(value == FixtureValue()) << row.name;
+            EXPECT_EQ(block.GetPosition(), static_cast<DWORD>(bytes.size())) << row.name;
+        }
+    }
+}
+
 TEST_F(VekValueBlockTest, OlderBlockWithoutNotesReadsEmptyNotes)
 {
     m_file.Data() = kPrefix + ValueBlock(false);

@@ -536,8 +536,10 @@ bool CEncToDataFile::ReadKey(platform::File* pEnc)
     QString strKeyError;
     for (const Recipient& r : recipients) {
         Step();
-        CDecodeKeyPair pair(m_strStoreFolder);
-        if (!pair.OpenContainer(r.strName, true))
+        CDecodeKeyPair opened(m_strStoreFolder);
+        const bool bGiven = m_pKeyPair && m_pKeyPair->IsOpen() && m_pKeyPair->GetContainer() == r.strName;
+        CDecodeKeyPair& pair = bGiven ? *m_pKeyPair : opened;
+        if (!bGiven && !pair.OpenContainer(r.strName, true))
             continue;
         if (pair.GetSessionKey(r.blob, m_sessionKey))
             return true;

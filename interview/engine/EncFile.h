@@ -147,6 +147,10 @@ public:
     const std::vector<QString>& GetKeyNames() const { return m_keyNames; }
     // Reads header and key block of an open copy and keeps the recipients' names.
     bool ReadKeyNames(platform::File* pEnc);
+    // An open key pair (not owned) taken for the recipient of its container's name
+    // instead of opening that container from the store; the fuzz target opens one
+    // pair once, since opening a pair costs more than reading most copies.
+    void UseKeyPair(CDecodeKeyPair* pPair) { m_pKeyPair = pPair; }
 
     // The data file a copy was made from: the copy's path without its last two
     // blank-separated parts and extension, plus ".ARN"; empty when the name has no
@@ -186,6 +190,7 @@ private:
     platform::crypto::SecretBytes m_sessionKey;
     std::vector<QString> m_keyNames;
     QString m_strError;
+    CDecodeKeyPair* m_pKeyPair = nullptr;
 };
 
 // One copy the prior-interview picker lists.

@@ -319,6 +319,35 @@ TEST_F(EncFileTest, OnlyCopiesWithTheLocalRecipientDecryptLocally)
     EXPECT_TRUE(atWarehouse.SaveAsDataDoc(false)) << atWarehouse.GetErrorText().toStdString();
 }
 
+// A pair opened once serves the recipient of its own name, whatever store the reader
+// looks in; a recipient of another name is still looked for in the store.
+TEST_F(EncFileTest, AGivenKeyPairOpensItsOwnRecipientOnly)
+{
+    const QByteArray data = DataFile(300);
+    const QString both = MakeCopy(QStringLiteral("a.ARN"), data, Recipients());
+    const QString warehouseOnly = MakeCopy(QStringLiteral("b.ARN"), data, Recipients(false, true));
+    CDecodeKeyPair local(StoreA());
+    ASSERT_TRUE(local.OpenContainer(LocalKeyName(), true));
+    const QString empty = Path(QStringLiteral("empty-store"));
+    for (int i = 0; i < 2; ++i) { // the same pair, twice
+        auto enc = platform::DiskFile::Open(both, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyNone);
+        ASSERT_NE(enc, nullptr);
+        platform::MemFile out;
+        CEncToDataFile reader(both, nullptr, empty);
+        reader.UseKeyPair(&local);
+        ASSERT_TRUE(reader.DecryptFile(enc.get(), &out)) << reader.GetErrorText().toStdString();
+        EXPECT_TRUE(out.Data() == data);
+    }
+    auto enc
+        = platform::DiskFile::Open(warehouseOnly, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyNone);
+    ASSERT_NE(enc, nullptr);
+    platform::MemFile out;
+    CEncToDataFile reader(warehouseOnly, nullptr, empty);
+    reader.UseKeyPair(&local);
+    EXPECT_FALSE(reader.DecryptFile(enc.get(), &out));
+    EXPECT_EQ(reader.GetErrorText(), QStringLiteral("Required key container does not exist."));
+}
+
 // New exchange keys may be longer than the old ones; every length seals and opens.
 TEST_F(EncFileTest, RecipientsOfAnyKeyLength)
 {
