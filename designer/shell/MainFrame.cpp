@@ -132,6 +132,8 @@ CMainFrame::CMainFrame(CVekApp* pApp)
                 if (dw != platform::locale::UserDefaultLcid())
                     AddLCID(dw);
             }
+            // The box shows the language of the window that became active.
+            SetLCID(pFrame->GetLCID());
             pDoc->SetStatusCounts(true);
         } else {
             SetStatusCounts(0, 0);
@@ -797,6 +799,9 @@ void CMainFrame::OnCommand(UINT nID)
             OnStyle(nID);
             break;
         default:
+            // The element buttons and the rest of the document's commands.
+            if (CVekFrame* pFrame = GetActiveDocFrame())
+                pFrame->OnCommand(nID);
             break;
         }
     }
