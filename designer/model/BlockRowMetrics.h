@@ -9,7 +9,10 @@ public:
     // Rows are 50 average characters wide and two characters high on screen,
     // one character high on paper.
     static int RowWidth(int nAvgCharWidth) { return 50 * nAvgCharWidth; }
-    static int RowHeight(int nCharHeight, bool bPrinting) { return bPrinting ? nCharHeight : 2 * nCharHeight; }
+    static int RowHeight(int nCharHeight, bool bPrinting)
+    {
+        return bPrinting ? nCharHeight : 2 * nCharHeight;
+    }
     // Row positions are 32-bit: the last row whose top still fits; rows past it
     // are drawn as the "too many rows" text.
     static UINT LastViewableRow(int nRowHeight);

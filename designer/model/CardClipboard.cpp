@@ -22,7 +22,8 @@ constexpr platform::StringEntry kStrings[] = {
     { IDS_CARDCLIP_READ_BLOCK, "Unable to read data block" },
     { IDS_CARDCLIP_PARSE, "An error occurred while reading the variable dictionary." },
     { IDS_CARDCLIP_EXISTS,
-        "Unable to copy response card \"%s\" from source questionnaire because response card already exists." },
+        "Unable to copy response card \"%s\" from source questionnaire because response card already "
+        "exists." },
 };
 
 void Warn(UINT nId, const QList<platform::FormatArg>& args = {})
@@ -61,7 +62,8 @@ bool CCardClipboard::Parse(const QByteArray& payload, std::vector<QByteArray>& c
     const DWORD dwCount = platform::le::Get32(payload.constData(), 0);
     // Each card needs a lead and at least one byte.
     constexpr qsizetype kMinCard = BLOCK_LEAD_SIZE + 1;
-    if (static_cast<std::uint64_t>(dwCount) > static_cast<std::uint64_t>((payload.size() - COUNT_SIZE) / kMinCard))
+    if (static_cast<std::uint64_t>(dwCount)
+        > static_cast<std::uint64_t>((payload.size() - COUNT_SIZE) / kMinCard))
         return false;
     std::vector<QByteArray> parsed;
     parsed.reserve(dwCount);
@@ -73,7 +75,8 @@ bool CCardClipboard::Parse(const QByteArray& payload, std::vector<QByteArray>& c
         const char* p = payload.constData() + at;
         const DWORD dwLen = platform::le::Get32(p, 4);
         if (platform::le::Get16(p, 0) != BLOCK_LEAD_MAGIC || platform::le::Get16(p, 2) != BT_DATA_VALUES
-            || dwLen == 0 || static_cast<std::uint64_t>(dwLen) > static_cast<std::uint64_t>(left - BLOCK_LEAD_SIZE))
+            || dwLen == 0
+            || static_cast<std::uint64_t>(dwLen) > static_cast<std::uint64_t>(left - BLOCK_LEAD_SIZE))
             return false;
         const qsizetype nBlock = static_cast<qsizetype>(BLOCK_LEAD_SIZE + dwLen);
         parsed.push_back(payload.mid(at, nBlock));
@@ -107,7 +110,8 @@ bool CCardClipboard::Collect(CVekDoc& doc, UINT nFirst, UINT nLast, std::vector<
             Warn(IDS_CARDCLIP_PARSE);
             return false;
         }
-        if (response.iRespType != RT_CARD || response.strCard.isEmpty() || !seen.insert(response.strCard).second)
+        if (response.iRespType != RT_CARD || response.strCard.isEmpty()
+            || !seen.insert(response.strCard).second)
             continue;
         std::unique_ptr<CCardItems> pCard = doc.GetCard(response.strCard);
         if (!pCard)
@@ -153,8 +157,8 @@ bool CCardClipboard::Paste(CVekDoc& doc, const QMimeData* pData, QStringList* ps
     std::vector<std::unique_ptr<CCardItems>> records;
     for (const QByteArray& bytes : blocks) {
         CBlock block(GROW_RECORD);
-        if (block.PasteBlock(reinterpret_cast<const BYTE*>(bytes.constData()), static_cast<DWORD>(bytes.size()),
-                BT_DATA_VALUES)
+        if (block.PasteBlock(reinterpret_cast<const BYTE*>(bytes.constData()),
+                static_cast<DWORD>(bytes.size()), BT_DATA_VALUES)
             == 0)
             return false;
         block.SetStoring(false);

@@ -20,6 +20,27 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A document colour: a system colour by its index (top bit set) or a COLORREF 0x00BBGGRR.
+QColor ResolveColor(DWORD dwColor, const QPalette& palette)
+{
+    if (dwColor & SYSCOLOR_FLAG) {
+        switch (dwColor) {
+        case SYSCOLOR_HIGHLIGHT:
+            return palette.color(QPalette::Highlight);
+        case SYSCOLOR_HIGHLIGHTTEXT:
+            return palette.color(QPalette::HighlightedText);
+        case SYSCOLOR_WINDOW:
+            return palette.color(QPalette::Base);
+        default:
+            return palette.color(QPalette::Text);
+        }
+    }
+    return QColor(dwColor & 0xFF, (dwColor >> 8) & 0xFF, (dwColor >> 16) & 0xFF);
+}
+
+} // namespace
 
 // ---- CBlockRowView ----
 
@@ -39,10 +60,16 @@ QString CBlockRowView::GetDisplayText(UINT nRow) const
     return GetRowText(nRow);
 }
 
+QColor CBlockRowView::GetRowTextColor(UINT, bool bSelected) const
+{
+    return palette().color(bSelected ? QPalette::HighlightedText : QPalette::Text);
+}
+
 QSize CBlockRowView::GetRowWidthHeight() const
 {
     const QFontMetrics fm(font());
-    return QSize(CBlockRowMetrics::RowWidth(fm.averageCharWidth()), CBlockRowMetrics::RowHeight(fm.height(), false));
+    return QSize(
+        CBlockRowMetrics::RowWidth(fm.averageCharWidth()), CBlockRowMetrics::RowHeight(fm.height(), false));
 }
 
 UINT CBlockRowView::GetRowsPerPage() const
@@ -97,7 +124,7 @@ void CBlockRowView::DrawRow(QPainter& painter, const QRect& rect, UINT nRow, boo
     const QPalette& pal = palette();
     if (!bPrinting) {
         painter.fillRect(rect, bSelected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
-        painter.setPen(bSelected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+        painter.setPen(GetRowTextColor(nRow, bSelected));
     } else {
         painter.setPen(Qt::black);
     }
@@ -207,18 +234,18 @@ bool CBlockRowView::Print(QPrinter* pPrinter)
         if (nPage > 0 && !pPrinter->newPage())
             return false;
         painter.setPen(Qt::black);
-        painter.drawText(QRect(page.left(), page.top(), page.width(), nRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            GetPrintHeader());
+        painter.drawText(QRect(page.left(), page.top(), page.width(), nRowHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, GetPrintHeader());
         painter.drawLine(page.left(), page.top() + nRowHeight + nRowHeight / 2, page.right(),
             page.top() + nRowHeight + nRowHeight / 2);
         const UINT nFirst = nPage * nPerPage;
         for (UINT n = 0; n < nPerPage && nFirst + n < nCount; ++n) {
             const UINT nRow = nFirst + n;
-            const QRect rect(page.left(), page.top() + nHeader + static_cast<int>(n) * nRowHeight, page.width(),
-                nRowHeight);
+            const QRect rect(page.left(), page.top() + nHeader + static_cast<int>(n) * nRowHeight,
+                page.width(), nRowHeight);
             const int nNumber = fm.horizontalAdvance(QStringLiteral("00000 "));
-            painter.drawText(QRect(rect.left(), rect.top(), nNumber, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                QString::number(nRow + 1));
+            painter.drawText(QRect(rect.left(), rect.top(), nNumber, rect.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, QString::number(nRow + 1));
             DrawRow(painter, rect.adjusted(nNumber, 0, 0, 0), nRow, false, true);
         }
         const int nFootTop = page.bottom() - nFooter;
@@ -253,6 +280,15 @@ UINT CBlockListView::GetFirstSelectedRow() const
 UINT CBlockListView::GetLastSelectedRow() const
 {
     return m_pDoc->GetLastSelectedRow();
+}
+
+QColor CBlockListView::GetRowTextColor(UINT nRow, bool bSelected) const
+{
+    const DWORD dwColor = bSelected ? m_pDoc->GetHighlightColor(nRow) : m_pDoc->GetNormalColor(nRow);
+    // A system colour that names a background means "the usual text colour".
+    if (dwColor == SYSCOLOR_WINDOW || dwColor == SYSCOLOR_HIGHLIGHT)
+        return CBlockRowView::GetRowTextColor(nRow, bSelected);
+    return ResolveColor(dwColor, palette());
 }
 
 void CBlockListView::ChangeSelectionToRow(UINT nRow, bool bExtend)

@@ -59,6 +59,8 @@ public:
         (void)nRow;
         return 0;
     }
+    // The text colour of a row (selected rows lie on the highlight colour).
+    virtual QColor GetRowTextColor(UINT nRow, bool bSelected) const;
     virtual void OnDrawRowIcon(QPainter& painter, const QRect& rect, UINT nRow)
     {
         (void)painter;
@@ -109,6 +111,8 @@ public:
     void ChangeSelectionToRow(UINT nRow, bool bExtend) override;
     QString GetRowText(UINT nRow) const override { return m_pDoc->GetTitle(nRow); }
     int GetRowIndent(UINT nRow) const override { return m_pDoc->GetIndent(nRow); }
+    // The document's normal and highlight text colours of the row.
+    QColor GetRowTextColor(UINT nRow, bool bSelected) const override;
     QString GetPrintHeader() const override { return m_pDoc->GetPathName(); }
 
     // CBlockView

@@ -1,4 +1,5 @@
-// The validation message window: rows of messages, Explain through the help, Fix through the specification window.
+// The validation message window: rows of messages, Explain through the help, Fix through the specification
+// window.
 #include "designer/shell/ErrorView.h"
 
 #include "designer/shell/MainFrame.h"
@@ -114,7 +115,7 @@ bool CErrorView::IsCommandEnabled(UINT nID, bool& bEnabled) const
 void CErrorView::contextMenuEvent(QContextMenuEvent* e)
 {
     if (e->reason() == QContextMenuEvent::Mouse) {
-        const int nRow = RowAt(e->pos().y() - viewport()->y());
+        const int nRow = RowAt(e->pos().y());
         if (nRow >= 0 && static_cast<UINT>(nRow) < GetRowCount())
             ChangeSelectionToRow(static_cast<UINT>(nRow), false);
     }
@@ -122,7 +123,8 @@ void CErrorView::contextMenuEvent(QContextMenuEvent* e)
     if (e->reason() == QContextMenuEvent::Keyboard) {
         const int nTop = RowAt(0);
         const int y = (static_cast<int>(m_nActive) - nTop) * GetRowWidthHeight().height();
-        at = viewport()->mapToGlobal(QPoint(GetRowWidthHeight().height(), y + GetRowWidthHeight().height() / 2));
+        at = viewport()->mapToGlobal(
+            QPoint(GetRowWidthHeight().height(), y + GetRowWidthHeight().height() / 2));
     }
     QMenu* pMenu = BuildContextMenu();
     pMenu->setAttribute(Qt::WA_DeleteOnClose);

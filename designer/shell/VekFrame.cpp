@@ -78,7 +78,8 @@ void CVekFrame::RefreshRows()
 
 void CVekFrame::UpdateCaption()
 {
-    setWindowTitle(QStringLiteral("%1: %2").arg(QFileInfo(m_pDoc->GetPathName()).fileName(), LanguageName(m_dwLCID)));
+    setWindowTitle(
+        QStringLiteral("%1: %2").arg(QFileInfo(m_pDoc->GetPathName()).fileName(), LanguageName(m_dwLCID)));
 }
 
 void CVekFrame::SetLCID(DWORD dwLCID)
@@ -178,7 +179,8 @@ void CVekFrame::ShowElementView(bool bNewInsertion)
         if (auto* pSheet = qobject_cast<CVekSheetView*>(pView))
             pSheet->SetLCID(m_dwLCID);
         m_pStack->addWidget(pView);
-        connect(pView, &CBlockSheetView::editDone, this, [this] { SwitchToList(); }, Qt::QueuedConnection);
+        connect(
+            pView, &CBlockSheetView::editDone, this, [this] { SwitchToList(); }, Qt::QueuedConnection);
         m_pElemView->LoadActiveRow(bNewInsertion);
     } else if (bNewInsertion || m_pElemView->GetLoadedRow() != nRow) {
         m_pElemView->LoadActiveRow(bNewInsertion);

@@ -24,9 +24,11 @@ const std::vector<VekViewKind>& KindTable()
         { ITEM_DATA, "CDataView", VIEW_TYPE_ELEMENT, 22,
             { "CPageData", "CPageProbe", "CPageImage", "CPageAppl", "CPageStyle", "CPageCalc", "CPageSkipped",
                 "CPageMemo" } },
-        { ITEM_INFO, "CInfoView", VIEW_TYPE_ELEMENT, 23, { "CPageInfo", "CPageImage", "CPageAppl", "CPageMemo" } },
+        { ITEM_INFO, "CInfoView", VIEW_TYPE_ELEMENT, 23,
+            { "CPageInfo", "CPageImage", "CPageAppl", "CPageMemo" } },
         { ITEM_SKIP, "CSkipView", VIEW_TYPE_ELEMENT, 24, { "CPageSkip", "CPageMemo" } },
-        { ITEM_EDIT, "CEditSView", VIEW_TYPE_ELEMENT, 25, { "CPageEdit", "CPageEditLaunch", "CPageFormNotes" } },
+        { ITEM_EDIT, "CEditSView", VIEW_TYPE_ELEMENT, 25,
+            { "CPageEdit", "CPageEditLaunch", "CPageFormNotes" } },
         { ITEM_MARKER, "CFormMarker", VIEW_TYPE_FORM, 0, { "CPageMarker" } },
         { ITEM_SECTION, "CSectView", VIEW_TYPE_ELEMENT, 27, { "CPageSect", "CPageAppl", "CPageMemo" } },
         { ITEM_FORMAT, "CFormFormat", VIEW_TYPE_ELEMENT, 29,
@@ -417,11 +419,15 @@ void CVekListView::contextMenuEvent(QContextMenuEvent* e)
     if (e->reason() == QContextMenuEvent::Keyboard) {
         // Shift+F10 and the menu key open it at the active row.
         const UINT nTop = static_cast<UINT>(std::max(0, RowAt(0)));
-        const int y = static_cast<int>(GetActiveRow() - std::min(GetActiveRow(), nTop)) * GetRowWidthHeight().height();
-        at = viewport()->mapToGlobal(QPoint(GetRowWidthHeight().height(), y + GetRowWidthHeight().height() / 2));
+        const int y = static_cast<int>(GetActiveRow() - std::min(GetActiveRow(), nTop))
+            * GetRowWidthHeight().height();
+        at = viewport()->mapToGlobal(
+            QPoint(GetRowWidthHeight().height(), y + GetRowWidthHeight().height() / 2));
     } else {
-        const int nRow = RowAt(e->pos().y() - viewport()->y());
-        if (nRow >= 0 && static_cast<UINT>(nRow) < GetRowCount() && !(m_pDoc->GetFirstSelectedRow() <= static_cast<UINT>(nRow) && static_cast<UINT>(nRow) <= m_pDoc->GetLastSelectedRow()))
+        const int nRow = RowAt(e->pos().y());
+        if (nRow >= 0 && static_cast<UINT>(nRow) < GetRowCount()
+            && !(m_pDoc->GetFirstSelectedRow() <= static_cast<UINT>(nRow)
+                && static_cast<UINT>(nRow) <= m_pDoc->GetLastSelectedRow()))
             ChangeSelectionToRow(static_cast<UINT>(nRow), false);
     }
     QMenu* pMenu = BuildContextMenu();

@@ -19,7 +19,8 @@ struct VekViewKind
     const char* pszViewClass;
     UINT nViewType; // VIEW_TYPE_FORM or VIEW_TYPE_ELEMENT
     UINT nTitleId; // 0: none
-    std::vector<const char*> pages; // page classes in tab order; a data view's response pages follow the first
+    std::vector<const char*>
+        pages; // page classes in tab order; a data view's response pages follow the first
 };
 
 // The response and test page of a response type.

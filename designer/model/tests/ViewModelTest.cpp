@@ -120,10 +120,11 @@ TEST(BlockCommitTest, TheThreeFormsStoreAskAndRefuseAsTheyShould)
         { "ok silently", false, false, platform::Button::None, true, true, false, platform::Buttons::Ok, 9 },
         { "leave yes", true, false, platform::Button::Yes, true, true, true, platform::Buttons::YesNo, 9 },
         { "leave no", true, false, platform::Button::No, true, true, true, platform::Buttons::YesNo, 7 },
-        { "move yes", true, true, platform::Button::Yes, true, true, true, platform::Buttons::YesNoCancel, 9 },
+        { "move yes", true, true, platform::Button::Yes, true, true, true, platform::Buttons::YesNoCancel,
+            9 },
         { "move no", true, true, platform::Button::No, true, true, true, platform::Buttons::YesNoCancel, 7 },
-        { "move cancel", true, true, platform::Button::Cancel, true, false, true, platform::Buttons::YesNoCancel,
-            7 },
+        { "move cancel", true, true, platform::Button::Cancel, true, false, true,
+            platform::Buttons::YesNoCancel, 7 },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -192,8 +193,8 @@ TEST(BlockCommitTest, ARefusedPageKeepsTheUserThereWithoutAsking)
 // physical card, no items, no languages.
 QByteArray CardRecord(const char* pszDescription, std::uint16_t nIndex = 12)
 {
-    return fx::Lead(nIndex, 2) + fx::Str("Agree") + fx::Str(pszDescription) + fx::Int(0) + fx::Int(0) + fx::Uint(0)
-        + fx::Uint(0);
+    return fx::Lead(nIndex, 2) + fx::Str("Agree") + fx::Str(pszDescription) + fx::Int(0) + fx::Int(0)
+        + fx::Uint(0) + fx::Uint(0);
 }
 
 void AddCard(CVekDoc& doc, const char* pszDescription)
@@ -283,8 +284,9 @@ TEST_F(CardClipboardTest, PasteAddsAMissingCardAndKeepsAnExistingOneWith3076)
     EXPECT_TRUE(added.isEmpty());
     EXPECT_EQ(pWith->GetCard(QStringLiteral("Agree"))->m_strDescription, QStringLiteral("Own scale"));
     EXPECT_EQ(m_prompt.Texts(),
-        QStringList { QStringLiteral("Unable to copy response card \"Agree\" from source questionnaire because "
-                                     "response card already exists.") });
+        QStringList {
+            QStringLiteral("Unable to copy response card \"Agree\" from source questionnaire because "
+                           "response card already exists.") });
 }
 
 TEST_F(CardClipboardTest, ATruncatedOrLyingPayloadAddsNothing)
@@ -309,7 +311,8 @@ TEST_F(CardClipboardTest, ATruncatedOrLyingPayloadAddsNothing)
         { "length too long", longer },
         { "zero length", zeroLength },
         { "bytes after the cards", good + QByteArray("X") },
-        { "a second card that does not read", fx::Le(2, 4) + good.mid(4) + fx::Block(0xB107, QByteArray(6, 'z')) },
+        { "a second card that does not read",
+            fx::Le(2, 4) + good.mid(4) + fx::Block(0xB107, QByteArray(6, 'z')) },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -330,7 +333,8 @@ TEST_F(CardClipboardTest, ARecordThatDoesNotParseStopsTheCollectionWith18967)
     AddRow(*pDoc, 0, ITEM_DATA, 5);
     std::vector<QByteArray> cards;
     EXPECT_FALSE(CCardClipboard::Collect(*pDoc, 0, 0, cards));
-    EXPECT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("An error occurred while reading the variable dictionary.") });
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("An error occurred while reading the variable dictionary.") });
 }
 
 } // namespace

@@ -583,9 +583,12 @@ TEST_F(VekAppTest, ColorsReachEveryOpenSpecification)
         EXPECT_FALSE(p->GetDocument()->GetLineColor());
     EXPECT_FALSE(pFrame->GetLineColorState());
     // The window list numbers both, the active one checked.
-    EXPECT_TRUE(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST)->text().startsWith(QStringLiteral("&1 c1.VEK: ")));
-    EXPECT_TRUE(
-        FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST + 1)->text().startsWith(QStringLiteral("&2 c2.VEK: ")));
+    EXPECT_TRUE(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST)
+                    ->text()
+                    .startsWith(QStringLiteral("&1 c1.VEK: ")));
+    EXPECT_TRUE(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST + 1)
+                    ->text()
+                    .startsWith(QStringLiteral("&2 c2.VEK: ")));
     EXPECT_TRUE(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST + 1)->isChecked());
 }
 

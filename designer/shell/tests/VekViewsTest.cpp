@@ -1,5 +1,6 @@
 // The specification window's views offscreen, with fake pages: row keys, the commit rules, the view table,
 // response-page swapping, cards with copied rows, and the validation message window with its printout.
+#include "designer/shell/VekViews.h"
 #include "common/Block.h"
 #include "designer/model/BlockDocClipboard.h"
 #include "designer/model/CardClipboard.h"
@@ -8,7 +9,6 @@
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
-#include "designer/shell/VekViews.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -180,7 +180,8 @@ TEST_F(VekViewsTest, RowsPastTheLastARowHeightAllowsSay23346)
 {
     TallRowView view;
     EXPECT_EQ(view.GetDisplayText(2), QStringLiteral("row 2"));
-    EXPECT_EQ(view.GetDisplayText(3), QStringLiteral("Maximum number of rows has been exceeded for this file."));
+    EXPECT_EQ(
+        view.GetDisplayText(3), QStringLiteral("Maximum number of rows has been exceeded for this file."));
 }
 
 // ---- the commit rules ----
@@ -380,8 +381,9 @@ TEST_F(VekViewsTest, CopiedRowsTakeTheirCardIntoAnotherSpecification)
     // Pasting again keeps the card and says so.
     pOther->OnCommand(ID_EDIT_PASTE);
     EXPECT_EQ(m_prompt.Texts(),
-        QStringList { QStringLiteral("Unable to copy response card \"Agree\" from source questionnaire because "
-                                     "response card already exists.") });
+        QStringList {
+            QStringLiteral("Unable to copy response card \"Agree\" from source questionnaire because "
+                           "response card already exists.") });
     SetBlockClipboard(pPrevious);
 }
 
@@ -429,7 +431,8 @@ TEST_F(VekViewsTest, MessageWindowFixesInTheMessagesLanguageAndPrintsItsList)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(strPdf);
     ASSERT_TRUE(pView->Print(&printer));
-    const QString strText = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"), { strPdf, QStringLiteral("-") }));
+    const QString strText
+        = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"), { strPdf, QStringLiteral("-") }));
     EXPECT_TRUE(strText.contains(QStringLiteral("Validation Errors for"))) << strText.toStdString();
     EXPECT_TRUE(strText.contains(QStringLiteral("views.VEK"))) << strText.toStdString();
     EXPECT_TRUE(strText.contains(QStringLiteral("Element 2 has no question text."))) << strText.toStdString();
