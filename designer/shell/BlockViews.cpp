@@ -645,6 +645,8 @@ void CBlockSheetView::OnInsertDropped()
 {
     m_bNewInsertion = false;
     m_bLoaded = false;
+    // Whatever row becomes active next is read, even at the index the dropped row had.
+    m_nLoadedRow = 0xFFFFFFFF;
 }
 
 void CBlockSheetView::OnRefused()

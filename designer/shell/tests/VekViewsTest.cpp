@@ -262,6 +262,24 @@ TEST_F(VekViewsTest, NoOnANewElementRemovesItsRowAndOffersNoUndo)
     EXPECT_FALSE(ui.m_bEnabled);
 }
 
+TEST_F(VekViewsTest, NoOnANewElementWhileMovingOnGoesToTheElementAfterIt)
+{
+    AddData(Doc(), 0, RT_GENDER);
+    AddData(Doc(), 1, RT_TIME);
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(0, false, false));
+    m_pFrame->OnCommand(ID_ELEMENT_FIRST);
+    ASSERT_EQ(Doc().GetRowCount(), 4u);
+    Page(m_pFrame->GetElementView(), 0)->Type(QStringLiteral("3"));
+    m_prompt.Answer(platform::Button::No);
+    m_pFrame->OnCommand(ID_NEXT_ROW);
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(Doc().GetRowCount(), 3u);
+    // The element that followed the dropped one, not the one after it.
+    EXPECT_EQ(Doc().GetActiveRowIndex(), 0u);
+    ASSERT_TRUE(m_pFrame->IsShowingElementView());
+    EXPECT_EQ(Page(m_pFrame->GetElementView(), 0)->m_pEdit->text(), QString::number(RT_GENDER));
+}
+
 TEST_F(VekViewsTest, ARecordThatDoesNotParseSays23355AndLeavesTheViewEmpty)
 {
     ASSERT_TRUE(Doc().InsertAtActive(ITEM_DATA));
