@@ -4,6 +4,7 @@
 #include "common/Block.h"
 #include "common/BlockItems.h"
 #include "designer/model/ElementRecords.h"
+#include "interview/ui/WindowMessage.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 
@@ -559,6 +560,18 @@ void CBlockSheetView::OnOK()
     if (!MaybeCommitDirtyBlock(false, false))
         return;
     emit editDone();
+}
+
+void CBlockSheetView::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F3 && (e->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        if (QWidget* pMain = CWindowMessage::MainWindowFor(this))
+            QCoreApplication::postEvent(pMain,
+                new CWindowMessage(
+                    (e->modifiers() & Qt::ShiftModifier) ? UM_PAGE_REPLACE : UM_PAGE_FINDREPEAT));
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void CBlockSheetView::OnCancel()

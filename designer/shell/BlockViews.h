@@ -21,6 +21,10 @@ class QTabWidget;
 
 inline constexpr UINT VIEW_TYPE_LIST = 0xB001;
 
+// What the pages hand to the main window: Find Next and Replace.
+inline constexpr int UM_PAGE_FINDREPEAT = 31492;
+inline constexpr int UM_PAGE_REPLACE = 31498;
+
 // Command ids the views handle.
 inline constexpr UINT ID_VIEW_LIST = 45057;
 inline constexpr UINT ID_VIEW_DATA = 45059;
@@ -243,6 +247,8 @@ signals:
     void editDone();
 
 protected:
+    // F3 repeats the search and Shift+F3 replaces: both belong to the main window.
+    void keyPressEvent(QKeyEvent* e) override;
     // The pages the view shows for its record (called after the record is made).
     virtual void BuildPages() { }
     void ExchangeToPages();

@@ -5,6 +5,7 @@
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekStrings.h"
+#include "interview/ui/WindowMessage.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -141,6 +142,15 @@ CErrorFrame::CErrorFrame(CErrorList errors, CVekFrame* pVekFrame)
 }
 
 CErrorFrame::~CErrorFrame() = default;
+
+bool CErrorFrame::event(QEvent* e)
+{
+    if (e->type() == CWindowMessage::CommandType()) {
+        m_pView->OnCommand(static_cast<CWindowMessage*>(e)->CommandId());
+        return true;
+    }
+    return QMdiSubWindow::event(e);
+}
 
 void CErrorFrame::closeEvent(QCloseEvent* e)
 {

@@ -60,6 +60,7 @@ public:
     CVekFrame* GetVekFrame() const { return m_pVekFrame; }
 
 protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "designer/shell/MainFrame.h"
 
 #include "common/ui/StatBar.h"
+#include "designer/shell/ErrorView.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
@@ -721,6 +722,18 @@ void CMainFrame::SyncViewChecks()
 void CMainFrame::Route(UINT nID, int nRoute)
 {
     CVekFrame* pDoc = GetActiveDocFrame();
+    // A validation window moves through its messages itself; closing it closes its specification.
+    auto* pErrors = qobject_cast<CErrorFrame*>(m_pMdi->currentSubWindow());
+    if (!pDoc && pErrors && nRoute != static_cast<int>(VekRoute::Main)
+        && nRoute != static_cast<int>(VekRoute::Replace)) {
+        if (static_cast<VekRoute>(nRoute) == VekRoute::CloseDoc) {
+            if (CVekFrame* pOwner = pErrors->GetVekFrame())
+                QMetaObject::invokeMethod(pOwner, "close", Qt::QueuedConnection);
+        } else {
+            QCoreApplication::postEvent(pErrors, CWindowMessage::Command(nID));
+        }
+        return;
+    }
     switch (static_cast<VekRoute>(nRoute)) {
     case VekRoute::Main:
         QCoreApplication::postEvent(this, CWindowMessage::Command(nID));
@@ -838,8 +851,15 @@ void CMainFrame::OnUpdateCmdUI(CVekCmdUI& ui)
     default:
         break;
     }
-    if (CVekFrame* pFrame = GetActiveDocFrame())
+    if (CVekFrame* pFrame = GetActiveDocFrame()) {
         pFrame->OnUpdateCmdUI(ui);
+    } else if (auto* pErrors = qobject_cast<CErrorFrame*>(m_pMdi->currentSubWindow())) {
+        bool bEnabled = false;
+        if (pErrors->GetView()->IsCommandEnabled(ui.m_nID, bEnabled))
+            ui.Enable(bEnabled);
+        else if (ui.m_nID == ID_FILE_CLOSE)
+            ui.Enable(true);
+    }
 }
 
 void CMainFrame::OnIdleUpdateCmdUI()

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -459,6 +460,62 @@ TEST_F(VekViewsTest, MessageWindowFixesInTheMessagesLanguageAndPrintsItsList)
     // Closing the messages detaches them from their window.
     pErrors->close();
     WAIT_TRUE(m_pFrame->GetErrorFrame() == nullptr);
+}
+
+TEST_F(VekViewsTest, NextPreviousAndCloseReachTheActiveMessageWindow)
+{
+    AddData(Doc(), 0, RT_YESNO);
+    AddData(Doc(), 1, RT_GENDER);
+    const CErrorList errors
+        = { CError(101, 1, 0, QStringLiteral("first")), CError(102, 2, 0, QStringLiteral("second")) };
+    CErrorFrame* pErrors = m_pFrame->ShowErrors(errors);
+    CMainFrame* pMain = m_pApp->GetFrame();
+    pMain->GetMdiArea()->setActiveSubWindow(pErrors);
+    WAIT_TRUE(pMain->GetMdiArea()->currentSubWindow() == pErrors);
+    pMain->PostCommand(ID_NEXT_ROW);
+    WAIT_TRUE(pErrors->GetView()->GetActiveRow() == 1);
+    EXPECT_EQ(Doc().GetActiveRowIndex(), 1u);
+    CVekCmdUI next(ID_NEXT_ROW, -1, -1, -1);
+    pMain->OnUpdateCmdUI(next);
+    EXPECT_FALSE(next.m_bEnabled);
+    CVekCmdUI previous(ID_PREV_ROW, -1, -1, -1);
+    pMain->OnUpdateCmdUI(previous);
+    EXPECT_TRUE(previous.m_bEnabled);
+
+    // File > Close on the messages closes their specification.
+    m_prompt.Answer(platform::Button::No);
+    pMain->PostCommand(ID_FILE_CLOSE);
+    WAIT_TRUE(pMain->GetDocFrames().isEmpty());
+}
+
+// Counts the private messages the main window receives.
+class MessageCounter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (static_cast<int>(e->type()) == UM_PAGE_FINDREPEAT)
+            ++m_nFind;
+        else if (static_cast<int>(e->type()) == UM_PAGE_REPLACE)
+            ++m_nReplace;
+        return false;
+    }
+    int m_nFind = 0;
+    int m_nReplace = 0;
+};
+
+TEST_F(VekViewsTest, F3OnAPageRepeatsTheSearchAndShiftF3Replaces)
+{
+    AddData(Doc(), 0, RT_YESNO);
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(0, false, false));
+    m_pFrame->OnCommand(ID_VIEW_DATA);
+    MessageCounter counter;
+    m_pApp->GetFrame()->installEventFilter(&counter);
+    QLineEdit* pEdit = Page(m_pFrame->GetElementView(), 0)->m_pEdit;
+    QTest::keyClick(pEdit, Qt::Key_F3);
+    QTest::keyClick(pEdit, Qt::Key_F3, Qt::ShiftModifier);
+    WAIT_TRUE(counter.m_nFind == 1 && counter.m_nReplace == 1);
+    m_pApp->GetFrame()->removeEventFilter(&counter);
 }
 
 } // namespace
