@@ -518,4 +518,38 @@ TEST_F(VekViewsTest, F3OnAPageRepeatsTheSearchAndShiftF3Replaces)
     m_pApp->GetFrame()->removeEventFilter(&counter);
 }
 
+TEST_F(VekViewsTest, InsertAsksTheNewElementHookAndTheListOffersMenu133F5AndHelpByKind)
+{
+    // Without the new-element dialog Insert does nothing.
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    EXPECT_EQ(Doc().GetRowCount(), 1u);
+    CVekListView::NewTypeHook previous = CVekListView::SetNewTypeHook([] { return UINT { ITEM_INFO }; });
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    CVekListView::SetNewTypeHook(previous);
+    ASSERT_EQ(Doc().GetRowCount(), 2u);
+    ASSERT_TRUE(m_pFrame->IsShowingElementView());
+    EXPECT_EQ(m_pFrame->GetElementView()->objectName(), QStringLiteral("CInfoView"));
+    EXPECT_EQ(qobject_cast<CVekSheetView*>(m_pFrame->GetElementView())->GetPageClasses(),
+        (QStringList { QStringLiteral("CPageInfo"), QStringLiteral("CPageImage"), QStringLiteral("CPageAppl"),
+            QStringLiteral("CPageMemo") }));
+    QTest::mouseClick(
+        m_pFrame->GetElementView()->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    EXPECT_EQ(Doc().GetType(0), UINT { ITEM_INFO });
+    EXPECT_EQ(Doc().GetTitle(0), QStringLiteral("Information Element"));
+
+    CVekListView* pList = m_pFrame->GetListView();
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(0, false, true));
+    EXPECT_EQ(pList->property("helpContext").toInt(), 0x20000 + ITEM_INFO);
+    std::unique_ptr<QMenu> pMenu(pList->BuildContextMenu());
+    QStringList items;
+    for (QAction* p : pMenu->actions())
+        items.append(p->text());
+    EXPECT_EQ(items,
+        (QStringList { QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"),
+            QStringLiteral("Properties") }));
+    EXPECT_EQ(pMenu->actions()[3]->data().toUInt(), ID_VIEW_DATA);
+    pMenu->actions()[3]->trigger();
+    EXPECT_TRUE(m_pFrame->IsShowingElementView());
+}
 } // namespace
