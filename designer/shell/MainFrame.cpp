@@ -491,8 +491,12 @@ void CMainFrame::SetLanguage(int nIndex)
     m_bSettingLanguage = true;
     m_pLangBox->setCurrentIndex(nIndex);
     m_bSettingLanguage = false;
-    if (CVekFrame* pFrame = GetActiveDocFrame())
+    if (CVekFrame* pFrame = GetActiveDocFrame()) {
         pFrame->SetLCID(m_arrLangLCIDs[static_cast<size_t>(nIndex)]);
+        // A page that kept its edits kept its language: the box goes back to it.
+        if (pFrame->GetLCID() != m_arrLangLCIDs[static_cast<size_t>(nIndex)])
+            SetLCID(pFrame->GetLCID());
+    }
     m_langTimer.start();
 }
 

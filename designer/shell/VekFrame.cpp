@@ -95,8 +95,15 @@ void CVekFrame::SetLCID(DWORD dwLCID)
     UpdateCaption();
     if (auto* pSheet = qobject_cast<CVekSheetView*>(m_pElemView))
         pSheet->SetLCID(dwLCID);
-    if (m_pElemView && IsShowingElementView())
-        m_pElemView->LoadActiveRow(false);
+    if (IsShowingElementView()) {
+        // The commit may have dropped a new element: the row now active decides the view.
+        const UINT nKind = m_pDoc->GetType(m_pDoc->GetActiveRowIndex());
+        if (nKind != 0 && nKind == m_pElemView->GetKind() && !m_pElemView->IsNewInsertion()
+            && m_pElemView->GetLoadedRow() == m_pDoc->GetActiveRowIndex())
+            m_pElemView->LoadActiveRow(false);
+        else
+            ShowElementView(false);
+    }
 }
 
 const QFont* CVekFrame::GetLanguageFont() const

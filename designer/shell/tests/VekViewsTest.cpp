@@ -552,4 +552,39 @@ TEST_F(VekViewsTest, InsertAsksTheNewElementHookAndTheListOffersMenu133F5AndHelp
     pMenu->actions()[3]->trigger();
     EXPECT_TRUE(m_pFrame->IsShowingElementView());
 }
+TEST_F(VekViewsTest, ANewLanguageRereadsTheElementAndANewElementDroppedOnTheWayLeavesNoMessage)
+{
+    AddData(Doc(), 0, RT_YESNO);
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(0, false, false));
+    m_pFrame->OnCommand(ID_VIEW_DATA);
+    Page(m_pFrame->GetElementView(), 0)->Type(QStringLiteral("bad"));
+    // A page that refuses its value keeps the language with the user on the page.
+    m_pFrame->SetLCID(kFrench);
+    EXPECT_NE(m_pFrame->GetLCID(), kFrench);
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+    // Edits are stored, after asking, in the language they were made in; the view then reads the new one.
+    Page(m_pFrame->GetElementView(), 0)->Type(QString::number(RT_MONEY));
+    m_prompt.Answer(platform::Button::Yes);
+    m_pFrame->SetLCID(kFrench);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("Save changes?") });
+    EXPECT_EQ(StoredRespType(Doc(), 0), RT_MONEY);
+    EXPECT_EQ(m_pFrame->GetLCID(), kFrench);
+    auto* pSheet = qobject_cast<CVekSheetView*>(m_pFrame->GetElementView());
+    ASSERT_NE(pSheet, nullptr);
+    EXPECT_EQ(pSheet->GetLCID(), kFrench);
+    EXPECT_EQ(Page(pSheet, 0)->m_pEdit->text(), QString::number(RT_MONEY));
+    EXPECT_FALSE(Page(pSheet, 0)->IsModified());
+
+    m_pFrame->OnCommand(ID_VIEW_LIST);
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(1, false, true));
+    m_pFrame->OnCommand(ID_ELEMENT_FIRST);
+    ASSERT_EQ(Doc().GetRowCount(), 3u);
+    Page(m_pFrame->GetElementView(), 0)->Type(QStringLiteral("4"));
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::No);
+    m_pFrame->SetLCID(0x0409);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("Save changes?") });
+    EXPECT_EQ(Doc().GetRowCount(), 2u);
+    EXPECT_EQ(m_pFrame->GetActiveViewType(), VIEW_TYPE_LIST);
+}
 } // namespace
