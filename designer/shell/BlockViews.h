@@ -219,7 +219,7 @@ public:
     // Cancel: a new insertion is undone; other views re-read a changed row.
     virtual void OnCancel();
     virtual void OnOK();
-    // The commit of Part three forms (see CBlockCommit).
+    // Stores, asks or refuses as CBlockCommit decides.
     bool MaybeCommitDirtyBlock(bool bAsk, bool bAllowCancel);
 
     // CBlockView
