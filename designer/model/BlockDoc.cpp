@@ -796,8 +796,12 @@ bool CBlockDoc::ChangeSelectionToRow(UINT nRow, bool bExtend, bool bCommit)
         UpdateAllViewsWithActive();
         return true;
     }
+    const UINT nRowsBefore = m_nRowCount;
     if (bCommit && !MaybeCommitDirtyBlock())
         return false;
+    // A new element the commit dropped took its row with it: the rows after it moved up.
+    if (m_nRowCount < nRowsBefore && nRow > m_nActiveRow)
+        --nRow;
     m_nActiveRow = nRow;
     AdjustRange(bExtend);
     if (bExtend)
@@ -811,9 +815,12 @@ bool CBlockDoc::ChangeSelectionNextRow(bool bForward, bool bExtend)
 {
     if (bForward ? m_nActiveRow + 1 >= m_nRowCount : m_nActiveRow == 0)
         return false;
+    const UINT nRowsBefore = m_nRowCount;
     if (CheckForAnyChanges() && !MaybeCommitDirtyBlock())
         return false;
-    m_nActiveRow = bForward ? m_nActiveRow + 1 : m_nActiveRow - 1;
+    // A new element the commit dropped took its row with it: the next row is already the active one.
+    if (!(bForward && m_nRowCount < nRowsBefore))
+        m_nActiveRow = bForward ? m_nActiveRow + 1 : m_nActiveRow - 1;
     AdjustRange(bExtend);
     if (m_nActiveRow + 1 < m_nRowCount)
         MaybeChangeViews();

@@ -3,6 +3,7 @@
 #include "designer/shell/MainFrame.h"
 
 #include "common/ui/StatBar.h"
+#include "designer/shell/ErrorView.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
@@ -133,6 +134,8 @@ CMainFrame::CMainFrame(CVekApp* pApp)
                 if (dw != platform::locale::UserDefaultLcid())
                     AddLCID(dw);
             }
+            // The box shows the language of the window that became active.
+            SetLCID(pFrame->GetLCID());
             pDoc->SetStatusCounts(true);
         } else {
             SetStatusCounts(0, 0);
@@ -481,8 +484,12 @@ void CMainFrame::SetLanguage(int nIndex)
     m_bSettingLanguage = true;
     m_pLangBox->setCurrentIndex(nIndex);
     m_bSettingLanguage = false;
-    if (CVekFrame* pFrame = GetActiveDocFrame())
+    if (CVekFrame* pFrame = GetActiveDocFrame()) {
         pFrame->SetLCID(m_arrLangLCIDs[static_cast<size_t>(nIndex)]);
+        // A page that kept its edits kept its language: the box goes back to it.
+        if (pFrame->GetLCID() != m_arrLangLCIDs[static_cast<size_t>(nIndex)])
+            SetLCID(pFrame->GetLCID());
+    }
     m_langTimer.start();
 }
 
@@ -712,6 +719,18 @@ void CMainFrame::SyncViewChecks()
 void CMainFrame::Route(UINT nID, int nRoute)
 {
     CVekFrame* pDoc = GetActiveDocFrame();
+    // A validation window moves through its messages itself; closing it closes its specification.
+    auto* pErrors = qobject_cast<CErrorFrame*>(m_pMdi->currentSubWindow());
+    if (!pDoc && pErrors && nRoute != static_cast<int>(VekRoute::Main)
+        && nRoute != static_cast<int>(VekRoute::Replace)) {
+        if (static_cast<VekRoute>(nRoute) == VekRoute::CloseDoc) {
+            if (CVekFrame* pOwner = pErrors->GetVekFrame())
+                QMetaObject::invokeMethod(pOwner, "close", Qt::QueuedConnection);
+        } else {
+            QCoreApplication::postEvent(pErrors, CWindowMessage::Command(nID));
+        }
+        return;
+    }
     switch (static_cast<VekRoute>(nRoute)) {
     case VekRoute::Main:
         QCoreApplication::postEvent(this, CWindowMessage::Command(nID));
@@ -790,6 +809,9 @@ void CMainFrame::OnCommand(UINT nID)
             OnStyle(nID);
             break;
         default:
+            // The element buttons and the rest of the document's commands.
+            if (CVekFrame* pFrame = GetActiveDocFrame())
+                pFrame->OnCommand(nID);
             break;
         }
     }
@@ -826,8 +848,15 @@ void CMainFrame::OnUpdateCmdUI(CVekCmdUI& ui)
     default:
         break;
     }
-    if (CVekFrame* pFrame = GetActiveDocFrame())
+    if (CVekFrame* pFrame = GetActiveDocFrame()) {
         pFrame->OnUpdateCmdUI(ui);
+    } else if (auto* pErrors = qobject_cast<CErrorFrame*>(m_pMdi->currentSubWindow())) {
+        bool bEnabled = false;
+        if (pErrors->GetView()->IsCommandEnabled(ui.m_nID, bEnabled))
+            ui.Enable(bEnabled);
+        else if (ui.m_nID == ID_FILE_CLOSE)
+            ui.Enable(true);
+    }
 }
 
 void CMainFrame::OnIdleUpdateCmdUI()

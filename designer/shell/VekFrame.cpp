@@ -1,67 +1,483 @@
-// The document window: the row titles of a specification, its Save, Save a Copy As and Close.
+// The document window: element list and element views, language, validation window, Save, Close.
 #include "designer/shell/VekFrame.h"
 
+#include "designer/shell/ErrorView.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekMenus.h"
+#include "designer/shell/VekViews.h"
 #include "interview/ui/WindowMessage.h"
+#include "platform/Locale.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTextEdit>
+
+namespace {
+
+CVekFrame::PreviewStopHook& StopHook()
+{
+    static CVekFrame::PreviewStopHook hook;
+    return hook;
+}
+
+// The language's full name, as the language box shows it.
+QString LanguageName(DWORD dwLCID)
+{
+    const QLocale locale = platform::locale::ToQLocale(dwLCID);
+    return QStringLiteral("%1 (%2)").arg(
+        QLocale::languageToString(locale.language()), QLocale::territoryToString(locale.territory()));
+}
+
+} // namespace
 
 CVekFrame::CVekFrame(CMainFrame* pMainFrame, std::unique_ptr<CVekDoc> pDoc)
     : m_pMainFrame(pMainFrame)
     , m_pDoc(std::move(pDoc))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_pList = new QListWidget(this);
-    m_pList->setObjectName(QStringLiteral("rows"));
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWidget(m_pList);
-    setWindowTitle(QFileInfo(m_pDoc->GetPathName()).fileName());
+    m_pStack = new QStackedWidget(this);
+    m_pListView = new CVekListView(m_pDoc.get(), this, m_pStack);
+    m_pStack->addWidget(m_pListView);
+    setWidget(m_pStack);
+    m_pDoc->SetActiveFrame(this);
+    connect(m_pListView, &CBlockRowView::rowSelected, this, &CVekFrame::OnViewData);
+    connect(m_pListView, &CBlockListView::rowInserted, this, [this] { ShowElementView(true); });
+    m_dwLCID = m_pMainFrame ? m_pMainFrame->GetLCID() : m_pDoc->GetLCID();
+    UpdateCaption();
     RefreshRows();
 }
 
-CVekFrame::~CVekFrame() = default;
+CVekFrame::~CVekFrame()
+{
+    // The views reach the document until they go; they go first.
+    if (m_pElemView)
+        m_pElemView->Detach();
+    delete m_pListView;
+    m_pListView = nullptr;
+    if (m_pErrorFrame)
+        m_pErrorFrame->close();
+}
+
+CVekFrame::PreviewStopHook CVekFrame::SetPreviewStopHook(PreviewStopHook hook)
+{
+    PreviewStopHook previous = std::move(StopHook());
+    StopHook() = std::move(hook);
+    return previous;
+}
 
 void CVekFrame::RefreshRows()
 {
-    m_pList->clear();
-    const UINT nRows = m_pDoc->GetRowCount();
-    const bool bColors = m_pDoc->GetLineColor();
-    for (UINT n = 0; n < nRows; ++n) {
-        auto* pItem = new QListWidgetItem(
-            QString(m_pDoc->GetIndent(n) * 2, QLatin1Char(' ')) + m_pDoc->GetTitle(n), m_pList);
-        if (bColors) {
-            // COLORREF is 0x00BBGGRR.
-            const DWORD c = m_pDoc->GetNormalColor(n);
-            pItem->setForeground(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-        }
-    }
-    if (nRows > 0)
-        m_pList->setCurrentRow(static_cast<int>(std::min(m_pDoc->GetActiveRowIndex(), nRows - 1)));
+    m_pListView->UpdateRows();
+}
+
+void CVekFrame::UpdateCaption()
+{
+    setWindowTitle(
+        QStringLiteral("%1: %2").arg(QFileInfo(m_pDoc->GetPathName()).fileName(), LanguageName(m_dwLCID)));
 }
 
 void CVekFrame::SetLCID(DWORD dwLCID)
 {
+    if (dwLCID == m_dwLCID)
+        return;
+    // Pending edits belong to the language they were made in.
+    if (m_pElemView && IsShowingElementView() && m_pElemView->HasUncommittedChanges()
+        && !m_pElemView->CommitChanges(true))
+        return;
     m_dwLCID = dwLCID;
+    m_pLangFont.reset();
+    UpdateCaption();
+    if (auto* pSheet = qobject_cast<CVekSheetView*>(m_pElemView))
+        pSheet->SetLCID(dwLCID);
+    if (IsShowingElementView()) {
+        // The commit may have dropped a new element: the row now active decides the view.
+        const UINT nKind = m_pDoc->GetType(m_pDoc->GetActiveRowIndex());
+        if (nKind != 0 && nKind == m_pElemView->GetKind() && !m_pElemView->IsNewInsertion()
+            && m_pElemView->GetLoadedRow() == m_pDoc->GetActiveRowIndex())
+            m_pElemView->LoadActiveRow(false);
+        else
+            ShowElementView(false);
+    }
+}
+
+const QFont* CVekFrame::GetLanguageFont() const
+{
+    if (!m_pLangFont) {
+        CRichFontInfo* pInfo = m_pDoc->GetFontForLng(m_dwLCID);
+        if (!pInfo || pInfo->m_strName.isEmpty())
+            return nullptr;
+        m_pLangFont = std::make_unique<QFont>(pInfo->m_strName);
+        if (pInfo->m_lSize > 0)
+            m_pLangFont->setPointSizeF(pInfo->m_lSize / 2.0);
+    }
+    return m_pLangFont.get();
+}
+
+// ---- views ----
+
+UINT CVekFrame::GetActiveViewType() const
+{
+    return IsShowingElementView() ? m_pElemView->GetViewType() : VIEW_TYPE_LIST;
+}
+
+bool CVekFrame::IsShowingElementView() const
+{
+    return m_pElemView && m_pStack->currentWidget() == m_pElemView;
+}
+
+CBlockView* CVekFrame::GetActiveView()
+{
+    if (IsShowingElementView())
+        return m_pElemView;
+    return m_pListView;
+}
+
+void CVekFrame::SaveScrollPosition()
+{
+    m_nScrollBottom = m_pListView->GetBottomRow();
+}
+
+void CVekFrame::ShowList()
+{
+    m_pDoc->SetActiveView(nullptr);
+    if (m_pElemView) {
+        m_pElemView->Detach();
+        m_pStack->removeWidget(m_pElemView);
+        m_pElemView->hide();
+        m_pElemView->deleteLater();
+        m_pElemView = nullptr;
+    }
+    m_pStack->setCurrentWidget(m_pListView);
+    m_pListView->SetBottomRow(m_nScrollBottom);
+    m_pListView->UpdateRows();
+    m_pListView->setFocus();
+}
+
+void CVekFrame::ShowElementView(bool bNewInsertion)
+{
+    const UINT nRow = m_pDoc->GetActiveRowIndex();
+    const UINT nKind = m_pDoc->GetType(nRow);
+    if (nKind == 0) {
+        ShowList();
+        return;
+    }
+    if (!IsShowingElementView())
+        SaveScrollPosition();
+    if (!m_pElemView || m_pElemView->GetKind() != nKind) {
+        // The view of another kind takes the place of the one shown.
+        CBlockSheetView* pView = MakeElementView(nKind, m_pDoc.get(), this, m_pStack);
+        if (!pView) {
+            ShowList();
+            return;
+        }
+        if (m_pElemView) {
+            m_pElemView->Detach();
+            m_pStack->removeWidget(m_pElemView);
+            m_pElemView->hide();
+            m_pElemView->deleteLater();
+        }
+        m_pElemView = pView;
+        if (auto* pSheet = qobject_cast<CVekSheetView*>(pView))
+            pSheet->SetLCID(m_dwLCID);
+        m_pStack->addWidget(pView);
+        connect(
+            pView, &CBlockSheetView::editDone, this, [this] { SwitchToList(); }, Qt::QueuedConnection);
+        m_pElemView->LoadActiveRow(bNewInsertion);
+    } else if (bNewInsertion || m_pElemView->GetLoadedRow() != nRow) {
+        m_pElemView->LoadActiveRow(bNewInsertion);
+    }
+    m_pStack->setCurrentWidget(m_pElemView);
+    m_pDoc->SetActiveView(m_pElemView);
+    if (m_pElemView->GetPageCount() > 0)
+        m_pElemView->GetPage(0)->setFocus();
+}
+
+void CVekFrame::SwitchToList()
+{
+    ShowList();
+}
+
+void CVekFrame::SwitchToElementView()
+{
+    ShowElementView(false);
+}
+
+bool CVekFrame::OnViewList()
+{
+    if (!IsShowingElementView())
+        return true;
+    if (!m_pDoc->LeaveView())
+        return false;
+    ShowList();
+    return true;
+}
+
+void CVekFrame::OnViewData()
+{
+    if (m_pDoc->GetType(m_pDoc->GetActiveRowIndex()) == 0) {
+        ShowList();
+        return;
+    }
+    if (IsShowingElementView() && !m_pDoc->LeaveView())
+        return;
+    ShowElementView(false);
+}
+
+bool CVekFrame::SetSelection(int nID, int nStart, int nEnd)
+{
+    if (!IsShowingElementView())
+        return false;
+    auto* pControl = m_pElemView->findChild<QWidget*>(QString::number(nID));
+    if (!pControl)
+        return false;
+    for (int i = 0; i < m_pElemView->GetPageCount(); ++i) {
+        if (m_pElemView->GetPage(i)->isAncestorOf(pControl))
+            m_pElemView->SetActivePage(i);
+    }
+    pControl->setFocus();
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
+        pEdit->setSelection(nStart, nEnd - nStart);
+        return true;
+    }
+    if (auto* pText = qobject_cast<QTextEdit*>(pControl)) {
+        QTextCursor cursor = pText->textCursor();
+        cursor.setPosition(nStart);
+        cursor.setPosition(nEnd, QTextCursor::KeepAnchor);
+        pText->setTextCursor(cursor);
+        return true;
+    }
+    return false;
+}
+
+// ---- validation window ----
+
+CErrorFrame* CVekFrame::ShowErrors(const CErrorList& errors)
+{
+    if (m_pErrorFrame)
+        m_pErrorFrame->close();
+    auto* pFrame = new CErrorFrame(errors, this);
+    if (QMdiArea* pArea = mdiArea())
+        pArea->addSubWindow(pFrame);
+    pFrame->show();
+    AddErrorFrame(pFrame);
+    return pFrame;
+}
+
+CErrorFrame* CVekFrame::GetErrorFrame() const
+{
+    return m_pErrorFrame;
+}
+
+void CVekFrame::AddErrorFrame(CErrorFrame* pFrame)
+{
+    if (!m_pErrorFrame)
+        m_placementBeforeErrors = geometry();
+    m_pErrorFrame = pFrame;
+    RecalcLayout();
+}
+
+void CVekFrame::RemoveErrorFrame()
+{
+    if (!m_pErrorFrame)
+        return;
+    m_pErrorFrame = nullptr;
+    if (m_placementBeforeErrors.isValid())
+        setGeometry(m_placementBeforeErrors);
+    if (m_pMainFrame)
+        m_pMainFrame->ResetMenu(false);
+}
+
+void CVekFrame::RecalcLayout()
+{
+    QMdiArea* pArea = mdiArea();
+    if (!pArea || !m_pErrorFrame)
+        return;
+    // The document window and its messages share the main window's client area.
+    const QRect area = pArea->viewport()->rect();
+    const int nSplit = area.height() * 2 / 3;
+    showNormal();
+    setGeometry(QRect(area.left(), area.top(), area.width(), nSplit));
+    m_pErrorFrame->setGeometry(QRect(area.left(), area.top() + nSplit, area.width(), area.height() - nSplit));
+}
+
+void CVekFrame::ShowMessageElement(const CError& error, bool bFix)
+{
+    if (error.GetLCID() != 0) {
+        SetLCID(error.GetLCID());
+        if (m_pMainFrame)
+            m_pMainFrame->SetLCID(error.GetLCID());
+    }
+    if (!error.HasElement() || error.GetRow() + 1 >= m_pDoc->GetRowCount())
+        return;
+    if (error.GetRow() != m_pDoc->GetActiveRowIndex()) {
+        if (IsShowingElementView() && !m_pDoc->LeaveView())
+            return;
+        if (!m_pDoc->ChangeSelectionToRow(error.GetRow(), false, true))
+            return;
+    }
+    if (bFix) {
+        ShowElementView(false);
+        if (QMdiArea* pArea = mdiArea())
+            pArea->setActiveSubWindow(this);
+    }
+    m_pListView->UpdateRows();
+}
+
+// ---- commands ----
+
+bool CVekFrame::OnEditCommand(UINT nID)
+{
+    // In an element view the edit commands act on the focused text control.
+    QWidget* pFocus = QApplication::focusWidget();
+    if (!pFocus || !m_pElemView || !m_pElemView->isAncestorOf(pFocus))
+        return true;
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus)) {
+        switch (nID) {
+        case ID_EDIT_CUT:
+            pEdit->cut();
+            break;
+        case ID_EDIT_COPY:
+            pEdit->copy();
+            break;
+        case ID_EDIT_PASTE:
+            pEdit->paste();
+            break;
+        case ID_EDIT_UNDO:
+            pEdit->undo();
+            break;
+        case ID_EDIT_REDO:
+            pEdit->redo();
+            break;
+        default:
+            break;
+        }
+    } else if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
+        switch (nID) {
+        case ID_EDIT_CUT:
+            pText->cut();
+            break;
+        case ID_EDIT_COPY:
+            pText->copy();
+            break;
+        case ID_EDIT_PASTE:
+            pText->paste();
+            break;
+        case ID_EDIT_UNDO:
+            pText->undo();
+            break;
+        case ID_EDIT_REDO:
+            pText->redo();
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool CVekFrame::IsEditCommandEnabled(UINT nID) const
+{
+    QWidget* pFocus = QApplication::focusWidget();
+    if (!pFocus || !m_pElemView || !m_pElemView->isAncestorOf(pFocus))
+        return false;
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus)) {
+        switch (nID) {
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
+            return pEdit->hasSelectedText();
+        case ID_EDIT_PASTE:
+            return !pEdit->isReadOnly();
+        case ID_EDIT_UNDO:
+            return pEdit->isUndoAvailable();
+        case ID_EDIT_REDO:
+            return pEdit->isRedoAvailable();
+        default:
+            return false;
+        }
+    }
+    if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
+        switch (nID) {
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
+            return pText->textCursor().hasSelection();
+        case ID_EDIT_PASTE:
+            return pText->canPaste();
+        case ID_EDIT_UNDO:
+            return pText->document()->isUndoAvailable();
+        case ID_EDIT_REDO:
+            return pText->document()->isRedoAvailable();
+        default:
+            return false;
+        }
+    }
+    return false;
 }
 
 bool CVekFrame::OnCommand(UINT nID)
 {
     switch (nID) {
     case ID_FILE_SAVE:
-        if (m_pDoc->DoSave(m_pDoc->GetPathName()))
+        if (m_pDoc->LeaveView() && m_pDoc->DoSave(m_pDoc->GetPathName()))
             m_pMainFrame->ResetMenu(false);
         return true;
     case ID_FILE_SAVE_COPY_AS:
-        m_pDoc->DoSave(QString(), false);
+        if (m_pDoc->LeaveView())
+            m_pDoc->DoSave(QString(), false);
+        return true;
+    case ID_VIEW_LIST:
+        OnViewList();
+        return true;
+    case ID_VIEW_DATA:
+        OnViewData();
+        return true;
+    case ID_EDIT_FIND_REPLACE:
+    case ID_EDIT_FIND_NEXT:
+    case ID_EDIT_REPLACE_AGAIN:
+    case ID_EDIT_GOTO:
+        // The search and Go To belong to the main window, which has the boxes.
+        if (m_pMainFrame) {
+            const int nMessage = nID == ID_EDIT_FIND_REPLACE ? UM_FINDBOX
+                : nID == ID_EDIT_FIND_NEXT                   ? UM_FINDREPEAT
+                : nID == ID_EDIT_GOTO                        ? UM_GOTOBOX
+                                                             : UM_REPLACE;
+            QCoreApplication::postEvent(m_pMainFrame, new CWindowMessage(nMessage));
+        }
         return true;
     default:
-        return false;
+        break;
     }
+    if (IsShowingElementView()) {
+        switch (nID) {
+        case ID_NEXT_ROW:
+        case ID_PREV_ROW:
+            // The move commits the element view first (Yes/No/Cancel); the end row shows the list.
+            m_pDoc->ChangeSelectionNextRow(nID == ID_NEXT_ROW, false);
+            if (m_pDoc->GetType(m_pDoc->GetActiveRowIndex()) == 0)
+                ShowList();
+            m_pListView->UpdateRows();
+            return true;
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
+        case ID_EDIT_PASTE:
+        case ID_EDIT_UNDO:
+        case ID_EDIT_REDO:
+            return OnEditCommand(nID);
+        default:
+            if (nID >= ID_ELEMENT_FIRST && nID <= ID_ELEMENT_LAST) {
+                if (OnViewList())
+                    m_pListView->OnCommand(nID);
+                return true;
+            }
+            return false;
+        }
+    }
+    return m_pListView->OnCommand(nID);
 }
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
@@ -69,10 +485,48 @@ void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
     switch (ui.m_nID) {
     case ID_FILE_SAVE:
         ui.Enable(true);
-        break;
+        return;
+    case ID_VIEW_LIST:
+        ui.Enable(IsShowingElementView());
+        return;
+    case ID_VIEW_DATA:
+        ui.Enable(!IsShowingElementView() && m_pDoc->IsSingleSel()
+            && m_pDoc->GetType(m_pDoc->GetActiveRowIndex()) != 0);
+        return;
+    case ID_EDIT_FIND_REPLACE:
+    case ID_EDIT_FIND_NEXT:
+    case ID_EDIT_REPLACE_AGAIN:
+    case ID_EDIT_GOTO:
+        // Kept off until the document search is there.
+        ui.Enable(false);
+        return;
     default:
         break;
     }
+    if (IsShowingElementView()) {
+        switch (ui.m_nID) {
+        case ID_NEXT_ROW:
+            ui.Enable(m_pDoc->GetActiveRowIndex() + 1 < m_pDoc->GetRowCount());
+            return;
+        case ID_PREV_ROW:
+            ui.Enable(m_pDoc->GetActiveRowIndex() > 0);
+            return;
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
+        case ID_EDIT_PASTE:
+        case ID_EDIT_UNDO:
+        case ID_EDIT_REDO:
+            ui.Enable(IsEditCommandEnabled(ui.m_nID));
+            return;
+        default:
+            if (ui.m_nID >= ID_ELEMENT_FIRST && ui.m_nID <= ID_ELEMENT_LAST)
+                ui.Enable(m_pDoc->IsSingleSel());
+            return;
+        }
+    }
+    bool bEnabled = false;
+    if (m_pListView->IsCommandEnabled(ui.m_nID, bEnabled))
+        ui.Enable(bEnabled);
 }
 
 bool CVekFrame::event(QEvent* e)
@@ -83,15 +537,33 @@ bool CVekFrame::event(QEvent* e)
             OnCommand(static_cast<CWindowMessage*>(e)->CommandId());
         return true;
     }
+    if (static_cast<int>(e->type()) == UM_CLOSEIT) {
+        close();
+        return true;
+    }
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
+        m_pDoc->SetActiveFrame(this);
     return QMdiSubWindow::event(e);
 }
 
 void CVekFrame::closeEvent(QCloseEvent* e)
 {
-    // Unsaved changes are asked about first; Cancel keeps the window.
-    if (!m_pDoc->SaveModified()) {
+    // A running preview of the document ends before anything is asked.
+    if (StopHook())
+        StopHook()(m_pDoc.get());
+    // Pending page edits and unsaved changes are asked about first; Cancel keeps the window.
+    if (!m_pDoc->LeaveView() || !m_pDoc->SaveModified()) {
         e->ignore();
         return;
+    }
+    // The attached messages close before their window.
+    if (m_pErrorFrame) {
+        QPointer<CErrorFrame> pErrors = m_pErrorFrame;
+        m_pErrorFrame = nullptr;
+        pErrors->close();
+    }
+    if (m_pElemView) {
+        m_pElemView->Detach();
     }
     m_pDoc->DeleteContents();
     m_pMainFrame->ResetMenu(true, this);

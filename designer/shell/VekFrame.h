@@ -1,16 +1,22 @@
-// CVekFrame, the document window of one specification; for now its rows show as a plain read-only list of
-// titles.
+// CVekFrame, the document window of one specification: its element list, the element view of the active
+// element, the current interview language and the attached validation message window.
 #pragma once
 
+#include "designer/model/ErrorList.h"
 #include "designer/model/VekDoc.h"
 #include "designer/shell/VekCommandManager.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
+class CBlockSheetView;
+class CErrorFrame;
 class CMainFrame;
-class QListWidget;
+class CVekListView;
+class QStackedWidget;
 
 class CVekFrame : public QMdiSubWindow, public CBlockFrame
 {
@@ -21,12 +27,49 @@ public:
     ~CVekFrame() override;
 
     CVekDoc* GetDocument() const { return m_pDoc.get(); }
-    QListWidget* GetList() const { return m_pList; }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    CVekListView* GetListView() const { return m_pListView; }
+    CBlockSheetView* GetElementView() const { return m_pElemView; }
     // Shows the document's rows again (after a change of colours or content).
     void RefreshRows();
-    // The language the window shows its texts in.
+    // The language the window shows and edits its texts in; the caption names it.
     void SetLCID(DWORD dwLCID);
     DWORD GetLCID() const { return m_dwLCID; }
+    // The display font of the current language, when the document has one.
+    const QFont* GetLanguageFont() const;
+
+    // ---- views ----
+    // 0xB001 list, 0xB002 form, 0xB004 sheet.
+    UINT GetActiveViewType() const;
+    // View List (45057): the element view is left (Yes/No when it has changes).
+    bool OnViewList();
+    // View Element (45059): the active row's element view.
+    void OnViewData();
+    // Focuses the control named nID in the element view and selects start..end in it.
+    bool SetSelection(int nID, int nStart, int nEnd);
+    void SaveScrollPosition();
+    UINT GetScrollPosition() const { return m_nScrollBottom; }
+
+    // CBlockFrame
+    bool IsShowingMessage() const override { return false; }
+    bool IsShowingElementView() const override;
+    void SwitchToList() override;
+    void SwitchToElementView() override;
+    CBlockView* GetActiveView() override;
+
+    // ---- the validation message window ----
+    CErrorFrame* ShowErrors(const CErrorList& errors);
+    void AddErrorFrame(CErrorFrame* pFrame);
+    void RemoveErrorFrame();
+    CErrorFrame* GetErrorFrame() const;
+    // A message was chosen (bFix: Fix or Enter): its language becomes the
+    // window's, its element the active row, and with bFix its element view shows.
+    void ShowMessageElement(const CError& error, bool bFix);
+
+    // Stops a running preview of the document before its window closes; the
+    // preview driver installs it.
+    using PreviewStopHook = std::function<void(CVekDoc*)>;
+    static PreviewStopHook SetPreviewStopHook(PreviewStopHook hook);
 
     // Commands routed to the document window; false when it has no handler.
     bool OnCommand(UINT nID);
@@ -37,8 +80,21 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void ShowElementView(bool bNewInsertion);
+    void ShowList();
+    void RecalcLayout();
+    void UpdateCaption();
+    bool OnEditCommand(UINT nID);
+    bool IsEditCommandEnabled(UINT nID) const;
+
     CMainFrame* m_pMainFrame;
     std::unique_ptr<CVekDoc> m_pDoc;
-    QListWidget* m_pList = nullptr;
+    QStackedWidget* m_pStack = nullptr;
+    CVekListView* m_pListView = nullptr;
+    CBlockSheetView* m_pElemView = nullptr;
+    QPointer<CErrorFrame> m_pErrorFrame;
+    QRect m_placementBeforeErrors;
     DWORD m_dwLCID = 0;
+    UINT m_nScrollBottom = 0;
+    mutable std::unique_ptr<QFont> m_pLangFont;
 };

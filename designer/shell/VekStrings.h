@@ -12,6 +12,7 @@ inline constexpr UINT IDS_NO_QUESTIONNAIRE = 6; // "No questionnaire "
 inline constexpr UINT IDS_NEW_TITLE = 9;
 inline constexpr UINT IDS_CANNOT_CREATE = 10;
 inline constexpr UINT IDS_NAME_NOT_IN_LOCALE = 65;
+inline constexpr UINT IDS_VALIDATION_ERRORS_FOR = 42;
 inline constexpr UINT IDS_CAPTION = 119;
 inline constexpr UINT IDS_TEXTURE_TITLE = 447;
 inline constexpr UINT IDS_TEXTURE_EXTENSION = 448;

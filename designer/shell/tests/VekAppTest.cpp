@@ -9,6 +9,7 @@
 #include "designer/shell/VekMenus.h"
 #include "designer/shell/VekSeams.h"
 #include "designer/shell/VekStrings.h"
+#include "designer/shell/VekViews.h"
 #include "interview/ui/RichEdit.h"
 #include "interview/ui/WindowMessage.h"
 #include "platform/Locale.h"
@@ -326,8 +327,9 @@ TEST_F(VekAppTest, IdlePassDisablesCommandsWithoutHandlers)
         EXPECT_FALSE(FindAction(pMenu, nID)->isEnabled());
         EXPECT_FALSE(FindAction(pMenu, nID)->isChecked());
     }
+    // The element buttons insert into the list: one selected row enables them.
     for (QAction* p : pFrame->GetElemStrip()->actions())
-        EXPECT_FALSE(p->isEnabled());
+        EXPECT_TRUE(p->isEnabled());
     // View toggles are handled and checked from the flags.
     EXPECT_TRUE(FindAction(pMenu, ID_VIEW_TOOLBAR)->isChecked());
     EXPECT_TRUE(FindAction(pMenu, ID_VIEW_STATUS_BAR)->isChecked());
@@ -357,13 +359,18 @@ TEST_F(VekAppTest, NewSaveCloseAndReopenFromTheRecentFiles)
     EXPECT_FALSE(pFrame->GetEmptyMenu()->isVisible());
     CVekFrame* pDoc = pFrame->GetActiveDocFrame();
     ASSERT_NE(pDoc, nullptr);
-    EXPECT_EQ(pDoc->GetList()->count(), 1);
-    EXPECT_EQ(pDoc->GetList()->item(0)->text(), QStringLiteral("End of Elements"));
-    EXPECT_EQ(pDoc->windowTitle(), QStringLiteral("fresh.VEK"));
+    EXPECT_EQ(pDoc->GetListView()->GetRowCount(), 1u);
+    EXPECT_EQ(pDoc->GetListView()->GetDisplayText(0), QStringLiteral("End of Elements"));
+    // The caption: the document's title, a colon and the current language's full name.
+    const QLocale locale = platform::locale::ToQLocale(pFrame->GetLCID());
+    const QString strCaption = QStringLiteral("fresh.VEK: %1 (%2)")
+                                   .arg(QLocale::languageToString(locale.language()),
+                                       QLocale::territoryToString(locale.territory()));
+    EXPECT_EQ(pDoc->windowTitle(), strCaption);
     // The window list shows it, checked.
     QAction* pWindowItem = FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST);
     ASSERT_NE(pWindowItem, nullptr);
-    EXPECT_EQ(pWindowItem->text(), QStringLiteral("&1 fresh.VEK"));
+    EXPECT_EQ(pWindowItem->text(), QStringLiteral("&1 ") + strCaption);
     Shot(pFrame, QStringLiteral("vek_document_state"));
 
     FindAction(pFrame->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
@@ -569,9 +576,12 @@ TEST_F(VekAppTest, ColorsReachEveryOpenSpecification)
         EXPECT_FALSE(p->GetDocument()->GetLineColor());
     EXPECT_FALSE(pFrame->GetLineColorState());
     // The window list numbers both, the active one checked.
-    EXPECT_EQ(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST)->text(), QStringLiteral("&1 c1.VEK"));
-    EXPECT_EQ(
-        FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST + 1)->text(), QStringLiteral("&2 c2.VEK"));
+    EXPECT_TRUE(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST)
+                    ->text()
+                    .startsWith(QStringLiteral("&1 c1.VEK: ")));
+    EXPECT_TRUE(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST + 1)
+                    ->text()
+                    .startsWith(QStringLiteral("&2 c2.VEK: ")));
     EXPECT_TRUE(FindAction(pFrame->GetDocumentMenu(), ID_WINDOW_FIRST + 1)->isChecked());
 }
 

@@ -1,0 +1,54 @@
+// CCardClipboard, the response cards that travel with copied rows: the private format 515 and its checks.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CVekDoc;
+class QMimeData;
+
+inline constexpr UINT CF_RESPONSE_CARDS = 515;
+inline constexpr char RESPONSE_CARDS_MIME[] = "application/x-vekora-response-cards";
+
+inline constexpr UINT IDS_CARDCLIP_READ_BLOCK = 431;
+inline constexpr UINT IDS_CARDCLIP_PARSE = 18967;
+inline constexpr UINT IDS_CARDCLIP_EXISTS = 3076;
+
+// Payload of the private clipboard format 515 (RESPONSE_CARDS_MIME):
+//
+//   offset 0   DWORD  card count n (raw little-endian)
+//   then n times:  the card record as a data block in file form: BD BD, WORD
+//                  0xB107, DWORD data length, the record with its lead word
+//
+// Nothing follows the last block but zero bytes (slack of a Windows copy).
+class CCardClipboard
+{
+public:
+    static constexpr DWORD COUNT_SIZE = 4;
+
+    static QByteArray Build(const std::vector<QByteArray>& cards);
+    // Checks the count against the bytes there are and every lead (magic, type,
+    // non-zero length inside the payload) before anything is taken. False leaves
+    // `cards` empty.
+    static bool Parse(const QByteArray& payload, std::vector<QByteArray>& cards);
+
+    // The cards the data elements of rows nFirst..nLast answer with, each once,
+    // as data blocks. A row that does not read gives 431, a record that does not
+    // parse 18967; both end the collection (false).
+    static bool Collect(CVekDoc& doc, UINT nFirst, UINT nLast, std::vector<QByteArray>& cards);
+    // Adds the cards to what the clipboard holds (the copied rows stay): the new
+    // content carries every format of the old one and the cards.
+    static bool AddToClipboard(const std::vector<QByteArray>& cards);
+    // Adds each card of the clipboard's payload that the document lacks; one it
+    // has keeps its own record and is reported with 3076. A payload that does not
+    // check adds nothing (false). pstrAdded lists the names added.
+    static bool Paste(CVekDoc& doc, const QMimeData* pData, QStringList* pstrAdded = nullptr);
+};
+
+void RegisterCardClipboardStrings();
+QString CardClipboardString(UINT nId);
