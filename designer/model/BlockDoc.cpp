@@ -3,6 +3,7 @@
 #include "designer/model/BlockDoc.h"
 
 #include "common/Block.h"
+#include "common/BlockItems.h"
 #include "designer/model/BlockDocClipboard.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -1436,4 +1437,11 @@ void CBlockDoc::RollBack(const TransMark& mark)
     m_dwLastUndoPos = mark.dwLastUndo;
     m_nLastTransType = mark.nLastType;
     m_dwRedoPos = mark.dwRedo;
+}
+
+std::unique_ptr<CBlockItems> CBlockDoc::MakeRowItems(UINT nKind, UINT nRow)
+{
+    (void)nKind;
+    (void)nRow;
+    return nullptr;
 }

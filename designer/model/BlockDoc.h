@@ -301,6 +301,10 @@ public:
 
     // The records the document's new elements take their defaults from.
     virtual CBlockItems* GetDefaults() = 0;
+    // The record an element of nKind at nRow is read into or a new one starts
+    // from, made as the document makes its own (defaults, place, what it looks
+    // up); null where the document leaves it to the caller.
+    virtual std::unique_ptr<CBlockItems> MakeRowItems(UINT nKind, UINT nRow);
 
     // ---- progress of long loops ----
     virtual void InitProgress(const QString& strCaption, const QString& strMessage, UINT nCount)

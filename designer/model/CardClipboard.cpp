@@ -104,7 +104,8 @@ bool CCardClipboard::Collect(CVekDoc& doc, UINT nFirst, UINT nLast, std::vector<
         }
         block.SetStoring(false);
         block.SetPosition(0);
-        std::unique_ptr<CBlockItems> pItems = MakeElementRecord(ITEM_DATA);
+        // Made as the document makes it, so a question finds its card among the document's.
+        std::unique_ptr<CBlockItems> pItems = doc.MakeRowItems(ITEM_DATA, nRow);
         DataResponse response;
         if (!pItems->ParseData(&block, false) || !GetDataResponse(pItems.get(), response)) {
             Warn(IDS_CARDCLIP_PARSE);

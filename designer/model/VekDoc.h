@@ -279,6 +279,7 @@ public:
     bool WriteAuxRecord(UINT nIndex, CBlockItems* pItems, bool bSpecs, bool* pbWritten = nullptr);
 
     CBlockItems* GetDefaults() override { return &m_options; }
+    std::unique_ptr<CBlockItems> MakeRowItems(UINT nKind, UINT nRow) override;
     COptsItems& GetOptions() { return m_options; }
     // False when the stored options did not parse; the options are then left
     // as they were (the caller decides whether to restore the defaults).

@@ -5,6 +5,7 @@
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
+#include "designer/model/ElementRecords.h"
 #include "designer/model/ElementSkipSource.h"
 #include "designer/model/FormatItems.h"
 #include "designer/model/InfoItems.h"
@@ -18,32 +19,8 @@ namespace {
 
 std::unique_ptr<CElementItems> MakeRecord(UINT nKind)
 {
-    switch (nKind) {
-    case ITEM_DATA:
-        return std::make_unique<CDataItems>();
-    case ITEM_INFO:
-        return std::make_unique<CInfoItems>();
-    case ITEM_SKIP:
-        return std::make_unique<CSkipItems>();
-    case ITEM_EDIT:
-        return std::make_unique<CEditItems>();
-    case ITEM_MARKER:
-        return std::make_unique<CMarkerItems>();
-    case ITEM_SECTION:
-        return std::make_unique<CSectItems>();
-    case ITEM_FORMAT:
-        return std::make_unique<CFormatItems>();
-    case ITEM_TABLE:
-        return std::make_unique<CTableItems>();
-    case ITEM_AUTO:
-        return std::make_unique<CAutoItems>();
-    case ITEM_COMMENT:
-        return std::make_unique<CCommItems>();
-    case ITEM_REPORT:
-        return std::make_unique<CReportItems>();
-    default:
-        return nullptr;
-    }
+    // Every element kind's record is an element record.
+    return std::unique_ptr<CElementItems>(static_cast<CElementItems*>(MakeElementRecord(nKind).release()));
 }
 
 bool SameBytes(const CBlock& a, const CBlock& b)
@@ -80,6 +57,11 @@ std::unique_ptr<CElementItems> CVekDoc::NewElementItems(UINT nKind, bool bInTabl
         pData->SetCardSource(this);
     pItems->Initialize();
     return pItems;
+}
+
+std::unique_ptr<CBlockItems> CVekDoc::MakeRowItems(UINT nKind, UINT nRow)
+{
+    return NewElementItems(nKind, IsInTable(static_cast<int>(nRow)));
 }
 
 std::unique_ptr<CElementItems> CVekDoc::ReadElement(UINT nRow, bool bReportError)

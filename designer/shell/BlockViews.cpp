@@ -504,10 +504,13 @@ void CBlockSheetView::LoadActiveRow(bool bNewInsertion)
     m_bNewInsertion = bNewInsertion;
     m_nLoadedRow = m_pDoc->GetActiveRowIndex();
     m_nLoadedCounter = m_pDoc->GetRecordCounter();
-    m_pItems = MakeElementRecord(m_nKind);
-    if (!m_pItems)
-        return;
-    m_pItems->SetDefaults(m_pDoc->GetDefaults());
+    m_pItems = m_pDoc->MakeRowItems(m_nKind, m_nLoadedRow);
+    if (!m_pItems) {
+        m_pItems = MakeElementRecord(m_nKind);
+        if (!m_pItems)
+            return;
+        m_pItems->SetDefaults(m_pDoc->GetDefaults());
+    }
     if (bNewInsertion) {
         m_pItems->Initialize();
         BuildPages();
