@@ -84,9 +84,8 @@ void AddNotes(std::vector<CTextField>& out, CMemoItems& memo)
     out.push_back(Field(&memo.m_strNotes, TFC_NOTES));
 }
 
-void AddCodes(std::vector<CTextField>& out, std::vector<CCodeItem>& codes, int nLang, int iCtrlBase)
+void AddCodes(std::vector<CTextField>& out, std::vector<CCodeItem>& codes, int nLang)
 {
-    (void)iCtrlBase;
     for (size_t i = 0; i < codes.size(); ++i) {
         CCodeItem::Lang* pLang = At(codes[i].m_arrLang, nLang);
         if (!pLang)
@@ -265,7 +264,7 @@ void CRespGenderItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
 
 void CRespPickOneItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
 {
-    AddCodes(out, m_arrCodes, LangIndex(m_arrLCIDs, dwLCID), 0);
+    AddCodes(out, m_arrCodes, LangIndex(m_arrLCIDs, dwLCID));
 }
 
 void CRespCheckItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
@@ -303,5 +302,5 @@ void CCardItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
     if (HoldsCheckItems())
         AddChecks(out, m_arrChecks, nLang, m_iKind == CARD_RANK ? VEK_FIELD_RANK_ITEM : VEK_FIELD_CHECK_ITEM);
     else
-        AddCodes(out, m_arrCodes, nLang, 0);
+        AddCodes(out, m_arrCodes, nLang);
 }
