@@ -190,11 +190,15 @@ bool CVekDoc::FindinCards(
 namespace {
 
 // After a replacement the search goes on past the inserted text, so a
-// replacement that holds the find string is not found again.
-void ContinueAfter(CTextLocation& loc, int nReplace, DWORD dwFlags)
+// replacement that holds the find string, or that forms it with the text
+// beside it, is not found again: downward after the inserted text, upward at
+// the latest where the next match would end before it. Upward the position
+// stays at 0 or above, since -1 would start the field afresh.
+void ContinueAfter(CTextLocation& loc, int nFind, int nReplace, DWORD dwFlags)
 {
-    // Upward the search goes on before the match, which is where it already goes.
-    if (!(dwFlags & FIND_UP))
+    if (dwFlags & FIND_UP)
+        loc.m_iChar = std::max(loc.m_iChar - nFind + 1, 0);
+    else
         loc.m_iChar = loc.m_iChar + nReplace - 1;
     loc.m_iContinue = loc.m_iChar;
 }
@@ -224,7 +228,7 @@ bool CVekDoc::ReplaceinElem(
     const int nDelta = static_cast<int>(strReplace.size()) - nFind;
     if (loc.m_iRow == m_iFindStartRow && loc.m_iField == m_iFindStartField && iPos < m_iFindStartChar)
         m_iFindStartChar += nDelta;
-    ContinueAfter(loc, static_cast<int>(strReplace.size()), m_dwReplaceFlags);
+    ContinueAfter(loc, nFind, static_cast<int>(strReplace.size()), m_dwReplaceFlags);
     return true;
 }
 
@@ -245,6 +249,6 @@ bool CVekDoc::ReplaceinCard(
         return false;
     }
     ++m_nReplaceCount;
-    ContinueAfter(loc, static_cast<int>(strReplace.size()), m_dwReplaceFlags);
+    ContinueAfter(loc, nFind, static_cast<int>(strReplace.size()), m_dwReplaceFlags);
     return true;
 }

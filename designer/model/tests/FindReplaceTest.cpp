@@ -274,6 +274,25 @@ TEST_F(FindReplaceTest, ReplaceAllStoresEachChangedElementOnce)
     EXPECT_TRUE(m_pDoc->CanUndo());
 }
 
+TEST_F(FindReplaceTest, ReplacingNeverMatchesAcrossTheInsertedText)
+{
+    const std::vector<std::tuple<const char*, const char*, const char*, DWORD, const char*, UINT>> rows = {
+        { "xxa", "xa", "ab", FIND_UP, "xab", 1 },
+        { "xa", "xa", "a", FIND_UP, "a", 1 },
+        { "aaa", "a", "aa", FIND_UP, "aaaaaa", 3 },
+        { "axx", "ax", "ba", 0, "bax", 1 },
+        { "cat cat", "cat", "cat", 0, "cat cat", 2 },
+    };
+    for (const auto& [text, find, replace, dwFlags, expected, nExpected] : rows) {
+        m_pDoc = NewDoc();
+        AddInfo(0, QString::fromUtf8(text));
+        const auto [nCount, strError]
+            = ReplaceAll(QString::fromUtf8(find), QString::fromUtf8(replace), dwFlags);
+        EXPECT_EQ(nCount, nExpected) << text;
+        EXPECT_EQ(Read<CInfoItems>(0)->m_arrTexts[0], QString::fromUtf8(expected)) << text;
+    }
+}
+
 TEST_F(FindReplaceTest, ARefusedReplacementStopsAndLeavesTheElementAsStored)
 {
     const QString strLabel = QString(37, u'x') + QStringLiteral("cat"); // 40 characters
