@@ -4,6 +4,7 @@
 #include "common/BlockItems.h"
 #include "designer/model/ArrLCIDs.h"
 #include "designer/model/RespItems.h"
+#include "designer/model/TextLocation.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -18,7 +19,7 @@
 // card; UINT item count n; languages; n items: CCheckItem for kinds 1 and 3,
 // CCodeItem for the others. A record of stored version 0 was never stored and
 // reads as InitData gives it.
-class CCardItems : public CBlockItems
+class CCardItems : public CBlockItems, public CTextFieldHost
 {
 public:
     static constexpr WORD CURRENT_VERSION = 2;
@@ -27,6 +28,8 @@ public:
     void Initialize() override { InitData(); }
     void InitData();
     bool MoveData(CBlock* pBlock) override;
+    // The description and every item's texts in the language.
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // Selects the language, adding it to every item when absent.
     void Process(DWORD dwLCID) override;
 

@@ -101,6 +101,7 @@ public:
     // After the fields, a card element looks its card up (see the class).
     bool ParseData(CBlock* pBlock, bool bReportError) override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     bool PackData(CBlock* pBlock) override;
     // Selects the language in the element and its response records; one not
     // in the list gets an empty question text of version 0, an empty probe

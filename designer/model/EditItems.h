@@ -35,6 +35,7 @@ public:
     CEditItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // Selects the language; one not in the list is added with empty texts and
     // text version 0.
     void Process(DWORD dwLCID) override;

@@ -6,6 +6,7 @@
 #include "common/Expr.h"
 #include "designer/model/ArrLCIDs.h"
 #include "designer/model/ItemKind.h"
+#include "designer/model/TextLocation.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -142,9 +143,15 @@ bool BranchDiffers(int iMode, UINT nCount, const QString& strMarker, int iModeBe
 
 // The base of the element records: each is made with the document options as
 // its default record, from which Initialize copies the defaults it names.
-class CElementItems : public CBlockItems
+class CElementItems : public CBlockItems, public CTextFieldHost
 {
 public:
+    // No text fields unless the kind has some.
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override
+    {
+        (void)dwLCID;
+        (void)out;
+    }
     // Reading also forgets that Process added a language.
     bool ParseData(CBlock* pBlock, bool bReportError) override;
     bool PackData(CBlock* pBlock) override;
@@ -169,6 +176,7 @@ public:
     const std::vector<DWORD>& AddedLanguages() const { return m_arrAddedLCIDs; }
 
 protected:
+    bool FieldsInTable() const override { return m_bInTable; }
     // The options record given as default record; null when there is none.
     const COptsItems* Options() const;
     // Selects the language in the list; when it was not there, notes that one
@@ -194,6 +202,7 @@ public:
     CSkipItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // "Condition", "Branching", "Fill with", "Notes", "Replace entered values", "Item ID".
     QString Changes(const CElementItems* pBefore) const override;
 
@@ -218,6 +227,7 @@ public:
     CMarkerItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // "Marker ID", "Description".
     QString Changes(const CElementItems* pBefore) const override;
 
@@ -234,6 +244,7 @@ public:
     CCommItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // "Description".
     QString Changes(const CElementItems* pBefore) const override;
 
@@ -251,6 +262,7 @@ public:
     CAutoItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // Selects the language; one not in the list is added with an empty string.
     void Process(DWORD dwLCID) override;
     // "Variable name", "Calculation type", "Variable label", "Coding", "Numeric

@@ -26,6 +26,7 @@ public:
     CFormatItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // "Question number resets", "Page break", "Disable Previous Question",
     // "Question/Button Size", "Color", "Notes".
     QString Changes(const CElementItems* pBefore) const override;

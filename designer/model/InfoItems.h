@@ -22,6 +22,7 @@ public:
     CInfoItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // Selects the language; one not in the list gets an empty text of version 0.
     void Process(DWORD dwLCID) override;
     // "To whom", "Audio", "Language(s)", "Information text", "Applicability",

@@ -41,6 +41,7 @@ public:
     CReportItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // Selects the language; one not in the list is added with empty texts and
     // every style in the language's paper font from the options.
     void Process(DWORD dwLCID) override;

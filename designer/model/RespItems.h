@@ -4,6 +4,7 @@
 
 #include "common/BlockItems.h"
 #include "designer/model/ArrLCIDs.h"
+#include "designer/model/TextLocation.h"
 #include "platform/Types.h"
 
 #include <QChar>
@@ -180,9 +181,15 @@ public:
 // Don't know, Refused and Not applicable, each valid only while that code is
 // allowed; the type "Specify" (where the record has one) takes the specified
 // value(s).
-class CRespItems : public CBlockItems
+class CRespItems : public CBlockItems, public CTextFieldHost
 {
 public:
+    // The texts of the response set and its labels; none for most types.
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override
+    {
+        (void)dwLCID;
+        (void)out;
+    }
     static constexpr UINT NO_TEST_TYPE = 0xFFFFFFFF;
 
     explicit CRespItems(CBlockItems* pDefaults);
@@ -295,6 +302,7 @@ public:
     int GetResponseType() const override { return RT_YESNO; }
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     void Process(DWORD dwLCID) override;
     void SetVarMgmt(
         CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
@@ -330,6 +338,7 @@ public:
     int GetResponseType() const override { return RT_GENDER; }
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     void Process(DWORD dwLCID) override;
     void SetVarMgmt(
         CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
@@ -376,6 +385,7 @@ public:
     int GetResponseType() const override { return RT_PICKONE; }
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     void Process(DWORD dwLCID) override;
     void ClearList() { m_arrCodes.clear(); }
     void SetVarMgmt(
@@ -411,6 +421,7 @@ public:
     int GetResponseType() const override { return RT_CHECK; }
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     void Process(DWORD dwLCID) override;
     void ClearList() { m_arrItems.clear(); }
     // Brings the special entries (value and standard text of each allowed
@@ -600,6 +611,7 @@ public:
     int GetResponseType() const override { return RT_NUMBER; }
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     void Process(DWORD dwLCID) override;
     void SetVarMgmt(
         CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
@@ -663,6 +675,7 @@ public:
     int GetResponseType() const override { return RT_SCALE; }
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     void Process(DWORD dwLCID) override;
     void ClearList() { m_arrPoints.clear(); }
     void SetVarMgmt(
@@ -775,6 +788,7 @@ public:
     int GetResponseType() const override { return RT_RANK; }
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     void Process(DWORD dwLCID) override;
     void ClearList() { m_arrItems.clear(); }
     // The digit count of the largest item code (at least 1).

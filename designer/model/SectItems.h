@@ -23,6 +23,7 @@ public:
     CSectItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // Selects the language; one not in the list is added with an empty heading
     // and prefix.
     void Process(DWORD dwLCID) override;

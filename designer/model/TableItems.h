@@ -51,6 +51,7 @@ public:
     CTableItems();
     void Initialize() override;
     bool MoveData(CBlock* pBlock) override;
+    void TextFields(DWORD dwLCID, std::vector<CTextField>& out) override;
     // Selects the language; one not in the list gives every category empty
     // texts for it.
     void Process(DWORD dwLCID) override;

@@ -8,6 +8,7 @@
 #include "designer/model/CardItems.h"
 #include "designer/model/OpaqueItems.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/TextLocation.h"
 #include "designer/model/TextureItems.h"
 #include "designer/model/TransItems.h"
 #include "designer/model/VarDict.h"
@@ -78,6 +79,9 @@ inline constexpr char VEK_MSG_BUILD_CORRUPT[]
 inline constexpr char VEK_MSG_OLD_FORMAT_SAVE[]
     = "Warning:  Saving this file will make it incompatible with older "
       "versions of Vek.  Do you want to proceed?";
+inline constexpr char VEK_MSG_FIND_UNREADABLE[]
+    = "The specifications for Element %u cannot be read.  Please restore element before continuing Find.";
+inline constexpr char VEK_MSG_WRITE_ERROR[] = "An error occurred trying to write to the disk.";
 inline constexpr char VEK_MSG_OK_TO_DISCARD[]
     = "Are you sure you want to always discard Undo information?  You "
       "will no longer be able to generate Change History documents.";
@@ -375,6 +379,52 @@ public:
     // not be packed or written; pbWritten says whether a version was stored.
     bool WriteElement(CElementItems* pItems, bool* pbWritten = nullptr);
 
+    // ---- find and replace ----
+    // Wrap states of a search: before wrapping, wrapped once, back at the
+    // start row, back at the start field.
+    enum FindWrap : int {
+        FIND_WRAP_NONE = 0,
+        FIND_WRAP_ONCE = 1,
+        FIND_WRAP_START_ROW = 2,
+        FIND_WRAP_START_FIELD = 3
+    };
+    // A new search from the location: wrap state 0, the start taken from it,
+    // the card names sorted afresh.
+    void FindStart(const CTextLocation& loc, DWORD dwFlags);
+    // The next match from the location, in the rows and then the cards; with
+    // pstrReplace every match is replaced where it is found. False when there
+    // is none, when a row did not read (3088 shown) or when a replacement was
+    // refused (FindReplaceResults says why).
+    bool FindNext(DWORD dwLCID, const QString& strFind, DWORD dwFlags, CTextLocation& loc,
+        const QString* pstrReplace = nullptr);
+    bool FindinList(
+        DWORD dwLCID, const QString& strFind, DWORD dwFlags, CTextLocation& loc, const QString* pstrReplace);
+    // The record's fields from the location's field in the search direction.
+    bool FindinElem(CTextFieldHost* pItems, int nFields, const QString& strFind, DWORD dwFlags,
+        CTextLocation& loc, DWORD dwLCID, bool bStartRow);
+    bool FindinCards(
+        DWORD dwLCID, const QString& strFind, DWORD dwFlags, CTextLocation& loc, const QString* pstrReplace);
+    // Replaces the match at the location in the record and stores the row or
+    // card; false when a check refused it (the record's stored version stays)
+    // or the write failed.
+    bool ReplaceinElem(
+        CElementItems* pItems, int nFind, const QString& strReplace, CTextLocation& loc, DWORD dwLCID);
+    bool ReplaceinCard(
+        CCardItems* pCard, int nFind, const QString& strReplace, CTextLocation& loc, DWORD dwLCID);
+    // The replacements made since FindStart and the check message that stopped them.
+    void FindReplaceResults(UINT& nCount, QString& strError) const
+    {
+        nCount = m_nReplaceCount;
+        strError = m_strReplaceError;
+    }
+    // Where a refused replacement lay: an element row, or -1 for a card.
+    int FindReplaceErrorRow() const { return m_iReplaceErrorRow; }
+    // The name of card nIndex in the sorted list; empty out of range.
+    QString FindReplaceCard(int nIndex) const;
+    int GetFindWrap() const { return m_iFindWrap; }
+    // True when the last search stopped at a row it could not read.
+    bool FindStopped() const { return m_bFindStopped; }
+
     // ---- progress ----
     void InitProgress(const QString& strTitle, const QString& strMessage, UINT nCount) override;
     bool StepProgress() override;
@@ -433,5 +483,17 @@ private:
     ProgressState m_progressState = ProgressState::Idle;
     std::int64_t m_nProgressStart = 0;
     std::array<std::unique_ptr<CBuildItems>, BUILD_CACHE_SLOTS> m_buildCache;
+    // The search: wrap state, where it began, the card names in UTF-16 order.
+    UINT CharSetFor(DWORD dwLCID);
+    int m_iFindWrap = FIND_WRAP_NONE;
+    int m_iFindStartRow = 0;
+    int m_iFindStartField = -1;
+    int m_iFindStartChar = -1;
+    std::vector<QString> m_arrFindCards;
+    UINT m_nReplaceCount = 0;
+    QString m_strReplaceError;
+    int m_iReplaceErrorRow = -1;
+    bool m_bFindStopped = false;
+    DWORD m_dwReplaceFlags = 0;
     bool m_bBuildCacheLoaded = false;
 };
