@@ -205,9 +205,19 @@ CDocFrame* CHUXApp::OpenDocument(const QString& path, HuxTemplate kind, bool bCr
         }
     }
     std::unique_ptr<CWhDoc> pDoc = MakeDocument(path, kind);
+    const bool bNew = bCreate && !QFileInfo::exists(path);
     const bool ok = bCreate ? pDoc->CreateDocument(path) : pDoc->OnOpenDocument(path);
     if (!ok)
         return nullptr;
+    // A new file holds only its header until its first save; saved now, it opens
+    // again even when it is closed before anything goes into it.
+    if (bNew) {
+        pDoc->SetModifiedFlag(true);
+        if (!pDoc->OnSaveDocument(path)) {
+            pDoc->ShowErrorMesg();
+            return nullptr;
+        }
+    }
     auto* pFrame = new CDocFrame(this, std::move(pDoc));
     m_pMainFrame->AddFrame(pFrame);
     return pFrame;

@@ -339,6 +339,18 @@ TEST_F(HuxApp, AWarehouseOnTheCommandLineOpensAsTheWarehouseAndBecomesTheDataFol
     EXPECT_TRUE(Enabled(ID_OPEN_WAREHOUSE));
 }
 
+TEST_F(HuxApp, ANewWarehouseClosedAtOnceOpensAgain)
+{
+    Start();
+    ASSERT_NE(NewWarehouse(), nullptr);
+    pApp->OnCommand(ID_CLOSE_WAREHOUSE);
+    ASSERT_EQ(pApp->GetWarehouse(), nullptr);
+    pApp->strOpenFile = dir.filePath(QStringLiteral("STUDY.HOB"));
+    pApp->OnCommand(ID_OPEN_WAREHOUSE);
+    ASSERT_NE(pApp->GetWarehouse(), nullptr) << prompt.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+}
+
 TEST_F(HuxApp, WindowPosIsRestoredOnlyWhenAllTenNumbersRead)
 {
     struct Row
