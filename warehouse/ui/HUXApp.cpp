@@ -204,6 +204,11 @@ CDocFrame* CHUXApp::OpenDocument(const QString& path, HuxTemplate kind, bool bCr
             }
         }
     }
+    // Opening creates a missing file: only New makes one.
+    if (!bCreate && !QFileInfo(path).isFile()) {
+        platform::prompt().Show(QString::fromLatin1(HUX_MSG_OPEN_FAILED), platform::Icon::Warning);
+        return nullptr;
+    }
     std::unique_ptr<CWhDoc> pDoc = MakeDocument(path, kind);
     const bool bNew = bCreate && !QFileInfo::exists(path);
     const bool ok = bCreate ? pDoc->CreateDocument(path) : pDoc->OnOpenDocument(path);

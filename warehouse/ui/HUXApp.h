@@ -51,7 +51,8 @@ inline constexpr UINT ID_FILE_SAVE_COPY = 57611;
 inline constexpr UINT ID_APP_ABOUT = 57664;
 inline constexpr UINT ID_APP_EXIT = 57665;
 inline constexpr UINT ID_HELP_CONTENTS = 57667;
-inline constexpr UINT ID_HELP_OVERVIEW = 32797;
+// Outside the ranges of the recent-file items.
+inline constexpr UINT ID_HELP_OVERVIEW = 32900;
 inline constexpr UINT ID_HELP_GETTING = 57668;
 inline constexpr UINT ID_VIEW_TOOLBAR = 59392;
 inline constexpr UINT ID_VIEW_STATUS_BAR = 59393;

@@ -33,6 +33,7 @@ inline constexpr char HUX_MSG_TRANSFER_ERROR[] = "A total of %1 interview(s) fro
                                                  "transferred before an error occurred when adding file %3."; // 315
 inline constexpr char HUX_MSG_TRANSFER_DONE[] = "A total of %1 interview(s) from %2 document(s) were transferred."; // 316
 inline constexpr char HUX_MSG_NO_FILES[] = "No Vek data files were found in folder %1."; // 360
+inline constexpr char HUX_MSG_OPEN_FAILED[] = "Failed to open document.";
 inline constexpr char HUX_MSG_BUSY[] = "The warehouse is receiving interviews.  Wait until the transfer ends.";
 inline constexpr char HUX_TITLE[] = " Vek Warehouse Manager 5.1"; // 337
 inline constexpr char HUX_COUNTS[] = "Total  %1   Active  %2   Complete  %3"; // 321

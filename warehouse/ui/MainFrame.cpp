@@ -97,7 +97,9 @@ CMainFrame::CMainFrame(CHUXApp* pApp)
         if (auto* pFrame = qobject_cast<CDocFrame*>(pWindow)) {
             pFrame->MarkActivated();
             CWhDoc* pDoc = pFrame->GetDocument();
-            SetInterviewCount(pDoc->GetIntCount(), pDoc->GetIntCount() - pDoc->GetDelCount(), pDoc->GetCompCount());
+            // The warehouse is not read while the transfer worker writes it.
+            if (!(m_pApp->IsTransferRunning() && pDoc == m_pApp->GetWarehouse()))
+                SetInterviewCount(pDoc->GetIntCount(), pDoc->GetIntCount() - pDoc->GetDelCount(), pDoc->GetCompCount());
         }
         ResetMenu();
     });

@@ -351,6 +351,28 @@ TEST_F(HuxApp, ANewWarehouseClosedAtOnceOpensAgain)
     EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
 }
 
+TEST_F(HuxApp, ARecentWarehouseThatDoesNotOpenLeavesTheList)
+{
+    Start();
+    // The profile is shared by the tests of this program.
+    while (!pApp->RecentWarehouses().Entries().isEmpty())
+        pApp->RecentWarehouses().Remove(0);
+    const QString good = dir.filePath(QStringLiteral("GOOD.HOB"));
+    ASSERT_NE(NewWarehouse(QStringLiteral("GOOD.HOB")), nullptr);
+    pApp->OnCommand(ID_CLOSE_WAREHOUSE);
+    pApp->RecentWarehouses().Add(dir.filePath(QStringLiteral("GONE.HOB")));
+    ASSERT_EQ(pApp->RecentWarehouses().Entries().size(), 2);
+    // Help is no recent item.
+    pApp->OnCommand(ID_HELP_OVERVIEW);
+    EXPECT_EQ(pApp->GetWarehouse(), nullptr);
+    pApp->OnCommand(ID_RECENT_WAREHOUSE_FIRST);
+    EXPECT_EQ(pApp->GetWarehouse(), nullptr);
+    EXPECT_EQ(pApp->RecentWarehouses().Entries(), QStringList({ QFileInfo(good).absoluteFilePath() }));
+    pApp->OnCommand(ID_RECENT_WAREHOUSE_FIRST);
+    ASSERT_NE(pApp->GetWarehouse(), nullptr);
+    EXPECT_EQ(pApp->GetWarehouse()->GetPathName(), QFileInfo(good).absoluteFilePath());
+}
+
 TEST_F(HuxApp, WindowPosIsRestoredOnlyWhenAllTenNumbersRead)
 {
     struct Row
