@@ -36,6 +36,7 @@ QString WarehouseFile()
         return path;
     CIntDoc doc;
     doc.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
+    doc.SetFormat(INTDOC_FORMAT_CURRENT);
     doc.SetIdentity(intdoctest::kIdentity);
     if (!intdoctest::OpenMem(doc, QByteArray()))
         return {};
@@ -73,6 +74,13 @@ void BM_OpenDocumentAlone(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * InterviewCount());
 }
 
+// The program without its questions: a file of an earlier format is opened as it is.
+class BenchApp : public CHUXApp
+{
+public:
+    Upgrade AskFormatUpgrade(const QString&, bool) override { return Upgrade::Continue; }
+};
+
 void BM_OpenAndShowList(benchmark::State& state)
 {
     const QString path = WarehouseFile();
@@ -80,7 +88,7 @@ void BM_OpenAndShowList(benchmark::State& state)
         state.SkipWithError("no warehouse file");
         return;
     }
-    CHUXApp app;
+    BenchApp app;
     app.InitInstance({}, false);
     app.GetMainFrame()->resize(1000, 700);
     app.GetMainFrame()->show();
