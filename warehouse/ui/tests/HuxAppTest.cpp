@@ -199,6 +199,7 @@ public:
     QString strFolder;
     bool bReplaceAll = false;
     int nFolderAsked = 0;
+    QStringList fileNames;
     std::vector<QThread*> replaceThreads;
 
     Replace AskReplace(const QString&, const QString&, const QString&) override
@@ -210,6 +211,13 @@ public:
 protected:
     QString ChooseNewFile(const QString&, const QString&, const QString&) override { return strNewFile; }
     QString ChooseOpenFile(const QString&, const QString&) override { return strOpenFile; }
+    bool ChooseAddFiles(QString& strOut, QStringList& names, bool& bReplace) override
+    {
+        strOut = strFolder;
+        names = fileNames;
+        bReplace = bReplaceAll;
+        return true;
+    }
     bool ChooseFolder(QString& strOut, bool& bReplace) override
     {
         ++nFolderAsked;
@@ -511,6 +519,30 @@ TEST_F(HuxApp, ASecondFileFailingReportsTheFirstFilesCountsAndRestoresTheDuplica
     EXPECT_EQ(text, CHuxRules::TransferText(2, 1, QDir(in).filePath(QStringLiteral("B.ARN"))));
     EXPECT_TRUE(text.startsWith(QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred before")));
     EXPECT_EQ(pWh->m_nDupOption, WH_DUPS_KEEP);
+    EXPECT_EQ(pWh->GetIntCount(), 2u);
+}
+
+// A chosen file of no transfer type is reported by the worker, on the GUI thread, and skipped.
+TEST_F(HuxApp, SelectedFilesSkipAFileOfAnotherType)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(vektest::WriteFile(QDir(in).filePath(QStringLiteral("D.TXT")), intdoctest::MakeFile(1, 2)));
+    ASSERT_TRUE(vektest::WriteFile(QDir(in).filePath(QStringLiteral("a.pel")), intdoctest::MakeFile(2, 2)));
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    pApp->strFolder = in;
+    pApp->fileNames = { QStringLiteral("D.TXT"), QStringLiteral("a.pel") };
+    QSignalSpy spy(pApp.get(), &CHUXApp::TransferFinished);
+    pApp->OnCommand(ID_ADD_FILES);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 20000));
+    EXPECT_EQ(prompt.Texts(),
+        QStringList({ QStringLiteral("%1 is not a valid file for this operation.").arg(QDir(in).filePath(QStringLiteral("D.TXT"))),
+            QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred.") }));
+    ASSERT_EQ(prompt.Log().size(), 2);
+    EXPECT_EQ(prompt.Log()[0].icon, platform::Icon::Warning);
+    EXPECT_EQ(prompt.Log()[1].icon, platform::Icon::Information);
     EXPECT_EQ(pWh->GetIntCount(), 2u);
 }
 
