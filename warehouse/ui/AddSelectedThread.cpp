@@ -25,7 +25,8 @@ void CAddSelectedThread::run()
         std::unique_ptr<CWhDoc> pDoc = CHuxRules::IsTransferFile(path) ? m_factory(path) : nullptr;
         if (!pDoc) {
             platform::prompt().Show(
-                QString::fromLatin1(HUX_MSG_NOT_VALID).arg(QDir::toNativeSeparators(path)), platform::Icon::Warning);
+                QString::fromLatin1(HUX_MSG_NOT_VALID).arg(QDir::toNativeSeparators(path)),
+                platform::Icon::Warning);
             continue;
         }
         UINT nCount = 0;

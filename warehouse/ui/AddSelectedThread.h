@@ -26,8 +26,8 @@ public:
     // Makes the source document for a path; null when no template takes it.
     using DocFactory = std::function<std::unique_ptr<CWhDoc>(const QString& path)>;
 
-    CAddSelectedThread(const QString& strFolder, const QStringList& names, CWhDoc* pWarehouse, DocFactory factory,
-        QObject* pParent = nullptr);
+    CAddSelectedThread(const QString& strFolder, const QStringList& names, CWhDoc* pWarehouse,
+        DocFactory factory, QObject* pParent = nullptr);
 
     UINT GetInterviews() const { return m_nInterviews; }
     UINT GetDocuments() const { return m_nDocuments; }

@@ -82,7 +82,8 @@ QString AccountName()
 } // namespace
 
 CHUXApp::CHUXApp()
-    : m_recentWarehouses(Key(HUX_RECENT_WAREHOUSES), Key(HUX_RECENT_WAREHOUSE_ENTRY), HUX_RECENT_WAREHOUSE_COUNT)
+    : m_recentWarehouses(
+        Key(HUX_RECENT_WAREHOUSES), Key(HUX_RECENT_WAREHOUSE_ENTRY), HUX_RECENT_WAREHOUSE_COUNT)
     , m_recentSources(Key(HUX_RECENT_SOURCES), Key(HUX_RECENT_SOURCE_ENTRY), HUX_RECENT_SOURCE_COUNT)
     , m_frameBridge(this, this)
 {
@@ -349,7 +350,8 @@ void CHUXApp::OnCommand(UINT nID)
             m_pMainFrame->close();
         break;
     case ID_APP_ABOUT: {
-        CZaiAbout about(100, m_pMainFrame.get(), QStringLiteral("HUX"), QStringLiteral("Vek Warehouse Manager"));
+        CZaiAbout about(
+            100, m_pMainFrame.get(), QStringLiteral("HUX"), QStringLiteral("Vek Warehouse Manager"));
         about.DoModal();
         break;
     }
@@ -419,7 +421,8 @@ void CHUXApp::OnUpdateCmdUI(CVekCmdUI& ui)
         ui.Enable(true);
         if (m_pMainFrame && (ui.m_nID == ID_VIEW_TOOLBAR || ui.m_nID == ID_VIEW_STATUS_BAR)) {
             const bool bVisible = ui.m_nID == ID_VIEW_TOOLBAR
-                ? m_pMainFrame->findChild<QToolBar*>(QStringLiteral("ToolBar"))->isVisibleTo(m_pMainFrame.get())
+                ? m_pMainFrame->findChild<QToolBar*>(QStringLiteral("ToolBar"))
+                      ->isVisibleTo(m_pMainFrame.get())
                 : m_pMainFrame->statusBar()->isVisibleTo(m_pMainFrame.get());
             ui.SetCheck(bVisible ? 1 : 0);
         }
@@ -445,8 +448,8 @@ QString CHUXApp::ChooseNewFile(const QString& strTitle, const QString& strExt, c
 
 QString CHUXApp::ChooseOpenFile(const QString& strTitle, const QString& strFilter)
 {
-    return QFileDialog::getOpenFileName(m_pMainFrame.get(), strTitle, m_strDataPath, strFilter, nullptr,
-        QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getOpenFileName(
+        m_pMainFrame.get(), strTitle, m_strDataPath, strFilter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 bool CHUXApp::ChooseAddFiles(QString& strFolder, QStringList& names, bool& bReplaceAll)
@@ -477,7 +480,8 @@ void CHUXApp::OnNewWarehouse()
 {
     if (m_pWarehouse)
         return;
-    const QString path = ChooseNewFile(QStringLiteral("Name of New Warehouse"), QStringLiteral(".HOB"), WarehouseFilter());
+    const QString path
+        = ChooseNewFile(QStringLiteral("Name of New Warehouse"), QStringLiteral(".HOB"), WarehouseFilter());
     if (!path.isEmpty())
         OpenWarehouseDoc(path, true);
 }
@@ -524,7 +528,8 @@ void CHUXApp::OnNewShipment()
 {
     if (!m_pWarehouse || m_pShipment)
         return;
-    const QString path = ChooseNewFile(QStringLiteral("Name of New Shipment"), QStringLiteral(".TRU"), ShipmentFilter());
+    const QString path
+        = ChooseNewFile(QStringLiteral("Name of New Shipment"), QStringLiteral(".TRU"), ShipmentFilter());
     if (path.isEmpty())
         return;
     if (CDocFrame* pFrame = OpenDocument(path, HuxTemplate::Shipment, true)) {
@@ -596,7 +601,8 @@ void CHUXApp::OnAddFilesFromFolder()
     const QStringList names = CHuxRules::ListTransferFiles(strFolder);
     if (names.isEmpty()) {
         platform::prompt().Show(
-            QString::fromLatin1(HUX_MSG_NO_FILES).arg(QDir::toNativeSeparators(strFolder)), platform::Icon::Stop);
+            QString::fromLatin1(HUX_MSG_NO_FILES).arg(QDir::toNativeSeparators(strFolder)),
+            platform::Icon::Stop);
         return;
     }
     StartTransfer(strFolder, names, bReplaceAll);
@@ -616,7 +622,8 @@ bool CHUXApp::StartTransfer(const QString& strFolder, const QStringList& names, 
     // The lists of the warehouse read nothing from it while the worker writes.
     for (CIntView* pView : views)
         pView->GetModel()->SetFrozen(true);
-    m_pThread = new CAddSelectedThread(m_strAddFolder, m_addNames, m_pWarehouse, &CHUXApp::MakeTransferSource, this);
+    m_pThread = new CAddSelectedThread(
+        m_strAddFolder, m_addNames, m_pWarehouse, &CHUXApp::MakeTransferSource, this);
     connect(m_pThread, &CAddSelectedThread::Finished, this, &CHUXApp::OnTransferEnded, Qt::QueuedConnection);
     m_pThread->start();
     if (m_pMainFrame)
@@ -693,7 +700,8 @@ IWhFrame::Upgrade CHUXApp::AskFormatUpgrade(const QString& strPath, bool bUpdate
     QMessageBox box(QMessageBox::Question, QStringLiteral("File Format"),
         QStringLiteral("%1 was made by a prior version of Vek.").arg(QDir::toNativeSeparators(strPath)),
         QMessageBox::NoButton, m_pMainFrame.get());
-    QPushButton* pUpdate = bUpdateOffered ? box.addButton(QStringLiteral("Update"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* pUpdate
+        = bUpdateOffered ? box.addButton(QStringLiteral("Update"), QMessageBox::AcceptRole) : nullptr;
     QPushButton* pContinue = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(pContinue);
@@ -703,7 +711,8 @@ IWhFrame::Upgrade CHUXApp::AskFormatUpgrade(const QString& strPath, bool bUpdate
     return box.clickedButton() == pContinue ? Upgrade::Continue : Upgrade::Cancel;
 }
 
-IWhFrame::Replace CHUXApp::AskReplace(const QString& strIds, const QString& strOldStart, const QString& strNewStart)
+IWhFrame::Replace CHUXApp::AskReplace(
+    const QString& strIds, const QString& strOldStart, const QString& strNewStart)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Duplicate Interview"),
         QStringLiteral("The warehouse already holds an interview for %1 started %2.\n"
@@ -724,17 +733,18 @@ bool CHUXApp::AskReadPassword(const QString& strFileName, const QString& strVers
 {
     bool ok = false;
     strPassword = QInputDialog::getText(m_pMainFrame.get(), QStringLiteral("Read Password"),
-        QStringLiteral("Read password of version %1 in %2:").arg(strVersionName, strFileName), QLineEdit::Password,
-        {}, &ok);
+        QStringLiteral("Read password of version %1 in %2:").arg(strVersionName, strFileName),
+        QLineEdit::Password, {}, &ok);
     return ok;
 }
 
-bool CHUXApp::AskSaveCopyAs(const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard)
+bool CHUXApp::AskSaveCopyAs(
+    const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard)
 {
     (void)bAllowDiscard;
     bDiscard = false;
-    strPath = QFileDialog::getSaveFileName(m_pMainFrame.get(), QStringLiteral("Save Copy As"), strDefaultPath, {},
-        nullptr, QFileDialog::DontUseNativeDialog);
+    strPath = QFileDialog::getSaveFileName(m_pMainFrame.get(), QStringLiteral("Save Copy As"), strDefaultPath,
+        {}, nullptr, QFileDialog::DontUseNativeDialog);
     return !strPath.isEmpty();
 }
 
@@ -765,8 +775,8 @@ void CHUXApp::ProgressShow(const QString& strTitle, const QString& strMessage, U
 {
     delete m_pProgress;
     m_bProgressCancelled = false;
-    m_pProgress = new QProgressDialog(strMessage, QStringLiteral("Cancel"), 0, static_cast<int>(nCount),
-        m_pMainFrame.get());
+    m_pProgress = new QProgressDialog(
+        strMessage, QStringLiteral("Cancel"), 0, static_cast<int>(nCount), m_pMainFrame.get());
     m_pProgress->setWindowTitle(strTitle);
     m_pProgress->setValue(1);
     connect(m_pProgress, &QProgressDialog::canceled, this, [this] { m_bProgressCancelled = true; });

@@ -142,9 +142,12 @@ public:
 
     // ---- the window services (IWhFrame), always on the GUI thread ----
     Upgrade AskFormatUpgrade(const QString& strPath, bool bUpdateOffered) override;
-    Replace AskReplace(const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
-    bool AskReadPassword(const QString& strFileName, const QString& strVersionName, QString& strPassword) override;
-    bool AskSaveCopyAs(const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard) override;
+    Replace AskReplace(
+        const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
+    bool AskReadPassword(
+        const QString& strFileName, const QString& strVersionName, QString& strPassword) override;
+    bool AskSaveCopyAs(
+        const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard) override;
     void PostCommand(int nCommand) override;
     void ShowCounts(UINT nTotal, UINT nLive, UINT nComplete) override;
     void InterviewAdded(CWhDoc* pDoc, UINT nEntry) override;

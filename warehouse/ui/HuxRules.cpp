@@ -63,7 +63,10 @@ QString CHuxRules::RecentCaption(int nIndex, const QString& strPath)
 QString CHuxRules::TransferText(UINT nInterviews, UINT nDocuments, const QString& strFailedFile)
 {
     if (!strFailedFile.isEmpty())
-        return QString::fromLatin1(HUX_MSG_TRANSFER_ERROR).arg(nInterviews).arg(nDocuments).arg(strFailedFile);
+        return QString::fromLatin1(HUX_MSG_TRANSFER_ERROR)
+            .arg(nInterviews)
+            .arg(nDocuments)
+            .arg(strFailedFile);
     return QString::fromLatin1(HUX_MSG_TRANSFER_DONE).arg(nInterviews).arg(nDocuments);
 }
 

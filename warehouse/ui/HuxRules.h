@@ -26,15 +26,20 @@ inline constexpr int HUX_RECENT_SOURCE_COUNT = 6;
 inline constexpr int HUX_RECENT_CAPTION_CHARS = 30;
 
 // Message texts by their numbers.
-inline constexpr char HUX_MSG_NOT_FROM_SHIPMENT[] = "Interviews cannot be dragged back from a shipment."; // 156
-inline constexpr char HUX_MSG_ONLY_TO_SHIPMENT[] = "Warehouse interviews can only be dragged to a shipment."; // 157
+inline constexpr char HUX_MSG_NOT_FROM_SHIPMENT[]
+    = "Interviews cannot be dragged back from a shipment."; // 156
+inline constexpr char HUX_MSG_ONLY_TO_SHIPMENT[]
+    = "Warehouse interviews can only be dragged to a shipment."; // 157
 inline constexpr char HUX_MSG_NOT_VALID[] = "%1 is not a valid file for this operation."; // 314
-inline constexpr char HUX_MSG_TRANSFER_ERROR[] = "A total of %1 interview(s) from %2 document(s) were "
-                                                 "transferred before an error occurred when adding file %3."; // 315
-inline constexpr char HUX_MSG_TRANSFER_DONE[] = "A total of %1 interview(s) from %2 document(s) were transferred."; // 316
+inline constexpr char HUX_MSG_TRANSFER_ERROR[]
+    = "A total of %1 interview(s) from %2 document(s) were "
+      "transferred before an error occurred when adding file %3."; // 315
+inline constexpr char HUX_MSG_TRANSFER_DONE[]
+    = "A total of %1 interview(s) from %2 document(s) were transferred."; // 316
 inline constexpr char HUX_MSG_NO_FILES[] = "No Vek data files were found in folder %1."; // 360
 inline constexpr char HUX_MSG_OPEN_FAILED[] = "Failed to open document.";
-inline constexpr char HUX_MSG_BUSY[] = "The warehouse is receiving interviews.  Wait until the transfer ends.";
+inline constexpr char HUX_MSG_BUSY[]
+    = "The warehouse is receiving interviews.  Wait until the transfer ends.";
 inline constexpr char HUX_TITLE[] = " Vek Warehouse Manager 5.1"; // 337
 inline constexpr char HUX_COUNTS[] = "Total  %1   Active  %2   Complete  %3"; // 321
 

@@ -21,8 +21,8 @@ QString DateText(DWORD dwTime)
 {
     if (dwTime == 0)
         return {};
-    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(dwTime).toLocalTime().date(),
-        QLocale::ShortFormat);
+    return QLocale::system().toString(
+        QDateTime::fromSecsSinceEpoch(dwTime).toLocalTime().date(), QLocale::ShortFormat);
 }
 
 QString DateTimeText(DWORD dwTime)

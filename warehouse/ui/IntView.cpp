@@ -167,7 +167,8 @@ void CIntView::OnCommand(UINT nID)
         selectAll();
         break;
     case ID_EDIT_INVERT: {
-        QItemSelection all(m_pModel->index(0, 0), m_pModel->index(m_pModel->rowCount() - 1, m_pModel->columnCount() - 1));
+        QItemSelection all(
+            m_pModel->index(0, 0), m_pModel->index(m_pModel->rowCount() - 1, m_pModel->columnCount() - 1));
         selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
         break;
     }

@@ -99,7 +99,8 @@ CMainFrame::CMainFrame(CHUXApp* pApp)
             CWhDoc* pDoc = pFrame->GetDocument();
             // The warehouse is not read while the transfer worker writes it.
             if (!(m_pApp->IsTransferRunning() && pDoc == m_pApp->GetWarehouse()))
-                SetInterviewCount(pDoc->GetIntCount(), pDoc->GetIntCount() - pDoc->GetDelCount(), pDoc->GetCompCount());
+                SetInterviewCount(
+                    pDoc->GetIntCount(), pDoc->GetIntCount() - pDoc->GetDelCount(), pDoc->GetCompCount());
         }
         ResetMenu();
     });
@@ -123,8 +124,8 @@ QMenu* CMainFrame::AddMenu(Strip& strip, const QString& strCaption, QMenu* pPare
     return pMenu;
 }
 
-void CMainFrame::AddItem(
-    Strip& strip, QMenu* pMenu, const QString& strCaption, UINT nID, const QString& strShortcut, bool bCheckable)
+void CMainFrame::AddItem(Strip& strip, QMenu* pMenu, const QString& strCaption, UINT nID,
+    const QString& strShortcut, bool bCheckable)
 {
     QAction* pAction = pMenu->addAction(strCaption);
     pAction->setData(nID);
@@ -167,7 +168,8 @@ void CMainFrame::BuildDefaultStrip()
     pFile->addSeparator();
     m_pRecentWarehouseMark = pFile->addSeparator();
     AddItem(s, pFile, QStringLiteral("E&xit"), ID_APP_EXIT, QStringLiteral("Alt+F4"));
-    connect(pFile, &QMenu::aboutToShow, this, [this, pFile] { FillRecent(pFile, m_pRecentWarehouseMark, true); });
+    connect(
+        pFile, &QMenu::aboutToShow, this, [this, pFile] { FillRecent(pFile, m_pRecentWarehouseMark, true); });
     QMenu* pView = AddMenu(s, QStringLiteral("&View"));
     AddItem(s, pView, QStringLiteral("&Toolbar"), ID_VIEW_TOOLBAR, {}, true);
     AddItem(s, pView, QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR, {}, true);
@@ -207,7 +209,8 @@ void CMainFrame::BuildHouseStrip()
     m_pRecentSourceMark = pFile->addSeparator();
     pFile->addSeparator();
     AddItem(s, pFile, QStringLiteral("E&xit"), ID_APP_EXIT);
-    connect(pFile, &QMenu::aboutToShow, this, [this, pFile] { FillRecent(pFile, m_pRecentSourceMark, false); });
+    connect(
+        pFile, &QMenu::aboutToShow, this, [this, pFile] { FillRecent(pFile, m_pRecentSourceMark, false); });
 
     QMenu* pEdit = AddMenu(s, QStringLiteral("&Edit"));
     AddItem(s, pEdit, QStringLiteral("&Copy to Warehouse"), ID_COPY_TO_WAREHOUSE);
@@ -267,11 +270,12 @@ void CMainFrame::BuildToolStrip()
         UINT nID;
         const char* pszText;
     };
-    static const Button kButtons[] = { { ID_NEW_SHIPMENT, "New Shipment" }, { ID_FILE_OPEN, "Open Source Data" },
-        { ID_ADD_FILES, "Select Files" }, { ID_ADD_FOLDER, "Select Folder" }, { ID_FILE_SAVE, "Save" },
-        { ID_COPY_TO_WAREHOUSE, "Copy to Warehouse" }, { ID_SHIP_FROM_WAREHOUSE, "Ship from Warehouse" },
-        { 32833, "Details" }, { 32791, "Delete" }, { 32831, "View Details" }, { ID_FILE_PRINT, "Print" },
-        { ID_HELP_CONTENTS, "Help" } };
+    static const Button kButtons[]
+        = { { ID_NEW_SHIPMENT, "New Shipment" }, { ID_FILE_OPEN, "Open Source Data" },
+              { ID_ADD_FILES, "Select Files" }, { ID_ADD_FOLDER, "Select Folder" }, { ID_FILE_SAVE, "Save" },
+              { ID_COPY_TO_WAREHOUSE, "Copy to Warehouse" },
+              { ID_SHIP_FROM_WAREHOUSE, "Ship from Warehouse" }, { 32833, "Details" }, { 32791, "Delete" },
+              { 32831, "View Details" }, { ID_FILE_PRINT, "Print" }, { ID_HELP_CONTENTS, "Help" } };
     for (const Button& b : kButtons) {
         QAction* pAction = m_pToolBar->addAction(QString::fromLatin1(b.pszText));
         pAction->setData(b.nID);
@@ -464,8 +468,8 @@ QString CMainFrame::GetCommandTip(const QString& strText)
 
 bool CMainFrame::RestorePlacement()
 {
-    const auto placement
-        = platform::ParseWindowPlacement(platform::Profile::GetString(Key(HUX_SETTINGS), Key(HUX_WINDOW_POS)));
+    const auto placement = platform::ParseWindowPlacement(
+        platform::Profile::GetString(Key(HUX_SETTINGS), Key(HUX_WINDOW_POS)));
     if (!placement)
         return false;
     setGeometry(QRect(placement->left, placement->top, placement->right - placement->left,

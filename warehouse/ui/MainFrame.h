@@ -69,8 +69,8 @@ private:
     void BuildHouseStrip();
     void BuildToolStrip();
     QMenu* AddMenu(Strip& strip, const QString& strCaption, QMenu* pParent = nullptr);
-    void AddItem(Strip& strip, QMenu* pMenu, const QString& strCaption, UINT nID, const QString& strShortcut = {},
-        bool bCheckable = false);
+    void AddItem(Strip& strip, QMenu* pMenu, const QString& strCaption, UINT nID,
+        const QString& strShortcut = {}, bool bCheckable = false);
     void AddHelpMenu(Strip& strip);
     void AddKeyExchange(Strip& strip, QMenu* pParent);
     void FillRecent(QMenu* pMenu, QAction* pBefore, bool bWarehouses);

@@ -16,14 +16,17 @@ IWhFrame::Replace CWhFrameBridge::AskReplace(
     return r;
 }
 
-bool CWhFrameBridge::AskReadPassword(const QString& strFileName, const QString& strVersionName, QString& strPassword)
+bool CWhFrameBridge::AskReadPassword(
+    const QString& strFileName, const QString& strVersionName, QString& strPassword)
 {
     bool r = false;
-    RunOnThreadOf(m_pContext, [&] { r = m_pInner->AskReadPassword(strFileName, strVersionName, strPassword); });
+    RunOnThreadOf(
+        m_pContext, [&] { r = m_pInner->AskReadPassword(strFileName, strVersionName, strPassword); });
     return r;
 }
 
-bool CWhFrameBridge::AskSaveCopyAs(const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard)
+bool CWhFrameBridge::AskSaveCopyAs(
+    const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard)
 {
     bool r = false;
     RunOnThreadOf(

@@ -13,8 +13,7 @@
 
 // Runs f on the thread of pContext: at once when already there, else as a blocking
 // queued call (the calling thread waits until the GUI thread has run it).
-template <class F>
-void RunOnThreadOf(QObject* pContext, F&& f)
+template <class F> void RunOnThreadOf(QObject* pContext, F&& f)
 {
     if (QThread::currentThread() == pContext->thread()) {
         f();
@@ -36,9 +35,12 @@ public:
     }
 
     Upgrade AskFormatUpgrade(const QString& strPath, bool bUpdateOffered) override;
-    Replace AskReplace(const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
-    bool AskReadPassword(const QString& strFileName, const QString& strVersionName, QString& strPassword) override;
-    bool AskSaveCopyAs(const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard) override;
+    Replace AskReplace(
+        const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
+    bool AskReadPassword(
+        const QString& strFileName, const QString& strVersionName, QString& strPassword) override;
+    bool AskSaveCopyAs(
+        const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard) override;
     void PostCommand(int nCommand) override;
     void ShowCounts(UINT nTotal, UINT nLive, UINT nComplete) override;
     void InterviewAdded(CWhDoc* pDoc, UINT nEntry) override;

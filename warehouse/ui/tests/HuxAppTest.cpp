@@ -86,7 +86,8 @@ TEST(IntStatus, ClassifiesEveryFamilyInItsOrder)
         { 0x4022, false, 94, 9, "Resumed Later" },
     };
     for (const StatusRow& row : rows) {
-        SCOPED_TRACE(testing::Message() << std::hex << "status 0x" << row.nStatus << (row.bWeb ? " web" : ""));
+        SCOPED_TRACE(
+            testing::Message() << std::hex << "status 0x" << row.nStatus << (row.bWeb ? " web" : ""));
         const CIntStatus st = CIntStatus::Classify(row.nStatus, row.bWeb);
         EXPECT_EQ(st.nKey, row.nKey);
         EXPECT_EQ(st.nPicture, row.nPicture);
@@ -108,7 +109,8 @@ TEST(HuxRules, FolderTransferTakesTheThreeExtensionsInAnyCase)
         ASSERT_TRUE(vektest::WriteFile(dir.filePath(QString::fromLatin1(psz)), QByteArray("x")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("H.ARN"))); // a folder, not a file
     EXPECT_EQ(CHuxRules::ListTransferFiles(dir.path()),
-        QStringList({ QStringLiteral("A.ARN"), QStringLiteral("C.ENK"), QStringLiteral("b.pel"), QStringLiteral("e.Arn") }));
+        QStringList({ QStringLiteral("A.ARN"), QStringLiteral("C.ENK"), QStringLiteral("b.pel"),
+            QStringLiteral("e.Arn") }));
     QTemporaryDir empty;
     EXPECT_TRUE(CHuxRules::ListTransferFiles(empty.path()).isEmpty());
 }
@@ -126,7 +128,8 @@ TEST(HuxRules, TitlesCountsAndRecentCaptions)
     EXPECT_EQ(CHuxRules::CountsText(5, 4, 3), QStringLiteral("Total  5   Active  4   Complete  3"));
     EXPECT_EQ(CHuxRules::RecentCaption(0, QStringLiteral("/d/A&B.HOB")), QStringLiteral("&1 /d/A&&B.HOB"));
     EXPECT_EQ(CHuxRules::RecentCaption(9, QStringLiteral("/x.HOB")), QStringLiteral("1&0 /x.HOB"));
-    const QString strLong = CHuxRules::RecentCaption(1, QStringLiteral("/a/very/long/folder/name/for/the/file/STUDY.HOB"));
+    const QString strLong
+        = CHuxRules::RecentCaption(1, QStringLiteral("/a/very/long/folder/name/for/the/file/STUDY.HOB"));
     EXPECT_EQ(strLong.size(), 3 + HUX_RECENT_CAPTION_CHARS);
     EXPECT_TRUE(strLong.endsWith(QStringLiteral("STUDY.HOB")));
 }
@@ -255,8 +258,8 @@ ArnSet MakeArnFiles(const QString& strFolder, const QStringList& names)
         EXPECT_NE(pDoc, nullptr);
         if (!pDoc)
             return set;
-        run.Zai().GetDict().EndInterview(1700000500 + static_cast<DWORD>(k), 1,
-            static_cast<int>(run.Zai().GetItemCount()));
+        run.Zai().GetDict().EndInterview(
+            1700000500 + static_cast<DWORD>(k), 1, static_cast<int>(run.Zai().GetItemCount()));
         EXPECT_TRUE(pDoc->WriteInterview());
         EXPECT_TRUE(pDoc->OnSaveDocument(pDoc->GetPathName()));
         const QString path = run.DataBase() + QStringLiteral(".ARN");
@@ -443,7 +446,8 @@ TEST_F(HuxApp, FolderTransferEndToEnd)
 {
     const QString in = dir.filePath(QStringLiteral("in"));
     ASSERT_TRUE(QDir().mkpath(in));
-    const ArnSet set = MakeArnFiles(in, { QStringLiteral("A.ARN"), QStringLiteral("b.arn"), QStringLiteral("C.Arn") });
+    const ArnSet set
+        = MakeArnFiles(in, { QStringLiteral("A.ARN"), QStringLiteral("b.arn"), QStringLiteral("C.Arn") });
     ASSERT_TRUE(vektest::WriteFile(QDir(in).filePath(QStringLiteral("D.TXT")), QByteArray("not data")));
     ASSERT_EQ(set.vars.size(), 2u);
 
@@ -460,8 +464,10 @@ TEST_F(HuxApp, FolderTransferEndToEnd)
     EXPECT_FALSE(Enabled(ID_ADD_FOLDER));
     EXPECT_FALSE(Enabled(ID_CLOSE_WAREHOUSE));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 20000));
-    EXPECT_EQ(spy.first().first().toString(), QStringLiteral("A total of 3 interview(s) from 3 document(s) were transferred."));
-    EXPECT_TRUE(prompt.Texts().contains(spy.first().first().toString())) << prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(spy.first().first().toString(),
+        QStringLiteral("A total of 3 interview(s) from 3 document(s) were transferred."));
+    EXPECT_TRUE(prompt.Texts().contains(spy.first().first().toString()))
+        << prompt.Texts().join(u'|').toStdString();
     EXPECT_FALSE(pApp->IsTransferRunning());
     EXPECT_EQ(pWh->m_nDupOption, nOption);
     // The same identifiers were asked about, on the GUI thread.
@@ -517,7 +523,8 @@ TEST_F(HuxApp, ASecondFileFailingReportsTheFirstFilesCountsAndRestoresTheDuplica
     pApp->bReplaceAll = true;
     const QString text = TransferFolder(in);
     EXPECT_EQ(text, CHuxRules::TransferText(2, 1, QDir(in).filePath(QStringLiteral("B.ARN"))));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred before")));
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred before")));
     EXPECT_EQ(pWh->m_nDupOption, WH_DUPS_KEEP);
     EXPECT_EQ(pWh->GetIntCount(), 2u);
 }
@@ -538,7 +545,8 @@ TEST_F(HuxApp, SelectedFilesSkipAFileOfAnotherType)
     pApp->OnCommand(ID_ADD_FILES);
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 20000));
     EXPECT_EQ(prompt.Texts(),
-        QStringList({ QStringLiteral("%1 is not a valid file for this operation.").arg(QDir(in).filePath(QStringLiteral("D.TXT"))),
+        QStringList({ QStringLiteral("%1 is not a valid file for this operation.")
+                          .arg(QDir(in).filePath(QStringLiteral("D.TXT"))),
             QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred.") }));
     ASSERT_EQ(prompt.Log().size(), 2);
     EXPECT_EQ(prompt.Log()[0].icon, platform::Icon::Warning);
@@ -570,7 +578,8 @@ TEST_F(HuxApp, DragAndDropBetweenLists)
     EXPECT_EQ(pWh->GetIntCount(), 3u);
     EXPECT_EQ(pWhView->GetModel()->rowCount(), 3);
     for (UINT i = 0; i < 3; ++i)
-        EXPECT_EQ(pSource->GetDocument()->GetIntEntry(i)->m_dwAttributeB & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED),
+        EXPECT_EQ(pSource->GetDocument()->GetIntEntry(i)->m_dwAttributeB
+                & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED),
             WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
     EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
 
@@ -578,14 +587,16 @@ TEST_F(HuxApp, DragAndDropBetweenLists)
     pWhView->selectAll();
     ASSERT_TRUE(pApp->OnDrag(pWhView));
     pApp->OnDrop(pSource->GetView());
-    EXPECT_EQ(prompt.Texts(), QStringList({ QStringLiteral("Warehouse interviews can only be dragged to a shipment.") }));
+    EXPECT_EQ(prompt.Texts(),
+        QStringList({ QStringLiteral("Warehouse interviews can only be dragged to a shipment.") }));
     EXPECT_EQ(pSource->GetDocument()->GetIntCount(), 3u);
 
     // Out of a receipt: 156, no drag.
     prompt.Reset();
     pReceipt->GetView()->selectAll();
     EXPECT_FALSE(pApp->OnDrag(pReceipt->GetView()));
-    EXPECT_EQ(prompt.Texts(), QStringList({ QStringLiteral("Interviews cannot be dragged back from a shipment.") }));
+    EXPECT_EQ(prompt.Texts(),
+        QStringList({ QStringLiteral("Interviews cannot be dragged back from a shipment.") }));
     EXPECT_EQ(pApp->GetDragView(), nullptr);
 
     // Warehouse to the shipment copies the selected interviews.
@@ -624,10 +635,12 @@ TEST_F(HuxApp, TheListReadsOnlyTheRowsItShows)
     EXPECT_LT(pModel->RowsRead(), 200);
     // The last row is read when it is scrolled to, and not before.
     pFrame->GetView()->scrollToBottom();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QString str = pModel->data(pModel->index(2999, INTCOL_SUBJECT), Qt::DisplayRole).toString();
-        return str.startsWith(intdoctest::SiteOf(2999));
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString str = pModel->data(pModel->index(2999, INTCOL_SUBJECT), Qt::DisplayRole).toString();
+            return str.startsWith(intdoctest::SiteOf(2999));
+        },
+        5000));
     EXPECT_LT(pModel->RowsRead(), 400);
     // Sorting by status reads every row once.
     pModel->sort(INTCOL_STATUS);
