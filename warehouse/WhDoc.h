@@ -135,6 +135,8 @@ public:
     virtual bool DeleteInterview(UINT nEntry, bool bDelete);
     // Adds source entry nSourceEntry of pSource; the new entry, or -1.
     int AddInt(CWhDoc* pSource, UINT nSourceEntry);
+    // Ends a run of AddInt calls: a "Yes to All" given during the run does not outlast it.
+    void EndAddRun() { m_nDupOverride = -1; }
     // Opens path as this source document, moves its interviews into pWarehouse, saves
     // the warehouse and only then marks the moved interviews and saves this file.
     virtual bool AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "designer/model/VekDoc.h"
-#include "designer/shell/VekCommandManager.h"
+#include "common/ui/VekCommandManager.h"
 #include "designer/shell/VekMenus.h"
 #include "designer/shell/VekShellRules.h"
 #include "interview/ui/RichEdit.h"

@@ -4,7 +4,7 @@
 
 #include "designer/model/ErrorList.h"
 #include "designer/model/VekDoc.h"
-#include "designer/shell/VekCommandManager.h"
+#include "common/ui/VekCommandManager.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

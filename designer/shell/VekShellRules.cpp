@@ -117,48 +117,4 @@ bool CVekDisplayFlags::Write() const
     return ok;
 }
 
-void CVekRecentFiles::Load()
-{
-    m_entries.clear();
-    for (int i = 1; i <= kSize; ++i) {
-        const QString str
-            = platform::Profile::GetString(Key(VEK_RECENT_SECTION), QStringLiteral("File%1").arg(i));
-        if (!str.isEmpty() && !m_entries.contains(str))
-            m_entries.append(str);
-    }
-}
 
-bool CVekRecentFiles::Save() const
-{
-    bool ok = true;
-    for (int i = 1; i <= kSize; ++i) {
-        const QString strKey = QStringLiteral("File%1").arg(i);
-        if (i <= m_entries.size())
-            ok = platform::Profile::WriteString(Key(VEK_RECENT_SECTION), strKey, m_entries[i - 1]) && ok;
-        else if (platform::Profile::Contains(Key(VEK_RECENT_SECTION), strKey))
-            ok = platform::Profile::RemoveKey(Key(VEK_RECENT_SECTION), strKey) && ok;
-    }
-    return ok;
-}
-
-void CVekRecentFiles::Add(const QString& strPath)
-{
-    const QString strAbs = QFileInfo(strPath).absoluteFilePath();
-    m_entries.removeAll(strAbs);
-    m_entries.prepend(strAbs);
-    while (m_entries.size() > kSize)
-        m_entries.removeLast();
-}
-
-void CVekRecentFiles::Remove(int nIndex)
-{
-    if (nIndex >= 0 && nIndex < m_entries.size())
-        m_entries.removeAt(nIndex);
-}
-
-bool CVekRecentFiles::DropMissing()
-{
-    const qsizetype nBefore = m_entries.size();
-    m_entries.removeIf([](const QString& s) { return !QFileInfo(s).isFile(); });
-    return m_entries.size() != nBefore;
-}

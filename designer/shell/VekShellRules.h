@@ -1,6 +1,7 @@
 // CVekShellRules, CVekDisplayFlags and CVekRecentFiles: the designer window's decisions that need no window.
 #pragma once
 
+#include "common/ui/VekRecentFiles.h"
 #include "platform/Types.h"
 
 #include <QRect>
@@ -64,22 +65,4 @@ struct CVekDisplayFlags
     bool Write() const;
 };
 
-// The framework's recent-file list of four entries, newest first, kept in the
-// profile as "File1".."File4".
-class CVekRecentFiles
-{
-public:
-    static constexpr int kSize = 4;
 
-    void Load();
-    bool Save() const;
-    // Puts the path first, dropping an older entry of the same file.
-    void Add(const QString& strPath);
-    void Remove(int nIndex);
-    // Drops entries whose file has gone; true when the list changed.
-    bool DropMissing();
-    const QStringList& Entries() const { return m_entries; }
-
-private:
-    QStringList m_entries;
-};

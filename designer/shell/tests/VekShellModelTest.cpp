@@ -1,6 +1,6 @@
 // The designer window's rules without windows: command states over a fake strip, the registration table, pane
 // texts, recent files, profile flags, placement, Alt keys, help through a fake shell and the progress rule.
-#include "designer/shell/VekCommandManager.h"
+#include "common/ui/VekCommandManager.h"
 #include "designer/shell/VekMenus.h"
 #include "designer/shell/VekShellRules.h"
 #include "interview/ui/VekHelp.h"

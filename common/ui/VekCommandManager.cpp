@@ -1,5 +1,5 @@
 // The command-state managers' registration and idle pass.
-#include "designer/shell/VekCommandManager.h"
+#include "common/ui/VekCommandManager.h"
 
 void CVekCommandManager::AddCommand(UINT nID, int nMenuIndex, int nSubMenuIndex, int nButtonIndex)
 {

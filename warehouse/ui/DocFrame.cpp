@@ -1,0 +1,59 @@
+// The document child window: title, list and the close rules.
+#include "warehouse/ui/DocFrame.h"
+
+#include "warehouse/WhDoc.h"
+#include "warehouse/ui/HUXApp.h"
+#include "warehouse/ui/HuxRules.h"
+#include "warehouse/ui/IntView.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QTimer>
+
+CDocFrame::CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pParent)
+    : QMdiSubWindow(pParent)
+    , m_pApp(pApp)
+    , m_pDoc(std::move(pDoc))
+    , m_pView(new CIntView(pApp, m_pDoc.get(), this))
+{
+    setWidget(m_pView);
+    setAttribute(Qt::WA_DeleteOnClose);
+    UpdateTitle();
+}
+
+CDocFrame::~CDocFrame()
+{
+    m_pApp->FrameClosing(this);
+    // The list goes before the document it reads.
+    delete widget();
+    m_pView = nullptr;
+}
+
+void CDocFrame::UpdateTitle()
+{
+    const QString strTitle = QFileInfo(m_pDoc->GetPathName()).fileName();
+    setWindowTitle(CHuxRules::TitlePrefix(m_pDoc.get(), m_pApp->GetShipment()) + strTitle);
+}
+
+void CDocFrame::closeEvent(QCloseEvent* e)
+{
+    if (m_bForceClose) {
+        e->accept();
+        return;
+    }
+    if (m_pApp->IsTransferRunning() && (m_pDoc.get() == m_pApp->GetWarehouse())) {
+        e->ignore();
+        return;
+    }
+    if (m_pDoc.get() == m_pApp->GetWarehouse()) {
+        // Closing the warehouse's frame closes everything: done after this event.
+        e->ignore();
+        QTimer::singleShot(0, m_pApp, [app = m_pApp] { app->OnCloseWarehouse(); });
+        return;
+    }
+    if (!m_pDoc->SaveModified()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}

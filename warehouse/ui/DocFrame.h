@@ -1,0 +1,39 @@
+// CDocFrame, the child window of one open document: its title prefix, its list, and closing it.
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include <memory>
+
+class CHUXApp;
+class CIntView;
+class CWhDoc;
+
+// The frame owns its document: closing the frame closes the file.
+class CDocFrame : public QMdiSubWindow
+{
+    Q_OBJECT
+
+public:
+    CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pParent = nullptr);
+    ~CDocFrame() override;
+
+    CWhDoc* GetDocument() const { return m_pDoc.get(); }
+    CIntView* GetView() const { return m_pView; }
+    // Prefix and the document's file name.
+    void UpdateTitle();
+    // Closes without the save question (the caller asked it already).
+    void SetForceClose(bool bForce) { m_bForceClose = bForce; }
+    bool WasActivated() const { return m_bActivated; }
+    void MarkActivated() { m_bActivated = true; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    CHUXApp* m_pApp;
+    std::unique_ptr<CWhDoc> m_pDoc;
+    CIntView* m_pView;
+    bool m_bForceClose = false;
+    bool m_bActivated = false;
+};

@@ -1,0 +1,54 @@
+// The transfer dialogs.
+#include "warehouse/ui/HuxDialogs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+
+namespace {
+
+QCheckBox* AddReplaceBox(QFileDialog* pDlg)
+{
+    auto* pBox = new QCheckBox(QStringLiteral("Replace all duplicates"), pDlg);
+    pBox->setObjectName(QStringLiteral("replaceAll"));
+    if (auto* pGrid = qobject_cast<QGridLayout*>(pDlg->layout()))
+        pGrid->addWidget(pBox, pGrid->rowCount(), 0, 1, pGrid->columnCount());
+    return pBox;
+}
+
+} // namespace
+
+QString HuxTransferFilter()
+{
+    // Files copied from Windows keep any case of their extension.
+    return QStringLiteral("Vek Data Files (*.[Aa][Rr][Nn] *.[Pp][Ee][Ll] *.[Ee][Nn][Kk])");
+}
+
+CDlgAddFiles::CDlgAddFiles(const QString& strFolder, QWidget* pParent)
+    : QFileDialog(pParent, QStringLiteral("Transfer Files"), strFolder, HuxTransferFilter())
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFiles);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setLabelText(QFileDialog::Accept, QStringLiteral("Transfer"));
+    m_pReplace = AddReplaceBox(this);
+}
+
+bool CDlgAddFiles::ReplaceAll() const
+{
+    return m_pReplace->isChecked();
+}
+
+CDlgSelectFolder::CDlgSelectFolder(const QString& strFolder, QWidget* pParent)
+    : QFileDialog(pParent, QStringLiteral("Select Folder for Transfer"), strFolder)
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::ShowDirsOnly);
+    setFileMode(QFileDialog::Directory);
+    setLabelText(QFileDialog::Accept, QStringLiteral("Transfer"));
+    m_pReplace = AddReplaceBox(this);
+}
+
+bool CDlgSelectFolder::ReplaceAll() const
+{
+    return m_pReplace->isChecked();
+}

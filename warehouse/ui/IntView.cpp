@@ -1,0 +1,292 @@
+// The interview list's window side: columns, selection, list commands, dragging and the transfer's end.
+#include "warehouse/ui/IntView.h"
+
+#include "common/BlockArray.h"
+#include "common/VekIntData.h"
+#include "platform/Prompt.h"
+#include "warehouse/WhDoc.h"
+#include "warehouse/ui/HUXApp.h"
+#include "warehouse/ui/IntListModel.h"
+#include "warehouse/ui/IntStatus.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+CIntView::CIntView(CHUXApp* pApp, CWhDoc* pDoc, QWidget* pParent)
+    : QTableView(pParent)
+    , m_pApp(pApp)
+    , m_pDoc(pDoc)
+    , m_bWarehouse(pDoc && pDoc->IsLocalWarehouse())
+    , m_pModel(new CIntListModel(pDoc, m_bWarehouse, this))
+{
+    setModel(m_pModel);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    // Every row has the same height, so the view never measures rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetrics fm = fontMetrics();
+    setColumnWidth(INTCOL_STATUS, fm.horizontalAdvance(CIntStatus::WidestText()) + 28);
+    setColumnWidth(INTCOL_VERSION, fm.horizontalAdvance(QStringLiteral("Version")) + 40);
+    const int nStamp = fm.horizontalAdvance(QStringLiteral("mm/dd/yyyy hh:mm:ss")) + 12;
+    setColumnWidth(INTCOL_RECORDED, nStamp);
+    setColumnWidth(INTCOL_SUBJECT, nStamp);
+    for (int c = INTCOL_DATE_IN; c < m_pModel->columnCount(); ++c)
+        setColumnWidth(c, fm.horizontalAdvance(QStringLiteral("mm/dd/yyyy")) + 12);
+    // A click on columns 0-3 sorts; the list sorts ascending only.
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int nSection) {
+        if (nSection <= INTCOL_SUBJECT)
+            m_pModel->sort(nSection);
+    });
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+std::vector<UINT> CIntView::SelectedEntries() const
+{
+    std::vector<UINT> out;
+    if (!selectionModel())
+        return out;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        out.push_back(m_pModel->EntryOfRow(index.row()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void CIntView::SelectEntries(const std::vector<UINT>& entries)
+{
+    QItemSelection sel;
+    for (UINT n : entries) {
+        const int nRow = m_pModel->RowOfEntry(n);
+        if (nRow >= 0)
+            sel.select(m_pModel->index(nRow, 0), m_pModel->index(nRow, m_pModel->columnCount() - 1));
+    }
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+UINT CIntView::Transfer(CWhDoc* pTarget)
+{
+    if (!pTarget || pTarget == m_pDoc)
+        return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool bToWarehouse = pTarget->IsLocalWarehouse();
+    UINT nCopied = 0;
+    const DWORD dwNow = static_cast<DWORD>(QDateTime::currentSecsSinceEpoch());
+    for (UINT nEntry : SelectedEntries()) {
+        const int n = pTarget->AddInt(m_pDoc, nEntry);
+        if (n < 0)
+            break;
+        ++nCopied;
+        // The copy is neither shipped nor transferred from where it now is.
+        CBlockEntry* pNew = pTarget->GetIntEntry(static_cast<UINT>(n));
+        CVekIntData* pNewData = pTarget->GetInterview(static_cast<UINT>(n));
+        if (pNew && pNewData && (pNew->m_dwAttributeB & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED)) != 0) {
+            pNewData->m_nStatus &= ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
+            const DWORD dwTrailer = pNewData->UpdateTrailer(static_cast<UINT>(n), pNew->m_nType);
+            if (dwTrailer != 0) {
+                pNew->m_dwOffset = dwTrailer;
+                pNew->m_dwAttributeB = pNewData->m_nStatus;
+            }
+        }
+        CBlockEntry* pEntry = m_pDoc->GetIntEntry(nEntry);
+        CVekIntData* pData = m_pDoc->GetInterview(nEntry);
+        if (pEntry && pData) {
+            const UINT nOld = pData->m_nStatus;
+            const DWORD dwOldShipped = pData->m_dwExtra[WHEXTRA_SHIPPED];
+            pData->m_nStatus = (pData->m_nStatus & ~INTST_CHANGED) | WHSTATUS_SHIPPED
+                | (bToWarehouse ? WHSTATUS_TRANSFERRED : 0u);
+            pData->m_dwExtra[WHEXTRA_SHIPPED] = dwNow;
+            const DWORD dwTrailer = pData->UpdateTrailer(nEntry, pEntry->m_nType);
+            if (dwTrailer == 0) {
+                pData->m_nStatus = nOld;
+                pData->m_dwExtra[WHEXTRA_SHIPPED] = dwOldShipped;
+            } else {
+                pEntry->m_dwOffset = dwTrailer;
+                pEntry->m_dwAttributeB = pData->m_nStatus;
+            }
+        }
+        if (pTarget->m_bAddCorrections) {
+            std::vector<std::unique_ptr<CAuditRecord>> records;
+            if (m_pDoc->GetAuditRecs(nEntry, records) && !records.empty())
+                pTarget->PutAuditRecs(static_cast<UINT>(n), records);
+        }
+    }
+    // A "Yes to All" answer lasts for this run only.
+    pTarget->EndAddRun();
+    QApplication::restoreOverrideCursor();
+    if (nCopied > 0) {
+        pTarget->SetModifiedFlag(true);
+        m_pDoc->SetModifiedFlag(true);
+    }
+    for (CIntView* pView : m_pApp->ViewsOf(pTarget))
+        pView->OnUpdate();
+    for (CIntView* pView : m_pApp->ViewsOf(m_pDoc))
+        pView->GetModel()->UpdateAllImages();
+    return nCopied;
+}
+
+void CIntView::OnUpdate()
+{
+    const std::vector<UINT> selected = SelectedEntries();
+    m_pModel->SetFrozen(false);
+    m_pModel->Refresh();
+    SelectEntries(selected);
+}
+
+void CIntView::OnTransferDone(const QString& strText)
+{
+    for (CIntView* pView : m_pApp->ViewsOf(m_pDoc))
+        pView->OnUpdate();
+    platform::prompt().Show(strText, platform::Icon::Information);
+    m_pApp->AddFinish();
+}
+
+void CIntView::OnCommand(UINT nID)
+{
+    switch (nID) {
+    case ID_FILE_SAVE:
+        if (m_pDoc->CheckNotBusy() && !m_pDoc->OnSaveDocument(m_pDoc->GetPathName()))
+            m_pDoc->ShowErrorMesg();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        selectAll();
+        break;
+    case ID_EDIT_INVERT: {
+        QItemSelection all(
+            m_pModel->index(0, 0), m_pModel->index(m_pModel->rowCount() - 1, m_pModel->columnCount() - 1));
+        selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        break;
+    }
+    case ID_SORT_STATUS:
+        m_pModel->sort(INTCOL_STATUS);
+        break;
+    case ID_SORT_VERSION:
+        m_pModel->sort(INTCOL_VERSION);
+        break;
+    case ID_SORT_TIME:
+        m_pModel->sort(INTCOL_RECORDED);
+        break;
+    case ID_SORT_IDS:
+        m_pModel->sort(INTCOL_SUBJECT);
+        break;
+    case ID_COPY_TO_WAREHOUSE:
+        Transfer(m_pApp->GetWarehouse());
+        break;
+    case ID_SHIP_FROM_WAREHOUSE:
+        Transfer(m_pApp->GetShipment());
+        break;
+    default:
+        break;
+    }
+}
+
+void CIntView::OnUpdateCmdUI(CVekCmdUI& ui)
+{
+    const bool bBusy = m_pApp->IsTransferRunning()
+        && (m_pDoc == m_pApp->GetWarehouse() || ui.m_nID == ID_COPY_TO_WAREHOUSE);
+    const int nRows = m_pModel->rowCount();
+    const auto selected = [&] { return selectionModel() && selectionModel()->hasSelection(); };
+    switch (ui.m_nID) {
+    case ID_FILE_SAVE:
+        ui.Enable(!bBusy);
+        break;
+    case ID_EDIT_SELECT_ALL:
+    case ID_SORT_STATUS:
+    case ID_SORT_VERSION:
+    case ID_SORT_TIME:
+    case ID_SORT_IDS:
+        ui.Enable(nRows > 0 && !bBusy);
+        break;
+    case ID_EDIT_INVERT:
+        ui.Enable(selected() && !bBusy);
+        break;
+    case ID_COPY_TO_WAREHOUSE:
+        ui.Enable(!m_bWarehouse && !m_pDoc->IsReceipt() && !m_pDoc->IsRecon() && m_pApp->GetWarehouse()
+            && selected() && !bBusy);
+        break;
+    case ID_SHIP_FROM_WAREHOUSE: {
+        bool bAnyUnshipped = false;
+        if (m_bWarehouse && m_pApp->GetShipment() && !bBusy) {
+            for (UINT n : SelectedEntries()) {
+                const CBlockEntry* p = m_pDoc->GetIntEntry(n);
+                if (p && (p->m_dwAttributeB & WHSTATUS_SHIPPED) == 0) {
+                    bAnyUnshipped = true;
+                    break;
+                }
+            }
+        }
+        ui.Enable(bAnyUnshipped);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- dragging ----
+
+void CIntView::mousePressEvent(QMouseEvent* e)
+{
+    const QModelIndex index = indexAt(e->position().toPoint());
+    m_bPressedOnSelection = index.isValid() && selectionModel()->isRowSelected(index.row(), {});
+    m_dragStart = e->position().toPoint();
+    QTableView::mousePressEvent(e);
+}
+
+void CIntView::mouseMoveEvent(QMouseEvent* e)
+{
+    if ((e->buttons() & Qt::LeftButton) == 0 || !m_bPressedOnSelection
+        || (e->position().toPoint() - m_dragStart).manhattanLength() < QApplication::startDragDistance()) {
+        QTableView::mouseMoveEvent(e);
+        return;
+    }
+    m_bPressedOnSelection = false;
+    if (!m_pApp->OnDrag(this))
+        return;
+    auto* pDrag = new QDrag(this);
+    auto* pMime = new QMimeData;
+    pMime->setData(QString::fromLatin1(HUX_DRAG_MIME), QByteArray("1"));
+    pDrag->setMimeData(pMime);
+    pDrag->exec(Qt::CopyAction);
+}
+
+void CIntView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasFormat(QString::fromLatin1(HUX_DRAG_MIME)))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CIntView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (e->mimeData()->hasFormat(QString::fromLatin1(HUX_DRAG_MIME)))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CIntView::dropEvent(QDropEvent* e)
+{
+    if (!e->mimeData()->hasFormat(QString::fromLatin1(HUX_DRAG_MIME))) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    m_pApp->OnDrop(this);
+}

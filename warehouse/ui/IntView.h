@@ -1,0 +1,60 @@
+// CIntView, the list of a document's interviews: status pictures, sorting, selection, dragging interviews
+// to another list, and the end of a multi-file transfer.
+#pragma once
+
+#include "common/ui/VekCommandManager.h"
+#include "platform/Types.h"
+
+#include <QPoint>
+#include <QTableView>
+
+#include <vector>
+
+class CHUXApp;
+class CIntListModel;
+class CWhDoc;
+
+// The mime type of interviews dragged between lists; the data is only the marker,
+// the application knows the list the drag came from.
+inline constexpr char HUX_DRAG_MIME[] = "application/x-vek-interviews";
+
+class CIntView : public QTableView, public CVekCmdTarget
+{
+    Q_OBJECT
+
+public:
+    CIntView(CHUXApp* pApp, CWhDoc* pDoc, QWidget* pParent = nullptr);
+
+    CWhDoc* GetDocument() const { return m_pDoc; }
+    CIntListModel* GetModel() const { return m_pModel; }
+    bool IsWarehouseList() const { return m_bWarehouse; }
+    // The selected rows' directory entries, in directory order.
+    std::vector<UINT> SelectedEntries() const;
+    void SelectEntries(const std::vector<UINT>& entries);
+
+    // Copies the selected interviews into pTarget; the sources are marked shipped
+    // (and transferred when pTarget is the warehouse). The count copied.
+    UINT Transfer(CWhDoc* pTarget);
+    // Rebuilds the list from the document.
+    void OnUpdate();
+    // 1126: the end of a multi-file transfer with its closing message.
+    void OnTransferDone(const QString& strText);
+
+    void OnCommand(UINT nID);
+    void OnUpdateCmdUI(CVekCmdUI& ui) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    CHUXApp* m_pApp;
+    CWhDoc* m_pDoc;
+    bool m_bWarehouse;
+    CIntListModel* m_pModel;
+    QPoint m_dragStart;
+    bool m_bPressedOnSelection = false;
+};

@@ -1,0 +1,94 @@
+// CMainFrame, the warehouse manager's main window: the "default" and "house" menu strips, the tool strip,
+// the counts pane, the child windows, window placement and help.
+#pragma once
+
+#include "common/ui/VekCommandManager.h"
+#include "interview/ui/VekHelp.h"
+#include "platform/Types.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <vector>
+
+class CDocFrame;
+class CHUXApp;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public CVekMenuStrip, public CVekToolStrip
+{
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(CHUXApp* pApp);
+    ~CMainFrame() override;
+
+    QMdiArea* GetMdiArea() const { return m_pMdi; }
+    void AddFrame(CDocFrame* pFrame);
+    CDocFrame* GetActiveFrame() const;
+    QList<CDocFrame*> GetFrames() const;
+
+    // Shows the "house" strip while a child is open, else the "default" strip.
+    void ResetMenu();
+    bool IsHouseMenu() const { return m_bHouse; }
+    // The counts pane: "Total ... Active ... Complete ...", empty for no interviews.
+    void SetInterviewCount(UINT nTotal, UINT nActive, UINT nComplete);
+    QString GetCountsText() const;
+    // The first line break of a command's text separates the tip from the prompt.
+    static QString GetCommandTip(const QString& strText);
+    // The action raising nID in the strip now shown (null when none).
+    QAction* FindAction(UINT nID) const;
+    // Runs the command-state pass now (it also runs on idle).
+    void UpdateCommands();
+    // Restores "WindowPos" (only when all ten numbers read); false when nothing was restored.
+    bool RestorePlacement();
+    void SavePlacement();
+    CVekHelp& Help() { return m_help; }
+
+    // CVekMenuStrip / CVekToolStrip: menu index = the strip's menu list (submenus included).
+    void SetTopItemState(int nMenu, bool bEnabled) override;
+    void SetDropItemState(int nMenu, int nItem, bool bEnabled, bool bChecked) override;
+    void SetButtonState(int nButton, bool bEnabled, bool bChecked) override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    struct Strip
+    {
+        std::vector<QMenu*> menus; // top-level menus, then submenus, as registered
+        std::vector<QMenu*> top;
+        CVekCommandManager manager;
+    };
+    void BuildDefaultStrip();
+    void BuildHouseStrip();
+    void BuildToolStrip();
+    QMenu* AddMenu(Strip& strip, const QString& strCaption, QMenu* pParent = nullptr);
+    void AddItem(Strip& strip, QMenu* pMenu, const QString& strCaption, UINT nID,
+        const QString& strShortcut = {}, bool bCheckable = false);
+    void AddHelpMenu(Strip& strip);
+    void AddKeyExchange(Strip& strip, QMenu* pParent);
+    void FillRecent(QMenu* pMenu, QAction* pBefore, bool bWarehouses);
+    void FillWindowMenu(QMenu* pMenu);
+    void Dispatch(UINT nID);
+
+    CHUXApp* m_pApp;
+    QMdiArea* m_pMdi;
+    QLabel* m_pCounts;
+    QToolBar* m_pToolBar = nullptr;
+    Strip m_default;
+    Strip m_house;
+    Strip* m_pCurrent = nullptr;
+    Strip* m_pBuilding = nullptr;
+    std::vector<QAction*> m_buttons;
+    bool m_bHouse = false;
+    QAction* m_pRecentWarehouseMark = nullptr;
+    QAction* m_pRecentSourceMark = nullptr;
+    std::vector<QAction*> m_recentActions;
+    CVekHelp m_help;
+};
