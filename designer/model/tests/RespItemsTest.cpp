@@ -1432,14 +1432,16 @@ TEST(DataItemsTest, AMissingCardWithReportingOnSaysSoAndFallsBackByItsKind)
             EXPECT_EQ(prompt.Texts(), r.texts);
             ASSERT_EQ(prompt.Log().size(), 2);
             EXPECT_EQ(prompt.Log()[0].question, r.bOtherCards);
-            if (r.bOtherCards)
+            if (r.bOtherCards) {
                 EXPECT_EQ(prompt.Log()[0].buttons, platform::Buttons::OkCancel);
+            }
             EXPECT_EQ(prompt.Log()[1].icon, platform::Icon::Information);
             EXPECT_EQ(data.m_iRespType, c.iFallback);
             EXPECT_TRUE(data.m_strCard.isEmpty());
             EXPECT_FALSE(data.HasUnseenFallback());
-            if (auto* pScale = dynamic_cast<CRespScaleItems*>(data.GetResponseItems()))
+            if (auto* pScale = dynamic_cast<CRespScaleItems*>(data.GetResponseItems())) {
                 EXPECT_EQ(pScale->m_iStyle, CRespScaleItems::STYLE_FROM_CARD);
+            }
             // The user saw the fallback: it is what the element stores now.
             CDataItems again;
             ASSERT_TRUE(ParseElement(again, PackElement(data), false));
