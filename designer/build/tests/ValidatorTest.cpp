@@ -1,0 +1,619 @@
+// Tests of specification validation over documents built element by element: the dictionary, the numbered
+// messages, the write-back of generated item IDs and the validation state the builds rely on.
+#include "designer/build/Validator.h"
+#include "designer/build/BuildStrings.h"
+#include "designer/build/ErrorList.h"
+#include "designer/build/VNForm.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/EditItems.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/InfoItems.h"
+#include "designer/model/OptsItems.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/SectItems.h"
+#include "designer/model/VarDict.h"
+#include "designer/model/VekDoc.h"
+#include "designer/model/tests/VekDocTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace vekdoctest;
+
+namespace {
+
+constexpr DWORD kFrench = 0x040C;
+
+// A specification built in memory, one element at a time.
+class Spec
+{
+public:
+    Spec()
+        : m_pDoc(NewDoc())
+    {
+        m_pDoc->GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
+    }
+
+    CVekDoc& Doc() { return *m_pDoc; }
+
+    UINT Add(UINT nKind, const std::function<void(CElementItems&)>& edit = {})
+    {
+        const UINT nRow = m_pDoc->GetElementCount();
+        EXPECT_TRUE(m_pDoc->ChangeSelectionToRow(nRow, false, false));
+        EXPECT_TRUE(m_pDoc->InsertAtActive(nKind));
+        std::unique_ptr<CElementItems> pItems = m_pDoc->ReadElement(nRow);
+        EXPECT_NE(pItems, nullptr);
+        if (edit)
+            edit(*pItems);
+        m_pDoc->SetActiveRow(nRow);
+        EXPECT_TRUE(m_pDoc->WriteElement(pItems.get()));
+        return nRow;
+    }
+
+    // A question collecting strName with response type iType; the last edit
+    // changes whatever else the case needs.
+    UINT Data(const QString& strName, int iType, const std::function<void(CDataItems&)>& edit = {})
+    {
+        return Add(ITEM_DATA, [&](CElementItems& items) {
+            auto& data = static_cast<CDataItems&>(items);
+            data.m_strVarName = strName;
+            data.m_iRespType = iType;
+            for (QString& strText : data.m_arrTexts)
+                strText = QStringLiteral("Question");
+            data.GetResponseItems();
+            if (edit)
+                edit(data);
+        });
+    }
+
+    // The element every clean specification needs: its Subject ID.
+    UINT Subject() { return Data(QStringLiteral("SUBJECT"), RT_NUMBER); }
+
+    // A question whose answer establishes gender applicability.
+    UINT Gender()
+    {
+        return Data(QStringLiteral("SEX"), RT_GENDER, [](CDataItems& data) {
+            static_cast<CRespGenderItems*>(data.GetResponseItems())->SetDeterminesGender(1);
+        });
+    }
+
+    std::unique_ptr<CElementItems> Read(UINT nRow) { return m_pDoc->ReadElement(nRow); }
+
+private:
+    std::unique_ptr<CVekDoc> m_pDoc;
+};
+
+// Gender and modes of a question: men, women, and the modes listed.
+void SetAppl(CApplItems& appl, bool bMen, bool bWomen, std::initializer_list<size_t> modes)
+{
+    appl.m_arrModes = { bMen ? 1 : 0, bWomen ? 1 : 0, 0, 0, 0, 0, 0, 0 };
+    for (const size_t i : modes)
+        appl.m_arrModes[i] = 1;
+    appl.m_iHapi = 0;
+    appl.m_iWeb = 0;
+}
+constexpr size_t kPaper = 2;
+constexpr size_t kCapi = 4;
+
+// Each message of the list as "element:id".
+std::multiset<std::string> Messages(const CErrorList& list)
+{
+    std::multiset<std::string> out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out.insert(std::to_string(list.GetAt(i)->m_nElem) + ":" + std::to_string(list.GetAt(i)->m_nMsgID));
+    return out;
+}
+
+bool Has(const CErrorList& list, UINT nElem, UINT nMsgID)
+{
+    return Messages(list).count(std::to_string(nElem) + ":" + std::to_string(nMsgID)) != 0;
+}
+
+// A display that records what validation showed and cancels at a given step.
+class FakeDisplay : public CValidateDisplay
+{
+public:
+    void StartProgress(const QString& strTitle, const QString& strMessage, UINT nRange) override
+    {
+        m_strTitle = strTitle;
+        m_strMessage = strMessage;
+        m_nRange = nRange;
+    }
+    bool StepProgress() override { return ++m_nSteps != m_nCancelAt; }
+    void EndProgress() override { ++m_nEnded; }
+    void ErrorBox(const QString& strText) override { m_boxes.push_back(strText); }
+    void InformationBox(const QString& strText) override { m_boxes.push_back(strText); }
+    void SelectRow(UINT nRow) override { m_nSelected = static_cast<int>(nRow); }
+    void ShowErrors(CErrorList* pList, bool bShow) override
+    {
+        (void)pList;
+        m_bShown = bShow;
+    }
+
+    QString m_strTitle;
+    QString m_strMessage;
+    UINT m_nRange = 0;
+    UINT m_nSteps = 0;
+    UINT m_nCancelAt = 0;
+    int m_nEnded = 0;
+    std::vector<QString> m_boxes;
+    int m_nSelected = -1;
+    bool m_bShown = false;
+};
+
+TEST(ValidatorTest, CleanSpecificationIsValidAndToldSo)
+{
+    Spec spec;
+    spec.Subject();
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    FakeDisplay display;
+    CVekValidator validator(spec.Doc(), &display);
+    EXPECT_TRUE(validator.CanValidate(true));
+    EXPECT_FALSE(validator.CanValidate(false));
+    ASSERT_TRUE(validator.OnValidate()) << validator.GetErrorList().Message(0).toStdString();
+    EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
+    EXPECT_TRUE(spec.Doc().IsValidated());
+    EXPECT_EQ(spec.Doc().GetValidationCount(), 1u);
+    EXPECT_FALSE(validator.CanValidate(true));
+    EXPECT_EQ(display.m_strTitle, QStringLiteral("Validating"));
+    EXPECT_EQ(display.m_strMessage, QStringLiteral("Validating specifications"));
+    EXPECT_EQ(display.m_nRange, 4u);
+    EXPECT_EQ(display.m_boxes,
+        (std::vector<QString> {
+            QStringLiteral("Specifications have been validated.  No errors were found.") }));
+    EXPECT_EQ(spec.Doc().GetDictionary().GetSize(), 2u);
+    EXPECT_EQ(spec.Doc().m_nSubjectVar, 0);
+}
+
+// Two questions of one variable: whether their modes and genders meet decides
+// between nothing, a warning on the later one and an error on both.
+struct DupCase
+{
+    const char* name;
+    bool bFirstMen, bFirstWomen, bSecondMen, bSecondWomen;
+    size_t nFirstMode, nSecondMode;
+    UINT nSecondDigits;
+    std::vector<std::pair<UINT, UINT>> expected; // element, message among the list
+    bool bResult;
+};
+
+TEST(ValidatorTest, RedefinedVariablesByModeAndGender)
+{
+    const DupCase cases[] = {
+        { "shared mode, men then women, same answers", true, false, false, true, kCapi, kCapi, 2,
+            { { 4, 436 } }, false },
+        { "shared mode, men then women, other widths", true, false, false, true, kCapi, kCapi, 3,
+            { { 3, 249 }, { 4, 249 } }, false },
+        { "disjoint modes", true, true, true, true, kCapi, kPaper, 3, {}, true },
+        { "same gender and mode", true, true, true, true, kCapi, kCapi, 2, { { 3, 249 }, { 4, 249 } },
+            false },
+    };
+    for (const DupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spec spec;
+        spec.Gender();
+        spec.Subject();
+        spec.Data(QStringLiteral("X"), RT_NUMBER,
+            [&](CDataItems& data) { SetAppl(data.m_appl, c.bFirstMen, c.bFirstWomen, { c.nFirstMode }); });
+        spec.Data(QStringLiteral("X"), RT_NUMBER, [&](CDataItems& data) {
+            SetAppl(data.m_appl, c.bSecondMen, c.bSecondWomen, { c.nSecondMode });
+            static_cast<CRespNumberItems*>(data.GetResponseItems())->m_nDigits = c.nSecondDigits;
+        });
+        CVekValidator validator(spec.Doc());
+        EXPECT_EQ(validator.Validate(0, 0, false), c.bResult);
+        std::multiset<std::string> expected;
+        for (const auto& [nElem, nMsg] : c.expected)
+            expected.insert(std::to_string(nElem) + ":" + std::to_string(nMsg));
+        EXPECT_EQ(Messages(validator.GetErrorList()), expected);
+        if (!c.expected.empty() && c.expected.front().second == 436) {
+            EXPECT_EQ(validator.GetErrorCount(), 0u);
+            EXPECT_EQ(validator.GetWarningCount(), 1u);
+            EXPECT_EQ(validator.GetErrorList().Message(0),
+                QStringLiteral(
+                    "Warning:  Element 4 redefines variable X at Element 3.  Previous element will not "
+                    "be visible in data warehouse."));
+        }
+    }
+}
+
+TEST(ValidatorTest, OneLanguageOfTwoIsRememberedAndNotCheckedAgain)
+{
+    Spec spec;
+    spec.Doc().AddLanguage(kFrench, spec.Doc().GetDefaultFont());
+    spec.Subject(); // question text in the first language only
+    const DWORD dwFirst = spec.Doc().GetLanguages()[0];
+    CVekValidator validator(spec.Doc());
+    ASSERT_TRUE(validator.Validate(dwFirst, 0, false));
+    EXPECT_EQ(spec.Doc().GetValidatedLanguage(), dwFirst);
+    EXPECT_FALSE(spec.Doc().IsValidated());
+    EXPECT_EQ(spec.Doc().GetValidationCount(), 1u);
+
+    EXPECT_TRUE(validator.Validate(dwFirst, 0, false));
+    EXPECT_EQ(spec.Doc().GetValidationCount(), 1u); // not run again
+
+    // All languages: the French text is missing.
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_TRUE(Has(validator.GetErrorList(), 1, 298));
+    EXPECT_EQ(spec.Doc().GetValidatedLanguage(), 0u);
+}
+
+TEST(ValidatorTest, VariableNamesFromForms)
+{
+    EXPECT_EQ(CVNForm::GetName(QStringLiteral("Q&N&S&C&X"), QStringLiteral("A"), 3, QStringLiteral("b")),
+        QStringLiteral("Q3b&C"));
+    EXPECT_EQ(CVNForm::GetName(QStringLiteral("&Q"), QStringLiteral("A"), 3, QStringLiteral("b")),
+        QStringLiteral("A3b"));
+    EXPECT_EQ(
+        CVNForm::GetName(QStringLiteral("V&P_"), QStringLiteral("Q"), 12, QString()), QStringLiteral("VQ_"));
+}
+
+TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
+{
+    struct Row
+    {
+        const char* name;
+        int iType;
+        std::function<void(CRespItems&)> edit;
+        UINT nWidth;
+        int iWord;
+        std::vector<std::pair<QString, UINT>> subs;
+    };
+    const Row rows[] = {
+        { "full date, 4-digit years", RT_DATE,
+            [](CRespItems& r) {
+                auto& d = static_cast<CRespDateItems&>(r);
+                d.m_iComponents = 0;
+                d.m_iYearFormat = 0;
+                d.m_lEarliest = 0;
+                d.m_lLatest = 1000;
+            },
+            8, 0x2, { { "DTY", 4 }, { "DTM", 2 }, { "DTD", 2 } } },
+        { "time h:m:s", RT_TIME, [](CRespItems& r) { static_cast<CRespTimeItems&>(r).m_iComponents = 0; }, 6,
+            0x4, { { "DTH", 2 }, { "DTM", 2 }, { "DTS", 2 } } },
+        { "number 5.2", RT_NUMBER,
+            [](CRespItems& r) {
+                auto& n = static_cast<CRespNumberItems&>(r);
+                n.m_nDigits = 5;
+                n.m_nDecimals = 2;
+            },
+            8, 0x1, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Spec spec;
+        spec.Subject();
+        spec.Data(
+            QStringLiteral("DT"), row.iType, [&](CDataItems& data) { row.edit(*data.GetResponseItems()); });
+        CVekValidator validator(spec.Doc());
+        EXPECT_TRUE(validator.Validate(0, 0, false)) << validator.GetErrorList().Message(0).toStdString();
+        CVarDict& dict = spec.Doc().GetDictionary();
+        CVarItems* pVar = nullptr;
+        ASSERT_TRUE(dict.Lookup(QStringLiteral("DT"), pVar));
+        EXPECT_EQ(pVar->m_nWidth, row.nWidth);
+        EXPECT_EQ(pVar->m_iType, row.iWord);
+        ASSERT_EQ(pVar->m_arrSubs.size(), row.subs.size());
+        for (size_t i = 0; i < row.subs.size(); ++i) {
+            const CVarItems* pSub = dict.GetVar(static_cast<int>(pVar->m_arrSubs[i]));
+            ASSERT_NE(pSub, nullptr);
+            EXPECT_EQ(pSub->m_strName, row.subs[i].first);
+            EXPECT_EQ(pSub->m_nWidth, row.subs[i].second);
+        }
+    }
+    UINT nWidth = 0;
+    int iType = 0;
+    ASSERT_TRUE(CVekValidator::AutoWidthAndType(3, nWidth, iType));
+    EXPECT_EQ(std::make_pair(nWidth, iType), std::make_pair(100u, 0x1010));
+    ASSERT_TRUE(CVekValidator::AutoWidthAndType(7, nWidth, iType));
+    EXPECT_EQ(std::make_pair(nWidth, iType), std::make_pair(9u, 0x1001));
+    EXPECT_FALSE(CVekValidator::AutoWidthAndType(12, nWidth, iType));
+}
+
+TEST(ValidatorTest, GeneratedItemIDsAreStoredAndKeepTheValidation)
+{
+    Spec spec;
+    spec.Subject();
+    const UINT nSkip = spec.Add(ITEM_SKIP);
+    const UINT nEdit = spec.Add(ITEM_EDIT, [](CElementItems& items) {
+        for (QString& str : static_cast<CEditItems&>(items).m_arrMessages)
+            str = QStringLiteral("Check the age");
+    });
+    const UINT nInfo = spec.Add(ITEM_INFO, [](CElementItems& items) {
+        for (QString& str : static_cast<CInfoItems&>(items).m_arrTexts)
+            str = QStringLiteral("Welcome");
+    });
+    const UINT nSect = spec.Add(ITEM_SECTION);
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Doc().SetModifiedFlag(false, false);
+
+    CVekValidator validator(spec.Doc());
+    ASSERT_TRUE(validator.Validate(0, 0, false)) << validator.GetErrorList().Message(0).toStdString();
+    EXPECT_TRUE(spec.Doc().IsModified());
+    EXPECT_TRUE(spec.Doc().IsValidated());
+    EXPECT_EQ(static_cast<CSkipItems&>(*spec.Read(nSkip)).m_strItemID, QStringLiteral("Skip-1"));
+    EXPECT_EQ(static_cast<CEditItems&>(*spec.Read(nEdit)).m_strItemID, QStringLiteral("Edit-1"));
+    EXPECT_EQ(static_cast<CInfoItems&>(*spec.Read(nInfo)).m_strItemID, QStringLiteral("Info-1"));
+    EXPECT_EQ(static_cast<CSectItems&>(*spec.Read(nSect)).m_strItemID, QStringLiteral("Sect-1"));
+
+    // Run again: the IDs are there, nothing is written.
+    spec.Doc().SetModifiedFlag(false, false);
+    const auto nLength = FileBytes(spec.Doc()).size();
+    ASSERT_TRUE(validator.Validate(0, 0, false));
+    EXPECT_EQ(FileBytes(spec.Doc()).size(), nLength);
+}
+
+TEST(ValidatorTest, DuplicateItemIDsAndIDsNamingVariables)
+{
+    Spec spec;
+    spec.Subject();
+    const auto skip = [](const char* id) {
+        return [id](CElementItems& items) {
+            static_cast<CSkipItems&>(items).m_strItemID = QString::fromLatin1(id);
+        };
+    };
+    spec.Add(ITEM_SKIP, skip("S1"));
+    spec.Add(ITEM_SKIP, skip("s1"));
+    spec.Add(ITEM_SKIP, skip("Subject"));
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER); // where the last skip goes
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "3:574", "4:575" }));
+    EXPECT_EQ(validator.GetErrorList().Message(0),
+        QStringLiteral("Element 3 defines Item ID s1 which is a duplicate of Item ID at Element 2."));
+    EXPECT_EQ(validator.GetErrorList().Message(1),
+        QStringLiteral(
+            "Element 4 defines Item ID Subject which matches variable name defined at Element 1."));
+}
+
+TEST(ValidatorTest, BranchTargets)
+{
+    struct Row
+    {
+        const char* name;
+        UINT nElem;
+        int iKind;
+        UINT nCount;
+        const char* marker;
+        UINT nTableEnd;
+        bool bCategoriesFirst;
+        UINT nExpected; // 0: none
+        UINT nCountAfter;
+    };
+    // Ten elements; marker M1 at element 1, M7 at element 7.
+    const Row rows[] = {
+        { "skip past the end", 6, VBRANCH_SKIP, 4, "", 0, false, 253, 4 },
+        { "skip to the end row", 6, VBRANCH_SKIP, 3, "", 0, false, 0, 3 },
+        { "skip past its table", 2, VBRANCH_SKIP, 3, "", 4, false, 355, 3 },
+        { "skip in a categories-first table", 2, VBRANCH_SKIP, 1, "", 4, true, 429, 1 },
+        { "NEXTCAT outside a table", 2, VBRANCH_MARKER, 1, "NextCat", 0, false, 369, 1 },
+        { "NEXTCAT in a table", 2, VBRANCH_MARKER, 1, "NEXTCAT", 4, false, 0, 1 },
+        { "LASTQUES forward", 2, VBRANCH_MARKER, 1, "lastques", 0, false, 3121, 1 },
+        { "LASTQUES loop back", 2, VBRANCH_LOOP_MARKER, 1, "LASTQUES", 0, false, 0, 1 },
+        { "forward to an earlier marker", 3, VBRANCH_MARKER, 1, "M1", 0, false, 254, 1 },
+        { "loop back to a later marker", 3, VBRANCH_LOOP_MARKER, 1, "m7", 0, false, 376, 1 },
+        { "undefined marker", 3, VBRANCH_MARKER, 1, "M9", 0, false, 252, 1 },
+        { "forward to a marker", 3, VBRANCH_MARKER, 1, "M7", 0, false, 0, 3 },
+        { "marker outside its table", 3, VBRANCH_MARKER, 1, "M7", 5, false, 356, 3 },
+        { "loop back too far", 2, VBRANCH_LOOP_COUNT, 3, "", 0, false, 377, 3 },
+    };
+    Spec spec;
+    for (int i = 0; i < 10; ++i)
+        spec.Add(ITEM_COMMENT);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CVekValidator validator(spec.Doc());
+        spec.Doc().GetMarkerMap().clear();
+        spec.Doc().GetMarkerMap().insert(QStringLiteral("M1"), 1);
+        spec.Doc().GetMarkerMap().insert(QStringLiteral("M7"), 7);
+        UINT nCount = row.nCount;
+        validator.CheckBranch(row.nElem, row.iKind, nCount, QString::fromLatin1(row.marker), row.nTableEnd,
+            row.bCategoriesFirst);
+        const CErrorList& list = validator.GetErrorList();
+        if (row.nExpected == 0) {
+            EXPECT_EQ(list.GetCount(), 0);
+        } else {
+            ASSERT_EQ(list.GetCount(), 1);
+            EXPECT_EQ(list.GetAt(0)->m_nMsgID, row.nExpected);
+            EXPECT_EQ(list.GetAt(0)->m_nElem, row.nElem + 1);
+        }
+        EXPECT_EQ(nCount, row.nCountAfter);
+    }
+}
+
+TEST(ValidatorTest, ListLengths)
+{
+    const auto codes = [](CDataItems& data, int n) {
+        auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+        pPick->m_arrCodes.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            pPick->m_arrCodes[static_cast<size_t>(i)].m_iCode = i + 1;
+        return pPick;
+    };
+    Spec spec;
+    spec.Subject();
+    spec.Data(QStringLiteral("CHK"), RT_CHECK, [](CDataItems& data) {
+        auto* pCheck = static_cast<CRespCheckItems*>(data.GetResponseItems());
+        pCheck->m_arrItems.resize(25);
+        for (size_t i = 0; i < 25; ++i)
+            pCheck->m_arrItems[i].m_iCode = 'A' + static_cast<int>(i);
+    });
+    spec.Data(QStringLiteral("P1"), RT_PICKONE, [&](CDataItems& data) {
+        codes(data, 25);
+        SetAppl(data.m_appl, true, true, { kCapi });
+    });
+    spec.Data(QStringLiteral("P2"), RT_PICKONE, [&](CDataItems& data) {
+        codes(data, 25)->m_iDropDown = 1;
+        SetAppl(data.m_appl, true, true, { kCapi });
+    });
+    spec.Data(QStringLiteral("P3"), RT_PICKONE, [&](CDataItems& data) {
+        codes(data, 25);
+        SetAppl(data.m_appl, true, true, { kPaper });
+    });
+    spec.Data(QStringLiteral("P4"), RT_PICKONE, [&](CDataItems& data) {
+        codes(data, 24);
+        SetAppl(data.m_appl, true, true, { kCapi });
+    });
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "2:366", "3:367" }));
+    EXPECT_EQ(validator.GetErrorCount(), 1u);
+    EXPECT_EQ(validator.GetWarningCount(), 1u);
+    // One sub-variable per code of the check list.
+    CVarItems* pVar = nullptr;
+    ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("CHK"), pVar));
+    EXPECT_EQ(pVar->m_arrSubs.size(), 25u);
+    EXPECT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("CHKY")));
+}
+
+TEST(ValidatorTest, ScalePoints)
+{
+    struct Row
+    {
+        UINT nPoints;
+        bool bLabels;
+        int iNumbers, iTicks;
+        UINT nExpected;
+    };
+    const Row rows[] = {
+        { 1, false, 0, 0, 224 },
+        { 2, false, 0, 0, 0 },
+        { 30, false, 0, 0, 0 },
+        { 31, false, 0, 0, 225 },
+        { 70, true, 0, 0, 0 },
+        { 71, true, 0, 0, 225 },
+        { 71, true, 2, 0, 225 },
+        { 71, true, 2, 2, 0 },
+    };
+    Spec spec;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nPoints);
+        CRespScaleItems scale;
+        scale.m_nPoints = row.nPoints;
+        scale.m_iNumbers = row.iNumbers;
+        scale.m_iTicks = row.iTicks;
+        scale.m_arrPoints.resize(1);
+        scale.m_arrPoints[0].arrLabels = { row.bLabels ? QStringLiteral("Never") : QString() };
+        CVekValidator validator(spec.Doc());
+        validator.CheckScalePoints(4, scale);
+        if (row.nExpected == 0) {
+            EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
+        } else {
+            ASSERT_EQ(validator.GetErrorList().GetCount(), 1);
+            EXPECT_EQ(validator.GetErrorList().GetAt(0)->m_nMsgID, row.nExpected);
+        }
+    }
+}
+
+TEST(ValidatorTest, ObsoleteSpeechCommands)
+{
+    Spec spec;
+    CVekValidator validator(spec.Doc());
+    validator.CheckForDECtalkCommand(
+        2, 0x0409, QStringLiteral("English"), QStringLiteral("Say it [:rate 200] slowly [:foo x] [:Say]"));
+    const CErrorList& list = validator.GetErrorList();
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(0)->m_nMsgID, 192u);
+    EXPECT_EQ(
+        list.GetAt(0)->m_arrSubs, (QStringList { QStringLiteral("[:rate 200]"), QStringLiteral("English") }));
+    EXPECT_EQ(list.Message(0),
+        QStringLiteral("Warning:  Element 3 contains an obsolete DECtalk command [:rate 200] for the English "
+                       "language."));
+    EXPECT_EQ(list.GetAt(1)->m_arrSubs.front(), QStringLiteral("[:Say]"));
+    EXPECT_EQ(validator.GetErrorCount(), 0u);
+    EXPECT_EQ(validator.GetWarningCount(), 2u);
+}
+
+TEST(ValidatorTest, ErrorListFormatsSortsAndFinds)
+{
+    CErrorList list;
+    const QStringList subject = { QStringLiteral("SUBJ") };
+    const QStringList second = { QStringLiteral("X"), QStringLiteral("2") };
+    list.AddError(7, 0, 249, &second);
+    list.AddError(0, 0, 297, &subject);
+    list.AddError(3, 0, 357);
+    list.AddError(0, 0, 454);
+    list.AddError(3, 0, 366);
+    EXPECT_EQ(
+        list.Message(0), QStringLiteral("Element 7 defines variable X which is duplicated in Element 2."));
+    EXPECT_EQ(
+        list.Message(1), QStringLiteral("There is no Data Element for the Subject ID variable \"SUBJ\"."));
+    EXPECT_EQ(list.Message(3), QStringLiteral("Warning:  A Subject ID variable has not been defined. "));
+    EXPECT_EQ(list.GetActive(), -1);
+    EXPECT_EQ(list.FindElem(3), 3);
+    EXPECT_EQ(list.FindElem(9), 0);
+    list.Sort();
+    std::vector<std::pair<UINT, UINT>> order;
+    for (int i = 0; i < list.GetCount(); ++i)
+        order.emplace_back(list.GetAt(i)->m_nElem, list.GetAt(i)->m_nMsgID);
+    EXPECT_EQ(order,
+        (std::vector<std::pair<UINT, UINT>> { { 0, 297 }, { 0, 454 }, { 3, 357 }, { 3, 366 }, { 7, 249 } }));
+    EXPECT_EQ(list.FindElem(3), 3);
+    EXPECT_EQ(list.GetAt(5), nullptr);
+}
+
+TEST(ValidatorTest, CancelEndsWithoutAList)
+{
+    Spec spec;
+    spec.Subject();
+    spec.Data(QStringLiteral("X"), RT_NUMBER,
+        [](CDataItems& data) { data.m_arrTexts.assign(data.m_arrTexts.size(), QString()); });
+    for (const UINT nCancelAt : { 1u, 3u }) {
+        SCOPED_TRACE(nCancelAt);
+        FakeDisplay display;
+        display.m_nCancelAt = nCancelAt;
+        CVekValidator validator(spec.Doc(), &display);
+        EXPECT_FALSE(validator.Validate(0, 0, false));
+        EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
+        EXPECT_FALSE(display.m_bShown);
+        EXPECT_GE(display.m_nEnded, 1);
+        EXPECT_FALSE(spec.Doc().IsValidated());
+    }
+    // Run to the end, the same specification shows its list.
+    FakeDisplay display;
+    CVekValidator validator(spec.Doc(), &display);
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_TRUE(display.m_bShown);
+    EXPECT_EQ(display.m_nSelected, 0);
+    EXPECT_TRUE(Has(validator.GetErrorList(), 2, 298));
+}
+
+TEST(ValidatorTest, MissingSubjectIDAndTestValuesReset)
+{
+    Spec spec;
+    spec.Doc().GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("PERSON"));
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER, [](CDataItems& data) {
+        auto* pNumber = static_cast<CRespNumberItems*>(data.GetResponseItems());
+        pNumber->m_lMin = 0;
+        pNumber->m_lMax = 50;
+        pNumber->m_nTestType = pNumber->GetSpecifyTestType();
+        pNumber->m_lTestValue = 0;
+    });
+    {
+        auto pItems = spec.Read(0);
+        auto* pNumber = static_cast<CRespNumberItems*>(static_cast<CDataItems&>(*pItems).GetResponseItems());
+        pNumber->m_lTestValue = 99; // out of range
+        spec.Doc().SetActiveRow(0);
+        ASSERT_TRUE(spec.Doc().WriteElement(pItems.get()));
+    }
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "0:297" }));
+    EXPECT_EQ(validator.GetErrorList().Message(0),
+        QStringLiteral("There is no Data Element for the Subject ID variable \"PERSON\"."));
+
+    EXPECT_FALSE(validator.Validate(0, 0, true));
+    EXPECT_TRUE(Has(validator.GetErrorList(), 1, 555));
+    auto pAfter = spec.Read(0);
+    EXPECT_TRUE(static_cast<CDataItems&>(*pAfter).GetResponseItems()->ValidateTest());
+
+    spec.Doc().GetOptions().SetString(OPT_SUBJECT_VAR, QString());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "0:454" }));
+    EXPECT_EQ(validator.GetErrorCount(), 0u);
+    EXPECT_EQ(validator.GetWarningCount(), 1u);
+}
+
+} // namespace
