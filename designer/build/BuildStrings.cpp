@@ -133,6 +133,10 @@ constexpr platform::StringEntry kTable[] = {
     { 600,
         "Warning:  Function Year() in Element %u should only be used with Full or Year-Month type date "
         "responses." },
+    { 610,
+        "Warning:  Function Month() in Element %u should only be used with Full or Year-Month type date "
+        "responses." },
+    { 611, "Warning:  Function Day() in Element %u should only be used with Full type date responses." },
     { 3079, "Report Element" },
     { 3093, "Warning:  Element %u does not specify a control file for the %s language." },
     { 3094, "Element %u references a variable %s that cannot be shared across questionnaires." },

@@ -1,6 +1,8 @@
 // Validation of a specification: the dictionary pass, the ID variables, the checking pass and the write-back.
 #include "designer/build/Validator.h"
 
+#include "common/Expr.h"
+#include "common/VekEval.h"
 #include "designer/build/BuildStrings.h"
 #include "designer/build/VNForm.h"
 #include "designer/model/DataItems.h"
@@ -627,6 +629,202 @@ bool CVekValidator::AutoWidthAndType(int iAutoKind, UINT& nWidth, int& iType)
     return true;
 }
 
+bool CVekValidator::CheckVars(UINT nElem, CExpr& expr, bool bInTable)
+{
+    CVarDict& dict = m_doc.GetDictionary();
+    expr.m_ElemNums = QList<DWORD>(expr.m_VarNames.size(), 0);
+    bool bAll = true;
+    for (qsizetype i = 0; i < expr.m_VarNames.size(); ++i) {
+        const QString strName = expr.m_VarNames[i].trimmed().toUpper();
+        if (!bInTable && HasTableToken(strName)) {
+            Error(nElem, 0, 303);
+            bAll = false;
+            continue;
+        }
+        CVarItems* pVar = nullptr;
+        if (!dict.Lookup(strName, pVar) || !pVar) {
+            Error(nElem, 0, 251, { expr.m_VarNames[i] });
+            bAll = false;
+            continue;
+        }
+        if (pVar->m_nElem >= nElem) {
+            Error(nElem, 0, 314, { expr.m_VarNames[i] });
+            bAll = false;
+            continue;
+        }
+        expr.m_ElemNums[i] = pVar->m_nIndex;
+    }
+    if (!bAll)
+        return false;
+    for (DWORD& dwToken : expr.m_Tokens) {
+        WORD wType = TokenType(dwToken);
+        const WORD wIndex = TokenIndex(dwToken);
+        if (ExprKindOf(wType) != ExprKind::Var || wIndex >= expr.m_ElemNums.size())
+            continue;
+        const CVarItems* pVar = dict.GetVar(static_cast<int>(expr.m_ElemNums[wIndex]));
+        wType &= static_cast<WORD>(~(TF_REL_STRING | TF_TABLE_CAT));
+        if (pVar && (pVar->m_iType & VT_TEXT) != 0)
+            wType |= TF_REL_STRING;
+        if (pVar && pVar->m_iTableLink == -2)
+            wType |= TF_TABLE_CAT;
+        dwToken = MakeToken(wType, wIndex);
+    }
+    int iPos = 0;
+    while (iPos < expr.m_Tokens.size()) {
+        const WORD wType = TokenType(expr.m_Tokens[iPos]);
+        if (ExprKindOf(wType) == ExprKind::Punc || ExprKindOf(wType) == ExprKind::Bad)
+            break;
+        GetTokenType(nElem, expr, iPos, false, 0);
+    }
+    return true;
+}
+
+int CVekValidator::GetTokenType(
+    UINT nElem, CExpr& expr, int& iPos, bool bNumbersOnly, int iDatePart, int nDepth)
+{
+    // A damaged token array ends the walk; it cannot run past the tokens or
+    // nest without end.
+    constexpr int kMaxDepth = 256;
+    if (iPos < 0 || iPos >= expr.m_Tokens.size() || nDepth > kMaxDepth) {
+        iPos = static_cast<int>(expr.m_Tokens.size());
+        return 1;
+    }
+    const int iAt = iPos++;
+    const DWORD dwToken = expr.m_Tokens[iAt];
+    const WORD wType = TokenType(dwToken);
+    const WORD wIndex = TokenIndex(dwToken);
+    const auto walk = [&](bool bNumbers, int iPart = 0) {
+        return GetTokenType(nElem, expr, iPos, bNumbers, iPart, nDepth + 1);
+    };
+    switch (ExprKindOf(wType)) {
+    case ExprKind::String:
+        return 0;
+    case ExprKind::Var: {
+        if (wIndex >= expr.m_ElemNums.size())
+            return 1;
+        CVarDict& dict = m_doc.GetDictionary();
+        const CVarItems* pVar = dict.GetVar(static_cast<int>(expr.m_ElemNums[wIndex]));
+        if (!pVar)
+            return 1;
+        if (iDatePart != 0 && pVar->m_iRespType == RT_DATE
+            && !dict.Lookup(pVar->m_strName + QLatin1Char('Y'))) {
+            static constexpr UINT kDateMessages[] = { 600, 610, 611 };
+            Warning(nElem, 0, kDateMessages[iDatePart - 1]);
+        }
+        const bool bText = (pVar->m_iType & VT_TEXT) != 0;
+        if (bText && bNumbersOnly)
+            Error(nElem, 0, 280, { pVar->m_strName });
+        return bText ? 0 : 1;
+    }
+    case ExprKind::List:
+        for (WORD i = 0; i < wIndex && iPos < expr.m_Tokens.size(); ++i)
+            walk(false);
+        return 1;
+    case ExprKind::Func: {
+        const int nArgs = wType & TF_NIBBLE_MASK;
+        const bool bAnyType = wIndex == FN_IF || wIndex == FN_LENGTH || wIndex == FN_SUBSTRING
+            || wIndex == FN_CONCAT || wIndex == FN_DBSTATUS || wIndex == FN_DBVALUE
+            || wIndex == FN_STRINGTONUMBER;
+        const int iPart = wIndex == FN_YEAR ? 1 : wIndex == FN_MONTH ? 2 : wIndex == FN_DAY ? 3 : 0;
+        int iResult = 1;
+        for (int i = 0; i < nArgs; ++i) {
+            const int iArg = walk(!bAnyType, iPart);
+            if (wIndex == FN_IF && i == 1)
+                iResult = iArg;
+        }
+        if (wIndex == FN_SUBSTRING || wIndex == FN_CONCAT || wIndex == FN_SHORTDATE || wIndex == FN_LONGDATE
+            || wIndex == FN_DBSTATUS || wIndex == FN_DBVALUE)
+            return 0;
+        return iResult;
+    }
+    case ExprKind::LogOp:
+        walk(false);
+        if (wIndex != LOP_NOT)
+            walk(false);
+        return 1;
+    case ExprKind::NumOp:
+        walk(true);
+        if (wIndex != NOP_NEGATE)
+            walk(true);
+        return 1;
+    case ExprKind::Rel: {
+        const int iLeft = walk(false);
+        walk(false);
+        WORD wRel = static_cast<WORD>(wType & ~TF_REL_STRING);
+        if (iLeft == 0)
+            wRel |= TF_REL_STRING;
+        expr.m_Tokens[iAt] = MakeToken(wRel, wIndex);
+        return 1;
+    }
+    default:
+        return 1;
+    }
+}
+
+void CVekValidator::CheckVToks(UINT nElem, const QString& strText)
+{
+    for (qsizetype i = 0; i + 1 < strText.size(); ++i) {
+        if (strText[i] != QLatin1Char('&'))
+            continue;
+        if (strText[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        const QChar c = strText[i + 1];
+        QString strToken;
+        if (c == QLatin1Char('[')) {
+            const qsizetype nEnd = strText.indexOf(QLatin1Char(']'), i + 2);
+            if (nEnd < 0)
+                continue;
+            strToken = strText.mid(i + 2, nEnd - i - 2);
+            i = nEnd;
+        } else if (c == QLatin1Char('{')
+            || (c == QLatin1Char('\\') && i + 2 < strText.size() && strText[i + 2] == QLatin1Char('{'))) {
+            // Rich text stores the braces escaped: "\{" ... "\}".
+            const qsizetype nStart = i + (c == QLatin1Char('{') ? 2 : 3);
+            const qsizetype nEnd = strText.indexOf(QLatin1Char('}'), nStart);
+            if (nEnd < 0)
+                continue;
+            strToken = strText.mid(nStart, nEnd - nStart);
+            if (strToken.endsWith(QLatin1Char('\\')))
+                strToken.chop(1);
+            i = nEnd;
+        } else if (c == QLatin1Char('*') || c == QLatin1Char('?')) {
+            qsizetype j = i + 2;
+            while (j < strText.size() && (strText[j].isLetterOrNumber() || strText[j] == QLatin1Char('_')))
+                ++j;
+            strToken = strText.mid(i + 2, j - i - 2);
+            i = j - 1;
+        } else {
+            continue;
+        }
+        if (!strToken.trimmed().isEmpty())
+            CheckIfVarCollected(nElem, strToken.trimmed());
+    }
+}
+
+void CVekValidator::CheckIfVarCollected(UINT nElem, const QString& strToken)
+{
+    CVarDict& dict = m_doc.GetDictionary();
+    bool bNumber = false;
+    const UINT nIndex = strToken.toUInt(&bNumber);
+    const CVarItems* pVar = nullptr;
+    if (bNumber) {
+        pVar = dict.GetVar(static_cast<int>(nIndex));
+    } else {
+        // A name the text still holds is one no dictionary entry had.
+        CVarItems* pNamed = nullptr;
+        if (dict.Lookup(strToken.toUpper(), pNamed))
+            pVar = pNamed;
+    }
+    if (!pVar) {
+        Error(nElem, 0, 307, { strToken });
+        return;
+    }
+    if (pVar->m_nElem >= nElem)
+        Error(nElem, 0, 321, { pVar->m_strName });
+}
+
 bool CVekValidator::StoreRecord(UINT nRow, CElementItems& items)
 {
     CBlock packed(GROW_RECORD);
@@ -942,6 +1140,10 @@ bool CVekValidator::SecondPass()
             nLastInteger = std::max(nLastInteger, row.nInteger);
             if (!SecondData(nRow, data))
                 return false;
+            for (CExpr& expr : data.m_arrSkipExprs) {
+                if (!expr.m_Tokens.isEmpty())
+                    CheckVars(nRow, expr, bInTable);
+            }
             if (!CheckResponse(nRow, data, bChanged))
                 return false;
             if ((row.dwAppl & APPL_GENDERS) != APPL_GENDERS && !m_bGenderAscertained)
@@ -956,10 +1158,12 @@ bool CVekValidator::SecondPass()
                 Error(nRow, 0, 255, { buildstr::Get(kStrInfo) });
             for (const DWORD dwLCID : m_arrCheckLCIDs) {
                 const QString strText = LangText(info.m_arrLCIDs, info.m_arrTexts, dwLCID);
-                if (strText.isEmpty())
+                if (strText.isEmpty()) {
                     Error(nRow, dwLCID, 311, { LanguageName(dwLCID) });
-                else
+                } else {
+                    CheckVToks(nRow, strText);
                     CheckForDECtalkCommand(nRow, dwLCID, LanguageName(dwLCID), strText);
+                }
             }
             if (HasTableToken(info.m_image.m_strFile))
                 Error(nRow, 0, 3123);
@@ -969,6 +1173,8 @@ bool CVekValidator::SecondPass()
         }
         case ITEM_SKIP: {
             auto& skip = static_cast<CSkipItems&>(*pItems);
+            if (!skip.m_exprCondition.m_Tokens.isEmpty())
+                CheckVars(nRow, skip.m_exprCondition, bInTable);
             UINT nSkip = skip.m_nBranchCount;
             CheckBranch(nRow, skip.m_iBranchMode, nSkip, skip.m_strMarker, nTableLast, bCategoriesFirst);
             if (!bInTable) {
@@ -999,9 +1205,12 @@ bool CVekValidator::SecondPass()
                     if (edit.m_iNoMessage == 0)
                         Error(nRow, dwLCID, 312, { LanguageName(dwLCID) });
                 } else {
+                    CheckVToks(nRow, strText);
                     CheckForDECtalkCommand(nRow, dwLCID, LanguageName(dwLCID), strText);
                 }
             }
+            if (!edit.m_exprCondition.m_Tokens.isEmpty())
+                CheckVars(nRow, edit.m_exprCondition, bInTable);
             UINT nSkip = edit.m_nBranchCount;
             if (edit.m_iBranchMode >= VBRANCH_SKIP && edit.m_iBranchMode <= VBRANCH_LOOP_MARKER) {
                 CheckBranch(nRow, edit.m_iBranchMode, nSkip, edit.m_strMarker, nTableLast, bCategoriesFirst);
@@ -1182,6 +1391,7 @@ bool CVekValidator::SecondData(UINT nRow, CDataItems& data)
             Error(nRow, 0, 304);
             bTextTokenReported = true;
         }
+        CheckVToks(nRow, strText);
         CheckForDECtalkCommand(nRow, dwLCID, LanguageName(dwLCID), strText);
     }
     const bool bAnyProbe = std::any_of(
@@ -1407,6 +1617,9 @@ void CVekValidator::SecondAuto(UINT nRow, CElementItems& items)
         if (pVar->m_iNamesake < 0)
             break;
     }
+    const int iKind = autoItems.m_iAutoKind;
+    if ((iKind == 7 || iKind == 8 || iKind == 10 || iKind == 11) && !autoItems.m_exprCalc.m_Tokens.isEmpty())
+        CheckVars(nRow, autoItems.m_exprCalc, false);
     const int iVar = m_rows[nRow].iVar;
     autoItems.m_iVarIndex = iVar;
     if (autoItems.m_iNoExport != 0) {

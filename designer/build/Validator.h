@@ -14,6 +14,7 @@
 #include <vector>
 
 class CApplItems;
+class CExpr;
 class CDataItems;
 class CElementItems;
 class CRespItems;
@@ -134,6 +135,16 @@ public:
     void CheckBranch(UINT nElem, int iKind, UINT& nSkipCount, const QString& strMarker, UINT nTableEnd,
         bool bCategoriesFirst);
     static bool CheckAutoType(int iAutoKind, const CVarItems& var);
+    // Resolves the expression's variable names against the dictionary (its
+    // table of dictionary indexes) and marks text and table variables on the
+    // tokens; false when a name did not resolve.
+    bool CheckVars(UINT nElem, CExpr& expr, bool bInTable);
+    // Walks one operand in prefix order from iPos: 1 numeric, 0 text.
+    // iDatePart: 1 year, 2 month, 3 day when the operand is that function's argument.
+    int GetTokenType(UINT nElem, CExpr& expr, int& iPos, bool bNumbersOnly, int iDatePart, int nDepth = 0);
+    // The substitution forms of a text: each variable must exist and be collected before the element.
+    void CheckVToks(UINT nElem, const QString& strText);
+    void CheckIfVarCollected(UINT nElem, const QString& strToken);
     void CheckForDECtalkCommand(UINT nElem, DWORD dwLCID, const QString& strLanguage, const QString& strText);
     void CheckScalePoints(UINT nElem, const CRespScaleItems& scale);
     void CheckItemID(UINT nElem, UINT nCategoryRow, const QString& strItemID, QChar chCategory = QChar());

@@ -1,6 +1,8 @@
 // Tests of specification validation over documents built element by element: the dictionary, the numbered
 // messages, the write-back of generated item IDs and the validation state the builds rely on.
 #include "designer/build/Validator.h"
+#include "common/Expr.h"
+#include "common/VekEval.h"
 #include "designer/build/BuildStrings.h"
 #include "designer/build/ErrorList.h"
 #include "designer/build/VNForm.h"
@@ -11,6 +13,7 @@
 #include "designer/model/OptsItems.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/SectItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/model/tests/VekDocTestUtil.h"
@@ -19,6 +22,7 @@
 
 #include <functional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -614,6 +618,186 @@ TEST(ValidatorTest, MissingSubjectIDAndTestValuesReset)
     EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "0:454" }));
     EXPECT_EQ(validator.GetErrorCount(), 0u);
     EXPECT_EQ(validator.GetWarningCount(), 1u);
+}
+
+TEST(ValidatorTest, ExpressionsResolveAndMarkTheirTokens)
+{
+    Spec spec;
+    spec.Subject();
+    spec.Data(QStringLiteral("NAME"), RT_TEXT);
+    spec.Data(QStringLiteral("BORN"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+        pDate->m_iComponents = 2; // year only
+    });
+    spec.Add(ITEM_COMMENT);
+    CVekValidator validator(spec.Doc());
+    validator.Validate(0, 0, false);
+    const auto run = [&](CExpr expr, UINT nElem) {
+        CVekValidator checker(spec.Doc());
+        const bool bOk = checker.CheckVars(nElem, expr, false);
+        return std::make_tuple(bOk, Messages(checker.GetErrorList()), expr);
+    };
+    const DWORD kEnd = MakeToken(TT_PUNC, PUNC_END);
+    const DWORD kNum = MakeToken(TT_CONST, 1);
+
+    CExpr textEquals;
+    textEquals.m_VarNames = { QStringLiteral("name") };
+    textEquals.m_StrConsts = { QStringLiteral("x") };
+    textEquals.m_Tokens
+        = { MakeToken(TT_RELOP, REL_EQ), MakeToken(TT_VAR, 0), MakeToken(TT_STRING, 0), kEnd };
+    {
+        const auto [bOk, messages, expr] = run(textEquals, 3);
+        EXPECT_TRUE(bOk);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(expr.m_ElemNums, (QList<DWORD> { 1 }));
+        EXPECT_EQ(TokenType(expr.m_Tokens[0]), TT_RELOP | TF_REL_STRING);
+        EXPECT_EQ(TokenType(expr.m_Tokens[1]), TT_VAR | TF_REL_STRING);
+    }
+    CExpr numberEquals = textEquals;
+    numberEquals.m_VarNames = { QStringLiteral("SUBJECT") };
+    numberEquals.m_Tokens = { MakeToken(TT_RELOP | TF_REL_STRING, REL_EQ), MakeToken(TT_VAR, 0), kNum, kEnd };
+    {
+        const auto [bOk, messages, expr] = run(numberEquals, 3);
+        EXPECT_TRUE(bOk);
+        EXPECT_EQ(TokenType(expr.m_Tokens[0]), TT_RELOP); // a stale text flag goes
+    }
+    CExpr textSum = textEquals;
+    textSum.m_Tokens = { MakeToken(TT_RELOP, REL_GT), MakeToken(TT_NUMOP, NOP_ADD), MakeToken(TT_VAR, 0),
+        kNum, kNum, kEnd };
+    EXPECT_EQ(std::get<1>(run(textSum, 3)), (std::multiset<std::string> { "4:280" }));
+
+    CExpr unknown = textEquals;
+    unknown.m_VarNames = { QStringLiteral("ZZZ") };
+    EXPECT_FALSE(std::get<0>(run(unknown, 3)));
+    EXPECT_EQ(std::get<1>(run(unknown, 3)), (std::multiset<std::string> { "4:251" }));
+    EXPECT_EQ(std::get<1>(run(textEquals, 1)), (std::multiset<std::string> { "2:314" }));
+    CExpr category = textEquals;
+    category.m_VarNames = { QStringLiteral("T&C") };
+    EXPECT_EQ(std::get<1>(run(category, 3)), (std::multiset<std::string> { "4:303" }));
+
+    CExpr year;
+    year.m_VarNames = { QStringLiteral("BORN") };
+    year.m_Tokens
+        = { MakeToken(TT_RELOP, REL_GT), MakeToken(TT_FUNC | 1, FN_YEAR), MakeToken(TT_VAR, 0), kNum, kEnd };
+    EXPECT_EQ(std::get<1>(run(year, 3)), (std::multiset<std::string> { "4:600" }));
+
+    // A damaged token array (operands missing) ends the walk.
+    CExpr damaged = textSum;
+    damaged.m_Tokens = { MakeToken(TT_LOGOP, LOP_AND), MakeToken(TT_NUMOP, NOP_ADD) };
+    EXPECT_TRUE(std::get<0>(run(damaged, 3)));
+}
+
+TEST(ValidatorTest, SubstitutionsInTexts)
+{
+    Spec spec;
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Data(QStringLiteral("NAME"), RT_TEXT);
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        for (QString& str : static_cast<CInfoItems&>(items).m_arrTexts)
+            str = QStringLiteral("Hello &*NAME, aged &[age] && &[ZZZ] &[later] &\\{AGE\\} &[0] &[9]");
+    });
+    spec.Data(QStringLiteral("LATER"), RT_NUMBER);
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()),
+        (std::multiset<std::string> { "0:297", "3:307", "3:307", "3:321" }));
+}
+
+TEST(ValidatorTest, TablesMakeCategoryVariables)
+{
+    Spec spec;
+    spec.Subject();
+    const UINT nTable = spec.Add(ITEM_TABLE, [](CElementItems& items) {
+        auto& table = static_cast<CTableItems&>(items);
+        table.m_arrItems.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
+            table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
+            for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang)
+                lang.strLabel = QStringLiteral("Label");
+        }
+    });
+    const auto tableQuestion = [](const char* suffix) {
+        return [suffix](CDataItems& data) {
+            data.m_strSuffix = QString::fromLatin1(suffix);
+            for (QString& str : data.m_arrTexts)
+                str = QStringLiteral("How often &TXT?");
+        };
+    };
+    spec.Data(QStringLiteral("T&C"), RT_NUMBER, tableQuestion("&C"));
+    spec.Data(QStringLiteral("U"), RT_NUMBER, tableQuestion(""));
+    const UINT nEmpty = spec.Add(ITEM_TABLE);
+    spec.Add(ITEM_COMMENT);
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Doc().SetDataWord(nTable, 2, ROW_IN_TABLE);
+    spec.Doc().SetDataWord(nEmpty, 1, ROW_IN_TABLE);
+
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "4:358", "4:301", "5:348" }));
+    CVarDict& dict = spec.Doc().GetDictionary();
+    CVarItems* pCombined = nullptr;
+    ASSERT_TRUE(dict.Lookup(QStringLiteral("T&C"), pCombined));
+    EXPECT_EQ(pCombined->m_iTableLink, -2);
+    for (const char* name : { "TA", "TB" }) {
+        CVarItems* pVar = nullptr;
+        ASSERT_TRUE(dict.Lookup(QString::fromLatin1(name), pVar)) << name;
+        EXPECT_EQ(pVar->m_iTableLink, static_cast<int>(pCombined->m_nIndex));
+        EXPECT_EQ(pVar->m_nElem, 2u);
+    }
+}
+
+TEST(ValidatorTest, AutomaticVariablesAgainstQuestions)
+{
+    const auto autoVar = [](const char* name, int iKind) {
+        return [name, iKind](CElementItems& items) {
+            auto& a = static_cast<CAutoItems&>(items);
+            a.m_strVarName = QString::fromLatin1(name);
+            a.m_iAutoKind = iKind;
+        };
+    };
+    Spec spec;
+    spec.Subject();
+    spec.Add(ITEM_AUTO, autoVar("SCORE", 2));
+    spec.Data(QStringLiteral("SCORE"), RT_NUMBER);
+    spec.Add(ITEM_AUTO, autoVar("LANG", 3));
+    spec.Data(QStringLiteral("LANG"), RT_NUMBER);
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Add(ITEM_AUTO, autoVar("AGE", 2));
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()),
+        (std::multiset<std::string> { "3:427", "5:428", "6:249", "7:249" }));
+    // The automatic element keeps the index of its variable.
+    EXPECT_EQ(static_cast<CAutoItems&>(*spec.Read(1)).m_iVarIndex, 1);
+}
+
+TEST(ValidatorTest, MarkersAndSectionPrefixes)
+{
+    Spec spec;
+    spec.Subject();
+    const auto marker = [](CElementItems& items) {
+        static_cast<CMarkerItems&>(items).m_strMarkerID = QStringLiteral("M1");
+    };
+    const auto section = [](CElementItems& items) {
+        auto& sect = static_cast<CSectItems&>(items);
+        sect.m_iResetPrefix = 1;
+        sect.m_strPrefix = QStringLiteral("A");
+    };
+    spec.Add(ITEM_MARKER, marker);
+    spec.Add(ITEM_SECTION, section);
+    spec.Data(QStringLiteral("X"), RT_NUMBER);
+    spec.Add(ITEM_MARKER, marker);
+    spec.Add(ITEM_SECTION, section);
+    spec.Data(QStringLiteral("Y"), RT_NUMBER);
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()),
+        (std::multiset<std::string> { "2:250", "5:250", "3:267", "6:267" }));
+    // The prefix of the section numbers the questions after it.
+    CVarItems* pVar = nullptr;
+    ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("X"), pVar));
+    EXPECT_EQ(pVar->m_strQNum, QStringLiteral("A1"));
 }
 
 } // namespace
