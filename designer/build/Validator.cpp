@@ -5,6 +5,7 @@
 #include "common/VekEval.h"
 #include "designer/build/BuildStrings.h"
 #include "designer/build/VNForm.h"
+#include "designer/model/CardItems.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
@@ -1292,6 +1293,7 @@ bool CVekValidator::SecondPass()
         case ITEM_REPORT: {
             if (bInTable)
                 Error(nRow, 0, 255, { buildstr::Get(kStrReport) });
+            CheckReport(nRow, *pItems);
             break;
         }
         default:
@@ -1304,7 +1306,64 @@ bool CVekValidator::SecondPass()
     }
     if (iTableRow >= 0 && !bTableData)
         Error(static_cast<UINT>(iTableRow), 0, 348);
+    CheckCards();
     return true;
+}
+
+void CVekValidator::CheckItemText(UINT nRow, const CArrLCIDs& arrLCIDs, const std::vector<QString>& texts,
+    const QString& strItem, bool bSpeech)
+{
+    for (const DWORD dwLCID : m_arrCheckLCIDs) {
+        const QString strText = LangText(arrLCIDs, texts, dwLCID);
+        if (strText.isEmpty()) {
+            Error(nRow, dwLCID, 316, { LanguageName(dwLCID), strItem });
+            continue;
+        }
+        CheckVToks(nRow, strText);
+        if (bSpeech)
+            CheckForDECtalkCommand(nRow, dwLCID, LanguageName(dwLCID), strText);
+    }
+}
+
+void CVekValidator::CheckCards()
+{
+    for (const QString& strCard : m_pickOneCards) {
+        std::unique_ptr<CCardItems> pCard = m_doc.GetCard(strCard);
+        if (!pCard)
+            continue;
+        for (const CCodeItem& code : pCard->m_arrCodes) {
+            for (const DWORD dwLCID : m_arrCheckLCIDs) {
+                const int i = LangIndex(pCard->m_arrLCIDs, dwLCID);
+                if (i < 0 || static_cast<size_t>(i) >= code.m_arrLang.size()
+                    || code.m_arrLang[static_cast<size_t>(i)].strDescription.isEmpty())
+                    Error(322, { strCard, LanguageName(dwLCID), U(static_cast<UINT>(code.m_iCode)) });
+            }
+        }
+    }
+}
+
+void CVekValidator::CheckReport(UINT nRow, CElementItems& items)
+{
+    auto& report = static_cast<CReportItems&>(items);
+    for (const DWORD dwLCID : m_arrCheckLCIDs) {
+        const int i = LangIndex(report.m_arrLCIDs, dwLCID);
+        const CReportItems::Lang* pLang = i < 0 || static_cast<size_t>(i) >= report.m_arrLang.size()
+            ? nullptr
+            : &report.m_arrLang[static_cast<size_t>(i)];
+        if (pLang) {
+            CheckVToks(nRow, pLang->strHeader);
+            CheckVToks(nRow, pLang->strFooter);
+            CheckVToks(nRow, pLang->strContent);
+        }
+        if (!pLang || pLang->strPrefix.trimmed().isEmpty())
+            Error(nRow, dwLCID, 68, { LanguageName(dwLCID) });
+        if (!pLang || pLang->strContent.isEmpty())
+            Error(nRow, dwLCID, 3095, { LanguageName(dwLCID) });
+    }
+    // The report's file name is made from the Subject ID.
+    if (const CVarItems* pSubject = m_doc.GetDictionary().GetVar(m_doc.m_nSubjectVar);
+        pSubject && pSubject->m_nElem > nRow)
+        Error(nRow, 0, 3102, { pSubject->m_strName });
 }
 
 bool CVekValidator::CheckVarDup(UINT nRow, int iVar)
@@ -1452,6 +1511,12 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         if (specialConflict(static_cast<LONG>(yesNo.m_nYes), static_cast<LONG>(yesNo.m_nYes))
             || specialConflict(static_cast<LONG>(yesNo.m_nNo), static_cast<LONG>(yesNo.m_nNo)))
             Error(nRow, 0, 174);
+        for (size_t n = 0; n < 2; ++n) {
+            std::vector<QString> texts;
+            for (const auto& pair : yesNo.m_arrTexts)
+                texts.push_back(pair[n]);
+            CheckItemText(nRow, yesNo.m_arrLCIDs, texts, U(n == 0 ? yesNo.m_nYes : yesNo.m_nNo), true);
+        }
         break;
     }
     case RT_GENDER: {
@@ -1481,8 +1546,13 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         else if (check.m_arrItems.size() > kMaxListCodes)
             Error(nRow, 0, 366);
         QString strSubs;
-        for (const CCheckItem& item : check.m_arrItems)
+        for (const CCheckItem& item : check.m_arrItems) {
             strSubs += item.GetSuffix();
+            std::vector<QString> texts;
+            for (const CCheckItem::Lang& lang : item.m_arrLang)
+                texts.push_back(lang.strDescription);
+            CheckItemText(nRow, check.m_arrLCIDs, texts, QString(item.GetSuffix()), true);
+        }
         AddSubVariables(nRow, strSubs, 1);
         UINT nSkip = check.m_branchNone.nCount;
         CheckBranch(nRow, check.m_branchNone.iMode, nSkip, check.m_branchNone.strMarker, 0, false);
@@ -1497,8 +1567,13 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         else if (data.m_iRespType == RT_CARD && rank.m_arrItems.size() > kMaxCardRanks)
             Error(nRow, 0, 580);
         QString strSubs;
-        for (const CCheckItem& item : rank.m_arrItems)
+        for (const CCheckItem& item : rank.m_arrItems) {
             strSubs += item.GetSuffix();
+            std::vector<QString> texts;
+            for (const CCheckItem::Lang& lang : item.m_arrLang)
+                texts.push_back(lang.strDescription);
+            CheckItemText(nRow, rank.m_arrLCIDs, texts, QString(item.GetSuffix()), false);
+        }
         AddSubVariables(nRow, strSubs, static_cast<UINT>(std::max(rank.m_nDigits, 1)));
         break;
     }
@@ -1511,8 +1586,14 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         else if (pick.m_arrCodes.size() > kMaxListCodes && (row.dwAppl & (APPL_CAPI | APPL_ACASI)) != 0
             && pick.m_iDropDown == 0)
             Warning(nRow, 0, 367);
+        for (const CCodeItem& code : pick.m_arrCodes) {
+            std::vector<QString> texts;
+            for (const CCodeItem::Lang& lang : code.m_arrLang)
+                texts.push_back(lang.strDescription);
+            CheckItemText(nRow, pick.m_arrLCIDs, texts, U(static_cast<UINT>(code.m_iCode)), true);
+        }
         if (data.m_iRespType == RT_CARD && !data.m_strCard.isEmpty())
-            m_pickOneCards.emplace(data.m_strCard, nRow);
+            m_pickOneCards.push_back(data.m_strCard);
         break;
     }
     case RT_SCALE:

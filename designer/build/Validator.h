@@ -14,6 +14,7 @@
 #include <vector>
 
 class CApplItems;
+class CArrLCIDs;
 class CExpr;
 class CDataItems;
 class CElementItems;
@@ -175,6 +176,12 @@ private:
     bool StoreRecord(UINT nRow, CElementItems& items);
     void GiveItemID(UINT nRow, QString& strItemID, UINT nStringID, UINT& nCount, bool& bChanged);
     bool CheckVarDup(UINT nRow, int iVar);
+    // One response item's text in every language checked: present, and its
+    // substitutions and speech commands sound.
+    void CheckItemText(UINT nRow, const CArrLCIDs& arrLCIDs, const std::vector<QString>& texts,
+        const QString& strItem, bool bSpeech);
+    void CheckCards();
+    void CheckReport(UINT nRow, CElementItems& items);
 
     // The languages checked: indexes of the document's languages.
     std::vector<DWORD> m_arrCheckLCIDs;
@@ -202,6 +209,6 @@ private:
     UINT m_nEditIDs = 0;
     UINT m_nInfoIDs = 0;
     UINT m_nSectIDs = 0;
-    // Pick-one cards met in the second pass, by name.
-    std::map<QString, UINT> m_pickOneCards;
+    // Pick-one cards met in the second pass, once per element that uses one.
+    std::vector<QString> m_pickOneCards;
 };

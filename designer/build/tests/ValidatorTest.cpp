@@ -432,8 +432,13 @@ TEST(ValidatorTest, ListLengths)
     const auto codes = [](CDataItems& data, int n) {
         auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
         pPick->m_arrCodes.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            pPick->m_arrCodes[static_cast<size_t>(i)].m_iCode = i + 1;
+        for (int i = 0; i < n; ++i) {
+            CCodeItem& code = pPick->m_arrCodes[static_cast<size_t>(i)];
+            code.m_iCode = i + 1;
+            code.SetLanguageCount(pPick->m_arrLCIDs.GetSize());
+            for (CCodeItem::Lang& lang : code.m_arrLang)
+                lang.strDescription = QStringLiteral("Answer");
+        }
         return pPick;
     };
     Spec spec;
@@ -441,8 +446,12 @@ TEST(ValidatorTest, ListLengths)
     spec.Data(QStringLiteral("CHK"), RT_CHECK, [](CDataItems& data) {
         auto* pCheck = static_cast<CRespCheckItems*>(data.GetResponseItems());
         pCheck->m_arrItems.resize(25);
-        for (size_t i = 0; i < 25; ++i)
+        for (size_t i = 0; i < 25; ++i) {
             pCheck->m_arrItems[i].m_iCode = 'A' + static_cast<int>(i);
+            pCheck->m_arrItems[i].SetLanguageCount(pCheck->m_arrLCIDs.GetSize());
+            for (CCheckItem::Lang& lang : pCheck->m_arrItems[i].m_arrLang)
+                lang.strDescription = QStringLiteral("Item");
+        }
     });
     spec.Data(QStringLiteral("P1"), RT_PICKONE, [&](CDataItems& data) {
         codes(data, 25);
@@ -457,13 +466,14 @@ TEST(ValidatorTest, ListLengths)
         SetAppl(data.m_appl, true, true, { kPaper });
     });
     spec.Data(QStringLiteral("P4"), RT_PICKONE, [&](CDataItems& data) {
-        codes(data, 24);
+        codes(data, 24)->m_arrCodes[23].m_arrLang[0].strDescription.clear();
         SetAppl(data.m_appl, true, true, { kCapi });
     });
     CVekValidator validator(spec.Doc());
     EXPECT_FALSE(validator.Validate(0, 0, false));
-    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "2:366", "3:367" }));
-    EXPECT_EQ(validator.GetErrorCount(), 1u);
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "2:366", "3:367", "6:316" }));
+    EXPECT_EQ(validator.GetErrorList().GetAt(2)->m_arrSubs.back(), QStringLiteral("24"));
+    EXPECT_EQ(validator.GetErrorCount(), 2u);
     EXPECT_EQ(validator.GetWarningCount(), 1u);
     // One sub-variable per code of the check list.
     CVarItems* pVar = nullptr;
