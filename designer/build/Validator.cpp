@@ -1311,12 +1311,13 @@ bool CVekValidator::SecondPass()
 }
 
 void CVekValidator::CheckItemText(UINT nRow, const CArrLCIDs& arrLCIDs, const std::vector<QString>& texts,
-    const QString& strItem, bool bSpeech)
+    const QString& strItem, bool bSpeech, bool bReportMissing)
 {
     for (const DWORD dwLCID : m_arrCheckLCIDs) {
         const QString strText = LangText(arrLCIDs, texts, dwLCID);
         if (strText.isEmpty()) {
-            Error(nRow, dwLCID, 316, { LanguageName(dwLCID), strItem });
+            if (bReportMissing)
+                Error(nRow, dwLCID, 316, { LanguageName(dwLCID), strItem });
             continue;
         }
         CheckVToks(nRow, strText);
@@ -1590,7 +1591,8 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
             std::vector<QString> texts;
             for (const CCodeItem::Lang& lang : code.m_arrLang)
                 texts.push_back(lang.strDescription);
-            CheckItemText(nRow, pick.m_arrLCIDs, texts, U(static_cast<UINT>(code.m_iCode)), true);
+            CheckItemText(nRow, pick.m_arrLCIDs, texts, U(static_cast<UINT>(code.m_iCode)), true,
+                data.m_iRespType != RT_CARD);
         }
         if (data.m_iRespType == RT_CARD && !data.m_strCard.isEmpty())
             m_pickOneCards.push_back(data.m_strCard);

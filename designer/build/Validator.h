@@ -177,9 +177,10 @@ private:
     void GiveItemID(UINT nRow, QString& strItemID, UINT nStringID, UINT& nCount, bool& bChanged);
     bool CheckVarDup(UINT nRow, int iVar);
     // One response item's text in every language checked: present, and its
-    // substitutions and speech commands sound.
+    // substitutions and speech commands sound. A pick-one card's labels are
+    // the card's, whose missing ones the card check reports.
     void CheckItemText(UINT nRow, const CArrLCIDs& arrLCIDs, const std::vector<QString>& texts,
-        const QString& strItem, bool bSpeech);
+        const QString& strItem, bool bSpeech, bool bReportMissing = true);
     void CheckCards();
     void CheckReport(UINT nRow, CElementItems& items);
 

@@ -6,11 +6,13 @@
 #include "designer/build/BuildStrings.h"
 #include "designer/build/ErrorList.h"
 #include "designer/build/VNForm.h"
+#include "designer/model/CardItems.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/InfoItems.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/ReportItems.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/SectItems.h"
 #include "designer/model/TableItems.h"
@@ -808,6 +810,95 @@ TEST(ValidatorTest, MarkersAndSectionPrefixes)
     CVarItems* pVar = nullptr;
     ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("X"), pVar));
     EXPECT_EQ(pVar->m_strQNum, QStringLiteral("A1"));
+}
+
+TEST(ValidatorTest, PickOneCardLabelsPerLanguage)
+{
+    Spec spec;
+    spec.Subject();
+    CCardItems card;
+    card.m_iKind = CARD_PICKONE;
+    card.m_strName = QStringLiteral("AGREE");
+    card.Process(spec.Doc().GetLanguages()[0]);
+    card.m_arrCodes.resize(2);
+    for (size_t i = 0; i < 2; ++i) {
+        card.m_arrCodes[i].m_iCode = static_cast<int>(i) + 1;
+        card.m_arrCodes[i].SetLanguageCount(1);
+        card.m_arrCodes[i].m_arrLang[0].strDescription = i == 0 ? QStringLiteral("Agree") : QString();
+    }
+    ASSERT_TRUE(spec.Doc().AddCard(QStringLiteral("AGREE"), QStringLiteral("Agreement"), &card));
+    for (const char* name : { "Q1", "Q2" }) {
+        spec.Data(QString::fromLatin1(name), RT_PICKONE, [&](CDataItems& data) {
+            data.SetCardSource(&spec.Doc());
+            data.AttachCard(spec.Doc().GetCard(QStringLiteral("AGREE")).get());
+            auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+            for (CCodeItem& code : pPick->m_arrCodes)
+                code.m_arrLang[0].strDescription = QStringLiteral("Shown");
+        });
+    }
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    // Once for each element that uses the card, with no element number.
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "0:322", "0:322" }));
+    EXPECT_TRUE(validator.GetErrorList().Message(0).startsWith(
+        QStringLiteral("Card AGREE has no translation for the ")));
+    EXPECT_TRUE(
+        validator.GetErrorList().Message(0).endsWith(QStringLiteral(" language for response item 2.")));
+}
+
+TEST(ValidatorTest, GenderSpecificQuestionsNeedGenderFirst)
+{
+    const auto women = [](CDataItems& data) { SetAppl(data.m_appl, false, true, { kCapi }); };
+    const auto men = [](CDataItems& data) { SetAppl(data.m_appl, true, false, { kCapi }); };
+    {
+        Spec spec;
+        spec.Subject();
+        spec.Data(QStringLiteral("PREG"), RT_NUMBER, women);
+        spec.Gender();
+        spec.Data(QStringLiteral("PROST"), RT_NUMBER, men);
+        spec.Gender();
+        CVekValidator validator(spec.Doc());
+        EXPECT_FALSE(validator.Validate(0, 0, false));
+        EXPECT_EQ(Messages(validator.GetErrorList()),
+            (std::multiset<std::string> { "2:296", "3:249", "5:249", "5:379" }));
+    }
+    {
+        // A study of women only never needs to ask.
+        Spec spec;
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER, women);
+        spec.Data(QStringLiteral("PREG"), RT_NUMBER, women);
+        CVekValidator validator(spec.Doc());
+        EXPECT_TRUE(validator.Validate(0, 0, false)) << validator.GetErrorList().Message(0).toStdString();
+    }
+}
+
+TEST(ValidatorTest, ReportsNeedTheirTextsAndTheSubjectIDFirst)
+{
+    Spec spec;
+    spec.Add(ITEM_REPORT, [](CElementItems& items) {
+        auto& report = static_cast<CReportItems&>(items);
+        for (CReportItems::Lang& lang : report.m_arrLang)
+            lang.strContent = QStringLiteral("Value &[ZZZ]");
+    });
+    spec.Subject();
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "1:68", "1:307", "1:3102" }));
+}
+
+TEST(ValidatorTest, UnreadableElementStopsWithTheBox)
+{
+    Spec spec;
+    spec.Subject();
+    FakeDisplay display;
+    CVekValidator validator(spec.Doc(), &display);
+    validator.BadBlock(4);
+    EXPECT_EQ(display.m_boxes,
+        (std::vector<QString> { QStringLiteral(
+            "The specifications for Element 5 cannot be read.  Restore this element before validating.") }));
+    EXPECT_EQ(display.m_nSelected, 4);
+    EXPECT_GE(display.m_nEnded, 1);
+    EXPECT_FALSE(spec.Doc().IsValidated());
 }
 
 } // namespace
