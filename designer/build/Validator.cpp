@@ -21,7 +21,9 @@
 #include "platform/Locale.h"
 #include "platform/Strings.h"
 
+#include <QDate>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <algorithm>
 
@@ -1623,6 +1625,24 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         }
         if ((date.m_lEarliest == kDateNone || date.m_lLatest == kDateNone) && date.m_iYearFormat < 3)
             Warning(nRow, 0, 455);
+        if (date.m_lEarliest != kDateNone && date.m_lLatest != kDateNone) {
+            // Day numbers count from 1899-12-30; a bound of today's date only
+            // fixes its year as the year of the run.
+            const auto year = [](LONG lDay, bool& bToday) {
+                bToday = lDay == RESP_LIMIT_TODAY;
+                const QDate day = bToday ? QDate::currentDate() : QDate(1899, 12, 30).addDays(lDay);
+                return static_cast<LONG>(day.year());
+            };
+            bool bTodayLow = false;
+            bool bTodayHigh = false;
+            const LONG lLow = year(date.m_lEarliest, bTodayLow);
+            const LONG lHigh = year(date.m_lLatest, bTodayHigh);
+            const bool bConflict = (bTodayLow || bTodayHigh)
+                ? specialConflict(lLow, lLow) || specialConflict(lHigh, lHigh)
+                : specialConflict(lLow, lHigh);
+            if (bConflict)
+                Error(nRow, 0, 174);
+        }
         break;
     }
     case RT_TIME: {
@@ -1630,6 +1650,22 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         if (time.m_iComponents != 2)
             AddSubVariables(
                 nRow, time.m_iComponents == 0 ? QStringLiteral("HMS") : QStringLiteral("HM"), 2, VT_TIME);
+        if (time.m_lEarliest != kDateNone && time.m_lLatest != kDateNone) {
+            // Bounds are seconds of the day; the current time fixes only its hour.
+            const auto hour = [](LONG lTime, bool& bNow) {
+                bNow = lTime == RESP_LIMIT_NOW;
+                return static_cast<LONG>(bNow ? QTime::currentTime().hour() : lTime / 3600);
+            };
+            bool bNowLow = false;
+            bool bNowHigh = false;
+            const LONG lLow = hour(time.m_lEarliest, bNowLow);
+            const LONG lHigh = hour(time.m_lLatest, bNowHigh);
+            const bool bConflict = (bNowLow || bNowHigh)
+                ? specialConflict(lLow, lLow) || specialConflict(lHigh, lHigh)
+                : specialConflict(lLow, lHigh);
+            if (bConflict)
+                Error(nRow, 0, 174);
+        }
         break;
     }
     case RT_SPAN: {

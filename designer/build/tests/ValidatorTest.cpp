@@ -20,6 +20,10 @@
 #include "designer/model/VekDoc.h"
 #include "designer/model/tests/VekDocTestUtil.h"
 
+#include <QDate>
+
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -620,8 +624,13 @@ TEST(ValidatorTest, MissingSubjectIDAndTestValuesReset)
     EXPECT_EQ(validator.GetErrorList().Message(0),
         QStringLiteral("There is no Data Element for the Subject ID variable \"PERSON\"."));
 
+    // The reset test value is stored where the record lies: same length.
+    spec.Doc().SetModifiedFlag(false, false);
+    const auto nLength = FileBytes(spec.Doc()).size();
     EXPECT_FALSE(validator.Validate(0, 0, true));
     EXPECT_TRUE(Has(validator.GetErrorList(), 1, 555));
+    EXPECT_EQ(FileBytes(spec.Doc()).size(), nLength);
+    EXPECT_TRUE(spec.Doc().IsModified());
     auto pAfter = spec.Read(0);
     EXPECT_TRUE(static_cast<CDataItems&>(*pAfter).GetResponseItems()->ValidateTest());
 
@@ -630,6 +639,17 @@ TEST(ValidatorTest, MissingSubjectIDAndTestValuesReset)
     EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "0:454" }));
     EXPECT_EQ(validator.GetErrorCount(), 0u);
     EXPECT_EQ(validator.GetWarningCount(), 1u);
+
+    // The other ID variables: site, interview IDs (a list), interviewer.
+    spec.Doc().GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("AGE"));
+    spec.Doc().GetOptions().SetString(2, QStringLiteral("SITE"));
+    spec.Doc().GetOptions().SetString(7, QStringLiteral("age, VISIT"));
+    spec.Doc().GetOptions().SetString(3, QStringLiteral("INTERVIEWER"));
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "0:330", "0:347", "0:375" }));
+    EXPECT_EQ(validator.GetErrorList().Message(1),
+        QStringLiteral("There is no Data Element for the Interview ID variable \"VISIT\"."));
+    EXPECT_EQ(spec.Doc().m_arrIdVars, (std::vector<UINT> { 0 }));
 }
 
 TEST(ValidatorTest, ExpressionsResolveAndMarkTheirTokens)
@@ -899,6 +919,46 @@ TEST(ValidatorTest, UnreadableElementStopsWithTheBox)
     EXPECT_EQ(display.m_nSelected, 4);
     EXPECT_GE(display.m_nEnded, 1);
     EXPECT_FALSE(spec.Doc().IsValidated());
+}
+
+TEST(ValidatorTest, SpecialCodesAgainstAllowedDatesAndTimes)
+{
+    const LONG kJan2000 = 36526; // 2000-01-01 as a day number
+    const LONG kJan2020 = 43831; // 2020-01-01
+    struct Row
+    {
+        const char* name;
+        int iType;
+        LONG lLow, lHigh, lCode;
+        bool bConflict;
+    };
+    const Row rows[] = {
+        { "year inside", RT_DATE, kJan2000, kJan2020, 2010, true },
+        { "year outside", RT_DATE, kJan2000, kJan2020, 9997, false },
+        { "year of today", RT_DATE, kJan2000, RESP_LIMIT_TODAY, QDate::currentDate().year(), true },
+        { "hour inside", RT_TIME, 8 * 3600, 17 * 3600, 12, true },
+        { "hour outside", RT_TIME, 8 * 3600, 17 * 3600, 97, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Spec spec;
+        spec.Subject();
+        spec.Data(QStringLiteral("WHEN"), row.iType, [&](CDataItems& data) {
+            CRespItems* pResp = data.GetResponseItems();
+            if (row.iType == RT_DATE) {
+                static_cast<CRespDateItems*>(pResp)->m_lEarliest = row.lLow;
+                static_cast<CRespDateItems*>(pResp)->m_lLatest = row.lHigh;
+            } else {
+                static_cast<CRespTimeItems*>(pResp)->m_lEarliest = row.lLow;
+                static_cast<CRespTimeItems*>(pResp)->m_lLatest = row.lHigh;
+            }
+            pResp->m_arrSpecial[0].iAllowed = 1;
+            pResp->m_arrSpecial[0].lCode = row.lCode;
+        });
+        CVekValidator validator(spec.Doc());
+        validator.Validate(0, 0, false);
+        EXPECT_EQ(Has(validator.GetErrorList(), 2, 174), row.bConflict);
+    }
 }
 
 } // namespace
