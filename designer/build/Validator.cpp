@@ -239,7 +239,6 @@ bool CVekValidator::Start(DWORD dwLCID)
     m_nErrors = 0;
     m_nWarnings = 0;
     m_nLastFlagged = 0;
-    m_iOutOfSequence = -1;
     m_bGenderAscertained = true;
     m_iGenderElem = -1;
     m_nSkipIDs = m_nEditIDs = m_nInfoIDs = m_nSectIDs = 0;
@@ -1076,8 +1075,6 @@ void CVekValidator::BetweenPasses()
             dwGenders |= row.dwAppl & APPL_GENDERS;
     }
     m_bGenderAscertained = dwGenders != APPL_GENDERS;
-    if (m_iOutOfSequence >= 0)
-        Error(static_cast<UINT>(m_iOutOfSequence), 0, 325);
 }
 
 // ---- second pass ----
@@ -1369,12 +1366,11 @@ void CVekValidator::CheckReport(UINT nRow, CElementItems& items)
         Error(nRow, 0, 3102, { pSubject->m_strName });
 }
 
-bool CVekValidator::CheckVarDup(UINT nRow, int iVar)
+bool CVekValidator::CheckVarDup(int iVar)
 {
     CVarItems* pVar = m_doc.GetDictionary().GetVar(iVar);
     if (!pVar)
         return true;
-    (void)nRow;
     const CVarItems* pEarlier = m_doc.GetDictionary().GetVar(pVar->m_iNamesake);
     // A namesake of an automatic element is compared when that element is checked.
     if (!pEarlier || (pEarlier->m_iType & VT_AUTOMATIC) != 0)
@@ -1391,7 +1387,7 @@ bool CVekValidator::SecondData(UINT nRow, CDataItems& data)
     if (!pVar)
         return true;
     CheckName(nRow, pVar->m_strName);
-    if (!CheckVarDup(nRow, row.iVar))
+    if (!CheckVarDup(row.iVar))
         return false;
     if (row.iVar == m_doc.m_nSubjectVar) {
         if (data.m_iRespType != RT_NUMBER && data.m_iRespType != RT_TEXT)
@@ -1401,7 +1397,7 @@ bool CVekValidator::SecondData(UINT nRow, CDataItems& data)
     }
     if (bInTable) {
         for (UINT i = 1; i <= static_cast<UINT>(row.strCategories.size()); ++i) {
-            if (!CheckVarDup(nRow, row.iVar + static_cast<int>(i)))
+            if (!CheckVarDup(row.iVar + static_cast<int>(i)))
                 return false;
         }
         if (!HasTableToken(data.m_strSuffix))
@@ -1484,7 +1480,7 @@ void CVekValidator::AddSubVariables(UINT nRow, const QString& strSubs, UINT nWid
             CVarItems* pSub = dict.AddSub(pVar, QString(ch), nWidth);
             pSub->m_iTableLink = pVar->m_iTableLink;
             CheckName(nRow, pSub->m_strName);
-            CheckVarDup(nRow, static_cast<int>(pSub->m_nIndex));
+            CheckVarDup(static_cast<int>(pSub->m_nIndex));
         }
     }
 }
@@ -1607,7 +1603,6 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         auto& date = static_cast<CRespDateItems&>(*pResp);
         if (date.m_iComponents != 2) {
             const UINT nYear = (date.m_iYearFormat == 1 || date.m_iYearFormat == 2) ? 2 : 4;
-            CVarItems* pVar = dict.GetVar(row.iVar);
             const int nVars = bInTable ? 1 + static_cast<int>(row.strCategories.size()) : 1;
             for (int i = 0; i < nVars; ++i) {
                 if (CVarItems* p = dict.GetVar(row.iVar + i)) {
@@ -1619,7 +1614,6 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
                         dict.AddSub(p, QStringLiteral("D"), 2);
                 }
             }
-            (void)pVar;
         } else if (date.m_iYearFormat >= 3) {
             Error(nRow, 0, 222);
         }

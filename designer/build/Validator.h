@@ -175,7 +175,7 @@ private:
     void SecondAuto(UINT nRow, CElementItems& items);
     bool StoreRecord(UINT nRow, CElementItems& items);
     void GiveItemID(UINT nRow, QString& strItemID, UINT nStringID, UINT& nCount, bool& bChanged);
-    bool CheckVarDup(UINT nRow, int iVar);
+    bool CheckVarDup(int iVar);
     // One response item's text in every language checked: present, and its
     // substitutions and speech commands sound. A pick-one card's labels are
     // the card's, whose missing ones the card check reports.
@@ -203,7 +203,6 @@ private:
     UINT m_nErrors = 0;
     UINT m_nWarnings = 0;
     UINT m_nLastFlagged = 0;
-    int m_iOutOfSequence = -1;
     bool m_bGenderAscertained = true;
     int m_iGenderElem = -1;
     UINT m_nSkipIDs = 0;
