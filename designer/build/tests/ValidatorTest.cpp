@@ -758,15 +758,24 @@ TEST(ValidatorTest, TablesMakeCategoryVariables)
     };
     spec.Data(QStringLiteral("T&C"), RT_NUMBER, tableQuestion("&C"));
     spec.Data(QStringLiteral("U"), RT_NUMBER, tableQuestion(""));
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        for (QString& str : static_cast<CInfoItems&>(items).m_arrTexts)
+            str = QStringLiteral("Next");
+    });
     const UINT nEmpty = spec.Add(ITEM_TABLE);
     spec.Add(ITEM_COMMENT);
     spec.Data(QStringLiteral("AGE"), RT_NUMBER);
-    spec.Doc().SetDataWord(nTable, 2, ROW_IN_TABLE);
+    spec.Doc().SetDataWord(nTable, 3, ROW_IN_TABLE);
     spec.Doc().SetDataWord(nEmpty, 1, ROW_IN_TABLE);
 
     CVekValidator validator(spec.Doc());
     EXPECT_FALSE(validator.Validate(0, 0, false));
-    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "4:358", "4:301", "5:348" }));
+    EXPECT_EQ(Messages(validator.GetErrorList()),
+        (std::multiset<std::string> { "4:358", "4:301", "5:255", "6:348" }));
+    const CErrorList& list = validator.GetErrorList();
+    EXPECT_EQ(list.Message(list.FindElem(5) - 1),
+        QStringLiteral("Element 5 (Information Element)  is not allowed inside a Table."));
+    EXPECT_TRUE(static_cast<CInfoItems&>(*spec.Read(4)).m_strItemID.isEmpty());
     CVarDict& dict = spec.Doc().GetDictionary();
     CVarItems* pCombined = nullptr;
     ASSERT_TRUE(dict.Lookup(QStringLiteral("T&C"), pCombined));
@@ -958,6 +967,62 @@ TEST(ValidatorTest, SpecialCodesAgainstAllowedDatesAndTimes)
         CVekValidator validator(spec.Doc());
         validator.Validate(0, 0, false);
         EXPECT_EQ(Has(validator.GetErrorList(), 2, 174), row.bConflict);
+    }
+}
+
+TEST(ValidatorTest, CorruptedElementIsReportedAndSkipped)
+{
+    Spec spec;
+    spec.Subject();
+    AddRow(spec.Doc(), 1, ITEM_INFO, 7); // a record of one stray word
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "2:247" }));
+    EXPECT_EQ(validator.GetErrorList().Message(0),
+        QStringLiteral("Element 2 has been corrupted and cannot be processed.  Please delete it."));
+}
+
+TEST(ValidatorTest, EditActionsLaunchingAndOpening)
+{
+    struct Row
+    {
+        const char* name;
+        int iAction;
+        QStringList shared;
+        QString strExternal;
+        std::multiset<std::string> expected;
+    };
+    const Row rows[] = {
+        { "launch", 5, { "ZZZ", "LATER", "SUBJECT", "BORNY" }, {},
+            { "3:251", "3:314", "3:3094", "3:3093", "3:209" } },
+        { "open nothing", 6, {}, {}, { "3:67" } },
+        { "open a file", 6, {}, "help.pdf", { "3:205" } },
+        { "open a page", 6, {}, "https://example.org/help", {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Spec spec;
+        spec.Subject();
+        spec.Data(QStringLiteral("BORN"), RT_DATE, [](CDataItems& data) {
+            auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+            pDate->m_lEarliest = 0;
+            pDate->m_lLatest = 1000;
+        });
+        spec.Add(ITEM_EDIT, [&](CElementItems& items) {
+            auto& edit = static_cast<CEditItems&>(items);
+            edit.m_iBranchMode = row.iAction;
+            edit.m_iNoMessage = 1;
+            edit.m_arrShared.clear();
+            for (const QString& str : row.shared)
+                edit.m_arrShared.push_back(str);
+            for (QString& str : edit.m_arrExternal)
+                str = row.strExternal;
+        });
+        spec.Data(QStringLiteral("LATER"), RT_NUMBER);
+        CVekValidator validator(spec.Doc());
+        validator.Validate(0, 0, false);
+        EXPECT_EQ(Messages(validator.GetErrorList()), row.expected);
     }
 }
 
