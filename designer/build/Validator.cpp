@@ -1087,17 +1087,29 @@ bool CVekValidator::SecondPass()
     bool bTableData = false;
     bool bCategoriesFirst = false;
     UINT nLastInteger = 0;
+    // Skips without an ID inside a table are numbered category by category:
+    // the table's first category takes the numbers after those used before
+    // it, each further category the next run of the table's skip count.
+    UINT nSkipBase = 0;
+    UINT nSkipInTable = 0;
+    const auto endTable = [&] {
+        if (iTableRow < 0)
+            return;
+        if (!bTableData)
+            Error(static_cast<UINT>(iTableRow), 0, 348);
+        const RowState& table = m_rows[static_cast<size_t>(iTableRow)];
+        m_nSkipIDs = nSkipBase
+            + table.nTableSkips * static_cast<UINT>(std::max<qsizetype>(table.strCategories.size(), 1));
+        iTableRow = -1;
+        nTableEnd = 0;
+    };
     for (UINT nRow = 0; nRow < nCount; ++nRow) {
         if (!Step())
             return false;
         RowState& row = m_rows[nRow];
         const bool bInTable = (m_doc.GetRowFlags(nRow) & ROW_IN_TABLE) != 0;
-        if (iTableRow >= 0 && !bInTable) {
-            if (!bTableData)
-                Error(static_cast<UINT>(iTableRow), 0, 348);
-            iTableRow = -1;
-            nTableEnd = 0;
-        }
+        if (iTableRow >= 0 && !bInTable)
+            endTable();
         if (row.nKind == 0)
             continue;
         std::unique_ptr<CElementItems> pItems = m_doc.ReadElement(nRow);
@@ -1181,7 +1193,18 @@ bool CVekValidator::SecondPass()
                 if (HasTableToken(skip.m_strItemID))
                     Error(nRow, 0, 570);
                 GiveItemID(nRow, skip.m_strItemID, 472, m_nSkipIDs, bChanged);
-            } else if (!skip.m_strItemID.isEmpty()) {
+            } else if (skip.m_strItemID.isEmpty()) {
+                // Generated per category for the check only: a stored one would
+                // lack the category token every ID inside a table needs.
+                const UINT nSkips = iTableRow >= 0 ? m_rows[static_cast<size_t>(iTableRow)].nTableSkips : 0;
+                ++nSkipInTable;
+                UINT nCategory = 0;
+                for (const QChar ch : row.strCategories) {
+                    const QString strID = platform::FormatMessage(
+                        buildstr::Get(472), { nSkipBase + nSkipInTable + nCategory * nSkips });
+                    CheckItemID(nRow, ++nCategory, strID, ch);
+                }
+            } else {
                 if (!HasTableToken(skip.m_strItemID)) {
                     Error(nRow, 0, 569);
                 } else {
@@ -1279,6 +1302,8 @@ bool CVekValidator::SecondPass()
             iTableRow = static_cast<int>(nRow);
             nTableEnd = m_doc.LastFlaggedIndex(nRow, ROW_IN_TABLE);
             bTableData = false;
+            nSkipBase = m_nSkipIDs;
+            nSkipInTable = 0;
             const WORD wSeq = table.m_wSequence;
             bCategoriesFirst = ((wSeq & 0x1) != 0) != ((wSeq & 0x2) != 0);
             break;
@@ -1303,8 +1328,7 @@ bool CVekValidator::SecondPass()
         if (bChanged)
             StoreRecord(nRow, *pItems);
     }
-    if (iTableRow >= 0 && !bTableData)
-        Error(static_cast<UINT>(iTableRow), 0, 348);
+    endTable();
     CheckCards();
     return true;
 }

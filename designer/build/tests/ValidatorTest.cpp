@@ -1026,4 +1026,48 @@ TEST(ValidatorTest, EditActionsLaunchingAndOpening)
     }
 }
 
+TEST(ValidatorTest, SkipIDsInsideTablesAreNumberedPerCategory)
+{
+    Spec spec;
+    spec.Subject();
+    const UINT nTable = spec.Add(ITEM_TABLE, [](CElementItems& items) {
+        auto& table = static_cast<CTableItems&>(items);
+        table.m_arrItems.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
+            table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
+            for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang)
+                lang.strLabel = QStringLiteral("Label");
+        }
+    });
+    spec.Data(QStringLiteral("T&C"), RT_NUMBER, [](CDataItems& data) {
+        data.m_strSuffix = QStringLiteral("&C");
+        for (QString& str : data.m_arrTexts)
+            str = QStringLiteral("&TXT");
+    });
+    const auto skip = [](const char* id) {
+        return [id](CElementItems& items) {
+            auto& s = static_cast<CSkipItems&>(items);
+            s.m_iBranchMode = BRANCH_NEXT;
+            s.m_strItemID = QString::fromLatin1(id);
+        };
+    };
+    const UINT nFirst = spec.Add(ITEM_SKIP, skip(""));
+    const UINT nSecond = spec.Add(ITEM_SKIP, skip(""));
+    const UINT nAfter = spec.Add(ITEM_SKIP, skip(""));
+    spec.Add(ITEM_SKIP, skip("Skip-3"));
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Doc().SetDataWord(nTable, 3, ROW_IN_TABLE);
+
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    // A: Skip-1, Skip-2; B: Skip-3, Skip-4; the next skip after the table Skip-5.
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "7:574" }));
+    EXPECT_EQ(validator.GetErrorList().Message(0),
+        QStringLiteral("Element 7 defines Item ID Skip-3 which is a duplicate of Item ID at Element 4."));
+    EXPECT_TRUE(static_cast<CSkipItems&>(*spec.Read(nFirst)).m_strItemID.isEmpty());
+    EXPECT_TRUE(static_cast<CSkipItems&>(*spec.Read(nSecond)).m_strItemID.isEmpty());
+    EXPECT_EQ(static_cast<CSkipItems&>(*spec.Read(nAfter)).m_strItemID, QStringLiteral("Skip-5"));
+}
+
 } // namespace
