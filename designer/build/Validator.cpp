@@ -1620,9 +1620,29 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
             m_pickOneCards.push_back(data.m_strCard);
         break;
     }
-    case RT_SCALE:
-        CheckScalePoints(nRow, static_cast<CRespScaleItems&>(*pResp));
+    case RT_SCALE: {
+        auto& scale = static_cast<CRespScaleItems&>(*pResp);
+        // The first and last points are the scale's anchors; once one has a
+        // label in some language, every language needs one.
+        if (!scale.m_arrPoints.empty()) {
+            const std::pair<const CRespScaleItems::Point*, UINT> anchors[]
+                = { { &scale.m_arrPoints.front(), 187 }, { &scale.m_arrPoints.back(), 188 } };
+            for (const auto& [pPoint, nName] : anchors) {
+                const bool bAny = std::any_of(pPoint->arrLabels.begin(), pPoint->arrLabels.end(),
+                    [](const QString& str) { return !str.isEmpty(); });
+                if (!bAny)
+                    continue;
+                for (const DWORD dwLCID : m_arrCheckLCIDs) {
+                    if (LangText(scale.m_arrLCIDs, pPoint->arrLabels, dwLCID).isEmpty())
+                        Warning(nRow, dwLCID, 186, { buildstr::Get(nName), LanguageName(dwLCID) });
+                }
+                if (scale.m_arrPoints.size() == 1)
+                    break;
+            }
+        }
+        CheckScalePoints(nRow, scale);
         break;
+    }
     case RT_DATE: {
         auto& date = static_cast<CRespDateItems&>(*pResp);
         if (date.m_iComponents != 2) {

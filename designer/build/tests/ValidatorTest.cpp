@@ -1070,4 +1070,34 @@ TEST(ValidatorTest, SkipIDsInsideTablesAreNumberedPerCategory)
     EXPECT_EQ(static_cast<CSkipItems&>(*spec.Read(nAfter)).m_strItemID, QStringLiteral("Skip-5"));
 }
 
+TEST(ValidatorTest, ScaleAnchorsInEveryLanguage)
+{
+    Spec spec;
+    spec.Doc().AddLanguage(kFrench, spec.Doc().GetDefaultFont());
+    const auto bothLanguages = [](CDataItems& data) {
+        data.Process(kFrench);
+        for (QString& str : data.m_arrTexts)
+            str = QStringLiteral("Which?");
+    };
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER, bothLanguages);
+    spec.Data(QStringLiteral("HOW"), RT_SCALE, [](CDataItems& data) {
+        data.Process(kFrench);
+        for (QString& str : data.m_arrTexts)
+            str = QStringLiteral("How much?");
+        auto* pScale = static_cast<CRespScaleItems*>(data.GetResponseItems());
+        pScale->Process(kFrench);
+        ASSERT_EQ(pScale->m_arrPoints.size(), 2u);
+        for (CRespScaleItems::Point& point : pScale->m_arrPoints)
+            point.arrLabels.assign(2, QString());
+        pScale->m_arrPoints.front().arrLabels[0] = QStringLiteral("Never"); // the high anchor has none
+    });
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "2:186" }));
+    const CError* pError = validator.GetErrorList().GetAt(0);
+    EXPECT_EQ(pError->m_dwLCID, kFrench);
+    EXPECT_EQ(pError->m_arrSubs.front(), QStringLiteral("low anchor"));
+    EXPECT_EQ(validator.GetWarningCount(), 1u);
+}
+
 } // namespace
