@@ -42,6 +42,10 @@ constexpr LONG kDateNone = 0x7FFFFFFE;
 constexpr UINT kOptSiteVar = 2;
 constexpr UINT kOptInterviewerVar = 3;
 constexpr UINT kOptInterviewVars = 7;
+constexpr UINT kOptFirstDateTimeVar = 8; // start date, start time, end date, end time
+// The sites choice: 1 "at multiple sites" (the first of the two), 2 a single site.
+constexpr int kMultipleSites = 1;
+constexpr UINT kOptSeveralInterviews = 6;
 
 // Element-kind names of message 255.
 constexpr UINT kStrGender = 12;
@@ -1066,6 +1070,14 @@ void CVekValidator::BetweenPasses()
         if (m_doc.m_nInterviewerVar < 0)
             Error(375, { strInterviewer });
     }
+    for (UINT i = 0; i < m_doc.m_arrDateTimeVars.size(); ++i) {
+        const QString strName = opts.GetString(kOptFirstDateTimeVar + i).trimmed();
+        if (strName.isEmpty())
+            continue;
+        m_doc.m_arrDateTimeVars[i] = find(strName);
+        if (m_doc.m_arrDateTimeVars[i] < 0)
+            Error(353, { strName });
+    }
     if (const platform::File* pFile = m_doc.GetFile(); pFile && pFile->Length() > kLargeFile)
         Warning(452);
 
@@ -1384,10 +1396,21 @@ void CVekValidator::CheckReport(UINT nRow, CElementItems& items)
         if (!pLang || pLang->strContent.isEmpty())
             Error(nRow, dwLCID, 3095, { LanguageName(dwLCID) });
     }
-    // The report's file name is made from the Subject ID.
-    if (const CVarItems* pSubject = m_doc.GetDictionary().GetVar(m_doc.m_nSubjectVar);
-        pSubject && pSubject->m_nElem > nRow)
+    // The report's file name is made from the ID variables.
+    const CVarDict& dict = m_doc.GetDictionary();
+    if (const CVarItems* pSubject = dict.GetVar(m_doc.m_nSubjectVar); pSubject && pSubject->m_nElem > nRow)
         Error(nRow, 0, 3102, { pSubject->m_strName });
+    const COptsItems& opts = m_doc.GetOptions();
+    if (opts.GetInt(OPT_SITES) == kMultipleSites) {
+        if (const CVarItems* pSite = dict.GetVar(m_doc.m_nSiteVar); pSite && pSite->m_nElem > nRow)
+            Warning(nRow, 0, 3103, { pSite->m_strName });
+    }
+    if (opts.GetInt(kOptSeveralInterviews) != 0) {
+        for (const UINT nVar : m_doc.m_arrIdVars) {
+            if (const CVarItems* pVar = dict.GetVar(static_cast<int>(nVar)); pVar && pVar->m_nElem > nRow)
+                Warning(nRow, 0, 3103, { pVar->m_strName });
+        }
+    }
 }
 
 bool CVekValidator::CheckVarDup(int iVar)

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -645,8 +646,12 @@ TEST(ValidatorTest, MissingSubjectIDAndTestValuesReset)
     spec.Doc().GetOptions().SetString(2, QStringLiteral("SITE"));
     spec.Doc().GetOptions().SetString(7, QStringLiteral("age, VISIT"));
     spec.Doc().GetOptions().SetString(3, QStringLiteral("INTERVIEWER"));
+    spec.Doc().GetOptions().SetString(8, QStringLiteral("AGE"));
+    spec.Doc().GetOptions().SetString(11, QStringLiteral("ENDED"));
     EXPECT_FALSE(validator.Validate(0, 0, false));
-    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "0:330", "0:347", "0:375" }));
+    EXPECT_EQ(Messages(validator.GetErrorList()),
+        (std::multiset<std::string> { "0:330", "0:347", "0:375", "0:353" }));
+    EXPECT_EQ(spec.Doc().m_arrDateTimeVars, (std::array<int, 4> { 0, -1, -1, -1 }));
     EXPECT_EQ(validator.GetErrorList().Message(1),
         QStringLiteral("There is no Data Element for the Interview ID variable \"VISIT\"."));
     EXPECT_EQ(spec.Doc().m_arrIdVars, (std::vector<UINT> { 0 }));
@@ -910,9 +915,20 @@ TEST(ValidatorTest, ReportsNeedTheirTextsAndTheSubjectIDFirst)
             lang.strContent = QStringLiteral("Value &[ZZZ]");
     });
     spec.Subject();
+    spec.Data(QStringLiteral("SITE"), RT_NUMBER);
+    spec.Data(QStringLiteral("VISIT"), RT_NUMBER);
+    COptsItems& opts = spec.Doc().GetOptions();
+    opts.SetString(2, QStringLiteral("SITE"));
+    opts.SetString(7, QStringLiteral("VISIT"));
     CVekValidator validator(spec.Doc());
     EXPECT_FALSE(validator.Validate(0, 0, false));
     EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "1:68", "1:307", "1:3102" }));
+    // Several sites and several interviews per subject ask for their IDs too.
+    opts.SetWord(OPT_SITES, 1);
+    opts.SetWord(6, 1);
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()),
+        (std::multiset<std::string> { "1:68", "1:307", "1:3102", "1:3103", "1:3103" }));
 }
 
 TEST(ValidatorTest, UnreadableElementStopsWithTheBox)
