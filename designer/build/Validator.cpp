@@ -269,7 +269,7 @@ void CVekValidator::Cancel()
     m_doc.ClearValidation();
     if (m_pDisplay) {
         m_pDisplay->EndProgress();
-        m_pDisplay->ShowErrors(&m_errors, false);
+        m_pDisplay->ShowErrors(&m_errors, false, QString());
     }
     m_errors.EmptyList();
 }
@@ -287,7 +287,7 @@ void CVekValidator::Finish(DWORD dwLCID, bool bIncludeTest)
         else
             m_doc.SetValidated(true, 0);
         if (m_pDisplay)
-            m_pDisplay->ShowErrors(&m_errors, false);
+            m_pDisplay->ShowErrors(&m_errors, false, QString());
         return;
     }
     m_errors.Sort();
@@ -295,7 +295,8 @@ void CVekValidator::Finish(DWORD dwLCID, bool bIncludeTest)
     if (m_nErrors != 0)
         m_bNoWarning = true;
     if (m_pDisplay) {
-        m_pDisplay->ShowErrors(&m_errors, true);
+        m_pDisplay->ShowErrors(
+            &m_errors, true, platform::FormatMessage(buildstr::Get(32), { m_doc.GetFileTitle() }));
         m_pDisplay->SelectRow(0);
     }
 }

@@ -74,8 +74,9 @@ public:
     // Selects the element row in the element list.
     virtual void SelectRow(UINT nRow) = 0;
     // Shows the error window with the list beside the element list (bShow), or
-    // closes it.
-    virtual void ShowErrors(CErrorList* pList, bool bShow) = 0;
+    // closes it; a window made new takes strTitle ("Errors found in" the
+    // document's title).
+    virtual void ShowErrors(CErrorList* pList, bool bShow, const QString& strTitle) = 0;
 };
 
 // A question-numbering reset made by a section header.

@@ -139,10 +139,11 @@ public:
     void ErrorBox(const QString& strText) override { m_boxes.push_back(strText); }
     void InformationBox(const QString& strText) override { m_boxes.push_back(strText); }
     void SelectRow(UINT nRow) override { m_nSelected = static_cast<int>(nRow); }
-    void ShowErrors(CErrorList* pList, bool bShow) override
+    void ShowErrors(CErrorList* pList, bool bShow, const QString& strTitle) override
     {
         (void)pList;
         m_bShown = bShow;
+        m_strErrorTitle = strTitle;
     }
 
     QString m_strTitle;
@@ -154,6 +155,7 @@ public:
     std::vector<QString> m_boxes;
     int m_nSelected = -1;
     bool m_bShown = false;
+    QString m_strErrorTitle;
 };
 
 TEST(ValidatorTest, CleanSpecificationIsValidAndToldSo)
@@ -597,6 +599,7 @@ TEST(ValidatorTest, CancelEndsWithoutAList)
     CVekValidator validator(spec.Doc(), &display);
     EXPECT_FALSE(validator.Validate(0, 0, false));
     EXPECT_TRUE(display.m_bShown);
+    EXPECT_EQ(display.m_strErrorTitle, QStringLiteral("Errors found in ") + spec.Doc().GetFileTitle());
     EXPECT_EQ(display.m_nSelected, 0);
     EXPECT_TRUE(Has(validator.GetErrorList(), 2, 298));
 }
