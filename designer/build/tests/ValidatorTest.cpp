@@ -821,6 +821,40 @@ TEST(ValidatorTest, AutomaticVariablesAgainstQuestions)
     EXPECT_EQ(static_cast<CAutoItems&>(*spec.Read(1)).m_iVarIndex, 1);
 }
 
+TEST(ValidatorTest, AutomaticVariablesOwnChecks)
+{
+    Spec spec;
+    // The Subject ID as a calculated value left out of the export, and a
+    // character string with no text.
+    spec.Add(ITEM_AUTO, [](CElementItems& items) {
+        auto& a = static_cast<CAutoItems&>(items);
+        a.m_strVarName = QStringLiteral("subject");
+        a.m_iAutoKind = 4;
+        a.m_iNoExport = 1;
+    });
+    spec.Add(ITEM_AUTO, [](CElementItems& items) {
+        auto& a = static_cast<CAutoItems&>(items);
+        a.m_strVarName = QStringLiteral("GREETING");
+        a.m_iAutoKind = 6;
+    });
+    spec.Add(ITEM_AUTO, [](CElementItems& items) {
+        auto& a = static_cast<CAutoItems&>(items);
+        a.m_strVarName = QStringLiteral("MOTTO");
+        a.m_iAutoKind = 6;
+        for (QString& str : a.m_arrStrings)
+            str = QStringLiteral("Be brief");
+    });
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "1:3122", "2:384" }));
+    CVarItems* pVar = nullptr;
+    ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("MOTTO"), pVar));
+    EXPECT_EQ(pVar->m_nWidth, 8u);
+    EXPECT_EQ(pVar->m_iType, 0x1010);
+    ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("SUBJECT"), pVar));
+    EXPECT_EQ(std::make_pair(pVar->m_nWidth, pVar->m_iType), std::make_pair(7u, 0x1010));
+}
+
 TEST(ValidatorTest, MarkersAndSectionPrefixes)
 {
     Spec spec;
