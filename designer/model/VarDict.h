@@ -52,6 +52,11 @@ public:
     int m_iNamesake = -1;
     // Not stored: the label a sub-variable is given from its combined variable.
     QString m_strLabel;
+    // Not stored, set by validation: the response type of the defining data
+    // element (-1 none), and inside a table the index of the combined variable
+    // (-2 on the combined variable itself, -1 outside tables).
+    int m_iRespType = -1;
+    int m_iTableLink = -1;
 
 private:
     friend class CVarDict;

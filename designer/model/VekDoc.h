@@ -232,6 +232,8 @@ public:
     // Validation's results: valid for all languages (dwLCID 0) or for one.
     void SetValidated(bool bAllLanguages, DWORD dwLCID);
     DWORD GetValidatedLanguage() const { return m_dwValidatedLang; }
+    // A validation that found problems, or was cancelled, leaves none in force.
+    void ClearValidation();
     UINT GetValidationCount() const { return m_nValidationCount; }
 
     // Edits of the rows clear the validation.
@@ -439,7 +441,6 @@ private:
     enum class ProgressState { Idle, Started, Timed, Dialog, Status, Quiet };
 
     CVekDocRows Rows() { return CVekDocRows(m_rowDirectory, m_nRowCount); }
-    void ClearValidation();
     // After the block document opened or reverted a file: the end row in its
     // place and every row's flag word rebuilt from the row headers.
     void FixRowsAfterRead();
