@@ -21,7 +21,7 @@ QString CError::Message() const
 
 void CErrorList::AddError(UINT nElem, DWORD dwLCID, UINT nMsgID, const QStringList* pSubs)
 {
-    m_arrErrors.push_back(std::make_unique<CError>(nElem, dwLCID, nMsgID, pSubs ? *pSubs : QStringList()));
+    m_arrErrors.emplace_back(nElem, dwLCID, nMsgID, pSubs ? *pSubs : QStringList());
 }
 
 void CErrorList::EmptyList()
@@ -34,13 +34,13 @@ CError* CErrorList::GetAt(int i) const
 {
     if (i < 0 || i >= GetCount())
         return nullptr;
-    return m_arrErrors[static_cast<size_t>(i)].get();
+    return const_cast<CError*>(&m_arrErrors[static_cast<size_t>(i)]);
 }
 
 int CErrorList::FindElem(UINT nElem) const
 {
     for (int i = 0; i < GetCount(); ++i) {
-        if (m_arrErrors[static_cast<size_t>(i)]->m_nElem == nElem)
+        if (m_arrErrors[static_cast<size_t>(i)].m_nElem == nElem)
             return i + 1;
     }
     return 0;
@@ -55,7 +55,5 @@ QString CErrorList::Message(int i) const
 void CErrorList::Sort()
 {
     std::stable_sort(m_arrErrors.begin(), m_arrErrors.end(),
-        [](const std::unique_ptr<CError>& a, const std::unique_ptr<CError>& b) {
-            return a->m_nElem < b->m_nElem;
-        });
+        [](const CError& a, const CError& b) { return a.m_nElem < b.m_nElem; });
 }

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <vector>
 
 // One entry: the element (1-based; 0 = not tied to an element), the language it
@@ -25,6 +24,13 @@ public:
     // The message with the element number as its first argument, followed by
     // the substitutions; an entry of element 0 takes the substitutions alone.
     QString Message() const;
+    // The message number, which is also its help topic.
+    UINT GetId() const { return m_nMsgID; }
+    UINT GetElement() const { return m_nElem; }
+    DWORD GetLCID() const { return m_dwLCID; }
+    bool HasElement() const { return m_nElem != 0; }
+    // The element's row in the specification.
+    UINT GetRow() const { return m_nElem == 0 ? 0 : m_nElem - 1; }
 
     UINT m_nElem = 0;
     DWORD m_dwLCID = 0;
@@ -38,6 +44,10 @@ public:
     void AddError(UINT nElem, DWORD dwLCID, UINT nMsgID, const QStringList* pSubs = nullptr);
     void EmptyList();
     int GetCount() const { return static_cast<int>(m_arrErrors.size()); }
+    // The entries in order, as the message window lists them.
+    size_t size() const { return m_arrErrors.size(); }
+    bool empty() const { return m_arrErrors.empty(); }
+    const CError& operator[](size_t i) const { return m_arrErrors[i]; }
     // Null for a position outside the list.
     CError* GetAt(int i) const;
     int GetActive() const { return m_iActive; }
@@ -50,6 +60,6 @@ public:
     void Sort();
 
 private:
-    std::vector<std::unique_ptr<CError>> m_arrErrors;
+    std::vector<CError> m_arrErrors;
     int m_iActive = -1;
 };

@@ -1,7 +1,7 @@
 // CErrorFrame and CErrorView, the validation message window attached to a specification window.
 #pragma once
 
-#include "designer/model/ErrorList.h"
+#include "designer/build/ErrorList.h"
 #include "designer/shell/BlockViews.h"
 
 #include <QMdiSubWindow>

@@ -2,7 +2,7 @@
 // element, the current interview language and the attached validation message window.
 #pragma once
 
-#include "designer/model/ErrorList.h"
+#include "designer/build/ErrorList.h"
 #include "designer/model/VekDoc.h"
 #include "common/ui/VekCommandManager.h"
 

@@ -12,6 +12,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,8 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-#define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 5000)) << #cond
 
 constexpr DWORD kFrench = 0x040C;
 
@@ -195,7 +194,7 @@ TEST_F(VekViewsTest, OkOnANewElementStoresItWithoutAsking)
     ASSERT_EQ(Doc().GetRowCount(), 2u);
     Page(pView, 0)->Type(QStringLiteral("5"));
     QTest::mouseClick(pView->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
     EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
     EXPECT_EQ(StoredRespType(Doc(), 0), RT_DATE);
     EXPECT_EQ(m_pFrame->GetActiveViewType(), VIEW_TYPE_LIST);
@@ -412,8 +411,9 @@ TEST_F(VekViewsTest, MessageWindowFixesInTheMessagesLanguageAndPrintsItsList)
 {
     AddData(Doc(), 0, RT_YESNO);
     AddData(Doc(), 1, RT_GENDER);
-    const CErrorList errors = { CError(101, 0, 0, QStringLiteral("The specification has no sections.")),
-        CError(202, 2, kFrench, QStringLiteral("Element 2 has no question text.")) };
+    CErrorList errors;
+    errors.AddError(0, 0, 242);
+    errors.AddError(2, kFrench, 224);
     CErrorFrame* pErrors = m_pFrame->ShowErrors(errors);
     ASSERT_NE(pErrors, nullptr);
     EXPECT_EQ(m_pFrame->GetErrorFrame(), pErrors);
@@ -454,26 +454,28 @@ TEST_F(VekViewsTest, MessageWindowFixesInTheMessagesLanguageAndPrintsItsList)
         = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"), { strPdf, QStringLiteral("-") }));
     EXPECT_TRUE(strText.contains(QStringLiteral("Validation Errors for"))) << strText.toStdString();
     EXPECT_TRUE(strText.contains(QStringLiteral("views.VEK"))) << strText.toStdString();
-    EXPECT_TRUE(strText.contains(QStringLiteral("Element 2 has no question text."))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("The number of scale points for Element 2 is invalid.")))
+        << strText.toStdString();
     EXPECT_TRUE(strText.contains(QStringLiteral("Page 1"))) << strText.toStdString();
 
     // Closing the messages detaches them from their window.
     pErrors->close();
-    WAIT_TRUE(m_pFrame->GetErrorFrame() == nullptr);
+    VEK_WAIT_TRUE(m_pFrame->GetErrorFrame() == nullptr);
 }
 
 TEST_F(VekViewsTest, NextPreviousAndCloseReachTheActiveMessageWindow)
 {
     AddData(Doc(), 0, RT_YESNO);
     AddData(Doc(), 1, RT_GENDER);
-    const CErrorList errors
-        = { CError(101, 1, 0, QStringLiteral("first")), CError(102, 2, 0, QStringLiteral("second")) };
+    CErrorList errors;
+    errors.AddError(1, 0, 247);
+    errors.AddError(2, 0, 247);
     CErrorFrame* pErrors = m_pFrame->ShowErrors(errors);
     CMainFrame* pMain = m_pApp->GetFrame();
     pMain->GetMdiArea()->setActiveSubWindow(pErrors);
-    WAIT_TRUE(pMain->GetMdiArea()->currentSubWindow() == pErrors);
+    VEK_WAIT_TRUE(pMain->GetMdiArea()->currentSubWindow() == pErrors);
     pMain->PostCommand(ID_NEXT_ROW);
-    WAIT_TRUE(pErrors->GetView()->GetActiveRow() == 1);
+    VEK_WAIT_TRUE(pErrors->GetView()->GetActiveRow() == 1);
     EXPECT_EQ(Doc().GetActiveRowIndex(), 1u);
     CVekCmdUI next(ID_NEXT_ROW, -1, -1, -1);
     pMain->OnUpdateCmdUI(next);
@@ -485,7 +487,7 @@ TEST_F(VekViewsTest, NextPreviousAndCloseReachTheActiveMessageWindow)
     // File > Close on the messages closes their specification.
     m_prompt.Answer(platform::Button::No);
     pMain->PostCommand(ID_FILE_CLOSE);
-    WAIT_TRUE(pMain->GetDocFrames().isEmpty());
+    VEK_WAIT_TRUE(pMain->GetDocFrames().isEmpty());
 }
 
 // Counts the private messages the main window receives.
@@ -514,7 +516,7 @@ TEST_F(VekViewsTest, F3OnAPageRepeatsTheSearchAndShiftF3Replaces)
     QLineEdit* pEdit = Page(m_pFrame->GetElementView(), 0)->m_pEdit;
     QTest::keyClick(pEdit, Qt::Key_F3);
     QTest::keyClick(pEdit, Qt::Key_F3, Qt::ShiftModifier);
-    WAIT_TRUE(counter.m_nFind == 1 && counter.m_nReplace == 1);
+    VEK_WAIT_TRUE(counter.m_nFind == 1 && counter.m_nReplace == 1);
     m_pApp->GetFrame()->removeEventFilter(&counter);
 }
 
@@ -534,7 +536,7 @@ TEST_F(VekViewsTest, InsertAsksTheNewElementHookAndTheListOffersMenu133F5AndHelp
             QStringLiteral("CPageMemo") }));
     QTest::mouseClick(
         m_pFrame->GetElementView()->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
     EXPECT_EQ(Doc().GetType(0), UINT { ITEM_INFO });
     EXPECT_EQ(Doc().GetTitle(0), QStringLiteral("Information Element"));
 
