@@ -448,3 +448,48 @@ TEST_F(VekFindTest, ACardMatchGoesToTheCardDialogHook)
     EXPECT_EQ(pFrame->GetActiveViewType(), VIEW_TYPE_LIST);
     CVekFrame::SetCardDialogHooks(previous);
 }
+
+TEST_F(VekFindTest, AnOpenCardDialogTakesFindNextAndReplace)
+{
+    CVekFrame* pFrame = SpecWith({ QStringLiteral("A cat.") });
+    ASSERT_NE(pFrame, nullptr);
+    QList<bool> taken;
+    const CVekFrame::CardDialogHooks previous = CVekFrame::SetCardDialogHooks({
+        {},
+        [&](CVekFrame* p, bool bReplace) {
+            EXPECT_EQ(p, pFrame);
+            taken << bReplace;
+            return true;
+        },
+    });
+    m_pMain->GetFindRouter()->SetStrings(QStringLiteral("cat"), QStringLiteral("dog"), 0);
+    EditItem(ID_EDIT_FIND_NEXT)->trigger();
+    VEK_WAIT_EQ(taken.size(), 1);
+    EditItem(ID_EDIT_REPLACE_AGAIN)->trigger();
+    VEK_WAIT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken, (QList<bool> { false, true }));
+    // The specification window searched and changed nothing.
+    EXPECT_EQ(pFrame->GetActiveViewType(), VIEW_TYPE_LIST);
+    EXPECT_EQ(StoredText(pFrame, 0), QStringLiteral("A cat."));
+    EXPECT_TRUE(m_prompt.Texts().isEmpty());
+    CVekFrame::SetCardDialogHooks(previous);
+}
+
+TEST_F(VekFindTest, TheDialogsBoxesTakeTheFontOfTheWindowsLanguage)
+{
+    constexpr DWORD kFrench = 0x040C;
+    CVekFrame* pFrame = SpecWith({ QStringLiteral("Un chat.") });
+    ASSERT_NE(pFrame, nullptr);
+    CRichFontInfo font;
+    font.SetName(QStringLiteral("DejaVu Serif"));
+    font.m_lSize = 34; // half points
+    pFrame->GetDocument()->AddLanguage(kFrench, font);
+    pFrame->SetLCID(kFrench);
+    EditItem(ID_EDIT_FIND_REPLACE)->trigger();
+    VEK_WAIT_TRUE(Dialog() != nullptr);
+    for (QLineEdit* pEdit : { Dialog()->FindEdit(), Dialog()->ReplaceEdit() }) {
+        EXPECT_EQ(pEdit->font().family(), QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(pEdit->font().pointSize(), 17);
+        EXPECT_EQ(pEdit->maxLength(), 127);
+    }
+}
