@@ -256,19 +256,25 @@ TEST_F(VekFindTest, FindNextFromTheDialogShowsEachMatchSelectedInItsElement)
     EXPECT_EQ(Selected(pFrame), QStringLiteral("cat"));
     EXPECT_EQ(InfoBox(pFrame)->textCursor().selectionStart(), 2);
     VEK_WAIT_TRUE(QApplication::focusWidget() == InfoBox(pFrame));
-    // The dialog stepped off the found text.
-    QTextEdit* pBox = InfoBox(pFrame);
-    QTextCursor start = pBox->textCursor();
-    start.setPosition(pBox->textCursor().selectionStart());
-    const QRect line = pBox->cursorRect(start);
-    const QRect found(pBox->viewport()->mapToGlobal(line.topLeft()), line.size());
-    EXPECT_FALSE(pDialog->frameGeometry().intersects(found));
+    // Where the match lies on the screen.
+    const auto foundText = [pFrame] {
+        QTextEdit* pBox = InfoBox(pFrame);
+        QTextCursor start = pBox->textCursor();
+        start.setPosition(pBox->textCursor().selectionStart());
+        const QRect line = pBox->cursorRect(start);
+        return QRect(pBox->viewport()->mapToGlobal(line.topLeft()), line.size());
+    };
+    EXPECT_FALSE(pDialog->frameGeometry().intersects(foundText()));
+    // A dialog over the text of the next match steps aside from it.
+    pDialog->move(foundText().topLeft() - QPoint(20, 20));
+    ASSERT_TRUE(pDialog->frameGeometry().intersects(foundText()));
 
     // Whole words: "Concatenate." is passed over, "(cat)" is found.
     pDialog->FindNextButton()->click();
     EXPECT_EQ(pFrame->GetDocument()->GetActiveRowIndex(), 3u);
     EXPECT_EQ(Selected(pFrame), QStringLiteral("cat"));
     EXPECT_EQ(InfoBox(pFrame)->textCursor().selectionStart(), 9);
+    EXPECT_FALSE(pDialog->frameGeometry().intersects(foundText()));
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
 
     // F3 in the element view repeats the search: it wraps back to where it
