@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -34,6 +35,22 @@ QString Msg(const char* text)
 QString Quoted(const QString& s)
 {
     return u'"' + s + u'"';
+}
+
+// Where the selected text of a control lies on the screen: the lines of a
+// text box's selection, or the whole of any other control.
+QRect FoundTextRect(QWidget* pControl)
+{
+    if (auto* pText = qobject_cast<QTextEdit*>(pControl)) {
+        QTextCursor cursor = pText->textCursor();
+        QTextCursor start(cursor);
+        start.setPosition(cursor.selectionStart());
+        QTextCursor end(cursor);
+        end.setPosition(cursor.selectionEnd());
+        const QRect rect = pText->cursorRect(start).united(pText->cursorRect(end));
+        return QRect(pText->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    return QRect(pControl->mapToGlobal(QPoint(0, 0)), pControl->size());
 }
 
 constexpr DWORD kRestrictFlags[5]
@@ -343,7 +360,36 @@ void CFindRouter::OnDialogFindNext()
     }
     if (bChanged)
         pFinder->Restart();
-    pFinder->FindNextElement(m_strFind, m_dwFlags, !bChanged);
+    // Find Next is no replace: Shift+F3 after it asks for a replace string again.
+    m_strReplace.clear();
+    if (pFinder->FindNextElement(m_strFind, m_dwFlags, !bChanged) && pFinder->Location().m_iRow >= 0)
+        StepAside();
+}
+
+void CFindRouter::StepAside()
+{
+    if (!m_pDialog || !m_pMainWindow)
+        return;
+    // The match is selected in the control that now has its window's focus.
+    QWidget* pFound = m_pMainWindow->focusWidget();
+    if (pFound && pFound->isVisible()) {
+        const QRect found = FoundTextRect(pFound);
+        const QRect dialog = m_pDialog->frameGeometry();
+        if (dialog.intersects(found)) {
+            // Under the text when there is room on the screen, else over it.
+            const QScreen* pScreen = pFound->screen();
+            const QRect area = pScreen ? pScreen->availableGeometry() : QRect();
+            const QPoint below(dialog.left(), found.bottom() + 1);
+            const QPoint above(dialog.left(), found.top() - dialog.height());
+            if (!area.isValid() || area.contains(QRect(below, dialog.size())))
+                m_pDialog->move(below);
+            else if (area.contains(QRect(above, dialog.size())))
+                m_pDialog->move(above);
+        }
+    }
+    m_pMainWindow->activateWindow();
+    if (pFound)
+        pFound->setFocus();
 }
 
 void CFindRouter::OnDialogReplace()

@@ -194,6 +194,8 @@ private:
     void OnDialogReplace();
     void OnDialogReplaceAll();
     void TakeDialogValues(bool* pbFindChanged);
+    // After a match the dialog moves off the found text, which takes the focus again.
+    void StepAside();
 
     QWidget* m_pMainWindow;
     CFindWindows* m_pWindows;

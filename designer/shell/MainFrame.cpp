@@ -4,6 +4,7 @@
 
 #include "common/ui/StatBar.h"
 #include "designer/shell/ErrorView.h"
+#include "designer/shell/FindReplace.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
@@ -111,6 +112,34 @@ public:
 
 private:
     QToolBar* m_pBar;
+};
+
+class CMainFrame::CFindSide : public CFindWindows
+{
+public:
+    explicit CFindSide(CMainFrame* pFrame)
+        : m_pFrame(pFrame)
+    {
+    }
+    CFindReplace* ActiveFinder() override
+    {
+        CVekFrame* p = m_pFrame->GetActiveDocFrame();
+        return p ? p->GetFinder() : nullptr;
+    }
+    CFindHost* ActiveHost() override
+    {
+        CVekFrame* p = m_pFrame->GetActiveDocFrame();
+        return p ? p->GetFindHost() : nullptr;
+    }
+    QFont LanguageFont() override
+    {
+        CVekFrame* p = m_pFrame->GetActiveDocFrame();
+        const QFont* pFont = p ? p->GetLanguageFont() : nullptr;
+        return pFont ? *pFont : QFont();
+    }
+
+private:
+    CMainFrame* m_pFrame;
 };
 
 // ---- construction ----
@@ -227,6 +256,9 @@ CMainFrame::CMainFrame(CVekApp* pApp)
     for (const VekCommandPlace& c : CVekMenus::ElementCommands())
         m_cmdElement.AddCommand(c.nID, c.nMenu, c.nItem, c.nButton);
 
+    m_pFindSide = std::make_unique<CFindSide>(this);
+    m_pFindRouter = std::make_unique<CFindRouter>(this, m_pFindSide.get());
+
     for (const platform::locale::LocaleInfo& info : platform::locale::Table())
         m_arrSystemLCIDs.push_back(info.lcid);
     ResetLanguages();
@@ -253,6 +285,8 @@ CMainFrame::~CMainFrame()
     // The document windows go while the frame is still whole; their area's
     // signals must not reach a frame that is being taken down.
     disconnect(m_pMdi, nullptr, this, nullptr);
+    // The find dialog goes before the windows it searches.
+    m_pFindRouter.reset();
     for (QMdiSubWindow* p : m_pMdi->subWindowList())
         delete p;
     if (CWindowMessage::MainWindowFor(nullptr) == this)
@@ -975,6 +1009,17 @@ bool CMainFrame::event(QEvent* e)
     case UM_FINDREPEAT:
     case UM_GOTOBOX:
     case UM_REPLACE:
+        // Like a command, a request that arrives while a job pumps events is dropped.
+        if (m_pFindRouter && !CVekApp::IsCheckingMessages()) {
+            if (nType == UM_FINDBOX)
+                m_pFindRouter->OnFindBox();
+            else if (nType == UM_FINDREPEAT)
+                m_pFindRouter->OnFindRepeat();
+            else if (nType == UM_GOTOBOX)
+                m_pFindRouter->OnGoToBox();
+            else
+                m_pFindRouter->OnReplace();
+        }
         return true;
     default:
         break;

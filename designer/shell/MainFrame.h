@@ -2,8 +2,8 @@
 // windows, recent files, help and the command-state pass.
 #pragma once
 
-#include "designer/model/VekDoc.h"
 #include "common/ui/VekCommandManager.h"
+#include "designer/model/VekDoc.h"
 #include "designer/shell/VekMenus.h"
 #include "designer/shell/VekShellRules.h"
 #include "interview/ui/RichEdit.h"
@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CFindRouter;
 class CStatBar;
 class CVekApp;
 class CVekFrame;
@@ -93,6 +94,9 @@ public:
     // Help on a context id: F1, Getting Help and the dialogs' help links.
     Q_INVOKABLE void OnHelp(int nContext);
 
+    // The find, replace and go-to requests and the find dialog they share.
+    CFindRouter* GetFindRouter() const { return m_pFindRouter.get(); }
+
     // ---- for tests ----
     QMenuBar* GetEmptyMenu() const { return m_pMenuEmpty; }
     QMenuBar* GetDocumentMenu() const { return m_pMenuDoc; }
@@ -140,6 +144,8 @@ private:
     // The strips as the command-state managers set them.
     class CMenuStripAdapter;
     class CToolStripAdapter;
+    // The active specification window's search, as the find requests reach it.
+    class CFindSide;
 
     CVekApp* m_pApp;
     QWidget* m_pMenuHost = nullptr;
@@ -163,6 +169,8 @@ private:
     std::unique_ptr<CMenuStripAdapter> m_pMenuAdapter;
     std::unique_ptr<CToolStripAdapter> m_pToolAdapter;
     std::unique_ptr<CToolStripAdapter> m_pElemAdapter;
+    std::unique_ptr<CFindSide> m_pFindSide;
+    std::unique_ptr<CFindRouter> m_pFindRouter;
     std::vector<DWORD> m_arrSystemLCIDs;
     std::vector<DWORD> m_arrLangLCIDs;
     bool m_bSettingLanguage = false;

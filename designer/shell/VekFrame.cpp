@@ -2,6 +2,7 @@
 #include "designer/shell/VekFrame.h"
 
 #include "designer/shell/ErrorView.h"
+#include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekMenus.h"
@@ -26,6 +27,12 @@ CVekFrame::PreviewStopHook& StopHook()
     return hook;
 }
 
+CVekFrame::CardDialogHooks& CardHooks()
+{
+    static CVekFrame::CardDialogHooks hooks;
+    return hooks;
+}
+
 // The language's full name, as the language box shows it.
 QString LanguageName(DWORD dwLCID)
 {
@@ -35,6 +42,80 @@ QString LanguageName(DWORD dwLCID)
 }
 
 } // namespace
+
+// What the search reaches of the window: its document, language and active
+// row, the element view's commit, the moves and the selection of a match.
+class CVekFrame::CFindSide : public CFindHost
+{
+public:
+    explicit CFindSide(CVekFrame* pFrame)
+        : m_pFrame(pFrame)
+    {
+    }
+    CVekDoc* FindDocument() override { return m_pFrame->m_pDoc.get(); }
+    DWORD FindLCID() override { return m_pFrame->m_dwLCID; }
+    UINT FindActiveRow() override { return m_pFrame->m_pDoc->GetActiveRowIndex(); }
+    bool CommitElementView() override
+    {
+        if (!m_pFrame->IsShowingElementView())
+            return true;
+        return m_pFrame->m_pElemView->MaybeCommitDirtyBlock(false, false);
+    }
+    void SelectRow(UINT nRow, bool bShow) override { m_pFrame->FindSelectRow(nRow, bShow); }
+    void ShowElementView(UINT nRow) override { m_bShown = m_pFrame->FindShowRow(nRow); }
+    void SetSelection(int iCtrl, int iFirst, int iLast, int iSub) override
+    {
+        // A move the user refused leaves another element shown: nothing of it is selected.
+        if (!m_bShown)
+            return;
+        // An item of a list inside a control has a control of its own, named "control.item".
+        if (iSub >= 0
+            && m_pFrame->SelectInControl(QStringLiteral("%1.%2").arg(iCtrl).arg(iSub), iFirst, iLast))
+            return;
+        m_pFrame->SetSelection(iCtrl, iFirst, iLast);
+    }
+    void OpenCardDialog(const QString& strCard, int iCtrl, int iFirst, int iLast, int iSub) override
+    {
+        if (CardHooks().open)
+            CardHooks().open(m_pFrame, strCard, iCtrl, iFirst, iLast, iSub);
+    }
+    bool CardDialogTakes(bool bReplace) override
+    {
+        return CardHooks().takes && CardHooks().takes(m_pFrame, bReplace);
+    }
+    bool ReplaceFocusSelection(const QString& strReplace) override
+    {
+        // The control that showed the match keeps its place as its window's
+        // focus while the find dialog is the active window.
+        QWidget* pFocus = m_pFrame->window()->focusWidget();
+        if (!pFocus || !m_pFrame->IsShowingElementView() || !m_pFrame->m_pElemView->isAncestorOf(pFocus))
+            return false;
+        if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus)) {
+            if (pEdit->isReadOnly())
+                return false;
+            pEdit->insert(strReplace);
+        } else if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
+            if (pText->isReadOnly())
+                return false;
+            pText->textCursor().insertText(strReplace);
+        } else {
+            return false;
+        }
+        // The page learns of the edit as it would of typing.
+        for (int i = 0; i < m_pFrame->m_pElemView->GetPageCount(); ++i) {
+            CBlockPage* pPage = m_pFrame->m_pElemView->GetPage(i);
+            if (pPage->isAncestorOf(pFocus))
+                pPage->SetModified();
+        }
+        return true;
+    }
+    void BeginWaitCursor() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void EndWaitCursor() override { QApplication::restoreOverrideCursor(); }
+
+private:
+    CVekFrame* m_pFrame;
+    bool m_bShown = true;
+};
 
 CVekFrame::CVekFrame(CMainFrame* pMainFrame, std::unique_ptr<CVekDoc> pDoc)
     : m_pMainFrame(pMainFrame)
@@ -49,6 +130,8 @@ CVekFrame::CVekFrame(CMainFrame* pMainFrame, std::unique_ptr<CVekDoc> pDoc)
     connect(m_pListView, &CBlockRowView::rowSelected, this, &CVekFrame::OnViewData);
     connect(m_pListView, &CBlockListView::rowInserted, this, [this] { ShowElementView(true); });
     m_dwLCID = m_pMainFrame ? m_pMainFrame->GetLCID() : m_pDoc->GetLCID();
+    m_pFindHost = std::make_unique<CFindSide>(this);
+    m_pFinder = std::make_unique<CFindReplace>(m_pFindHost.get());
     UpdateCaption();
     RefreshRows();
 }
@@ -68,6 +151,18 @@ CVekFrame::PreviewStopHook CVekFrame::SetPreviewStopHook(PreviewStopHook hook)
 {
     PreviewStopHook previous = std::move(StopHook());
     StopHook() = std::move(hook);
+    return previous;
+}
+
+CFindHost* CVekFrame::GetFindHost() const
+{
+    return m_pFindHost.get();
+}
+
+CVekFrame::CardDialogHooks CVekFrame::SetCardDialogHooks(CardDialogHooks hooks)
+{
+    CardDialogHooks previous = std::move(CardHooks());
+    CardHooks() = std::move(hooks);
     return previous;
 }
 
@@ -231,9 +326,14 @@ void CVekFrame::OnViewData()
 
 bool CVekFrame::SetSelection(int nID, int nStart, int nEnd)
 {
+    return SelectInControl(QString::number(nID), nStart, nEnd);
+}
+
+bool CVekFrame::SelectInControl(const QString& strName, int nStart, int nEnd)
+{
     if (!IsShowingElementView())
         return false;
-    auto* pControl = m_pElemView->findChild<QWidget*>(QString::number(nID));
+    auto* pControl = m_pElemView->findChild<QWidget*>(strName);
     if (!pControl)
         return false;
     for (int i = 0; i < m_pElemView->GetPageCount(); ++i) {
@@ -253,6 +353,39 @@ bool CVekFrame::SetSelection(int nID, int nStart, int nEnd)
         return true;
     }
     return false;
+}
+
+// ---- find and replace ----
+
+bool CVekFrame::FindShowRow(UINT nRow)
+{
+    if (nRow >= m_pDoc->GetElementCount())
+        return false;
+    // Edits in the element view are asked about as for any move.
+    if (nRow != m_pDoc->GetActiveRowIndex() && !m_pDoc->ChangeSelectionToRow(nRow, false, true))
+        return false;
+    if (m_pDoc->GetActiveRowIndex() != nRow)
+        return false;
+    ShowElementView(false);
+    m_pListView->UpdateRows();
+    return IsShowingElementView();
+}
+
+void CVekFrame::FindSelectRow(UINT nRow, bool bShow)
+{
+    if (nRow >= m_pDoc->GetRowCount())
+        return;
+    if (!m_pDoc->ChangeSelectionToRow(nRow, false, true))
+        return;
+    if (IsShowingElementView() && !m_pElemView->HasUncommittedChanges()) {
+        // Replacements may have stored new versions under the view: it reads the row again.
+        if (m_pDoc->GetType(m_pDoc->GetActiveRowIndex()) == m_pElemView->GetKind())
+            m_pElemView->LoadActiveRow(false);
+        else
+            ShowElementView(false);
+    }
+    if (bShow)
+        m_pListView->UpdateRows();
 }
 
 // ---- validation window ----
@@ -496,9 +629,10 @@ void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
     case ID_EDIT_FIND_REPLACE:
     case ID_EDIT_FIND_NEXT:
     case ID_EDIT_REPLACE_AGAIN:
+        ui.Enable(true);
+        return;
     case ID_EDIT_GOTO:
-        // Kept off until the document search is there.
-        ui.Enable(false);
+        ui.Enable(m_pDoc->GetElementCount() > 0);
         return;
     default:
         break;

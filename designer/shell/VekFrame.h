@@ -2,9 +2,9 @@
 // element, the current interview language and the attached validation message window.
 #pragma once
 
+#include "common/ui/VekCommandManager.h"
 #include "designer/build/ErrorList.h"
 #include "designer/model/VekDoc.h"
-#include "common/ui/VekCommandManager.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -14,6 +14,8 @@
 
 class CBlockSheetView;
 class CErrorFrame;
+class CFindHost;
+class CFindReplace;
 class CMainFrame;
 class CVekListView;
 class QStackedWidget;
@@ -71,6 +73,22 @@ public:
     using PreviewStopHook = std::function<void(CVekDoc*)>;
     static PreviewStopHook SetPreviewStopHook(PreviewStopHook hook);
 
+    // ---- find and replace ----
+    // The window's search state and what the search reaches of the window.
+    CFindReplace* GetFinder() const { return m_pFinder.get(); }
+    CFindHost* GetFindHost() const;
+    // The response-card dialog: it opens on a card with a match selected, and
+    // while open it takes Find Next and Replace itself (bReplace). The card
+    // dialog installs these; without them a card match selects nothing.
+    struct CardDialogHooks
+    {
+        std::function<void(
+            CVekFrame* pFrame, const QString& strCard, int iCtrl, int iFirst, int iLast, int iSub)>
+            open;
+        std::function<bool(CVekFrame* pFrame, bool bReplace)> takes;
+    };
+    static CardDialogHooks SetCardDialogHooks(CardDialogHooks hooks);
+
     // Commands routed to the document window; false when it has no handler.
     bool OnCommand(UINT nID);
     void OnUpdateCmdUI(CVekCmdUI& ui);
@@ -86,6 +104,14 @@ private:
     void UpdateCaption();
     bool OnEditCommand(UINT nID);
     bool IsEditCommandEnabled(UINT nID) const;
+    // The search's moves: the row becomes active through the document's own
+    // move, and the element view shows what is stored for it.
+    bool FindShowRow(UINT nRow);
+    // Selects start..end in the element view's control of that name.
+    bool SelectInControl(const QString& strName, int nStart, int nEnd);
+    void FindSelectRow(UINT nRow, bool bShow);
+
+    class CFindSide;
 
     CMainFrame* m_pMainFrame;
     std::unique_ptr<CVekDoc> m_pDoc;
@@ -97,4 +123,6 @@ private:
     DWORD m_dwLCID = 0;
     UINT m_nScrollBottom = 0;
     mutable std::unique_ptr<QFont> m_pLangFont;
+    std::unique_ptr<CFindSide> m_pFindHost;
+    std::unique_ptr<CFindReplace> m_pFinder;
 };

@@ -321,7 +321,7 @@ TEST_F(VekAppTest, IdlePassDisablesCommandsWithoutHandlers)
     EXPECT_TRUE(buttons[2]->isEnabled());
     EXPECT_FALSE(buttons[25]->isEnabled()); // Print
     EXPECT_FALSE(FindAction(pMenu, 57643)->isEnabled()); // Undo
-    EXPECT_FALSE(FindAction(pMenu, 32883)->isEnabled()); // Find Next
+    EXPECT_TRUE(FindAction(pMenu, 32883)->isEnabled()); // Find Next: the document window has it
     // No rich-text control: the style tools are off and never checked.
     for (UINT nID : { ID_STYLE_BOLD, ID_STYLE_ITALIC, ID_STYLE_UNDERLINE }) {
         EXPECT_FALSE(FindAction(pMenu, nID)->isEnabled());
