@@ -36,7 +36,9 @@ CBuildAudio::CBuildAudio(const QString& strTitle, CBuildAIItems& items, QWidget*
     auto* pRow = new QHBoxLayout;
     pRow->addWidget(m_pFolder);
     pRow->addWidget(pBrowse);
-    Form()->addRow(QStringLiteral("Directory for &audio files:"), pRow);
+    auto* pFolderLabel = new QLabel(QStringLiteral("Directory for &audio files:"), this);
+    pFolderLabel->setBuddy(m_pFolder);
+    Form()->addRow(pFolderLabel, pRow);
     m_pSpeech = new QCheckBox(QStringLiteral("&Use Text-to-Speech if no audio file"), this);
     m_pPromptScript = new QCheckBox(QStringLiteral("&Prompt to view audio script file"), this);
     m_pIncludeResponses = new QCheckBox(QStringLiteral("I&nclude response items in audio script file"), this);

@@ -27,6 +27,7 @@ CDlgBldCategories::CDlgBldCategories(QWidget* pParent)
     setWindowTitle(QStringLiteral("Build Options"));
     m_pTree = new QTreeWidget(this);
     m_pTree->setHeaderHidden(true);
+    m_pTree->setMinimumWidth(240);
     m_pStack = new QStackedWidget(this);
     m_pStack->addWidget(new QWidget(m_pStack));
     m_pCaption = new QLabel(this);

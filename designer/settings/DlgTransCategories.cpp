@@ -27,6 +27,7 @@ CDlgTransCategories::CDlgTransCategories(QWidget* pParent)
 {
     m_pTree = new QTreeWidget(this);
     m_pTree->setHeaderHidden(true);
+    m_pTree->setMinimumWidth(240);
     m_pStack = new QStackedWidget(this);
     auto* pTop = new QHBoxLayout;
     pTop->addWidget(m_pTree);
