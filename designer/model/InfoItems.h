@@ -28,6 +28,17 @@ public:
     // "To whom", "Audio", "Language(s)", "Information text", "Applicability",
     // "Notes", "Image", "Item ID".
     QString Changes(const CElementItems* pBefore) const override;
+    // Some language (dwLCID 0) or the given one has a text version of at least nValCount.
+    bool NewText(UINT nValCount, DWORD dwLCID) const
+    {
+        for (int i = 0; i < m_arrLCIDs.GetSize() && static_cast<size_t>(i) < m_arrTextVersions.size(); ++i) {
+            if ((dwLCID == 0 || m_arrLCIDs.GetAt(i) == dwLCID)
+                && m_arrTextVersions[static_cast<size_t>(i)] >= nValCount)
+                return true;
+        }
+        return false;
+    }
+    bool NewAudio(UINT nValCount) const { return m_nAudioVersion >= nValCount; }
 
     int m_iToWhom = 0;
     QString m_strAudio;

@@ -1,6 +1,7 @@
 // The document window: element list and element views, language, validation window, Save, Close.
 #include "designer/shell/VekFrame.h"
 
+#include "designer/settings/SettingsCommands.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
@@ -554,6 +555,14 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
 
 bool CVekFrame::OnCommand(UINT nID)
 {
+    if (CSettingsCommands::Handles(nID)) {
+        if (m_pDoc->LeaveView())
+            CSettingsCommands::OnCommand(nID, m_pDoc.get(), this, [this](const QString& strText) {
+                if (m_pMainFrame)
+                    m_pMainFrame->SetStatusText(strText);
+            });
+        return true;
+    }
     switch (nID) {
     case ID_FILE_SAVE:
         if (m_pDoc->LeaveView() && m_pDoc->DoSave(m_pDoc->GetPathName()))
@@ -615,6 +624,8 @@ bool CVekFrame::OnCommand(UINT nID)
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
+    if (CSettingsCommands::OnUpdateCmdUI(ui))
+        return;
     switch (ui.m_nID) {
     case ID_FILE_SAVE:
         ui.Enable(true);
