@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -243,6 +244,21 @@ CPageData::CPageData(QWidget* pParent)
         AddEdit(QStringLiteral("&Marker:")), false);
     connect(m_pRespType, &QComboBox::activated, this, &CPageData::OnRespType);
     connect(m_pCard, &QLineEdit::textEdited, this, &CPageData::OnCardEdited);
+    m_pCard->installEventFilter(this);
+}
+
+bool CPageData::eventFilter(QObject* pWatched, QEvent* e)
+{
+    // Shift+F3 in the card field is a Backspace there, not Replace.
+    if (pWatched == m_pCard && e->type() == QEvent::KeyPress) {
+        auto* pKey = static_cast<QKeyEvent*>(e);
+        if (pKey->key() == Qt::Key_F3 && pKey->modifiers() == Qt::ShiftModifier) {
+            QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_pCard, &backspace);
+            return true;
+        }
+    }
+    return CElementPage::eventFilter(pWatched, e);
 }
 
 void CPageData::OnRespType(int iType)

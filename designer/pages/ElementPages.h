@@ -38,6 +38,7 @@ public:
 protected:
     bool Exchange(CPageDX& dx) override;
     void UpdateStates() override;
+    bool eventFilter(QObject* pWatched, QEvent* e) override;
 
 private:
     void OnRespType(int iType);

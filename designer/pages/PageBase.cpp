@@ -94,12 +94,30 @@ bool CElementPage::DoItemExchange(bool bSave)
     if (!GetItems())
         return true;
     m_bLoading = !bSave;
+    if (!bSave)
+        SetTextFonts();
     CPageDX dx(bSave);
     const bool bOK = Exchange(dx);
     if (!bSave)
         UpdateStates();
     m_bLoading = false;
     return bOK;
+}
+
+void CElementPage::SetTextFonts()
+{
+    // Text fields show the document's font of the language they edit.
+    CVekDoc* pDoc = Doc();
+    CRichFontInfo* pInfo = pDoc ? pDoc->GetFontForLng(LCID()) : nullptr;
+    if (!pInfo || pInfo->m_strName.isEmpty())
+        return;
+    for (QWidget* pField : findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(pField) || qobject_cast<QTextEdit*>(pField)) {
+            QFont font = pField->font();
+            font.setFamily(pInfo->m_strName);
+            pField->setFont(font);
+        }
+    }
 }
 
 QWidget* CElementPage::Field(const QString& strCaption) const

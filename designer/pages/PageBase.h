@@ -79,6 +79,7 @@ protected:
     // After loading and after every user change: enabled states.
     virtual void UpdateStates() { }
     bool IsLoading() const { return m_bLoading; }
+    void SetTextFonts();
 
     CVekSheetView* Sheet() const;
     CVekDoc* Doc() const;

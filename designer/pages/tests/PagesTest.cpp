@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -475,6 +476,23 @@ TEST_F(PagesTest, NewElementDialogStartsOnDataAndGivesTheIndexPlusOne)
     EXPECT_EQ(dialog.GetKind(), static_cast<UINT>(ITEM_REPORT));
 }
 
+TEST_F(PagesTest, CardNamesKeepTheirCaseAndShiftF3InTheCardFieldIsABackspace)
+{
+    std::unique_ptr<CElementItems> pItems = Record(m_doc, ITEM_DATA);
+    auto* p = static_cast<CDataItems*>(pItems.get());
+    p->m_iRespType = RT_CARD;
+    CPageData page;
+    page.SetItems(p);
+    ASSERT_TRUE(page.DoItemExchange(false));
+    auto* pCard = Find<QLineEdit>(&page, "Card");
+    EXPECT_TRUE(pCard->isEnabled());
+    QTest::keyClicks(pCard, QStringLiteral("Agrees"));
+    EXPECT_EQ(p->m_strCard, QStringLiteral("Agrees"));
+    QTest::keyClick(pCard, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(pCard->text(), QStringLiteral("Agree"));
+    EXPECT_EQ(p->m_strCard, QStringLiteral("Agree"));
+}
+
 // ---- through the real window ----
 
 class PagesWindowTest : public ::testing::Test
@@ -680,6 +698,57 @@ TEST_F(PagesWindowTest, InstalledPagesAnswerTheInsertCommandWithTheNewElementDia
     VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
     EXPECT_EQ(View()->GetKind(), static_cast<UINT>(ITEM_SKIP));
     ASSERT_NE(PageOf("CPageSkip"), nullptr);
+}
+
+TEST_F(PagesWindowTest, ProcessAndOptionChoicesSwitchTheSheetsTabs)
+{
+    // The edit check's "Launch" tab only for launching another control file.
+    m_nNextKind = ITEM_EDIT;
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    auto* pTabs = View()->findChild<QTabWidget*>();
+    ASSERT_NE(pTabs, nullptr);
+    const int nLaunch = pTabs->indexOf(PageOf("CPageEditLaunch"));
+    auto* pProcess = Find<QComboBox>(PageOf("CPageEdit"), "Reconciliation process:");
+    EXPECT_FALSE(pTabs->isTabEnabled(nLaunch));
+    pProcess->setCurrentIndex(EDIT_LAUNCH);
+    EXPECT_TRUE(pTabs->isTabEnabled(nLaunch));
+    pProcess->setCurrentIndex(EDIT_LINK);
+    EXPECT_FALSE(pTabs->isTabEnabled(nLaunch));
+    m_prompt.Answer(platform::Button::No);
+    QTest::mouseClick(View()->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+    VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+
+    // The format element's "Color" tab follows its option and keeps the choices made on it.
+    m_nNextKind = ITEM_FORMAT;
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    pTabs = View()->findChild<QTabWidget*>();
+    const int nColor = pTabs->indexOf(PageOf("CPageFormColor"));
+    auto* pOption = Find<QCheckBox>(PageOf("CPageFormat"), "Modify/restore color of screen items");
+    EXPECT_FALSE(pTabs->isTabEnabled(nColor));
+    pOption->setChecked(true);
+    EXPECT_TRUE(pTabs->isTabEnabled(nColor));
+    Find<QRadioButton>(PageOf("CPageFormColor"), "Information Text")->click();
+    pOption->setChecked(false);
+    EXPECT_FALSE(pTabs->isTabEnabled(nColor));
+    pOption->setChecked(true);
+    EXPECT_TRUE(pTabs->isTabEnabled(nColor));
+    EXPECT_TRUE(Find<QRadioButton>(PageOf("CPageFormColor"), "Information Text")->isChecked());
+}
+
+TEST_F(PagesWindowTest, ChoosingAnotherResponseTypeSwapsTheResponsePages)
+{
+    m_nNextKind = ITEM_DATA;
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    auto* pType = Find<QComboBox>(PageOf("CPageData"), "Response Type:");
+    ASSERT_EQ(pType->currentIndex(), RT_YESNO);
+    QTest::keyClick(pType, Qt::Key_Down);
+    EXPECT_EQ(pType->currentIndex(), RT_GENDER);
+    const QStringList classes = static_cast<CVekSheetView*>(View())->GetPageClasses();
+    EXPECT_EQ(classes.value(1), QStringLiteral("CPageRespGender"));
+    EXPECT_EQ(classes.value(2), QStringLiteral("CPageTestGender"));
 }
 
 } // namespace
