@@ -102,6 +102,7 @@ struct PageCase
     UINT nKind;
     std::function<void(QWidget*)> edit;
     std::function<bool(CElementItems*)> changed;
+    bool bChanges = true; // false: the edit leaves a default record as it was
 };
 
 const std::vector<PageCase>& PageCases()
@@ -157,8 +158,8 @@ const std::vector<PageCase>& PageCases()
                 return static_cast<CDataItems*>(r)->m_image.m_strFile == QStringLiteral("photo&C.png");
             } },
         { "CPageStyle", ITEM_DATA,
-            [](QWidget* p) { Find<QComboBox>(p, "Position response set")->setCurrentIndex(1); },
-            [](CElementItems* r) { return (static_cast<CDataItems*>(r)->m_dwStyle & 0x100) != 0; } },
+            [](QWidget* p) { Find<QComboBox>(p, "Indent this data element")->setCurrentIndex(3); },
+            [](CElementItems* r) { return (static_cast<CDataItems*>(r)->m_dwStyle & 0xFF) == 3; } },
         { "CPageCalc", ITEM_DATA,
             [](QWidget* p) {
                 p->findChildren<QButtonGroup*>()[0]->button(2)->setChecked(true);
@@ -193,17 +194,19 @@ const std::vector<PageCase>& PageCases()
                 return static_cast<CMarkerItems*>(r)->m_strDescription == QStringLiteral("last page");
             } },
         { "CPageComment", ITEM_COMMENT,
-            [](QWidget* p) { Find<QPlainTextEdit>(p, "Description:")->setPlainText(QStringLiteral("note")); },
+            [](QWidget* p) {
+                Find<QPlainTextEdit>(p, "Description:")->setPlainText(QStringLiteral("a note"));
+            },
             [](CElementItems* r) {
-                return static_cast<CCommItems*>(r)->m_strDescription == QStringLiteral("note");
+                return static_cast<CCommItems*>(r)->m_strDescription == QStringLiteral("a note");
             } },
         { "CPageFormat", ITEM_FORMAT, [](QWidget* p) { Find<QCheckBox>(p, "Page break")->toggle(); },
             [](CElementItems* r) { return static_cast<CFormatItems*>(r)->m_iPageBreak == 1; } },
         { "CPageFormShape", ITEM_FORMAT,
             [](QWidget* p) { Find<CAspect>(p, "Alter space for questions:")->SetRatio(700); },
-            [](CElementItems* r) { return static_cast<CFormatItems*>(r)->m_iQuestionSize == 600; } },
+            [](CElementItems* r) { return static_cast<CFormatItems*>(r)->m_iQuestionSize == 600; }, false },
         { "CPageFormColor", ITEM_FORMAT, [](QWidget* p) { Find<QRadioButton>(p, "Question Text")->click(); },
-            [](CElementItems*) { return true; } },
+            [](CElementItems*) { return true; }, false },
         { "CPageReport", ITEM_REPORT,
             [](QWidget* p) { Find<QLineEdit>(p, "File name prefix:")->setText(QStringLiteral("rep")); },
             [](CElementItems* r) {
@@ -225,7 +228,7 @@ const std::vector<PageCase>& PageCases()
                         static_cast<CReportItems*>(r)->m_arrLCIDs.GetCurrentIndex())]
                     .strContent.contains(QStringLiteral("\\page"));
             } },
-        { "CPageRepFonts", ITEM_REPORT, [](QWidget*) {}, [](CElementItems*) { return true; } },
+        { "CPageRepFonts", ITEM_REPORT, [](QWidget*) {}, [](CElementItems*) { return true; }, false },
     };
     return cases;
 }
@@ -588,7 +591,10 @@ TEST_F(PagesWindowTest, EveryKindIsInsertedEditedSavedAndReopenedWithOnlyItsRowC
                 Find<CRichField>(p, "Text for Heading:")->setPlainText(QStringLiteral("Part one"));
             } },
         { ITEM_FORMAT, "CPageFormat",
-            [](QWidget* p) { Find<QCheckBox>(p, "Page break")->setChecked(true); } },
+            [](QWidget* p) {
+                Find<QCheckBox>(p, "Disable \"Previous Question\" button on next data element")
+                    ->setChecked(true);
+            } },
         { ITEM_AUTO, "CPageAuto",
             [](QWidget* p) { Find<QLineEdit>(p, "Variable Name:")->setText(QStringLiteral("TODAY")); } },
         { ITEM_COMMENT, "CPageComment",
@@ -596,7 +602,7 @@ TEST_F(PagesWindowTest, EveryKindIsInsertedEditedSavedAndReopenedWithOnlyItsRowC
                 Find<QPlainTextEdit>(p, "Description:")->setPlainText(QStringLiteral("note"));
             } },
         { ITEM_REPORT, "CPageReport",
-            [](QWidget* p) { Find<QLineEdit>(p, "File name prefix:")->setText(QStringLiteral("rep")); } },
+            [](QWidget* p) { Find<QLineEdit>(p, "File name prefix:")->setText(QStringLiteral("first")); } },
     };
     // Each new element goes in through Insert and the new-element dialog's choice, at the end.
     for (const NewKindCase& k : kinds) {
@@ -616,54 +622,25 @@ TEST_F(PagesWindowTest, EveryKindIsInsertedEditedSavedAndReopenedWithOnlyItsRowC
     ASSERT_EQ(Doc().GetElementCount(), std::size(kinds));
     ASSERT_TRUE(Doc().DoSave(m_strPath));
 
-    // One edit on one page of each element, each stored and saved, then the file reopened.
-    struct Edit
-    {
-        UINT nRow;
-        const char* pszPage;
-        std::function<void(QWidget*)> edit;
-        std::function<bool(CElementItems*)> check;
-    };
-    const Edit edits[] = {
-        { 0, "CPageStyle",
-            [](QWidget* p) { Find<QComboBox>(p, "Indent this data element")->setCurrentIndex(3); },
-            [](CElementItems* r) { return (static_cast<CDataItems*>(r)->m_dwStyle & 0xFF) == 3; } },
-        { 1, "CPageAppl", [](QWidget* p) { Find<QCheckBox>(p, "Men")->setChecked(false); },
-            [](CElementItems* r) { return static_cast<CInfoItems*>(r)->m_appl.m_arrModes[0] == 0; } },
-        { 2, "CPageSkip",
-            [](QWidget* p) { Find<QLineEdit>(p, "Item ID:")->setText(QStringLiteral("row&c")); },
-            [](CElementItems* r) {
-                return static_cast<CSkipItems*>(r)->m_strItemID == QStringLiteral("row&C");
-            } },
-        { 3, "CPageFormNotes",
-            [](QWidget* p) { Find<QPlainTextEdit>(p, "Notes")->setPlainText(QStringLiteral("n")); },
-            [](CElementItems* r) {
-                return static_cast<CEditItems*>(r)->m_memo.m_strNotes == QStringLiteral("n");
-            } },
-        { 5, "CPageMemo",
-            [](QWidget* p) { Find<QPlainTextEdit>(p, "Notes")->setPlainText(QStringLiteral("s")); },
-            [](CElementItems* r) {
-                return static_cast<CSectItems*>(r)->m_memo.m_strNotes == QStringLiteral("s");
-            } },
-        { 7, "CPageAuto",
-            [](QWidget* p) { Find<QLineEdit>(p, "Variable Label:")->setText(QStringLiteral("today")); },
-            [](CElementItems* r) {
-                return static_cast<CAutoItems*>(r)->m_strLabel == QStringLiteral("today");
-            } },
-        { 9, "CPageReport", [](QWidget* p) { Find<QRadioButton>(p, "Landscape")->setChecked(true); },
-            [](CElementItems* r) { return static_cast<CReportItems*>(r)->m_iOrientation == 1; } },
-    };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.pszPage);
+    // One edit on each page of the elements, each stored and saved, then the file reopened: the edit is
+    // in the file and every other row reads as before.
+    for (const PageCase& c : PageCases()) {
+        if (c.nKind == ITEM_TABLE || !c.bChanges)
+            continue;
+        SCOPED_TRACE(c.pszClass);
+        UINT nRow = 0;
+        while (nRow < Doc().GetElementCount() && Doc().GetType(nRow) != c.nKind)
+            ++nRow;
+        ASSERT_LT(nRow, Doc().GetElementCount());
         std::vector<QByteArray> before;
         for (UINT n = 0; n < Doc().GetElementCount(); ++n)
             before.push_back(RowBytes(Doc(), n));
-        ASSERT_TRUE(Doc().ChangeSelectionToRow(e.nRow, false, false));
+        ASSERT_TRUE(Doc().ChangeSelectionToRow(nRow, false, false));
         m_pFrame->OnCommand(ID_VIEW_DATA);
         VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
-        QWidget* pPage = PageOf(e.pszPage);
+        QWidget* pPage = PageOf(c.pszClass);
         ASSERT_NE(pPage, nullptr);
-        e.edit(pPage);
+        c.edit(pPage);
         ClickOK();
         VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
         EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
@@ -673,15 +650,16 @@ TEST_F(PagesWindowTest, EveryKindIsInsertedEditedSavedAndReopenedWithOnlyItsRowC
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         CVekDoc reopened;
         ASSERT_TRUE(reopened.OpenDocumentOnFile(std::make_unique<platform::MemFile>(file.readAll()), true));
+        ASSERT_EQ(reopened.GetElementCount(), before.size());
         for (UINT n = 0; n < reopened.GetElementCount(); ++n) {
-            if (n == e.nRow)
+            if (n == nRow)
                 EXPECT_NE(RowBytes(reopened, n), before[n]);
             else
                 EXPECT_EQ(RowBytes(reopened, n), before[n]) << "row " << n;
         }
-        std::unique_ptr<CElementItems> pItems = reopened.ReadElement(e.nRow);
+        std::unique_ptr<CElementItems> pItems = reopened.ReadElement(nRow);
         ASSERT_NE(pItems, nullptr);
-        EXPECT_TRUE(e.check(pItems.get()));
+        EXPECT_TRUE(c.changed(pItems.get()));
     }
 }
 
