@@ -729,4 +729,45 @@ TEST_F(PagesWindowTest, ChoosingAnotherResponseTypeSwapsTheResponsePages)
     EXPECT_EQ(classes.value(2), QStringLiteral("CPageTestGender"));
 }
 
+TEST_F(PagesWindowTest, AChangedQuestionTextOrAudioFileTakesTheValidationCount)
+{
+    m_nNextKind = ITEM_DATA;
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    Find<CRichField>(PageOf("CPageData"), "Text of Question:")->setPlainText(QStringLiteral("Age?"));
+    Find<QLineEdit>(PageOf("CPageData"), "Variable Name:")->setText(QStringLiteral("AGE"));
+    ClickOK();
+    VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    Doc().SetValidated(true, 0);
+    Doc().SetValidated(true, 0);
+    const UINT nCount = Doc().GetValidationCount();
+    ASSERT_GT(nCount, 0u);
+
+    // An edit elsewhere leaves the versions alone.
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(0, false, false));
+    m_pFrame->OnCommand(ID_VIEW_DATA);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    Find<QLineEdit>(PageOf("CPageData"), "Question Suffix:")->setText(QStringLiteral("a"));
+    ClickOK();
+    VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    std::unique_ptr<CElementItems> pItems = Doc().ReadElement(0);
+    auto* p = static_cast<CDataItems*>(pItems.get());
+    const size_t iLang = static_cast<size_t>(p->m_arrLCIDs.GetCurrentIndex());
+    EXPECT_LT(p->m_arrTextVersions[iLang], nCount);
+    EXPECT_LT(p->m_nAudioVersion, nCount);
+
+    m_pFrame->OnCommand(ID_VIEW_DATA);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    Find<CRichField>(PageOf("CPageData"), "Text of Question:")->setPlainText(QStringLiteral("Your age?"));
+    Find<QLineEdit>(PageOf("CPageData"), "Audio File Name:")->setText(QStringLiteral("q1"));
+    ClickOK();
+    VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+    pItems = Doc().ReadElement(0);
+    p = static_cast<CDataItems*>(pItems.get());
+    EXPECT_EQ(p->m_arrTextVersions[iLang], nCount);
+    EXPECT_EQ(p->m_nAudioVersion, nCount);
+    EXPECT_EQ(p->m_strAudio, QStringLiteral("q1"));
+}
+
 } // namespace
