@@ -9,6 +9,7 @@
 #include "designer/model/ReportItems.h"
 #include "designer/model/SectItems.h"
 #include "designer/model/TableItems.h"
+#include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/PageStrings.h"
 #include "designer/shell/VekViews.h"
@@ -642,23 +643,37 @@ void CPageEditLaunch::FillShared(const QStringList& checked)
         static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
         ids += opts.GetString(7).split(separators, Qt::SkipEmptyParts);
         const UINT nActive = pDoc->GetActiveRowIndex();
-        for (UINT nRow = 0; nRow < nActive; ++nRow) {
-            const UINT nType = pDoc->GetType(nRow);
-            if (nType != ItemKindData && nType != ItemKindAuto)
-                continue;
-            std::unique_ptr<CElementItems> pItems = pDoc->ReadElement(nRow);
-            if (!pItems)
-                continue;
-            QString strName;
-            if (auto* d = dynamic_cast<CDataItems*>(pItems.get()))
-                strName = d->m_strVarName;
-            else if (auto* a = dynamic_cast<CAutoItems*>(pItems.get()))
-                strName = a->m_strVarName;
-            if (!OffersSharedVariable(strName, pItems->IsInTable(), false, ids) || offered.contains(strName))
-                continue;
+        const auto offer = [&](const QString& strName, const QString& strQNum, bool bInTable) {
+            if (!OffersSharedVariable(strName, bInTable, false, ids) || offered.contains(strName))
+                return;
             offered << strName;
-            auto* pItem = new QTreeWidgetItem(m_pShared, { QString::number(nRow + 1), strName });
+            auto* pItem = new QTreeWidgetItem(m_pShared, { strQNum, strName });
             pItem->setCheckState(0, checked.contains(strName) ? Qt::Checked : Qt::Unchecked);
+        };
+        CVarDict& dict = pDoc->GetDictionary();
+        if (dict.GetSize() > 0) {
+            // The dictionary of the last validation, in its order; table variables (the
+            // combined one and its categories) are not offered.
+            for (UINT i = 0; i < dict.GetSize(); ++i) {
+                const CVarItems* pVar = dict.GetVar(static_cast<int>(i));
+                if (pVar && pVar->m_nElem < nActive)
+                    offer(pVar->m_strName, pVar->m_strQNum,
+                        pVar->m_iTableLink != -1 || pDoc->IsInTable(static_cast<int>(pVar->m_nElem)));
+            }
+        } else {
+            // Never validated: the variables of the elements before this one, as they stand.
+            for (UINT nRow = 0; nRow < nActive; ++nRow) {
+                const UINT nType = pDoc->GetType(nRow);
+                if (nType != ItemKindData && nType != ItemKindAuto)
+                    continue;
+                std::unique_ptr<CElementItems> pItems = pDoc->ReadElement(nRow);
+                if (!pItems)
+                    continue;
+                if (auto* d = dynamic_cast<CDataItems*>(pItems.get()))
+                    offer(d->m_strVarName, QString(), pItems->IsInTable());
+                else if (auto* a = dynamic_cast<CAutoItems*>(pItems.get()))
+                    offer(a->m_strVarName, QString(), pItems->IsInTable());
+            }
         }
     }
     // A stored name no longer offered stays, so nothing is lost by opening the page.

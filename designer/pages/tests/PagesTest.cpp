@@ -9,6 +9,7 @@
 #include "designer/model/ReportItems.h"
 #include "designer/model/SectItems.h"
 #include "designer/model/TableItems.h"
+#include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/ElementPages.h"
 #include "designer/pages/FormatPages.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -768,6 +770,59 @@ TEST_F(PagesWindowTest, AChangedQuestionTextOrAudioFileTakesTheValidationCount)
     EXPECT_EQ(p->m_arrTextVersions[iLang], nCount);
     EXPECT_EQ(p->m_nAudioVersion, nCount);
     EXPECT_EQ(p->m_strAudio, QStringLiteral("q1"));
+}
+
+TEST_F(PagesWindowTest, LaunchPageOffersTheEarlierVariablesOfTheDictionary)
+{
+    for (const UINT nKind : { ITEM_INFO, ITEM_INFO, ITEM_EDIT }) {
+        m_nNextKind = nKind;
+        ASSERT_TRUE(Doc().ChangeSelectionToRow(Doc().GetRowCount() - 1, false, false));
+        m_pFrame->OnCommand(ID_INSERT_ROW);
+        VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+        if (nKind == ITEM_INFO)
+            Find<CRichField>(PageOf("CPageInfo"), "Text:")->setPlainText(QStringLiteral("Hello"));
+        else
+            Find<QLineEdit>(PageOf("CPageEdit"), "If:")->setText(QStringLiteral("1 = 1"));
+        if (nKind == ITEM_EDIT)
+            Find<CRichField>(PageOf("CPageEdit"), "Display message:")->setPlainText(QStringLiteral("Sure?"));
+        ClickOK();
+        VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    }
+    Doc().GetOptions().SetString(7, QStringLiteral("CASEID, SITE"));
+    struct Var
+    {
+        const char* pszName;
+        const char* pszQNum;
+        UINT nElem;
+        int iTableLink;
+    };
+    const Var vars[] = { { "Q1", "1.", 0, -1 }, { "Q&C", "2.", 0, -1 }, { "CASEID", "3.", 1, -1 },
+        { "TBL", "4.", 1, -2 }, { "Q5", "5.", 1, -1 }, { "LATER", "6.", 2, -1 } };
+    for (const Var& v : vars) {
+        auto* pVar = new CVarItems;
+        pVar->m_strName = QString::fromLatin1(v.pszName);
+        pVar->m_strQNum = QString::fromLatin1(v.pszQNum);
+        pVar->m_nElem = v.nElem;
+        pVar->m_iTableLink = v.iTableLink;
+        Doc().GetDictionary().Add(pVar);
+    }
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(2, false, false));
+    m_pFrame->OnCommand(ID_VIEW_DATA);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    auto* pList = Find<QTreeWidget>(PageOf("CPageEditLaunch"), "Shared variables:");
+    ASSERT_EQ(pList->topLevelItemCount(), 2);
+    EXPECT_EQ(pList->topLevelItem(0)->text(0), QStringLiteral("1."));
+    EXPECT_EQ(pList->topLevelItem(0)->text(1), QStringLiteral("Q1"));
+    EXPECT_EQ(pList->topLevelItem(1)->text(1), QStringLiteral("Q5"));
+    pList->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    pList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(PageOf("CPageEditLaunch")->findChild<QLabel*>(QStringLiteral("sharedLine"))->text(),
+        QStringLiteral("Q1, Q5"));
+    ClickOK();
+    VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    std::unique_ptr<CElementItems> pItems = Doc().ReadElement(2);
+    EXPECT_EQ(static_cast<CEditItems*>(pItems.get())->m_arrShared,
+        (std::vector<QString> { QStringLiteral("Q1"), QStringLiteral("Q5") }));
 }
 
 } // namespace
