@@ -189,9 +189,8 @@ CImageItems* ImageOf(CBlockItems* p)
 
 // ---- BranchFields ----
 
-void BranchFields::Create(CElementPage* pPage, QComboBox* pList, QLineEdit* pMark, bool bSkip)
+void BranchFields::Create(QComboBox* pList, QLineEdit* pMark, bool bSkip)
 {
-    (void)pPage;
     pCombo = pList;
     pMarker = pMark;
     bSkipList = bSkip;
@@ -241,7 +240,7 @@ CPageData::CPageData(QWidget* pParent)
     m_pCard = AddEdit(QStringLiteral("&Card"));
     m_pAudio = AddEdit(QStringLiteral("&Audio File Name:"));
     m_pInterrupt = AddCheck(QStringLiteral("Audio &Interruptible?"));
-    m_branch.Create(this, AddCombo(QStringLiteral("&Branch to:"), BranchList(false)),
+    m_branch.Create(AddCombo(QStringLiteral("&Branch to:"), BranchList(false)),
         AddEdit(QStringLiteral("&Marker:")), false);
     connect(m_pRespType, &QComboBox::activated, this, &CPageData::OnRespType);
     connect(m_pCard, &QLineEdit::textEdited, this, &CPageData::OnCardEdited);
@@ -393,8 +392,8 @@ CPageSkip::CPageSkip(QWidget* pParent)
     : CElementPage(158, QStringLiteral("Skip Element"), pParent)
 {
     m_pCondition = AddEdit(QStringLiteral("&If * :"));
-    m_branch.Create(this, AddCombo(QStringLiteral("&Branch to:"), BranchList(true)),
-        AddEdit(QStringLiteral("&Marker:")), true);
+    m_branch.Create(
+        AddCombo(QStringLiteral("&Branch to:"), BranchList(true)), AddEdit(QStringLiteral("&Marker:")), true);
     m_pItemID = AddEdit(QStringLiteral("It&em ID:"), 35);
     m_pFill = AddRadios(QStringLiteral("&Filling with:"),
         { QStringLiteral("Standard Skip &Code"), QStringLiteral("&Alternate Skip Code") });

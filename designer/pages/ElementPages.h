@@ -24,7 +24,7 @@ struct BranchFields
     QComboBox* pCombo = nullptr;
     QLineEdit* pMarker = nullptr;
     bool bSkipList = false;
-    void Create(CElementPage* pPage, QComboBox* pCombo, QLineEdit* pMarker, bool bSkip);
+    void Create(QComboBox* pCombo, QLineEdit* pMarker, bool bSkip);
     bool Exchange(CPageDX& dx, int& iMode, UINT& nCount, QString& strMarker);
     void UpdateStates();
 };

@@ -120,11 +120,6 @@ void CElementPage::SetTextFonts()
     }
 }
 
-QWidget* CElementPage::Field(const QString& strCaption) const
-{
-    return findChild<QWidget*>(strCaption);
-}
-
 CVekSheetView* CElementPage::Sheet() const
 {
     for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {

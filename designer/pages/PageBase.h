@@ -69,9 +69,6 @@ class CElementPage : public CBlockPageExtra
 public:
     CElementPage(UINT nID, const QString& strCaption, QWidget* pParent = nullptr);
     bool DoItemExchange(bool bSave) final;
-    // Any control with this caption text (without "&"); tests and the
-    // applicability helper find fields by it.
-    QWidget* Field(const QString& strCaption) const;
 
 protected:
     // Moves the record's fields; false when a value is refused.
