@@ -59,4 +59,15 @@ const TokenCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SubstTokenTest, testing::ValuesIn(kCases),
     [](const testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.pszName); });
 
+TEST(SubstToken, CutTextsEndTheToken)
+{
+    for (const char* pszText : { "&", "&\\", "&\\'", "&\\'4", "&\\u", "&\\u-", "&\\{", "&[", "&{{{" }) {
+        const QString s = QString::fromLatin1(pszText);
+        const CSubstToken tok = ScanSubstToken(s, 0, true);
+        EXPECT_LE(tok.nEnd, s.size()) << pszText;
+        EXPECT_EQ(tok.arrPos.size(), static_cast<size_t>(tok.strText.size())) << pszText;
+    }
+    EXPECT_EQ(NextAmpersand(QStringLiteral("\\"), 0, true), -1);
+}
+
 } // namespace

@@ -48,6 +48,16 @@ const ReduceCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ReduceRtfTest, testing::ValuesIn(kCases),
     [](const testing::TestParamInfo<ReduceCase>& info) { return std::string(info.param.pszName); });
 
+TEST(ReduceRtf, MalformedTextsGiveWhatTheyHold)
+{
+    EXPECT_EQ(ReduceRtf(QStringLiteral("{\\rtf1 a\\")), QStringLiteral("a"));
+    EXPECT_EQ(ReduceRtf(QStringLiteral("a}}}b")), QStringLiteral("ab"));
+    EXPECT_EQ(ReduceRtf(QStringLiteral("{\\rtf1 {\\b a")), QStringLiteral("\\b a"));
+    EXPECT_EQ(ReduceRtf(QStringLiteral("{\\rtf1 {\\fonttbl{\\f0 A;}")), QString());
+    EXPECT_EQ(ReduceRtf(QStringLiteral("x\\'9")), QStringLiteral("x\\'9"));
+    EXPECT_EQ(ReduceRtf(QStringLiteral("\\u")), QString());
+}
+
 TEST(WrapRtf, WrapsInTheDocumentFontAndMarksPageBreaks)
 {
     EXPECT_EQ(WrapRtf(QStringLiteral("a\\page b\\pagebb\\page"), QStringLiteral("Arial"), 0, 20, 0x409),
