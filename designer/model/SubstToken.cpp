@@ -1,6 +1,8 @@
 // The substitution-token scanner shared by the text checks.
 #include "designer/model/SubstToken.h"
 
+#include "designer/model/TextTools.h"
+
 namespace {
 
 bool IsTokenChar(QChar c)
@@ -18,7 +20,7 @@ struct Control
     bool bLiteral = false;
 };
 
-Control ReadControl(const QString& s, int i)
+Control ReadControl(const QString& s, int i, UINT nCharSet = 0)
 {
     Control ctl;
     const int n = static_cast<int>(s.size());
@@ -40,6 +42,11 @@ Control ReadControl(const QString& s, int i)
         const uint v = s.mid(j + 1, 2).toUInt(&ok, 16);
         ctl.bLiteral = true;
         ctl.chLiteral = ok ? QChar(static_cast<char16_t>(v)) : QChar(u'?');
+        if (ok && nCharSet != 0) {
+            const QString strChar = ConvertSpecialRTF(s.mid(i, 4), nCharSet);
+            if (strChar.size() == 1)
+                ctl.chLiteral = strChar[0];
+        }
         ctl.nNext = std::min(n, j + 3);
         return ctl;
     }
@@ -89,7 +96,7 @@ bool IsSwitch(const QString& strWord)
 
 } // namespace
 
-CSubstToken ScanSubstToken(const QString& s, int nAmp, bool bRich)
+CSubstToken ScanSubstToken(const QString& s, int nAmp, bool bRich, UINT nCharSet)
 {
     CSubstToken tok;
     tok.nAmp = nAmp;
@@ -111,7 +118,7 @@ CSubstToken ScanSubstToken(const QString& s, int nAmp, bool bRich)
         QChar c = s[i];
         int nNext = i + 1;
         if (bRich && c == QLatin1Char('\\')) {
-            const Control ctl = ReadControl(s, i);
+            const Control ctl = ReadControl(s, i, nCharSet);
             if (!ctl.bLiteral) {
                 if (IsBreak(ctl.strWord))
                     break;

@@ -1,6 +1,8 @@
 // The substitution-token scanner: what follows an "&" in a plain or rich question text.
 #pragma once
 
+#include "platform/Types.h"
+
 #include <QString>
 
 #include <vector>
@@ -21,8 +23,9 @@ struct CSubstToken
 // Scans the token whose "&" is at nAmp. A token ends at white space, at a
 // paragraph, tab or page break in rich text, or at punctuation, except that
 // "*", "?" and "[" may open it, "{" may stand in its first two places, "_"
-// belongs to it and "]" and "}" close it (kept when not first).
-CSubstToken ScanSubstToken(const QString& strText, int nAmp, bool bRich);
+// belongs to it and "]" and "}" close it (kept when not first). A rich text's
+// "\'hh" escapes are characters of the character set's code page.
+CSubstToken ScanSubstToken(const QString& strText, int nAmp, bool bRich, UINT nCharSet = 0);
 // The position of the next "&" at or after nFrom that is not inside a rich-text
 // control word; -1 when none is left.
 int NextAmpersand(const QString& strText, int nFrom, bool bRich);

@@ -469,7 +469,6 @@ CDdvError DDV_LExpr(QString& strText, CExpr* pExpr, bool bRequired)
 
 CDdvError DDV_TextSubs(QString& strText, DWORD dwFlags, UINT nCharSet)
 {
-    (void)nCharSet; // the scanner reads escaped characters itself
     strText = strText.trimmed();
     if (strText.isEmpty())
         return (dwFlags & TS_OPTIONAL) ? CDdvError {} : DdvFail(pagestr::IDS_REQUIRED);
@@ -478,7 +477,7 @@ CDdvError DDV_TextSubs(QString& strText, DWORD dwFlags, UINT nCharSet)
     const bool bRich = (dwFlags & TS_RICH) != 0;
     const QString strAmp = QStringLiteral("&");
     for (int i = NextAmpersand(strText, 0, bRich); i >= 0; i = NextAmpersand(strText, i, bRich)) {
-        const CSubstToken tok = ScanSubstToken(strText, i, bRich);
+        const CSubstToken tok = ScanSubstToken(strText, i, bRich, nCharSet);
         i = std::max(tok.nEnd, i + 1);
         if (tok.bLiteral)
             continue;

@@ -205,6 +205,16 @@ TEST(Validators, MessagesCarryTheSystemTexts)
         DDV_Prefix(s, true).strText, QStringLiteral("This field is required.  It may not be left blank."));
 }
 
+TEST(Validators, TextSubsReadsEscapesInTheCharacterSet)
+{
+    // 0xD7 is a multiplication sign in the western code page, a letter in the Cyrillic one.
+    QString s = QStringLiteral("{\\rtf1 &txt\\'d7}");
+    EXPECT_FALSE(DDV_TextSubs(s, TS_RICH, 0).Failed());
+    EXPECT_EQ(s, QStringLiteral("{\\rtf1 &TXT\\'d7}"));
+    s = QStringLiteral("{\\rtf1 &txt\\'d7}");
+    EXPECT_EQ(DDV_TextSubs(s, TS_RICH, 204).nId, 309u);
+}
+
 TEST(Validators, CalcMaxStoresTheNumberOrTheTop)
 {
     LONG l = 0;
