@@ -323,7 +323,8 @@ bool CPageData::Exchange(CPageDX& dx)
     QString& strText = At(p->m_arrTexts, m_iLang);
     const QString strTextBefore = strText;
     const DWORD dwFlags = RichFlags(p);
-    if (!DX_Rich(dx, m_pText, strText, [dwFlags](QString& s) { return DDV_TextSubs(s, dwFlags, 0); }))
+    if (!DX_Rich(dx, m_pText, strText,
+            [dwFlags, this](QString& s) { return DDV_TextSubs(s, dwFlags, CharSet()); }))
         return false;
     if (dx.m_bSave && strText != strTextBefore)
         At(p->m_arrTextVersions, m_iLang) = nNow;
@@ -335,7 +336,8 @@ bool CPageData::Exchange(CPageDX& dx)
     DX_Check(dx, m_pIncrement, p->m_iIncrement);
     if (!DX_Text(dx, m_pVarName, p->m_strVarName, [](QString& s) { return DDV_VNForm(s, true); }))
         return false;
-    if (!DX_Text(dx, m_pLabel, p->m_strLabel, [](QString& s) { return DDV_TextSubs(s, 0x05, 0); }))
+    if (!DX_Text(
+            dx, m_pLabel, p->m_strLabel, [this](QString& s) { return DDV_TextSubs(s, 0x05, CharSet()); }))
         return false;
     if (!dx.m_bSave) {
         m_iShownType = p->m_iRespType;
@@ -377,7 +379,8 @@ bool CPageInfo::Exchange(CPageDX& dx)
     QString& strText = At(p->m_arrTexts, iLang);
     const QString strBefore = strText;
     const DWORD dwFlags = RichFlags(p);
-    if (!DX_Rich(dx, m_pText, strText, [dwFlags](QString& s) { return DDV_TextSubs(s, dwFlags, 0); }))
+    if (!DX_Rich(dx, m_pText, strText,
+            [dwFlags, this](QString& s) { return DDV_TextSubs(s, dwFlags, CharSet()); }))
         return false;
     if (dx.m_bSave && strText != strBefore)
         At(p->m_arrTextVersions, iLang) = nNow;
@@ -482,7 +485,8 @@ bool CPageEdit::Exchange(CPageDX& dx)
     QString& strMessage = At(p->m_arrMessages, iLang);
     const QString strBefore = strMessage;
     const DWORD dwFlags = RichFlags(p) | (m_pNoMessage->isChecked() ? TS_OPTIONAL : 0);
-    if (!DX_Rich(dx, m_pMessage, strMessage, [dwFlags](QString& s) { return DDV_TextSubs(s, dwFlags, 0); }))
+    if (!DX_Rich(dx, m_pMessage, strMessage,
+            [dwFlags, this](QString& s) { return DDV_TextSubs(s, dwFlags, CharSet()); }))
         return false;
     if (dx.m_bSave && strMessage != strBefore)
         At(p->m_arrTextVersions, iLang) = nNow;
@@ -761,7 +765,7 @@ bool CPageSect::Exchange(CPageDX& dx)
     DX_Check(dx, m_pPageBreak, p->m_iPageBreak);
     const DWORD dwFlags = RichFlags(p);
     if (!DX_Rich(dx, m_pHeading, At(p->m_arrHeadings, iLang),
-            [dwFlags](QString& s) { return DDV_TextSubs(s, dwFlags, 0); }))
+            [dwFlags, this](QString& s) { return DDV_TextSubs(s, dwFlags, CharSet()); }))
         return false;
     return DX_Text(dx, m_pItemID, p->m_strItemID, [](QString& s) { return DDV_ItemName(s, false); });
 }
@@ -853,7 +857,8 @@ bool CPageAuto::Exchange(CPageDX& dx)
     } else {
         p->m_iAutoKind = m_pKind->currentIndex();
     }
-    if (!DX_Text(dx, m_pLabel, p->m_strLabel, [](QString& s) { return DDV_TextSubs(s, 0x05, 0); }))
+    if (!DX_Text(
+            dx, m_pLabel, p->m_strLabel, [this](QString& s) { return DDV_TextSubs(s, 0x05, CharSet()); }))
         return false;
     const int iKind = m_pKind->currentIndex();
     if (!dx.m_bSave) {
@@ -979,7 +984,7 @@ bool CPageProbe::Exchange(CPageDX& dx)
         return true;
     const int iLang = SelectLanguage(p, dx.m_bSave ? 0 : LCID());
     if (!DX_Rich(dx, m_pText, At(p->m_arrProbes, iLang),
-            [](QString& s) { return DDV_TextSubs(s, TS_RICH | TS_OPTIONAL, 0); }))
+            [this](QString& s) { return DDV_TextSubs(s, TS_RICH | TS_OPTIONAL, CharSet()); }))
         return false;
     DX_Check(dx, m_pPrint, p->m_iProbesPrinted);
     return true;

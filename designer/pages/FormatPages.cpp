@@ -515,10 +515,10 @@ bool CPageReport::Exchange(CPageDX& dx)
         Realign(m_pFooter, m_pFooterAlign->currentIndex());
     } else {
         QString strHeader = m_pHeader->GetStored();
-        if (!dx.Check(m_pHeader, DDV_TextSubs(strHeader, 0x13, 0)))
+        if (!dx.Check(m_pHeader, DDV_TextSubs(strHeader, 0x13, CharSet())))
             return false;
         QString strFooter = m_pFooter->GetStored();
-        if (!dx.Check(m_pFooter, DDV_TextSubs(strFooter, 0x13, 0)))
+        if (!dx.Check(m_pFooter, DDV_TextSubs(strFooter, 0x13, CharSet())))
             return false;
         lang.strHeader = strHeader;
         lang.strFooter = strFooter;
@@ -563,7 +563,7 @@ bool CPageRepDetails::Exchange(CPageDX& dx)
         return true;
     }
     QString s = m_pBody->GetStored();
-    if (!dx.Check(m_pBody, DDV_TextSubs(s, 0x0B, 0)))
+    if (!dx.Check(m_pBody, DDV_TextSubs(s, 0x0B, CharSet())))
         return false;
     lang.strContent = s;
     return true;

@@ -147,6 +147,13 @@ DWORD CElementPage::LCID() const
     return 0;
 }
 
+UINT CElementPage::CharSet() const
+{
+    CVekDoc* pDoc = Doc();
+    const CRichFontInfo* pInfo = pDoc ? pDoc->GetFontForLng(LCID()) : nullptr;
+    return pInfo ? pInfo->m_nCharSet : 0;
+}
+
 void CElementPage::OnUserChange()
 {
     if (m_bLoading)

@@ -82,6 +82,8 @@ protected:
     CVekDoc* Doc() const;
     // The language the view edits (the document's when there is no view).
     DWORD LCID() const;
+    // The character set of the document's font for that language (0 without one).
+    UINT CharSet() const;
 
     QLineEdit* AddEdit(const QString& strLabel, int nMaxLength = 0);
     QCheckBox* AddCheck(const QString& strText);
