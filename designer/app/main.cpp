@@ -1,4 +1,5 @@
 // The designer program: vek [file.VEK]
+#include "designer/pages/PageInstall.h"
 #include "designer/shell/VekApp.h"
 #include "platform/ui/MessageBoxPrompt.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("vek"));
     platform::MessageBoxPrompt prompt(QStringLiteral("Vek"));
     platform::ScopedPrompt scoped(&prompt);
+    InstallElementPages();
     CVekApp vek;
     // Qt has taken its own options out of argv by now.
     QStringList args;

@@ -1,0 +1,650 @@
+// The format and report pages and their controls.
+#include "designer/pages/FormatPages.h"
+
+#include "designer/model/FormatItems.h"
+#include "designer/model/ReportItems.h"
+#include "designer/model/VekDoc.h"
+#include "designer/pages/ElementPages.h"
+#include "designer/pages/PageStrings.h"
+#include "designer/pages/RichReduce.h"
+#include "designer/shell/VekDialogs.h"
+#include "platform/Locale.h"
+#include "platform/ui/Rtf.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kBreakImage = QStringLiteral("vek-page-break");
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+COLORREF FromQColor(const QColor& c)
+{
+    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
+
+void SetSiblingTabEnabled(QWidget* pPage, const QString& strClass, bool bEnabled)
+{
+    for (QWidget* p = pPage->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* pTabs = qobject_cast<QTabWidget*>(p)) {
+            for (int i = 0; i < pTabs->count(); ++i) {
+                if (pTabs->widget(i)->objectName() == strClass)
+                    pTabs->setTabEnabled(i, bEnabled);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace
+
+// ---- CAspect ----
+
+CAspect::CAspect(QWidget* pParent)
+    : QWidget(pParent)
+{
+    auto* pLayout = new QHBoxLayout(this);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    m_pSlider = new QSlider(Qt::Horizontal, this);
+    m_pValue = new QLabel(this);
+    pLayout->addWidget(m_pSlider, 1);
+    pLayout->addWidget(m_pValue);
+    connect(m_pSlider, &QSlider::valueChanged, this, [this](int n) {
+        m_pValue->setText(QString::number(n));
+        emit ratioChanged(n);
+    });
+}
+
+void CAspect::SetRange(int nMin, int nMax)
+{
+    m_pSlider->setRange(nMin, nMax);
+}
+
+void CAspect::SetRatio(int nRatio)
+{
+    // A stored ratio outside the range still shows as it is stored.
+    if (nRatio < m_pSlider->minimum() || nRatio > m_pSlider->maximum())
+        m_pSlider->setRange(std::min(nRatio, m_pSlider->minimum()), std::max(nRatio, m_pSlider->maximum()));
+    m_pSlider->setValue(nRatio);
+    m_pValue->setText(QString::number(nRatio));
+}
+
+int CAspect::GetRatio() const
+{
+    return m_pSlider->value();
+}
+
+// ---- CColorBox ----
+
+CColorBox::CColorBox(QWidget* pParent)
+    : QWidget(pParent)
+{
+    setMinimumSize(160, 48);
+}
+
+void CColorBox::SetColors(COLORREF crForeground, COLORREF crBackground, bool bTexture)
+{
+    m_crFore = crForeground;
+    m_crBack = crBackground;
+    m_bTexture = bTexture;
+    update();
+}
+
+QString CColorBox::GetSampleText() const
+{
+    return pagestr::Get(439);
+}
+
+void CColorBox::paintEvent(QPaintEvent* e)
+{
+    (void)e;
+    QPainter painter(this);
+    painter.fillRect(
+        rect(), m_bTexture ? QBrush(ToQColor(m_crBack), Qt::Dense5Pattern) : QBrush(ToQColor(m_crBack)));
+    painter.setPen(ToQColor(m_crFore));
+    painter.drawText(rect(), Qt::AlignCenter, GetSampleText());
+}
+
+// ---- CRichPgLayout ----
+
+CRichPgLayout::CRichPgLayout(QWidget* pParent)
+    : CRichField(pParent)
+{
+    QImage image(120, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    painter.drawLine(0, 4, 119, 4);
+    painter.end();
+    document()->addResource(QTextDocument::ImageResource, QUrl(kBreakImage), image);
+}
+
+void CRichPgLayout::SetStored(
+    const QString& strStored, const QString& strFace, UINT nCharSet, UINT nHalfPoints)
+{
+    m_strStored = strStored;
+    const QSignalBlocker block(this);
+    SetRtf(WrapRtf(strStored, strFace, nCharSet, nHalfPoints, platform::locale::UserDefaultLcid() & 0xFFFF));
+    if (nCharSet == 177 || nCharSet == 178 || nCharSet == 180) {
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(Qt::RightToLeft);
+        document()->setDefaultTextOption(option);
+    }
+    // Each "&BRK" token becomes a break picture.
+    const QSignalBlocker blockBreaks(this);
+    QTextCursor cursor(document());
+    while (!(cursor = document()->find(QStringLiteral("&BRK"), cursor, QTextDocument::FindCaseSensitively))
+                .isNull()) {
+        QTextImageFormat format;
+        format.setName(kBreakImage);
+        cursor.insertImage(format);
+    }
+}
+
+QString CRichPgLayout::GetStored() const
+{
+    if (!IsEdited())
+        return m_strStored;
+    std::unique_ptr<QTextDocument> pCopy(document()->clone());
+    QTextCursor cursor(pCopy.get());
+    while (!(cursor = pCopy->find(QString(QChar::ObjectReplacementCharacter), cursor)).isNull()) {
+        const QTextCharFormat format = cursor.charFormat();
+        if (format.isImageFormat() && format.toImageFormat().name() == kBreakImage)
+            cursor.insertText(QString(QChar(PAGE_BREAK_CHAR)), QTextCharFormat());
+    }
+    if (pCopy->toPlainText().trimmed().isEmpty())
+        return QString();
+    return ReduceRtf(QString::fromLatin1(platform::rtf::Write(*pCopy)));
+}
+
+void CRichPgLayout::InsertPageBreak()
+{
+    QTextImageFormat format;
+    format.setName(kBreakImage);
+    textCursor().insertImage(format);
+}
+
+int CRichPgLayout::PageBreakCount() const
+{
+    int n = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && format.toImageFormat().name() == kBreakImage)
+                n += static_cast<int>(it.fragment().length());
+        }
+    }
+    return n;
+}
+
+void CRichPgLayout::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ControlModifier)) {
+        insertPlainText(QStringLiteral("\t"));
+        return;
+    }
+    if (m_bBody && e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {
+        if (QWidget* pOK = window()->findChild<QWidget*>(QStringLiteral("1")))
+            pOK->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (m_bBody && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && !(e->modifiers() & Qt::ControlModifier))
+        return;
+    if (m_bBody && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        QKeyEvent plain(e->type(), e->key(), Qt::NoModifier, e->text());
+        CRichField::keyPressEvent(&plain);
+        return;
+    }
+    CRichField::keyPressEvent(e);
+}
+
+// ---- CPageFormat ----
+
+CPageFormat::CPageFormat(QWidget* pParent)
+    : CElementPage(205, QStringLiteral("Format Element"), pParent)
+{
+    m_pResetInteger = AddCheck(QStringLiteral("&Reset Question Number Integer"));
+    m_pInteger = AddSpin(QStringLiteral("New &Integer:"), 1, 9999);
+    m_pPageBreak = AddCheck(QStringLiteral("Page &break"));
+    m_pForm->addRow(new QLabel(QStringLiteral("CAPI/ACASI Interviews"), this));
+    m_pDisablePrevious
+        = AddCheck(QStringLiteral("Disable \"Previous Question\" button on next data element"));
+    m_pModifySize = AddCheck(QStringLiteral("Modify/restore size of question text and standard buttons"));
+    m_pModifyColor = AddCheck(QStringLiteral("Modify/restore color of screen items"));
+}
+
+bool CPageFormat::Exchange(CPageDX& dx)
+{
+    auto* p = dynamic_cast<CFormatItems*>(GetItems());
+    if (!p)
+        return true;
+    DX_Check(dx, m_pResetInteger, p->m_iResetInteger);
+    if (dx.m_bSave)
+        p->m_nInteger = static_cast<UINT>(m_pInteger->value());
+    else
+        m_pInteger->setValue(static_cast<int>(std::clamp<UINT>(p->m_nInteger, 1, 9999)));
+    DX_Check(dx, m_pPageBreak, p->m_iPageBreak);
+    DX_Check(dx, m_pDisablePrevious, p->m_iDisablePrevious);
+    DX_Check(dx, m_pModifySize, p->m_iModifySize);
+    DX_Check(dx, m_pModifyColor, p->m_iModifyColor);
+    return true;
+}
+
+void CPageFormat::UpdateStates()
+{
+    m_pInteger->setEnabled(m_pResetInteger->isChecked());
+    SetSiblingTabEnabled(this, QStringLiteral("CPageFormShape"), m_pModifySize->isChecked());
+    SetSiblingTabEnabled(this, QStringLiteral("CPageFormColor"), m_pModifyColor->isChecked());
+}
+
+// ---- CPageFormShape ----
+
+CPageFormShape::CPageFormShape(QWidget* pParent)
+    : CElementPage(458, QStringLiteral("Size"), pParent)
+{
+    m_pQuestion = new CAspect(this);
+    m_pQuestion->setObjectName(QStringLiteral("Alter space for questions:"));
+    m_pQuestion->SetRange(300, 900);
+    m_pForm->addRow(QStringLiteral("Alter space for q&uestions:"), m_pQuestion);
+    m_pButton = new CAspect(this);
+    m_pButton->setObjectName(QStringLiteral("Alter shape of standard buttons:"));
+    m_pButton->SetRange(60, 240);
+    m_pForm->addRow(QStringLiteral("Alter &shape of standard buttons:"), m_pButton);
+    QPushButton* pDefaults = AddButton(QStringLiteral("&Restore to system defaults"));
+    connect(pDefaults, &QPushButton::clicked, this, [this] {
+        m_pQuestion->SetRatio(DEFAULT_QUESTION);
+        m_pButton->SetRatio(DEFAULT_BUTTON);
+    });
+    connect(m_pQuestion, &CAspect::ratioChanged, this, [this] {
+        if (!IsLoading())
+            SetModified(true);
+    });
+    connect(m_pButton, &CAspect::ratioChanged, this, [this] {
+        if (!IsLoading())
+            SetModified(true);
+    });
+}
+
+bool CPageFormShape::Exchange(CPageDX& dx)
+{
+    auto* p = dynamic_cast<CFormatItems*>(GetItems());
+    if (!p)
+        return true;
+    if (!dx.m_bSave) {
+        m_pQuestion->SetRatio(p->m_iQuestionSize);
+        m_pButton->SetRatio(p->m_iButtonSize);
+        return true;
+    }
+    if (!p->m_iModifySize) {
+        // A size the element no longer modifies goes back to the system defaults.
+        m_pQuestion->SetRatio(DEFAULT_QUESTION);
+        m_pButton->SetRatio(DEFAULT_BUTTON);
+    }
+    p->m_iQuestionSize = m_pQuestion->GetRatio();
+    p->m_iButtonSize = m_pButton->GetRatio();
+    return true;
+}
+
+// ---- CPageFormColor ----
+
+CPageFormColor::CPageFormColor(QWidget* pParent)
+    : CElementPage(459, QStringLiteral("Color"), pParent)
+{
+    m_pItem = AddRadios(QStringLiteral("Screen Items"),
+        { QStringLiteral("Main Window"), QStringLiteral("Question Text"),
+            QStringLiteral("Information Text") });
+    m_pFore = AddButton(QStringLiteral("Item Foreground:"));
+    m_pBack = AddButton(QStringLiteral("Item Background:"));
+    m_pTexture = AddCheck(QStringLiteral("Use fill pattern"));
+    m_pSample = new CColorBox(this);
+    m_pSample->setObjectName(QStringLiteral("sample"));
+    m_pForm->addRow(m_pSample);
+    QPushButton* pUndo = AddButton(QStringLiteral("&Undo changes"));
+    QPushButton* pDefaults = AddButton(QStringLiteral("&Restore to system defaults"));
+    connect(m_pItem, &QButtonGroup::idClicked, this, [this] { ShowItem(); });
+    connect(m_pFore, &QPushButton::clicked, this, [this] { PickColor(true); });
+    connect(m_pBack, &QPushButton::clicked, this, [this] { PickColor(false); });
+    connect(m_pTexture, &QCheckBox::toggled, this, [this] { ShowItem(); });
+    connect(pUndo, &QPushButton::clicked, this, [this] {
+        m_arrColors = m_arrOpened;
+        SetModified(true);
+        ShowItem();
+    });
+    connect(pDefaults, &QPushButton::clicked, this, [this] {
+        for (CColorRefItem& item : m_arrColors)
+            item.RestoreToSystemDefault();
+        SetModified(true);
+        ShowItem();
+    });
+}
+
+void CPageFormColor::ShowItem()
+{
+    const size_t i = static_cast<size_t>(std::max(0, m_pItem->checkedId()));
+    if (i >= m_arrColors.size())
+        return;
+    const CColorRefItem& item = m_arrColors[i];
+    m_pFore->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(item.m_crForeground).name()));
+    m_pBack->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(item.m_crBackground).name()));
+    m_pSample->SetColors(item.m_crForeground, item.m_crBackground, i == 0 && m_pTexture->isChecked());
+}
+
+void CPageFormColor::PickColor(bool bForeground)
+{
+    const size_t i = static_cast<size_t>(std::max(0, m_pItem->checkedId()));
+    if (i >= m_arrColors.size())
+        return;
+    COLORREF& c = bForeground ? m_arrColors[i].m_crForeground : m_arrColors[i].m_crBackground;
+    const QColor chosen = QColorDialog::getColor(ToQColor(c), this);
+    if (!chosen.isValid())
+        return;
+    c = FromQColor(chosen);
+    SetModified(true);
+    ShowItem();
+}
+
+bool CPageFormColor::Exchange(CPageDX& dx)
+{
+    auto* p = dynamic_cast<CFormatItems*>(GetItems());
+    if (!p)
+        return true;
+    if (!dx.m_bSave) {
+        m_arrColors = p->m_arrColors;
+        m_arrOpened = p->m_arrColors;
+        CVekDoc* pDoc = Doc();
+        m_bHasTexture = pDoc && pDoc->GetTextures() != nullptr;
+        DX_Check(dx, m_pTexture, p->m_iTextureOn);
+        if (m_pItem->checkedId() < 0)
+            m_pItem->button(0)->setChecked(true);
+        ShowItem();
+        return true;
+    }
+    if (!p->m_iModifyColor) {
+        // Colours the element no longer modifies go back to the system defaults.
+        for (CColorRefItem& item : m_arrColors)
+            item.RestoreToSystemDefault();
+    }
+    bool bChanged = m_arrColors.size() != p->m_arrColors.size();
+    for (size_t i = 0; !bChanged && i < m_arrColors.size(); ++i)
+        bChanged = !m_arrColors[i].Equals(p->m_arrColors[i]);
+    if (bChanged)
+        p->m_arrColors = m_arrColors;
+    DX_Check(dx, m_pTexture, p->m_iTextureOn);
+    return true;
+}
+
+void CPageFormColor::UpdateStates()
+{
+    m_pTexture->setEnabled(m_bHasTexture);
+}
+
+// ---- CPageReport ----
+
+namespace {
+
+QStringList AlignNames()
+{
+    return { QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Centered") };
+}
+
+Qt::Alignment AlignOf(int i)
+{
+    return i == 1 ? Qt::AlignRight : i == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+void Realign(QTextEdit* pEdit, int i)
+{
+    // Alignment is not stored in the text: realigning is no edit of it.
+    const QSignalBlocker block(pEdit);
+    QTextCursor cursor(pEdit->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setAlignment(AlignOf(i));
+    cursor.mergeBlockFormat(format);
+}
+
+struct DocFont
+{
+    QString strFace = QStringLiteral("Arial");
+    UINT nCharSet = 0;
+    UINT nHalfPoints = 20;
+};
+
+DocFont FontFor(CVekDoc* pDoc, DWORD dwLCID)
+{
+    DocFont font;
+    if (!pDoc)
+        return font;
+    if (CRichFontInfo* pInfo = pDoc->GetFontForLng(dwLCID)) {
+        if (!pInfo->m_strName.isEmpty())
+            font.strFace = pInfo->m_strName;
+        font.nCharSet = pInfo->m_nCharSet;
+        if (pInfo->m_lSize > 0)
+            font.nHalfPoints = static_cast<UINT>(pInfo->m_lSize);
+    }
+    return font;
+}
+
+CDdvError CheckReportName(QString& s)
+{
+    s = s.trimmed();
+    if (s.isEmpty())
+        return {};
+    CValidateFileName check(s);
+    if (check.IsOK())
+        return {};
+    CDdvError e;
+    e.nId = check.GetErrorId();
+    e.strText = check.GetErrorMessage();
+    return e;
+}
+
+} // namespace
+
+CPageReport::CPageReport(QWidget* pParent)
+    : CElementPage(367, QStringLiteral("Report Element"), pParent)
+{
+    m_pPrefix = AddEdit(QStringLiteral("File &name prefix:"));
+    m_pFolder = AddEdit(QStringLiteral("F&older name:"));
+    m_pPrompt = AddCheck(QStringLiteral("Prompt to &view report"));
+    m_pForm->addRow(new QLabel(QStringLiteral("Header and Footer"), this));
+    m_pHeader = new CRichPgLayout(this);
+    m_pHeader->setObjectName(QStringLiteral("Header text:"));
+    m_pForm->addRow(QStringLiteral("&Header text:"), m_pHeader);
+    Watch(m_pHeader);
+    m_pFooter = new CRichPgLayout(this);
+    m_pFooter->setObjectName(QStringLiteral("Footer text:"));
+    m_pForm->addRow(QStringLiteral("Foo&ter text:"), m_pFooter);
+    Watch(m_pFooter);
+    m_pHeaderAlign = AddCombo(QStringLiteral("Header &alignment:"), AlignNames());
+    m_pFooterAlign = AddCombo(QStringLiteral("Foote&r alignment:"), AlignNames());
+    m_pOrientation = AddRadios(
+        QStringLiteral("Orientation"), { QStringLiteral("&Portrait"), QStringLiteral("&Landscape") });
+    connect(m_pHeaderAlign, &QComboBox::currentIndexChanged, this, [this](int i) { Realign(m_pHeader, i); });
+    connect(m_pFooterAlign, &QComboBox::currentIndexChanged, this, [this](int i) { Realign(m_pFooter, i); });
+}
+
+bool CPageReport::Exchange(CPageDX& dx)
+{
+    auto* p = dynamic_cast<CReportItems*>(GetItems());
+    if (!p)
+        return true;
+    const int iLang = SelectLanguage(p, dx.m_bSave ? 0 : LCID());
+    if (static_cast<size_t>(iLang) >= p->m_arrLang.size())
+        p->m_arrLang.resize(static_cast<size_t>(iLang) + 1);
+    CReportItems::Lang& lang = p->m_arrLang[static_cast<size_t>(iLang)];
+    if (!DX_Text(dx, m_pPrefix, lang.strPrefix, CheckReportName))
+        return false;
+    if (!DX_Text(dx, m_pFolder, lang.strFolder, CheckReportName))
+        return false;
+    DX_Check(dx, m_pPrompt, p->m_iPromptView);
+    if (!dx.m_bSave) {
+        const DocFont font = FontFor(Doc(), LCID());
+        m_pHeader->SetStored(lang.strHeader, font.strFace, font.nCharSet, font.nHalfPoints);
+        m_pFooter->SetStored(lang.strFooter, font.strFace, font.nCharSet, font.nHalfPoints);
+        m_pHeaderAlign->setCurrentIndex(static_cast<int>(std::min<UINT>(lang.nHeaderAlign, 2)));
+        m_pFooterAlign->setCurrentIndex(static_cast<int>(std::min<UINT>(lang.nFooterAlign, 2)));
+        Realign(m_pHeader, m_pHeaderAlign->currentIndex());
+        Realign(m_pFooter, m_pFooterAlign->currentIndex());
+    } else {
+        QString strHeader = m_pHeader->GetStored();
+        if (!dx.Check(m_pHeader, DDV_TextSubs(strHeader, 0x13, CharSet())))
+            return false;
+        QString strFooter = m_pFooter->GetStored();
+        if (!dx.Check(m_pFooter, DDV_TextSubs(strFooter, 0x13, CharSet())))
+            return false;
+        lang.strHeader = strHeader;
+        lang.strFooter = strFooter;
+        if (m_pHeaderAlign->currentIndex() != static_cast<int>(std::min<UINT>(lang.nHeaderAlign, 2)))
+            lang.nHeaderAlign = static_cast<UINT>(m_pHeaderAlign->currentIndex());
+        if (m_pFooterAlign->currentIndex() != static_cast<int>(std::min<UINT>(lang.nFooterAlign, 2)))
+            lang.nFooterAlign = static_cast<UINT>(m_pFooterAlign->currentIndex());
+    }
+    DX_Radio(dx, m_pOrientation, p->m_iOrientation);
+    return true;
+}
+
+// ---- CPageRepDetails ----
+
+CPageRepDetails::CPageRepDetails(QWidget* pParent)
+    : CElementPage(368, QStringLiteral("Contents"), pParent)
+{
+    m_pBody = new CRichPgLayout(this);
+    m_pBody->setObjectName(QStringLiteral("body"));
+    m_pBody->SetBodyKeys(true);
+    m_pForm->addRow(m_pBody);
+    Watch(m_pBody);
+    QPushButton* pInsert = AddButton(QStringLiteral("Insert new &page"));
+    connect(pInsert, &QPushButton::clicked, this, [this] {
+        m_pBody->InsertPageBreak();
+        m_pBody->setFocus();
+    });
+}
+
+bool CPageRepDetails::Exchange(CPageDX& dx)
+{
+    auto* p = dynamic_cast<CReportItems*>(GetItems());
+    if (!p)
+        return true;
+    const int iLang = SelectLanguage(p, dx.m_bSave ? 0 : LCID());
+    if (static_cast<size_t>(iLang) >= p->m_arrLang.size())
+        p->m_arrLang.resize(static_cast<size_t>(iLang) + 1);
+    CReportItems::Lang& lang = p->m_arrLang[static_cast<size_t>(iLang)];
+    if (!dx.m_bSave) {
+        const DocFont font = FontFor(Doc(), LCID());
+        m_pBody->SetStored(lang.strContent, font.strFace, font.nCharSet, font.nHalfPoints);
+        return true;
+    }
+    QString s = m_pBody->GetStored();
+    if (!dx.Check(m_pBody, DDV_TextSubs(s, 0x0B, CharSet())))
+        return false;
+    lang.strContent = s;
+    return true;
+}
+
+// ---- CPageRepFonts ----
+
+int CPageRepFonts::StyleOfRow(int iRow)
+{
+    // Rows: header, footer, free text, question, probe, response, comment;
+    // the table: header, footer, body, question, values, notes, probe.
+    static constexpr int kStyles[7] = { 0, 1, 2, 3, 6, 4, 5 };
+    return iRow >= 0 && iRow < 7 ? kStyles[iRow] : 0;
+}
+
+CPageRepFonts::CPageRepFonts(QWidget* pParent)
+    : CElementPage(369, QStringLiteral("Fonts"), pParent)
+{
+    const QStringList rows = { QStringLiteral("&Header text:"), QStringLiteral("Foo&ter text:"),
+        QStringLiteral("Free te&xt:"), QStringLiteral("&Question text:"), QStringLiteral("&Probe text:"),
+        QStringLiteral("&Response text:"), QStringLiteral("&Comment text:") };
+    for (int i = 0; i < 7; ++i) {
+        auto* pRow = new QWidget(this);
+        auto* pLayout = new QHBoxLayout(pRow);
+        pLayout->setContentsMargins(0, 0, 0, 0);
+        m_arrDesc[static_cast<size_t>(i)] = new QLabel(pRow);
+        m_arrDesc[static_cast<size_t>(i)]->setObjectName(QString(rows[i]).remove(QLatin1Char('&')));
+        auto* pChange = new QPushButton(QStringLiteral("Change..."), pRow);
+        pLayout->addWidget(m_arrDesc[static_cast<size_t>(i)], 1);
+        pLayout->addWidget(pChange);
+        m_pForm->addRow(rows[i], pRow);
+        connect(pChange, &QPushButton::clicked, this, [this, i] {
+            auto* p = dynamic_cast<CReportItems*>(GetItems());
+            if (!p || static_cast<size_t>(m_iLang) >= p->m_arrLang.size())
+                return;
+            CRichFontInfo* pInfo = p->m_arrLang[static_cast<size_t>(m_iLang)].fonts.GetAt(StyleOfRow(i));
+            if (!pInfo)
+                return;
+            QFont initial(pInfo->m_strName);
+            initial.setPointSizeF(pInfo->m_lSize / 2.0);
+            initial.setBold(pInfo->m_wStyle & CRichFontInfo::STYLE_BOLD);
+            initial.setItalic(pInfo->m_wStyle & CRichFontInfo::STYLE_ITALIC);
+            initial.setUnderline(pInfo->m_wStyle & CRichFontInfo::STYLE_UNDERLINE);
+            bool bOK = false;
+            const QFont chosen = QFontDialog::getFont(&bOK, initial, this);
+            if (!bOK)
+                return;
+            pInfo->m_strName = chosen.family();
+            pInfo->m_lSize = static_cast<LONG>(chosen.pointSizeF() * 2 + 0.5);
+            pInfo->m_wStyle = static_cast<WORD>((chosen.bold() ? CRichFontInfo::STYLE_BOLD : 0)
+                | (chosen.italic() ? CRichFontInfo::STYLE_ITALIC : 0)
+                | (chosen.underline() ? CRichFontInfo::STYLE_UNDERLINE : 0));
+            SetModified(true);
+            ShowRow(i);
+        });
+    }
+}
+
+void CPageRepFonts::ShowRow(int iRow)
+{
+    auto* p = dynamic_cast<CReportItems*>(GetItems());
+    if (!p || static_cast<size_t>(m_iLang) >= p->m_arrLang.size())
+        return;
+    const CRichFontInfo* pInfo = p->m_arrLang[static_cast<size_t>(m_iLang)].fonts.GetAt(StyleOfRow(iRow));
+    m_arrDesc[static_cast<size_t>(iRow)]->setText(pInfo
+            ? FontDescription(pInfo->m_strName, static_cast<UINT>(pInfo->m_lSize / 2),
+                pInfo->m_wStyle & CRichFontInfo::STYLE_BOLD, pInfo->m_wStyle & CRichFontInfo::STYLE_ITALIC,
+                pInfo->m_wStyle & CRichFontInfo::STYLE_UNDERLINE)
+            : QString());
+}
+
+bool CPageRepFonts::Exchange(CPageDX& dx)
+{
+    auto* p = dynamic_cast<CReportItems*>(GetItems());
+    if (!p)
+        return true;
+    // The fonts change in the record as they are chosen; loading only shows them.
+    if (!dx.m_bSave) {
+        m_iLang = SelectLanguage(p, LCID());
+        for (int i = 0; i < 7; ++i)
+            ShowRow(i);
+    }
+    return true;
+}

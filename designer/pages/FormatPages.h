@@ -1,0 +1,181 @@
+// The format element's and the report element's pages and the controls they rely on: the size control
+// (CAspect), the colour sample (CColorBox) and the report text with page breaks (CRichPgLayout).
+#pragma once
+
+#include "common/ColorRefItem.h"
+#include "designer/pages/PageBase.h"
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QSlider;
+
+// A ratio within a range.
+class CAspect : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CAspect(QWidget* pParent = nullptr);
+    void SetRange(int nMin, int nMax);
+    void SetRatio(int nRatio);
+    int GetRatio() const;
+
+signals:
+    void ratioChanged(int nRatio);
+
+private:
+    QSlider* m_pSlider;
+    QLabel* m_pValue;
+};
+
+// A sample of the chosen colours with the sample text.
+class CColorBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CColorBox(QWidget* pParent = nullptr);
+    void SetColors(COLORREF crForeground, COLORREF crBackground, bool bTexture);
+    QString GetSampleText() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    COLORREF m_crFore = 0;
+    COLORREF m_crBack = 0xFFFFFF;
+    bool m_bTexture = false;
+};
+
+// A report text: stored reduced, shown with page breaks as pictures.
+class CRichPgLayout : public CRichField
+{
+    Q_OBJECT
+public:
+    explicit CRichPgLayout(QWidget* pParent = nullptr);
+    // Wraps the stored text in the document's font and turns "\page" into break pictures.
+    void SetStored(const QString& strStored, const QString& strFace, UINT nCharSet, UINT nHalfPoints);
+    // The reduced text to store (unchanged when the user did not edit it).
+    QString GetStored() const;
+    void InsertPageBreak();
+    int PageBreakCount() const;
+    // Tab leaves for the sheet's OK button; Ctrl+Tab types a tab; Enter alone does nothing in the body.
+    void SetBodyKeys(bool bBody) { m_bBody = bBody; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QString m_strStored;
+    bool m_bBody = false;
+};
+
+class CPageFormat : public CElementPage
+{
+    Q_OBJECT
+public:
+    explicit CPageFormat(QWidget* pParent = nullptr);
+
+protected:
+    bool Exchange(CPageDX& dx) override;
+    void UpdateStates() override;
+
+private:
+    QCheckBox* m_pResetInteger;
+    QSpinBox* m_pInteger;
+    QCheckBox* m_pPageBreak;
+    QCheckBox* m_pDisablePrevious;
+    QCheckBox* m_pModifySize;
+    QCheckBox* m_pModifyColor;
+};
+
+class CPageFormShape : public CElementPage
+{
+    Q_OBJECT
+public:
+    explicit CPageFormShape(QWidget* pParent = nullptr);
+    static constexpr int DEFAULT_QUESTION = 600;
+    static constexpr int DEFAULT_BUTTON = 120;
+
+protected:
+    bool Exchange(CPageDX& dx) override;
+
+private:
+    CAspect* m_pQuestion;
+    CAspect* m_pButton;
+};
+
+class CPageFormColor : public CElementPage
+{
+    Q_OBJECT
+public:
+    explicit CPageFormColor(QWidget* pParent = nullptr);
+
+protected:
+    bool Exchange(CPageDX& dx) override;
+    void UpdateStates() override;
+
+private:
+    void ShowItem();
+    void PickColor(bool bForeground);
+    QButtonGroup* m_pItem;
+    QPushButton* m_pFore;
+    QPushButton* m_pBack;
+    QCheckBox* m_pTexture;
+    CColorBox* m_pSample;
+    std::vector<CColorRefItem> m_arrColors;
+    std::vector<CColorRefItem> m_arrOpened;
+    bool m_bHasTexture = false;
+};
+
+class CPageReport : public CElementPage
+{
+    Q_OBJECT
+public:
+    explicit CPageReport(QWidget* pParent = nullptr);
+
+protected:
+    bool Exchange(CPageDX& dx) override;
+
+private:
+    QLineEdit* m_pPrefix;
+    QLineEdit* m_pFolder;
+    QCheckBox* m_pPrompt;
+    CRichPgLayout* m_pHeader;
+    CRichPgLayout* m_pFooter;
+    QComboBox* m_pHeaderAlign;
+    QComboBox* m_pFooterAlign;
+    QButtonGroup* m_pOrientation;
+};
+
+class CPageRepDetails : public CElementPage
+{
+    Q_OBJECT
+public:
+    explicit CPageRepDetails(QWidget* pParent = nullptr);
+
+protected:
+    bool Exchange(CPageDX& dx) override;
+
+private:
+    CRichPgLayout* m_pBody;
+};
+
+class CPageRepFonts : public CElementPage
+{
+    Q_OBJECT
+public:
+    explicit CPageRepFonts(QWidget* pParent = nullptr);
+    // The style of the report's font table a row of the page shows.
+    static int StyleOfRow(int iRow);
+
+protected:
+    bool Exchange(CPageDX& dx) override;
+
+private:
+    void ShowRow(int iRow);
+    std::array<QLabel*, 7> m_arrDesc {};
+    int m_iLang = 0;
+};

@@ -1,0 +1,51 @@
+// The element pages by class name, as the views ask for them.
+#include "designer/pages/PageInstall.h"
+
+#include "designer/pages/ElementPages.h"
+#include "designer/pages/FormatPages.h"
+#include "designer/pages/NewType.h"
+#include "designer/shell/VekViews.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <map>
+
+CBlockPage* MakeElementPage(const QString& strClass, QWidget* pParent)
+{
+    using Maker = std::function<CBlockPage*(QWidget*)>;
+    static const std::map<QString, Maker> makers = {
+        { QStringLiteral("CPageData"), [](QWidget* p) { return new CPageData(p); } },
+        { QStringLiteral("CPageInfo"), [](QWidget* p) { return new CPageInfo(p); } },
+        { QStringLiteral("CPageSkip"), [](QWidget* p) { return new CPageSkip(p); } },
+        { QStringLiteral("CPageEdit"), [](QWidget* p) { return new CPageEdit(p); } },
+        { QStringLiteral("CPageEditLaunch"), [](QWidget* p) { return new CPageEditLaunch(p); } },
+        { QStringLiteral("CPageSect"), [](QWidget* p) { return new CPageSect(p); } },
+        { QStringLiteral("CPageTable"), [](QWidget* p) { return new CPageTable(p); } },
+        { QStringLiteral("CPageAuto"), [](QWidget* p) { return new CPageAuto(p); } },
+        { QStringLiteral("CPageAppl"), [](QWidget* p) { return new CPageAppl(p); } },
+        { QStringLiteral("CPageProbe"), [](QWidget* p) { return new CPageProbe(p); } },
+        { QStringLiteral("CPageImage"), [](QWidget* p) { return new CPageImage(p); } },
+        { QStringLiteral("CPageStyle"), [](QWidget* p) { return new CPageStyle(p); } },
+        { QStringLiteral("CPageCalc"), [](QWidget* p) { return new CPageCalc(p); } },
+        { QStringLiteral("CPageSkipped"), [](QWidget* p) { return new CPageSkipped(p); } },
+        { QStringLiteral("CPageMemo"), [](QWidget* p) { return new CPageMemo(p); } },
+        { QStringLiteral("CPageFormNotes"), [](QWidget* p) { return new CPageFormNotes(p); } },
+        { QStringLiteral("CPageMarker"), [](QWidget* p) { return new CPageMarker(p); } },
+        { QStringLiteral("CPageComment"), [](QWidget* p) { return new CPageComment(p); } },
+        { QStringLiteral("CPageFormat"), [](QWidget* p) { return new CPageFormat(p); } },
+        { QStringLiteral("CPageFormShape"), [](QWidget* p) { return new CPageFormShape(p); } },
+        { QStringLiteral("CPageFormColor"), [](QWidget* p) { return new CPageFormColor(p); } },
+        { QStringLiteral("CPageReport"), [](QWidget* p) { return new CPageReport(p); } },
+        { QStringLiteral("CPageRepDetails"), [](QWidget* p) { return new CPageRepDetails(p); } },
+        { QStringLiteral("CPageRepFonts"), [](QWidget* p) { return new CPageRepFonts(p); } },
+    };
+    const auto it = makers.find(strClass);
+    return it == makers.end() ? nullptr : it->second(pParent);
+}
+
+void InstallElementPages()
+{
+    CVekViewTable::SetPageMaker(MakeElementPage);
+    CVekListView::SetNewTypeHook([] { return AskNewType(QApplication::activeWindow()); });
+}

@@ -1,0 +1,12 @@
+// Puts the element pages and the new-element dialog into the specification window's views.
+#pragma once
+
+#include <QString>
+
+class CBlockPage;
+class QWidget;
+
+// The page of a class name; null for a class these pages do not make.
+CBlockPage* MakeElementPage(const QString& strClass, QWidget* pParent);
+// Installs the page maker and the Insert command's new-element dialog.
+void InstallElementPages();
