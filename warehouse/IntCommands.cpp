@@ -7,6 +7,7 @@
 #include "common/CnvtToSecret.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
+#include "platform/File.h"
 #include "platform/Prompt.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
@@ -210,9 +211,15 @@ bool CIntCommands::WriteStatus(CWhDoc* pDoc, UINT nEntry, UINT nStatus, CAuditRe
     const UINT nOldStatus = pData->m_nStatus;
     DWORD oldExtra[3];
     std::copy(std::begin(pData->m_dwExtra), std::end(pData->m_dwExtra), oldExtra);
+    // What a refused change appended is cut off again: left at the end of the
+    // file, a later open that has to recover the file would take it for the latest.
+    platform::File* pFile = pDoc->GetFile();
+    const std::int64_t nLength = pFile ? pFile->Length() : -1;
     const auto restore = [&] {
         pData->m_nStatus = nOldStatus;
         std::copy(std::begin(oldExtra), std::end(oldExtra), pData->m_dwExtra);
+        if (pFile && nLength >= 0 && pFile->Length() > nLength)
+            pFile->SetLength(nLength);
     };
     pData->m_nStatus = nStatus;
     if (nDateOut > 0)

@@ -6,6 +6,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "platform/File.h"
 #include "platform/Prompt.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/WhDoc.h"
@@ -134,15 +135,25 @@ bool CIntEdit::Commit()
     m_pData->m_nStatus = nStatus;
     m_pData->m_dwExtra[WHEXTRA_CHANGED] = Now();
     m_pDoc->SetVersEncryption(static_cast<int>(pEntry->m_nType));
+    // A refused change leaves no bytes behind: a later recovery of the file would
+    // otherwise take the values appended here for the latest.
+    platform::File* pFile = m_pDoc->GetFile();
+    const std::int64_t nLength = pFile ? pFile->Length() : -1;
+    const auto cutBack = [&] {
+        if (pFile && nLength >= 0 && pFile->Length() > nLength)
+            pFile->SetLength(nLength);
+    };
     const DWORD dwTrailer = m_pData->UpdateValues(m_nEntry, pEntry->m_nType);
     if (dwTrailer == 0) {
         Discard();
+        cutBack();
         m_pDoc->ShowErrorMesg();
         return false;
     }
     for (const auto& pRecord : m_records) {
         if (!m_pDoc->StoreChange(pRecord.get())) {
             Discard();
+            cutBack();
             platform::prompt().Show(QString::fromLatin1(MSG_CHANGE_REFUSED), platform::Icon::Stop);
             return false;
         }
