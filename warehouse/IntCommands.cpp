@@ -45,12 +45,12 @@ QString IntStatusMarks(UINT nStatus)
     static const std::pair<UINT, const char*> kMarks[] = {
         { INTSTATUS_DELETED, "Deleted" },
         { WHSTATUS_DUPLICATE, "Duplicate" },
-        { INTST_CHANGED_AFTER_SHIPPING, "Changed" },
+        { WHST_CHANGED, "Changed" },
         { WHSTATUS_TRANSFERRED, "Transferred" },
         { WHSTATUS_SHIPPED, "Shipped" },
-        { INTST_VERIFIED, "Verified" },
-        { INTST_UNVERIFIED, "Unverified" },
-        { INTST_COMPLETE, "Complete" },
+        { WHST_VERIFIED, "Verified" },
+        { WHST_UNVERIFIED, "Unverified" },
+        { WHST_COMPLETE, "Complete" },
         { 0x0004, "Partially verified" },
         { 0x0001, "Incomplete" },
     };
@@ -100,9 +100,9 @@ bool CIntCommands::IsEnabled(
     case INTCMD_MARK_UNSHIPPED:
         return !bReceiptOrRecon && Any(pDoc, sel, WHSTATUS_SHIPPED, true);
     case INTCMD_MARK_COMPLETE:
-        return Any(pDoc, sel, INTST_COMPLETE, false);
+        return Any(pDoc, sel, WHST_COMPLETE, false);
     case INTCMD_MARK_VERIFIED:
-        return Any(pDoc, sel, INTST_UNVERIFIED, true) && Any(pDoc, sel, INTST_VERIFIED, false);
+        return Any(pDoc, sel, WHST_UNVERIFIED, true) && Any(pDoc, sel, WHST_VERIFIED, false);
     case INTCMD_DETAILS:
     case INTCMD_EDIT_DETAILS:
     case INTCMD_SAVE_INTERVIEW:
@@ -194,9 +194,9 @@ UINT CIntCommands::RunCommand(UINT nID, CWhDoc* pDoc, const std::vector<UINT>& e
     case INTCMD_MARK_UNSHIPPED:
         return ChangeStatus(pDoc, entries, 0, WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
     case INTCMD_MARK_COMPLETE:
-        return ChangeStatus(pDoc, entries, INTST_COMPLETE, 0);
+        return ChangeStatus(pDoc, entries, WHST_COMPLETE, 0);
     case INTCMD_MARK_VERIFIED:
-        return ChangeStatus(pDoc, entries, INTST_VERIFIED, 0);
+        return ChangeStatus(pDoc, entries, WHST_VERIFIED, 0);
     default:
         return 0;
     }
@@ -278,9 +278,9 @@ UINT CIntCommands::ChangeStatus(CWhDoc* pDoc, const std::vector<UINT>& entries, 
         // The side rules, then the bits themselves.
         UINT nNew = nOld;
         if ((nAdd & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED)) != 0)
-            nNew &= ~INTST_CHANGED_AFTER_SHIPPING;
-        if ((nAdd & INTST_VERIFIED) != 0)
-            nNew &= ~INTST_UNVERIFIED;
+            nNew &= ~WHST_CHANGED;
+        if ((nAdd & WHST_VERIFIED) != 0)
+            nNew &= ~WHST_UNVERIFIED;
         nNew = (nNew & ~nRemove) | nAdd;
         if (nNew == nOld)
             continue;
@@ -356,7 +356,7 @@ UINT CIntCommands::Transfer(CWhDoc* pSource, CWhDoc* pTarget, const std::vector<
         if (pEntry && pData) {
             const UINT nOld = pData->m_nStatus;
             const DWORD dwOldShipped = pData->m_dwExtra[WHEXTRA_SHIPPED];
-            pData->m_nStatus = (pData->m_nStatus & ~INTST_CHANGED_AFTER_SHIPPING) | WHSTATUS_SHIPPED
+            pData->m_nStatus = (pData->m_nStatus & ~WHST_CHANGED) | WHSTATUS_SHIPPED
                 | (bToWarehouse ? WHSTATUS_TRANSFERRED : 0u);
             pData->m_dwExtra[WHEXTRA_SHIPPED] = dwNow;
             const DWORD dwTrailer = pData->UpdateTrailer(nEntry, pEntry->m_nType);

@@ -38,11 +38,11 @@ inline constexpr UINT INTCMD_COMMENTS = 32843;
 inline constexpr UINT INTCMD_BUILD_REPORT = 32844;
 
 // Status bits beyond those WhDoc.h names.
-inline constexpr UINT INTST_COMPLETE = 0x0002;
-inline constexpr UINT INTST_VERIFIED = 0x0008;
-inline constexpr UINT INTST_UNVERIFIED = 0x0010;
-inline constexpr UINT INTST_ENCRYPTED = 0x0020;
-inline constexpr UINT INTST_CHANGED_AFTER_SHIPPING = 0x1000;
+inline constexpr UINT WHST_COMPLETE = 0x0002;
+inline constexpr UINT WHST_VERIFIED = 0x0008;
+inline constexpr UINT WHST_UNVERIFIED = 0x0010;
+inline constexpr UINT WHST_ENCRYPTED = 0x0020;
+inline constexpr UINT WHST_CHANGED = 0x1000;
 
 // Messages of the list commands.
 inline constexpr char MSG_CANNOT_MODIFY[] = "Unable to modify values."; // 253

@@ -131,7 +131,7 @@ bool CIntEdit::Commit()
     UINT nStatus = m_pData->m_nStatus;
     // An interview already sent on is now a different one from what was sent.
     if (nStatus & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED))
-        nStatus = (nStatus | INTST_CHANGED_AFTER_SHIPPING) & ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
+        nStatus = (nStatus | WHST_CHANGED) & ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
     m_pData->m_nStatus = nStatus;
     m_pData->m_dwExtra[WHEXTRA_CHANGED] = Now();
     m_pDoc->SetVersEncryption(static_cast<int>(pEntry->m_nType));

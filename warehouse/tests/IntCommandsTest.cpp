@@ -530,7 +530,7 @@ TEST_F(IntCommandsTest, AValueWhoseRecordCannotBeStoredStaysAsItWas)
     }
     auto pBack = Open();
     EXPECT_EQ(pBack->GetInterview(0)->GetVarData(kNumVar)->m_lData, ValueOf(0, kNumVar));
-    EXPECT_EQ(Status(*pBack, 0) & INTST_CHANGED_AFTER_SHIPPING, 0u);
+    EXPECT_EQ(Status(*pBack, 0) & WHST_CHANGED, 0u);
 }
 
 // ---- comments and the log user ----
