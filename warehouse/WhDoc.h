@@ -150,19 +150,10 @@ public:
     // ---- corrections log and reconciliation (filled in by their own parts) ----
     // Adds the record to the corrections log; a failure shows 275 and returns false.
     virtual bool StoreChange(CAuditRecord* pRecord);
-    // Moves the correction records of interview / version nFrom to version nTo.
-    virtual bool RecodeAllChanges(UINT nFrom, int nTo)
-    {
-        (void)nFrom;
-        (void)nTo;
-        return true;
-    }
-    virtual bool RecodeAllNotes(UINT nFrom, int nTo)
-    {
-        (void)nFrom;
-        (void)nTo;
-        return true;
-    }
+    // Moves the correction records of interview / version nFrom to version nTo
+    // (WhDocReports.cpp); a failure shows 276 / 277.
+    virtual bool RecodeAllChanges(UINT nFrom, int nTo);
+    virtual bool RecodeAllNotes(UINT nFrom, int nTo);
     // The correction records of entry nEntry, and their copy onto another entry.
     virtual bool GetAuditRecs(UINT nEntry, std::vector<std::unique_ptr<CAuditRecord>>& records);
     virtual bool PutAuditRecs(UINT nEntry, const std::vector<std::unique_ptr<CAuditRecord>>& records);

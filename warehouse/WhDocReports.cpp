@@ -20,6 +20,8 @@
 namespace {
 
 constexpr char kMsgLogStore[] = "Unable to record change in data corrections log."; // 275
+constexpr char kMsgRecodeChanges[] = "Error occurred updating data correction records for Subject %1."; // 276
+constexpr char kMsgRecodeNotes[] = "Error occurred updating data correction records for Version %1."; // 277
 constexpr char kInterviewTitle[] = "Vek Warehouse Manager Interview Details"; // 262
 constexpr char kLogTitle[] = "Data Corrections Log";
 // Questions are cut to this many characters in the report's first column.
@@ -55,6 +57,33 @@ bool CWhDoc::StoreChange(CAuditRecord* pRecord)
     }
     SetModifiedFlag(true);
     return true;
+}
+
+bool CWhDoc::RecodeAllChanges(UINT nFrom, int nTo)
+{
+    if (nTo < 0)
+        return false;
+    if (GetAuditTrail().ConvertRecs(nFrom, false, static_cast<UINT>(nTo), 0)) {
+        SetModifiedFlag(true);
+        return true;
+    }
+    const CBlockEntry* pEntry = GetIntEntry(nFrom);
+    const QString strName
+        = pEntry && !pEntry->m_strName.isEmpty() ? pEntry->m_strName : QStringLiteral("Empty");
+    ErrorOut(QString::fromLatin1(kMsgRecodeChanges).arg(strName), platform::Icon::Stop);
+    return false;
+}
+
+bool CWhDoc::RecodeAllNotes(UINT nFrom, int nTo)
+{
+    if (nTo < 0)
+        return false;
+    if (GetAuditTrail().ConvertRecs(nFrom, true, static_cast<UINT>(nTo), 0)) {
+        SetModifiedFlag(true);
+        return true;
+    }
+    ErrorOut(QString::fromLatin1(kMsgRecodeNotes).arg(GetVersionName(nFrom)), platform::Icon::Stop);
+    return false;
 }
 
 bool CWhDoc::WriteAuditDocument(const QString& path, const QString& strTitle)

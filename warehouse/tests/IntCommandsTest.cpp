@@ -27,9 +27,11 @@ using namespace intdoctest;
 
 namespace {
 
-constexpr UINT kVars = 4;
+constexpr UINT kVars = 7;
 constexpr UINT kNumVar = 2; // numeric, 0..100
 constexpr UINT kTextVar = 3; // text, pattern "##-??"
+constexpr UINT kCheckList = 4; // a check list of the two parts that follow
+constexpr UINT kFirstPart = 5;
 constexpr DWORD kNow = 1800000000;
 const QString kUpdatePassword = QStringLiteral("open sesame");
 
@@ -95,6 +97,19 @@ std::unique_ptr<CVekVersDict> MakeTypedVersion(DWORD dwModTime, bool bProtected)
     pText->m_strPattern = QStringLiteral("##-??");
     pText->m_strText2 = QStringLiteral("Q3");
     pText->m_strText11 = QStringLiteral("Code");
+    CVekVar* pList = pDict->GetVarInfo(kCheckList);
+    pList->m_iType = VARTYPE_CHECKALL;
+    pList->m_Parts = { kFirstPart, kFirstPart + 1 };
+    for (UINT p = kFirstPart; p < kFirstPart + 2; ++p) {
+        CVekVar* pPart = pDict->GetVarInfo(p);
+        pPart->m_iType = VARTYPE_NUMERIC;
+        pPart->m_dwFlags = VARFLAG_NUMERIC;
+        pPart->m_lMin = 1;
+        pPart->m_lMax = 2;
+        pPart->m_Codes = { 1, 2 };
+        pPart->m_Labels = { QStringLiteral("Checked"), QStringLiteral("Not checked") };
+        pPart->m_iCombo = static_cast<int>(kCheckList);
+    }
     if (bProtected) {
         BYTE word[CIntPassword::kMaxWord] = {};
         DWORD dwSize = 0;
@@ -531,6 +546,47 @@ TEST_F(IntCommandsTest, AValueWhoseRecordCannotBeStoredStaysAsItWas)
     auto pBack = Open();
     EXPECT_EQ(pBack->GetInterview(0)->GetVarData(kNumVar)->m_lData, ValueOf(0, kNumVar));
     EXPECT_EQ(Status(*pBack, 0) & WHST_CHANGED, 0u);
+}
+
+TEST_F(IntCommandsTest, AChangedPartLogsItsLinkedCheckListToo)
+{
+    auto pDoc = Open();
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    edit.GetVar(kFirstPart)->SetValue(1, QStringLiteral("1"));
+    edit.GetVar(kFirstPart + 1)->SetValue(2, QStringLiteral("2"));
+    edit.GetVar(kCheckList)->CombineChecks();
+    ASSERT_EQ(edit.GetVar(kCheckList)->GetDisp(), QStringLiteral("1,2"));
+    CValEdit val(edit, kFirstPart);
+    EXPECT_EQ(val.TypeCode(QStringLiteral("2")), VALSTATUS_OK);
+    ASSERT_TRUE(val.Ok(QStringLiteral("ticked wrongly")));
+    const auto& records = edit.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]->m_strVariable, QStringLiteral("Q5"));
+    EXPECT_EQ(records[0]->m_strNewValue, QStringLiteral("Not checked"));
+    EXPECT_EQ(records[1]->m_wFlags, AUDIT_MODIFIED);
+    EXPECT_EQ(records[1]->m_strVariable, QStringLiteral("Q4"));
+    EXPECT_EQ(records[1]->m_strOldValue, QStringLiteral("1,2"));
+    EXPECT_EQ(records[1]->m_strNewValue, QStringLiteral("2,2"));
+    EXPECT_EQ(records[1]->m_strReason, QStringLiteral("ticked wrongly"));
+}
+
+TEST_F(IntCommandsTest, RecodingMovesAnInterviewsRecordsToAnotherVersion)
+{
+    auto pDoc = Open();
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    CValEdit val(edit, kNumVar);
+    val.TypeCode(QStringLiteral("8"));
+    ASSERT_TRUE(val.Ok(QStringLiteral("r")));
+    ASSERT_TRUE(edit.Commit());
+    ASSERT_EQ(Records(*pDoc).front().m_nVersion, 0u);
+    ASSERT_TRUE(pDoc->RecodeAllChanges(0, 1));
+    const auto records = Records(*pDoc);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_nVersion, 1u);
+    EXPECT_EQ(records[0].m_strNewValue, QStringLiteral("8"));
+    EXPECT_TRUE(m_prompt.Texts().isEmpty());
 }
 
 // ---- comments and the log user ----
