@@ -21,10 +21,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -226,6 +229,69 @@ TEST_F(IntCommandsUi, TheListPrintsToPdf)
     for (UINT k = 0; k < 3; ++k)
         EXPECT_TRUE(text.contains(intdoctest::SubjectOf(k))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("#1"))) << text.toStdString();
+}
+
+TEST_F(IntCommandsUi, TheDetailsSheetPrintsTheInterviewAndItsValues)
+{
+    CIntSheet sheet(m_pWh, 2, nullptr, false);
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Interview Details"));
+    EXPECT_EQ(sheet.GetValsPage()->GetList()->topLevelItemCount(), 4);
+    const QString pdf = m_dir.filePath(QStringLiteral("details.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    sheet.Print(printer);
+    const QString text
+        = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }));
+    for (const QString& line : { QStringLiteral("Subject:"), intdoctest::SubjectOf(2),
+             QStringLiteral("Variable"), QStringLiteral("Q3"), QString::number(intdoctest::ValueOf(2, 3)) })
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(IntCommandsUi, OptionsStoreOnlyWhatChangedAndMarkTheWarehouseModified)
+{
+    ASSERT_TRUE(m_pWh->OnSaveDocument(m_pWh->GetPathName()));
+    ASSERT_FALSE(m_pWh->IsModified());
+    {
+        CDlgOpts dlg(m_pWh);
+        bool bFont = true;
+        EXPECT_FALSE(dlg.Apply(bFont));
+        EXPECT_FALSE(bFont);
+        EXPECT_FALSE(m_pWh->IsModified());
+    }
+    CDlgOpts dlg(m_pWh);
+    for (QCheckBox* pBox : dlg.findChildren<QCheckBox*>()) {
+        if (pBox->text() == QStringLiteral("Reason required for delete/undelete"))
+            pBox->setChecked(!m_pWh->m_bReasonDelReq);
+    }
+    dlg.findChild<QSpinBox*>()->setValue(80);
+    const bool bBefore = m_pWh->m_bReasonDelReq;
+    bool bFont = true;
+    EXPECT_TRUE(dlg.Apply(bFont));
+    EXPECT_FALSE(bFont);
+    EXPECT_EQ(m_pWh->m_bReasonDelReq, !bBefore);
+    EXPECT_EQ(m_pWh->m_nThreshold, 80u);
+    EXPECT_TRUE(m_pWh->IsModified());
+}
+
+TEST_F(IntCommandsUi, SaveSelectedInterviewWritesItsReportWhereChosen)
+{
+    QString strDefault;
+    const QString path = m_dir.filePath(QStringLiteral("one.RTF"));
+    SetHuxSaveChooser([&](const QString& strTitle, const QString& strDef, const QString&) {
+        EXPECT_EQ(strTitle, QStringLiteral("Save Interview As..."));
+        strDefault = strDef;
+        return path;
+    });
+    m_pView->SelectEntries({ 0 });
+    ASSERT_TRUE(Trigger(INTCMD_SAVE_INTERVIEW));
+    // The identifiers' slash cannot be part of a file name.
+    EXPECT_EQ(QFileInfo(strDefault).fileName(), QStringLiteral("InterviewSite0Alice0.RTF"));
+    EXPECT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("Interview has been written to file %1.").arg(path) });
+    const QString text
+        = QString::fromUtf8(vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }));
+    EXPECT_TRUE(text.contains(QStringLiteral("Alice0"))) << text.toStdString();
 }
 
 } // namespace
