@@ -162,7 +162,7 @@ bool CIntCommands::ReadyToModify(CWhDoc* pDoc, UINT nEntry)
     CVekVersDict* pDict = pEntry ? pDoc->GetVersion(pEntry->m_nType) : nullptr;
     if (!pDict)
         return false;
-    const auto key = std::make_pair(static_cast<const CWhDoc*>(pDoc), pEntry->m_nType);
+    const auto key = std::make_pair(pDoc->GetPathName(), pEntry->m_nType);
     if (pDict->NeedsModifyPassword() && m_modifyGiven.count(key) == 0) {
         QString strPassword;
         QString strUser = m_strUser;

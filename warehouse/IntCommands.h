@@ -138,7 +138,8 @@ private:
 
     IIntCmdHost& m_host;
     QString m_strUser;
-    std::set<std::pair<const CWhDoc*, UINT>> m_modifyGiven;
+    // By file path and version: a document pointer could be reused by another file.
+    std::set<std::pair<QString, UINT>> m_modifyGiven;
     std::function<DWORD()> m_clock;
 };
 
