@@ -780,5 +780,13 @@ bool CWhDoc::PutAuditRecs(UINT nEntry, const std::vector<std::unique_ptr<CAuditR
     }
     if (!records.empty())
         SetModifiedFlag(true);
+    if (!ok) {
+        const CBlockEntry* pEntry = GetIntEntry(nEntry);
+        const QString strName
+            = pEntry && !pEntry->m_strName.isEmpty() ? pEntry->m_strName : QStringLiteral("Empty");
+        ErrorOut(QStringLiteral("Error occurred transferring data correction records for Subject %1.")
+                     .arg(strName),
+            platform::Icon::Stop); // 278
+    }
     return ok;
 }

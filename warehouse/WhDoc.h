@@ -148,38 +148,19 @@ public:
     void UpdateAllImages(CWhDoc* pSender = nullptr);
 
     // ---- corrections log and reconciliation (filled in by their own parts) ----
-    virtual bool StoreChange(CAuditRecord* pRecord)
-    {
-        (void)pRecord;
-        return true;
-    }
-    // Moves the correction records of interview / version nFrom to version nTo.
-    virtual bool RecodeAllChanges(UINT nFrom, int nTo)
-    {
-        (void)nFrom;
-        (void)nTo;
-        return true;
-    }
-    virtual bool RecodeAllNotes(UINT nFrom, int nTo)
-    {
-        (void)nFrom;
-        (void)nTo;
-        return true;
-    }
+    // Adds the record to the corrections log; a failure shows 275 and returns false.
+    virtual bool StoreChange(CAuditRecord* pRecord);
+    // Moves the correction records of interview / version nFrom to version nTo
+    // (WhDocReports.cpp); a failure shows 276 / 277.
+    virtual bool RecodeAllChanges(UINT nFrom, int nTo);
+    virtual bool RecodeAllNotes(UINT nFrom, int nTo);
     // The correction records of entry nEntry, and their copy onto another entry.
     virtual bool GetAuditRecs(UINT nEntry, std::vector<std::unique_ptr<CAuditRecord>>& records);
     virtual bool PutAuditRecs(UINT nEntry, const std::vector<std::unique_ptr<CAuditRecord>>& records);
-    virtual bool WriteInterviewInRTF(UINT nEntry, const QString& path)
-    {
-        (void)nEntry;
-        (void)path;
-        return false;
-    }
-    virtual bool WriteAuditDocument(const QString& path)
-    {
-        (void)path;
-        return false;
-    }
+    // The interview report and the corrections-log report (WhDocReports.cpp); each
+    // replaces path only once it is written whole.
+    virtual bool WriteInterviewInRTF(UINT nEntry, const QString& path);
+    virtual bool WriteAuditDocument(const QString& path, const QString& strTitle = QString());
     // No undo history is kept.
     virtual bool CanUndo() const { return false; }
     virtual void DoUndo() { }
@@ -274,6 +255,9 @@ public:
     bool m_bRevertDelete = false; // the file did not exist before it was opened
     bool m_bCompactDropDeleted = false; // the next compaction leaves deleted interviews out
     friend class CWhCompactor;
+    // The list commands and the value editor rewrite an entry's trailer and name themselves.
+    friend class CIntCommands;
+    friend class CIntEdit;
     // ---- end of saving and compaction ----
 
 protected:

@@ -5,6 +5,7 @@
 #include "common/VekIntData.h"
 #include "platform/Prompt.h"
 #include "warehouse/WhDoc.h"
+#include "warehouse/ui/AuditDialogs.h"
 #include "warehouse/ui/HUXApp.h"
 #include "warehouse/ui/IntListModel.h"
 #include "warehouse/ui/IntStatus.h"
@@ -84,55 +85,8 @@ UINT CIntView::Transfer(CWhDoc* pTarget)
     if (!pTarget || pTarget == m_pDoc)
         return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool bToWarehouse = pTarget->IsLocalWarehouse();
-    UINT nCopied = 0;
-    const DWORD dwNow = static_cast<DWORD>(QDateTime::currentSecsSinceEpoch());
-    for (UINT nEntry : SelectedEntries()) {
-        const int n = pTarget->AddInt(m_pDoc, nEntry);
-        if (n < 0)
-            break;
-        ++nCopied;
-        // The copy is neither shipped nor transferred from where it now is.
-        CBlockEntry* pNew = pTarget->GetIntEntry(static_cast<UINT>(n));
-        CVekIntData* pNewData = pTarget->GetInterview(static_cast<UINT>(n));
-        if (pNew && pNewData && (pNew->m_dwAttributeB & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED)) != 0) {
-            pNewData->m_nStatus &= ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
-            const DWORD dwTrailer = pNewData->UpdateTrailer(static_cast<UINT>(n), pNew->m_nType);
-            if (dwTrailer != 0) {
-                pNew->m_dwOffset = dwTrailer;
-                pNew->m_dwAttributeB = pNewData->m_nStatus;
-            }
-        }
-        CBlockEntry* pEntry = m_pDoc->GetIntEntry(nEntry);
-        CVekIntData* pData = m_pDoc->GetInterview(nEntry);
-        if (pEntry && pData) {
-            const UINT nOld = pData->m_nStatus;
-            const DWORD dwOldShipped = pData->m_dwExtra[WHEXTRA_SHIPPED];
-            pData->m_nStatus = (pData->m_nStatus & ~INTST_CHANGED) | WHSTATUS_SHIPPED
-                | (bToWarehouse ? WHSTATUS_TRANSFERRED : 0u);
-            pData->m_dwExtra[WHEXTRA_SHIPPED] = dwNow;
-            const DWORD dwTrailer = pData->UpdateTrailer(nEntry, pEntry->m_nType);
-            if (dwTrailer == 0) {
-                pData->m_nStatus = nOld;
-                pData->m_dwExtra[WHEXTRA_SHIPPED] = dwOldShipped;
-            } else {
-                pEntry->m_dwOffset = dwTrailer;
-                pEntry->m_dwAttributeB = pData->m_nStatus;
-            }
-        }
-        if (pTarget->m_bAddCorrections) {
-            std::vector<std::unique_ptr<CAuditRecord>> records;
-            if (m_pDoc->GetAuditRecs(nEntry, records) && !records.empty())
-                pTarget->PutAuditRecs(static_cast<UINT>(n), records);
-        }
-    }
-    // A "Yes to All" answer lasts for this run only.
-    pTarget->EndAddRun();
+    const UINT nCopied = HuxCommands().Transfer(m_pDoc, pTarget, SelectedEntries());
     QApplication::restoreOverrideCursor();
-    if (nCopied > 0) {
-        pTarget->SetModifiedFlag(true);
-        m_pDoc->SetModifiedFlag(true);
-    }
     for (CIntView* pView : m_pApp->ViewsOf(pTarget))
         pView->OnUpdate();
     for (CIntView* pView : m_pApp->ViewsOf(m_pDoc))
@@ -191,6 +145,7 @@ void CIntView::OnCommand(UINT nID)
         Transfer(m_pApp->GetShipment());
         break;
     default:
+        OnListCommand(nID);
         break;
     }
 }
@@ -234,6 +189,7 @@ void CIntView::OnUpdateCmdUI(CVekCmdUI& ui)
         break;
     }
     default:
+        OnUpdateListCommand(ui);
         break;
     }
 }

@@ -12,6 +12,7 @@
 
 class CHUXApp;
 class CIntListModel;
+class QPrinter;
 class CWhDoc;
 
 // The mime type of interviews dragged between lists; the data is only the marker,
@@ -43,7 +44,18 @@ public:
     void OnCommand(UINT nID);
     void OnUpdateCmdUI(CVekCmdUI& ui) override;
 
+    // The marks, details, corrections log, reports and printing (IntViewCommands.cpp);
+    // false for a command they do not handle.
+    bool OnListCommand(UINT nID);
+    bool OnUpdateListCommand(CVekCmdUI& ui);
+    // One line per row, tab stops at 30, 45 and 70 % of the page width.
+    void PrintList(QPrinter& printer) const;
+    // Every list of this document shows the document's rows again.
+    void RefreshDocumentViews(CWhDoc* pDoc) const;
+
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;

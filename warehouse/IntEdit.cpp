@@ -1,0 +1,384 @@
+// The value editing session of one interview and the value dialog's checks.
+#include "warehouse/IntEdit.h"
+
+#include "common/BlockArray.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
+#include "warehouse/IntCommands.h"
+#include "warehouse/WhDoc.h"
+
+bool MatchesPattern(const QString& strPattern, const QString& strText)
+{
+    if (strPattern.size() != strText.size())
+        return false;
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        const QChar p = strPattern[i];
+        const QChar c = strText[i];
+        if (p == QLatin1Char('#') ? !c.isDigit() : p == QLatin1Char('?') ? !c.isLetter() : c != p)
+            return false;
+    }
+    return true;
+}
+
+// ---- CIntEdit ----
+
+CIntEdit::CIntEdit(CWhDoc* pDoc, UINT nEntry, CIntCommands& commands)
+    : m_pDoc(pDoc)
+    , m_nEntry(nEntry)
+    , m_commands(commands)
+{
+}
+
+CIntEdit::~CIntEdit()
+{
+    if (HasChanges())
+        Discard();
+    Unbind();
+}
+
+const QString& CIntEdit::GetUser() const
+{
+    return m_commands.GetUser();
+}
+
+DWORD CIntEdit::Now() const
+{
+    return m_commands.Now();
+}
+
+bool CIntEdit::Begin()
+{
+    const CBlockEntry* pEntry = m_pDoc ? m_pDoc->GetIntEntry(m_nEntry) : nullptr;
+    if (!pEntry || !m_pDoc->CheckNotBusy())
+        return false;
+    if (m_pDoc->IsVersionLocked(pEntry->m_nType)) {
+        bool bViews = false;
+        if (!m_pDoc->DecodeVersion(pEntry->m_nType, bViews))
+            return false;
+    }
+    if (!m_commands.ReadyToModify(m_pDoc, m_nEntry))
+        return false;
+    m_pData = m_pDoc->GetInterview(m_nEntry);
+    m_pDict = m_pData ? m_pDoc->GetVersion(pEntry->m_nType) : nullptr;
+    if (!m_pDict)
+        return false;
+    m_pPrevBound = m_pDict->GetValues();
+    m_pDict->SetValues(m_pData);
+    m_pData->SetDict(m_pDict);
+    m_bBound = true;
+    return true;
+}
+
+void CIntEdit::Unbind()
+{
+    if (m_bBound && m_pDict)
+        m_pDict->SetValues(m_pPrevBound);
+    m_bBound = false;
+}
+
+CVekVar* CIntEdit::GetVar(UINT nIndex) const
+{
+    return m_bBound ? m_pDict->GetVarInfo(nIndex) : nullptr;
+}
+
+std::vector<CIntDetails::Value> CIntEdit::Rows() const
+{
+    std::vector<CIntDetails::Value> rows;
+    if (!m_bBound)
+        return rows;
+    const int nCharSet = m_pDict->GetVersCharSet();
+    for (UINT i = 0; i < m_pDict->GetVarCount(); ++i) {
+        CVekVar* pVar = m_pDict->GetVarInfo(i);
+        if (pVar && pVar->HasValues())
+            rows.push_back(CIntDetails::ValueOf(pVar, nCharSet));
+    }
+    return rows;
+}
+
+void CIntEdit::AddRecord(std::unique_ptr<CAuditRecord> pRecord)
+{
+    if (pRecord)
+        m_records.push_back(std::move(pRecord));
+}
+
+void CIntEdit::Discard()
+{
+    m_records.clear();
+    Unbind();
+    // The entry still points at the values the file holds: reading them again
+    // forgets every change made in memory.
+    if (m_pDoc && m_pData)
+        m_pDoc->UnloadInterview(m_nEntry);
+    m_pData = nullptr;
+    m_pDict = nullptr;
+}
+
+bool CIntEdit::Commit()
+{
+    if (!HasChanges()) {
+        Unbind();
+        return true;
+    }
+    CBlockEntry* pEntry = m_pDoc->GetIntEntry(m_nEntry);
+    if (!pEntry || !m_pData) {
+        Discard();
+        return false;
+    }
+    UINT nStatus = m_pData->m_nStatus;
+    // An interview already sent on is now a different one from what was sent.
+    if (nStatus & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED))
+        nStatus = (nStatus | WHST_CHANGED) & ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
+    m_pData->m_nStatus = nStatus;
+    m_pData->m_dwExtra[WHEXTRA_CHANGED] = Now();
+    m_pDoc->SetVersEncryption(static_cast<int>(pEntry->m_nType));
+    // A refused change leaves no bytes behind: a later recovery of the file would
+    // otherwise take the values appended here for the latest.
+    platform::File* pFile = m_pDoc->GetFile();
+    const std::int64_t nLength = pFile ? pFile->Length() : -1;
+    const auto cutBack = [&] {
+        if (pFile && nLength >= 0 && pFile->Length() > nLength)
+            pFile->SetLength(nLength);
+    };
+    const DWORD dwTrailer = m_pData->UpdateValues(m_nEntry, pEntry->m_nType);
+    if (dwTrailer == 0) {
+        Discard();
+        cutBack();
+        m_pDoc->ShowErrorMesg();
+        return false;
+    }
+    for (const auto& pRecord : m_records) {
+        if (!m_pDoc->StoreChange(pRecord.get())) {
+            Discard();
+            cutBack();
+            platform::prompt().Show(QString::fromLatin1(MSG_CHANGE_REFUSED), platform::Icon::Stop);
+            return false;
+        }
+    }
+    m_records.clear();
+    Unbind();
+    pEntry->m_dwOffset = dwTrailer;
+    pEntry->m_dwAttributeB = nStatus;
+    m_pDoc->RefreshEntryName(m_nEntry);
+    m_pDoc->CheckDups(m_nEntry, false, false);
+    m_pDoc->SetModifiedFlag(true);
+    m_pDoc->UpdateAllImages();
+    return true;
+}
+
+// ---- CValEdit ----
+
+CValEdit::CValEdit(CIntEdit& edit, UINT nVar)
+    : m_edit(edit)
+    , m_pVar(edit.GetVar(nVar))
+{
+    if (!m_pVar)
+        return;
+    m_pSnapshot = std::make_unique<CVekValueSnapshot>(m_pVar);
+    m_strOldDisplay = m_pVar->GetDisp();
+    m_pLinked = m_pVar->GetCombo();
+    if (m_pLinked == m_pVar)
+        m_pLinked = nullptr;
+    if (m_pLinked)
+        m_strOldLinked = m_pLinked->GetDisp();
+}
+
+bool CValEdit::IsKindEnabled(Kind kind) const
+{
+    if (!m_pVar)
+        return false;
+    const bool bAuto = (m_pVar->m_iType & VARTYPE_AUTOMATIC) != 0;
+    switch (kind) {
+    case Kind::Normal:
+        return !bAuto;
+    case Kind::Calculated:
+        return bAuto;
+    case Kind::DontKnow:
+        return m_pVar->m_indexDK >= 0 || m_pVar->m_iCodeDK >= 0;
+    case Kind::Refused:
+        return m_pVar->m_indexRef >= 0 || m_pVar->m_iCodeRef >= 0;
+    case Kind::NotApplicable:
+        return m_pVar->m_indexNA >= 0 || m_pVar->m_iCodeNA >= 0;
+    case Kind::Skipped:
+    case Kind::NoValue:
+        return true;
+    }
+    return false;
+}
+
+CValEdit::Kind CValEdit::CurrentKind() const
+{
+    const CVekValue* pValue = m_pVar ? m_pVar->GetVarData() : nullptr;
+    if (!pValue || pValue->IsEmpty() || pValue->IsMissing())
+        return Kind::NoValue;
+    const auto special = [&](Kind kind) { return IsKindEnabled(kind) ? kind : Kind::NoValue; };
+    if (pValue->m_wFlags & VAL_DK)
+        return special(Kind::DontKnow);
+    if (pValue->m_wFlags & VAL_REF)
+        return special(Kind::Refused);
+    if (pValue->m_wFlags & VAL_NA)
+        return special(Kind::NotApplicable);
+    if (pValue->IsSkipped())
+        return Kind::Skipped;
+    return (m_pVar->m_iType & VARTYPE_AUTOMATIC) ? Kind::Calculated : Kind::Normal;
+}
+
+int CValEdit::TypeCode(const QString& strCode)
+{
+    m_last = Last::Code;
+    m_strTyped = strCode;
+    return m_pVar ? m_pVar->Validate(strCode, false) : VALSTATUS_FORMAT;
+}
+
+int CValEdit::TypeDisplay(const QString& strDisplay)
+{
+    m_last = Last::Display;
+    m_strTyped = strDisplay;
+    return m_pVar ? m_pVar->Validate(strDisplay, false) : VALSTATUS_FORMAT;
+}
+
+void CValEdit::ChooseKind(Kind kind)
+{
+    if (!m_pVar)
+        return;
+    m_last = Last::Kind;
+    switch (kind) {
+    case Kind::DontKnow:
+        m_pVar->SetSpec(1);
+        break;
+    case Kind::Refused:
+        m_pVar->SetSpec(2);
+        break;
+    case Kind::NotApplicable:
+        m_pVar->SetSpec(3);
+        break;
+    case Kind::Skipped:
+        m_pVar->SetSpec(4);
+        break;
+    case Kind::NoValue:
+        m_pVar->SetMissing();
+        break;
+    case Kind::Normal:
+    case Kind::Calculated:
+        m_last = Last::None;
+        break;
+    }
+}
+
+QString CValEdit::Code() const
+{
+    return m_pVar ? m_pVar->GetNumString() : QString();
+}
+
+QString CValEdit::Display() const
+{
+    return m_pVar ? m_pVar->GetDisp() : QString();
+}
+
+QString CValEdit::RangeMin() const
+{
+    return m_pVar ? m_pVar->GetRangeMin() : QString();
+}
+
+QString CValEdit::RangeMax() const
+{
+    return m_pVar ? m_pVar->GetRangeMax() : QString();
+}
+
+bool CValEdit::IsAltered() const
+{
+    return m_pVar && (m_pVar->GetFlags() & VAL_ALTERED) != 0;
+}
+
+bool CValEdit::Changed() const
+{
+    const CVekValue* pNow = m_pVar ? m_pVar->GetVarData() : nullptr;
+    if (!pNow || !m_pSnapshot)
+        return false;
+    const CVekValue before = m_pSnapshot->Own();
+    const WORD wMask = static_cast<WORD>(~(VAL_SET | VAL_ALTERED));
+    return pNow->m_strDisp != before.m_strDisp || pNow->m_lData != before.m_lData
+        || (pNow->m_wFlags & wMask) != (before.m_wFlags & wMask);
+}
+
+bool CValEdit::Ok(const QString& strReason)
+{
+    if (!m_pVar)
+        return false;
+    platform::Prompt& prompt = platform::prompt();
+    const auto ask = [&](const QString& text) {
+        return prompt.Ask(text, platform::Buttons::YesNo, platform::Icon::Question) == platform::Button::Yes;
+    };
+    if (m_last == Last::Code && !m_strTyped.trimmed().isEmpty()) {
+        const int nStatus = m_pVar->Validate(m_strTyped, false);
+        if (nStatus == VALSTATUS_RANGE) {
+            if (!ask(QString::fromLatin1(MSG_OUT_OF_RANGE)))
+                return false;
+            m_pVar->Validate(m_strTyped, true);
+        } else if (nStatus == VALSTATUS_RANK_DUPLICATE) {
+            if (!ask(QString::fromLatin1(MSG_RANK_USED)))
+                return false;
+            m_pVar->Validate(m_strTyped, true);
+        } else if (nStatus != VALSTATUS_OK) {
+            prompt.Show(QString::fromLatin1(MSG_BAD_CODE), platform::Icon::Warning);
+            return false;
+        }
+    } else if (m_last == Last::Display && !m_strTyped.isEmpty()) {
+        const int nStatus = m_pVar->Validate(m_strTyped, false);
+        if (nStatus == VALSTATUS_PATTERN || nStatus == VALSTATUS_ALPHANUMERIC) {
+            if (!ask(QString::fromLatin1(MSG_PATTERN).arg(m_pVar->m_strPattern)))
+                return false;
+            m_pVar->Validate(m_strTyped, true);
+            if (m_pVar->GetDisp() != m_strTyped)
+                m_pVar->SetString(m_strTyped);
+        } else if (nStatus == VALSTATUS_RANGE) {
+            if (!ask(QString::fromLatin1(MSG_OUT_OF_RANGE)))
+                return false;
+            m_pVar->Validate(m_strTyped, true);
+        } else if (nStatus == VALSTATUS_RANK_DUPLICATE) {
+            if (!ask(QString::fromLatin1(MSG_RANK_USED)))
+                return false;
+            m_pVar->Validate(m_strTyped, true);
+        } else if (nStatus != VALSTATUS_OK) {
+            prompt.Show(QString::fromLatin1(MSG_BAD_DISPLAY), platform::Icon::Warning);
+            return false;
+        }
+    }
+    if (!Changed())
+        return true;
+    const QString strWhy = strReason.trimmed();
+    if (m_edit.GetDocument()->m_bReasonModReq && strWhy.isEmpty()) {
+        prompt.Show(QString::fromLatin1(MSG_REASON_REQUIRED), platform::Icon::Warning);
+        return false;
+    }
+    m_pVar->SetAltered(true);
+    CWhDoc* pDoc = m_edit.GetDocument();
+    const CBlockEntry* pEntry = pDoc->GetIntEntry(m_edit.GetEntry());
+    const auto record = [&](CVekVar* pVar, const QString& strOld) {
+        auto pRecord = std::make_unique<CAuditRecord>();
+        pRecord->SetBasicProps(AUDIT_MODIFIED, m_edit.GetEntry(), pEntry ? pEntry->m_nType : 0, m_edit.Now(),
+            m_edit.GetUser(), pEntry ? pEntry->m_strName : QString());
+        pRecord->SetVariableProps(pVar->m_strText2, pVar->m_strName, strOld, pVar->GetDisp(), strWhy);
+        m_edit.AddRecord(std::move(pRecord));
+    };
+    record(m_pVar, m_strOldDisplay);
+    if (m_pLinked && m_pLinked->GetDisp() != m_strOldLinked)
+        record(m_pLinked, m_strOldLinked);
+    // A second OK in the same dialog compares with what this one stored.
+    m_pSnapshot = std::make_unique<CVekValueSnapshot>(m_pVar);
+    m_strOldDisplay = m_pVar->GetDisp();
+    if (m_pLinked)
+        m_strOldLinked = m_pLinked->GetDisp();
+    m_last = Last::None;
+    return true;
+}
+
+void CValEdit::Cancel()
+{
+    if (m_pSnapshot)
+        m_pSnapshot->Restore();
+    m_last = Last::None;
+}

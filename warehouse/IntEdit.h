@@ -1,0 +1,121 @@
+// CIntEdit, one interview's value editing session (the editable details sheet), and CValEdit, the value
+// dialog's logic over one variable: typing a code or a display text, special values, the checks on OK.
+#pragma once
+
+#include "common/AuditTrail.h"
+#include "common/VekValueSnapshot.h"
+#include "platform/Types.h"
+#include "warehouse/IntDetails.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CIntCommands;
+class CVekIntData;
+class CVekVar;
+class CVekVersDict;
+class CWhDoc;
+
+// Messages of the value dialog.
+inline constexpr char MSG_RANK_USED[]
+    = "This value already exists in the Rank List.  Do you wish to use anyway?"; // 198
+inline constexpr char MSG_BAD_CODE[] = "The Numeric Code is not valid for this variable."; // 210
+inline constexpr char MSG_BAD_DISPLAY[] = "The Display Value is not valid for this variable."; // 211
+inline constexpr char MSG_OUT_OF_RANGE[]
+    = "This value is out of range for this variable.  Do you wish to use anyway?"; // 235
+inline constexpr char MSG_REASON_REQUIRED[] = "Reason required for data corrections log."; // 274
+inline constexpr char MSG_PATTERN[] = "This value does not match the pattern defined for this "
+                                      "variable:\t%1\n\nDo you wish to use anyway?"; // 367
+
+class CIntEdit
+{
+public:
+    CIntEdit(CWhDoc* pDoc, UINT nEntry, CIntCommands& commands);
+    // Changes not committed are dropped: the record is read again from the file.
+    ~CIntEdit();
+    CIntEdit(const CIntEdit&) = delete;
+    CIntEdit& operator=(const CIntEdit&) = delete;
+
+    // Makes the version readable, passes ReadyToModify and binds the values. False:
+    // nothing may be edited.
+    bool Begin();
+    CWhDoc* GetDocument() const { return m_pDoc; }
+    UINT GetEntry() const { return m_nEntry; }
+    CVekVersDict* GetDict() const { return m_pDict; }
+    CVekVar* GetVar(UINT nIndex) const;
+    std::vector<CIntDetails::Value> Rows() const;
+
+    // A value dialog accepted a change: the log records it made.
+    void AddRecord(std::unique_ptr<CAuditRecord> pRecord);
+    bool HasChanges() const { return !m_records.empty(); }
+    const std::vector<std::unique_ptr<CAuditRecord>>& Records() const { return m_records; }
+    const QString& GetUser() const;
+    DWORD Now() const;
+
+    // Writes the values, then the log records; only when both are in the file does
+    // the interview's entry point at the new values. On any failure nothing is
+    // changed (the record is read again) and the failure is shown.
+    bool Commit();
+    // Drops every change.
+    void Discard();
+
+private:
+    void Unbind();
+
+    CWhDoc* m_pDoc;
+    UINT m_nEntry;
+    CIntCommands& m_commands;
+    CVekVersDict* m_pDict = nullptr;
+    CVekIntData* m_pData = nullptr;
+    CVekIntData* m_pPrevBound = nullptr;
+    bool m_bBound = false;
+    std::vector<std::unique_ptr<CAuditRecord>> m_records;
+};
+
+class CValEdit
+{
+public:
+    enum class Kind { Normal, Calculated, DontKnow, Refused, NotApplicable, Skipped, NoValue };
+
+    CValEdit(CIntEdit& edit, UINT nVar);
+    CVekVar* GetVar() const { return m_pVar; }
+
+    bool IsKindEnabled(Kind kind) const;
+    // The kind the value has now (a disabled special falls back to No value).
+    Kind CurrentKind() const;
+
+    // Typing: the value is checked and, when acceptable, stored; the status (VALSTATUS_).
+    int TypeCode(const QString& strCode);
+    int TypeDisplay(const QString& strDisplay);
+    void ChooseKind(Kind kind);
+
+    QString Code() const;
+    QString Display() const;
+    QString RangeMin() const;
+    QString RangeMax() const;
+    bool IsAltered() const;
+
+    // The checks of OK, asking and telling through the prompt service. True: the
+    // value is accepted (and, when it changed, logged in the session).
+    bool Ok(const QString& strReason);
+    // Puts the value back as it was when the dialog opened.
+    void Cancel();
+
+private:
+    enum class Last { None, Code, Display, Kind };
+    bool Changed() const;
+
+    CIntEdit& m_edit;
+    CVekVar* m_pVar = nullptr;
+    std::unique_ptr<CVekValueSnapshot> m_pSnapshot;
+    QString m_strOldDisplay;
+    CVekVar* m_pLinked = nullptr;
+    QString m_strOldLinked;
+    Last m_last = Last::None;
+    QString m_strTyped;
+};
+
+// Whether strText fits the pattern: "#" a digit, "?" a letter, anything else itself, same length.
+bool MatchesPattern(const QString& strPattern, const QString& strText);
