@@ -25,6 +25,8 @@ CZecDoc::~CZecDoc()
 {
     // The dictionary releases its variables and lets go of the file before the base closes it.
     m_Dict.Create(nullptr, 0, BT_AUX_BLOCK, false);
+    m_pFile.reset();
+    m_Build.Abandon();
 }
 
 void CZecDoc::DeleteContents()
@@ -32,6 +34,8 @@ void CZecDoc::DeleteContents()
     m_Dict.Create(nullptr, 0, BT_AUX_BLOCK, false);
     m_Dict.InitializeProps();
     CBlockDocBase::DeleteContents();
+    // A build not saved by now is given up.
+    m_Build.Abandon();
 }
 
 // ---- reading ----
@@ -118,17 +122,25 @@ bool CZecDoc::CreateNewDocument(
     const QString& path, const ZecSourceFile& source, DWORD dwLCID, WORD wPlatform)
 {
     DeleteContents();
-    std::unique_ptr<platform::DiskFile> file = platform::DiskFile::Open(
-        path, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive);
-    if (!file)
+    std::unique_ptr<platform::DiskFile> file = m_Build.Begin(path);
+    if (!file || !StartFile(std::move(file), source, dwLCID, wPlatform)) {
+        DeleteContents();
         return false;
-    return CreateOnFile(std::move(file), source, dwLCID, wPlatform);
+    }
+    m_strPathName = path;
+    return true;
 }
 
 bool CZecDoc::CreateOnFile(
     std::unique_ptr<platform::File> file, const ZecSourceFile& source, DWORD dwLCID, WORD wPlatform)
 {
     DeleteContents();
+    return StartFile(std::move(file), source, dwLCID, wPlatform);
+}
+
+bool CZecDoc::StartFile(
+    std::unique_ptr<platform::File> file, const ZecSourceFile& source, DWORD dwLCID, WORD wPlatform)
+{
     if (!file)
         return false;
     m_pFile = std::move(file);
@@ -165,7 +177,13 @@ bool CZecDoc::WriteDict()
 
 bool CZecDoc::SaveDocument()
 {
-    return m_pFile && OnSaveDocument(m_strPathName);
+    if (!m_pFile)
+        return false;
+    const bool bBuild = m_Build.IsActive();
+    const bool ok = OnSaveDocument(m_strPathName) && (!bBuild || m_Build.Commit());
+    if (!ok && bBuild)
+        DeleteContents();
+    return ok;
 }
 
 // ---- hooks ----

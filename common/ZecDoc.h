@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/BlockDocBase.h"
+#include "common/BuildTarget.h"
 #include "common/VekVersDict.h"
 #include "platform/Types.h"
 
@@ -83,10 +84,13 @@ public:
     // ---- writing (the designer's data-entry build) ----
     // Also from the base: PutNextRecord (a row of a record kind), PutAuxValues.
 
-    // Creates the file (create, write, exclusive). The new dictionary's title is
-    // the specification file's name without folder and extension, its version
-    // {modification time, size (low 32 bits), dwLCID, mode 21, wPlatform}. The
-    // file must be empty. Writes the header. False on any failure.
+    // Starts a build of the file at path: a new file beside it (CBuildTarget),
+    // which SaveDocument puts in its place; until then, and whenever the build
+    // fails or is given up, an existing file stays as it was. A file another
+    // program holds open refuses the build. The new dictionary's title is the
+    // specification file's name without folder and extension, its version
+    // {modification time, size (low 32 bits), dwLCID, mode 21, wPlatform}.
+    // Writes the header. False on any failure.
     bool CreateNewDocument(const QString& path, const ZecSourceFile& source, DWORD dwLCID, WORD wPlatform);
     // The same on a file already open (tests and fuzzing).
     bool CreateOnFile(
@@ -95,7 +99,9 @@ public:
     void InitMgmtDict(UINT nDictSize);
     // Writes every variable block.
     bool WriteDict();
-    // Appends directories, trailer and tail under the document's path.
+    // Appends directories, trailer and tail; a build started by CreateNewDocument
+    // then replaces the file at the document's path. A failure ends the build and
+    // leaves no new file.
     bool SaveDocument();
 
     // ---- hooks of the block document ----
@@ -106,6 +112,10 @@ public:
 
 private:
     bool RefuseEmptyFile();
+    // CreateOnFile without clearing the document first.
+    bool StartFile(
+        std::unique_ptr<platform::File> file, const ZecSourceFile& source, DWORD dwLCID, WORD wPlatform);
 
     CVekVersDict m_Dict;
+    CBuildTarget m_Build;
 };

@@ -9,8 +9,10 @@
 #include "common/ZecItems.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -595,6 +597,100 @@ TEST(ZecDoc, DiskFileIsSharedBetweenReaders)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
 }
+
+// ---- rebuilding over an earlier control file ----
+
+enum class RebuildEnd { Saved, FailsMidRows, FailsAtSave, GivenUp };
+
+struct RebuildCase
+{
+    const char* name;
+    RebuildEnd end;
+};
+
+class ZecDocRebuild : public ::testing::TestWithParam<RebuildCase>
+{
+};
+
+// Starts a build of nRows rows and its dictionary, not saved yet.
+bool BuildRows(CZecDoc& doc, const QString& path, UINT nRows)
+{
+    if (!doc.CreateNewDocument(path, Source(), 0x0409, 2))
+        return false;
+    doc.InitMgmtDict(0);
+    for (UINT i = 0; i < nRows; ++i) {
+        CBlock row;
+        row.SetStoring(true);
+        row.PutUint(i);
+        if (!doc.PutNextRecord(1, &row))
+            return false;
+    }
+    return doc.WriteDict();
+}
+
+TEST_P(ZecDocRebuild, OnlyASavedBuildReplacesTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Health.KET"));
+    {
+        CZecDoc old;
+        ASSERT_TRUE(BuildRows(old, path, 1));
+        ASSERT_TRUE(old.SaveDocument());
+    }
+    const QByteArray before = vektest::ReadFile(path);
+    auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+
+    auto doc = std::make_unique<CZecDoc>();
+    ASSERT_TRUE(BuildRows(*doc, path, 3));
+    switch (GetParam().end) {
+    case RebuildEnd::Saved:
+        ASSERT_TRUE(doc->SaveDocument());
+        doc.reset();
+        break;
+    case RebuildEnd::FailsMidRows: {
+        CBlock big;
+        big.SetStoring(true);
+        big.PutBytes(QByteArray(4096, 'r').constData(), 4096);
+        {
+            vektest::FileSizeLimit limit(doc->GetFile()->Length() + 100);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_FALSE(doc->PutNextRecord(1, &big));
+        }
+        doc.reset();
+        break;
+    }
+    case RebuildEnd::FailsAtSave: {
+        vektest::FileSizeLimit limit(doc->GetFile()->Length() + 10);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(doc->SaveDocument());
+        // The failed save has already removed the new file.
+        EXPECT_EQ(entries(), QStringList { QStringLiteral("Health.KET") });
+        break;
+    }
+    case RebuildEnd::GivenUp:
+        doc.reset();
+        break;
+    }
+    EXPECT_EQ(entries(), QStringList { QStringLiteral("Health.KET") });
+    CZecDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(path));
+    if (GetParam().end == RebuildEnd::Saved) {
+        EXPECT_EQ(read.GetRowCount(), 3u);
+    } else {
+        EXPECT_EQ(vektest::ReadFile(path), before);
+        EXPECT_EQ(read.GetRowCount(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZecDocRebuild,
+    ::testing::Values(RebuildCase { "saved", RebuildEnd::Saved },
+        RebuildCase { "fails_mid_rows", RebuildEnd::FailsMidRows },
+        RebuildCase { "fails_at_save", RebuildEnd::FailsAtSave },
+        RebuildCase { "given_up_before_save", RebuildEnd::GivenUp }),
+    [](const ::testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.name); });
 
 TEST(ZecDoc, CreateInAMissingFolderFails)
 {

@@ -7,9 +7,51 @@
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+#include <new>
+
+// The standard button pictures live in the library's resources; a static
+// library's resources are registered only when asked for.
+static void InitVekBitmaps()
+{
+    Q_INIT_RESOURCE(VekBitmaps);
+}
+
 namespace {
 
 constexpr int kBitmapsPerSet = 4;
+
+// What a bitmap file starts with: "BM", then the rest of its 14-byte file header.
+constexpr WORD kBitmapFileType = 0x4D42;
+
+// The letters of a user's four picture files: normal, pressed, focused, disabled.
+constexpr char kUserBitmapLetters[] = "UDFX";
+
+// A DWORD field takes its value lead and four bytes.
+constexpr std::uint64_t kDwordFieldBytes = VALUE_LEAD_SIZE + 4;
+
+// How much of a standard picture is stored, from its own info header: the
+// header, a full colour table for its depth, and the bits. Nothing when the
+// header is missing, the depth has no colour table, or the bytes run short.
+std::optional<DWORD> StoredDibLength(const QByteArray& dib)
+{
+    constexpr qsizetype kInfoHeaderBytes = 40;
+    if (dib.size() < kInfoHeaderBytes)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const BYTE*>(dib.constData());
+    const WORD wBits = platform::le::Get16(p, 14);
+    if (wBits == 0 || wBits > 8)
+        return std::nullopt;
+    const std::uint64_t nBytes = std::uint64_t(platform::le::Get32(p, 0)) + 4 * (std::uint64_t(1) << wBits)
+        + platform::le::Get32(p, 20);
+    if (nBytes > std::uint64_t(dib.size()))
+        return std::nullopt;
+    return static_cast<DWORD>(nBytes);
+}
 
 void Report(const char* text, platform::Icon icon)
 {
@@ -41,6 +83,8 @@ CZicDoc::~CZicDoc()
 {
     // The dictionary may hold the file; it lets go before the base closes it.
     m_Dict.Create(nullptr, 0, BT_AUX_BLOCK, false);
+    m_pFile.reset();
+    m_Build.Abandon();
 }
 
 void CZicDoc::DeleteContents()
@@ -51,6 +95,8 @@ void CZicDoc::DeleteContents()
     m_dwFormat = ZIC_FORMAT_NO_KEYS;
     m_nCurrentItem = 0;
     CBlockDocBase::DeleteContents();
+    // A build not saved by now is given up.
+    m_Build.Abandon();
 }
 
 // ---- reading ----
@@ -147,17 +193,25 @@ bool CZicDoc::CreateNewDocument(
     const QString& path, const ZicSourceFile& source, UINT nMode, DWORD dwLangId, int iPlatform)
 {
     DeleteContents();
-    std::unique_ptr<platform::DiskFile> file = platform::DiskFile::Open(
-        path, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive);
-    if (!file)
+    std::unique_ptr<platform::DiskFile> file = m_Build.Begin(path);
+    if (!file || !StartFile(std::move(file), source, nMode, dwLangId, iPlatform)) {
+        DeleteContents();
         return false;
-    return CreateOnFile(std::move(file), source, nMode, dwLangId, iPlatform);
+    }
+    m_strPathName = path;
+    return true;
 }
 
 bool CZicDoc::CreateOnFile(std::unique_ptr<platform::File> file, const ZicSourceFile& source, UINT nMode,
     DWORD dwLangId, int iPlatform)
 {
     DeleteContents();
+    return StartFile(std::move(file), source, nMode, dwLangId, iPlatform);
+}
+
+bool CZicDoc::StartFile(std::unique_ptr<platform::File> file, const ZicSourceFile& source, UINT nMode,
+    DWORD dwLangId, int iPlatform)
+{
     if (!file)
         return false;
     m_pFile = std::move(file);
@@ -229,13 +283,196 @@ bool CZicDoc::WriteDict()
 
 bool CZicDoc::SaveDocument()
 {
-    return OnSaveDocument(m_strPathName);
+    if (!m_pFile)
+        return false;
+    const bool bBuild = m_Build.IsActive();
+    const bool ok = OnSaveDocument(m_strPathName) && (!bBuild || m_Build.Commit());
+    if (!ok && bBuild)
+        DeleteContents();
+    return ok;
 }
 
 void CZicDoc::AddKey(std::unique_ptr<CPublicKey> pKey)
 {
     if (pKey)
         m_Keys.push_back(std::move(pKey));
+}
+
+DWORD CZicDoc::GetDataWord(UINT nRow) const
+{
+    if (nRow >= m_nRowCount || nRow >= static_cast<UINT>(m_rowDirectory.GetSize()))
+        return 0;
+    const CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(nRow));
+    return pEntry ? pEntry->m_dwAttributeC : 0;
+}
+
+void CZicDoc::SetDataWord(UINT nRow, DWORD dwWord)
+{
+    if (nRow >= m_nRowCount || nRow >= static_cast<UINT>(m_rowDirectory.GetSize()))
+        return;
+    if (CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(nRow)))
+        pEntry->m_dwAttributeC = dwWord;
+}
+
+// ---- button pictures ----
+
+void CZicDoc::PrepareAuxEntry(UINT nEntry)
+{
+    if (nEntry >= m_nAuxCount) {
+        m_nAuxCount = nEntry + 1;
+        if (static_cast<UINT>(m_auxDirectory.GetSize()) < m_nAuxCount)
+            m_auxDirectory.SetSize(static_cast<int>(m_nAuxCount));
+    }
+    CBlockEntry*& pEntry = m_auxDirectory.ElementAt(static_cast<int>(nEntry));
+    if (!pEntry)
+        pEntry = new CBlockEntry();
+    pEntry->m_nType = ZIC_AUX_INCOMPLETE;
+}
+
+bool CZicDoc::WriteAuxEntry(UINT nEntry, CBlock* pBlock, UINT nType)
+{
+    if (!PutAuxValues(nEntry, pBlock))
+        return false;
+    m_auxDirectory.GetAt(static_cast<int>(nEntry))->m_nType = nType;
+    return true;
+}
+
+QByteArray CZicDoc::GetVekBitmap(UINT nId)
+{
+    static std::once_flag once;
+    std::call_once(once, InitVekBitmaps);
+    QFile resource(QStringLiteral(":/vekbitmaps/%1.dib").arg(nId));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return resource.readAll();
+}
+
+bool CZicDoc::CopyVekBitmap(UINT nIndex, UINT nBase)
+{
+    if (!m_pFile)
+        return false;
+    const UINT nEntry = nIndex + 1;
+    const UINT nCountBefore = m_nAuxCount;
+    PrepareAuxEntry(nEntry);
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    for (int k = 0; k < kBitmapsPerSet; ++k) {
+        const QByteArray dib = GetVekBitmap(nBase + static_cast<UINT>(k) + 1);
+        const std::optional<DWORD> nBytes = StoredDibLength(dib);
+        if (!nBytes) {
+            m_nAuxCount = nCountBefore;
+            return false;
+        }
+        block.PutDword(*nBytes);
+        block.PutBytes(dib.constData(), *nBytes);
+    }
+    if (!WriteAuxEntry(nEntry, &block, ZIC_AUX_VEK_BITMAPS)) {
+        m_nAuxCount = nCountBefore;
+        return false;
+    }
+    return true;
+}
+
+QString CZicDoc::UserBitmapPath(const QString& strFolder, const QString& strName, QChar cLetter)
+{
+    QString strBase = strFolder + strName + cLetter;
+    strBase.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString strPath = strBase + QStringLiteral(".bmp");
+    if (QFileInfo::exists(strPath))
+        return strPath;
+    // Pictures copied from Windows often carry ".BMP".
+    const QFileInfo base(strBase);
+    const QString strStem = base.fileName();
+    const QStringList names
+        = QDir(base.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& strEntry : names) {
+        if (strEntry.size() == strStem.size() + 4 && strEntry.startsWith(strStem)
+            && strEntry.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
+            return base.path() + QLatin1Char('/') + strEntry;
+    }
+    return strPath;
+}
+
+std::optional<QByteArray> CZicDoc::ReadDIBFile(platform::File* pFile)
+{
+    if (!pFile || !pFile->Seek(0))
+        return std::nullopt;
+    const std::int64_t nLength = pFile->Length();
+    BYTE header[14];
+    if (nLength < static_cast<std::int64_t>(sizeof header) || !pFile->ReadExact(header, sizeof header))
+        return std::nullopt;
+    if (platform::le::Get16(header, 0) != kBitmapFileType)
+        return std::nullopt;
+    // The bitmap is stored behind a DWORD count.
+    const std::int64_t nBytes = nLength - static_cast<std::int64_t>(sizeof header);
+    if (nBytes > 0xFFFFFFFFLL)
+        return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(static_cast<qsizetype>(nBytes), '\0');
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    if (!pFile->ReadExact(bytes.data(), nBytes))
+        return std::nullopt;
+    return bytes;
+}
+
+bool CZicDoc::CopyUserBitmap(UINT nIndex, const QString& strFolder, const QString& strName, UINT nDefaultBase)
+{
+    if (!m_pFile)
+        return false;
+    const UINT nEntry = nIndex + 1;
+    const UINT nCountBefore = m_nAuxCount;
+    PrepareAuxEntry(nEntry);
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    QString strMessage;
+    for (int k = 0; k < kBitmapsPerSet && strMessage.isEmpty(); ++k) {
+        const QString strPath = UserBitmapPath(strFolder, strName, QLatin1Char(kUserBitmapLetters[k]));
+        std::unique_ptr<platform::DiskFile> file = platform::DiskFile::Open(
+            strPath, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyNone);
+        if (!file) {
+            strMessage = QString::fromLatin1(MSG_BITMAP_CANNOT_OPEN) + strPath;
+            break;
+        }
+        const std::optional<QByteArray> dib = ReadDIBFile(file.get());
+        // The four bitmaps share one block, whose length is a DWORD.
+        if (!dib
+            || block.GetDataLength() + kDwordFieldBytes + std::uint64_t(dib->size()) + BLOCK_LEAD_SIZE
+                > 0xFFFFFFFFu) {
+            strMessage = QString::fromLatin1(MSG_BITMAP_CANNOT_USE) + strPath;
+            break;
+        }
+        block.PutDword(static_cast<DWORD>(dib->size()));
+        block.PutBytes(dib->constData(), static_cast<DWORD>(dib->size()));
+    }
+    if (strMessage.isEmpty()) {
+        if (WriteAuxEntry(nEntry, &block, ZIC_AUX_USER_BITMAPS))
+            return true;
+        m_nAuxCount = nCountBefore;
+        return false;
+    }
+
+    if (nDefaultBase == 0) {
+        platform::prompt().Show(
+            strMessage + QString::fromLatin1(MSG_BITMAP_USE_TEXT), platform::Icon::Warning);
+        m_nAuxCount = nCountBefore;
+        return false;
+    }
+    const platform::Button answer
+        = platform::prompt().Ask(strMessage + QString::fromLatin1(MSG_BITMAP_USE_STANDARD),
+            platform::Buttons::OkCancel, platform::Icon::Warning);
+    if (answer != platform::Button::Ok) {
+        m_nAuxCount = nCountBefore;
+        return false;
+    }
+    if (!CopyVekBitmap(nIndex, nDefaultBase)) {
+        platform::prompt().Show(QString::fromLatin1(MSG_BITMAP_NO_STANDARD), platform::Icon::Stop);
+        m_nAuxCount = nCountBefore;
+        return false;
+    }
+    return true;
 }
 
 // ---- hooks ----

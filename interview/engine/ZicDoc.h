@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/BlockDocBase.h"
+#include "common/BuildTarget.h"
 #include "common/VekVersDict.h"
 #include "interview/engine/PublicKey.h"
 #include "platform/Types.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBlock;
@@ -43,6 +45,26 @@ inline constexpr UINT ZIC_AUX_PATTERN = 3; // the background pattern
 inline constexpr UINT ZIC_AUX_GLOBAL = 0; // index of the settings record
 
 inline constexpr char MSG_PATTERN_NOT_LOADED[] = "The background pattern could not be loaded.";
+
+// The standard button pictures: a set with base b holds the pictures b + 1
+// (normal), b + 2 (pressed), b + 3 (focused) and b + 4 (disabled), each a
+// 150 x 150 bitmap of 4 bits per pixel with a full colour table. The sets
+// with underlined key letters are for keyboard input; base + 5 is the same
+// set without them.
+inline constexpr UINT VEK_BITMAPS_YES = 4010;
+inline constexpr UINT VEK_BITMAPS_NO = 4020;
+inline constexpr UINT VEK_BITMAPS_MALE = 4030;
+inline constexpr UINT VEK_BITMAPS_FEMALE = 4040;
+inline constexpr UINT VEK_BITMAPS_NO_KEYS = 5; // added to a base: the set without key letters
+inline constexpr DWORD VEK_BITMAP_BYTES = 11504; // info header 40, colour table 64, bits 11,400
+
+// What the user hears when a button picture cannot be stored.
+inline constexpr char MSG_BITMAP_CANNOT_OPEN[] = "Cannot open bitmap file "; // 18961, the path follows
+inline constexpr char MSG_BITMAP_CANNOT_USE[] = "Cannot use bitmap file "; // 18962, the path follows
+inline constexpr char MSG_BITMAP_USE_STANDARD[] = ".\nThe standard Vek bitmap will be substituted."; // 18963
+inline constexpr char MSG_BITMAP_USE_TEXT[] = ".\nA text button will be substituted."; // 18964
+inline constexpr char MSG_BITMAP_NO_STANDARD[]
+    = "System Error:  The standard bitmap resources cannot be loaded."; // 18969
 // Shown by the window side when the pattern's bytes do not decode.
 inline constexpr char MSG_PATTERN_NOT_CREATED[] = "Unable to create background pattern.";
 
@@ -120,9 +142,12 @@ public:
     // Also from the base: PutNextRecord (an item of a kind), PutAuxValues (an
     // auxiliary entry, type ZIC_AUX_INCOMPLETE until set).
 
-    // Creates the file (an existing one is truncated), fills the version header
-    // from the source file, the mode, language and platform word, and writes
-    // the file header. False when the file cannot be made or written.
+    // Starts a build of the file at path: a new file beside it (CBuildTarget),
+    // which SaveDocument puts in its place; until then, and whenever the build
+    // fails or is given up, an existing file stays as it was. A file another
+    // program holds open refuses the build. Fills the version header from the
+    // source file, the mode, language and platform word, and writes the file
+    // header. False when the file cannot be made or written.
     bool CreateNewDocument(
         const QString& path, const ZicSourceFile& source, UINT nMode, DWORD dwLangId, int iPlatform);
     // The same on a file already open and empty (tests and fuzzing).
@@ -138,10 +163,44 @@ public:
     // Writes the dictionary's blocks, first switching to format 2 when the
     // study passwords use random keys.
     bool WriteDict();
-    // Appends directories, trailer and tail.
+    // Appends directories, trailer and tail; a build started by CreateNewDocument
+    // then replaces the file at the document's path. A failure ends the build and
+    // leaves no new file.
     bool SaveDocument();
     // Appends a key (owned).
     void AddKey(std::unique_ptr<CPublicKey> pKey);
+    // A word per item kept in memory only (attribute C of the item's entry); 0 and
+    // no effect outside the items.
+    DWORD GetDataWord(UINT nRow) const;
+    void SetDataWord(UINT nRow, DWORD dwWord);
+
+    // Button pictures. Picture p goes to auxiliary entry p + 1 as four bitmaps
+    // (normal, pressed, focused, disabled), each a DWORD byte count and the
+    // bitmap's info header, colour table and bits. A picture that cannot be
+    // stored leaves the auxiliary count as it was before the call, so the file
+    // never counts an entry that holds no picture; the entry stays in the
+    // directory for the next picture stored under that number.
+
+    // Stores the standard set with base nBase as picture nIndex (entry type 1).
+    // False, with nothing written, when a picture of the set does not exist.
+    bool CopyVekBitmap(UINT nIndex, UINT nBase);
+    // Stores the user's files strFolder + strName + "U", "D", "F" and "X" with
+    // the extension ".bmp" (in any case) as picture nIndex (entry type 2). When
+    // one cannot be read the user is told; with a default base the standard set
+    // is offered in its place (OK stores it, Cancel gives false), without one a
+    // text button is announced and the result is false.
+    bool CopyUserBitmap(UINT nIndex, const QString& strFolder, const QString& strName, UINT nDefaultBase);
+    // The bytes of an open bitmap file after its 14-byte file header; nothing
+    // when the file is shorter than that header, does not start with "BM", or
+    // cannot be read whole.
+    static std::optional<QByteArray> ReadDIBFile(platform::File* pFile);
+    // The bytes of standard picture nId (info header, colour table, bits), as
+    // stored; empty when there is no such picture.
+    static QByteArray GetVekBitmap(UINT nId);
+    // Where the user's picture file with the letter is looked for: the folder
+    // (a stored one may separate with backslashes), the name, the letter and
+    // ".bmp", or the file there whose extension differs only in case.
+    static QString UserBitmapPath(const QString& strFolder, const QString& strName, QChar cLetter);
 
     // ---- hooks of the block document ----
     bool ReadExtraFileHeader(CBlock* pBlock) override;
@@ -150,8 +209,18 @@ public:
     bool WriteExtraTrailer(CBlock* pBlock) override;
 
 private:
+    // CreateOnFile without clearing the document first.
+    bool StartFile(std::unique_ptr<platform::File> file, const ZicSourceFile& source, UINT nMode,
+        DWORD dwLangId, int iPlatform);
+    // Auxiliary entry nEntry, made when missing, with the count raised to cover it
+    // and its type word cleared.
+    void PrepareAuxEntry(UINT nEntry);
+    // Appends the block as auxiliary entry nEntry and gives the entry its type.
+    bool WriteAuxEntry(UINT nEntry, CBlock* pBlock, UINT nType);
+
     DWORD m_dwFormat = ZIC_FORMAT_NO_KEYS;
     CVekVersDict m_Dict;
     std::vector<std::unique_ptr<CPublicKey>> m_Keys;
     UINT m_nCurrentItem = 0;
+    CBuildTarget m_Build;
 };

@@ -64,6 +64,10 @@ public:
     CVekVersDict& Dict() { return m_Dict; }
     // The recipients of the study's encrypted copies, carried in the control file.
     std::vector<CPublicKey>& Keys() { return m_Keys; }
+    // Writers of auxiliary entries run on the control document: button pictures
+    // before the settings record, a background pattern after it.
+    void SetPictures(std::function<void(CZicDoc&)> pictures) { m_Pictures = std::move(pictures); }
+    void SetAfterGlobal(std::function<void(CZicDoc&)> after) { m_AfterGlobal = std::move(after); }
 
     // A numeric variable with the given range; returns its index.
     int AddNumber(const QString& strName, LONG lMin = 0, LONG lMax = 99)
@@ -172,9 +176,14 @@ public:
             pTo->CopyDefinition(*pFrom);
             pTo->SetIndex(nIndex);
         }
+        // Pictures are stored as the build meets them, before the settings record.
+        if (m_Pictures)
+            m_Pictures(doc);
         CBlock global;
         EXPECT_TRUE(m_Global.PackData(&global));
         EXPECT_TRUE(doc.PutAuxValues(ZIC_AUX_GLOBAL, &global));
+        if (m_AfterGlobal)
+            m_AfterGlobal(doc);
         for (Item& item : m_Items) {
             CBlock block;
             block.SetStoring(true);
@@ -210,6 +219,8 @@ private:
     CVekVersDict m_Dict;
     std::vector<Item> m_Items;
     std::vector<CPublicKey> m_Keys;
+    std::function<void(CZicDoc&)> m_Pictures;
+    std::function<void(CZicDoc&)> m_AfterGlobal;
 };
 
 // What the screen was shown.

@@ -1,6 +1,8 @@
 // Tests of packed-DIB checks, palette sizes, exact and octree palettes, and GetDDB.
 #include "interview/ui/Palette.h"
 
+#include "interview/engine/ZicDoc.h"
+
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,38 @@ TEST(GetDDBTest, EightBitBottomUpGivesSizeAndColours)
     EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(0, 1), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(1, 1), qRgb(0, 255, 0));
+}
+
+// The designer's standard button pictures, through the reader the question
+// screen decodes a control file's pictures with: each state in its colours.
+TEST(GetDDBTest, StandardButtonPicturesDecodeInTheirStatesColours)
+{
+    struct Set
+    {
+        UINT nBase;
+        QPoint symbol; // a point inside the symbol in every state
+    };
+    const Set sets[]
+        = { { 4010, { 62, 82 } }, { 4015, { 62, 82 } }, { 4020, { 75, 57 } }, { 4025, { 75, 57 } },
+              { 4030, { 75, 50 } }, { 4035, { 75, 50 } }, { 4040, { 75, 60 } }, { 4045, { 75, 60 } } };
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb green = qRgb(0, 0x80, 0);
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    const QRgb white = qRgb(0xFF, 0xFF, 0xFF);
+    // Normal, pressed, focused, disabled: the symbol's colour, and the top left
+    // corner, lit on a raised face and dark on the sunken one.
+    const QRgb symbol[4] = { black, green, green, grey };
+    const QRgb corner[4] = { white, black, white, white };
+    for (const Set& set : sets) {
+        for (UINT k = 0; k < 4; ++k) {
+            const UINT id = set.nBase + k + 1;
+            const QImage image = GetDDB(CZicDoc::GetVekBitmap(id));
+            ASSERT_EQ(image.size(), QSize(150, 150)) << id;
+            EXPECT_EQ(image.pixel(set.symbol), symbol[k]) << id;
+            EXPECT_EQ(image.pixel(1, 1), corner[k]) << id;
+            EXPECT_EQ(image.pixel(20, 138), qRgb(0xC0, 0xC0, 0xC0)) << id;
+        }
+    }
 }
 
 TEST(GetDDBTest, TwentyFourBitTopDownGivesColours)
