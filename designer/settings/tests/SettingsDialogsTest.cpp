@@ -560,6 +560,35 @@ TEST_F(SettingsTest, EachBoundControlRoundTripsExactlyItsField)
     }
 }
 
+// A stored date order no radio stands for shows no choice and survives OK;
+// picking a radio then stores it.
+TEST_F(SettingsTest, AnUnknownDateOrderIsKeptUntilOneIsPicked)
+{
+    std::unique_ptr<CVekDoc> pDoc = NewDoc();
+    CBuildItems* pItems = pDoc->ReadBuildOptions(BUILD_CAPI);
+    ASSERT_NE(pItems, nullptr);
+    AiLang(*pItems).nDateOrder = 7;
+    {
+        CBuildSheet sheet(BUILD_CAPI, pItems, pDoc.get());
+        CBuildPage* pPage = PageTitled(sheet, S("Date and Time"));
+        ASSERT_NE(pPage, nullptr);
+        for (int n = 0; n < 3; ++n) {
+            QRadioButton* pRadio = Radio(pPage, "dateOrder", n);
+            ASSERT_NE(pRadio, nullptr);
+            EXPECT_FALSE(pRadio->isChecked()) << n;
+        }
+        sheet.accept();
+    }
+    EXPECT_EQ(AiLang(*pItems).nDateOrder, 7u);
+    {
+        CBuildSheet sheet(BUILD_CAPI, pItems, pDoc.get());
+        Radio(PageTitled(sheet, S("Date and Time")), "dateOrder", 2)->setChecked(true);
+        sheet.accept();
+    }
+    EXPECT_EQ(AiLang(*pItems).nDateOrder, 2u);
+    pDoc->FreeBuildOptions(pItems);
+}
+
 // An untouched sheet leaves every record as it was, even where the page shows
 // fonts the record's table does not hold yet.
 TEST_F(SettingsTest, AnUntouchedSheetChangesNoRecord)
