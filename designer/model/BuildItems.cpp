@@ -273,7 +273,7 @@ bool CBuildAIItems::MoveData(CBlock* pBlock)
     // 11
     if (v > 10) {
         if (!MoveInts(pBlock, m_arrUniqueAndPhrases)
-            || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nPhraseWord); }))
+            || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nDateOrder); }))
             return false;
     }
     // 12-13
@@ -281,7 +281,7 @@ bool CBuildAIItems::MoveData(CBlock* pBlock)
         return false;
     if (v > 12) {
         if (!pBlock->MoveInt(m_bProgressBar) || !pBlock->MoveInt(m_bProgressBottomLeft)
-            || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nProgressWord); }))
+            || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nTextKeyboard); }))
             return false;
     }
     return true;
@@ -466,7 +466,7 @@ bool CBuildWebItems::MoveData(CBlock* pBlock)
     if (v > 2) {
         if (!pBlock->MoveInt(m_bProgressBar) || !pBlock->MoveInt(m_bAutoSubmit)
             || !MoveInts(pBlock, m_arrPhrases)
-            || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nPhraseWord); }))
+            || !ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveUint(lang.nDateOrder); }))
             return false;
     }
     return true;

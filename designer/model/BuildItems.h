@@ -65,12 +65,19 @@ public:
         std::array<QString, 2> arrAudioTexts;
         DWORD dwAudioWord = 0;
         CRichFontTable fonts;
+        // [0] dates, times and numbers formatted by the language; [1] its
+        // keyboard layout loaded automatically (the interview control file
+        // takes them in this order after the fonts).
         std::array<UINT, 2> arrFontWords {};
         QString strFontText;
         QString strVoiceVendor;
         QString strVoiceName;
-        UINT nPhraseWord = 0;
-        UINT nProgressWord = 0;
+        // The order of keypad date parts: 0 year-month-day, 1 month-day-year,
+        // 2 day-month-year.
+        UINT nDateOrder = 0;
+        // The keyboard of text responses: 0 the buttons of the translations'
+        // keyboard tabs, 1 the physical keyboard, 2 the system touch keyboard.
+        UINT nTextKeyboard = 0;
     };
 
     CBuildAIItems();
@@ -111,6 +118,7 @@ public:
     int m_bDisallowResume = 0;
     int m_bSummaryReports = 0;
     int m_bPromptReport = 0;
+    // The summary reports' file name prefix.
     QString m_strReportSetting;
     int m_bDisallowComments = 0;
     std::array<DWORD, 6> m_arrHandheld = { 2, 10, 1, 50, 100, 240 }; // int, UINT, int, UINT, UINT, UINT
@@ -215,7 +223,8 @@ public:
     {
         QString strText;
         QString strSurveyName;
-        UINT nPhraseWord = 0;
+        // 0 year-month-day, 1 month-day-year, 2 day-month-year.
+        UINT nDateOrder = 0;
     };
 
     CBuildWebItems();

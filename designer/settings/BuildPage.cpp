@@ -5,13 +5,24 @@
 #include "designer/settings/BuildAudio.h"
 #include "platform/Prompt.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <limits>
+#include <memory>
 
 CBuildPage::CBuildPage(const QString& strTitle, QWidget* pParent)
     : QWidget(pParent)
@@ -82,12 +93,12 @@ void CBuildPage::AddNumber(const QString& strCaption, int& nField)
         });
 }
 
-void CBuildPage::AddText(const QString& strCaption, QString& strField)
+void CBuildPage::AddText(const QString& strCaption, QString& strField, bool bTrim)
 {
     auto* p = new QLineEdit(this);
     m_pForm->addRow(strCaption, p);
     m_bindings.push_back({ p, [p, &strField] { p->setText(strField); }, {},
-        [p, &strField] { strField = p->text().trimmed(); } });
+        [p, &strField, bTrim] { strField = bTrim ? p->text().trimmed() : p->text(); } });
 }
 
 void CBuildPage::AddPassword(const QString& strCaption, QString& strField)
@@ -110,6 +121,218 @@ void CBuildPage::AddChoice(const QString& strCaption, int& nField, const QString
             [p, &nField] { nField = p->currentIndex(); } });
 }
 
+QWidget* CBuildPage::AddCheck(const QString& strCaption, UINT& nField)
+{
+    auto* p = new QCheckBox(strCaption, this);
+    m_pForm->addRow(p);
+    m_bindings.push_back({ p, [p, &nField] { p->setChecked(nField != 0); }, {},
+        [p, &nField] { nField = p->isChecked() ? 1 : 0; } });
+    return p;
+}
+
+QWidget* CBuildPage::AddRadios(const QString& strCaption, UINT& nField, const QStringList& choices)
+{
+    auto* pBox = new QGroupBox(strCaption, this);
+    auto* pLayout = new QVBoxLayout(pBox);
+    auto* pGroup = new QButtonGroup(pBox);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* pRadio = new QRadioButton(choices[i], pBox);
+        pGroup->addButton(pRadio, i);
+        pLayout->addWidget(pRadio);
+    }
+    m_pForm->addRow(pBox);
+    m_bindings.push_back({ pBox,
+        [pGroup, &nField] {
+            // A value no choice stands for shows none chosen and is kept
+            // unless the user picks one.
+            pGroup->setExclusive(false);
+            for (QAbstractButton* pButton : pGroup->buttons())
+                pButton->setChecked(pGroup->id(pButton) == static_cast<int>(nField));
+            pGroup->setExclusive(true);
+        },
+        {},
+        [pGroup, &nField] {
+            if (pGroup->checkedId() >= 0)
+                nField = static_cast<UINT>(pGroup->checkedId());
+        } });
+    return pBox;
+}
+
+QWidget* CBuildPage::AddFont(const QString& strCaption, CRichFontTable& table, int nIndex)
+{
+    auto* p = new CBuildFontBox(this);
+    m_pForm->addRow(strCaption, p);
+    // A table shorter than the page's fonts shows its first entry for the
+    // missing ones, which is what the interview falls back to; only a font the
+    // user chose lengthens it, so an untouched page leaves the record as it was.
+    auto shown = std::make_shared<CRichFontInfo>();
+    m_bindings.push_back({ p,
+        [p, &table, nIndex, shown] {
+            const CRichFontInfo* pFont = table.GetAt(nIndex);
+            if (!pFont)
+                pFont = table.GetAt(0);
+            *shown = pFont ? *pFont : CRichFontInfo();
+            p->SetFontInfo(*shown);
+        },
+        {},
+        [p, &table, nIndex, shown] {
+            if (CRichFontInfo* pFont = table.GetAt(nIndex)) {
+                *pFont = p->FontInfo();
+                return;
+            }
+            if (CBuildFontBox::Same(p->FontInfo(), *shown))
+                return;
+            while (table.GetSize() <= nIndex) {
+                CRichFontInfo added = table.GetSize() > 0 ? *table.GetAt(0) : p->FontInfo();
+                added.m_nFontNumber = static_cast<UINT>(table.GetSize());
+                table.Add(added);
+            }
+            CRichFontInfo chosen = p->FontInfo();
+            chosen.m_nFontNumber = static_cast<UINT>(nIndex);
+            *table.GetAt(nIndex) = chosen;
+        } });
+    return p;
+}
+
+QWidget* CBuildPage::AddColor(const QString& strCaption, COLORREF& cr)
+{
+    auto* p = new CBuildColorBox(this);
+    m_pForm->addRow(strCaption, p);
+    m_bindings.push_back({ p, [p, &cr] { p->SetColor(cr); }, {}, [p, &cr] { cr = p->GetColor(); } });
+    return p;
+}
+
+QWidget* CBuildPage::AddTexture(
+    const QString& strCaption, std::function<QByteArray()> get, std::function<void(const QByteArray&)> set)
+{
+    auto* p = new CBuildTextureFile(this);
+    m_pForm->addRow(strCaption, p);
+    m_bindings.push_back({ p, [p, get] { p->SetPattern(get()); }, {}, [p, set] { set(p->GetPattern()); } });
+    return p;
+}
+
+// ---- font, colour and texture boxes ----
+
+CBuildFontBox::CBuildFontBox(QWidget* pParent)
+    : QPushButton(pParent)
+{
+    connect(this, &QPushButton::clicked, this, &CBuildFontBox::OnClicked);
+}
+
+QString CBuildFontBox::Describe(const CRichFontInfo& font)
+{
+    QString str
+        = QStringLiteral("%1, %2 pt").arg(font.m_strName).arg(static_cast<double>(font.m_lSize) / 2.0);
+    if (font.m_wStyle & CRichFontInfo::STYLE_BOLD)
+        str += QStringLiteral(", Bold");
+    if (font.m_wStyle & CRichFontInfo::STYLE_ITALIC)
+        str += QStringLiteral(", Italic");
+    if (font.m_wStyle & CRichFontInfo::STYLE_UNDERLINE)
+        str += QStringLiteral(", Underline");
+    return str;
+}
+
+bool CBuildFontBox::Same(const CRichFontInfo& a, const CRichFontInfo& b)
+{
+    return a.m_wStyle == b.m_wStyle && a.m_nFontNumber == b.m_nFontNumber && a.m_nCharSet == b.m_nCharSet
+        && a.m_nPitch == b.m_nPitch && a.m_lSize == b.m_lSize && a.m_strFamily == b.m_strFamily
+        && a.m_strName == b.m_strName;
+}
+
+void CBuildFontBox::SetFontInfo(const CRichFontInfo& font)
+{
+    m_font = font;
+    setText(Describe(m_font));
+}
+
+void CBuildFontBox::ChooseFont(const QFont& font)
+{
+    CRichFontInfo chosen = m_font;
+    chosen.m_strName = font.family().left(CRichFontInfo::MAX_FACE_NAME - 1);
+    // Half points, as the font table keeps sizes; a pixel-sized font keeps the old size.
+    if (font.pointSizeF() > 0)
+        chosen.m_lSize = static_cast<LONG>(font.pointSizeF() * 2.0 + 0.5);
+    chosen.m_wStyle = static_cast<WORD>((font.bold() ? CRichFontInfo::STYLE_BOLD : 0)
+        | (font.italic() ? CRichFontInfo::STYLE_ITALIC : 0)
+        | (font.underline() ? CRichFontInfo::STYLE_UNDERLINE : 0));
+    SetFontInfo(chosen);
+}
+
+void CBuildFontBox::OnClicked()
+{
+    QFont current(m_font.m_strName);
+    if (m_font.m_lSize > 0)
+        current.setPointSizeF(static_cast<double>(m_font.m_lSize) / 2.0);
+    current.setBold((m_font.m_wStyle & CRichFontInfo::STYLE_BOLD) != 0);
+    current.setItalic((m_font.m_wStyle & CRichFontInfo::STYLE_ITALIC) != 0);
+    current.setUnderline((m_font.m_wStyle & CRichFontInfo::STYLE_UNDERLINE) != 0);
+    bool bOk = false;
+    const QFont chosen
+        = QFontDialog::getFont(&bOk, current, this, QString(), QFontDialog::DontUseNativeDialog);
+    if (bOk)
+        ChooseFont(chosen);
+}
+
+CBuildColorBox::CBuildColorBox(QWidget* pParent)
+    : QPushButton(pParent)
+{
+    setMinimumWidth(48);
+    connect(this, &QPushButton::clicked, this, &CBuildColorBox::OnClicked);
+}
+
+void CBuildColorBox::SetColor(COLORREF cr)
+{
+    m_cr = cr;
+    const QColor color(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+    setStyleSheet(QStringLiteral("background-color: %1;").arg(color.name()));
+    setToolTip(color.name());
+}
+
+void CBuildColorBox::OnClicked()
+{
+    const QColor color = QColorDialog::getColor(QColor(GetRValue(m_cr), GetGValue(m_cr), GetBValue(m_cr)),
+        this, QString(), QColorDialog::DontUseNativeDialog);
+    if (color.isValid())
+        SetColor(RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
+            static_cast<BYTE>(color.blue())));
+}
+
+CBuildTextureFile::CBuildTextureFile(QWidget* pParent)
+    : QPushButton(pParent)
+{
+    connect(this, &QPushButton::clicked, this, &CBuildTextureFile::OnClicked);
+}
+
+void CBuildTextureFile::SetPattern(const QByteArray& pattern)
+{
+    m_pattern = pattern;
+    setText(m_pattern.isEmpty() ? QStringLiteral("&File...")
+                                : QStringLiteral("&File... (%1 bytes)").arg(m_pattern.size()));
+}
+
+bool CBuildTextureFile::LoadFile(const QString& strPath)
+{
+    QFile file(strPath);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        platform::prompt().Show(
+            QStringLiteral("The texture file %1 cannot be read.").arg(strPath), platform::Icon::Warning);
+        return false;
+    }
+    SetPattern(bytes);
+    return true;
+}
+
+void CBuildTextureFile::OnClicked()
+{
+    const QString strPath = QFileDialog::getOpenFileName(this, QString(), QString(),
+        QStringLiteral("Bitmap files (*.bmp);;All files (*)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (!strPath.isEmpty())
+        LoadFile(strPath);
+}
+
 namespace {
 
 size_t LangIndex(const CBuildItems& items, size_t nLangs)
@@ -124,6 +347,22 @@ QString S(const char* psz)
 }
 
 const QStringList kSpinOrKeypad = { QStringLiteral("Spin controls"), QStringLiteral("Keypad") };
+// The stored date orders are the index of each choice.
+const QStringList kDateOrders = { QStringLiteral("Year-Month-Day"), QStringLiteral("Month-Day-Year"),
+    QStringLiteral("Day-Month-Year") };
+
+void Name(QWidget* p, const QString& strName)
+{
+    if (p)
+        p->setObjectName(strName);
+}
+
+// The fonts of a language's table the page offers, entry i with caption i.
+void AddFonts(CBuildPage* p, CRichFontTable& fonts, const QStringList& captions)
+{
+    for (int i = 0; i < captions.size(); ++i)
+        Name(p->AddFont(captions[i], fonts, i), QStringLiteral("font%1").arg(i));
+}
 
 void AiPage(CBuildPage* p, CBuildSheetPages::PageKind kind, UINT nMode, CBuildAIItems& ai)
 {
@@ -153,30 +392,63 @@ void AiPage(CBuildPage* p, CBuildSheetPages::PageKind kind, UINT nMode, CBuildAI
         break;
     case CBuildSheetPages::PAGE_AI_KEYBOARD:
         p->AddCheck(S("Support &keyboard input"), ai.m_bKeyboard);
+        if (pLang)
+            Name(p->AddCheck(S("Automatically &load default keyboard layout for associated language"),
+                     pLang->arrFontWords[1]),
+                S("loadLayout"));
         p->AddNumber(S("Don't Know"), ai.m_arrSpecialKeys[0]);
         p->AddNumber(S("Refused"), ai.m_arrSpecialKeys[1]);
         p->AddNumber(S("Not Applicable"), ai.m_arrSpecialKeys[2]);
+        if (pLang)
+            Name(p->AddRadios(S("Text responses"), pLang->nTextKeyboard,
+                     { S("Use keyboard &buttons defined on Language Translations Keyboard tabs"),
+                         S("Use the &physical keyboard"), S("Use the system &touch keyboard") }),
+                S("textKeyboard"));
         break;
     case CBuildSheetPages::PAGE_AI_APPEARANCE:
         p->AddCheck(S("Show question &numbers"), ai.m_bShowNumbers);
+        // The two aspect ratios of the screen: question area and button shape.
+        p->AddNumber(S("Question space"), ai.m_nQuestionSize);
+        Name(p->LastControl(), S("questionSpace"));
+        p->AddNumber(S("Button shape"), ai.m_nButtonSize);
+        Name(p->LastControl(), S("buttonShape"));
         p->AddNumber(S("Focus displacement"), ai.m_nFocus);
-        p->AddText(S("&Key letter separator"), ai.m_strKeySeparator);
+        p->AddText(S("&Key letter separator"), ai.m_strKeySeparator, false);
         p->AddCheck(S("Insert &letter codes"), ai.m_bLetterCodes);
         p->AddCheck(S("Append \"Choose one\""), ai.m_arrUniqueAndPhrases[1]);
         p->AddCheck(S("Append \"Check all that apply\""), ai.m_arrUniqueAndPhrases[2]);
         p->AddCheck(S("Append \"Rank from first to last\""), ai.m_arrUniqueAndPhrases[3]);
+        if (pLang)
+            AddFonts(p, pLang->fonts,
+                { S("Question text"), S("Information text"), S("Response text"), S("Probe text") });
         break;
     case CBuildSheetPages::PAGE_AI_COLORS:
         p->AddCheck(S("Background texture"), ai.m_bTextureOn);
+        Name(p->AddTexture(
+                 S("Texture file"), [&ai] { return ai.GetFillPattern(); },
+                 [&ai](const QByteArray& pattern) { ai.SetFillPattern(pattern); }),
+            S("textureFile"));
+        for (size_t i = 0; i < ai.m_arrColors.size(); ++i) {
+            CColorRefItem& item = ai.m_arrColors[i];
+            Name(p->AddColor(QStringLiteral("Screen item %1 text").arg(item.m_dwItem), item.m_crForeground),
+                QStringLiteral("color%1fore").arg(i));
+            Name(p->AddColor(
+                     QStringLiteral("Screen item %1 background").arg(item.m_dwItem), item.m_crBackground),
+                QStringLiteral("color%1back").arg(i));
+        }
         break;
     case CBuildSheetPages::PAGE_AI_DATETIME:
         p->AddChoice(S("Dates"), ai.m_arrSpin[0], kSpinOrKeypad);
         p->AddChoice(S("Times (of day)"), ai.m_arrSpin[1], kSpinOrKeypad);
         p->AddChoice(S("Time Spans"), ai.m_arrSpin[2], kSpinOrKeypad);
+        if (pLang)
+            Name(p->AddRadios(S("Date order"), pLang->nDateOrder, kDateOrders), S("dateOrder"));
         break;
     case CBuildSheetPages::PAGE_AI_REPORTS:
         p->AddCheck(S("Produce summary &reports"), ai.m_bSummaryReports);
         p->AddCheck(S("Prompt to &view report"), ai.m_bPromptReport);
+        p->AddText(S("&File name prefix"), ai.m_strReportSetting);
+        Name(p->LastControl(), S("reportPrefix"));
         p->AddCheck(S("Include interviewer &comments"), ai.m_bIncludeComments);
         break;
     case CBuildSheetPages::PAGE_AI_FILES:
@@ -218,9 +490,11 @@ CBuildPage* MakeBuildPage(CBuildSheetPages::PageKind kind, const QString& strTit
             p->AddNumber(S("Responses"), pQx->m_arrSpacing[1]);
             p->AddCheck(S("Hide numeric code values"), pQx->m_bHideCodes);
         } else if (!pQx->m_arrLang.empty()) {
-            const CRichFontTable& fonts = pQx->m_arrLang[LangIndex(*pQx, pQx->m_arrLang.size())].fonts;
+            CRichFontTable& fonts = pQx->m_arrLang[LangIndex(*pQx, pQx->m_arrLang.size())].fonts;
+            QStringList captions;
             for (int i = 0; i < fonts.GetSize(); ++i)
-                p->Form()->addRow(new QLabel(fonts.GetAt(i)->m_strName, p));
+                captions << QStringLiteral("Font %1").arg(i + 1);
+            AddFonts(p, fonts, captions);
         }
     } else if (auto* pDe = dynamic_cast<CBuildDEItems*>(pItems)) {
         p->AddCheck(S("Display all code values"), pDe->m_bAllCodes);
@@ -246,6 +520,10 @@ CBuildPage* MakeBuildPage(CBuildSheetPages::PageKind kind, const QString& strTit
             p->AddCheck(S("Append \"Choose one\""), pWeb->m_arrPhrases[0]);
             p->AddCheck(S("Append \"Check all that apply\""), pWeb->m_arrPhrases[1]);
             p->AddCheck(S("Append \"Rank from first to last\""), pWeb->m_arrPhrases[2]);
+        } else if (!pWeb->m_arrLang.empty()) {
+            Name(p->AddRadios(S("Date order"),
+                     pWeb->m_arrLang[LangIndex(*pWeb, pWeb->m_arrLang.size())].nDateOrder, kDateOrders),
+                S("dateOrder"));
         }
     } else if (auto* pCb = dynamic_cast<CBuildCodebookItems*>(pItems)) {
         if (kind == K::PAGE_CODEBOOK) {

@@ -2,8 +2,13 @@
 // of every product's pages.
 #pragma once
 
+#include "common/ColorRefItem.h"
+#include "common/RichFontInfo.h"
 #include "designer/build/BuildSheetPages.h"
 #include "platform/Types.h"
+
+#include <QByteArray>
+#include <QPushButton>
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +19,71 @@
 
 class CBuildItems;
 class CVekDoc;
+class QFont;
 class QFormLayout;
+class QLabel;
+
+// A button showing one font-table entry ("Arial, 12 pt, Bold") that opens the
+// font dialog; only face, size and style change, the entry's number, character
+// set and family stay.
+class CBuildFontBox : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit CBuildFontBox(QWidget* pParent = nullptr);
+
+    void SetFontInfo(const CRichFontInfo& font);
+    const CRichFontInfo& FontInfo() const { return m_font; }
+    // What the font dialog's choice does to the entry.
+    void ChooseFont(const QFont& font);
+    static QString Describe(const CRichFontInfo& font);
+    // Every stored property equal.
+    static bool Same(const CRichFontInfo& a, const CRichFontInfo& b);
+
+private slots:
+    void OnClicked();
+
+private:
+    CRichFontInfo m_font;
+};
+
+// A button filled with one colour that opens the colour dialog.
+class CBuildColorBox : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit CBuildColorBox(QWidget* pParent = nullptr);
+
+    void SetColor(COLORREF cr);
+    COLORREF GetColor() const { return m_cr; }
+
+private slots:
+    void OnClicked();
+
+private:
+    COLORREF m_cr = 0;
+};
+
+// The background texture's file: the bytes of the file chosen are what the
+// record's texture becomes.
+class CBuildTextureFile : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit CBuildTextureFile(QWidget* pParent = nullptr);
+
+    void SetPattern(const QByteArray& pattern);
+    const QByteArray& GetPattern() const { return m_pattern; }
+    // False with the message shown when the file cannot be read or is empty;
+    // the texture is then left as it was.
+    bool LoadFile(const QString& strPath);
+
+private slots:
+    void OnClicked();
+
+private:
+    QByteArray m_pattern;
+};
 
 inline constexpr char BUILD_MSG_INTEGER[] = "Please enter an integer.";
 
@@ -37,10 +106,23 @@ public:
     void AddCheck(const QString& strCaption, int& nField);
     void AddNumber(const QString& strCaption, UINT& nField);
     void AddNumber(const QString& strCaption, int& nField);
-    void AddText(const QString& strCaption, QString& strField);
+    // Blanks at the ends are dropped unless bTrim is false (a separator's blank is part of it).
+    void AddText(const QString& strCaption, QString& strField, bool bTrim = true);
     // Shown as dots and never written anywhere but the record.
     void AddPassword(const QString& strCaption, QString& strField);
     void AddChoice(const QString& strCaption, int& nField, const QStringList& choices);
+    // Check boxes and radio groups over unsigned words; a radio group shows a
+    // value out of range with no choice and keeps it.
+    QWidget* AddCheck(const QString& strCaption, UINT& nField);
+    QWidget* AddRadios(const QString& strCaption, UINT& nField, const QStringList& choices);
+    // Entry nIndex of the table, looked up at every load and save since a font
+    // refresh may replace the table's entries.
+    QWidget* AddFont(const QString& strCaption, CRichFontTable& table, int nIndex);
+    QWidget* AddColor(const QString& strCaption, COLORREF& cr);
+    QWidget* AddTexture(const QString& strCaption, std::function<QByteArray()> get,
+        std::function<void(const QByteArray&)> set);
+    // The last control added, for naming it.
+    QWidget* LastControl() const { return m_bindings.empty() ? nullptr : m_bindings.back().pWidget; }
 
     QFormLayout* Form() const { return m_pForm; }
 

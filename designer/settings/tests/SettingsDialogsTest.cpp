@@ -1,7 +1,9 @@
 // Offscreen tests of the audio, build-option and translation dialogs: their checks, the pages' round trips,
 // what OK and Cancel write, the clipboard, and one pass through the vek window's menus.
+#include "common/Block.h"
 #include "designer/build/VoiceChoice.h"
 #include "designer/model/BuildItems.h"
+#include "designer/model/OptsItems.h"
 #include "designer/model/TransClipboard.h"
 #include "designer/model/VekDoc.h"
 #include "designer/model/tests/VekDocTestUtil.h"
@@ -27,6 +29,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -265,6 +269,344 @@ TEST_F(SettingsTest, ExitPasswordIsMasked)
     ASSERT_NE(pPassword, nullptr);
     EXPECT_EQ(pPassword->echoMode(), QLineEdit::Password);
     pDoc->FreeBuildOptions(pItems);
+}
+
+// ---- the round trip of each bound control ----
+
+std::unique_ptr<CBuildItems> Clone(CBuildItems& items)
+{
+    if (auto* p = dynamic_cast<CBuildAIItems*>(&items))
+        return std::make_unique<CBuildAIItems>(*p);
+    if (auto* p = dynamic_cast<CBuildQxItems*>(&items))
+        return std::make_unique<CBuildQxItems>(*p);
+    if (auto* p = dynamic_cast<CBuildWebItems*>(&items))
+        return std::make_unique<CBuildWebItems>(*p);
+    if (auto* p = dynamic_cast<CBuildDEItems*>(&items))
+        return std::make_unique<CBuildDEItems>(*p);
+    if (auto* p = dynamic_cast<CBuildCodebookItems*>(&items))
+        return std::make_unique<CBuildCodebookItems>(*p);
+    return nullptr;
+}
+
+// The record as it is stored, plus the texture bytes that travel with it.
+QByteArray Stored(CBuildItems& items)
+{
+    std::unique_ptr<CBuildItems> pCopy = Clone(items);
+    CBlock block(GROW_RECORD);
+    block.SetPosition(0);
+    EXPECT_TRUE(pCopy->PackData(&block));
+    QByteArray bytes(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+    if (auto* pAi = dynamic_cast<CBuildAIItems*>(&items))
+        bytes += "|texture:" + pAi->GetFillPattern();
+    return bytes;
+}
+
+// Where two stored forms part, with a little of each, so a failure names the field.
+QString Difference(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    if (n == a.size() && n == b.size())
+        return QString();
+    return QStringLiteral("at %1: %2 / %3")
+        .arg(n)
+        .arg(QString::fromLatin1(a.mid(std::max<qsizetype>(n - 8, 0), 24).toHex(' ')))
+        .arg(QString::fromLatin1(b.mid(std::max<qsizetype>(n - 8, 0), 24).toHex(' ')));
+}
+
+CBuildAIItems& Ai(CBuildItems& items)
+{
+    return dynamic_cast<CBuildAIItems&>(items);
+}
+
+CBuildAIItems::Lang& AiLang(CBuildItems& items)
+{
+    CBuildAIItems& ai = Ai(items);
+    return ai.m_arrLang.at(static_cast<size_t>(std::max(ai.m_arrLCIDs.GetCurrentIndex(), 0)));
+}
+
+CBuildWebItems::Lang& WebLang(CBuildItems& items)
+{
+    auto& web = dynamic_cast<CBuildWebItems&>(items);
+    return web.m_arrLang.at(static_cast<size_t>(std::max(web.m_arrLCIDs.GetCurrentIndex(), 0)));
+}
+
+CRichFontTable& PaperFonts(CBuildItems& items)
+{
+    auto& qx = dynamic_cast<CBuildQxItems&>(items);
+    return qx.m_arrLang.at(static_cast<size_t>(std::max(qx.m_arrLCIDs.GetCurrentIndex(), 0))).fonts;
+}
+
+template <class T> T* Named(CBuildPage* pPage, const char* pszName)
+{
+    T* p = pPage->findChild<T*>(S(pszName));
+    EXPECT_NE(p, nullptr) << pszName;
+    return p;
+}
+
+QRadioButton* Radio(CBuildPage* pPage, const char* pszGroup, int n)
+{
+    QWidget* pGroup = Named<QWidget>(pPage, pszGroup);
+    if (!pGroup)
+        return nullptr;
+    const QList<QRadioButton*> radios = pGroup->findChildren<QRadioButton*>();
+    return n < radios.size() ? radios[n] : nullptr;
+}
+
+// Radio n of the group shows as chosen, then radio nTo is chosen.
+std::function<void(CBuildPage*)> PickRadio(const char* pszGroup, int nShown, int nTo)
+{
+    return [=](CBuildPage* pPage) {
+        QRadioButton* pShown = Radio(pPage, pszGroup, nShown);
+        QRadioButton* pTo = Radio(pPage, pszGroup, nTo);
+        ASSERT_TRUE(pShown && pTo);
+        EXPECT_TRUE(pShown->isChecked());
+        pTo->setChecked(true);
+    };
+}
+
+std::function<void(CBuildPage*)> TypeText(const char* pszName, const char* pszShown, const char* pszTo)
+{
+    return [=](CBuildPage* pPage) {
+        auto* pEdit = Named<QLineEdit>(pPage, pszName);
+        ASSERT_NE(pEdit, nullptr);
+        EXPECT_EQ(pEdit->text(), S(pszShown));
+        pEdit->setText(S(pszTo));
+    };
+}
+
+CRichFontInfo FontOf(const char* pszFace, LONG lHalfPoints, WORD wStyle)
+{
+    CRichFontInfo font;
+    font.m_strName = S(pszFace);
+    font.m_lSize = lHalfPoints;
+    font.m_wStyle = wStyle;
+    return font;
+}
+
+// Font box n shows `shown` (face and size), then Courier New 14 pt bold italic is chosen.
+std::function<void(CBuildPage*)> PickFont(int n, CRichFontInfo shown)
+{
+    return [=](CBuildPage* pPage) {
+        auto* pBox = Named<CBuildFontBox>(pPage, QStringLiteral("font%1").arg(n).toUtf8().constData());
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->FontInfo().m_strName, shown.m_strName);
+        EXPECT_EQ(pBox->FontInfo().m_lSize, shown.m_lSize);
+        EXPECT_EQ(pBox->text(), CBuildFontBox::Describe(shown));
+        QFont chosen(S("Courier New"));
+        chosen.setPointSize(14);
+        chosen.setBold(true);
+        chosen.setItalic(true);
+        pBox->ChooseFont(chosen);
+    };
+}
+
+// What PickFont's choice makes of entry n in the record: the table grows with
+// copies of its first entry when it was shorter.
+void ChosenFontAt(CRichFontTable& fonts, int n)
+{
+    while (fonts.GetSize() <= n) {
+        CRichFontInfo added = *fonts.GetAt(0);
+        added.m_nFontNumber = static_cast<UINT>(fonts.GetSize());
+        fonts.Add(added);
+    }
+    CRichFontInfo* pFont = fonts.GetAt(n);
+    pFont->m_strName = S("Courier New");
+    pFont->m_lSize = 28;
+    pFont->m_wStyle = CRichFontInfo::STYLE_BOLD | CRichFontInfo::STYLE_ITALIC;
+}
+
+struct BindingRow
+{
+    QString strName;
+    UINT nMode;
+    QString strPage;
+    std::function<void(CBuildItems&)> seed; // the value the page must show
+    std::function<void(CBuildPage*)> edit; // checks the page shows it, then changes the control
+    std::function<void(CBuildItems&)> expect; // the only change the record may see
+};
+
+std::vector<BindingRow> BindingRows(int nPaperFonts, const QString& strTexture)
+{
+    std::vector<BindingRow> rows {
+        { S("date order"), BUILD_ACASI, S("Date and Time"), [](CBuildItems& r) { AiLang(r).nDateOrder = 2; },
+            PickRadio("dateOrder", 2, 1), [](CBuildItems& r) { AiLang(r).nDateOrder = 1; } },
+        { S("web date order"), BUILD_WEB, S("Dates"), [](CBuildItems& r) { WebLang(r).nDateOrder = 1; },
+            PickRadio("dateOrder", 1, 2), [](CBuildItems& r) { WebLang(r).nDateOrder = 2; } },
+        { S("load default keyboard layout"), BUILD_CAPI, S("Keyboard"),
+            [](CBuildItems& r) { AiLang(r).arrFontWords[1] = 1; },
+            [](CBuildPage* pPage) {
+                auto* pCheck = Named<QCheckBox>(pPage, "loadLayout");
+                ASSERT_NE(pCheck, nullptr);
+                EXPECT_TRUE(pCheck->isChecked());
+                pCheck->setChecked(false);
+            },
+            [](CBuildItems& r) { AiLang(r).arrFontWords[1] = 0; } },
+        { S("text keyboard"), BUILD_CAPI, S("Keyboard"), [](CBuildItems& r) { AiLang(r).nTextKeyboard = 2; },
+            PickRadio("textKeyboard", 2, 0), [](CBuildItems& r) { AiLang(r).nTextKeyboard = 0; } },
+        { S("report prefix"), BUILD_ACASI, S("Summary Reports"),
+            [](CBuildItems& r) { Ai(r).m_strReportSetting = S("Old"); },
+            TypeText("reportPrefix", "Old", "Sum"),
+            [](CBuildItems& r) { Ai(r).m_strReportSetting = S("Sum"); } },
+        { S("question space"), BUILD_CAPI, S("Appearance"),
+            [](CBuildItems& r) { Ai(r).m_nQuestionSize = 650; }, TypeText("questionSpace", "650", "700"),
+            [](CBuildItems& r) { Ai(r).m_nQuestionSize = 700; } },
+        { S("button shape"), BUILD_CAPI, S("Appearance"), [](CBuildItems& r) { Ai(r).m_nButtonSize = 130; },
+            TypeText("buttonShape", "130", "150"), [](CBuildItems& r) { Ai(r).m_nButtonSize = 150; } },
+        { S("texture file"), BUILD_CAPI, S("Colors"),
+            [](CBuildItems& r) { Ai(r).SetFillPattern(QByteArray("old")); },
+            [strTexture](CBuildPage* pPage) {
+                auto* pFile = Named<CBuildTextureFile>(pPage, "textureFile");
+                ASSERT_NE(pFile, nullptr);
+                EXPECT_EQ(pFile->GetPattern(), QByteArray("old"));
+                // An unreadable file says so and keeps the texture.
+                EXPECT_FALSE(pFile->LoadFile(strTexture + S(".missing")));
+                EXPECT_EQ(pFile->GetPattern(), QByteArray("old"));
+                EXPECT_TRUE(pFile->LoadFile(strTexture));
+            },
+            [](CBuildItems& r) { Ai(r).SetFillPattern(QByteArray("BM texture bytes")); } },
+    };
+    // Appearance fonts: the first entry exists; the others fall back to it and
+    // lengthen the table only when chosen.
+    for (int n = 0; n < 4; ++n) {
+        rows.push_back({ QStringLiteral("interview font %1").arg(n), BUILD_ACASI, S("Appearance"),
+            [](CBuildItems& r) {
+                CRichFontInfo* pFont = AiLang(r).fonts.GetAt(0);
+                pFont->m_strName = S("Arial");
+                pFont->m_lSize = 24;
+            },
+            PickFont(n, FontOf("Arial", 24, 0)), [n](CBuildItems& r) { ChosenFontAt(AiLang(r).fonts, n); } });
+    }
+    for (int n = 0; n < nPaperFonts; ++n) {
+        rows.push_back({ QStringLiteral("paper font %1").arg(n), BUILD_PAPER_INTERVIEWER, S("Fonts"),
+            [n](CBuildItems& r) {
+                CRichFontInfo* pFont = PaperFonts(r).GetAt(n);
+                pFont->m_strName = S("Times New Roman");
+                pFont->m_lSize = 22;
+                pFont->m_wStyle = CRichFontInfo::STYLE_UNDERLINE;
+            },
+            PickFont(n, FontOf("Times New Roman", 22, CRichFontInfo::STYLE_UNDERLINE)),
+            [n](CBuildItems& r) { ChosenFontAt(PaperFonts(r), n); } });
+    }
+    // Every colour box of the Colors page.
+    for (size_t i = 0; i < COptsItems::SCREEN_COLOR_COUNT; ++i) {
+        for (bool bFore : { true, false }) {
+            const QString strBox = QStringLiteral("color%1%2").arg(i).arg(bFore ? S("fore") : S("back"));
+            auto field = [i, bFore](CBuildItems& r) -> COLORREF& {
+                CColorRefItem& item = Ai(r).m_arrColors.at(i);
+                return bFore ? item.m_crForeground : item.m_crBackground;
+            };
+            rows.push_back({ S("colour ") + strBox, BUILD_ACASI, S("Colors"),
+                [field](CBuildItems& r) { field(r) = RGB(1, 2, 3); },
+                [strBox](CBuildPage* pPage) {
+                    auto* pBox = Named<CBuildColorBox>(pPage, strBox.toUtf8().constData());
+                    ASSERT_NE(pBox, nullptr);
+                    EXPECT_EQ(pBox->GetColor(), RGB(1, 2, 3));
+                    pBox->SetColor(RGB(200, 100, 50));
+                },
+                [field](CBuildItems& r) { field(r) = RGB(200, 100, 50); } });
+        }
+    }
+    return rows;
+}
+
+CBuildPage* PageTitled(CBuildSheet& sheet, const QString& strTitle)
+{
+    for (int i = 0; i < sheet.PageCount(); ++i)
+        if (sheet.Page(i)->GetTitle() == strTitle)
+            return sheet.Page(i);
+    return nullptr;
+}
+
+TEST_F(SettingsTest, EachBoundControlRoundTripsExactlyItsField)
+{
+    QTemporaryDir dir;
+    const QString strTexture = dir.filePath(S("texture.bmp"));
+    {
+        QFile file(strTexture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BM texture bytes");
+    }
+    std::unique_ptr<CVekDoc> pDoc = NewDoc();
+    CBuildItems* pPaper = pDoc->ReadBuildOptions(BUILD_PAPER_INTERVIEWER);
+    const int nPaperFonts = PaperFonts(*pPaper).GetSize();
+    pDoc->FreeBuildOptions(pPaper);
+    ASSERT_GE(nPaperFonts, 1);
+
+    for (const BindingRow& row : BindingRows(nPaperFonts, strTexture)) {
+        SCOPED_TRACE(row.strName.toStdString());
+        CBuildItems* pItems = pDoc->ReadBuildOptions(row.nMode);
+        ASSERT_NE(pItems, nullptr);
+        row.seed(*pItems);
+        std::unique_ptr<CBuildItems> pExpected = Clone(*pItems);
+        if (auto* pAi = dynamic_cast<CBuildAIItems*>(pItems))
+            static_cast<CBuildAIItems*>(pExpected.get())->SetFillPattern(pAi->GetFillPattern());
+        const QByteArray seeded = Stored(*pItems);
+        row.expect(*pExpected);
+        {
+            CBuildSheet sheet(row.nMode, pItems, pDoc.get());
+            CBuildPage* pPage = PageTitled(sheet, row.strPage);
+            ASSERT_NE(pPage, nullptr);
+            row.edit(pPage);
+            sheet.accept();
+            ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        }
+        const QByteArray after = Stored(*pItems);
+        EXPECT_NE(after, seeded);
+        EXPECT_EQ(Difference(after, Stored(*pExpected)).toStdString(), "");
+        pDoc->FreeBuildOptions(pItems);
+    }
+}
+
+// A stored date order no radio stands for shows no choice and survives OK;
+// picking a radio then stores it.
+TEST_F(SettingsTest, AnUnknownDateOrderIsKeptUntilOneIsPicked)
+{
+    std::unique_ptr<CVekDoc> pDoc = NewDoc();
+    CBuildItems* pItems = pDoc->ReadBuildOptions(BUILD_CAPI);
+    ASSERT_NE(pItems, nullptr);
+    AiLang(*pItems).nDateOrder = 7;
+    {
+        CBuildSheet sheet(BUILD_CAPI, pItems, pDoc.get());
+        CBuildPage* pPage = PageTitled(sheet, S("Date and Time"));
+        ASSERT_NE(pPage, nullptr);
+        for (int n = 0; n < 3; ++n) {
+            QRadioButton* pRadio = Radio(pPage, "dateOrder", n);
+            ASSERT_NE(pRadio, nullptr);
+            EXPECT_FALSE(pRadio->isChecked()) << n;
+        }
+        sheet.accept();
+    }
+    EXPECT_EQ(AiLang(*pItems).nDateOrder, 7u);
+    {
+        CBuildSheet sheet(BUILD_CAPI, pItems, pDoc.get());
+        Radio(PageTitled(sheet, S("Date and Time")), "dateOrder", 2)->setChecked(true);
+        sheet.accept();
+    }
+    EXPECT_EQ(AiLang(*pItems).nDateOrder, 2u);
+    pDoc->FreeBuildOptions(pItems);
+}
+
+// An untouched sheet leaves every record as it was, even where the page shows
+// fonts the record's table does not hold yet.
+TEST_F(SettingsTest, AnUntouchedSheetChangesNoRecord)
+{
+    std::unique_ptr<CVekDoc> pDoc = NewDoc();
+    for (UINT nMode : { BUILD_PAPER_INTERVIEWER, BUILD_DATAENTRY, BUILD_CAPI, BUILD_ACASI, BUILD_WEB,
+             BUILD_CODEBOOK, BUILD_SKIP_REPORT }) {
+        SCOPED_TRACE(nMode);
+        CBuildItems* pItems = pDoc->ReadBuildOptions(nMode);
+        ASSERT_NE(pItems, nullptr);
+        const QByteArray before = Stored(*pItems);
+        {
+            CBuildSheet sheet(nMode, pItems, pDoc.get());
+            sheet.accept();
+        }
+        EXPECT_EQ(Difference(Stored(*pItems), before).toStdString(), "");
+        pDoc->FreeBuildOptions(pItems);
+    }
 }
 
 // The auxiliary kinds of the record blocks appended after byte nFrom.
