@@ -13,7 +13,7 @@
 #include <limits>
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcTransfer, "vek.warehouse.transfer")
+Q_LOGGING_CATEGORY(lcWebTransfer, "vek.warehouse.transfer")
 
 namespace {
 
@@ -533,7 +533,7 @@ bool TransferClient::Post(Call call, const QString& strTarget, QByteArray& body)
         communication(reply.message.section(u'\n', 0, 0));
         break;
     }
-    qCInfo(lcTransfer) << "web service call failed:" << m_strError;
+    qCInfo(lcWebTransfer) << "web service call failed:" << m_strError;
     return false;
 }
 

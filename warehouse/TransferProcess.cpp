@@ -19,7 +19,7 @@
 
 #include <limits>
 
-Q_LOGGING_CATEGORY(lcImport, "vek.warehouse.import")
+Q_LOGGING_CATEGORY(lcWebImport, "vek.warehouse.import")
 
 namespace {
 
@@ -197,7 +197,7 @@ void CTransferProcess::Configure(TransferClient& client) const
     client.SetMaxBytes(static_cast<qint64>(m_nMaxMiB) * kMiB);
     client.SetCancelFlag(m_pCancel);
     if (!m_strCaFile.isEmpty() && !client.AddCaCertificatesFile(m_strCaFile))
-        qCWarning(lcImport) << "no certificate authority could be read from" << m_strCaFile;
+        qCWarning(lcWebImport) << "no certificate authority could be read from" << m_strCaFile;
 }
 
 void CTransferProcess::Report(int nValue, bool bRange) const
@@ -370,7 +370,7 @@ bool CTransferProcess::CreateExpression(const WebExpression& web, const WebDicti
         }
         }
         if (!ok) {
-            qCInfo(lcImport) << "expression token refused: type" << t.tokType;
+            qCInfo(lcWebImport) << "expression token refused: type" << t.tokType;
             return VersionError();
         }
     }
