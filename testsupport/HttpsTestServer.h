@@ -55,6 +55,7 @@ inline TestPki MakeTestPki(const QString& folder, const QString& name)
 // Serves POST requests from a folder: the reply to a request target (path and query)
 // is the file named by its percent-encoded form; "<file>.status" holds another status.
 // A missing file gives 404; a request without the expected Basic credentials 401.
+// A reply may go without a declared length, ended by closing the connection.
 // Each request is logged (target, Authorization header, body) to "requests.log".
 class HttpsTestServer
 {
@@ -87,13 +88,16 @@ public:
         return QStringLiteral("https://%1:%2").arg(host).arg(m_port);
     }
     // The reply (and status) for a request target such as "/svc/list/".
-    void SetReply(const QString& target, const QByteArray& body, int status = 200)
+    void SetReply(const QString& target, const QByteArray& body, int status = 200, bool bDeclareLength = true)
     {
         const QString name = QString::fromLatin1(QUrl::toPercentEncoding(target, "", ""));
         // Python's quote(safe='') encodes the same characters as Qt with no exceptions.
         WriteFile(m_dir.filePath(name), body);
         if (status != 200)
             WriteFile(m_dir.filePath(name + QStringLiteral(".status")), QByteArray::number(status));
+        // Without a declared length the body ends when the server closes the connection.
+        if (!bDeclareLength)
+            WriteFile(m_dir.filePath(name + QStringLiteral(".nolength")), "");
     }
     struct Request
     {
@@ -145,8 +149,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         status = int(f.read())
         self.send_response(status)
         self.send_header("Content-Type", "application/xml; charset=utf-8")
-        self.send_header("Content-Length", str(len(data)))
+        if not os.path.exists(os.path.join(root, urllib.parse.quote(self.path, safe="")) + ".nolength"):
+            self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
+        self.close_connection = True
         self.end_headers()
         self.wfile.write(data)
 

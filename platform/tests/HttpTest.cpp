@@ -105,6 +105,23 @@ TEST_F(HttpTest, ReplyPastTheCapIsAbortedAndOneAtTheCapArrives)
     EXPECT_EQ(reply.body.size(), 4096);
 }
 
+TEST_F(HttpTest, ReplyWithoutADeclaredLengthIsCountedAsItArrives)
+{
+    vektest::HttpsTestServer server(*s_pki, kAuth);
+    server.SetReply(QStringLiteral("/stream"), QByteArray(256 * 1024, 'y'), 200, false);
+    Client client;
+    Trust(client, *s_pki);
+    client.SetMaxBytes(64 * 1024);
+    Reply reply = client.Post(QUrl(server.Base() + QStringLiteral("/stream")), "<q/>", "application/xml");
+    EXPECT_EQ(reply.error, Error::TooLarge) << reply.message.toStdString();
+    EXPECT_TRUE(reply.body.isEmpty());
+
+    client.SetMaxBytes(256 * 1024);
+    reply = client.Post(QUrl(server.Base() + QStringLiteral("/stream")), "<q/>", "application/xml");
+    EXPECT_EQ(reply.error, Error::None) << reply.message.toStdString();
+    EXPECT_EQ(reply.body, QByteArray(256 * 1024, 'y'));
+}
+
 TEST_F(HttpTest, StatusOtherThan200IsAnError)
 {
     vektest::HttpsTestServer server(*s_pki, kAuth);

@@ -311,4 +311,63 @@ TEST(ImportDialog, RequiredFieldsAndTheSurveyListFromAWorker)
     EXPECT_TRUE(requests[0].body.contains("<password>db secret</password>"));
 }
 
+// A version without variables and without interviews: the smallest survey the service sends.
+QByteArray EmptySurvey()
+{
+    QString dict = QStringLiteral(
+        "<versionIndex>1</versionIndex><qxName>ALPHA</qxName><specs>"
+        "<specFileDateTime>5</specFileDateTime><specFileSize>6</specFileSize>"
+        "<specLangCode>1033</specLangCode><specMode>7</specMode><specPlatform>0</specPlatform>"
+        "</specs><indexSite>0</indexSite><indexSubject>0</indexSubject>"
+        "<indexGender>0</indexGender><numQual>0</numQual>"
+        "<indexStartDate>0</indexStartDate><indexStartTime>0</indexStartTime>"
+        "<indexEndDate>0</indexEndDate><indexEndTime>0</indexEndTime>"
+        "<studyConfig>0</studyConfig><indexInterviewer>0</indexInterviewer>"
+        "<subWithinSite>false</subWithinSite><multipleInts>false</multipleInts>");
+    for (const char* word : { "Years", "Months", "Days", "Hours", "Minutes", "Seconds", "Weeks" })
+        dict += QStringLiteral("<trans%1>%1</trans%1>").arg(QString::fromLatin1(word));
+    dict += QStringLiteral("<vars/>");
+    return Doc(QStringLiteral("Veksurvey"),
+        QStringLiteral("<questName>Alpha</questName><version>%1</version><numInterviews>0</numInterviews>")
+            .arg(dict))
+        .toUtf8();
+}
+
+TEST(ImportDialog, ImportOnAWorkerClosesTheBoxAndSavesTheValues)
+{
+    platform::Profile::RemoveSection(QStringLiteral("Warehouse Settings"));
+    QTemporaryDir dir;
+    const vektest::TestPki pki = vektest::MakeTestPki(dir.path(), QStringLiteral("ui"));
+    vektest::HttpsTestServer server(pki, "Basic " + QByteArray("QmiSibc:Rw4!tGz8m").toBase64());
+    server.SetReply(QStringLiteral("/svc/survey/Alpha"), EmptySurvey());
+    platform::Profile::WriteString(
+        QStringLiteral("Warehouse Settings"), QStringLiteral("WebCaFile"), pki.caCert);
+
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    CDlgImport dlg(dir.path());
+    dlg.UrlField()->setText(server.Base() + QStringLiteral("/svc"));
+    dlg.UserField()->setText(QStringLiteral("dbuser"));
+    dlg.PasswordField()->setText(QStringLiteral("db secret"));
+    dlg.SurveyList()->addItem(QStringLiteral("Alpha"));
+    dlg.SurveyList()->setCurrentRow(0);
+    QSignalSpy finished(&dlg, &CDlgImport::workerFinished);
+    dlg.ImportButton()->click();
+    VEK_WAIT_TRUE_MS(finished.count() == 1, 30000);
+    EXPECT_TRUE(prompt.Texts().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo::exists(dlg.GetShipmentPath()));
+    EXPECT_EQ(platform::Profile::GetString(QStringLiteral("Warehouse Settings"), QStringLiteral("WebUrl")),
+        server.Base() + QStringLiteral("/svc"));
+    EXPECT_EQ(platform::Profile::GetString(QStringLiteral("Warehouse Settings"), QStringLiteral("WebUser")),
+        QStringLiteral("dbuser"));
+    EXPECT_EQ(
+        platform::Profile::GetInt(QStringLiteral("Warehouse Settings"), QStringLiteral("WebMesgSize"), 0), 4);
+    EXPECT_FALSE(platform::Profile::Keys(QStringLiteral("Warehouse Settings"))
+                     .contains(QStringLiteral("WebPassword")));
+    for (const QString& key : platform::Profile::Keys(QStringLiteral("Warehouse Settings")))
+        EXPECT_NE(platform::Profile::GetString(QStringLiteral("Warehouse Settings"), key),
+            QStringLiteral("db secret"));
+}
+
 } // namespace
