@@ -164,7 +164,8 @@ bool CDecodeKeyPairWithRecovery::Backup(const QString& strPath, const QString& s
     QByteArray file(8, '\0');
     platform::le::Put32(file.data(), keybackup::kOffVerifierLength, static_cast<DWORD>(verifier.size()));
     file.insert(4, verifier);
-    platform::le::Put32(file.data(), 4 + static_cast<std::size_t>(verifier.size()), static_cast<DWORD>(blob.size()));
+    platform::le::Put32(
+        file.data(), 4 + static_cast<std::size_t>(verifier.size()), static_cast<DWORD>(blob.size()));
     file.append(blob);
     QString strWriteError;
     if (!platform::AtomicReplace(strPath, file, &strWriteError, platform::Access::Private)) {

@@ -537,8 +537,7 @@ TEST_F(WebImportTest, SurveyNameCannotLeaveTheDataFolder)
         << m_process.GetErrorText().toStdString();
     EXPECT_EQ(QFileInfo(shipment).absolutePath(), QFileInfo(m_data).absoluteFilePath());
     EXPECT_EQ(QFileInfo(shipment).fileName(), QStringLiteral("____evil___x__03042026_050607.TRU"));
-    EXPECT_EQ(server.Requests().value(0).target,
-        QStringLiteral("/svc/survey/..%2F..%2Fevil%2F..%5Cx%01"));
+    EXPECT_EQ(server.Requests().value(0).target, QStringLiteral("/svc/survey/..%2F..%2Fevil%2F..%5Cx%01"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("data") });
 }
