@@ -869,4 +869,34 @@ bool OpenSimpleBlob(
     return true;
 }
 
+bool DeriveKeyFromSha1(const SecretBytes& hash, std::size_t keyLength, SecretBytes& key, QString* error)
+{
+    constexpr std::size_t kPad = 64;
+    constexpr std::size_t kSha1 = 20;
+    key.clear();
+    if (hash.size() != kSha1 || keyLength == 0 || keyLength > 2 * kSha1) {
+        if (error)
+            *error = QStringLiteral("A key of %1 bytes cannot be derived from a hash of %2 bytes.")
+                         .arg(keyLength)
+                         .arg(hash.size());
+        return false;
+    }
+    SecretBytes pad(kPad);
+    SecretBytes both(2 * kSha1);
+    const BYTE fill[2] = { 0x36, 0x5C };
+    for (int half = 0; half < 2; ++half) {
+        std::memset(pad.data(), fill[half], kPad);
+        for (std::size_t i = 0; i < kSha1; ++i)
+            pad.data()[i] ^= hash.data()[i];
+        Digest sha(CALG_SHA1);
+        if (!sha.IsValid() || !sha.Update(pad.data(), kPad) || !sha.Final(both.data() + half * kSha1)) {
+            if (error)
+                *error = sha.ErrorString();
+            return false;
+        }
+    }
+    key = SecretBytes(both.data(), keyLength);
+    return true;
+}
+
 } // namespace platform::crypto

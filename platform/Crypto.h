@@ -228,6 +228,14 @@ private:
     bool m_private = false;
 };
 
+// The key a Windows key store derives from a hash of a password for a block cipher:
+// each half of a 64-byte pad (0x36, then 0x5C) has its first bytes XORed with the
+// hash and is hashed with SHA-1; the key is the first `keyLength` bytes of the two
+// results. Backups of key pairs made on Windows therefore open here. `hash` is a
+// SHA-1 value (20 bytes); keyLength 1 to 40.
+bool DeriveKeyFromSha1(
+    const SecretBytes& hash, std::size_t keyLength, SecretBytes& key, QString* error = nullptr);
+
 // A simple key blob: `key` sealed with the public part of `exchange`.
 bool MakeSimpleBlob(DWORD keyAlg, const BYTE* key, std::size_t count, const RsaKey& exchange,
     QByteArray& blob, QString* error = nullptr);

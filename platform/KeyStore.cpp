@@ -215,4 +215,41 @@ bool KeyStore::Exists(const QString& container) const
     return !container.isEmpty() && QFileInfo::exists(PathOf(container));
 }
 
+bool KeyStore::CreateExchangeKey(const QString& container, const crypto::RsaKey& key, QString* error)
+{
+    if (container.isEmpty() || !key.IsValid() || !key.HasPrivate()) {
+        SetError(error, QStringLiteral("A key container needs a name and a key pair."));
+        return false;
+    }
+    if (!EnsureFolder(error))
+        return false;
+    StoreLock lock(m_folder);
+    if (!lock.Held()) {
+        SetError(error, QStringLiteral("The key folder %1 cannot be locked.").arg(m_folder));
+        return false;
+    }
+    const QString path = PathOf(container);
+    // Under the lock, so that a container made meanwhile by another program is not replaced.
+    if (QFileInfo::exists(path)) {
+        SetError(error, QStringLiteral("The key container exists already."));
+        return false;
+    }
+    return WriteContainer(path, key, error);
+}
+
+bool KeyStore::Remove(const QString& container, QString* error)
+{
+    if (container.isEmpty())
+        return true;
+    const QString path = PathOf(container);
+    if (!QFileInfo::exists(path))
+        return true;
+    StoreLock lock(m_folder);
+    if (!QFile::remove(path)) {
+        SetError(error, QStringLiteral("The key container %1 cannot be removed.").arg(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace platform

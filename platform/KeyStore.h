@@ -38,6 +38,12 @@ public:
 
     bool Exists(const QString& container) const;
 
+    // Makes a new container holding `key` (a restored key pair). A container of that
+    // name that exists already is left alone and the call fails.
+    bool CreateExchangeKey(const QString& container, const crypto::RsaKey& key, QString* error = nullptr);
+    // Deletes the container's file; true when it is gone (or never was).
+    bool Remove(const QString& container, QString* error = nullptr);
+
     // The file that holds a container.
     QString PathOf(const QString& container) const;
 

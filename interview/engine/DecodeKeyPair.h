@@ -87,7 +87,8 @@ public:
     const QString& GetErrorText() const { return m_strError; }
     const QString& GetStoreFolder() const { return m_strStoreFolder; }
 
-private:
+protected:
+    // A derived class that backs the pair up and restores it reaches the store and the key.
     void SetError(UINT nId, DWORD dwCode = 0);
 
     QString m_strStoreFolder;

@@ -52,6 +52,31 @@ TEST_F(KeyStoreTest, CreatesContainerOnFirstUseAndKeepsIt)
     EXPECT_EQ(again.Modulus(), first.Modulus());
 }
 
+TEST_F(KeyStoreTest, CreateTakesAGivenPairOnlyForANewContainerAndRemoveDeletesIt)
+{
+    KeyStore store(Folder());
+    RsaKey given;
+    ASSERT_TRUE(given.Generate(1024));
+    QString error;
+    ASSERT_TRUE(store.CreateExchangeKey(QStringLiteral("Z-ADMIN-25"), given, &error)) << error.toStdString();
+    EXPECT_EQ(ModeOf(store.PathOf(QStringLiteral("Z-ADMIN-25"))), 0600);
+    RsaKey read;
+    ASSERT_TRUE(store.OpenExchangeKey(QStringLiteral("z-admin-25"), read));
+    EXPECT_EQ(read.Modulus(), given.Modulus());
+
+    RsaKey other;
+    ASSERT_TRUE(other.Generate(1024));
+    EXPECT_FALSE(store.CreateExchangeKey(QStringLiteral("Z-ADMIN-25"), other, &error));
+    EXPECT_EQ(error, QStringLiteral("The key container exists already."));
+    ASSERT_TRUE(store.OpenExchangeKey(QStringLiteral("Z-ADMIN-25"), read));
+    EXPECT_EQ(read.Modulus(), given.Modulus()) << "an existing pair is never replaced";
+
+    EXPECT_TRUE(store.Remove(QStringLiteral("Z-ADMIN-25")));
+    EXPECT_FALSE(store.Exists(QStringLiteral("Z-ADMIN-25")));
+    EXPECT_TRUE(store.Remove(QStringLiteral("Z-ADMIN-25"))) << "gone already";
+    EXPECT_FALSE(store.CreateExchangeKey(QStringLiteral("Z-ADMIN-25"), RsaKey()));
+}
+
 TEST_F(KeyStoreTest, NamesCompareWithoutCase)
 {
     KeyStore store(Folder());

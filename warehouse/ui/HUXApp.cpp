@@ -312,6 +312,8 @@ void CHUXApp::FrameClosing(CDocFrame* pFrame)
 
 void CHUXApp::OnCommand(UINT nID)
 {
+    if (OnKeyExchangeCommand(nID))
+        return;
     if (nID >= ID_RECENT_WAREHOUSE_FIRST && nID <= ID_RECENT_WAREHOUSE_LAST) {
         OnOpenRecentWarehouse(static_cast<int>(nID - ID_RECENT_WAREHOUSE_FIRST));
         return;
@@ -375,6 +377,8 @@ void CHUXApp::OnCommand(UINT nID)
 
 void CHUXApp::OnUpdateCmdUI(CVekCmdUI& ui)
 {
+    if (UpdateKeyExchangeCommand(ui))
+        return;
     const bool bWarehouse = m_pWarehouse != nullptr;
     const bool bBusy = IsTransferRunning();
     switch (ui.m_nID) {

@@ -125,6 +125,14 @@ public:
     void OnAddFilesFromFolder();
     void OnOpenRecentWarehouse(int nIndex);
     void OnOpenRecentFile(int nIndex);
+    // Key exchange and the web import (HUXAppKeys.cpp); the Run/Ask members are the
+    // boxes, which tests answer.
+    bool OnKeyExchangeCommand(UINT nID);
+    bool UpdateKeyExchangeCommand(CVekCmdUI& ui);
+    void OnKeyexchangePrepare();
+    void OnKeyexchangeBackup();
+    void OnKeyexchangeRestore();
+    void OnFileImport();
 
     // ---- multi-file transfer ----
     // Starts the worker over names in strFolder; false (and 360 for a folder) when
@@ -171,6 +179,11 @@ protected:
     virtual QString ChooseOpenFile(const QString& strTitle, const QString& strFilter);
     virtual bool ChooseAddFiles(QString& strFolder, QStringList& names, bool& bReplaceAll);
     virtual bool ChooseFolder(QString& strFolder, bool& bReplaceAll);
+    virtual bool RunAddKey(class CControlFileKeys& keys, QString& strUser);
+    virtual bool AskNewPassword(QString& strPassword);
+    virtual bool AskPassword(QString& strPassword);
+    // The import box; the saved shipment's path, empty when none was made.
+    virtual QString RunImport();
 
 private:
     void SetDataPath(const QString& strFolder);

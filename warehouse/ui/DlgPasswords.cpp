@@ -1,0 +1,203 @@
+// The password boxes: length and word checks through the key-exchange rules, fields wiped when a box closes.
+#include "warehouse/ui/DlgPasswords.h"
+
+#include "platform/Prompt.h"
+#include "platform/Strings.h"
+#include "warehouse/ControlFileKeys.h"
+#include "warehouse/DecodeKeyPairWithRecovery.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+void WipeField(QLineEdit* pField)
+{
+    QString text = pField->text();
+    pField->clear();
+    WipeText(text);
+}
+
+UINT VerifyWord(const QString& strTyped, const CIntPassword& entry, bool bRead)
+{
+    if (const UINT nLength = CheckPasswordLength(strTyped))
+        return nLength;
+    BYTE word[CIntPassword::kMaxWord];
+    DWORD dwSize = 0;
+    const bool bHas = bRead ? entry.GetReadWord(word, &dwSize, sizeof word)
+                            : entry.GetUpdateWord(word, &dwSize, sizeof word);
+    // An entry without the word has nothing to check the text against.
+    if (bHas && dwSize == 0)
+        return 0;
+    return bHas ? VerifyPasswordWord(strTyped, word, dwSize) : IDS_PSW_VERIFY_FAILED;
+}
+
+QMutex s_verifiedLock;
+std::vector<tagQVERSION> s_verified;
+
+} // namespace
+
+CDlgPasswordBase::CDlgPasswordBase(QWidget* pParent)
+    : QDialog(pParent)
+{
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(new QFormLayout);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(pButtons);
+}
+
+CDlgPasswordBase::~CDlgPasswordBase()
+{
+    WipeText(m_strPassword);
+}
+
+QLineEdit* CDlgPasswordBase::AddPasswordField(const QString& strLabel)
+{
+    auto* pField = new QLineEdit(this);
+    pField->setEchoMode(QLineEdit::Password);
+    pField->setMaxLength(kPasswordMaxChars + 1);
+    static_cast<QFormLayout*>(layout()->itemAt(0)->layout())->addRow(strLabel, pField);
+    m_fields.append(pField);
+    return pField;
+}
+
+void CDlgPasswordBase::Keep(QLineEdit* pField)
+{
+    WipeText(m_strPassword);
+    m_strPassword = pField->text();
+}
+
+bool CDlgPasswordBase::Accepts(UINT nMessage)
+{
+    if (nMessage == 0)
+        return true;
+    platform::prompt().Show(KeyExchangeString(nMessage), platform::Icon::Warning);
+    return false;
+}
+
+void CDlgPasswordBase::done(int r)
+{
+    for (QLineEdit* pField : m_fields)
+        WipeField(pField);
+    if (r != QDialog::Accepted)
+        WipeText(m_strPassword);
+    QDialog::done(r);
+}
+
+QString CDlgPasswordBase::TakePassword()
+{
+    QString out = m_strPassword;
+    // The copy handed out shares the text until the caller changes it; the box's own goes.
+    m_strPassword = QString();
+    return out;
+}
+
+CDlgEnterPsw::CDlgEnterPsw(QWidget* pParent)
+    : CDlgPasswordBase(pParent)
+{
+    setWindowTitle(QStringLiteral("Password for Backup File"));
+    m_pPassword = AddPasswordField(QStringLiteral("&Password:"));
+    m_pConfirm = AddPasswordField(QStringLiteral("&Confirm password:"));
+}
+
+void CDlgEnterPsw::accept()
+{
+    if (!Accepts(CheckPasswordLength(m_pPassword->text()))
+        || !Accepts(CheckPasswordLength(m_pConfirm->text())))
+        return;
+    if (m_pPassword->text() != m_pConfirm->text()) {
+        Accepts(IDS_KEYX_PASSWORDS_DIFFER);
+        return;
+    }
+    Keep(m_pPassword);
+    CDlgPasswordBase::accept();
+}
+
+CDlgCheckPsw::CDlgCheckPsw(QWidget* pParent)
+    : CDlgPasswordBase(pParent)
+{
+    setWindowTitle(QStringLiteral("Password"));
+    m_pPassword = AddPasswordField(QStringLiteral("&Password:"));
+}
+
+void CDlgCheckPsw::accept()
+{
+    if (!Accepts(CheckPasswordLength(m_pPassword->text())))
+        return;
+    Keep(m_pPassword);
+    CDlgPasswordBase::accept();
+}
+
+CDlgReadPsw::CDlgReadPsw(
+    const CIntPassword& entry, const QString& strFileName, const QString& strVersionName, QWidget* pParent)
+    : CDlgPasswordBase(pParent)
+    , m_entry(entry)
+{
+    setWindowTitle(QStringLiteral("Read Authorization"));
+    auto* pForm = static_cast<QFormLayout*>(layout()->itemAt(0)->layout());
+    pForm->addRow(QStringLiteral("File:"), new QLabel(strFileName, this));
+    pForm->addRow(QStringLiteral("Version:"), new QLabel(strVersionName, this));
+    m_pPassword = AddPasswordField(QStringLiteral("&Read password:"));
+}
+
+void CDlgReadPsw::accept()
+{
+    if (!Accepts(VerifyWord(m_pPassword->text(), m_entry, true)))
+        return;
+    Keep(m_pPassword);
+    CDlgPasswordBase::accept();
+}
+
+CDlgModifyPsw::CDlgModifyPsw(const CIntPassword& entry, const QString& strUserName,
+    const QString& strVersionName, bool bNameRequired, QWidget* pParent)
+    : CDlgPasswordBase(pParent)
+    , m_entry(entry)
+    , m_bNameRequired(bNameRequired)
+{
+    setWindowTitle(QStringLiteral("Data Update Authorization"));
+    auto* pForm = static_cast<QFormLayout*>(layout()->itemAt(0)->layout());
+    m_pName = new QLineEdit(strUserName, this);
+    pForm->addRow(QStringLiteral("&Name for the corrections log:"), m_pName);
+    m_pPassword = AddPasswordField(platform::FormatMessage(
+        QStringLiteral("&Enter modify password for version %s:"), { strVersionName }));
+}
+
+void CDlgModifyPsw::accept()
+{
+    if (m_bNameRequired && m_pName->text().trimmed().isEmpty()) {
+        Accepts(IDS_PSW_NAME_REQUIRED);
+        return;
+    }
+    if (!Accepts(VerifyWord(m_pPassword->text(), m_entry, false)))
+        return;
+    m_strUserName = m_pName->text().trimmed();
+    Keep(m_pPassword);
+    CDlgPasswordBase::accept();
+}
+
+bool CDlgModifyPsw::IsVerified(const tagQVERSION& version)
+{
+    QMutexLocker lock(&s_verifiedLock);
+    return std::find(s_verified.begin(), s_verified.end(), version) != s_verified.end();
+}
+
+void CDlgModifyPsw::RememberVerified(const tagQVERSION& version)
+{
+    QMutexLocker lock(&s_verifiedLock);
+    if (std::find(s_verified.begin(), s_verified.end(), version) == s_verified.end())
+        s_verified.push_back(version);
+}
+
+void CDlgModifyPsw::ForgetAll()
+{
+    QMutexLocker lock(&s_verifiedLock);
+    s_verified.clear();
+}
