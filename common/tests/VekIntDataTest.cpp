@@ -458,8 +458,9 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     }
     for (UINT i = 0; i < 3; ++i) {
         ASSERT_EQ(loaded[0][i] == nullptr, loaded[1][i] == nullptr) << c.name << " slot " << i;
-        if (loaded[0][i])
+        if (loaded[0][i]) {
             EXPECT_TRUE(*loaded[0][i] == *loaded[1][i]) << c.name << " slot " << i;
+        }
     }
     // What the rows expect of the file path, so that both readers are not merely alike.
     ASSERT_NE(loaded[1][0], nullptr) << c.name;
