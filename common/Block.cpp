@@ -326,11 +326,11 @@ void CBlock::PutValueLead(WORD wType, WORD wLen)
     PutBytes(b, VALUE_LEAD_SIZE);
 }
 
-void CBlock::PutFixed(WORD wTag, WORD wLen, std::uint32_t v)
+template <WORD N> void CBlock::PutFixed(WORD wTag, std::uint32_t v)
 {
     // Writers put millions of these: the bytes go straight into the buffer, which
     // grows only when the field does not fit.
-    const std::uint64_t end = std::uint64_t { m_dwPosition } + VALUE_LEAD_SIZE + wLen;
+    const std::uint64_t end = std::uint64_t { m_dwPosition } + VALUE_LEAD_SIZE + N;
     if (end > m_dwBufLen) {
         if (end > 0xFFFFFFFFu)
             throw std::bad_alloc();
@@ -338,41 +338,45 @@ void CBlock::PutFixed(WORD wTag, WORD wLen, std::uint32_t v)
     }
     BYTE* p = m_pBuffer + m_dwPosition;
     Put16(p, 0, wTag);
-    Put16(p, 2, wLen);
-    for (WORD i = 0; i < wLen; ++i)
-        p[VALUE_LEAD_SIZE + i] = static_cast<BYTE>(v >> (8 * i));
+    Put16(p, 2, N);
+    if constexpr (N == 4)
+        Put32(p, VALUE_LEAD_SIZE, v);
+    else if constexpr (N == 2)
+        Put16(p, VALUE_LEAD_SIZE, static_cast<WORD>(v));
+    else
+        p[VALUE_LEAD_SIZE] = static_cast<BYTE>(v);
     m_dwPosition = static_cast<DWORD>(end);
     m_dwDataLen = std::max(m_dwDataLen, m_dwPosition);
 }
 
 void CBlock::PutByte(BYTE v)
 {
-    PutFixed(VT_BYTE, 1, v);
+    PutFixed<1>(VT_BYTE, v);
 }
 
 void CBlock::PutWord(WORD v)
 {
-    PutFixed(VT_WORD, 2, v);
+    PutFixed<2>(VT_WORD, v);
 }
 
 void CBlock::PutUint(UINT v)
 {
-    PutFixed(VT_UINT, 4, v);
+    PutFixed<4>(VT_UINT, v);
 }
 
 void CBlock::PutInt(int v)
 {
-    PutFixed(VT_INT, 4, static_cast<std::uint32_t>(v));
+    PutFixed<4>(VT_INT, static_cast<std::uint32_t>(v));
 }
 
 void CBlock::PutDword(DWORD v)
 {
-    PutFixed(VT_DWORD, 4, v);
+    PutFixed<4>(VT_DWORD, v);
 }
 
 void CBlock::PutLong(LONG v)
 {
-    PutFixed(VT_LONG, 4, static_cast<std::uint32_t>(v));
+    PutFixed<4>(VT_LONG, static_cast<std::uint32_t>(v));
 }
 
 void CBlock::PutChar(QChar v)
