@@ -611,6 +611,29 @@ TEST_F(IntDocTest, OpeningReadsNoInterviewAndAlwaysReleaseHoldsOneAtATime)
     }
 }
 
+// A one-at-a-time reader hands each released record's buffers to the next: in any
+// order, and past an interview that does not read, each record holds its own values.
+TEST_F(IntDocTest, OneAtATimeEachRecordReadsItsOwnValuesInAnyOrder)
+{
+    QByteArray bytes = MakeFile(6, 5);
+    CIntDoc probe;
+    ASSERT_TRUE(OpenMem(probe, bytes));
+    const DWORD dwTrailer = probe.GetIntEntry(3)->m_dwOffset;
+    probe.DeleteContents();
+    bytes[dwTrailer + 2] = '\x07'; // interview 4 no longer reads
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    doc.SetAlwaysRelease(true);
+    for (const UINT n : { 0u, 1u, 5u, 2u, 3u, 0u, 4u, 3u, 1u }) {
+        if (n == 3) {
+            EXPECT_EQ(doc.GetInterview(n), nullptr);
+            continue;
+        }
+        ExpectInterview(doc, n, n, 5);
+        EXPECT_EQ(doc.GetLoadedInterviewCount(), 1u);
+    }
+}
+
 TEST_F(IntDocTest, AnInterviewWhoseTrailerDoesNotReadIsReported)
 {
     QByteArray bytes = MakeFile(3, 4);
