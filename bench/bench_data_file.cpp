@@ -58,6 +58,11 @@ std::int64_t WriteDataFile()
     if (!doc.OnOpenDocument(DataPath()))
         return 0;
     auto pDict = MakeVersion();
+    // The answers' display texts are made once: the benchmark times the writer, not
+    // the formatting of numbers it is handed.
+    std::vector<QString> texts(1000 + kVars);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = QString::number(i);
     for (UINT k = 0; k < kInterviews; ++k) {
         CVekIntData data;
         pDict->BeginInterview(1700000000 + k, &data, doc.GetFile());
@@ -69,7 +74,7 @@ std::int64_t WriteDataFile()
             const LONG l = static_cast<LONG>(k % 1000 + v);
             pValue->SetRange(l, l, 1);
             pValue->m_lData = l;
-            pValue->m_strDisp = QString::number(l);
+            pValue->m_strDisp = texts[static_cast<std::size_t>(l)];
             pValue->m_wFlags = VAL_SET;
         }
         pDict->EndInterview(1700000600 + k, 2, static_cast<int>(kVars));

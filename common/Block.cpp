@@ -100,10 +100,12 @@ QString FromUtf8(const BYTE* p, DWORD n)
 // record already has; anything else is decoded afresh.
 void AssignText(QString& str, const BYTE* p, DWORD n, bool bCp1252)
 {
-    DWORD i = 0;
-    while (i < n && p[i] < 0x80)
-        ++i;
-    if (n == 0 || i < n) {
+    // One pass over all the bytes, without a branch per byte, finds whether any is
+    // past ASCII.
+    BYTE high = 0;
+    for (DWORD k = 0; k < n; ++k)
+        high |= p[k];
+    if (n == 0 || (high & 0x80) != 0) {
         str = bCp1252 ? FromCp1252(p, n) : FromUtf8(p, n);
         return;
     }
@@ -324,49 +326,57 @@ void CBlock::PutValueLead(WORD wType, WORD wLen)
     PutBytes(b, VALUE_LEAD_SIZE);
 }
 
-namespace {
-
-// Lead and value go in with one PutBytes, so a failed growth leaves no half field.
-template <std::size_t N> void PutField(CBlock& block, WORD wTag, std::uint32_t v)
+template <WORD N> void CBlock::PutFixed(WORD wTag, std::uint32_t v)
 {
-    BYTE b[VALUE_LEAD_SIZE + N];
-    Put16(b, 0, wTag);
-    Put16(b, 2, static_cast<WORD>(N));
-    for (std::size_t i = 0; i < N; ++i)
-        b[VALUE_LEAD_SIZE + i] = static_cast<BYTE>(v >> (8 * i));
-    block.PutBytes(b, sizeof b);
+    // Writers put millions of these: the bytes go straight into the buffer, which
+    // grows only when the field does not fit.
+    const std::uint64_t end = std::uint64_t { m_dwPosition } + VALUE_LEAD_SIZE + N;
+    if (end > m_dwBufLen) {
+        if (end > 0xFFFFFFFFu)
+            throw std::bad_alloc();
+        GrowBuffer(static_cast<DWORD>(end));
+    }
+    BYTE* p = m_pBuffer + m_dwPosition;
+    Put16(p, 0, wTag);
+    Put16(p, 2, N);
+    if constexpr (N == 4)
+        Put32(p, VALUE_LEAD_SIZE, v);
+    else if constexpr (N == 2)
+        Put16(p, VALUE_LEAD_SIZE, static_cast<WORD>(v));
+    else
+        p[VALUE_LEAD_SIZE] = static_cast<BYTE>(v);
+    m_dwPosition = static_cast<DWORD>(end);
+    m_dwDataLen = std::max(m_dwDataLen, m_dwPosition);
 }
-
-} // namespace
 
 void CBlock::PutByte(BYTE v)
 {
-    PutField<1>(*this, VT_BYTE, v);
+    PutFixed<1>(VT_BYTE, v);
 }
 
 void CBlock::PutWord(WORD v)
 {
-    PutField<2>(*this, VT_WORD, v);
+    PutFixed<2>(VT_WORD, v);
 }
 
 void CBlock::PutUint(UINT v)
 {
-    PutField<4>(*this, VT_UINT, v);
+    PutFixed<4>(VT_UINT, v);
 }
 
 void CBlock::PutInt(int v)
 {
-    PutField<4>(*this, VT_INT, static_cast<std::uint32_t>(v));
+    PutFixed<4>(VT_INT, static_cast<std::uint32_t>(v));
 }
 
 void CBlock::PutDword(DWORD v)
 {
-    PutField<4>(*this, VT_DWORD, v);
+    PutFixed<4>(VT_DWORD, v);
 }
 
 void CBlock::PutLong(LONG v)
 {
-    PutField<4>(*this, VT_LONG, static_cast<std::uint32_t>(v));
+    PutFixed<4>(VT_LONG, static_cast<std::uint32_t>(v));
 }
 
 void CBlock::PutChar(QChar v)
@@ -511,7 +521,8 @@ void CBlock::PutPlainString(const QString& strValue)
     const qsizetype nUnits = strValue.size();
     if (nUnits <= static_cast<qsizetype>(MAX_STRING_BYTES)
         && std::all_of(pUnits, pUnits + nUnits, [](char16_t c) { return c < 0x80; })) {
-        const std::uint64_t end = std::uint64_t { m_dwPosition } + VALUE_LEAD_SIZE + static_cast<std::uint64_t>(nUnits);
+        const std::uint64_t end
+            = std::uint64_t { m_dwPosition } + VALUE_LEAD_SIZE + static_cast<std::uint64_t>(nUnits);
         if (end > 0xFFFFFFFFu)
             throw std::bad_alloc();
         GrowBuffer(static_cast<DWORD>(end));

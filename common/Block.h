@@ -186,6 +186,9 @@ protected:
     // takes VT_UINT) and its length wLenA or wLenB; the position moves past it.
     // Null, the position unchanged, otherwise.
     const BYTE* TakeField(WORD wType, WORD wLenA, WORD wLenB, WORD& wLen);
+    // Writes a typed field of N (1, 2 or 4) little-endian bytes of v, lead and
+    // bytes in one step: a failed growth leaves no half field.
+    template <WORD N> void PutFixed(WORD wTag, std::uint32_t v);
     DWORD Remaining() const { return m_dwPosition < m_dwDataLen ? m_dwDataLen - m_dwPosition : 0; }
 
     bool m_bStoring = false;

@@ -193,12 +193,24 @@ DWORD CBlockArray::WriteArray(platform::File* pFile, WORD wBlockType, UINT nRowC
 
 void CEntryTable::SetSize(UINT nSize)
 {
-    m_rows.resize(nSize);
-    m_filled.resize(nSize, false);
     if (nSize == 0) {
-        std::deque<CBlockEntry>().swap(m_rows);
+        std::vector<std::unique_ptr<CBlockEntry[]>>().swap(m_chunks);
         std::vector<bool>().swap(m_filled);
+        return;
     }
+    const std::size_t nChunks = (std::size_t { nSize } + kChunkRows - 1) / kChunkRows;
+    // The rows of dropped slots go; those in a chunk that stays are reset, so that
+    // a slot made anew starts empty.
+    const UINT nKeptEnd = static_cast<UINT>(std::min<std::size_t>(m_filled.size(), nChunks * kChunkRows));
+    for (UINT i = nSize; i < nKeptEnd; ++i) {
+        if (m_filled[i])
+            Row(i) = CBlockEntry();
+    }
+    m_filled.resize(nSize, false);
+    if (m_chunks.size() > nChunks)
+        m_chunks.resize(nChunks);
+    while (m_chunks.size() < nChunks)
+        m_chunks.push_back(std::make_unique<CBlockEntry[]>(kChunkRows));
 }
 
 void CEntryTable::RemoveAll()
@@ -208,7 +220,7 @@ void CEntryTable::RemoveAll()
 
 CBlockEntry* CEntryTable::GetAt(UINT nIndex) const
 {
-    return nIndex < m_filled.size() && m_filled[nIndex] ? &m_rows[nIndex] : nullptr;
+    return nIndex < m_filled.size() && m_filled[nIndex] ? &Row(nIndex) : nullptr;
 }
 
 CBlockEntry* CEntryTable::SetAtGrow(UINT nIndex, CBlockEntry entry)
@@ -217,13 +229,14 @@ CBlockEntry* CEntryTable::SetAtGrow(UINT nIndex, CBlockEntry entry)
         throw std::length_error("CEntryTable: index out of range");
     if (nIndex >= m_filled.size())
         SetSize(nIndex + 1);
-    m_rows[nIndex] = std::move(entry);
+    CBlockEntry& row = Row(nIndex);
+    row = std::move(entry);
     m_filled[nIndex] = true;
-    return &m_rows[nIndex];
+    return &row;
 }
 
 void CEntryTable::swap(CEntryTable& other) noexcept
 {
-    m_rows.swap(other.m_rows);
+    m_chunks.swap(other.m_chunks);
     m_filled.swap(other.m_filled);
 }

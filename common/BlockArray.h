@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -109,6 +108,12 @@ public:
     void swap(CEntryTable& other) noexcept;
 
 private:
-    mutable std::deque<CBlockEntry> m_rows; // one per slot; an empty slot's row is unused
+    // Rows come in chunks of this many: one allocation per chunk, not per few rows
+    // (a deque's nodes hold ten rows of this size, and a file of 100,000 interviews
+    // made 10,000 of them one by one while it was written).
+    static constexpr UINT kChunkRows = 1024;
+    CBlockEntry& Row(UINT nIndex) const { return m_chunks[nIndex / kChunkRows][nIndex % kChunkRows]; }
+
+    std::vector<std::unique_ptr<CBlockEntry[]>> m_chunks; // one row per slot; an empty slot's row is unused
     std::vector<bool> m_filled;
 };

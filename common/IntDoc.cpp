@@ -277,6 +277,7 @@ void CIntDoc::ResetState()
 {
     ClearKeySelection();
     m_interviews.clear();
+    m_pRecycled.reset();
     m_iLastLoaded = -1;
     m_versions.clear();
     m_storedNames.clear();
@@ -565,6 +566,7 @@ bool CIntDoc::ReadEndBlocks(platform::File* pFile)
     }
     m_interviews.clear();
     m_interviews.resize(m_nIntCount);
+    m_pRecycled.reset();
     m_iLastLoaded = -1;
     return LoadVersions();
 }
@@ -1019,7 +1021,7 @@ bool CIntDoc::WriteIntHeader()
     if (!m_pFile || !m_pCurInt)
         return false;
     PromptScope scope(*this);
-    CBlock start(GROW_HEADER);
+    CBlock start(CVekIntData::kStartGrow);
     start.SetStoring(true);
     CVekIntData::PackStart(&start, m_nIntCount, m_pCurInt->m_dwStartTime,
         m_pCurDict ? m_pCurDict->GetVersion() : m_pCurInt->m_Version);
@@ -1093,6 +1095,10 @@ CVekIntData* CIntDoc::LoadInterview(UINT n)
     bool ok = false;
     if (pDict) {
         pData->Create(m_pFile.get(), 0, BT_DATA_VALUES, m_bAlwaysRelease);
+        if (m_pRecycled) {
+            pData->AdoptBuffers(*m_pRecycled);
+            m_pRecycled.reset();
+        }
         pData->SetDict(pDict);
         pData->SetMasked(GetCryptData(pEntry->m_nType) == nullptr);
         SetVersEncryption(static_cast<int>(pEntry->m_nType));
@@ -1111,8 +1117,10 @@ CVekIntData* CIntDoc::GetInterview(UINT n)
     if (n >= m_nIntCount)
         return nullptr;
     m_interviews.resize(m_nIntCount);
-    if (m_bAlwaysRelease && m_iLastLoaded >= 0 && static_cast<UINT>(m_iLastLoaded) != n)
+    if (m_bAlwaysRelease && m_iLastLoaded >= 0 && static_cast<UINT>(m_iLastLoaded) != n) {
+        m_pRecycled = std::move(m_interviews[static_cast<UINT>(m_iLastLoaded)]);
         UnloadInterview(static_cast<UINT>(m_iLastLoaded));
+    }
     CVekIntData* pData = m_interviews[n].get();
     if (pData)
         SetVersEncryption(GetVersionID(static_cast<int>(n)));

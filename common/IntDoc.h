@@ -329,6 +329,9 @@ private:
     std::unordered_map<UINT, QByteArray> m_storedNames;
     std::vector<std::unique_ptr<CVekIntData>> m_interviews;
     int m_iLastLoaded = -1;
+    // The record released last by a one-at-a-time reader, whose buffers the next
+    // record read takes over.
+    std::unique_ptr<CVekIntData> m_pRecycled;
 
     CVekVersDict* m_pCurDict = nullptr;
     CVekIntData* m_pCurInt = nullptr;

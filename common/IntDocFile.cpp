@@ -25,15 +25,22 @@ bool CIntDocFile::SeekInner(std::int64_t pos)
 
 bool CIntDocFile::Fill()
 {
+    // A read that continues past the window, or not far beyond it, is a pass
+    // going forward; any other jump starts small again.
+    const bool bForward = m_windowLen > 0 && m_pos >= m_start + m_windowLen - kWindowBack
+        && m_pos < m_start + m_windowLen + kWindow;
+    m_windowSize = bForward ? std::min(m_windowSize * 2, kWindowMost) : kWindow;
     Drop();
+    // Gathered bytes are not in the file yet: the window stops before them.
+    const std::int64_t limit = m_gather.empty() ? m_length : m_gatherStart;
     // An interview is read trailer first, then its values just before it: the
     // window reaches back a little, so that both come from one read of the file.
-    const std::int64_t start = std::max<std::int64_t>(0, std::min(m_pos - kWindowBack, m_length - kWindow));
-    const std::int64_t n = std::min(kWindow, m_length - start);
-    if (m_pos >= m_length || n <= 0 || !SeekInner(start))
+    const std::int64_t start = std::max<std::int64_t>(0, std::min(m_pos - kWindowBack, limit - m_windowSize));
+    const std::int64_t n = std::min(m_windowSize, limit - start);
+    if (m_pos >= limit || n <= 0 || !SeekInner(start))
         return false;
-    if (m_window.size() < static_cast<std::size_t>(kWindow))
-        m_window.resize(static_cast<std::size_t>(kWindow));
+    if (m_window.size() < static_cast<std::size_t>(n))
+        m_window.resize(static_cast<std::size_t>(n));
     const std::int64_t got = m_pInner->Read(m_window.data(), n);
     m_innerPos = got >= 0 ? start + got : -1;
     if (got <= m_pos - start)
@@ -48,7 +55,7 @@ std::int64_t CIntDocFile::Read(void* buf, std::int64_t count)
     if (count < 0)
         return -1;
     // Gathered bytes are read back from the file, so they go there first.
-    if (OverlapsGathered(m_pos, std::max<std::int64_t>(count, kWindow)) && !Push())
+    if (OverlapsGathered(m_pos, count) && !Push())
         return -1;
     auto* out = static_cast<char*>(buf);
     std::int64_t done = 0;

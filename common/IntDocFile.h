@@ -58,7 +58,11 @@ public:
     };
 
 private:
+    // The window starts small, for a reader that jumps from interview to interview,
+    // and doubles up to kWindowMost while the reads keep going forward, so that a
+    // pass over the whole file costs few reads and copies little twice.
     static constexpr std::int64_t kWindow = 1 << 16;
+    static constexpr std::int64_t kWindowMost = 1 << 18;
     static constexpr std::int64_t kWindowBack = 1 << 14;
     // Gathered bytes beyond this go to the file before more are taken.
     static constexpr std::size_t kGatherLimit = 1 << 20;
@@ -81,6 +85,7 @@ private:
     std::int64_t m_start = 0; // file offset of the window
     std::vector<char> m_window;
     std::int64_t m_windowLen = 0;
+    std::int64_t m_windowSize = kWindow; // the size of the next fill
     int m_nBatch = 0;
     std::vector<char> m_gather;
     std::int64_t m_gatherStart = 0; // file offset of the gathered bytes

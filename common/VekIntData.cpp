@@ -191,7 +191,8 @@ void CVekIntData::ReadSpan()
         return;
     // Blocks written one after another lie together; an interview changed later
     // has blocks far apart, and those are read one by one as before.
-    const std::uint64_t nMost = std::max<std::uint64_t>(kSpanMost, std::uint64_t { GetSize() } * kValueSpanEach);
+    const std::uint64_t nMost
+        = std::max<std::uint64_t>(kSpanMost, std::uint64_t { GetSize() } * kValueSpanEach);
     BYTE lead[BLOCK_LEAD_SIZE];
     if (!pFile->Seek(dwLast) || !pFile->ReadExact(lead, BLOCK_LEAD_SIZE))
         return;
@@ -206,6 +207,24 @@ void CVekIntData::ReadSpan()
     }
     m_dwSpanStart = dwFirst;
     m_pSpanFile = pFile;
+}
+
+void CVekIntData::AdoptBuffers(CVekIntData& old)
+{
+    if (&old == this)
+        return;
+    if (!m_pReadBlock && old.m_pReadBlock) {
+        m_pReadBlock = std::move(old.m_pReadBlock);
+        m_pReadBlock->Clear();
+    }
+    if (!m_pSpare && IsAlwaysRelease()) {
+        m_pSpare = old.m_pSpare;
+        old.m_pSpare = nullptr;
+    }
+    if (m_span.empty() && m_span.capacity() < old.m_span.capacity()) {
+        old.DropSpan();
+        m_span.swap(old.m_span);
+    }
 }
 
 void CVekIntData::DropSpan()
@@ -565,7 +584,8 @@ bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
         pBlock->Clear();
     else
         pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
-    const bool ok = pBlock->ReadBlock(pFile, BT_INTERVIEW_TRAILER) && ParseTrailer(pBlock.get(), nIndex, nVersion);
+    const bool ok
+        = pBlock->ReadBlock(pFile, BT_INTERVIEW_TRAILER) && ParseTrailer(pBlock.get(), nIndex, nVersion);
     pBlock->Clear();
     m_pReadBlock = std::move(pBlock);
     return ok;
@@ -595,7 +615,7 @@ DWORD CVekIntData::WriteInterview(platform::File* pFile, UINT nIndex, UINT nVers
 
     // Into another file: this record changes only once everything is written, so
     // a failed copy leaves it bound, whole, to its own file.
-    CBlock start(GROW_HEADER);
+    CBlock start(kStartGrow);
     start.SetStoring(true);
     PackStart(&start, nIndex, m_dwStartTime, m_Version);
     if (!start.AppendTo(pFile, BT_DATA_HEADER))

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CBlock;
@@ -117,7 +118,9 @@ public:
     DWORD WriteInterview(CVekIntData* pIntData, UINT nIndex, UINT nVersion);
     DWORD WriteInterview(platform::File* pFile, UINT nIndex, UINT nVersion);
 
-    // The start block's content.
+    // The start block's content; a block grown in steps of kStartGrow takes it in
+    // one allocation (one is made for every interview written).
+    static constexpr DWORD kStartGrow = 64;
     static void PackStart(CBlock* pBlock, UINT nIndex, DWORD dwStartTime, const tagQVERSION& version);
     static bool ParseStart(CBlock* pBlock, UINT& nIndex, DWORD& dwStartTime, tagQVERSION& version);
     // The trailer's content. ParseTrailer reads the value directory into the
@@ -151,6 +154,10 @@ public:
 
     bool IsModified() const { return m_bModified; }
     void SetModified(bool bModified = true) { m_bModified = bModified; }
+    // Takes the read buffers of a record released before this one reads anything
+    // (a reader going through a file one interview at a time): its block, its
+    // spare value and the room of its span serve this record's reads.
+    void AdoptBuffers(CVekIntData& old);
     bool IsMasked() const { return m_bMasked; }
     void SetMasked(bool bMasked) { m_bMasked = bMasked; }
     bool IsDeleted() const { return (m_nStatus & INTSTATUS_DELETED) != 0; }
@@ -190,7 +197,23 @@ private:
     void DropSpan();
     // The directory or the file changed: the next read takes a new span.
     void ForgetSpan();
-    std::vector<BYTE> m_span;
+    // Bytes that a read fills at once: growing the span leaves them unset rather
+    // than zeroing every interview's bytes before they are read over.
+    template <class T> struct ReadAllocator : std::allocator<T>
+    {
+        template <class U> struct rebind
+        {
+            using other = ReadAllocator<U>;
+        };
+        ReadAllocator() = default;
+        template <class U> ReadAllocator(const ReadAllocator<U>&) noexcept { }
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<BYTE, ReadAllocator<BYTE>> m_span;
     DWORD m_dwSpanStart = 0; // file offset of m_span's first byte
     platform::File* m_pSpanFile = nullptr; // the file m_span was read from
     bool m_bSpanTried = false;

@@ -611,6 +611,29 @@ TEST_F(IntDocTest, OpeningReadsNoInterviewAndAlwaysReleaseHoldsOneAtATime)
     }
 }
 
+// A one-at-a-time reader hands each released record's buffers to the next: in any
+// order, and past an interview that does not read, each record holds its own values.
+TEST_F(IntDocTest, OneAtATimeEachRecordReadsItsOwnValuesInAnyOrder)
+{
+    QByteArray bytes = MakeFile(6, 5);
+    CIntDoc probe;
+    ASSERT_TRUE(OpenMem(probe, bytes));
+    const DWORD dwTrailer = probe.GetIntEntry(3)->m_dwOffset;
+    probe.DeleteContents();
+    bytes[dwTrailer + 2] = '\x07'; // interview 4 no longer reads
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, bytes));
+    doc.SetAlwaysRelease(true);
+    for (const UINT n : { 0u, 1u, 5u, 2u, 3u, 0u, 4u, 3u, 1u }) {
+        if (n == 3) {
+            EXPECT_EQ(doc.GetInterview(n), nullptr);
+            continue;
+        }
+        ExpectInterview(doc, n, n, 5);
+        EXPECT_EQ(doc.GetLoadedInterviewCount(), 1u);
+    }
+}
+
 TEST_F(IntDocTest, AnInterviewWhoseTrailerDoesNotReadIsReported)
 {
     QByteArray bytes = MakeFile(3, 4);
@@ -726,6 +749,76 @@ TEST(IntDocFileTest, ABatchIsOneWriteAndAFailedOneIsWrittenLaterInPlace)
     ASSERT_TRUE(view.SeekToEnd());
     ASSERT_TRUE(view.Write("i", 1));
     EXPECT_EQ(pInner->Data(), QByteArray("headabcdefghi"));
+}
+
+// A memory file that counts the reads handed to it.
+class ReadCountingFile : public platform::MemFile
+{
+public:
+    using platform::MemFile::MemFile;
+    std::int64_t Read(void* buf, std::int64_t count) override
+    {
+        ++nReads;
+        return platform::MemFile::Read(buf, count);
+    }
+    int nReads = 0;
+};
+
+// A pass going forward through the file, an interview's trailer first and then its
+// values just before it, reads the file in few large pieces; a jump back, or far
+// ahead, still reads what the file holds there.
+TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
+{
+    QByteArray bytes(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    auto inner = std::make_unique<ReadCountingFile>(bytes);
+    ReadCountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    constexpr std::int64_t kStep = 5700; // an interview of 50 values
+    char buf[kStep];
+    for (std::int64_t at = 0; at + kStep <= bytes.size(); at += kStep) {
+        ASSERT_TRUE(view.Seek(at + kStep - 100)); // the trailer
+        ASSERT_EQ(view.Read(buf, 100), 100);
+        ASSERT_EQ(QByteArray(buf, 100), bytes.mid(at + kStep - 100, 100)) << at;
+        ASSERT_TRUE(view.Seek(at)); // then the values before it
+        ASSERT_EQ(view.Read(buf, kStep - 100), kStep - 100);
+        ASSERT_EQ(QByteArray(buf, kStep - 100), bytes.mid(at, kStep - 100)) << at;
+    }
+    // 64 KiB windows would take 49 reads; the grown window takes far fewer.
+    EXPECT_LT(pInner->nReads, 25);
+
+    for (const std::int64_t at : { std::int64_t { 10 }, std::int64_t { 2000000 }, std::int64_t { 700000 },
+             static_cast<std::int64_t>(bytes.size()) - 30 }) {
+        ASSERT_TRUE(view.Seek(at));
+        ASSERT_EQ(view.Read(buf, 30), 30);
+        EXPECT_EQ(QByteArray(buf, 30), bytes.mid(at, 30)) << at;
+    }
+}
+
+// Inside a batch the window stops before the gathered bytes: reading what the file
+// already holds leaves them gathered (the operation still reaches the file in one
+// write), and reading them hands them to the file first.
+TEST(IntDocFileTest, ReadingBeforeGatheredBytesLeavesThemGathered)
+{
+    auto inner = std::make_unique<CountingFile>(QByteArray(200000, 'a'));
+    CountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    CIntDocFile::Batch batch(&view);
+    ASSERT_TRUE(view.SeekToEnd());
+    ASSERT_TRUE(view.Write("gathered", 8));
+    char buf[16] = {};
+    ASSERT_TRUE(view.Seek(199990));
+    ASSERT_EQ(view.Read(buf, 10), 10);
+    EXPECT_EQ(QByteArray(buf, 10), QByteArray(10, 'a'));
+    EXPECT_EQ(pInner->nWrites, 0);
+    ASSERT_TRUE(view.Seek(199996));
+    ASSERT_EQ(view.Read(buf, 12), 12);
+    EXPECT_EQ(QByteArray(buf, 12), QByteArray("aaaagathered"));
+    EXPECT_EQ(pInner->nWrites, 1);
+    EXPECT_TRUE(batch.End());
+    EXPECT_EQ(pInner->nWrites, 1);
+    EXPECT_EQ(pInner->Data().right(10), QByteArray("aagathered"));
 }
 
 // A start block, an interview (with its version, written first) and the end blocks

@@ -416,7 +416,7 @@ bool CArnDoc::WriteIntHeader()
     // A resumed interview starts again under its own number, so that recovery and
     // the pending-interview choice take it for the same interview.
     const UINT nIndex = m_iPriorInterview >= 0 ? static_cast<UINT>(m_iPriorInterview) : GetIntCount();
-    CBlock start(GROW_HEADER);
+    CBlock start(CVekIntData::kStartGrow);
     start.SetStoring(true);
     CVekIntData::PackStart(
         &start, nIndex, pInt->m_dwStartTime, GetDict() ? GetDict()->GetVersion() : pInt->m_Version);
