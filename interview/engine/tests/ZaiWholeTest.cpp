@@ -277,8 +277,9 @@ void WriteLine(int fd, const std::string& line)
         ::_exit(3);
 }
 
-// The next line from fd; nothing at the end of the stream or after the timeout.
-std::optional<QByteArray> ReadLine(int fd, QByteArray& buffer)
+// The next line from fd; nothing at the end of the stream or after the timeout
+// (a negative timeout waits until the stream ends).
+std::optional<QByteArray> ReadLine(int fd, QByteArray& buffer, int nTimeoutMs = kLineTimeoutMs)
 {
     for (;;) {
         const qsizetype nEnd = buffer.indexOf('\n');
@@ -288,7 +289,7 @@ std::optional<QByteArray> ReadLine(int fd, QByteArray& buffer)
             return line;
         }
         pollfd p { fd, POLLIN, 0 };
-        if (::poll(&p, 1, kLineTimeoutMs) <= 0)
+        if (::poll(&p, 1, nTimeoutMs) <= 0)
             return std::nullopt;
         char chunk[512];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -315,7 +316,11 @@ public:
     {
         QByteArray buffer;
         for (;;) {
-            const std::optional<QByteArray> command = ReadLine(m_cmdFd, buffer);
+            // A zygote may stay idle for long while the other one runs writers on a
+            // loaded machine; it waits for its next command until the parent closes
+            // the pipe, since leaving early would make the parent's next command die
+            // of a broken pipe.
+            const std::optional<QByteArray> command = ReadLine(m_cmdFd, buffer, -1);
             if (!command || !command->startsWith("g "))
                 ::_exit(0);
             nInterview = command->mid(2).toUInt();
