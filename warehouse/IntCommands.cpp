@@ -166,7 +166,8 @@ bool CIntCommands::ReadyToModify(CWhDoc* pDoc, UINT nEntry)
     if (pDict->NeedsModifyPassword() && m_modifyGiven.count(key) == 0) {
         QString strPassword;
         QString strUser = m_strUser;
-        bool ok = m_host.AskModifyPassword(pDoc->GetVersionName(pEntry->m_nType), strPassword, strUser);
+        bool ok = m_host.AskModifyPassword(pDoc->GetVersionName(pEntry->m_nType), pDict->m_Password,
+            pDoc->m_bUserNameReq, strPassword, strUser);
         ok = ok && CheckUpdatePassword(*pDict, strPassword);
         strPassword.fill(QChar(0));
         if (!ok) {

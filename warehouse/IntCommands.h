@@ -2,6 +2,7 @@
 // their corrections-log records, transfer, receipts, conversion, the log user and comments.
 #pragma once
 
+#include "common/IntPassword.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -61,9 +62,12 @@ class IIntCmdHost
 {
 public:
     virtual ~IIntCmdHost() = default;
-    // The modify-password dialog for a version: false when cancelled. strUser comes
-    // in as the current log user and may be changed there.
-    virtual bool AskModifyPassword(const QString& strVersionName, QString& strPassword, QString& strUser) = 0;
+    // The modify-password dialog for a version, which checks the password against
+    // the version's entry itself: false when cancelled. strUser comes in as the
+    // current log user and may be changed there; bNameRequired asks for one.
+    virtual bool AskModifyPassword(const QString& strVersionName, const CIntPassword& entry,
+        bool bNameRequired, QString& strPassword, QString& strUser)
+        = 0;
     // "User Name for Data Corrections Log": false when cancelled.
     virtual bool AskUserName(bool bRequired, QString& strUser) = 0;
     // "Data Corrections Log Update": the reason of a delete/undelete; false when cancelled.

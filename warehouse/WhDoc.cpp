@@ -639,7 +639,7 @@ bool CWhDoc::AskPasswordBytes(UINT nVersion, platform::crypto::SecretBytes& byte
         return false;
     QString strPassword;
     bool ok = WhFrame().AskReadPassword(
-        QFileInfo(GetPathName()).fileName(), GetVersionName(nVersion), strPassword);
+        QFileInfo(GetPathName()).fileName(), GetVersionName(nVersion), pDict->m_Password, strPassword);
     if (ok) {
         // A wrong password would give a key that reads garbage: it is checked
         // against the version's stored hash first.

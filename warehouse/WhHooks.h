@@ -1,6 +1,7 @@
 // The window-side services the warehouse documents ask for: dialogs, posted commands, status bar, list views.
 #pragma once
 
+#include "common/IntPassword.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ public:
     virtual Replace AskReplace(const QString& strIds, const QString& strOldStart, const QString& strNewStart)
         = 0;
     // The read-password dialog: false when refused. strPassword is wiped by the caller.
-    virtual bool AskReadPassword(
-        const QString& strFileName, const QString& strVersionName, QString& strPassword)
+    virtual bool AskReadPassword(const QString& strFileName, const QString& strVersionName,
+        const CIntPassword& entry, QString& strPassword)
         = 0;
     // Save Copy As with the "discard corrections log" check box (enabled when bAllowDiscard).
     virtual bool AskSaveCopyAs(
@@ -63,7 +64,10 @@ class CNullWhFrame : public IWhFrame
 public:
     Upgrade AskFormatUpgrade(const QString&, bool) override { return Upgrade::Continue; }
     Replace AskReplace(const QString&, const QString&, const QString&) override { return Replace::No; }
-    bool AskReadPassword(const QString&, const QString&, QString&) override { return false; }
+    bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString&) override
+    {
+        return false;
+    }
     bool AskSaveCopyAs(const QString&, bool, QString&, bool&) override { return false; }
     void PostCommand(int) override { }
     void ShowCounts(UINT, UINT, UINT) override { }

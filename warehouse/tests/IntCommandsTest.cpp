@@ -39,7 +39,8 @@ const QString kUpdatePassword = QStringLiteral("open sesame");
 class ScriptedHost : public IIntCmdHost
 {
 public:
-    bool AskModifyPassword(const QString&, QString& strPassword, QString& strUser) override
+    bool AskModifyPassword(
+        const QString&, const CIntPassword&, bool, QString& strPassword, QString& strUser) override
     {
         ++nPasswordAsks;
         strPassword = strPassword_;

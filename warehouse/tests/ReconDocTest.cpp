@@ -28,7 +28,7 @@ class Frame : public CNullWhFrame
 {
 public:
     CWhDoc* OpenWarehouse() override { return pWarehouse; }
-    bool AskReadPassword(const QString&, const QString&, QString&) override
+    bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString&) override
     {
         ++nPasswordsAsked;
         return false;

@@ -28,7 +28,7 @@ inline constexpr UINT kVars = 4;
 class ScriptedFrame : public CNullWhFrame
 {
 public:
-    bool AskReadPassword(const QString&, const QString&, QString&) override
+    bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString&) override
     {
         ++m_nPasswordAsks;
         return false;

@@ -2,6 +2,7 @@
 #include "warehouse/ui/AuditDialogs.h"
 
 #include "platform/Prompt.h"
+#include "warehouse/ui/DlgPasswords.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -90,25 +91,15 @@ QString CDlgAuditComments::GetComments() const
     return m_pComments->toPlainText();
 }
 
-bool CHuxCmdHost::AskModifyPassword(const QString& strVersionName, QString& strPassword, QString& strUser)
+bool CHuxCmdHost::AskModifyPassword(const QString& strVersionName, const CIntPassword& entry,
+    bool bNameRequired, QString& strPassword, QString& strUser)
 {
-    QDialog dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(QStringLiteral("Update Password"));
-    auto* pForm = new QFormLayout(&dlg);
-    pForm->addRow(new QLabel(strVersionName, &dlg));
-    auto* pUser = new QLineEdit(strUser, &dlg);
-    auto* pPassword = new QLineEdit(&dlg);
-    pPassword->setEchoMode(QLineEdit::Password);
-    pForm->addRow(QStringLiteral("Your name or initials:"), pUser);
-    pForm->addRow(QStringLiteral("Password:"), pPassword);
-    AddButtons(&dlg, pForm);
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    if (ok) {
-        strPassword = pPassword->text();
-        strUser = pUser->text().trimmed();
-    }
-    pPassword->clear();
-    return ok;
+    CDlgModifyPsw dlg(entry, strUser, strVersionName, bNameRequired, QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    strPassword = dlg.TakePassword();
+    strUser = dlg.GetUserName();
+    return true;
 }
 
 bool CHuxCmdHost::AskUserName(bool bRequired, QString& strUser)

@@ -54,7 +54,8 @@ private:
 class CHuxCmdHost : public IIntCmdHost
 {
 public:
-    bool AskModifyPassword(const QString& strVersionName, QString& strPassword, QString& strUser) override;
+    bool AskModifyPassword(const QString& strVersionName, const CIntPassword& entry, bool bNameRequired,
+        QString& strPassword, QString& strUser) override;
     bool AskUserName(bool bRequired, QString& strUser) override;
     bool AskReason(QString& strReason) override;
     bool AskComments(QString& strComments) override;

@@ -10,10 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
 #include <QVBoxLayout>
-
-#include <vector>
 
 namespace {
 
@@ -37,9 +34,6 @@ UINT VerifyWord(const QString& strTyped, const CIntPassword& entry, bool bRead)
         return 0;
     return bHas ? VerifyPasswordWord(strTyped, word, dwSize) : IDS_PSW_VERIFY_FAILED;
 }
-
-QMutex s_verifiedLock;
-std::vector<tagQVERSION> s_verified;
 
 } // namespace
 
@@ -181,23 +175,4 @@ void CDlgModifyPsw::accept()
     m_strUserName = m_pName->text().trimmed();
     Keep(m_pPassword);
     CDlgPasswordBase::accept();
-}
-
-bool CDlgModifyPsw::IsVerified(const tagQVERSION& version)
-{
-    QMutexLocker lock(&s_verifiedLock);
-    return std::find(s_verified.begin(), s_verified.end(), version) != s_verified.end();
-}
-
-void CDlgModifyPsw::RememberVerified(const tagQVERSION& version)
-{
-    QMutexLocker lock(&s_verifiedLock);
-    if (std::find(s_verified.begin(), s_verified.end(), version) == s_verified.end())
-        s_verified.push_back(version);
-}
-
-void CDlgModifyPsw::ForgetAll()
-{
-    QMutexLocker lock(&s_verifiedLock);
-    s_verified.clear();
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "common/IntPassword.h"
-#include "common/VekVersion.h"
 
 #include <QDialog>
 #include <QString>
@@ -94,11 +93,6 @@ public:
     QLineEdit* Field() const { return m_pPassword; }
     QString GetUserName() const { return m_strUserName; }
     void accept() override;
-
-    // A version whose modify password was verified once in this session asks no more.
-    static bool IsVerified(const tagQVERSION& version);
-    static void RememberVerified(const tagQVERSION& version);
-    static void ForgetAll();
 
 private:
     CIntPassword m_entry;

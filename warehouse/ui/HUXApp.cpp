@@ -12,6 +12,7 @@
 #include "warehouse/ShippingDoc.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/ui/AddSelectedThread.h"
+#include "warehouse/ui/DlgPasswords.h"
 #include "warehouse/ui/DocFrame.h"
 #include "warehouse/ui/HuxDialogs.h"
 #include "warehouse/ui/HuxRules.h"
@@ -23,7 +24,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -438,9 +438,12 @@ void CHUXApp::OnUpdateCmdUI(CVekCmdUI& ui)
         pFrame->GetView()->OnUpdateCmdUI(ui);
 }
 
-QString CHUXApp::ChooseNewFile(const QString& strTitle, const QString& strExt, const QString& strFilter)
+QString CHUXApp::ChooseNewFile(
+    const QString& strTitle, const QString& strExt, const QString& strFilter, const QString& strDefaultName)
 {
     QFileDialog dlg(m_pMainFrame.get(), strTitle, m_strDataPath, strFilter);
+    if (!strDefaultName.isEmpty())
+        dlg.selectFile(strDefaultName);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Create"));
@@ -733,13 +736,14 @@ IWhFrame::Replace CHUXApp::AskReplace(
     }
 }
 
-bool CHUXApp::AskReadPassword(const QString& strFileName, const QString& strVersionName, QString& strPassword)
+bool CHUXApp::AskReadPassword(const QString& strFileName, const QString& strVersionName,
+    const CIntPassword& entry, QString& strPassword)
 {
-    bool ok = false;
-    strPassword = QInputDialog::getText(m_pMainFrame.get(), QStringLiteral("Read Password"),
-        QStringLiteral("Read password of version %1 in %2:").arg(strVersionName, strFileName),
-        QLineEdit::Password, {}, &ok);
-    return ok;
+    CDlgReadPsw dlg(entry, strFileName, strVersionName, m_pMainFrame.get());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    strPassword = dlg.TakePassword();
+    return true;
 }
 
 bool CHUXApp::AskSaveCopyAs(

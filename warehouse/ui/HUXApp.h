@@ -152,8 +152,8 @@ public:
     Upgrade AskFormatUpgrade(const QString& strPath, bool bUpdateOffered) override;
     Replace AskReplace(
         const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
-    bool AskReadPassword(
-        const QString& strFileName, const QString& strVersionName, QString& strPassword) override;
+    bool AskReadPassword(const QString& strFileName, const QString& strVersionName, const CIntPassword& entry,
+        QString& strPassword) override;
     bool AskSaveCopyAs(
         const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard) override;
     void PostCommand(int nCommand) override;
@@ -175,7 +175,8 @@ signals:
 
 protected:
     // The file dialogs; tests answer them.
-    virtual QString ChooseNewFile(const QString& strTitle, const QString& strExt, const QString& strFilter);
+    virtual QString ChooseNewFile(const QString& strTitle, const QString& strExt, const QString& strFilter,
+        const QString& strDefaultName = {});
     virtual QString ChooseOpenFile(const QString& strTitle, const QString& strFilter);
     virtual bool ChooseAddFiles(QString& strFolder, QStringList& names, bool& bReplaceAll);
     virtual bool ChooseFolder(QString& strFolder, bool& bReplaceAll);

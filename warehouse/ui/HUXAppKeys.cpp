@@ -108,7 +108,8 @@ void CHUXApp::OnKeyexchangeBackup()
             KeyExchangeString(IDS_KEYX_BACKUP_WARNING), platform::Buttons::YesNo, platform::Icon::Warning)
         != platform::Button::Yes)
         return;
-    const QString path = ChooseNewFile(kBackupTitle, QStringLiteral(".bin"), kBackupFilter);
+    const QString path = ChooseNewFile(
+        kBackupTitle, QStringLiteral(".bin"), kBackupFilter, QStringLiteral("ZKeybackup.bin"));
     if (path.isEmpty())
         return;
     QString strPassword;

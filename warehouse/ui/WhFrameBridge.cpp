@@ -16,12 +16,12 @@ IWhFrame::Replace CWhFrameBridge::AskReplace(
     return r;
 }
 
-bool CWhFrameBridge::AskReadPassword(
-    const QString& strFileName, const QString& strVersionName, QString& strPassword)
+bool CWhFrameBridge::AskReadPassword(const QString& strFileName, const QString& strVersionName,
+    const CIntPassword& entry, QString& strPassword)
 {
     bool r = false;
     RunOnThreadOf(
-        m_pContext, [&] { r = m_pInner->AskReadPassword(strFileName, strVersionName, strPassword); });
+        m_pContext, [&] { r = m_pInner->AskReadPassword(strFileName, strVersionName, entry, strPassword); });
     return r;
 }
 

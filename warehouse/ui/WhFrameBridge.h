@@ -37,8 +37,8 @@ public:
     Upgrade AskFormatUpgrade(const QString& strPath, bool bUpdateOffered) override;
     Replace AskReplace(
         const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
-    bool AskReadPassword(
-        const QString& strFileName, const QString& strVersionName, QString& strPassword) override;
+    bool AskReadPassword(const QString& strFileName, const QString& strVersionName, const CIntPassword& entry,
+        QString& strPassword) override;
     bool AskSaveCopyAs(
         const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard) override;
     void PostCommand(int nCommand) override;

@@ -212,7 +212,10 @@ public:
     }
 
 protected:
-    QString ChooseNewFile(const QString&, const QString&, const QString&) override { return strNewFile; }
+    QString ChooseNewFile(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return strNewFile;
+    }
     QString ChooseOpenFile(const QString&, const QString&) override { return strOpenFile; }
     bool ChooseAddFiles(QString& strOut, QStringList& names, bool& bReplace) override
     {

@@ -43,7 +43,10 @@ public:
     QString strNewFile;
 
 protected:
-    QString ChooseNewFile(const QString&, const QString&, const QString&) override { return strNewFile; }
+    QString ChooseNewFile(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return strNewFile;
+    }
 };
 
 // Answers whatever modal dialog the program opens, by its kind, until stopped.

@@ -1,5 +1,6 @@
 // Tests of the key-exchange commands and password boxes of the warehouse manager, and of the import box
 // against a local HTTPS server.
+#include "warehouse/ui/AuditDialogs.h"
 #include "warehouse/ui/DlgAddKey.h"
 #include "warehouse/ui/DlgImport.h"
 #include "warehouse/ui/DlgPasswords.h"
@@ -18,12 +19,16 @@
 #include "warehouse/DecodeKeyPairWithRecovery.h"
 #include "warehouse/WhDoc.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -154,16 +159,84 @@ TEST_F(KeyDialogs, ModifyPswNeedsTheNameAndTheUpdateWord)
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.GetUserName(), QStringLiteral("Ann"));
+}
 
-    CDlgModifyPsw::ForgetAll();
-    tagQVERSION one;
-    one.dwModTime = 1;
-    tagQVERSION two;
-    two.dwModTime = 2;
-    EXPECT_FALSE(CDlgModifyPsw::IsVerified(one));
-    CDlgModifyPsw::RememberVerified(one);
-    EXPECT_TRUE(CDlgModifyPsw::IsVerified(one));
-    EXPECT_FALSE(CDlgModifyPsw::IsVerified(two));
+// Types each text in turn into the password field of the open box of type Box and presses OK,
+// one text a tick, so a refused text leaves the box open for the next.
+template <class Box> class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(QStringList texts)
+        : m_texts(std::move(texts))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* pBox = qobject_cast<Box*>(QApplication::activeModalWidget());
+            if (!pBox || m_texts.isEmpty())
+                return;
+            seenTitle = pBox->windowTitle();
+            pBox->Field()->setText(m_texts.takeFirst());
+            pBox->accept();
+        });
+        m_timer.start(10);
+    }
+    QString seenTitle;
+
+private:
+    QStringList m_texts;
+    QTimer m_timer;
+};
+
+// The warehouse asks for a version's passwords with the authorization boxes, which refuse a wrong
+// password and stay open until the right one is typed.
+TEST_F(KeyDialogs, WarehousePromptsUseTheAuthorizationBoxes)
+{
+    CHUXApp app;
+    QString strPassword;
+    {
+        BoxAnswerer<CDlgReadPsw> answer({ kModify, kRead });
+        ASSERT_TRUE(
+            app.AskReadPassword(QStringLiteral("STUDY.HOB"), QStringLiteral("2"), Entry(), strPassword));
+        EXPECT_EQ(answer.seenTitle, QStringLiteral("Read Authorization"));
+    }
+    EXPECT_EQ(strPassword, kRead);
+    EXPECT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("Unable to verify password.  Please re-enter.") });
+
+    CHuxCmdHost host;
+    QString strUser = QStringLiteral("Ann");
+    strPassword.clear();
+    {
+        BoxAnswerer<CDlgModifyPsw> answer({ kRead, kModify });
+        ASSERT_TRUE(host.AskModifyPassword(QStringLiteral("2"), Entry(), true, strPassword, strUser));
+        EXPECT_EQ(answer.seenTitle, QStringLiteral("Data Update Authorization"));
+    }
+    EXPECT_EQ(strPassword, kModify);
+    EXPECT_EQ(strUser, QStringLiteral("Ann"));
+    EXPECT_EQ(m_prompt.Texts().size(), 2);
+}
+
+// The key backup's save box proposes the documented file name.
+TEST_F(KeyDialogs, BackupSaveBoxProposesTheDefaultName)
+{
+    class App : public CHUXApp
+    {
+    public:
+        using CHUXApp::ChooseNewFile;
+    } app;
+    QString strProposed;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        strProposed = QFileInfo(pBox->selectedFiles().value(0)).fileName();
+        pBox->reject();
+    });
+    timer.start(10);
+    EXPECT_TRUE(app.ChooseNewFile(QStringLiteral("Key Exchange Backup File"), QStringLiteral(".bin"),
+                       QStringLiteral("Binary (*.BIN)"), QStringLiteral("ZKeybackup.bin"))
+                    .isEmpty());
+    EXPECT_EQ(strProposed, QStringLiteral("ZKeybackup.bin"));
 }
 
 TEST_F(KeyDialogs, AddKeyNeedsANameAndTheReadPassword)
@@ -196,12 +269,17 @@ class KeyApp : public CHUXApp
 public:
     QString strOpenFile;
     QString strNewFile;
+    QString strProposedName;
     QString strUser = QStringLiteral("Site A");
     QString strPassword = QStringLiteral("backup password");
     QString strImported;
 
 protected:
-    QString ChooseNewFile(const QString&, const QString&, const QString&) override { return strNewFile; }
+    QString ChooseNewFile(const QString&, const QString&, const QString&, const QString& strDefault) override
+    {
+        strProposedName = strDefault;
+        return strNewFile;
+    }
     QString ChooseOpenFile(const QString&, const QString&) override { return strOpenFile; }
     bool RunAddKey(CControlFileKeys& keys, QString& strOut) override
     {
@@ -252,6 +330,7 @@ TEST(KeyCommands, PrepareBackupAndRestoreThroughTheCommands)
     app.OnCommand(ID_KEY_BACKUP);
     EXPECT_EQ(prompt.Texts().last(),
         QStringLiteral("Your key exchange keys have been saved to %1.").arg(app.strNewFile));
+    EXPECT_EQ(app.strProposedName, QStringLiteral("ZKeybackup.bin"));
 
     app.strOpenFile = app.strNewFile;
     app.OnCommand(ID_KEY_RESTORE);
