@@ -249,6 +249,18 @@ bool CVekValidator::Start(DWORD dwLCID)
     m_itemIDs.clear();
     m_pickOneCards.clear();
     m_errors.EmptyList();
+    // With question numbers locked, each data element keeps the integer its
+    // variable had at the last validation, found through the dictionary index
+    // the element recorded then.
+    m_oldQNums.clear();
+    if (m_doc.GetOptions().GetInt(OPT_LOCK_QNUM) != 0) {
+        const CVarDict& old = m_doc.GetDictionary();
+        for (UINT i = 0; i < old.GetSize(); ++i) {
+            const CVarItems* pOld = old.GetVar(static_cast<int>(i));
+            m_oldQNums.push_back(pOld ? pOld->m_nQNum : 0);
+        }
+    }
+    m_iFirstUnordered = -1;
     m_doc.GetDictionary().EmptyDict();
     m_doc.GetMarkerMap().clear();
     m_doc.GetMarkerMap().insert(kNextCat, MARKER_NEXTCAT_INDEX);
@@ -806,11 +818,11 @@ void CVekValidator::CheckVToks(UINT nElem, const QString& strText)
             continue;
         }
         if (!strToken.trimmed().isEmpty())
-            CheckIfVarCollected(nElem, strToken.trimmed());
+            CheckIfVarCollected(nElem, strToken.trimmed(), c != QLatin1Char('['));
     }
 }
 
-void CVekValidator::CheckIfVarCollected(UINT nElem, const QString& strToken)
+void CVekValidator::CheckIfVarCollected(UINT nElem, const QString& strToken, bool bQuestionForm)
 {
     CVarDict& dict = m_doc.GetDictionary();
     bool bNumber = false;
@@ -826,6 +838,12 @@ void CVekValidator::CheckIfVarCollected(UINT nElem, const QString& strToken)
     }
     if (!pVar) {
         Error(nElem, 0, 307, { strToken });
+        return;
+    }
+    // Only "&[...]" shows a value; the note, probe and question-text forms read the
+    // question that asks the variable, and an automatic variable has none.
+    if (bQuestionForm && (pVar->m_iType & VT_AUTOMATIC) != 0) {
+        Error(nElem, 0, 3096, { pVar->m_strName });
         return;
     }
     if (pVar->m_nElem >= nElem)
@@ -944,6 +962,14 @@ bool CVekValidator::FirstPass()
                     static const QRegularExpression digits(QStringLiteral("^\\d+"));
                     const QRegularExpressionMatch m = digits.match(data.m_strSuffix);
                     nInt = m.hasMatch() ? m.captured(0).toUInt() : nEarlier;
+                }
+            }
+            if (data.m_iVarIndex >= 0 && static_cast<size_t>(data.m_iVarIndex) < m_oldQNums.size()) {
+                const UINT nLocked = m_oldQNums[static_cast<size_t>(data.m_iVarIndex)];
+                if (nLocked > 0) {
+                    if (nInt > nLocked && m_iFirstUnordered < 0)
+                        m_iFirstUnordered = static_cast<int>(nRow);
+                    nInt = nLocked;
                 }
             }
             row.strPrefix = strPrefix;
@@ -1081,6 +1107,10 @@ void CVekValidator::BetweenPasses()
     }
     if (const platform::File* pFile = m_doc.GetFile(); pFile && pFile->Length() > kLargeFile)
         Warning(452);
+    // Numbers out of sequence are what locking them after an insertion gives: the
+    // author is told, and the questionnaire still builds.
+    if (m_iFirstUnordered >= 0)
+        Warning(static_cast<UINT>(m_iFirstUnordered), 0, 325);
 
     DWORD dwGenders = 0;
     for (const RowState& row : m_rows) {
@@ -1165,6 +1195,10 @@ bool CVekValidator::SecondPass()
             nLastInteger = std::max(nLastInteger, row.nInteger);
             if (!SecondData(nRow, data))
                 return false;
+            if (data.m_iVarIndex != row.iVar) {
+                data.m_iVarIndex = row.iVar;
+                bChanged = true;
+            }
             for (CExpr& expr : data.m_arrSkipExprs) {
                 if (!expr.m_Tokens.isEmpty())
                     CheckVars(nRow, expr, bInTable);

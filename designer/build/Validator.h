@@ -146,7 +146,8 @@ public:
     int GetTokenType(UINT nElem, CExpr& expr, int& iPos, bool bNumbersOnly, int iDatePart, int nDepth = 0);
     // The substitution forms of a text: each variable must exist and be collected before the element.
     void CheckVToks(UINT nElem, const QString& strText);
-    void CheckIfVarCollected(UINT nElem, const QString& strToken);
+    // bQuestionForm: a note, probe or question-text form rather than a value "&[...]".
+    void CheckIfVarCollected(UINT nElem, const QString& strToken, bool bQuestionForm);
     void CheckForDECtalkCommand(UINT nElem, DWORD dwLCID, const QString& strLanguage, const QString& strText);
     void CheckScalePoints(UINT nElem, const CRespScaleItems& scale);
     void CheckItemID(UINT nElem, UINT nCategoryRow, const QString& strItemID, QChar chCategory = QChar());
@@ -187,6 +188,11 @@ private:
 
     // The languages checked: indexes of the document's languages.
     std::vector<DWORD> m_arrCheckLCIDs;
+    // The question-number integers of the last validation's dictionary, by
+    // index, kept while numbers are locked; the first row numbered out of
+    // sequence under the lock (-1 none).
+    std::vector<UINT> m_oldQNums;
+    int m_iFirstUnordered = -1;
     QString LanguageName(DWORD dwLCID) const;
     bool Step();
 

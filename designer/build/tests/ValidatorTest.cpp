@@ -743,6 +743,80 @@ TEST(ValidatorTest, SubstitutionsInTexts)
         (std::multiset<std::string> { "0:297", "3:307", "3:307", "3:321" }));
 }
 
+// An automatic variable has a value but no question: only the value form may show it.
+TEST(ValidatorTest, AutomaticVariablesAreSubstitutedByValueOnly)
+{
+    Spec spec;
+    spec.Subject();
+    spec.Add(ITEM_AUTO, [](CElementItems& items) {
+        auto& a = static_cast<CAutoItems&>(items);
+        a.m_strVarName = QStringLiteral("SCORE");
+        a.m_iAutoKind = 2;
+    });
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        for (QString& str : static_cast<CInfoItems&>(items).m_arrTexts)
+            str = QStringLiteral("&[SCORE] &*SCORE &?SCORE &\\{SCORE\\} &*SUBJECT");
+    });
+    CVekValidator validator(spec.Doc());
+    EXPECT_FALSE(validator.Validate(0, 0, false));
+    EXPECT_EQ(
+        Messages(validator.GetErrorList()), (std::multiset<std::string> { "3:3096", "3:3096", "3:3096" }));
+    EXPECT_EQ(validator.GetErrorList().GetAt(0)->Message(),
+        QStringLiteral(
+            "Element 3 contains a substitution form that is invalid for automatic variable SCORE."));
+}
+
+// Locked question numbers stay what the last validation gave them; one pushed
+// out of sequence by an insertion is reported once and the questionnaire stays buildable.
+TEST(ValidatorTest, LockedQuestionNumbersSurviveAnInsertion)
+{
+    for (const bool bLocked : { false, true }) {
+        SCOPED_TRACE(bLocked ? "locked" : "not locked");
+        Spec spec;
+        const auto counted = [](CDataItems& data) { data.m_iIncrement = 1; };
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER, counted);
+        spec.Data(QStringLiteral("A"), RT_NUMBER, counted);
+        spec.Data(QStringLiteral("B"), RT_NUMBER, counted);
+        spec.Doc().GetOptions().SetWord(OPT_LOCK_QNUM, bLocked ? 1 : 0);
+        {
+            CVekValidator validator(spec.Doc());
+            ASSERT_TRUE(validator.Validate(0, 0, false));
+        }
+        // Each question records the dictionary index of its variable.
+        EXPECT_EQ(static_cast<CDataItems&>(*spec.Read(2)).m_iVarIndex, 2);
+
+        ASSERT_TRUE(spec.Doc().ChangeSelectionToRow(1, false, false));
+        ASSERT_TRUE(spec.Doc().InsertAtActive(ITEM_DATA));
+        {
+            std::unique_ptr<CElementItems> pNew = spec.Read(1);
+            auto& data = static_cast<CDataItems&>(*pNew);
+            data.m_strVarName = QStringLiteral("NEW");
+            data.m_iRespType = RT_NUMBER;
+            data.m_iIncrement = 1;
+            for (QString& strText : data.m_arrTexts)
+                strText = QStringLiteral("Question");
+            spec.Doc().SetActiveRow(1);
+            ASSERT_TRUE(spec.Doc().WriteElement(pNew.get()));
+        }
+        CVekValidator validator(spec.Doc());
+        // A warning leaves the validation unclean, but no error stops a build.
+        EXPECT_EQ(validator.Validate(0, 0, false), !bLocked);
+        EXPECT_EQ(validator.GetErrorCount(), 0u);
+        const auto number = [&](const char* name) {
+            CVarItems* pVar = nullptr;
+            EXPECT_TRUE(spec.Doc().GetDictionary().Lookup(QString::fromLatin1(name), pVar));
+            return pVar ? pVar->m_nQNum : 0u;
+        };
+        EXPECT_EQ(number("NEW"), 2u);
+        EXPECT_EQ(number("A"), bLocked ? 2u : 3u);
+        EXPECT_EQ(number("B"), bLocked ? 3u : 4u);
+        if (bLocked)
+            EXPECT_EQ(Messages(validator.GetErrorList()), (std::multiset<std::string> { "3:325" }));
+        else
+            EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
+    }
+}
+
 TEST(ValidatorTest, TablesMakeCategoryVariables)
 {
     Spec spec;
