@@ -640,6 +640,24 @@ bool CBlock::ReadString(QString& strValue, bool bMask)
     return true;
 }
 
+bool ReadPlainStringField(const BYTE*& p, const BYTE* pEnd, QString& str)
+{
+    if (pEnd - p < static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE))
+        return false;
+    const WORD wTag = Get16(p, 0);
+    const DWORD dwLen = Get16(p, 2);
+    if ((wTag != VT_STRING && wTag != VT_STRING_UTF8)
+        || pEnd - p - static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE) < static_cast<std::ptrdiff_t>(dwLen))
+        return false;
+    const BYTE* pStored = p + VALUE_LEAD_SIZE;
+    if (dwLen == 0)
+        str.clear();
+    else
+        AssignText(str, pStored, FirstNul(pStored, dwLen), wTag == VT_STRING);
+    p = pStored + dwLen;
+    return true;
+}
+
 bool CBlock::Get(QString& strValue)
 {
     return ReadString(strValue, false);

@@ -222,6 +222,11 @@ private:
     bool Decipher();
 };
 
+// Reads an unenciphered string field (VT_STRING in code page 1252, VT_STRING_UTF8)
+// at p, up to its first NUL, and moves p past it. False, with p and str as they
+// were, for any other field or one reaching past pEnd.
+bool ReadPlainStringField(const BYTE*& p, const BYTE* pEnd, QString& str);
+
 // Keeps the thread's key selection for a scope and puts it back however the scope
 // ends. The selecting form also selects pSelect (null: no key) for the scope.
 class CBlockKeyScope

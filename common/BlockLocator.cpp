@@ -96,7 +96,17 @@ bool CBlockLocator::ParseAddrs(CBlock* pBlock, bool bLoadInfo)
     if (nCount > dwLeft / kOffsetBytes)
         return false;
     std::vector<DWORD> offsets(nCount, 0);
-    for (UINT i = 0; i < nCount; ++i) {
+    // Every writer stores each offset as a four-byte DWORD field: those are taken
+    // in one pass over the bytes; any other form goes field by field.
+    const BYTE* const pFields = pBlock->GetBuffer() + pBlock->GetPosition();
+    UINT nTaken = 0;
+    for (const BYTE* p = pFields; nTaken < nCount; ++nTaken, p += kOffsetBytes) {
+        if (platform::le::Get16(p, 0) != VT_DWORD || platform::le::Get16(p, 2) != 4)
+            break;
+        offsets[nTaken] = platform::le::Get32(p, VALUE_LEAD_SIZE);
+    }
+    pBlock->SetPosition(pBlock->GetPosition() + nTaken * kOffsetBytes);
+    for (UINT i = nTaken; i < nCount; ++i) {
         if (!pBlock->GetDword(offsets[i]))
             return false;
     }
@@ -135,14 +145,17 @@ void* CBlockLocator::GetAt(UINT nIndex)
         && m_offsets[static_cast<UINT>(m_iCurrent)] != 0)
         Release(m_iCurrent);
     if (!m_items[nIndex]) {
-        std::unique_ptr<CBlock> pBlock = GetBlockAt(nIndex);
-        if (!pBlock)
-            return nullptr;
-        pBlock->SetStoring(false);
-        void* pItems = ParseNewItems(pBlock.get());
-        RecycleBlock(std::move(pBlock));
-        if (!pItems)
-            return nullptr;
+        void* pItems = LoadFromMemory(nIndex);
+        if (!pItems) {
+            std::unique_ptr<CBlock> pBlock = GetBlockAt(nIndex);
+            if (!pBlock)
+                return nullptr;
+            pBlock->SetStoring(false);
+            pItems = ParseNewItems(pBlock.get());
+            RecycleBlock(std::move(pBlock));
+            if (!pItems)
+                return nullptr;
+        }
         SetAt(nIndex, pItems);
     }
     m_iCurrent = static_cast<int>(nIndex);

@@ -50,6 +50,14 @@ public:
     virtual void RecycleBlock(std::unique_ptr<CBlock> pBlock) { (void)pBlock; }
     // The slot's object, loaded when needed; null past the count or when it cannot be loaded.
     virtual void* GetAt(UINT nIndex);
+    // The slot's object made straight from bytes already in memory, when a
+    // subclass has them in a form it can take without a block; null sends the
+    // load through GetBlockAt and ParseNewItems.
+    virtual void* LoadFromMemory(UINT nIndex)
+    {
+        (void)nIndex;
+        return nullptr;
+    }
     virtual void* ParseNewItems(CBlock* pBlock)
     {
         (void)pBlock;

@@ -148,6 +148,44 @@ void CVekIntData::DeleteItems(void* pItems)
     delete pValue;
 }
 
+void* CVekIntData::LoadFromMemory(UINT nIndex)
+{
+    // A reader going through every value takes each one straight from the span
+    // of the interview's blocks: no block copy, no field-by-field reading. Any
+    // block not in the plain form every writer makes (enciphered, older, damaged)
+    // goes the long way, which knows them all.
+    if (!IsAlwaysRelease())
+        return nullptr;
+    if (!m_bSpanTried)
+        ReadSpan();
+    const DWORD dwOffset = GetOffset(nIndex);
+    if (m_span.empty() || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
+        || dwOffset - m_dwSpanStart >= m_span.size() - std::min<std::size_t>(m_span.size(), BLOCK_LEAD_SIZE))
+        return nullptr;
+    const BYTE* p = m_span.data() + (dwOffset - m_dwSpanStart);
+    const std::size_t nAvail = m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
+    const DWORD dwLen = platform::le::Get32(p, 4);
+    if (platform::le::Get16(p, 0) != BLOCK_LEAD_MAGIC || platform::le::Get16(p, 2) != BT_DATA_VALUES
+        || dwLen > nAvail)
+        return nullptr;
+    p += BLOCK_LEAD_SIZE;
+    const BYTE* const pEnd = p + dwLen;
+    // The slot's own index comes first; a block stored under another slot's
+    // offset is damage, which the long way refuses.
+    if (dwLen < VALUE_LEAD_SIZE + 4 || platform::le::Get16(p, 0) != VT_UINT || platform::le::Get16(p, 2) != 4
+        || platform::le::Get32(p, VALUE_LEAD_SIZE) != nIndex)
+        return nullptr;
+    p += VALUE_LEAD_SIZE + 4;
+    CVekValue* pValue = m_pSpare ? m_pSpare : new CVekValue;
+    m_pSpare = nullptr;
+    if (!pValue->ReadPlain(p, pEnd)) {
+        pValue->Initialize();
+        m_pSpare = pValue;
+        return nullptr;
+    }
+    return pValue;
+}
+
 std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
 {
     const DWORD dwOffset = GetOffset(nIndex);

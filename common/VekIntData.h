@@ -83,6 +83,7 @@ public:
     // Reads {variable index, value} into the slot of that index (a slot being
     // loaded must get its own index); null when the block does not read.
     void* ParseNewItems(CBlock* pBlock) override;
+    void* LoadFromMemory(UINT nIndex) override;
     bool PackItems(void* pItems, CBlock* pBlock) override;
     void DeleteItems(void* pItems) override;
     // Value blocks are secure blocks.

@@ -25,6 +25,21 @@ bool TakeFixed(const BYTE*& p, const BYTE* pEnd, WORD wTag, WORD wLen, std::uint
     return true;
 }
 
+// The five fixed fields before the display text.
+bool TakeLeading(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&v)[5])
+{
+    return TakeFixed(p, pEnd, VT_WORD, 2, v[0]) && TakeFixed(p, pEnd, VT_LONG, 4, v[1])
+        && TakeFixed(p, pEnd, VT_LONG, 4, v[2]) && TakeFixed(p, pEnd, VT_LONG, 4, v[3])
+        && TakeFixed(p, pEnd, VT_LONG, 4, v[4]);
+}
+
+// The four fixed fields after it.
+bool TakeTrailing(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&w)[4])
+{
+    return TakeFixed(p, pEnd, VT_DWORD, 4, w[0]) && TakeFixed(p, pEnd, VT_UINT, 4, w[1])
+        && TakeFixed(p, pEnd, VT_INT, 4, w[2]) && TakeFixed(p, pEnd, VT_INT, 4, w[3]);
+}
+
 } // namespace
 
 void CVekValue::Initialize()
@@ -54,9 +69,7 @@ bool CVekValue::ReadCommon(CBlock* pBlock)
     const BYTE* p = pBase + dwStart;
     const BYTE* pEnd = pBase + dwEnd;
     std::uint32_t v[5];
-    if (!TakeFixed(p, pEnd, VT_WORD, 2, v[0]) || !TakeFixed(p, pEnd, VT_LONG, 4, v[1])
-        || !TakeFixed(p, pEnd, VT_LONG, 4, v[2]) || !TakeFixed(p, pEnd, VT_LONG, 4, v[3])
-        || !TakeFixed(p, pEnd, VT_LONG, 4, v[4]))
+    if (!TakeLeading(p, pEnd, v))
         return false;
     pBlock->SetPosition(static_cast<DWORD>(p - pBase));
     QString strDisp;
@@ -68,8 +81,7 @@ bool CVekValue::ReadCommon(CBlock* pBlock)
     }
     p = pBase + pBlock->GetPosition();
     std::uint32_t w[4];
-    if (!TakeFixed(p, pEnd, VT_DWORD, 4, w[0]) || !TakeFixed(p, pEnd, VT_UINT, 4, w[1])
-        || !TakeFixed(p, pEnd, VT_INT, 4, w[2]) || !TakeFixed(p, pEnd, VT_INT, 4, w[3])) {
+    if (!TakeTrailing(p, pEnd, w)) {
         std::swap(strDisp, m_strDisp);
         pBlock->SetPosition(dwStart);
         return false;
@@ -81,6 +93,30 @@ bool CVekValue::ReadCommon(CBlock* pBlock)
     m_range.lDiv = static_cast<LONG>(v[3]);
     m_lData = static_cast<LONG>(v[4]);
     std::swap(strDisp, m_strDisp);
+    m_dwElapsed = w[0];
+    m_nHits = w[1];
+    m_nPrev = static_cast<int>(w[2]);
+    m_nNext = static_cast<int>(w[3]);
+    return true;
+}
+
+bool CVekValue::ReadPlain(const BYTE* p, const BYTE* pEnd)
+{
+    std::uint32_t v[5];
+    std::uint32_t w[4];
+    if (!TakeLeading(p, pEnd, v) || !ReadPlainStringField(p, pEnd, m_strDisp) || !TakeTrailing(p, pEnd, w))
+        return false;
+    // Values written before notes existed end here; notes of another form are
+    // left to the block's reading.
+    if (p == pEnd)
+        m_strNotes.clear();
+    else if (!ReadPlainStringField(p, pEnd, m_strNotes))
+        return false;
+    m_wFlags = static_cast<WORD>(v[0]);
+    m_range.lMin = static_cast<LONG>(v[1]);
+    m_range.lMax = static_cast<LONG>(v[2]);
+    m_range.lDiv = static_cast<LONG>(v[3]);
+    m_lData = static_cast<LONG>(v[4]);
     m_dwElapsed = w[0];
     m_nHits = w[1];
     m_nPrev = static_cast<int>(w[2]);

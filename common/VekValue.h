@@ -39,6 +39,10 @@ public:
     // a value without them reads with empty notes. False when a required field
     // is missing or a text cannot be stored.
     bool MoveData(CBlock* pBlock);
+    // Reads the stored form from [p, pEnd) when it is the one every writer makes
+    // with unenciphered texts, notes included or not; false otherwise (the value
+    // is then left partly read: read it again through MoveData).
+    bool ReadPlain(const BYTE* p, const BYTE* pEnd);
 
     CVekNumValue GetRange() const { return CVekNumValue(m_range); }
     void SetRange(LONG lMin, LONG lMax, LONG lDiv)

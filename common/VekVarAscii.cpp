@@ -4,11 +4,28 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 namespace {
+
+// Makes room for n more units at the end of the line and returns where they go:
+// one step for a whole field instead of one per character.
+char16_t* Extend(QString& strLine, qsizetype n)
+{
+    const qsizetype at = strLine.size();
+    strLine.resize(at + n);
+    return reinterpret_cast<char16_t*>(strLine.data()) + at;
+}
+
+void AppendAscii(QString& strLine, const char* p, const char* pEnd)
+{
+    char16_t* d = Extend(strLine, pEnd - p);
+    while (p != pEnd)
+        *d++ = static_cast<unsigned char>(*p++);
+}
 
 // A whole number as its integer digits, in 64 bits so that a bound such as
 // 2147483648 (a 32-bit minimum over a divisor of -1) is not cut; any other
@@ -18,7 +35,7 @@ void AppendNumber(QString& strLine, double x)
     if (x == std::trunc(x) && std::fabs(x) < 9.2e18) {
         char whole[24];
         const auto [end, ec] = std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(x));
-        strLine += QLatin1StringView(whole, end - whole);
+        AppendAscii(strLine, whole, end);
         return;
     }
     // Six decimals, correctly rounded, as printf's "%f" gives them; to_chars does
@@ -28,7 +45,7 @@ void AppendNumber(QString& strLine, double x)
         ? std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, 6)
         : std::to_chars_result { digits, std::errc::value_too_large };
     if (ec == std::errc())
-        strLine += QLatin1StringView(digits, end - digits);
+        AppendAscii(strLine, digits, end);
     else
         strLine += QString::asprintf("%f", x);
 }
@@ -37,12 +54,15 @@ void AppendNumber(QString& strLine, double x)
 // inside doubled so that a reader can tell it from the closing one.
 void AppendQuoted(QString& strLine, const QString& strText)
 {
-    strLine += u'"';
     if (!strText.contains(u'"')) {
-        strLine += strText;
-        strLine += u'"';
+        const qsizetype n = strText.size();
+        char16_t* d = Extend(strLine, n + 2);
+        d[0] = u'"';
+        std::copy_n(strText.utf16(), n, d + 1);
+        d[n + 1] = u'"';
         return;
     }
+    strLine += u'"';
     for (const QChar ch : strText) {
         if (ch == u'"')
             strLine += u'"';

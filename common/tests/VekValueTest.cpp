@@ -148,6 +148,54 @@ TEST(VekValueFormsTest, OtherFieldFormsReadAsTheWritersForm)
     }
 }
 
+// The direct read of the writers' own form gives what the block's field-by-field
+// reading gives, and declines every other form so that the block's reading takes it.
+TEST(VekValueFormsTest, DirectReadTakesOnlyTheWritersPlainForm)
+{
+    const QByteArray fields = vektest::Hex(kValueFields).mid(8);
+    const QByteArray disp = vektest::Hex("0E B2 03 00 59 65 73");
+    const QByteArray notes = vektest::Hex(kNotes);
+    const QByteArray hits = vektest::Hex("04 B2 04 00 03 00 00 00");
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        bool bDirect; // the direct read takes it
+    };
+    const auto with = [&](const QByteArray& from, const QByteArray& to, const QByteArray& tail) {
+        QByteArray bytes = fields;
+        bytes.replace(bytes.indexOf(from), from.size(), to);
+        return bytes + tail;
+    };
+    const Row rows[] = {
+        { "with notes", fields + notes, true },
+        { "without notes", fields, true },
+        { "text in code page 1252", with(disp, vektest::Hex("08 B2 03 00 59 E9 73"), notes), true },
+        { "text cut at a NUL", with(disp, vektest::Hex("0E B2 05 00 59 65 73 00 21"), notes), true },
+        { "empty text", with(disp, vektest::Hex("08 B2 00 00"), notes), true },
+        { "enciphered text", with(disp, vektest::Hex("0F B2 03 00 59 65 73"), notes), false },
+        { "enciphered notes", fields + vektest::Hex("0F B2 02 00 6F 6B"), false },
+        { "two-byte hits", with(hits, vektest::Hex("04 B2 02 00 03 00"), notes), false },
+        { "cut inside the text", fields.left(fields.indexOf(disp) + 6), false },
+    };
+    for (const Row& row : rows) {
+        CVekValue direct;
+        direct.m_strNotes = QStringLiteral("held before");
+        const auto* p = reinterpret_cast<const BYTE*>(row.bytes.constData());
+        EXPECT_EQ(direct.ReadPlain(p, p + row.bytes.size()), row.bDirect) << row.name;
+        if (!row.bDirect)
+            continue;
+        CBlock block;
+        block.SetStoring(true);
+        block.PutBytes(row.bytes.constData(), static_cast<DWORD>(row.bytes.size()));
+        block.SetStoring(false);
+        block.SetPosition(0);
+        CVekValue byBlock;
+        ASSERT_TRUE(byBlock.MoveData(&block)) << row.name;
+        EXPECT_TRUE(direct == byBlock) << row.name;
+    }
+}
+
 TEST_F(VekValueBlockTest, OlderBlockWithoutNotesReadsEmptyNotes)
 {
     m_file.Data() = kPrefix + ValueBlock(false);
