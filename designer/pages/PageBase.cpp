@@ -9,6 +9,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +80,48 @@ QString CRichField::GetRtf() const
     if (document()->isEmpty() || toPlainText().trimmed().isEmpty())
         return QString();
     return QString::fromLatin1(platform::rtf::Write(*document()));
+}
+
+// ---- fitting captions ----
+
+int FitPointSize(const QFont& font, const QString& strText, const QSize& box, int nMinPoints)
+{
+    QFont f(font);
+    int nPoints = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    for (; nPoints > nMinPoints; --nPoints) {
+        f.setPointSize(nPoints);
+        const QRect r = QFontMetrics(f).boundingRect(
+            QRect(0, 0, std::max(1, box.width()), 1 << 20), Qt::TextWordWrap, strText);
+        if (r.width() <= box.width() && r.height() <= box.height())
+            return nPoints;
+    }
+    return nMinPoints;
+}
+
+void SizeFontToRect(QWidget* pCtrl, const QFont& baseFont, const QString& strText)
+{
+    QFont f(baseFont);
+    f.setPointSize(FitPointSize(baseFont, strText, pCtrl->contentsRect().size()));
+    pCtrl->setFont(f);
+}
+
+CFitCaption::CFitCaption(QWidget* pParent)
+    : QLabel(pParent)
+    , m_baseFont(font())
+{
+    setWordWrap(true);
+}
+
+void CFitCaption::SetCaption(const QString& strText)
+{
+    setText(strText);
+    SizeFontToRect(this, m_baseFont, strText);
+}
+
+void CFitCaption::resizeEvent(QResizeEvent* e)
+{
+    QLabel::resizeEvent(e);
+    SizeFontToRect(this, m_baseFont, text());
 }
 
 // ---- CElementPage ----

@@ -5,6 +5,7 @@
 #include "designer/pages/Validators.h"
 #include "designer/shell/BlockViews.h"
 
+#include <QLabel>
 #include <QTextEdit>
 
 #include <functional>
@@ -59,6 +60,29 @@ public:
 private:
     QString m_strLoaded;
     bool m_bEdited = false;
+};
+
+// The largest point size, from the font's own down to nMinPoints, at which
+// strText fits within box when wrapped at words.
+int FitPointSize(const QFont& font, const QString& strText, const QSize& box, int nMinPoints = 6);
+// Shrinks the control's font, from baseFont down, until strText fits the
+// control's rectangle.
+void SizeFontToRect(QWidget* pCtrl, const QFont& baseFont, const QString& strText);
+
+// A caption in a box of fixed size: its font shrinks until the text fits.
+class CFitCaption : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit CFitCaption(QWidget* pParent = nullptr);
+    void SetCaption(const QString& strText);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QFont m_baseFont;
 };
 
 // A page over one element record.
