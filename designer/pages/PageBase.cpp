@@ -3,9 +3,12 @@
 
 #include "designer/model/VekDoc.h"
 #include "designer/shell/VekViews.h"
+#include "interview/ui/VekHelp.h"
 #include "platform/Prompt.h"
+#include "platform/ui/MessageBoxPrompt.h"
 #include "platform/ui/Rtf.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,11 +37,26 @@ QString StripMnemonic(QString s)
 
 } // namespace
 
+void ShowDdvMessage(const CDdvError& e)
+{
+    if (e.nHelp == 0 || !dynamic_cast<platform::MessageBoxPrompt*>(&platform::prompt())) {
+        platform::prompt().Show(e.strText, platform::Icon::Warning);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), e.strText,
+        QMessageBox::Ok | QMessageBox::Help, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    const CVekHelp help;
+    while (box.exec() == QMessageBox::Help)
+        help.ShowTopic(HELP_PROMPT_BASE + static_cast<int>(e.nHelp));
+}
+
 bool CPageDX::Check(QWidget* pCtrl, const CDdvError& e)
 {
     if (!m_bSave || !e.Failed())
         return true;
-    platform::prompt().Show(e.strText, platform::Icon::Warning);
+    ShowDdvMessage(e);
     if (pCtrl) {
         pCtrl->setFocus(Qt::OtherFocusReason);
         if (auto* pEdit = qobject_cast<QLineEdit*>(pCtrl))

@@ -38,6 +38,14 @@ public:
     const bool m_bSave;
 };
 
+// Message boxes' help topics lie at this base plus the message's help id.
+inline constexpr int HELP_PROMPT_BASE = 0x30000;
+
+// Shows a refusal with the exclamation icon. In the program's message boxes a
+// Help button opens the refusal's topic and leaves the box up; a script or a
+// log takes the text alone.
+void ShowDdvMessage(const CDdvError& e);
+
 // A rich-text field: it shows a stored rich text and gives it back unchanged
 // unless the user edited it, so a record read and saved keeps its bytes.
 class CRichField : public QTextEdit

@@ -1,4 +1,5 @@
-// The data page's question number and captions fitted to their box.
+// The data page's question number, captions fitted to their box, and the Help button of a refusal's
+// message box.
 #include "common/Block.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/VarDict.h"
@@ -14,13 +15,18 @@
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/Shell.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +166,58 @@ TEST(SizeFontToRect, ACaptionShrinksUntilItFitsItsBox)
     EXPECT_LT(fitted.font().pointSize(), base.pointSize());
     fitted.SetCaption(strShort);
     EXPECT_EQ(fitted.font().pointSize(), base.pointSize());
+}
+
+TEST(RefusalMessage, AMessageBoxWithAHelpIdOffersHelpOnItsTopicAndStaysUp)
+{
+    QTemporaryDir dir;
+    QFile machine(dir.filePath(QStringLiteral("machine.ini")));
+    ASSERT_TRUE(machine.open(QIODevice::WriteOnly));
+    machine.write("[General]\nHelp Path=/opt/vek/help/index.htm\n");
+    machine.close();
+    platform::Profile::SetMachineFile(machine.fileName());
+    platform::FakeShell shell;
+    platform::ScopedShell scopedShell(&shell);
+    platform::MessageBoxPrompt boxes(QStringLiteral("Vek"));
+    platform::ScopedPrompt scopedPrompt(&boxes);
+
+    int nHelpClicks = 0;
+    bool bHadHelp = false;
+    std::function<void()> answer = [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        EXPECT_EQ(pBox->text(), QStringLiteral("Markers may not be longer than 32 characters."));
+        EXPECT_EQ(pBox->icon(), QMessageBox::Warning);
+        QAbstractButton* pHelp = pBox->button(QMessageBox::Help);
+        bHadHelp = pHelp != nullptr;
+        if (pHelp && nHelpClicks++ == 0) {
+            pHelp->click();
+            QTimer::singleShot(10, answer); // the box comes back after help
+            return;
+        }
+        pBox->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, answer);
+    CDdvError e = DdvFail(258);
+    ShowDdvMessage(e);
+    EXPECT_TRUE(bHadHelp);
+    EXPECT_EQ(nHelpClicks, 2);
+    ASSERT_EQ(shell.Urls().size(), 1);
+    EXPECT_EQ(shell.Urls()[0].fragment(), QStringLiteral("cshid=%1").arg(0x30000 + 258));
+    platform::Profile::SetMachineFile({});
+}
+
+TEST(RefusalMessage, AScriptedPromptTakesTheTextAlone)
+{
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    ShowDdvMessage(DdvFail(258));
+    ASSERT_EQ(prompt.Log().size(), 1);
+    EXPECT_EQ(prompt.Log()[0].icon, platform::Icon::Warning);
+    EXPECT_EQ(prompt.Log()[0].text, QStringLiteral("Markers may not be longer than 32 characters."));
 }
 
 } // namespace
