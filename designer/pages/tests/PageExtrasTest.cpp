@@ -1,10 +1,12 @@
-// The data page's question number, captions fitted to their box, and the Help button of a refusal's
-// message box.
+// The data page's question number, captions fitted to their box, the Help button of a refusal's
+// message box, and report page breaks as embedded pictures that survive storing and copying.
 #include "common/Block.h"
 #include "designer/model/DataItems.h"
+#include "designer/model/ReportItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/ElementPages.h"
+#include "designer/pages/FormatPages.h"
 #include "designer/pages/PageInstall.h"
 #include "designer/pages/PageRules.h"
 #include "designer/shell/MainFrame.h"
@@ -20,12 +22,14 @@
 #include "testsupport/Wait.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -218,6 +222,73 @@ TEST(RefusalMessage, AScriptedPromptTakesTheTextAlone)
     ASSERT_EQ(prompt.Log().size(), 1);
     EXPECT_EQ(prompt.Log()[0].icon, platform::Icon::Warning);
     EXPECT_EQ(prompt.Log()[0].text, QStringLiteral("Markers may not be longer than 32 characters."));
+}
+
+int EmbeddedBreaks(const QTextDocument& doc)
+{
+    int n = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.objectType() == CRichEmbeddedBitmap::OBJECT_TYPE) {
+                EXPECT_FALSE(format.isImageFormat());
+                EXPECT_FALSE(format.property(CRichEmbeddedBitmap::BITMAP_PROPERTY).value<QImage>().isNull());
+                n += static_cast<int>(it.fragment().length());
+            }
+        }
+    }
+    return n;
+}
+
+TEST(ReportPageBreaks, BreaksAreEmbeddedPicturesStoredAsPageWords)
+{
+    CRichPgLayout body;
+    body.SetStored(QStringLiteral("one\\page two\\page three"), QStringLiteral("Arial"), 0, 20);
+    EXPECT_EQ(EmbeddedBreaks(*body.document()), 2);
+    EXPECT_EQ(body.PageBreakCount(), 2);
+    // The picture sizes the line: the layout asks the embedded object, not an image resource.
+    EXPECT_TRUE(body.document()
+                    ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("vek-page-break")))
+                    .isNull());
+
+    QTextCursor cursor(body.document());
+    cursor.movePosition(QTextCursor::End);
+    body.setTextCursor(cursor);
+    body.InsertPageBreak();
+    EXPECT_EQ(EmbeddedBreaks(*body.document()), 3);
+    const QString strStored = body.GetStored();
+    EXPECT_EQ(strStored.count(QStringLiteral("\\page")), 3) << strStored.toStdString();
+
+    CRichPgLayout again;
+    again.SetStored(strStored, QStringLiteral("Arial"), 0, 20);
+    EXPECT_EQ(again.PageBreakCount(), 3);
+}
+
+TEST(ReportPageBreaks, ABreakPicturePastesOnlyFromItsOwnTransfer)
+{
+    const CBitmapTransfer transfer(CRichPgLayout::BreakPicture());
+    EXPECT_EQ(transfer.formats(), QStringList { QStringLiteral("application/x-qt-image") });
+    EXPECT_FALSE(transfer.hasText());
+    EXPECT_FALSE(transfer.hasHtml());
+    EXPECT_TRUE(transfer.hasImage());
+    EXPECT_FALSE(transfer.data(QStringLiteral("text/plain")).size() > 0);
+}
+
+TEST(ReportPageBreaks, CopiedTextKeepsItsBreaksWhenPastedIntoAReportText)
+{
+    CRichPgLayout from;
+    from.SetStored(QStringLiteral("alpha\\page beta"), QStringLiteral("Arial"), 0, 20);
+    from.selectAll();
+    from.copy();
+    CRichPgLayout to;
+    to.setPlainText(QStringLiteral("x"));
+    QTextCursor cursor(to.document());
+    cursor.movePosition(QTextCursor::End);
+    to.setTextCursor(cursor);
+    to.paste();
+    EXPECT_EQ(to.PageBreakCount(), 1);
+    EXPECT_TRUE(to.toPlainText().startsWith(QStringLiteral("xalpha")));
+    EXPECT_EQ(to.GetStored().count(QStringLiteral("\\page")), 1);
 }
 
 } // namespace
