@@ -295,17 +295,13 @@ bool CPageTestTextBase::SaveSpecified(CPageDX& dx, CRespItems& resp)
                 CheckTestText(
                     s, pText->m_nMaxLength, pText->m_iAllowBlank != 0, pText->m_iNoSpecialChars != 0)))
             return false;
-        if (pText->m_iUpper)
-            s = s.toUpper();
         At(pText->m_arrTestTexts, LangOf(pText->m_arrLCIDs)) = s;
     } else if (auto* pPattern = dynamic_cast<CRespPatternItems*>(&resp)) {
         s = s.trimmed();
-        if (pPattern->m_iUpper)
-            s = s.toUpper();
         if (!dx.Check(m_pValue, CheckTestPattern(s, GetTestFormat(pPattern->m_iKind, pPattern->m_strCustom))))
             return false;
         At(pPattern->m_arrTestTexts, LangOf(pPattern->m_arrLCIDs)) = s;
-        // A ZIP code is a number too; the build reads it as one.
+        // A ZIP code is answered on the keypad as a number, so its test value is kept as one too.
         if (pPattern->m_iKind != PATTERN_CUSTOM)
             pPattern->m_lTestValue = s.toInt();
     }

@@ -170,6 +170,37 @@ TEST_F(TestPagesTest, ACustomPatternValueMustMatchItsPattern)
         QStringLiteral("12-AB"));
 }
 
+TEST_F(TestPagesTest, AZipCodeValueHasFiveDigitsAndIsKeptAsANumberToo)
+{
+    CRespPatternItems resp;
+    resp.m_iKind = PATTERN_ZIP5;
+    std::unique_ptr<CBlockPage> pPage = Open("CPageTestPattern", resp, 0);
+    auto* pValue = Find<QLineEdit>(pPage.get(), "Specified value:");
+    pValue->setText(QStringLiteral("1234"));
+    EXPECT_FALSE(pPage->DoItemExchange(true));
+    EXPECT_EQ(LastMessage(), QStringLiteral("Test value does not match custom format:   #####"));
+    pValue->setText(QStringLiteral("02134"));
+    ASSERT_TRUE(pPage->DoItemExchange(true));
+    EXPECT_EQ(resp.m_lTestValue, 2134);
+}
+
+TEST_F(TestPagesTest, AScaleValueLiesBetweenItsLowestAndHighestPoint)
+{
+    CRespScaleItems resp;
+    resp.m_arrPoints.clear();
+    for (int i = 1; i <= 5; ++i)
+        resp.m_arrPoints.push_back({ i, {} });
+    std::unique_ptr<CBlockPage> pPage = Open("CPageTestScale", resp, 3);
+    auto* pValue = Find<CTestNumberEdit>(pPage.get(), "Specified value:");
+    pValue->setText(QStringLiteral("6"));
+    EXPECT_FALSE(pPage->DoItemExchange(true));
+    EXPECT_EQ(LastMessage(), QStringLiteral("Please enter an integer between 1 and 5."));
+    pValue->setText(QStringLiteral("4"));
+    ASSERT_TRUE(pPage->DoItemExchange(true));
+    EXPECT_EQ(resp.m_lTestValue, 4);
+    EXPECT_TRUE(resp.ValidateTest());
+}
+
 TEST_F(TestPagesTest, RanksAreCheckedAndStoredInItemOrder)
 {
     CRespRankItems resp;
