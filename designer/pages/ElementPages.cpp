@@ -234,6 +234,11 @@ CPageData::CPageData(QWidget* pParent)
     m_pSuffix = AddEdit(QStringLiteral("&Question Suffix:"));
     m_pTransSuffix = AddEdit(QStringLiteral("Translated &Suffix:"));
     m_pIncrement = AddCheck(QStringLiteral("Increment Question &Number Integer"));
+    // Shown, not stored: the number validation gave the question.
+    m_pQNum = new CFitCaption(this);
+    m_pQNum->setObjectName(QStringLiteral("Question Number:"));
+    m_pQNum->setFixedHeight(m_pQNum->fontMetrics().height() + 4);
+    m_pForm->addRow(QStringLiteral("Question Number:"), m_pQNum);
     m_pVarName = AddEdit(QStringLiteral("&Variable Name:"));
     m_pLabel = AddEdit(QStringLiteral("Variable &Label:"));
     m_pRespType = AddCombo(QStringLiteral("&Response Type:"), RespTypeNames());
@@ -340,6 +345,8 @@ bool CPageData::Exchange(CPageDX& dx)
             dx, m_pLabel, p->m_strLabel, [this](QString& s) { return DDV_TextSubs(s, 0x05, CharSet()); }))
         return false;
     if (!dx.m_bSave) {
+        CVekDoc* pDoc = Doc();
+        m_pQNum->SetCaption(QuestionNumberText(pDoc ? &pDoc->GetDictionary() : nullptr, p->m_iVarIndex));
         m_iShownType = p->m_iRespType;
         m_pRespType->setCurrentIndex(p->m_iRespType);
         m_pCard->setText(p->m_iRespType == RT_CARD ? p->m_strCard : QString());

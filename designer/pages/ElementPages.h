@@ -47,6 +47,7 @@ private:
     QLineEdit* m_pSuffix;
     QLineEdit* m_pTransSuffix;
     QCheckBox* m_pIncrement;
+    CFitCaption* m_pQNum;
     QLineEdit* m_pVarName;
     QLineEdit* m_pLabel;
     QComboBox* m_pRespType;

@@ -11,6 +11,7 @@
 #include "platform/Locale.h"
 #include "platform/ui/Rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -30,6 +31,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextImageFormat>
 
 #include <algorithm>
@@ -37,6 +39,7 @@
 
 namespace {
 
+// The marker a copied break travels as.
 const QString kBreakImage = QStringLiteral("vek-page-break");
 
 QColor ToQColor(COLORREF c)
@@ -131,18 +134,85 @@ void CColorBox::paintEvent(QPaintEvent* e)
     painter.drawText(rect(), Qt::AlignCenter, GetSampleText());
 }
 
+// ---- CRichEmbeddedBitmap, CBitmapTransfer ----
+
+QTextCharFormat CRichEmbeddedBitmap::Format(const QImage& image)
+{
+    QTextCharFormat format;
+    format.setObjectType(OBJECT_TYPE);
+    format.setProperty(BITMAP_PROPERTY, image);
+    return format;
+}
+
+QSizeF CRichEmbeddedBitmap::intrinsicSize(QTextDocument* pDoc, int nPos, const QTextFormat& format)
+{
+    (void)pDoc;
+    (void)nPos;
+    return QSizeF(format.property(BITMAP_PROPERTY).value<QImage>().size());
+}
+
+void CRichEmbeddedBitmap::drawObject(
+    QPainter* pPainter, const QRectF& rect, QTextDocument* pDoc, int nPos, const QTextFormat& format)
+{
+    (void)pDoc;
+    (void)nPos;
+    pPainter->drawImage(rect, format.property(BITMAP_PROPERTY).value<QImage>());
+}
+
+namespace {
+
+const QString kBitmapMime = QStringLiteral("application/x-qt-image");
+// A copied report text: HTML whose breaks are marker pictures.
+const QString kReportTextMime = QStringLiteral("application/x-vek-report-text");
+
+} // namespace
+
+bool CBitmapTransfer::hasFormat(const QString& strMime) const
+{
+    return strMime == kBitmapMime;
+}
+
+QStringList CBitmapTransfer::formats() const
+{
+    return { kBitmapMime };
+}
+
+QVariant CBitmapTransfer::retrieveData(const QString& strMime, QMetaType type) const
+{
+    (void)type;
+    return strMime == kBitmapMime ? QVariant(m_image) : QVariant();
+}
+
 // ---- CRichPgLayout ----
 
 CRichPgLayout::CRichPgLayout(QWidget* pParent)
     : CRichField(pParent)
+    , m_pPictures(new CRichEmbeddedBitmap(this))
 {
-    QImage image(120, 8, QImage::Format_RGB32);
+    RegisterPictures();
+}
+
+QImage CRichPgLayout::BreakPicture()
+{
+    QImage image(160, 14, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-    painter.drawLine(0, 4, 119, 4);
+    painter.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    painter.drawLine(0, 7, 159, 7);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    const QRect label(48, 0, 64, 14);
+    painter.fillRect(label, Qt::white);
+    painter.setPen(Qt::darkGray);
+    painter.drawText(label, Qt::AlignCenter, QStringLiteral("Page Break"));
     painter.end();
-    document()->addResource(QTextDocument::ImageResource, QUrl(kBreakImage), image);
+    return image;
+}
+
+void CRichPgLayout::RegisterPictures()
+{
+    document()->documentLayout()->registerHandler(CRichEmbeddedBitmap::OBJECT_TYPE, m_pPictures);
 }
 
 void CRichPgLayout::SetStored(
@@ -151,20 +221,18 @@ void CRichPgLayout::SetStored(
     m_strStored = strStored;
     const QSignalBlocker block(this);
     SetRtf(WrapRtf(strStored, strFace, nCharSet, nHalfPoints, platform::locale::UserDefaultLcid() & 0xFFFF));
+    RegisterPictures();
     if (nCharSet == 177 || nCharSet == 178 || nCharSet == 180) {
         QTextOption option = document()->defaultTextOption();
         option.setTextDirection(Qt::RightToLeft);
         document()->setDefaultTextOption(option);
     }
     // Each "&BRK" token becomes a break picture.
-    const QSignalBlocker blockBreaks(this);
+    const QImage picture = BreakPicture();
     QTextCursor cursor(document());
     while (!(cursor = document()->find(QStringLiteral("&BRK"), cursor, QTextDocument::FindCaseSensitively))
-                .isNull()) {
-        QTextImageFormat format;
-        format.setName(kBreakImage);
-        cursor.insertImage(format);
-    }
+                .isNull())
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), CRichEmbeddedBitmap::Format(picture));
 }
 
 QString CRichPgLayout::GetStored() const
@@ -174,8 +242,7 @@ QString CRichPgLayout::GetStored() const
     std::unique_ptr<QTextDocument> pCopy(document()->clone());
     QTextCursor cursor(pCopy.get());
     while (!(cursor = pCopy->find(QString(QChar::ObjectReplacementCharacter), cursor)).isNull()) {
-        const QTextCharFormat format = cursor.charFormat();
-        if (format.isImageFormat() && format.toImageFormat().name() == kBreakImage)
+        if (CRichEmbeddedBitmap::IsPicture(cursor.charFormat()))
             cursor.insertText(QString(QChar(PAGE_BREAK_CHAR)), QTextCharFormat());
     }
     if (pCopy->toPlainText().trimmed().isEmpty())
@@ -185,9 +252,8 @@ QString CRichPgLayout::GetStored() const
 
 void CRichPgLayout::InsertPageBreak()
 {
-    QTextImageFormat format;
-    format.setName(kBreakImage);
-    textCursor().insertImage(format);
+    const CBitmapTransfer transfer(BreakPicture());
+    insertFromMimeData(&transfer);
 }
 
 int CRichPgLayout::PageBreakCount() const
@@ -195,12 +261,67 @@ int CRichPgLayout::PageBreakCount() const
     int n = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat() && format.toImageFormat().name() == kBreakImage)
+            if (CRichEmbeddedBitmap::IsPicture(it.fragment().charFormat()))
                 n += static_cast<int>(it.fragment().length());
         }
     }
     return n;
+}
+
+QMimeData* CRichPgLayout::createMimeDataFromSelection() const
+{
+    // A plain copy of the control's own data, which names only the formats it knows.
+    std::unique_ptr<QMimeData> pBase(CRichField::createMimeDataFromSelection());
+    auto* pData = new QMimeData;
+    for (const QString& strFormat : pBase->formats())
+        pData->setData(strFormat, pBase->data(strFormat));
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(textCursor().selection());
+    bool bBreaks = false;
+    QTextCursor cursor(&copy);
+    while (!(cursor = copy.find(QString(QChar::ObjectReplacementCharacter), cursor)).isNull()) {
+        if (CRichEmbeddedBitmap::IsPicture(cursor.charFormat())) {
+            QTextImageFormat marker;
+            marker.setName(kBreakImage);
+            cursor.insertImage(marker);
+            bBreaks = true;
+        }
+    }
+    if (bBreaks)
+        pData->setData(kReportTextMime, copy.toHtml().toUtf8());
+    return pData;
+}
+
+bool CRichPgLayout::canInsertFromMimeData(const QMimeData* pSource) const
+{
+    return pSource->hasFormat(kReportTextMime) || CRichField::canInsertFromMimeData(pSource);
+}
+
+void CRichPgLayout::insertFromMimeData(const QMimeData* pSource)
+{
+    if (const auto* pTransfer = qobject_cast<const CBitmapTransfer*>(pSource)) {
+        textCursor().insertText(
+            QString(QChar::ObjectReplacementCharacter), CRichEmbeddedBitmap::Format(pTransfer->GetBitmap()));
+        return;
+    }
+    if (pSource->hasFormat(kReportTextMime)) {
+        textCursor().insertHtml(QString::fromUtf8(pSource->data(kReportTextMime)));
+        MarkersToBreaks();
+        return;
+    }
+    CRichField::insertFromMimeData(pSource);
+}
+
+void CRichPgLayout::MarkersToBreaks()
+{
+    const QImage picture = BreakPicture();
+    QTextCursor cursor(document());
+    while (!(cursor = document()->find(QString(QChar::ObjectReplacementCharacter), cursor)).isNull()) {
+        const QTextCharFormat format = cursor.charFormat();
+        if (format.isImageFormat() && format.toImageFormat().name() == kBreakImage)
+            cursor.insertText(
+                QString(QChar::ObjectReplacementCharacter), CRichEmbeddedBitmap::Format(picture));
+    }
 }
 
 void CRichPgLayout::keyPressEvent(QKeyEvent* e)

@@ -5,6 +5,10 @@
 #include "common/ColorRefItem.h"
 #include "designer/pages/PageBase.h"
 
+#include <QImage>
+#include <QMimeData>
+#include <QTextFormat>
+#include <QTextObjectInterface>
 #include <QWidget>
 
 #include <array>
@@ -49,7 +53,53 @@ private:
     bool m_bTexture = false;
 };
 
-// A report text: stored reduced, shown with page breaks as pictures.
+// A static picture inside a rich text: an embedded object that keeps its own
+// bitmap in its format and draws it. Report texts show their page breaks so.
+class CRichEmbeddedBitmap : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    static constexpr int OBJECT_TYPE = QTextFormat::UserObject + 1;
+    static constexpr int BITMAP_PROPERTY = QTextFormat::UserProperty + 1;
+
+    explicit CRichEmbeddedBitmap(QObject* pParent = nullptr)
+        : QObject(pParent)
+    {
+    }
+    // The format of one picture holding image.
+    static QTextCharFormat Format(const QImage& image);
+    static bool IsPicture(const QTextFormat& format) { return format.objectType() == OBJECT_TYPE; }
+
+    QSizeF intrinsicSize(QTextDocument* pDoc, int nPos, const QTextFormat& format) override;
+    void drawObject(QPainter* pPainter, const QRectF& rect, QTextDocument* pDoc, int nPos,
+        const QTextFormat& format) override;
+};
+
+// Hands out its bitmap and refuses every other request: what a picture is
+// inserted from.
+class CBitmapTransfer : public QMimeData
+{
+    Q_OBJECT
+
+public:
+    explicit CBitmapTransfer(QImage image)
+        : m_image(std::move(image))
+    {
+    }
+    const QImage& GetBitmap() const { return m_image; }
+    bool hasFormat(const QString& strMime) const override;
+    QStringList formats() const override;
+
+protected:
+    QVariant retrieveData(const QString& strMime, QMetaType type) const override;
+
+private:
+    QImage m_image;
+};
+
+// A report text: stored reduced, shown with page breaks as embedded pictures.
 class CRichPgLayout : public CRichField
 {
     Q_OBJECT
@@ -63,11 +113,22 @@ public:
     int PageBreakCount() const;
     // Tab leaves for the sheet's OK button; Ctrl+Tab types a tab; Enter alone does nothing in the body.
     void SetBodyKeys(bool bBody) { m_bBody = bBody; }
+    // The picture a page break shows.
+    static QImage BreakPicture();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // A copied selection carries its breaks for a paste into a report text.
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* pSource) const override;
+    void insertFromMimeData(const QMimeData* pSource) override;
 
 private:
+    void RegisterPictures();
+    // Turns every break marker picture of the text into an embedded break.
+    void MarkersToBreaks();
+
+    CRichEmbeddedBitmap* m_pPictures;
     QString m_strStored;
     bool m_bBody = false;
 };

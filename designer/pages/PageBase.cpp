@@ -3,21 +3,29 @@
 
 #include "designer/model/VekDoc.h"
 #include "designer/shell/VekViews.h"
+#include "interview/ui/VekHelp.h"
 #include "platform/Prompt.h"
+#include "platform/ui/MessageBoxPrompt.h"
 #include "platform/ui/Rtf.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,11 +37,26 @@ QString StripMnemonic(QString s)
 
 } // namespace
 
+void ShowDdvMessage(const CDdvError& e)
+{
+    if (e.nHelp == 0 || !dynamic_cast<platform::MessageBoxPrompt*>(&platform::prompt())) {
+        platform::prompt().Show(e.strText, platform::Icon::Warning);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), e.strText,
+        QMessageBox::Ok | QMessageBox::Help, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    const CVekHelp help;
+    while (box.exec() == QMessageBox::Help)
+        help.ShowTopic(HELP_PROMPT_BASE + static_cast<int>(e.nHelp));
+}
+
 bool CPageDX::Check(QWidget* pCtrl, const CDdvError& e)
 {
     if (!m_bSave || !e.Failed())
         return true;
-    platform::prompt().Show(e.strText, platform::Icon::Warning);
+    ShowDdvMessage(e);
     if (pCtrl) {
         pCtrl->setFocus(Qt::OtherFocusReason);
         if (auto* pEdit = qobject_cast<QLineEdit*>(pCtrl))
@@ -76,6 +99,48 @@ QString CRichField::GetRtf() const
     if (document()->isEmpty() || toPlainText().trimmed().isEmpty())
         return QString();
     return QString::fromLatin1(platform::rtf::Write(*document()));
+}
+
+// ---- fitting captions ----
+
+int FitPointSize(const QFont& font, const QString& strText, const QSize& box, int nMinPoints)
+{
+    QFont f(font);
+    int nPoints = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    for (; nPoints > nMinPoints; --nPoints) {
+        f.setPointSize(nPoints);
+        const QRect r = QFontMetrics(f).boundingRect(
+            QRect(0, 0, std::max(1, box.width()), 1 << 20), Qt::TextWordWrap, strText);
+        if (r.width() <= box.width() && r.height() <= box.height())
+            return nPoints;
+    }
+    return nMinPoints;
+}
+
+void SizeFontToRect(QWidget* pCtrl, const QFont& baseFont, const QString& strText)
+{
+    QFont f(baseFont);
+    f.setPointSize(FitPointSize(baseFont, strText, pCtrl->contentsRect().size()));
+    pCtrl->setFont(f);
+}
+
+CFitCaption::CFitCaption(QWidget* pParent)
+    : QLabel(pParent)
+    , m_baseFont(font())
+{
+    setWordWrap(true);
+}
+
+void CFitCaption::SetCaption(const QString& strText)
+{
+    setText(strText);
+    SizeFontToRect(this, m_baseFont, strText);
+}
+
+void CFitCaption::resizeEvent(QResizeEvent* e)
+{
+    QLabel::resizeEvent(e);
+    SizeFontToRect(this, m_baseFont, text());
 }
 
 // ---- CElementPage ----

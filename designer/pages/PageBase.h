@@ -5,6 +5,7 @@
 #include "designer/pages/Validators.h"
 #include "designer/shell/BlockViews.h"
 
+#include <QLabel>
 #include <QTextEdit>
 
 #include <functional>
@@ -37,6 +38,14 @@ public:
     const bool m_bSave;
 };
 
+// Message boxes' help topics lie at this base plus the message's help id.
+inline constexpr int HELP_PROMPT_BASE = 0x30000;
+
+// Shows a refusal with the exclamation icon. In the program's message boxes a
+// Help button opens the refusal's topic and leaves the box up; a script or a
+// log takes the text alone.
+void ShowDdvMessage(const CDdvError& e);
+
 // A rich-text field: it shows a stored rich text and gives it back unchanged
 // unless the user edited it, so a record read and saved keeps its bytes.
 class CRichField : public QTextEdit
@@ -59,6 +68,29 @@ public:
 private:
     QString m_strLoaded;
     bool m_bEdited = false;
+};
+
+// The largest point size, from the font's own down to nMinPoints, at which
+// strText fits within box when wrapped at words.
+int FitPointSize(const QFont& font, const QString& strText, const QSize& box, int nMinPoints = 6);
+// Shrinks the control's font, from baseFont down, until strText fits the
+// control's rectangle.
+void SizeFontToRect(QWidget* pCtrl, const QFont& baseFont, const QString& strText);
+
+// A caption in a box of fixed size: its font shrinks until the text fits.
+class CFitCaption : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit CFitCaption(QWidget* pParent = nullptr);
+    void SetCaption(const QString& strText);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QFont m_baseFont;
 };
 
 // A page over one element record.

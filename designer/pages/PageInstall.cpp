@@ -4,6 +4,7 @@
 #include "designer/pages/ElementPages.h"
 #include "designer/pages/FormatPages.h"
 #include "designer/pages/NewType.h"
+#include "designer/pages/TestPages.h"
 #include "designer/shell/VekViews.h"
 
 #include <QApplication>
@@ -41,7 +42,9 @@ CBlockPage* MakeElementPage(const QString& strClass, QWidget* pParent)
         { QStringLiteral("CPageRepFonts"), [](QWidget* p) { return new CPageRepFonts(p); } },
     };
     const auto it = makers.find(strClass);
-    return it == makers.end() ? nullptr : it->second(pParent);
+    if (it == makers.end())
+        return MakeTestPage(strClass, pParent);
+    return it->second(pParent);
 }
 
 void InstallElementPages()

@@ -3,6 +3,7 @@
 
 #include "designer/model/ElementItems.h"
 #include "designer/model/RespItems.h"
+#include "designer/model/VarDict.h"
 #include "designer/pages/PageStrings.h"
 #include "designer/shell/VekDialogs.h"
 
@@ -339,4 +340,12 @@ QString FontDescription(const QString& strFace, UINT nPoints, bool bBold, bool b
         s += QStringLiteral(" )");
     }
     return s;
+}
+
+QString QuestionNumberText(const CVarDict* pDict, int iVarIndex)
+{
+    if (!pDict || iVarIndex < 0 || static_cast<UINT>(iVarIndex) >= pDict->GetSize())
+        return QString();
+    const CVarItems* pVar = pDict->GetVar(iVarIndex);
+    return pVar ? pVar->m_strQNum : QString();
 }

@@ -12,6 +12,8 @@
 #include <array>
 #include <vector>
 
+class CVarDict;
+
 // The element kind the new-element dialog's choice stands for.
 inline UINT NewTypeKind(int iIndex)
 {
@@ -160,3 +162,8 @@ QString CalcMaxText(LONG lTo);
 // ---- report fonts ----
 // "Arial 10 pt  ( b i )".
 QString FontDescription(const QString& strFace, UINT nPoints, bool bBold, bool bItalic, bool bUnderline);
+
+// ---- question number ----
+// The question number text the data page shows: the one validation gave the
+// element's variable; empty before validation or without a variable.
+QString QuestionNumberText(const CVarDict* pDict, int iVarIndex);
