@@ -636,7 +636,9 @@ CVersSheet::CVersSheet(CWhDoc* pDoc, UINT nVersion, QWidget* pParent)
     m_pTabs->addTab(m_pVers, QStringLiteral("Version"));
     m_pTabs->addTab(m_pIDs, QStringLiteral("Identifiers"));
     m_pTabs->addTab(m_pVars, QStringLiteral("Variables"));
-    CVekVersDict* pStd = pDoc->GetStdVersion();
+    // A source file has no standard of its own: asking for one would make version 0 it.
+    CVekVersDict* pStd
+        = pDoc->GetStandard() >= 0 ? pDoc->GetVersion(static_cast<UINT>(pDoc->GetStandard())) : nullptr;
     if (!bStandard && pStd) {
         m_pConv = new CConvPage(pDict, pStd, this);
         m_pTabs->addTab(m_pConv, QStringLiteral("Conversion"));

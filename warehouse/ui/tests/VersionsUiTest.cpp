@@ -11,6 +11,7 @@
 #include "common/BlockArray.h"
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/LocalWhDoc.h"
@@ -21,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -214,6 +216,10 @@ TEST_F(VersionsUi, ASubsetSavedFromTheStandardsVariablesPageIsKeptInTheFile)
         pSheet->GetVarsPage()->OnExclude();
         EXPECT_EQ(pList->topLevelItem(0)->text(0), QStringLiteral("ID"));
         pSheet->GetVarsPage()->OnSave();
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath(QStringLiteral("details.pdf")));
+        pSheet->Print(printer);
         pSheet->accept();
     };
     answerer.onSave = [&](CDlgExclSave* pDlg) {
@@ -231,6 +237,12 @@ TEST_F(VersionsUi, ASubsetSavedFromTheStandardsVariablesPageIsKeptInTheFile)
     EXPECT_EQ(pStd->GetExList(0)->Exclude(3), 1);
     ASSERT_TRUE(m_pWh->OnSaveDocument(m_path));
     m_pApp.reset();
+
+    // The printed sheet, read back by an outside reader.
+    const QString printed = QString::fromUtf8(vektest::RunTool(
+        QStringLiteral("pdftotext"), { m_dir.filePath(QStringLiteral("details.pdf")), QStringLiteral("-") }));
+    for (const char* line : { "Vek Warehouse Manager Version Details", "Total Interviews", "Standard", "Q3" })
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(line))) << line << "\n" << printed.toStdString();
 
     CLocalWhDoc again;
     ASSERT_TRUE(again.OnOpenDocument(m_path));
