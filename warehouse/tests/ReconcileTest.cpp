@@ -9,6 +9,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "common/tests/IntDocTestSupport.h"
 #include "interview/engine/ArnDoc.h"
 #include "interview/engine/tests/ZaiRunSupport.h"
 #include "platform/File.h"
@@ -733,6 +734,75 @@ TEST_F(ReconcileFiles, TheConversionPageKeepsItsCountsAndMakesVariables)
     auto pAgain = Open();
     EXPECT_EQ(pAgain->GetVersion(0)->GetVarCount(), 7u);
     EXPECT_EQ(GetTarget(*pAgain->GetVersion(1)->GetVarInfo(2)), 4);
+}
+
+// Versions whose values are enciphered, each with its own key: the converted interview
+// is written under the standard's key and reads back, with nothing in the clear.
+TEST(ReconcileEnciphered, ConvertRewritesTheValuesUnderTheStandardsKey)
+{
+    using namespace intdoctest;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("LOCKED.HOB"));
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    auto version = [](DWORD dwModTime, bool bSecond) {
+        auto pDict = MakeVersion(dwModTime, 4, PWF_ENCRYPT_DEFAULT);
+        for (UINT v = 0; v < 4; ++v) {
+            CVekVar* pVar = pDict->GetVarInfo(v);
+            pVar->m_iType = VARTYPE_NUMERIC;
+            pVar->m_dwFlags = VARFLAG_NUMERIC;
+            pVar->m_dwElemLo = 0x100 + v;
+            pVar->m_strText21 = QStringLiteral("Question %1?").arg(v);
+        }
+        if (bSecond) {
+            pDict->GetVarInfo(2)->m_strName = QStringLiteral("RENAMED");
+            pDict->GetVarInfo(3)->m_dwElemLo = 0x999;
+        }
+        return pDict;
+    };
+    {
+        CLocalWhDoc doc;
+        ASSERT_TRUE(doc.CreateDocument(path));
+        doc.SetIdentity(kIdentity);
+        auto pFirst = version(1111, false);
+        auto pSecond = version(2222, true);
+        ASSERT_TRUE(WriteOne(doc, *pFirst, 0));
+        ASSERT_TRUE(WriteOne(doc, *pSecond, 1));
+        doc.SetStandard(0);
+        doc.SetModifiedFlag();
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    ScriptedQuestions questions;
+    questions.bDiscard = false;
+    CWhReconciliation recon(questions);
+    {
+        CLocalWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << prompt.Texts().join(u'|').toStdString();
+        ASSERT_TRUE(doc.GetVersion(1)->IsEncUsingDefault());
+        ASSERT_TRUE(recon.Convert(&doc, 1)) << prompt.Texts().join(u'|').toStdString();
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    CLocalWhDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.GetIntEntry(1)->m_nType, 0u);
+    CVekIntData* pData = doc.GetInterview(1);
+    ASSERT_NE(pData, nullptr);
+    const std::pair<UINT, UINT> moved[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 4, 3 } };
+    for (const auto& [nStd, nVer] : moved) {
+        const CVekValue* pValue = pData->GetVarData(nStd);
+        ASSERT_NE(pValue, nullptr) << nStd;
+        EXPECT_EQ(pValue->m_lData, ValueOf(1, nVer)) << nStd;
+        const QString strDisp = nVer == 0 ? SiteOf(1)
+            : nVer == 1                   ? SubjectOf(1)
+                                          : QString::number(ValueOf(1, nVer));
+        EXPECT_EQ(pValue->m_strDisp, strDisp) << nStd;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString clear = QString::number(ValueOf(1, 3));
+    EXPECT_FALSE(
+        file.readAll().contains(QByteArray(reinterpret_cast<const char*>(clear.utf16()), clear.size() * 2)));
 }
 
 } // namespace
