@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QPushButton>
@@ -69,6 +70,8 @@ public:
     std::function<void(CDlgVersions*)> onVersions;
     std::function<void(CVersSheet*)> onSheet;
     std::function<void(CDlgExclSave*)> onSave;
+    std::function<void(CDlgConv*)> onConv;
+    std::function<void(CDlgSelVar*)> onSelVar;
     QStringList seen;
 
 private:
@@ -78,7 +81,13 @@ private:
         if (!pModal || m_done.contains(pModal))
             return;
         m_done.append(pModal);
-        if (auto* p = qobject_cast<CDlgExclSave*>(pModal)) {
+        if (auto* p = qobject_cast<CDlgSelVar*>(pModal)) {
+            seen.append(QStringLiteral("selvar"));
+            QTimer::singleShot(0, p, [this, p] { onSelVar(p); });
+        } else if (auto* p = qobject_cast<CDlgConv*>(pModal)) {
+            seen.append(QStringLiteral("conv"));
+            QTimer::singleShot(0, p, [this, p] { onConv(p); });
+        } else if (auto* p = qobject_cast<CDlgExclSave*>(pModal)) {
             seen.append(QStringLiteral("save"));
             QTimer::singleShot(0, p, [this, p] { onSave(p); });
         } else if (auto* p = qobject_cast<CVersSheet*>(pModal)) {
@@ -250,6 +259,55 @@ TEST_F(VersionsUi, ASubsetSavedFromTheStandardsVariablesPageIsKeptInTheFile)
     EXPECT_EQ(again.GetVersion(0)->GetExList(0)->GetLabel(), QStringLiteral("Without Q3"));
     EXPECT_EQ(again.GetVersion(0)->GetExList(0)->Exclude(3), 1);
     EXPECT_EQ(again.GetVersion(0)->GetExList(0)->Exclude(2), 0);
+}
+
+TEST_F(VersionsUi, AVariableMadeOnTheConversionPageIsKeptAfterACancelAndUndoReconcilesTheVersion)
+{
+    Answerer answerer;
+    bool bUndoEnabled = false;
+    answerer.onVersions = [&](CDlgVersions* pDlg) {
+        pDlg->GetList()->setCurrentItem(pDlg->GetList()->topLevelItem(1));
+        m_prompt.Answer(platform::Button::Yes); // reconcile now
+        m_prompt.Answer(platform::Button::No); // keep variable 3
+        pDlg->OnDetails();
+        bUndoEnabled = pDlg->GetRows().CanUndoReconcile(1);
+        m_prompt.Answer(platform::Button::Yes); // undo the reconciliation
+        pDlg->OnUndoReconcile();
+        pDlg->accept();
+    };
+    answerer.onSheet = [&](CVersSheet* pSheet) {
+        QTreeWidget* pList = pSheet->GetConvPage()->GetList();
+        pList->setCurrentItem(pList->topLevelItem(2));
+        pSheet->GetConvPage()->OnEdit();
+        pSheet->accept();
+    };
+    answerer.onConv = [&](CDlgConv* pDlg) {
+        pDlg->OnChange();
+        pDlg->reject();
+    };
+    answerer.onSelVar = [&](CDlgSelVar* pDlg) {
+        pDlg->OnNew();
+        EXPECT_EQ(pDlg->GetList()->currentItem()->text(), QStringLiteral("RENAMED"));
+        pDlg->reject();
+    };
+    ASSERT_TRUE(Trigger(INTCMD_VERSIONS));
+    EXPECT_EQ(answerer.seen,
+        (QStringList { QStringLiteral("versions"), QStringLiteral("sheet"), QStringLiteral("conv"),
+            QStringLiteral("selvar") }));
+    EXPECT_TRUE(bUndoEnabled);
+    EXPECT_EQ(m_pWh->GetVersionState(1), 1);
+    // The cancelled dialogs changed no mapping.
+    EXPECT_EQ(GetTarget(*m_pWh->GetVersion(1)->GetVarInfo(2)), 2);
+    ASSERT_EQ(m_pWh->GetVersion(0)->GetVarCount(), 6u);
+    ASSERT_TRUE(m_pWh->OnSaveDocument(m_path));
+    m_pApp.reset();
+
+    CLocalWhDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(m_path));
+    ASSERT_EQ(again.GetVersion(0)->GetVarCount(), 6u);
+    EXPECT_EQ(again.GetVersion(0)->GetVarInfo(4)->m_strName, QStringLiteral("Q3A"));
+    EXPECT_EQ(again.GetVersion(0)->GetVarInfo(5)->m_strName, QStringLiteral("RENAMED"));
+    EXPECT_EQ(again.GetVersionState(1), 1);
 }
 
 } // namespace
