@@ -13,6 +13,7 @@
 #include "warehouse/WhDoc.h"
 #include "warehouse/ui/AddSelectedThread.h"
 #include "warehouse/ui/DlgPasswords.h"
+#include "warehouse/ui/DlgVersions.h"
 #include "warehouse/ui/DocFrame.h"
 #include "warehouse/ui/HuxDialogs.h"
 #include "warehouse/ui/HuxRules.h"
@@ -107,6 +108,7 @@ CHUXApp::~CHUXApp()
     if (m_bInstalled) {
         SetWhFrame(m_pPreviousFrame);
         platform::SetPrompt(m_pPreviousPrompt);
+        CLocalWhDoc::SetReconciliation(m_pPreviousRecon);
     }
 }
 
@@ -119,6 +121,8 @@ bool CHUXApp::InitInstance(const QStringList& args, bool bShow)
     m_pPromptBridge = std::make_unique<CPromptBridge>(this, &platform::prompt());
     m_pPreviousPrompt = platform::SetPrompt(m_pPromptBridge.get());
     m_pPreviousFrame = SetWhFrame(&m_frameBridge);
+    // Convert and the versions dialog reconcile through the dialogs of this program.
+    m_pPreviousRecon = CLocalWhDoc::SetReconciliation(&HuxReconciliation());
     m_bInstalled = true;
 
     CSplash::EnableSplashScreen(bShow);

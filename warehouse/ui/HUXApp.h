@@ -7,6 +7,7 @@
 #include "common/ui/VekRecentFiles.h"
 #include "platform/Prompt.h"
 #include "platform/Types.h"
+#include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhHooks.h"
 #include "warehouse/ui/WhFrameBridge.h"
 
@@ -217,5 +218,6 @@ private:
     std::unique_ptr<CPromptBridge> m_pPromptBridge;
     IWhFrame* m_pPreviousFrame = nullptr;
     platform::Prompt* m_pPreviousPrompt = nullptr;
+    IWhReconciliation* m_pPreviousRecon = nullptr;
     bool m_bInstalled = false;
 };

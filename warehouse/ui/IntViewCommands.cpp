@@ -11,6 +11,7 @@
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/ui/AuditDialogs.h"
+#include "warehouse/ui/DlgVersions.h"
 #include "warehouse/ui/HUXApp.h"
 #include "warehouse/ui/IntListModel.h"
 #include "warehouse/ui/IntSheet.h"
@@ -98,6 +99,13 @@ bool CIntView::OnListCommand(UINT nID)
         cmds.Convert(dynamic_cast<CLocalWhDoc*>(m_pDoc), sel);
         RefreshDocumentViews(m_pDoc);
         return true;
+    case INTCMD_VERSIONS: {
+        CDlgVersions dlg(m_pDoc, this);
+        dlg.exec();
+        // Names, the standard and conversions may have changed what every list shows.
+        RefreshDocumentViews(m_pDoc);
+        return true;
+    }
     case INTCMD_DETAILS:
         if (sel.size() == 1) {
             CIntSheet sheet(m_pDoc, sel.front(), nullptr, false, this);
@@ -220,6 +228,7 @@ bool CIntView::OnUpdateListCommand(CVekCmdUI& ui)
         return true;
     case INTCMD_POST_RECEIPTS:
     case INTCMD_CONVERT:
+    case INTCMD_VERSIONS:
     case INTCMD_DELETE:
     case INTCMD_UNDELETE:
     case INTCMD_MARK_SHIPPED:
