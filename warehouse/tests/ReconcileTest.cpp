@@ -504,7 +504,10 @@ const std::vector<Item> kSecond = {
 class NoHost : public IIntCmdHost
 {
 public:
-    bool AskModifyPassword(const QString&, QString&, QString&) override { return true; }
+    bool AskModifyPassword(const QString&, const CIntPassword&, bool, QString&, QString&) override
+    {
+        return true;
+    }
     bool AskUserName(bool, QString& strUser) override
     {
         strUser = QStringLiteral("pat");
