@@ -315,6 +315,59 @@ TEST_F(OptionSheetsTest, FontsDialogCancelKeepsTheChangedFontButNotTheModifiedFl
     EXPECT_EQ(font.m_wStyle, 0);
 }
 
+TEST_F(OptionSheetsTest, InterviewOptionsCancelReloadsAndTheReminderFollowsAChangeToKeyExchange)
+{
+    auto pDoc = NewDoc();
+    CVekDoc* pRaw = pDoc.get();
+    COptionCommands::Context ctx;
+    ctx.pDoc = pRaw;
+    pDoc->SetModifiedFlag(false);
+    const QByteArray before = FileBytes(*pDoc);
+
+    // A password added while the sheet is open, then Cancel: the stored options come back.
+    bool bDone = false;
+    WhenModal<COptsIntvSheet>(
+        [pRaw](COptsIntvSheet* p) {
+            QString a = S("reader password"), b = a;
+            EXPECT_EQ(CPassRules::Add(pRaw->GetOptions(), true, a, b).nMessage, IDS_PASS_SAVED);
+            p->reject();
+        },
+        &bDone);
+    COptionCommands::OnInterviewOptions(ctx);
+    EXPECT_TRUE(bDone);
+    EXPECT_TRUE(pDoc->GetOptions().m_readPassword.isEmpty());
+    EXPECT_EQ(FileBytes(*pDoc), before);
+    EXPECT_FALSE(pDoc->IsModified());
+
+    // Key exchange chosen: OK stores the options and shows the reminder.
+    const auto chooseKeyExchange = [pRaw](COptsIntvSheet* p) {
+        QString a = S("reader password"), b = a;
+        CPassRules::Add(pRaw->GetOptions(), true, a, b);
+        auto* pPage = static_cast<CSecurityPage*>(p->PageByTitle(S("Security")));
+        pPage->Choice(EncryptChoice::KeyExchange)->click();
+        p->accept();
+    };
+    bDone = false;
+    WhenModal<COptsIntvSheet>(chooseKeyExchange, &bDone);
+    const qsizetype nShown = m_prompt.Log().size();
+    COptionCommands::OnInterviewOptions(ctx);
+    EXPECT_TRUE(bDone);
+    EXPECT_EQ(pDoc->GetOptions().m_dwEncryption, 0x18u);
+    ASSERT_GT(m_prompt.Log().size(), nShown);
+    EXPECT_TRUE(LastShown().startsWith(S("When using Key exchange data encryption")));
+    ASSERT_TRUE(pDoc->ReadOptions());
+    EXPECT_EQ(pDoc->GetOptions().m_dwEncryption, 0x18u);
+    EXPECT_FALSE(pDoc->GetOptions().m_readPassword.isEmpty());
+
+    // The flags unchanged: no reminder.
+    bDone = false;
+    WhenModal<COptsIntvSheet>([](COptsIntvSheet* p) { p->accept(); }, &bDone);
+    const qsizetype nAfter = m_prompt.Log().size();
+    COptionCommands::OnInterviewOptions(ctx);
+    EXPECT_TRUE(bDone);
+    EXPECT_EQ(m_prompt.Log().size(), nAfter);
+}
+
 // ---- through the vek window ----
 
 class TestVekApp : public CVekApp
