@@ -106,5 +106,13 @@ bool CVekLanguages::ReadProperties(CVekDoc& doc, CPropItems& props)
 
 bool CVekLanguages::WriteProperties(CVekDoc& doc, CPropItems& props, bool* pbWritten)
 {
+    // With nothing stored, empty properties are what the document already has.
+    CPropItems stored;
+    if (doc.ReadAuxRecord(AUX_PROPERTIES, &stored) == 0 && props.m_strTitle.isEmpty()
+        && props.m_strVersion.isEmpty() && props.m_strAuthor.isEmpty() && props.m_strCopyright.isEmpty()) {
+        if (pbWritten)
+            *pbWritten = false;
+        return true;
+    }
     return doc.WriteAuxRecord(AUX_PROPERTIES, &props, true, pbWritten);
 }

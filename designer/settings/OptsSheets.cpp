@@ -57,6 +57,13 @@ QString CheckPrefix(QString& str)
     return QString();
 }
 
+// The number typed in a page's field of item nItem (0 when there is none).
+long long Typed(QWidget* pPage, UINT nItem)
+{
+    auto* p = pPage->findChild<QLineEdit*>(QStringLiteral("item%1").arg(nItem));
+    return p ? p->text().trimmed().toLongLong() : 0;
+}
+
 } // namespace
 
 // ---- COptsPage ----
@@ -447,12 +454,8 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pStds->AddBinding(
         pStds, [] {},
         [pStds] {
-            const auto value = [pStds](UINT nItem) {
-                auto* p = pStds->findChild<QLineEdit*>(QStringLiteral("item%1").arg(nItem));
-                return p ? p->text().trimmed().toLong() : 0L;
-            };
             for (const UINT n : { 46u, 48u, 50u }) {
-                if (value(n) == value(n + 1)) {
+                if (Typed(pStds, n) == Typed(pStds, n + 1)) {
                     Refuse(QStringLiteral("The two codes must be different."));
                     return false;
                 }
@@ -460,6 +463,59 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
             return true;
         },
         [] {});
+    // The button file and key of each standard code, in the sheet's language.
+    const char* codeNames[] = { "Yes", "No", "Male", "Female" };
+    for (int k = 0; k < 4; ++k) {
+        auto* pFile = new QLineEdit(pStds);
+        pFile->setObjectName(QStringLiteral("buttonFile%1").arg(k));
+        pFile->setMaxLength(7);
+        auto* pKey = new QLineEdit(pStds);
+        pKey->setObjectName(QStringLiteral("buttonKey%1").arg(k));
+        pKey->setMaxLength(1);
+        pStds->Form()->addRow(
+            QStringLiteral("%1 Button File:").arg(QString::fromLatin1(codeNames[k])), pFile);
+        pStds->Form()->addRow(QStringLiteral("%1 Button Key:").arg(QString::fromLatin1(codeNames[k])), pKey);
+        const auto lang = [pItems]() -> COptsItems::Lang* {
+            const int n = pItems->m_arrLCIDs.GetCurrentIndex();
+            return n >= 0 && static_cast<size_t>(n) < pItems->m_arrLang.size()
+                ? &pItems->m_arrLang[static_cast<size_t>(n)]
+                : nullptr;
+        };
+        pStds->AddBinding(
+            pFile,
+            [pFile, lang, k] {
+                pFile->setText(lang() ? lang()->arrButtonFiles[static_cast<size_t>(k)] : QString());
+            },
+            {},
+            [pFile, lang, k] {
+                COptsItems::Lang* p = lang();
+                if (p && p->arrButtonFiles[static_cast<size_t>(k)] != pFile->text().trimmed())
+                    p->arrButtonFiles[static_cast<size_t>(k)] = pFile->text().trimmed();
+            });
+        // The keys hold one character per language, at the language's index.
+        pStds->AddBinding(
+            pKey,
+            [pKey, pItems, k] {
+                const int n = pItems->m_arrLCIDs.GetCurrentIndex();
+                const QString& strKeys = pItems->m_arrKeys[static_cast<size_t>(k)];
+                pKey->setText(n >= 0 && n < strKeys.size() ? QString(strKeys[n]) : QString());
+            },
+            {},
+            [pKey, pItems, k] {
+                const int n = pItems->m_arrLCIDs.GetCurrentIndex();
+                if (n < 0)
+                    return;
+                QString& strKeys = pItems->m_arrKeys[static_cast<size_t>(k)];
+                const QChar c = pKey->text().isEmpty() ? QLatin1Char(' ') : pKey->text()[0];
+                if (n < strKeys.size() && strKeys[n] == c)
+                    return;
+                if (n >= strKeys.size() && c == QLatin1Char(' '))
+                    return;
+                while (strKeys.size() <= n)
+                    strKeys.append(QLatin1Char(' '));
+                strKeys[n] = c;
+            });
+    }
     AddPage(pStds);
 
     auto* pNumbers = new COptsPage(QStringLiteral("Numbers"));
@@ -468,6 +524,16 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pNumbers->AddNumber(QStringLiteral("To"), 97, -2147483647, 2147483640);
     pNumbers->AddCheck(QStringLiteral("Enforce range"), 99);
     pNumbers->AddCheck(QStringLiteral("Use keypad for ACASI"), 98);
+    pNumbers->AddBinding(
+        pNumbers, [] {},
+        [pNumbers] {
+            if (Typed(pNumbers, 97) <= Typed(pNumbers, 96)) {
+                Refuse(QStringLiteral("The upper limit must be greater than the lower limit."));
+                return false;
+            }
+            return true;
+        },
+        [] {});
     AddPage(pNumbers);
 
     auto* pText = new COptsPage(QStringLiteral("Text"));
@@ -476,6 +542,16 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pText->AddCheck(QStringLiteral("Allow blank response"), 104);
     pText->AddCheck(QStringLiteral("Convert all letters to upper case"), 102);
     pText->AddCheck(QStringLiteral("Remove leading spaces"), 103);
+    pText->AddBinding(
+        pText, [] {},
+        [pText] {
+            if (Typed(pText, 100) > Typed(pText, 101)) {
+                Refuse(QStringLiteral("The characters to display may not exceed the characters to allow."));
+                return false;
+            }
+            return true;
+        },
+        [] {});
     AddPage(pText);
 
     auto* pDate = new COptsPage(QStringLiteral("Dates"));

@@ -80,10 +80,18 @@ TEST(VekLanguagesTest, PropertiesSavedUnchangedWriteNothing)
 {
     auto pDoc = NewDoc();
     CVekDoc& doc = *pDoc;
+    ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+    // None stored and none typed: nothing is written.
+    const QByteArray empty = FileBytes(doc);
     CPropItems props;
     ASSERT_TRUE(CVekLanguages::ReadProperties(doc, props));
+    bool bWritten = true;
+    ASSERT_TRUE(CVekLanguages::WriteProperties(doc, props, &bWritten));
+    EXPECT_FALSE(bWritten);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(FileBytes(doc), empty);
+
     props.m_strTitle = QStringLiteral("Health survey");
-    bool bWritten = false;
     ASSERT_TRUE(CVekLanguages::WriteProperties(doc, props, &bWritten));
     EXPECT_TRUE(bWritten);
     ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));

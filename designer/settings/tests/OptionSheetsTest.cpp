@@ -195,7 +195,28 @@ TEST_P(SheetRefusalCases, ARefusalKeepsTheSheetOpenAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Table, SheetRefusalCases,
     ::testing::Values(RefusalCase { "Standard Codes", 47, "1" }, // equal to yes
         RefusalCase { "Standard Codes", 46, "10" }, RefusalCase { "Text", 101, "0" },
-        RefusalCase { "Special Codes", 106, "9x" }, RefusalCase { "Data Elements", 42, "" }));
+        RefusalCase { "Special Codes", 106, "9x" }, RefusalCase { "Data Elements", 42, "" },
+        RefusalCase { "Numbers", 97, "0" }, // not above the low limit
+        RefusalCase { "Text", 100, "21" })); // more shown than allowed
+
+TEST_F(OptionSheetsTest, ButtonFilesAndKeysOfTheSheetsLanguage)
+{
+    m_opts.Process(0x040C);
+    ASSERT_EQ(m_opts.m_arrLCIDs.GetCurrentIndex(), 1);
+    m_opts.m_arrKeys[1] = QStringLiteral("NN");
+    COptsItems expected(m_opts);
+    expected.m_arrLang[1].arrButtonFiles[0] = QStringLiteral("OUI");
+    expected.m_arrKeys[1] = QStringLiteral("NM");
+    const QByteArray want = Packed(expected);
+    COptsDataSheet sheet(&m_opts, 0x040C);
+    COptsPage* pPage = sheet.PageByTitle(S("Standard Codes"));
+    EXPECT_EQ(pPage->findChild<QLineEdit*>(S("buttonKey1"))->text(), S("N"));
+    pPage->findChild<QLineEdit*>(S("buttonFile0"))->setText(S("OUI"));
+    pPage->findChild<QLineEdit*>(S("buttonKey1"))->setText(S("M"));
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(Packed(m_opts), want);
+}
 
 TEST_F(OptionSheetsTest, SecurityPageFlagsAndPasswords)
 {
