@@ -4,6 +4,7 @@
 #include "designer/model/OptsItems.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/TextTools.h"
+#include "designer/settings/BuildPage.h"
 #include "designer/settings/DlgPass.h"
 #include "platform/Prompt.h"
 
@@ -740,5 +741,21 @@ COptsProdSheet::COptsProdSheet(COptsItems* pItems, QWidget* pParent)
         QString::number(pItems->GetUint(OPT_FOCUS_DISPLACEMENT)));
     label(pCapi, QStringLiteral("Question space:"), QString::number(pItems->GetInt(OPT_QUESTION_SIZE)));
     label(pCapi, QStringLiteral("Text size:"), QString::number(pItems->GetInt(OPT_BUTTON_SIZE)));
+    // The default screen colours, shown and not edited.
+    for (const CColorRefItem& color : pItems->m_arrColors) {
+        auto* pRow = new QWidget(pCapi);
+        auto* pH = new QHBoxLayout(pRow);
+        pH->setContentsMargins(0, 0, 0, 0);
+        for (const COLORREF cr : { color.m_crForeground, color.m_crBackground }) {
+            auto* pBox = new CBuildColorBox(pRow);
+            pBox->SetColor(cr);
+            pBox->setEnabled(false);
+            pH->addWidget(pBox);
+        }
+        pCapi->Form()->addRow(QStringLiteral("Colour %1:").arg(color.m_dwItem), pRow);
+    }
+    label(pCapi, QStringLiteral("Background texture:"),
+        pItems->m_nTextureChoice == 0 ? QStringLiteral("None")
+                                      : QStringLiteral("Texture %1").arg(pItems->m_nTextureChoice));
     AddPage(pCapi);
 }

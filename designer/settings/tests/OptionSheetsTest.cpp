@@ -7,6 +7,7 @@
 #include "designer/model/VekDoc.h"
 #include "designer/model/VekLanguages.h"
 #include "designer/model/tests/VekDocTestUtil.h"
+#include "designer/settings/BuildPage.h"
 #include "designer/settings/DlgLanguage.h"
 #include "designer/settings/DlgPass.h"
 #include "designer/settings/OptionCommands.h"
@@ -105,6 +106,14 @@ TEST_F(OptionSheetsTest, SheetsHaveTheirPagesAndAnUntouchedOkChangesNothing)
     {
         COptsProdSheet sheet(&m_opts);
         EXPECT_EQ(sheet.PageCount(), 2);
+        // Margins in inches, spacing in points (twice the stored value).
+        QStringList shown;
+        for (QLabel* p : sheet.Page(0)->findChildren<QLabel*>())
+            shown << p->text();
+        EXPECT_TRUE(shown.contains(S("3/4\""))) << shown.join(S("|")).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("%1 pt").arg(2 * m_opts.GetUint(OPT_SPACE_QUESTIONS))));
+        EXPECT_EQ(sheet.Page(1)->findChildren<CBuildColorBox*>().size(),
+            2 * static_cast<qsizetype>(m_opts.m_arrColors.size()));
         sheet.accept();
     }
     EXPECT_EQ(Packed(m_opts), before);
