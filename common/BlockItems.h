@@ -58,6 +58,9 @@ public:
     // The version of the record as last read (the current version after a write);
     // MoveData tests it to decide which optional fields are present.
     WORD GetStoredVersion() const { return m_wStoredVersion; }
+    // For a record read without its lead word, whose version is kept elsewhere
+    // (the user options file keeps it beside the record).
+    void SetStoredVersion(WORD wVersion) { m_wStoredVersion = wVersion; }
     DWORD GetLeadWord() const { return m_dwLead; }
 
     // True when nCount entries of at least dwMinBytes stored bytes each can still

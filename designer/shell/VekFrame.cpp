@@ -1,6 +1,7 @@
 // The document window: element list and element views, language, validation window, Save, Close.
 #include "designer/shell/VekFrame.h"
 
+#include "designer/settings/OptionCommands.h"
 #include "designer/settings/SettingsCommands.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
@@ -553,8 +554,27 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
     return false;
 }
 
+COptionCommands::Context CVekFrame::OptionContext()
+{
+    COptionCommands::Context ctx;
+    ctx.pDoc = m_pDoc.get();
+    ctx.pParent = this;
+    ctx.pMain = m_pMainFrame;
+    ctx.bListView = !IsShowingElementView();
+    ctx.status = [this](const QString& strText) {
+        if (m_pMainFrame)
+            m_pMainFrame->SetStatusText(strText);
+    };
+    return ctx;
+}
+
 bool CVekFrame::OnCommand(UINT nID)
 {
+    if (COptionCommands::Handles(nID)) {
+        if (m_pDoc->LeaveView())
+            COptionCommands::OnCommand(nID, OptionContext());
+        return true;
+    }
     if (CSettingsCommands::Handles(nID)) {
         if (m_pDoc->LeaveView())
             CSettingsCommands::OnCommand(nID, m_pDoc.get(), this, [this](const QString& strText) {
@@ -624,7 +644,7 @@ bool CVekFrame::OnCommand(UINT nID)
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
-    if (CSettingsCommands::OnUpdateCmdUI(ui))
+    if (CSettingsCommands::OnUpdateCmdUI(ui) || COptionCommands::OnUpdateCmdUI(ui, OptionContext()))
         return;
     switch (ui.m_nID) {
     case ID_FILE_SAVE:

@@ -5,6 +5,7 @@
 #include "common/ui/VekCommandManager.h"
 #include "designer/build/ErrorList.h"
 #include "designer/model/VekDoc.h"
+#include "designer/settings/OptionCommands.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -98,6 +99,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // What the option, language and global-change commands run with.
+    COptionCommands::Context OptionContext();
     void ShowElementView(bool bNewInsertion);
     void ShowList();
     void RecalcLayout();

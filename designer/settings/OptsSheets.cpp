@@ -1,0 +1,761 @@
+// The "Interview Options", "Data Defaults" and "Product Defaults" sheets over the options record.
+#include "designer/settings/OptsSheets.h"
+
+#include "designer/model/OptsItems.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/TextTools.h"
+#include "designer/settings/BuildPage.h"
+#include "designer/settings/DlgPass.h"
+#include "platform/Prompt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+void Refuse(const QString& strText)
+{
+    platform::prompt().Show(strText, platform::Icon::Warning);
+}
+
+// Why a special-code pattern or prefix may not be stored; empty when it may.
+QString CheckPattern(QString& str)
+{
+    for (const QChar c : str) {
+        if (!c.isDigit() && c != QLatin1Char('.'))
+            return QStringLiteral("A code pattern may hold only digits and periods.");
+    }
+    if (str.isEmpty())
+        return QStringLiteral("Enter a code pattern.");
+    return QString();
+}
+
+QString CheckVarForm(QString& str)
+{
+    const UINT nId = VarForm(str, true);
+    return nId == 0 ? QString() : VarFormMessage(nId);
+}
+
+QString CheckPrefix(QString& str)
+{
+    for (const QChar c : str) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            return QStringLiteral("The prefix may hold only letters, digits and underscores.");
+    }
+    return QString();
+}
+
+// The number typed in a page's field of item nItem (0 when there is none).
+long long Typed(QWidget* pPage, UINT nItem)
+{
+    auto* p = pPage->findChild<QLineEdit*>(QStringLiteral("item%1").arg(nItem));
+    return p ? p->text().trimmed().toLongLong() : 0;
+}
+
+} // namespace
+
+// ---- COptsPage ----
+
+COptsPage::COptsPage(const QString& strTitle, QWidget* pParent)
+    : QWidget(pParent)
+    , m_strTitle(strTitle)
+    , m_pForm(new QFormLayout(this))
+{
+}
+
+void COptsPage::Load()
+{
+    for (Binding& b : m_bindings)
+        b.load();
+}
+
+bool COptsPage::Validate()
+{
+    for (Binding& b : m_bindings) {
+        if (b.valid && !b.valid()) {
+            b.pWidget->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void COptsPage::Save()
+{
+    for (Binding& b : m_bindings)
+        b.save();
+}
+
+void COptsPage::AddBinding(
+    QWidget* pWidget, std::function<void()> load, std::function<bool()> valid, std::function<void()> save)
+{
+    m_bindings.push_back({ pWidget, std::move(load), std::move(valid), std::move(save) });
+}
+
+QCheckBox* COptsPage::AddCheck(const QString& strCaption, UINT nItem)
+{
+    auto* p = new QCheckBox(strCaption, this);
+    p->setObjectName(QStringLiteral("item%1").arg(nItem));
+    m_pForm->addRow(p);
+    AddBinding(
+        p, [this, p, nItem] { p->setChecked(m_pItems->GetInt(nItem) != 0); }, {},
+        [this, p, nItem] {
+            // A value other than 0 and 1 that the box did not change stays.
+            if (p->isChecked() != (m_pItems->GetInt(nItem) != 0))
+                m_pItems->SetWord(nItem, p->isChecked() ? 1 : 0);
+        });
+    return p;
+}
+
+QButtonGroup* COptsPage::AddRadios(const QString& strCaption, UINT nItem, const QStringList& choices)
+{
+    auto* pBox = new QGroupBox(strCaption, this);
+    pBox->setObjectName(QStringLiteral("item%1").arg(nItem));
+    auto* pLayout = new QVBoxLayout(pBox);
+    auto* pGroup = new QButtonGroup(pBox);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* pRadio = new QRadioButton(choices[i], pBox);
+        pGroup->addButton(pRadio, i);
+        pLayout->addWidget(pRadio);
+    }
+    m_pForm->addRow(pBox);
+    AddBinding(
+        pBox,
+        [this, pGroup, nItem] {
+            if (QAbstractButton* p = pGroup->button(m_pItems->GetInt(nItem)))
+                p->setChecked(true);
+        },
+        {},
+        [this, pGroup, nItem] {
+            // A stored value that no radio stands for stays until one is picked.
+            if (pGroup->checkedId() >= 0 && pGroup->checkedId() != m_pItems->GetInt(nItem))
+                m_pItems->SetWord(nItem, static_cast<DWORD>(pGroup->checkedId()));
+        });
+    return pGroup;
+}
+
+QWidget* COptsPage::AddNumber(const QString& strCaption, UINT nItem, LONG lMin, LONG lMax)
+{
+    auto* p = new QLineEdit(this);
+    p->setObjectName(QStringLiteral("item%1").arg(nItem));
+    m_pForm->addRow(strCaption, p);
+    const bool bSigned = lMin < 0;
+    AddBinding(
+        p,
+        [this, p, nItem, bSigned] {
+            p->setText(bSigned ? QString::number(m_pItems->GetLong(nItem))
+                               : QString::number(m_pItems->GetUint(nItem)));
+        },
+        [p, lMin, lMax] {
+            bool bOk = false;
+            const qlonglong n = p->text().trimmed().toLongLong(&bOk);
+            if (!bOk || n < lMin || n > lMax) {
+                Refuse(QStringLiteral("Please enter an integer between %1 and %2.").arg(lMin).arg(lMax));
+                return false;
+            }
+            return true;
+        },
+        [this, p, nItem] {
+            const DWORD dw = static_cast<DWORD>(p->text().trimmed().toLongLong());
+            if (dw != m_pItems->GetDword(nItem))
+                m_pItems->SetWord(nItem, dw);
+        });
+    return p;
+}
+
+QWidget* COptsPage::AddText(
+    const QString& strCaption, UINT nItem, int nMaxLength, std::function<QString(QString&)> check)
+{
+    auto* p = new QLineEdit(this);
+    p->setObjectName(QStringLiteral("item%1").arg(nItem));
+    if (nMaxLength > 0)
+        p->setMaxLength(nMaxLength);
+    m_pForm->addRow(strCaption, p);
+    AddBinding(
+        p, [this, p, nItem] { p->setText(m_pItems->GetString(nItem)); },
+        [p, check] {
+            if (!check)
+                return true;
+            QString str = p->text().trimmed();
+            const QString strError = check(str);
+            if (!strError.isEmpty()) {
+                Refuse(strError);
+                return false;
+            }
+            p->setText(str);
+            return true;
+        },
+        [this, p, nItem] {
+            const QString str = p->text().trimmed();
+            if (str != m_pItems->GetString(nItem))
+                m_pItems->SetString(nItem, str);
+        });
+    return p;
+}
+
+// ---- CSecurityPage ----
+
+CSecurityPage::CSecurityPage(QWidget* pParent)
+    : COptsPage(QStringLiteral("Security"), pParent)
+{
+    auto* pBox = new QGroupBox(QStringLiteral("Data encryption"), this);
+    auto* pLayout = new QVBoxLayout(pBox);
+    m_pChoiceGroup = new QButtonGroup(pBox);
+    const QString captions[4]
+        = { QStringLiteral("No encryption"), QString::fromLatin1(SECURITY_DEFAULT_LABEL),
+              QStringLiteral("Read password"), QStringLiteral("Key exchange") };
+    for (int i = 0; i < 4; ++i) {
+        m_arrChoices[i] = new QRadioButton(captions[i], pBox);
+        m_pChoiceGroup->addButton(m_arrChoices[i], i);
+        pLayout->addWidget(m_arrChoices[i]);
+    }
+    auto* pNote = new QLabel(QString::fromLatin1(SECURITY_DEFAULT_NOTE), pBox);
+    pNote->setWordWrap(true);
+    pLayout->addWidget(pNote);
+    m_pResume = new QCheckBox(
+        QStringLiteral("If using key exchange, allow resumption of incomplete interviews"), pBox);
+    pLayout->addWidget(m_pResume);
+    Form()->addRow(pBox);
+
+    const auto row
+        = [this](const QString& strLabel, QPushButton*& pSet, QPushButton*& pDel, const QString& strDel) {
+              auto* pRow = new QWidget(this);
+              auto* pH = new QHBoxLayout(pRow);
+              pH->setContentsMargins(0, 0, 0, 0);
+              pSet = new QPushButton(pRow);
+              pDel = new QPushButton(strDel, pRow);
+              pH->addWidget(pSet);
+              pH->addWidget(pDel);
+              Form()->addRow(strLabel, pRow);
+          };
+    row(QStringLiteral("Read password:"), m_pReadButton, m_pReadDelete, QStringLiteral("D&elete..."));
+    row(QStringLiteral("Modify password:"), m_pModifyButton, m_pModifyDelete, QStringLiteral("De&lete..."));
+
+    connect(m_pChoiceGroup, &QButtonGroup::idClicked, this, [this] { UpdateButtons(); });
+    connect(m_pReadButton, &QPushButton::clicked, this, [this] { OnPassword(true, false); });
+    connect(m_pReadDelete, &QPushButton::clicked, this, [this] { OnPassword(true, true); });
+    connect(m_pModifyButton, &QPushButton::clicked, this, [this] { OnPassword(false, false); });
+    connect(m_pModifyDelete, &QPushButton::clicked, this, [this] { OnPassword(false, true); });
+}
+
+EncryptChoice CSecurityPage::CurrentChoice() const
+{
+    const int n = m_pChoiceGroup->checkedId();
+    return n < 0 ? EncryptChoice::None : static_cast<EncryptChoice>(n);
+}
+
+void CSecurityPage::Load()
+{
+    COptsPage::Load();
+    QString strError;
+    m_bCryptoOk = CSecurityRules::CryptoAvailable(&strError);
+    m_arrChoices[static_cast<int>(CSecurityRules::ChoiceOf(m_pItems->m_dwEncryption))]->setChecked(true);
+    m_pResume->setChecked(CSecurityRules::ResumeOf(m_pItems->m_dwEncryption));
+    UpdateButtons();
+    if (!m_bCryptoOk)
+        platform::prompt().Show(strError, platform::Icon::Warning);
+}
+
+void CSecurityPage::UpdateButtons()
+{
+    const CSecurityRules::Buttons b = CSecurityRules::ButtonsFor(*m_pItems, CurrentChoice());
+    m_pReadButton->setText(b.bReadSet ? QStringLiteral("&Change...") : QStringLiteral("&Add..."));
+    m_pModifyButton->setText(b.bModifySet ? QStringLiteral("C&hange...") : QStringLiteral("A&dd..."));
+    for (int i = 0; i < 4; ++i) {
+        const bool bWeak
+            = i == static_cast<int>(EncryptChoice::None) || i == static_cast<int>(EncryptChoice::Default);
+        m_arrChoices[i]->setEnabled(m_bCryptoOk && (!bWeak || b.bNoneDefaultEnabled));
+    }
+    m_pReadButton->setEnabled(m_bCryptoOk && b.bReadButtonEnabled);
+    m_pReadDelete->setEnabled(m_bCryptoOk && b.bReadSet);
+    m_pModifyButton->setEnabled(m_bCryptoOk);
+    m_pModifyDelete->setEnabled(m_bCryptoOk && b.bModifySet);
+    m_pResume->setEnabled(m_bCryptoOk && b.bResumeEnabled);
+}
+
+void CSecurityPage::OnPassword(bool bRead, bool bDelete)
+{
+    const bool bSet = !(bRead ? m_pItems->m_readPassword : m_pItems->m_updatePassword).isEmpty();
+    std::unique_ptr<CDlgPassBase> pDlg;
+    if (bDelete)
+        pDlg = std::make_unique<CDlgPassDel>(this);
+    else if (bSet)
+        pDlg = std::make_unique<CDlgPassModify>(this);
+    else
+        pDlg = std::make_unique<CDlgPassAdd>(this);
+    pDlg->SetItems(m_pItems, bRead);
+    pDlg->exec();
+    UpdateButtons();
+}
+
+bool CSecurityPage::Validate()
+{
+    const QString strError = CSecurityRules::CheckOk(CurrentChoice(), !m_pItems->m_readPassword.isEmpty());
+    if (!strError.isEmpty()) {
+        platform::prompt().Show(strError, platform::Icon::Warning);
+        return false;
+    }
+    return COptsPage::Validate();
+}
+
+void CSecurityPage::Save()
+{
+    COptsPage::Save();
+    m_pItems->m_dwEncryption = CSecurityRules::FlagsOf(CurrentChoice(), m_pResume->isChecked());
+}
+
+// ---- the sheets ----
+
+COptsSheet::COptsSheet(const QString& strCaption, COptsItems* pItems, QWidget* pParent)
+    : QDialog(pParent)
+    , m_pItems(pItems)
+    , m_pTabs(new QTabWidget(this))
+{
+    setWindowTitle(strCaption);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pTabs);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(pButtons);
+}
+
+void COptsSheet::AddPage(COptsPage* pPage)
+{
+    pPage->SetItems(m_pItems);
+    m_pTabs->addTab(pPage, pPage->GetTitle());
+    pPage->Load();
+}
+
+int COptsSheet::PageCount() const
+{
+    return m_pTabs->count();
+}
+
+COptsPage* COptsSheet::Page(int n) const
+{
+    return qobject_cast<COptsPage*>(m_pTabs->widget(n));
+}
+
+COptsPage* COptsSheet::PageByTitle(const QString& strTitle) const
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        if (Page(i)->GetTitle() == strTitle)
+            return Page(i);
+    }
+    return nullptr;
+}
+
+void COptsSheet::accept()
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        m_pTabs->setCurrentIndex(i);
+        if (!Page(i)->Validate())
+            return;
+    }
+    for (int i = 0; i < PageCount(); ++i)
+        Page(i)->Save();
+    QDialog::accept();
+}
+
+COptsIntvSheet::COptsIntvSheet(COptsItems* pItems, QWidget* pParent)
+    : COptsSheet(QStringLiteral("Interview Options"), pItems, pParent)
+{
+    auto* pStudy = new COptsPage(QStringLiteral("Study Configuration"));
+    pStudy->AddRadios(QStringLiteral("Study sites"), 1,
+        { QStringLiteral("The study is conducted at a single site"), QStringLiteral("at multiple sites"),
+            QStringLiteral("at a single site") });
+    pStudy->AddCheck(QStringLiteral("Subject ID Variable may be duplicated at different sites"), 5);
+    pStudy->AddCheck(QStringLiteral("Multiple interviews with the same subject are planned"), 6);
+    AddPage(pStudy);
+
+    auto* pIds = new COptsPage(QStringLiteral("Identifier Variables"));
+    pIds->AddText(QStringLiteral("Site ID"), 2);
+    pIds->AddText(QStringLiteral("Interviewer ID"), 3);
+    pIds->AddText(QStringLiteral("Subject ID"), 4);
+    pIds->AddText(QStringLiteral("Additional ID variables"), 7);
+    AddPage(pIds);
+
+    auto* pDates = new COptsPage(QStringLiteral("Date/Time Variables"));
+    pDates->AddText(QStringLiteral("Start Date Variable"), 8);
+    pDates->AddText(QStringLiteral("Start Time Variable"), 9);
+    pDates->AddText(QStringLiteral("End Date Variable"), 10);
+    pDates->AddText(QStringLiteral("End Time Variable"), 11);
+    AddPage(pDates);
+
+    auto* pAppl = new COptsPage(QStringLiteral("Applicability"));
+    pAppl->AddCheck(QStringLiteral("Men"), 12);
+    pAppl->AddCheck(QStringLiteral("Women"), 13);
+    pAppl->AddCheck(QStringLiteral("Interviewer Administered Questionnaire"), 14);
+    pAppl->AddCheck(QStringLiteral("Self-Administered Questionnaire"), 15);
+    pAppl->AddCheck(QStringLiteral("Computer-Assisted Personal Interview (CAPI)"), 16);
+    pAppl->AddCheck(QStringLiteral("Computer-Assisted Self-Interview (ACASI)"), 17);
+    auto* pHapi = new QCheckBox(QStringLiteral("Handheld-Assisted Personal Interview (HAPI)"), pAppl);
+    pAppl->Form()->addRow(pHapi);
+    pAppl->AddBinding(
+        pHapi, [pHapi, pItems] { pHapi->setChecked(pItems->m_arrHandheld[0] != 0); }, {},
+        [pHapi, pItems] {
+            if (pHapi->isChecked() != (pItems->m_arrHandheld[0] != 0))
+                pItems->m_arrHandheld[0] = pHapi->isChecked() ? 1 : 0;
+        });
+    auto* pWeb = new QCheckBox(QStringLiteral("Web Administered Self-Interview"), pAppl);
+    pAppl->Form()->addRow(pWeb);
+    pAppl->AddBinding(
+        pWeb, [pWeb, pItems] { pWeb->setChecked(pItems->m_nWebApplicable != 0); }, {},
+        [pWeb, pItems] {
+            if (pWeb->isChecked() != (pItems->m_nWebApplicable != 0))
+                pItems->m_nWebApplicable = pWeb->isChecked() ? 1 : 0;
+        });
+    AddPage(pAppl);
+
+    AddPage(new CSecurityPage);
+}
+
+COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParent)
+    : COptsSheet(QStringLiteral("Data Defaults"), pItems, pParent)
+{
+    pItems->Process(dwLCID);
+
+    auto* pElems = new COptsPage(QStringLiteral("Data Elements"));
+    pElems->AddText(QStringLiteral("Question Number Prefix:"), 40, 8, CheckPrefix);
+    pElems->AddCheck(QStringLiteral("Lock Question Number Integers"), 41);
+    pElems->AddText(QStringLiteral("Variable Name:"), 42, 0, CheckVarForm);
+    pElems->AddNumber(QStringLiteral("Response Type"), 43, 0, RT_COUNT - 1);
+    pElems->AddCheck(QStringLiteral("Audio Interruptible"), 44);
+    pElems->AddText(QStringLiteral("Audio File Name Prefix:"), 45, 8, CheckPrefix);
+    AddPage(pElems);
+
+    auto* pStyles = new COptsPage(QStringLiteral("Styles"));
+    pStyles->AddNumber(QStringLiteral("Style word:"), 39, 0, 0x7FFFFFFF);
+    AddPage(pStyles);
+
+    auto* pStds = new COptsPage(QStringLiteral("Standard Codes"));
+    pStds->AddNumber(QStringLiteral("Yes Code:"), 46, 0, 9);
+    pStds->AddNumber(QStringLiteral("No Code:"), 47, 0, 9);
+    pStds->AddNumber(QStringLiteral("Male Code:"), 48, 0, 9);
+    pStds->AddNumber(QStringLiteral("Female Code:"), 49, 0, 9);
+    pStds->AddNumber(QStringLiteral("Checked:"), 50, 0, 9);
+    pStds->AddNumber(QStringLiteral("Not Checked:"), 51, 0, 9);
+    pStds->AddNumber(
+        QStringLiteral("Minimum code value to begin Nominal - Pick One response types:"), 137, 0, 9);
+    // The pairs must differ; the fields are read as typed, after their own checks.
+    pStds->AddBinding(
+        pStds, [] {},
+        [pStds] {
+            for (const UINT n : { 46u, 48u, 50u }) {
+                if (Typed(pStds, n) == Typed(pStds, n + 1)) {
+                    Refuse(QStringLiteral("The two codes must be different."));
+                    return false;
+                }
+            }
+            return true;
+        },
+        [] {});
+    // The button file and key of each standard code, in the sheet's language.
+    const char* codeNames[] = { "Yes", "No", "Male", "Female" };
+    for (int k = 0; k < 4; ++k) {
+        auto* pFile = new QLineEdit(pStds);
+        pFile->setObjectName(QStringLiteral("buttonFile%1").arg(k));
+        pFile->setMaxLength(7);
+        auto* pKey = new QLineEdit(pStds);
+        pKey->setObjectName(QStringLiteral("buttonKey%1").arg(k));
+        pKey->setMaxLength(1);
+        pStds->Form()->addRow(
+            QStringLiteral("%1 Button File:").arg(QString::fromLatin1(codeNames[k])), pFile);
+        pStds->Form()->addRow(QStringLiteral("%1 Button Key:").arg(QString::fromLatin1(codeNames[k])), pKey);
+        const auto lang = [pItems]() -> COptsItems::Lang* {
+            const int n = pItems->m_arrLCIDs.GetCurrentIndex();
+            return n >= 0 && static_cast<size_t>(n) < pItems->m_arrLang.size()
+                ? &pItems->m_arrLang[static_cast<size_t>(n)]
+                : nullptr;
+        };
+        pStds->AddBinding(
+            pFile,
+            [pFile, lang, k] {
+                pFile->setText(lang() ? lang()->arrButtonFiles[static_cast<size_t>(k)] : QString());
+            },
+            {},
+            [pFile, lang, k] {
+                COptsItems::Lang* p = lang();
+                if (p && p->arrButtonFiles[static_cast<size_t>(k)] != pFile->text().trimmed())
+                    p->arrButtonFiles[static_cast<size_t>(k)] = pFile->text().trimmed();
+            });
+        // The keys hold one character per language, at the language's index.
+        pStds->AddBinding(
+            pKey,
+            [pKey, pItems, k] {
+                const int n = pItems->m_arrLCIDs.GetCurrentIndex();
+                const QString& strKeys = pItems->m_arrKeys[static_cast<size_t>(k)];
+                pKey->setText(n >= 0 && n < strKeys.size() ? QString(strKeys[n]) : QString());
+            },
+            {},
+            [pKey, pItems, k] {
+                const int n = pItems->m_arrLCIDs.GetCurrentIndex();
+                if (n < 0)
+                    return;
+                QString& strKeys = pItems->m_arrKeys[static_cast<size_t>(k)];
+                const QChar c = pKey->text().isEmpty() ? QLatin1Char(' ') : pKey->text()[0];
+                if (n < strKeys.size() && strKeys[n] == c)
+                    return;
+                if (n >= strKeys.size() && c == QLatin1Char(' '))
+                    return;
+                while (strKeys.size() <= n)
+                    strKeys.append(QLatin1Char(' '));
+                strKeys[n] = c;
+            });
+    }
+    AddPage(pStds);
+
+    auto* pNumbers = new COptsPage(QStringLiteral("Numbers"));
+    pNumbers->AddNumber(QStringLiteral("Decimal places:"), 95, 0, 9);
+    pNumbers->AddNumber(QStringLiteral("Allowable range:"), 96, -2147483647 - 1, 2147483639);
+    pNumbers->AddNumber(QStringLiteral("To"), 97, -2147483647, 2147483640);
+    pNumbers->AddCheck(QStringLiteral("Enforce range"), 99);
+    pNumbers->AddCheck(QStringLiteral("Use keypad for ACASI"), 98);
+    pNumbers->AddBinding(
+        pNumbers, [] {},
+        [pNumbers] {
+            if (Typed(pNumbers, 97) <= Typed(pNumbers, 96)) {
+                Refuse(QStringLiteral("The upper limit must be greater than the lower limit."));
+                return false;
+            }
+            return true;
+        },
+        [] {});
+    AddPage(pNumbers);
+
+    auto* pText = new COptsPage(QStringLiteral("Text"));
+    pText->AddNumber(QStringLiteral("Maximum number of characters to allow"), 101, 1, 9999);
+    pText->AddNumber(QStringLiteral("Maximum number of characters to display (approx.)"), 100, 1, 9999);
+    pText->AddCheck(QStringLiteral("Allow blank response"), 104);
+    pText->AddCheck(QStringLiteral("Convert all letters to upper case"), 102);
+    pText->AddCheck(QStringLiteral("Remove leading spaces"), 103);
+    pText->AddBinding(
+        pText, [] {},
+        [pText] {
+            if (Typed(pText, 100) > Typed(pText, 101)) {
+                Refuse(QStringLiteral("The characters to display may not exceed the characters to allow."));
+                return false;
+            }
+            return true;
+        },
+        [] {});
+    AddPage(pText);
+
+    auto* pDate = new COptsPage(QStringLiteral("Dates"));
+    pDate->AddRadios(QStringLiteral("Components"), 53,
+        { QStringLiteral("Full Date"), QStringLiteral("Month and Year"), QStringLiteral("Year Only") });
+    pDate->AddRadios(QStringLiteral("Year format"), 54,
+        { QStringLiteral("4 digits"), QStringLiteral("2 digits"), QStringLiteral("Fixed year") });
+    pDate->AddNumber(QStringLiteral("Fixed year:"), 55, 0, 9999);
+    pDate->AddCheck(QStringLiteral("Enforce range"), 62);
+    pDate->AddCheck(QStringLiteral("Missing Day"), 56);
+    pDate->AddNumber(QStringLiteral("Day:"), 57, 1, 31);
+    pDate->AddCheck(QStringLiteral("Missing Month"), 58);
+    pDate->AddNumber(QStringLiteral("Month:"), 59, 1, 12);
+    pDate->AddCheck(QStringLiteral("Use keypad for ACASI"), 63);
+    AddPage(pDate);
+
+    auto* pTime = new COptsPage(QStringLiteral("Times"));
+    pTime->AddCheck(QStringLiteral("Enforce range"), 73);
+    pTime->AddRadios(QStringLiteral("Components"), 64,
+        { QStringLiteral("Full Time"), QStringLiteral("Hours and Minutes"), QStringLiteral("Hours Only") });
+    pTime->AddRadios(QStringLiteral("Hour format"), 65,
+        { QStringLiteral("24 Hour"), QStringLiteral("12 Hour"), QStringLiteral("Fixed hour") });
+    pTime->AddNumber(QStringLiteral("Fixed hour:"), 66, 0, 23);
+    pTime->AddCheck(QStringLiteral("Missing Seconds"), 69);
+    pTime->AddNumber(QStringLiteral("Seconds:"), 70, 0, 59);
+    pTime->AddCheck(QStringLiteral("Missing Minutes"), 67);
+    pTime->AddNumber(QStringLiteral("Minutes:"), 68, 0, 59);
+    pTime->AddCheck(QStringLiteral("Use keypad for ACASI"), 74);
+    AddPage(pTime);
+
+    auto* pSpans = new COptsPage(QStringLiteral("Time Spans"));
+    const char* units[] = { "Years", "Months", "Days", "Hours", "Minutes", "Seconds" };
+    for (UINT i = 0; i < 6; ++i)
+        pSpans->AddCheck(QString::fromLatin1(units[i]), 75 + i);
+    const LONG limits[] = { 12, 31, 24, 60, 60 };
+    for (UINT i = 0; i < 5; ++i) {
+        pSpans->AddCheck(QStringLiteral("Missing %1").arg(QString::fromLatin1(units[i + 1])), 81 + 2 * i);
+        pSpans->AddNumber(QStringLiteral("Value:"), 82 + 2 * i, 0, limits[i]);
+    }
+    pSpans->AddNumber(QStringLiteral("Minimum:"), 91, 0, 2147483639);
+    pSpans->AddNumber(QStringLiteral("Maximum:"), 92, 0, 2147483640);
+    pSpans->AddRadios(QStringLiteral("Result unit"), 94,
+        { QStringLiteral("Years"), QStringLiteral("Months"), QStringLiteral("Weeks"), QStringLiteral("Days"),
+            QStringLiteral("Hours"), QStringLiteral("Minutes"), QStringLiteral("Seconds") });
+    pSpans->AddCheck(QStringLiteral("Enforce Range"), 93);
+    AddPage(pSpans);
+
+    auto* pSpecs = new COptsPage(QStringLiteral("Special Codes"));
+    const char* specials[] = { "Don't Know", "Refused", "Not Applicable" };
+    for (UINT i = 0; i < 3; ++i) {
+        const UINT n = 105 + 5 * i;
+        pSpecs->AddCheck(QString::fromLatin1(specials[i]), n);
+        pSpecs->AddText(QStringLiteral("(Code Pattern)"), n + 1, 8, CheckPattern);
+        pSpecs->AddNumber(QStringLiteral("(Year)"), n + 2, 0, 9999);
+        pSpecs->AddNumber(QStringLiteral("(Hour)"), n + 3, 0, 99);
+    }
+    pSpecs->AddText(QStringLiteral("Skip (Code Pattern)"), 120, 8, CheckPattern);
+    pSpecs->AddNumber(QStringLiteral("Skip (Year)"), 121, 0, 9999);
+    pSpecs->AddNumber(QStringLiteral("Skip (Hour)"), 122, 0, 99);
+    pSpecs->AddCheck(QStringLiteral("Alternate Skip"), 123);
+    pSpecs->AddText(QStringLiteral("Alternate (Code Pattern)"), 124, 8, CheckPattern);
+    pSpecs->AddNumber(QStringLiteral("Alternate (Year)"), 125, 0, 9999);
+    pSpecs->AddNumber(QStringLiteral("Alternate (Hour)"), 126, 0, 99);
+    AddPage(pSpecs);
+
+    auto* pBranch = new COptsPage(QStringLiteral("Branching"));
+    const QStringList branchChoices = { QStringLiteral("Default branch for data element"),
+        QStringLiteral("Branch for No or Zero response"), QStringLiteral("Branch for other response") };
+    for (UINT i = 0; i < 3; ++i) {
+        pBranch->AddRadios(
+            QStringLiteral("For response of %1, branch like").arg(QString::fromLatin1(specials[i])),
+            109 + 5 * i, branchChoices);
+    }
+    auto* pReplace
+        = new QCheckBox(QStringLiteral("Replace entered values with skip code when branching"), pBranch);
+    pBranch->Form()->addRow(pReplace);
+    pBranch->AddBinding(
+        pReplace, [pReplace, pItems] { pReplace->setChecked(pItems->m_nReplaceWithSkip != 0); }, {},
+        [pReplace, pItems] {
+            if (pReplace->isChecked() != (pItems->m_nReplaceWithSkip != 0))
+                pItems->m_nReplaceWithSkip = pReplace->isChecked() ? 1 : 0;
+        });
+    AddPage(pBranch);
+
+    auto* pCalcs = new COptsPage(QStringLiteral("Calculations"));
+    for (UINT g = 0; g < 3; ++g) {
+        const UINT n = 127 + 3 * g;
+        pCalcs->AddNumber(QStringLiteral("Group %1 mode:").arg(g + 1), n, 0, 2);
+        pCalcs->AddNumber(QStringLiteral("From:"), n + 1, -2147483647 - 1, 2147483639);
+        pCalcs->AddNumber(QStringLiteral("To:"), n + 2, -2147483647 - 1, 2147483640);
+    }
+    AddPage(pCalcs);
+
+    auto* pTest = new COptsPage(QStringLiteral("Test"));
+    const char* typeNames[] = { "Yes/No", "Gender", "Card", "Nominal Pick One", "Nominal Check Each", "Date",
+        "Time of Day", "Time Span", "Money", "Number", "Scale", "Text", "Pattern" };
+    for (int t = 0; t < COptsItems::TEST_TYPE_COUNT; ++t) {
+        auto* pCombo = new QComboBox(pTest);
+        pCombo->setObjectName(QStringLiteral("test%1").arg(t));
+        const std::unique_ptr<CRespItems> pResp = MakeResponseItems(t, CARD_PICKONE, pItems);
+        if (pResp) {
+            pResp->Initialize();
+            for (UINT n = 0; n < pResp->GetMaxTestTypes(); ++n) {
+                QString strLabel;
+                if (pResp->IsTypeValid(n, true) && pResp->GetTestLabel(n, strLabel))
+                    pCombo->addItem(strLabel, n);
+            }
+        }
+        pTest->Form()->addRow(QString::fromLatin1(typeNames[t]), pCombo);
+        pTest->AddBinding(
+            pCombo,
+            [pCombo, pItems, t] {
+                const int n = pCombo->findData(pItems->m_arrTestTypes[static_cast<size_t>(t)]);
+                pCombo->setCurrentIndex(n);
+            },
+            {},
+            [pCombo, pItems, t] {
+                if (pCombo->currentIndex() >= 0)
+                    pItems->m_arrTestTypes[static_cast<size_t>(t)] = pCombo->currentData().toUInt();
+            });
+    }
+    auto* pValue = new QLineEdit(pTest);
+    pValue->setObjectName(QStringLiteral("testValue"));
+    pTest->Form()->addRow(QStringLiteral("Specified number:"), pValue);
+    pTest->AddBinding(
+        pValue, [pValue, pItems] { pValue->setText(QString::number(pItems->m_lTestValue)); },
+        [pValue] {
+            bool bOk = false;
+            pValue->text().trimmed().toInt(&bOk);
+            if (!bOk)
+                Refuse(QStringLiteral("Please enter an integer."));
+            return bOk;
+        },
+        [pValue, pItems] { pItems->m_lTestValue = pValue->text().trimmed().toInt(); });
+    auto* pPhrase = new QLineEdit(pTest);
+    pPhrase->setObjectName(QStringLiteral("testText"));
+    pTest->Form()->addRow(QStringLiteral("Test text:"), pPhrase);
+    const auto lang = [pItems]() -> COptsItems::Lang* {
+        const int n = pItems->m_arrLCIDs.GetCurrentIndex();
+        return n >= 0 && static_cast<size_t>(n) < pItems->m_arrLang.size()
+            ? &pItems->m_arrLang[static_cast<size_t>(n)]
+            : nullptr;
+    };
+    pTest->AddBinding(
+        pPhrase, [pPhrase, lang] { pPhrase->setText(lang() ? lang()->strTestText : QString()); },
+        [pPhrase] {
+            if (pPhrase->text().trimmed().isEmpty()) {
+                Refuse(QStringLiteral("Enter a word or phrase."));
+                return false;
+            }
+            return true;
+        },
+        [pPhrase, lang] {
+            if (COptsItems::Lang* p = lang())
+                p->strTestText = pPhrase->text().trimmed();
+        });
+    AddPage(pTest);
+}
+
+COptsProdSheet::COptsProdSheet(COptsItems* pItems, QWidget* pParent)
+    : COptsSheet(QStringLiteral("Product Defaults"), pItems, pParent)
+{
+    const auto inches = [](int n) {
+        static const char* kInches[] = { "0", "1/4", "1/2", "3/4", "1", "1 1/4", "1 1/2" };
+        return n >= 0 && n <= 6 ? QString::fromLatin1(kInches[n]) + QLatin1Char('"') : QString::number(n);
+    };
+    const auto label = [](COptsPage* pPage, const QString& strCaption, const QString& strValue) {
+        auto* p = new QLabel(strValue, pPage);
+        pPage->Form()->addRow(strCaption, p);
+    };
+    auto* pPaper = new COptsPage(QStringLiteral("Paper Questionnaire"));
+    label(pPaper, QStringLiteral("Top margin:"), inches(pItems->GetInt(OPT_MARGIN_TOP)));
+    label(pPaper, QStringLiteral("Bottom margin:"), inches(pItems->GetInt(OPT_MARGIN_BOTTOM)));
+    label(pPaper, QStringLiteral("Left margin:"), inches(pItems->GetInt(OPT_MARGIN_LEFT)));
+    label(pPaper, QStringLiteral("Right margin:"), inches(pItems->GetInt(OPT_MARGIN_RIGHT)));
+    label(pPaper, QStringLiteral("Between questions:"),
+        QStringLiteral("%1 pt").arg(2 * pItems->GetUint(OPT_SPACE_QUESTIONS)));
+    label(pPaper, QStringLiteral("Between responses:"),
+        QStringLiteral("%1 pt").arg(2 * pItems->GetUint(OPT_SPACE_RESPONSES)));
+    AddPage(pPaper);
+
+    auto* pCapi = new COptsPage(QStringLiteral("CAPI/A-CASI Interviews"));
+    label(pCapi, QStringLiteral("Pause between screens (in milliseconds):"),
+        QString::number(pItems->GetUint(OPT_PAUSE)));
+    label(pCapi, QStringLiteral("Focus rectangle displacement for picture buttons:"),
+        QString::number(pItems->GetUint(OPT_FOCUS_DISPLACEMENT)));
+    label(pCapi, QStringLiteral("Question space:"), QString::number(pItems->GetInt(OPT_QUESTION_SIZE)));
+    label(pCapi, QStringLiteral("Text size:"), QString::number(pItems->GetInt(OPT_BUTTON_SIZE)));
+    // The default screen colours, shown and not edited.
+    for (const CColorRefItem& color : pItems->m_arrColors) {
+        auto* pRow = new QWidget(pCapi);
+        auto* pH = new QHBoxLayout(pRow);
+        pH->setContentsMargins(0, 0, 0, 0);
+        for (const COLORREF cr : { color.m_crForeground, color.m_crBackground }) {
+            auto* pBox = new CBuildColorBox(pRow);
+            pBox->SetColor(cr);
+            pBox->setEnabled(false);
+            pH->addWidget(pBox);
+        }
+        pCapi->Form()->addRow(QStringLiteral("Colour %1:").arg(color.m_dwItem), pRow);
+    }
+    label(pCapi, QStringLiteral("Background texture:"),
+        pItems->m_nTextureChoice == 0 ? QStringLiteral("None")
+                                      : QStringLiteral("Texture %1").arg(pItems->m_nTextureChoice));
+    AddPage(pCapi);
+}

@@ -1,0 +1,144 @@
+// The options record's property sheets: "Interview Options" (with the Security page and its password
+// dialogs), "Data Defaults" and the read-only "Product Defaults".
+#pragma once
+
+#include "designer/settings/SecurityRules.h"
+#include "platform/Types.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class COptsItems;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QFormLayout;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+// One page bound to fields of the options record. Load shows the record,
+// Validate checks what was typed (a refusal shows its message and keeps the
+// focus on the control), Save writes the record.
+class COptsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    COptsPage(const QString& strTitle, QWidget* pParent = nullptr);
+    const QString& GetTitle() const { return m_strTitle; }
+    virtual void SetItems(COptsItems* pItems) { m_pItems = pItems; }
+    virtual void Load();
+    virtual bool Validate();
+    virtual void Save();
+
+    // The fixed fields by item number.
+    QCheckBox* AddCheck(const QString& strCaption, UINT nItem);
+    QButtonGroup* AddRadios(const QString& strCaption, UINT nItem, const QStringList& choices);
+    // A whole number from lMin to lMax; a negative low bound makes a signed field.
+    QWidget* AddNumber(const QString& strCaption, UINT nItem, LONG lMin, LONG lMax);
+    // Trimmed; nMaxLength 0 is no limit; check returns an error text or empty.
+    QWidget* AddText(const QString& strCaption, UINT nItem, int nMaxLength = 0,
+        std::function<QString(QString&)> check = {});
+    // A field that is not a numbered one.
+    void AddBinding(QWidget* pWidget, std::function<void()> load, std::function<bool()> valid,
+        std::function<void()> save);
+    QFormLayout* Form() const { return m_pForm; }
+
+protected:
+    COptsItems* m_pItems = nullptr;
+
+private:
+    struct Binding
+    {
+        QWidget* pWidget;
+        std::function<void()> load;
+        std::function<bool()> valid;
+        std::function<void()> save;
+    };
+    QString m_strTitle;
+    QFormLayout* m_pForm;
+    std::vector<Binding> m_bindings;
+};
+
+// The Security page: the encryption choice and the two study passwords.
+class CSecurityPage : public COptsPage
+{
+    Q_OBJECT
+public:
+    explicit CSecurityPage(QWidget* pParent = nullptr);
+    void Load() override;
+    bool Validate() override;
+    void Save() override;
+
+    QRadioButton* Choice(EncryptChoice c) const { return m_arrChoices[static_cast<int>(c)]; }
+    QCheckBox* ResumeBox() const { return m_pResume; }
+    QPushButton* ReadButton() const { return m_pReadButton; }
+    QPushButton* ReadDelete() const { return m_pReadDelete; }
+    QPushButton* ModifyButton() const { return m_pModifyButton; }
+    QPushButton* ModifyDelete() const { return m_pModifyDelete; }
+    EncryptChoice CurrentChoice() const;
+
+private:
+    void UpdateButtons();
+    void OnPassword(bool bRead, bool bDelete);
+
+    QRadioButton* m_arrChoices[4] = {};
+    QButtonGroup* m_pChoiceGroup = nullptr;
+    QCheckBox* m_pResume = nullptr;
+    QPushButton* m_pReadButton = nullptr;
+    QPushButton* m_pReadDelete = nullptr;
+    QPushButton* m_pModifyButton = nullptr;
+    QPushButton* m_pModifyDelete = nullptr;
+    bool m_bCryptoOk = true;
+};
+
+// A sheet of option pages without an Apply button. OK checks every page (the
+// first refusal shows its page) and then saves them all; Cancel saves nothing.
+class COptsSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    COptsSheet(const QString& strCaption, COptsItems* pItems, QWidget* pParent = nullptr);
+    int PageCount() const;
+    COptsPage* Page(int n) const;
+    COptsPage* PageByTitle(const QString& strTitle) const;
+    QTabWidget* Tabs() const { return m_pTabs; }
+    void accept() override;
+
+protected:
+    void AddPage(COptsPage* pPage);
+    COptsItems* m_pItems;
+
+private:
+    QTabWidget* m_pTabs;
+};
+
+// "Interview Options": Study Configuration, Identifier Variables, Date/Time
+// Variables, Applicability, Security.
+class COptsIntvSheet : public COptsSheet
+{
+    Q_OBJECT
+public:
+    COptsIntvSheet(COptsItems* pItems, QWidget* pParent = nullptr);
+};
+
+// "Data Defaults": the defaults of new data elements and their responses.
+class COptsDataSheet : public COptsSheet
+{
+    Q_OBJECT
+public:
+    COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParent = nullptr);
+};
+
+// "Product Defaults": what the paper and CAPI/ACASI products start from; nothing is edited.
+class COptsProdSheet : public COptsSheet
+{
+    Q_OBJECT
+public:
+    COptsProdSheet(COptsItems* pItems, QWidget* pParent = nullptr);
+};
