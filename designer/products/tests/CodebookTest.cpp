@@ -1,0 +1,273 @@
+// Tests of the RTF codebook over specifications built in memory: the prologue, colours and styles, tables and
+// skips, and the products read back by unrtf and LibreOffice.
+#include "designer/products/Codebook.h"
+
+#include "designer/products/tests/ProductTestSpec.h"
+#include "designer/products/ui/FontMetricsTwipsMeasurer.h"
+#include "platform/File.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kEnglish = 1033;
+
+QByteArray Build(CVekDoc& doc, const CCodebookOptions& opt = {}, const ITwipsMeasurer* pMeasurer = nullptr,
+    CCodebookColumns* pCols = nullptr)
+{
+    static const CFixedTwipsMeasurer fixed(100);
+    CCodebookBuilder builder(doc, kEnglish, opt, pMeasurer ? *pMeasurer : fixed);
+    builder.SetFooterDate(QDate(2026, 12, 13));
+    platform::MemFile file;
+    EXPECT_TRUE(builder.BuildOn(file)) << builder.ErrorString().toStdString();
+    if (pCols)
+        *pCols = builder.Columns();
+    return file.Data();
+}
+
+int Count(const QByteArray& hay, const QByteArray& needle)
+{
+    int n = 0;
+    for (qsizetype i = hay.indexOf(needle); i >= 0; i = hay.indexOf(needle, i + 1))
+        ++n;
+    return n;
+}
+
+TEST(CodebookTest, PrologueColoursAndColumnsFollowTheLayout)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Validate();
+    CCodebookColumns cols;
+    const QByteArray rtf = Build(spec.Doc(), {}, nullptr, &cols);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\deff0\\deflang1033\r\n")) << rtf.left(80).toStdString();
+    QByteArray colours = "{\\colortbl;";
+    for (const UINT nKind : { 1u, 9u, 2u, 3u, 4u, 6u }) {
+        const DWORD c = CVekDoc::GetColorForType(nKind);
+        colours += QStringLiteral("\\red%1\\green%2\\blue%3;")
+                       .arg(c & 0xFF)
+                       .arg((c >> 8) & 0xFF)
+                       .arg((c >> 16) & 0xFF)
+                       .toLatin1();
+    }
+    EXPECT_TRUE(rtf.contains(colours + "}\r\n"));
+    // With 100 twips a character: the widest label is "Question " (900).
+    const UINT w = 900;
+    const UINT Q = ((w + 90) / 90 + 1) * 90;
+    const UINT V = 1400;
+    EXPECT_EQ(cols.Q, Q);
+    EXPECT_EQ(cols.V, V);
+    EXPECT_EQ(cols.C, std::min(5040u, Q + 3 * V));
+    EXPECT_TRUE(rtf.contains(CodebookStyleSheet(cols, false).toLatin1()));
+    EXPECT_TRUE(rtf.contains("{\\header\\pard\\plain\\s1\\sa240\\sb0\\f1\\fs20\\qc\\b\\i Codebook - \\f0"));
+    EXPECT_TRUE(rtf.contains("Question\\tab Variable\\tab Label\\tab Code\\tab Length \\par }"));
+    EXPECT_TRUE(rtf.contains("\\i\\b\\tab "));
+    EXPECT_TRUE(rtf.contains("Page \\chpgn\\par }"));
+    EXPECT_TRUE(rtf.endsWith("}"));
+}
+
+TEST(CodebookTest, LongLabelsCapTheQuestionColumn)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        static_cast<CInfoItems&>(items).m_strItemID = QStringLiteral("AVeryLongInformationLabel");
+    });
+    spec.Validate();
+    CCodebookColumns cols;
+    Build(spec.Doc(), {}, nullptr, &cols);
+    EXPECT_EQ(cols.Q, ((1440u + 90) / 90 + 1) * 90);
+}
+
+TEST(CodebookTest, TableRepeatsItsElementsAndNumbersItsSkips)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    const UINT nTable = spec.Table(QStringLiteral("ABC"));
+    spec.Data(
+        QStringLiteral("T&C"), RT_YESNO, [](CDataItems& data) { data.m_strSuffix = QStringLiteral("&C"); });
+    spec.Skip(QStringLiteral("Skip-4"), BRANCH_SKIP, 1);
+    spec.Data(
+        QStringLiteral("U&C"), RT_NUMBER, [](CDataItems& data) { data.m_strSuffix = QStringLiteral("x&C"); });
+    spec.Skip(QStringLiteral("Skip-5"), BRANCH_SKIP, 1);
+    spec.Skip(QStringLiteral("Go&C"), BRANCH_SKIP, 1);
+    spec.Data(QStringLiteral("LAST"), RT_NUMBER);
+    spec.Doc().SetDataWord(nTable, 5, ROW_IN_TABLE);
+    spec.Validate();
+    const QByteArray rtf = Build(spec.Doc());
+    for (const char* name : { "{\\b\\i TA}", "{\\b\\i TB}", "{\\b\\i TC}" })
+        EXPECT_EQ(Count(rtf, name), 1) << name;
+    EXPECT_EQ(Count(rtf, "Question about T&C"), 0);
+    EXPECT_EQ(Count(rtf, "Question about T"), 3);
+    for (const char* label :
+        { "{\\b Skip-4}", "{\\b Skip-6}", "{\\b Skip-8}", "{\\b GoA}", "{\\b GoB}", "{\\b GoC}" })
+        EXPECT_EQ(Count(rtf, QByteArray(label) + "\\tab "), 1) << label;
+    // Each category's skip passes over that category's U variable only.
+    EXPECT_TRUE(rtf.contains("Skip {\\b UA}"));
+    EXPECT_TRUE(rtf.contains("Skip {\\b UC}"));
+}
+
+TEST(CodebookTest, SkipSentencesAndSkipCodes)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Skip(QStringLiteral("S1"), BRANCH_SKIP, 1);
+    spec.Data(
+        QStringLiteral("Q1"), RT_NUMBER, [](CDataItems& data) { data.m_wSkipped = SKIPPED_NOT_APPLICABLE; });
+    spec.Skip(QStringLiteral("S2"), BRANCH_MARKER, 0, QStringLiteral("M1"));
+    spec.Data(QStringLiteral("Q2"), RT_NUMBER);
+    spec.Add(ITEM_MARKER, [](CElementItems& items) {
+        auto& marker = static_cast<CMarkerItems&>(items);
+        marker.m_strMarkerID = QStringLiteral("M1");
+        marker.m_strDescription = QStringLiteral("marker");
+    });
+    spec.Data(QStringLiteral("Q3"), RT_NUMBER);
+    spec.Skip(QStringLiteral("S3"), BRANCH_MARKER, 0, QStringLiteral("M2"));
+    spec.Skip(QStringLiteral("S4"), BRANCH_SKIP, 0);
+    spec.Add(ITEM_MARKER, [](CElementItems& items) {
+        auto& marker = static_cast<CMarkerItems&>(items);
+        marker.m_strMarkerID = QStringLiteral("M2");
+        marker.m_strDescription = QStringLiteral("end");
+    });
+    spec.Validate();
+    const QByteArray rtf = Build(spec.Doc());
+    EXPECT_TRUE(rtf.contains("Skip {\\b Q1}"));
+    EXPECT_TRUE(rtf.contains("Skip to question {\\b "));
+    EXPECT_TRUE(rtf.contains("Skip to end of questionnaire"));
+    EXPECT_TRUE(rtf.contains("Skip design elements"));
+
+    CCodebookOptions noSkips;
+    noSkips.bSkips = false;
+    noSkips.bEdits = false;
+    const QByteArray without = Build(spec.Doc(), noSkips);
+    EXPECT_FALSE(without.contains("skipped"));
+    EXPECT_FALSE(without.contains("{\\b S1}"));
+}
+
+TEST(CodebookTest, HebrewFontGivesRightToLeftParagraphs)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Validate();
+    CRichFontInfo* pFont = spec.Doc().GetFontForLng(spec.Doc().GetLanguages().front());
+    ASSERT_NE(pFont, nullptr);
+    pFont->m_nCharSet = 177;
+    static const CFixedTwipsMeasurer fixed(100);
+    CCodebookBuilder builder(spec.Doc(), spec.Doc().GetLanguages().front(), {}, fixed);
+    platform::MemFile file;
+    ASSERT_TRUE(builder.BuildOn(file));
+    EXPECT_TRUE(builder.IsRightToLeft());
+    EXPECT_TRUE(file.Data().contains("\\rtlpar\\qr\\s1"));
+    EXPECT_TRUE(file.Data().contains("Variable\\tab Label\\tab Code\\tab Length \\par }"));
+    EXPECT_FALSE(file.Data().contains("Question\\tab Variable"));
+}
+
+TEST(CodebookTest, WindowMeasurerGivesTwipsOfTheFont)
+{
+    const CFontMetricsTwipsMeasurer measurer;
+    CRichFontInfo font;
+    font.SetName(QStringLiteral("Liberation Sans"));
+    const int w = measurer.TextTwips(font, 20, false, false, QStringLiteral("MMMMMMMMMMMMMM"));
+    // An M of a 10-point Arial-metric face is about 0.83 em: 14 of them near 2,330 twips.
+    EXPECT_GT(w, 2000);
+    EXPECT_LT(w, 2700);
+    EXPECT_GT(measurer.TextTwips(font, 20, true, false, QStringLiteral("Wide")),
+        measurer.TextTwips(font, 20, false, false, QStringLiteral("iii")));
+}
+
+// Every kind of element and response, read back by the outside readers.
+class CodebookReadBack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        spec.Data(QStringLiteral("BRACES"), RT_YESNO,
+            [](CDataItems& data) { data.m_strLabel = QStringLiteral("a {b} c\\d"); });
+        spec.Data(QStringLiteral("SEX"), RT_GENDER);
+        spec.Data(QStringLiteral("COLOR"), RT_PICKONE);
+        spec.Data(QStringLiteral("FRUIT"), RT_CHECK);
+        spec.Data(QStringLiteral("BDATE"), RT_DATE);
+        spec.Data(QStringLiteral("WAKE"), RT_TIME);
+        spec.Data(QStringLiteral("YEARS"), RT_SPAN);
+        spec.Data(QStringLiteral("INCOME"), RT_MONEY);
+        spec.Data(QStringLiteral("RATE"), RT_SCALE);
+        spec.Data(QStringLiteral("NAME"), RT_TEXT);
+        spec.Data(QStringLiteral("PHONE"), RT_PATTERN);
+        spec.Data(QStringLiteral("ORDER"), RT_RANK);
+        spec.Skip(QStringLiteral("JUMP"), BRANCH_SKIP, 1);
+        spec.Data(QStringLiteral("SKIPPED"), RT_NUMBER);
+        spec.Add(ITEM_INFO, [](CElementItems& items) {
+            auto& info = static_cast<CInfoItems&>(items);
+            info.m_strItemID = QStringLiteral("Info-1");
+            for (QString& str : info.m_arrTexts)
+                str = QStringLiteral("Thank you");
+        });
+        spec.Add(ITEM_EDIT, [](CElementItems& items) {
+            auto& edit = static_cast<CEditItems&>(items);
+            edit.m_strItemID = QStringLiteral("Edit-1");
+            edit.m_iBranchMode = 0;
+            for (QString& str : edit.m_arrMessages)
+                str = QStringLiteral("Please check");
+        });
+        spec.Add(ITEM_AUTO, [](CElementItems& items) {
+            auto& a = static_cast<CAutoItems&>(items);
+            a.m_strVarName = QStringLiteral("TODAY");
+            a.m_iAutoKind = 0;
+        });
+        spec.Validate();
+    }
+
+    QString Text(const QString& strReader)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.rtf"));
+        static const CFixedTwipsMeasurer fixed(100);
+        CCodebookBuilder builder(spec.Doc(), kEnglish, {}, fixed);
+        EXPECT_TRUE(builder.BuildCBRichText(path)) << builder.ErrorString().toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("book.rtf") });
+        if (strReader == QLatin1String("unrtf"))
+            return QString::fromUtf8(
+                vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }));
+        vektest::RunTool(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+            { QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/lo"),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), path });
+        return QString::fromUtf8(vektest::ReadFile(dir.filePath(QStringLiteral("book.txt"))));
+    }
+
+    void Expect(const QString& text)
+    {
+        for (const char* name : { "SUBJECT", "BRACES", "SEX", "COLOR", "FRUIT", "BDATE", "WAKE", "YEARS",
+                 "INCOME", "RATE", "NAME", "PHONE", "ORDER", "SKIPPED", "TODAY", "JUMP", "Info-1", "Edit-1",
+                 "Alert user", "Please check", "Thank you", "Calculated Variable", "Total variables:" })
+            EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
+        EXPECT_TRUE(text.contains(QStringLiteral("a {b} c\\d")));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("Skip SKIPPED")) || text.contains(QStringLiteral("Skip\nSKIPPED")));
+    }
+
+    ProductSpec spec;
+};
+
+TEST_F(CodebookReadBack, UnrtfReadsEveryNameAndLabel)
+{
+    Expect(Text(QStringLiteral("unrtf")));
+}
+
+TEST_F(CodebookReadBack, LibreOfficeReadsEveryNameAndLabel)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    Expect(Text(QStringLiteral("soffice")));
+}
+
+} // namespace
