@@ -245,8 +245,8 @@ void CCodebookBuilder::WritePrologue()
     }
     const UINT W = CCodebookColumns::TEXT_WIDTH;
     rtf << "{\\footer\\pard\\plain\\s1\\sa0\\sb240\\f1\\fs20\\tqc\\tx" << U(W / 2) << "\\tqr\\tx" << U(W)
-        << "\\i " << date.toString(QStringLiteral(" MM/dd/yy")) << "\\i\\b\\tab " << Rich(m_doc.GetFileTitle())
-        << "\\i0\\b0\\tab " << prodstr::Get(124) << " \\chpgn\\par }" << kEnd;
+        << "\\i " << date.toString(QStringLiteral(" MM/dd/yy")) << "\\i\\b\\tab "
+        << Rich(m_doc.GetFileTitle()) << "\\i0\\b0\\tab " << prodstr::Get(124) << " \\chpgn\\par }" << kEnd;
 }
 
 void CCodebookBuilder::Para(int nStyle)
@@ -342,10 +342,14 @@ void CCodebookBuilder::SkipCodeLines(int iVar)
     const LONG lNA = pData->GetResponseItems().m_arrSpecial[SPECIAL_NA].iAllowed != 0
         ? pData->GetResponseItems().m_arrSpecial[SPECIAL_NA].lCode
         : -1;
-    if ((iType == 0 || iType == 2) && var.m_lSkip1 >= 0 && var.m_lSkip1 != lNA)
-        ValueLine(U(var.m_lSkip1), strLabel);
-    if ((iType == 1 || iType == 2) && var.m_lSkip2 >= 0 && var.m_lSkip2 != lNA)
-        ValueLine(U(var.m_lSkip2), strLabel);
+    // The skip code is the single value the variable's if-skipped choice
+    // gives; the alternate one is kept apart.
+    const LONG lSkip = SkipCodeOf(*pData, var);
+    if ((iType == 0 || iType == 2) && lSkip >= 0 && lSkip != lNA)
+        ValueLine(U(lSkip), strLabel);
+    const LONG lAlt = var.m_lSkip2 >= 0 ? var.m_lSkip2 : -1;
+    if ((iType == 1 || iType == 2) && lAlt >= 0 && lAlt != lNA && lAlt != lSkip)
+        ValueLine(U(lAlt), strLabel);
 }
 
 void CCodebookBuilder::WriteData(const CProductVisit& visit, CDataItems& data)
@@ -427,10 +431,48 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
     switch (iType) {
     case RT_YESNO:
     case RT_GENDER:
-    case RT_PICKONE:
+    case RT_PICKONE: {
+        // The built variable lists the special codes among its codes; they
+        // follow the answers in their own lines.
+        for (size_t i = 0; i < var.m_Codes.size() && i < var.m_Labels.size(); ++i) {
+            const int n = static_cast<int>(i);
+            if (n != var.m_indexDK && n != var.m_indexRef && n != var.m_indexNA)
+                ValueLine(U(var.m_Codes[i]), var.m_Labels[i]);
+        }
+        specials(QString());
+        SkipCodeLines(iVar);
+        break;
+    }
     case RT_SCALE: {
-        for (size_t i = 0; i < var.m_Codes.size() && i < var.m_Labels.size(); ++i)
-            ValueLine(U(var.m_Codes[i]), var.m_Labels[i]);
+        const auto& scale = static_cast<const CRespScaleItems&>(resp);
+        std::vector<const CRespScaleItems::Point*> points;
+        for (const CRespScaleItems::Point& point : scale.m_arrPoints)
+            points.push_back(&point);
+        std::sort(
+            points.begin(), points.end(), [](const auto* a, const auto* b) { return a->iValue < b->iValue; });
+        const int iLang = scale.m_arrLCIDs.GetCurrentIndex();
+        const auto label = [iLang](const CRespScaleItems::Point* p) {
+            return iLang >= 0 && static_cast<size_t>(iLang) < p->arrLabels.size()
+                ? p->arrLabels[static_cast<size_t>(iLang)]
+                : QString();
+        };
+        for (size_t i = 0; i < points.size();) {
+            const QString strLabel = StripSpeechMarkup(PlainText(label(points[i]), m_helper.m_nCharSet));
+            if (!strLabel.trimmed().isEmpty()) {
+                ValueLine(U(points[i]->iValue), strLabel);
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j + 1 < points.size() && label(points[j + 1]).trimmed().isEmpty())
+                ++j;
+            if (j == i)
+                ValueLine(U(points[i]->iValue), QStringLiteral("unlabeled scale point"));
+            else
+                ValueLine(U(points[i]->iValue) + QStringLiteral(" - ") + U(points[j]->iValue),
+                    QStringLiteral("unlabeled scale points"));
+            i = j + 1;
+        }
         specials(QString());
         SkipCodeLines(iVar);
         break;
@@ -512,7 +554,13 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
     case RT_TEXT: {
         const auto& text = static_cast<const CRespTextItems&>(resp);
         ValueLine(QStringLiteral("0 - ") + U(text.m_nMaxLength), QStringLiteral("length of response"));
-        specials(QString());
+        // A text's special codes take as many digits as its length allows, up to four.
+        const int nDigits = std::clamp(static_cast<int>(U(text.m_nMaxLength).size()), 1, 4);
+        static const UINT textIds[] = { 17, 18, 19 };
+        for (int i = 0; i < SPECIAL_COUNT; ++i) {
+            if (resp.m_arrSpecial[static_cast<size_t>(i)].iAllowed != 0)
+                ValueLine(U(MaxValue(nDigits) - 2 + i), Std(textIds[i]));
+        }
         SkipCodeLines(iVar);
         break;
     }

@@ -1,6 +1,8 @@
 // The shared product bookkeeping: skip sections, branch targets, table labels and the codebook's columns.
 #include "designer/products/CodebookHelper.h"
 
+#include "common/VekVar.h"
+#include "designer/model/DataItems.h"
 #include "designer/model/VekDoc.h"
 
 #include <algorithm>
@@ -135,4 +137,38 @@ QString CodebookStyleSheet(const CCodebookColumns& c, bool bRightToLeft)
         str += QStringLiteral("\r\n");
     }
     return str;
+}
+
+void ApplySkipChoice(CVekVar& var, WORD wSkipped)
+{
+    var.m_dwFlags &= ~(VARFLAG_SKIP_MASK | VARFLAG_SKIP_CONDITIONAL);
+    var.m_dwFlags |= wSkipped & VARFLAG_SKIP_MASK;
+    if ((wSkipped & SKIPPED_BY_CONDITION) != 0)
+        var.m_dwFlags |= VARFLAG_SKIP_CONDITIONAL;
+}
+
+LONG SkipCodeOf(const CDataItems& data, CVekVar& var)
+{
+    const WORD w = data.m_wSkipped & VARFLAG_SKIP_MASK;
+    if (w == 0 || (w & (w - 1)) != 0)
+        return -1;
+    const CRespItems& resp = data.GetResponseItems();
+    const auto special = [&](int i) {
+        const CSpecialCode& code = resp.m_arrSpecial[static_cast<size_t>(i)];
+        return code.iAllowed != 0 ? code.lCode : -1;
+    };
+    switch (w) {
+    case SKIPPED_MINIMUM:
+        return var.GetMinValue();
+    case SKIPPED_MAXIMUM:
+        return var.GetMaxValue();
+    case SKIPPED_DONT_KNOW:
+        return special(SPECIAL_DK);
+    case SKIPPED_REFUSED:
+        return special(SPECIAL_RF);
+    case SKIPPED_NOT_APPLICABLE:
+        return special(SPECIAL_NA);
+    default:
+        return -1;
+    }
 }

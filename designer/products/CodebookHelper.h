@@ -92,3 +92,12 @@ struct CCodebookColumns
 QString CodebookStyleSheet(const CCodebookColumns& cols, bool bRightToLeft);
 // The control words of style n (1 Question ... 5 Notes) as a paragraph uses them.
 QString CodebookStyleWords(int nStyle, const CCodebookColumns& cols, bool bRightToLeft);
+
+class CVekVar;
+// Gives a built variable the if-skipped choice of its data element (the
+// SKIPPED_ bits), which the variable's skip value follows.
+void ApplySkipChoice(CVekVar& var, WORD wSkipped);
+class CDataItems;
+// The one code the element's if-skipped choice gives its variable: the
+// minimum, the maximum or a special code; -1 for none or a choice of several.
+LONG SkipCodeOf(const CDataItems& data, CVekVar& var);

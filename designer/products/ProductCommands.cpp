@@ -125,8 +125,8 @@ bool CProductCommands::OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHos
     if (strName.isEmpty()) {
         strName = QStringLiteral("%1 %2").arg(doc.GetFileTitle(), prodstr::Get(544));
         if (pOptions->m_bItemIdInReport != 0 && pOptions->m_nWord3 == 1)
-            strName
-                = QStringLiteral("%1 %2 %3").arg(doc.GetFileTitle(), prodstr::Get(544), pOptions->m_strItemId);
+            strName = QStringLiteral("%1 %2 %3")
+                          .arg(doc.GetFileTitle(), prodstr::Get(544), pOptions->m_strItemId);
     }
     QString strDir = pOptions->m_strWord2;
     if (strDir.isEmpty())

@@ -168,9 +168,10 @@ bool CSkipReportBuilder::Prepare()
         if (const CVarItems* pItems = dict.GetVar(static_cast<int>(i))) {
             pItems->CopyTo(pVar);
             CElementItems* pElem = m_walk.Items(pItems->m_nElem);
-            if (auto* pData = dynamic_cast<CDataItems*>(pElem))
+            if (auto* pData = dynamic_cast<CDataItems*>(pElem)) {
                 pData->SetVarMgmt(pVar, &m_doc.GetOptions(), m_doc.GetTranslations(), 0);
-            else if (auto* pAuto = dynamic_cast<CAutoItems*>(pElem))
+                ApplySkipChoice(*pVar, pData->m_wSkipped);
+            } else if (auto* pAuto = dynamic_cast<CAutoItems*>(pElem))
                 pAuto->SetVarMgmt(pVar, &m_doc.GetOptions(), m_doc.GetTranslations(), 0);
         }
     }

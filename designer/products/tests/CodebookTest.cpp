@@ -119,8 +119,7 @@ TEST(CodebookTest, SkipSentencesAndSkipCodes)
     ProductSpec spec;
     spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
     spec.Skip(QStringLiteral("S1"), BRANCH_SKIP, 1);
-    spec.Data(
-        QStringLiteral("Q1"), RT_NUMBER, [](CDataItems& data) { data.m_wSkipped = SKIPPED_NOT_APPLICABLE; });
+    spec.Data(QStringLiteral("Q1"), RT_NUMBER, [](CDataItems& data) { data.m_wSkipped = SKIPPED_DONT_KNOW; });
     spec.Skip(QStringLiteral("S2"), BRANCH_MARKER, 0, QStringLiteral("M1"));
     spec.Data(QStringLiteral("Q2"), RT_NUMBER);
     spec.Add(ITEM_MARKER, [](CElementItems& items) {
@@ -142,6 +141,14 @@ TEST(CodebookTest, SkipSentencesAndSkipCodes)
     EXPECT_TRUE(rtf.contains("Skip to question {\\b "));
     EXPECT_TRUE(rtf.contains("Skip to end of questionnaire"));
     EXPECT_TRUE(rtf.contains("Skip design elements"));
+    // Q1 lies in S1's section: its skip code follows its value lines.
+    const qsizetype iQ1 = rtf.indexOf("{\\b\\i Q1}");
+    ASSERT_GE(iQ1, 0);
+    const QByteArray q1 = rtf.mid(iQ1, rtf.indexOf("\\keepn0", iQ1) - iQ1);
+    EXPECT_TRUE(q1.contains("\\tab\\b 97\\tab\\b0 =\\tab skipped")) << q1.toStdString();
+    const qsizetype iQ3 = rtf.indexOf("{\\b\\i Q3}");
+    ASSERT_GE(iQ3, 0);
+    EXPECT_FALSE(rtf.mid(iQ3, rtf.indexOf("\\keepn0", iQ3) - iQ3).contains("skipped"));
 
     CCodebookOptions noSkips;
     noSkips.bSkips = false;

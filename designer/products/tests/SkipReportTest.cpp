@@ -276,8 +276,7 @@ TEST_F(SkipWalkTest, UnrtfReadsTheReport)
     ASSERT_TRUE(builder.Build(path)) << builder.ErrorString().toStdString();
     const QString text
         = QString::fromUtf8(vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }));
-    for (const char* s :
-        { "AGE", "S1", "S2", "E1", "TRUE", "FALSE", "not processed" })
+    for (const char* s : { "AGE", "S1", "S2", "E1", "TRUE", "FALSE", "not processed" })
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
 }
 
