@@ -47,6 +47,7 @@ bool CProductCommands::Validated(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProduc
     CVekValidator validator(doc, host.ValidateDisplay());
     if (validator.Validate(dwLCID, nMode, nMode == BUILD_SKIP_REPORT))
         return true;
+    host.ShowErrors(validator.GetErrorList());
     if (validator.GetErrorCount() > 0) {
         host.ErrorBox(prodstr::Get(245));
         return false;

@@ -8,6 +8,7 @@
 #include <QString>
 
 class CBuildItems;
+class CErrorList;
 class CValidateDisplay;
 class CVekDoc;
 
@@ -30,6 +31,8 @@ public:
     virtual const ITwipsMeasurer& Measurer() = 0;
     // The highlighted rows, for a section-scoped report.
     virtual void SelectedRows(UINT& nFirst, UINT& nLast) = 0;
+    // Shows what validation found beside the element list.
+    virtual void ShowErrors(const CErrorList& errors) { (void)errors; }
 };
 
 class CProductCommands
