@@ -193,44 +193,7 @@ TEST(CodebookTest, WindowMeasurerGivesTwipsOfTheFont)
 class CodebookReadBack : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
-        spec.Data(QStringLiteral("BRACES"), RT_YESNO,
-            [](CDataItems& data) { data.m_strLabel = QStringLiteral("a {b} c\\d"); });
-        spec.Data(QStringLiteral("SEX"), RT_GENDER);
-        spec.Data(QStringLiteral("COLOR"), RT_PICKONE);
-        spec.Data(QStringLiteral("FRUIT"), RT_CHECK);
-        spec.Data(QStringLiteral("BDATE"), RT_DATE);
-        spec.Data(QStringLiteral("WAKE"), RT_TIME);
-        spec.Data(QStringLiteral("YEARS"), RT_SPAN);
-        spec.Data(QStringLiteral("INCOME"), RT_MONEY);
-        spec.Data(QStringLiteral("RATE"), RT_SCALE);
-        spec.Data(QStringLiteral("NAME"), RT_TEXT);
-        spec.Data(QStringLiteral("PHONE"), RT_PATTERN);
-        spec.Data(QStringLiteral("ORDER"), RT_RANK);
-        spec.Skip(QStringLiteral("JUMP"), BRANCH_SKIP, 1);
-        spec.Data(QStringLiteral("SKIPPED"), RT_NUMBER);
-        spec.Add(ITEM_INFO, [](CElementItems& items) {
-            auto& info = static_cast<CInfoItems&>(items);
-            info.m_strItemID = QStringLiteral("Info-1");
-            for (QString& str : info.m_arrTexts)
-                str = QStringLiteral("Thank you");
-        });
-        spec.Add(ITEM_EDIT, [](CElementItems& items) {
-            auto& edit = static_cast<CEditItems&>(items);
-            edit.m_strItemID = QStringLiteral("Edit-1");
-            edit.m_iBranchMode = 0;
-            for (QString& str : edit.m_arrMessages)
-                str = QStringLiteral("Please check");
-        });
-        spec.Add(ITEM_AUTO, [](CElementItems& items) {
-            auto& a = static_cast<CAutoItems&>(items);
-            a.m_strVarName = QStringLiteral("TODAY");
-            a.m_iAutoKind = 0;
-        });
-        spec.Validate();
-    }
+    void SetUp() override { AddEveryKind(spec); }
 
     QString Text(const QString& strReader)
     {
@@ -255,7 +218,8 @@ protected:
     {
         for (const char* name : { "SUBJECT", "BRACES", "SEX", "COLOR", "FRUIT", "BDATE", "WAKE", "YEARS",
                  "INCOME", "RATE", "NAME", "PHONE", "ORDER", "SKIPPED", "TODAY", "JUMP", "Info-1", "Edit-1",
-                 "Alert user", "Please check", "Thank you", "Calculated Variable", "Total variables:" })
+                 "Alert user", "Please check", "Thank you", "Sect-1", "Household", "Calculated Variable",
+                 "Total variables:" })
             EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
         EXPECT_TRUE(text.contains(QStringLiteral("a {b} c\\d")));
         EXPECT_TRUE(
@@ -275,6 +239,42 @@ TEST_F(CodebookReadBack, LibreOfficeReadsEveryNameAndLabel)
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "soffice is not installed";
     Expect(Text(QStringLiteral("soffice")));
+}
+
+TEST(CodebookTest, EditSentencesFollowTheirAction)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("E1");
+        edit.m_iBranchMode = 1;
+        edit.m_nBranchCount = 1;
+        CExpr expr;
+        expr.m_VarNames = { QStringLiteral("AGE") };
+        edit.m_exprCondition = expr;
+    });
+    spec.Data(QStringLiteral("Q2"), RT_NUMBER);
+    spec.Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("E2");
+        edit.m_iBranchMode = 4;
+        edit.m_strMarker = QStringLiteral("lastques");
+    });
+    spec.Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("E3");
+        edit.m_iBranchMode = 5;
+    });
+    spec.Validate();
+    const QByteArray rtf = Build(spec.Doc());
+    const qsizetype i1 = rtf.indexOf("{\\b E1}");
+    ASSERT_GE(i1, 0);
+    // The first shown element at the target is the next edit check.
+    EXPECT_TRUE(rtf.mid(i1, 200).contains("skip to {\\b E2}")) << rtf.mid(i1, 200).toStdString();
+    EXPECT_TRUE(rtf.contains("Loop back to last question"));
+    EXPECT_TRUE(rtf.contains("Skip to end of questionnaire and launch another control file"));
 }
 
 } // namespace

@@ -95,3 +95,49 @@ public:
 private:
     std::unique_ptr<CVekDoc> m_pDoc;
 };
+
+// One element of every kind that writes something and one question of every
+// response kind; a label holds the RTF markup characters.
+inline void AddEveryKind(ProductSpec& spec)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("BRACES"), RT_YESNO, [](CDataItems& data) { data.m_strLabel = QStringLiteral("a {b} c\\d"); });
+    spec.Data(QStringLiteral("SEX"), RT_GENDER);
+    spec.Data(QStringLiteral("COLOR"), RT_PICKONE);
+    spec.Data(QStringLiteral("FRUIT"), RT_CHECK);
+    spec.Data(QStringLiteral("BDATE"), RT_DATE);
+    spec.Data(QStringLiteral("WAKE"), RT_TIME);
+    spec.Data(QStringLiteral("YEARS"), RT_SPAN);
+    spec.Data(QStringLiteral("INCOME"), RT_MONEY);
+    spec.Data(QStringLiteral("RATE"), RT_SCALE);
+    spec.Data(QStringLiteral("NAME"), RT_TEXT);
+    spec.Data(QStringLiteral("PHONE"), RT_PATTERN);
+    spec.Data(QStringLiteral("ORDER"), RT_RANK);
+    spec.Skip(QStringLiteral("JUMP"), BRANCH_SKIP, 1);
+    spec.Data(QStringLiteral("SKIPPED"), RT_NUMBER);
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        auto& info = static_cast<CInfoItems&>(items);
+        info.m_strItemID = QStringLiteral("Info-1");
+        for (QString& str : info.m_arrTexts)
+            str = QStringLiteral("Thank you");
+    });
+    spec.Add(ITEM_SECTION, [](CElementItems& items) {
+        auto& sect = static_cast<CSectItems&>(items);
+        sect.m_strItemID = QStringLiteral("Sect-1");
+        for (QString& str : sect.m_arrHeadings)
+            str = QStringLiteral("Household");
+    });
+    spec.Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("Edit-1");
+        edit.m_iBranchMode = 0;
+        for (QString& str : edit.m_arrMessages)
+            str = QStringLiteral("Please check");
+    });
+    spec.Add(ITEM_AUTO, [](CElementItems& items) {
+        auto& a = static_cast<CAutoItems&>(items);
+        a.m_strVarName = QStringLiteral("TODAY");
+        a.m_iAutoKind = 0;
+    });
+    spec.Validate();
+}

@@ -12,6 +12,7 @@
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -279,5 +280,75 @@ TEST_F(SkipWalkTest, UnrtfReadsTheReport)
     for (const char* s : { "AGE", "S1", "S2", "E1", "TRUE", "FALSE", "not processed" })
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
 }
+
+// A skip on a question not yet asked cannot be decided.
+class MaybeTest : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MaybeTest, MaybeIsTakenOnlyWhenTheSkipJumpsOnUnknown)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    const bool bJump = GetParam();
+    // S0 skips Q0, whose skip value is then its whole range: "Q0 > 3" is unknown.
+    spec.Skip(QStringLiteral("S0"), BRANCH_SKIP, 1);
+    spec.Data(QStringLiteral("Q0"), RT_NUMBER, [](CDataItems& data) { data.m_wSkipped = 0; });
+    spec.Add(ITEM_SKIP, [&](CElementItems& items) {
+        auto& skip = static_cast<CSkipItems&>(items);
+        skip.m_strItemID = QStringLiteral("S1");
+        skip.m_nBranchCount = 1;
+        skip.m_iBranchOnMaybe = bJump ? 1 : 0;
+        skip.m_exprCondition = Cond({ evaltest::Rel(REL_GT), evaltest::V("Q0"), evaltest::Small(3) });
+    });
+    spec.Data(QStringLiteral("Q1"), RT_NUMBER);
+    spec.Data(QStringLiteral("Q2"), RT_NUMBER);
+    spec.Validate();
+    const QByteArray rtf = Report(spec.Doc(), {});
+    const qsizetype i = rtf.indexOf("{\\b\\i S1}");
+    ASSERT_GE(i, 0);
+    const QByteArray block = rtf.mid(i, 600);
+    EXPECT_TRUE(block.contains("Result: {\\b MAYBE}")) << block.toStdString();
+    EXPECT_EQ(block.contains("Skip {\\b Q1}"), bJump);
+    EXPECT_EQ(block.contains("Branch to next element"), !bJump);
+}
+
+INSTANTIATE_TEST_SUITE_P(JumpOnUnknown, MaybeTest, ::testing::Bool());
+
+class ReportReadBack : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ReportReadBack, ReaderFindsEveryVariableAndInstruction)
+{
+    const QString strReader = QString::fromLatin1(GetParam());
+    if (strReader == QLatin1String("soffice") && QStandardPaths::findExecutable(strReader).isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    ProductSpec spec;
+    AddEveryKind(spec);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.rtf"));
+    static const CFixedTwipsMeasurer fixed(100);
+    CSkipReportBuilder builder(spec.Doc(), kEnglish, {}, fixed);
+    ASSERT_TRUE(builder.Build(path)) << builder.ErrorString().toStdString();
+    QString text;
+    if (strReader == QLatin1String("unrtf")) {
+        text = QString::fromUtf8(
+            vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }));
+    } else {
+        vektest::RunTool(QStandardPaths::findExecutable(strReader),
+            { QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/lo"),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), path });
+        text = QString::fromUtf8(vektest::ReadFile(dir.filePath(QStringLiteral("report.txt"))));
+    }
+    for (const char* s : { "SUBJECT", "BRACES", "SEX", "COLOR", "FRUIT", "BDATE", "WAKE", "YEARS", "INCOME",
+             "RATE", "NAME", "PHONE", "ORDER", "SKIPPED", "TODAY", "Calculated", "JUMP", "Edit-1", "TRUE",
+             "Alert user", "Please check" })
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    EXPECT_TRUE(text.contains(QStringLiteral("Skip SKIPPED")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReportReadBack, ::testing::Values("unrtf", "soffice"));
 
 } // namespace
