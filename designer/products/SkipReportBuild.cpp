@@ -262,6 +262,7 @@ void CSkipReportBuilder::CalcAuto(UINT nRow, int iVar)
     if (iLang >= 0 && static_cast<size_t>(iLang) < pAuto->m_arrStrings.size())
         proc.SetLiteral(pAuto->m_arrStrings[static_cast<size_t>(iLang)]);
     proc.SetPath(m_opt.strDataFile);
+    proc.SetInterviewMode(m_opt.nMethod == 1 || m_opt.nMethod == 2 ? 21 : m_opt.nMethod);
     if (pAuto->m_iAutoKind == AUTO_TODAY && m_opt.bTestDate && proc.CalcUserDate(pVar, m_opt.testDate) == 0)
         return;
     proc.CalcAuto(pVar, m_pData.get());

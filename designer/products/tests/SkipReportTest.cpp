@@ -161,6 +161,15 @@ TEST_F(AutoProcessorTest, NumbersAndLiterals)
     ASSERT_TRUE(literal.CalcAuto(pVar, &m_fx.m_data));
     EXPECT_EQ(pVar->GetDisp(), QStringLiteral("hello"));
     EXPECT_EQ(literal.CalcUserDate(pVar, QDate(2026, 1, 2)), 2);
+
+    CAutoProcessor mode(kEnglish);
+    mode.SetExpression(AUTO_MODE, CExpr());
+    mode.SetInterviewMode(21);
+    ASSERT_TRUE(mode.CalcAuto(pVar, &m_fx.m_data));
+    EXPECT_EQ(pVar->GetDisp(), QStringLiteral("21"));
+    CAutoProcessor unknown(kEnglish);
+    unknown.SetExpression(42, CExpr());
+    EXPECT_FALSE(unknown.CalcAuto(pVar, &m_fx.m_data));
 }
 
 // ---- the test walk ----
