@@ -2,6 +2,7 @@
 // skips, and the products read back by unrtf and LibreOffice.
 #include "designer/products/Codebook.h"
 
+#include "designer/model/CardItems.h"
 #include "designer/products/tests/ProductTestSpec.h"
 #include "designer/products/ui/FontMetricsTwipsMeasurer.h"
 #include "platform/File.h"
@@ -275,6 +276,40 @@ TEST(CodebookTest, EditSentencesFollowTheirAction)
     EXPECT_TRUE(rtf.mid(i1, 200).contains("skip to {\\b E2}")) << rtf.mid(i1, 200).toStdString();
     EXPECT_TRUE(rtf.contains("Loop back to last question"));
     EXPECT_TRUE(rtf.contains("Skip to end of questionnaire and launch another control file"));
+}
+
+TEST(CodebookTest, ResponseCardsAreNamedAndSummarised)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    for (const char* name : { "AGREE", "UNUSED {x}" }) {
+        CCardItems card;
+        card.m_iKind = CARD_PICKONE;
+        card.m_strName = QString::fromLatin1(name);
+        card.m_strDescription = QStringLiteral("Agreement");
+        card.Process(spec.Doc().GetLanguages()[0]);
+        card.m_arrCodes.resize(1);
+        card.m_arrCodes[0].m_iCode = 1;
+        card.m_arrCodes[0].SetLanguageCount(1);
+        card.m_arrCodes[0].m_arrLang[0].strDescription = QStringLiteral("Agree");
+        ASSERT_TRUE(spec.Doc().AddCard(card.m_strName, QStringLiteral("Agreement"), &card));
+    }
+    spec.Data(QStringLiteral("OPINION"), RT_PICKONE, [&](CDataItems& data) {
+        data.SetCardSource(&spec.Doc());
+        data.AttachCard(spec.Doc().GetCard(QStringLiteral("AGREE")).get());
+    });
+    spec.Validate();
+    const QByteArray rtf = Build(spec.Doc());
+    EXPECT_TRUE(rtf.contains("Response card:  \\b AGREE\\b0")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("Total Response Cards: 2"));
+    EXPECT_TRUE(rtf.contains("\\b UNUSED \\{x\\}\\b0"));
+    EXPECT_TRUE(rtf.contains("Not referenced by any data element"));
+    EXPECT_TRUE(rtf.contains("Used by:\\tab "));
+    CCodebookOptions noCards;
+    noCards.bCards = false;
+    const QByteArray without = Build(spec.Doc(), noCards);
+    EXPECT_FALSE(without.contains("Response card:"));
+    EXPECT_FALSE(without.contains("Total Response Cards"));
 }
 
 } // namespace
