@@ -164,15 +164,37 @@ bool CCodebookBuilder::BuildOn(platform::File& file)
         m_strError = prodstr::Get(273);
         return false;
     }
-    if (!Prepare())
+    // Two steps an element: the first pass, then the element pass.
+    const UINT nElements = m_doc.GetElementCount();
+    m_doc.InitProgress(prodstr::Get(112), prodstr::Get(112), 2 * nElements);
+    const bool bPrepared = Prepare();
+    bool bGoOn = bPrepared;
+    for (UINT i = 0; bGoOn && i < nElements; ++i)
+        bGoOn = m_doc.StepProgress();
+    if (!bGoOn) {
+        m_doc.DoneProgress();
+        if (bPrepared)
+            m_strError = QStringLiteral("The codebook was cancelled.");
         return false;
+    }
     CRichStdioFile rtf(file);
     m_pRtf = &rtf;
     m_cardUses.clear();
     m_helper.Clear();
     WritePrologue();
-    for (const CProductVisit& visit : m_walk.Visits())
+    UINT nLastRow = UINT(-1);
+    for (const CProductVisit& visit : m_walk.Visits()) {
+        // A table's repeated rows step once, at their first visit.
+        if (visit.nCategory <= 1 && visit.nRow != nLastRow && !m_doc.StepProgress()) {
+            m_doc.DoneProgress();
+            m_pRtf = nullptr;
+            m_strError = QStringLiteral("The codebook was cancelled.");
+            return false;
+        }
+        nLastRow = visit.nRow;
         WriteElement(visit);
+    }
+    m_doc.DoneProgress();
     WriteSummary();
     if (m_opt.bCards)
         WriteCardSummary();

@@ -312,4 +312,38 @@ TEST(CodebookTest, ResponseCardsAreNamedAndSummarised)
     EXPECT_FALSE(without.contains("Total Response Cards"));
 }
 
+// A display whose clock makes every step look slow, so the dialog opens, and
+// whose dialog is cancelled at once.
+class CancellingDisplay : public CVekProgressDisplay
+{
+public:
+    std::int64_t TickCount() override { return m_nTick += 100000; }
+    void OpenDialog(const QString& strTitle, const QString&, UINT, UINT) override { m_strTitle = strTitle; }
+    bool StepDialog() override { return false; }
+    void CloseDialog() override { }
+    void StartStatus(const QString&, UINT) override { }
+    void StepStatus() override { }
+    void EndStatus() override { }
+
+    std::int64_t m_nTick = 0;
+    QString m_strTitle;
+};
+
+TEST(CodebookTest, CancelledProgressStopsTheBuild)
+{
+    ProductSpec spec;
+    for (const char* name : { "SUBJECT", "A", "B", "C", "D" })
+        spec.Data(QString::fromLatin1(name), RT_NUMBER);
+    spec.Validate();
+    CancellingDisplay display;
+    spec.Doc().SetProgressDisplay(&display);
+    static const CFixedTwipsMeasurer fixed(100);
+    CCodebookBuilder builder(spec.Doc(), kEnglish, {}, fixed);
+    platform::MemFile file;
+    EXPECT_FALSE(builder.BuildOn(file));
+    EXPECT_EQ(display.m_strTitle, QStringLiteral("Building Codebook"));
+    EXPECT_FALSE(builder.ErrorString().isEmpty());
+    spec.Doc().SetProgressDisplay(nullptr);
+}
+
 } // namespace
