@@ -171,6 +171,11 @@ bool CSkipReportBuilder::Prepare()
             if (auto* pData = dynamic_cast<CDataItems*>(pElem)) {
                 pData->SetVarMgmt(pVar, &m_doc.GetOptions(), m_doc.GetTranslations(), 0);
                 ApplySkipChoice(*pVar, pData->m_wSkipped);
+                // The value a skipped variable records; the alternate code is
+                // the same unless the variable has one of its own.
+                pVar->m_lSkip1 = SkipCodeOf(*pData, *pVar);
+                if (pVar->m_lSkip2 < 0)
+                    pVar->m_lSkip2 = pVar->m_lSkip1;
             } else if (auto* pAuto = dynamic_cast<CAutoItems*>(pElem))
                 pAuto->SetVarMgmt(pVar, &m_doc.GetOptions(), m_doc.GetTranslations(), 0);
         }
@@ -247,6 +252,9 @@ void CSkipReportBuilder::StoreTest(UINT nRow, CVekVar* pVar)
         return;
     }
     const LONG lValue = resp.CalcTestValue(nType);
+    // A limit marker (no limit, today, now) is no answer.
+    if (lValue >= RESP_LIMIT_TOP)
+        return;
     pVar->SetValue(lValue, QString::number(lValue));
 }
 

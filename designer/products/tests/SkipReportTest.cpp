@@ -235,6 +235,10 @@ TEST_F(SkipWalkTest, EmptyConditionIsTakenAndLaterSkipsAreNotProcessed)
     const qsizetype iS2 = rtf.indexOf("{\\b\\i S2}");
     ASSERT_GE(iS2, 0);
     EXPECT_TRUE(rtf.mid(iS2, 400).contains("Result: not processed"));
+    // Q1 lay in S1's section: it holds its skip code, the not-applicable code.
+    EXPECT_TRUE(rtf.contains("\\i Q1\\i0\\b0\\tab 99\\tab")) << rtf.toStdString();
+    // AGE holds its test value.
+    EXPECT_TRUE(rtf.contains("\\i AGE\\i0\\b0\\tab 5\\tab"));
     // The edit's condition is false: its skip action skips Q3.
     const qsizetype iE1 = rtf.indexOf("{\\b\\i E1}");
     ASSERT_GE(iE1, 0);
