@@ -1,5 +1,6 @@
 // The designer program: vek [file.VEK]
 #include "designer/pages/PageInstall.h"
+#include "designer/products/ui/ProductInstall.h"
 #include "designer/shell/VekApp.h"
 #include "platform/ui/MessageBoxPrompt.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     platform::MessageBoxPrompt prompt(QStringLiteral("Vek"));
     platform::ScopedPrompt scoped(&prompt);
     InstallElementPages();
+    InstallProductCommands();
     CVekApp vek;
     // Qt has taken its own options out of argv by now.
     QStringList args;

@@ -149,6 +149,21 @@ CVekFrame::~CVekFrame()
         m_pErrorFrame->close();
 }
 
+namespace {
+CVekFrame::CommandHooks& ProductHooks()
+{
+    static CVekFrame::CommandHooks hooks;
+    return hooks;
+}
+} // namespace
+
+CVekFrame::CommandHooks CVekFrame::SetProductCommandHooks(CommandHooks hooks)
+{
+    CommandHooks previous = std::move(ProductHooks());
+    ProductHooks() = std::move(hooks);
+    return previous;
+}
+
 CVekFrame::PreviewStopHook CVekFrame::SetPreviewStopHook(PreviewStopHook hook)
 {
     PreviewStopHook previous = std::move(StopHook());
@@ -583,6 +598,8 @@ bool CVekFrame::OnCommand(UINT nID)
             });
         return true;
     }
+    if (ProductHooks().run && ProductHooks().run(this, nID))
+        return true;
     switch (nID) {
     case ID_FILE_SAVE:
         if (m_pDoc->LeaveView() && m_pDoc->DoSave(m_pDoc->GetPathName()))
@@ -645,6 +662,8 @@ bool CVekFrame::OnCommand(UINT nID)
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
     if (CSettingsCommands::OnUpdateCmdUI(ui) || COptionCommands::OnUpdateCmdUI(ui, OptionContext()))
+        return;
+    if (ProductHooks().update && ProductHooks().update(this, ui))
         return;
     switch (ui.m_nID) {
     case ID_FILE_SAVE:

@@ -90,6 +90,16 @@ public:
     };
     static CardDialogHooks SetCardDialogHooks(CardDialogHooks hooks);
 
+    // Commands a library outside the shell handles for the document window
+    // (Build > Codebook and Build > Skip Report): each returns whether it took
+    // the command. The program installs them at start.
+    struct CommandHooks
+    {
+        std::function<bool(CVekFrame* pFrame, UINT nID)> run;
+        std::function<bool(CVekFrame* pFrame, CVekCmdUI& ui)> update;
+    };
+    static CommandHooks SetProductCommandHooks(CommandHooks hooks);
+
     // Commands routed to the document window; false when it has no handler.
     bool OnCommand(UINT nID);
     void OnUpdateCmdUI(CVekCmdUI& ui);

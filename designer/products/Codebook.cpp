@@ -1,0 +1,851 @@
+// CCodebookBuilder: prologue, element blocks, value lines and summaries of the RTF codebook.
+#include "designer/products/Codebook.h"
+
+#include "common/RichFontInfo.h"
+#include "common/RichStdioFile.h"
+#include "common/TextPrep.h"
+#include "common/VekVar.h"
+#include "designer/model/ArrLCIDs.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/EditItems.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/InfoItems.h"
+#include "designer/model/PropItems.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/SectItems.h"
+#include "designer/model/TextTools.h"
+#include "designer/model/TreeExpr.h"
+#include "designer/model/VarDict.h"
+#include "designer/model/VekDoc.h"
+#include "designer/products/ProductStrings.h"
+#include "designer/products/RichStyle.h"
+#include "platform/File.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr char kEnd[] = "\r\n";
+constexpr UINT kHebrew = 177;
+constexpr UINT kArabic = 178;
+
+QString U(long long n)
+{
+    return QString::number(n);
+}
+
+// The colour number of an element kind in the colour table.
+int ColorIndex(UINT nKind)
+{
+    switch (nKind) {
+    case ITEM_DATA:
+        return 1;
+    case ITEM_AUTO:
+        return 2;
+    case ITEM_INFO:
+        return 3;
+    case ITEM_SKIP:
+        return 4;
+    case ITEM_EDIT:
+        return 5;
+    default:
+        return 6;
+    }
+}
+
+QString LangText(const CArrLCIDs& langs, const std::vector<QString>& texts)
+{
+    const int i = langs.GetCurrentIndex();
+    return i >= 0 && static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : QString();
+}
+
+} // namespace
+
+CCodebookOptions CCodebookOptions::From(const CBuildCodebookItems& items)
+{
+    CCodebookOptions o;
+    o.bDataNotes = items.m_arrIncludes[0] != 0;
+    o.bComponents = items.m_arrIncludes[1] != 0;
+    o.bSkips = items.m_arrIncludes[2] != 0;
+    o.bEdits = items.m_arrIncludes[3] != 0;
+    o.bInfo = items.m_arrIncludes[4] != 0;
+    o.bSections = items.m_arrIncludes[5] != 0;
+    o.bColors = items.m_arrIncludes[6] != 0;
+    o.bCards = items.m_bResponseCards != 0;
+    return o;
+}
+
+CCodebookBuilder::CCodebookBuilder(
+    CVekDoc& doc, DWORD dwLCID, const CCodebookOptions& options, const ITwipsMeasurer& measurer)
+    : m_doc(doc)
+    , m_dwLCID(dwLCID)
+    , m_opt(options)
+    , m_measurer(measurer)
+    , m_walk(doc, dwLCID)
+{
+}
+
+CCodebookBuilder::~CCodebookBuilder() = default;
+
+QString CCodebookBuilder::Rich(const QString& strPlain)
+{
+    QString str = PlainToRich(strPlain);
+    str.replace(QLatin1String("\r\n"), QLatin1String("\\line "));
+    str.replace(QLatin1Char('\n'), QLatin1String("\\line "));
+    str.replace(QLatin1Char('\t'), QLatin1String("\\tab "));
+    return str;
+}
+
+QString CCodebookBuilder::Std(UINT nId) const
+{
+    const CTransItems* pTrans = m_doc.GetTranslations();
+    return pTrans ? pTrans->Text(nId) : CTransItems::DefaultText(nId);
+}
+
+QString CCodebookBuilder::Subst(const CProductVisit& visit, const QString& strText) const
+{
+    QString str = StripSpeechMarkup(strText);
+    str.replace(QLatin1String("&LBL"), visit.strLabel, Qt::CaseInsensitive);
+    str.replace(QLatin1String("&TXT"), visit.strText, Qt::CaseInsensitive);
+    str.replace(QLatin1String("&ALT"), visit.strAlt, Qt::CaseInsensitive);
+    str.replace(QLatin1String("&C"), QString(visit.chLetter), Qt::CaseSensitive);
+    return str;
+}
+
+QString CCodebookBuilder::ConditionText(const CExpr& expr) const
+{
+    return CTreeExpr::Print(expr, m_doc.GetTranslations(), &m_doc.GetDictionary());
+}
+
+bool CCodebookBuilder::BuildCBRichText(const QString& strPath)
+{
+    const QString strTemp = platform::CreateSiblingTemp(strPath, &m_strError);
+    if (strTemp.isEmpty())
+        return false;
+    bool bOk = false;
+    {
+        std::unique_ptr<platform::File> pFile = platform::DiskFile::Open(
+            strTemp, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive, &m_strError);
+        if (pFile)
+            bOk = BuildOn(*pFile) && pFile->Flush();
+    }
+    if (bOk)
+        bOk = platform::CommitReplace(strTemp, strPath, &m_strError);
+    if (!bOk)
+        QFile::remove(strTemp);
+    return bOk;
+}
+
+bool CCodebookBuilder::Prepare()
+{
+    if (!m_walk.Prepare()) {
+        m_strError = prodstr::Get(274).arg(m_walk.FailedRow() + 1);
+        return false;
+    }
+    CRichFontInfo docFont = m_doc.GetDefaultFont();
+    CRichStyle question(docFont, m_measurer, 20);
+    question.SetBold(true);
+    question.SetItalic(true);
+    int nWidest = 0;
+    for (const QString& str : m_walk.ColumnTexts())
+        nWidest = std::max(nWidest, question.GetTextWid(str));
+    const CRichStyle variable(docFont, m_measurer, 20);
+    m_cols = CCodebookColumns::Make(QuestionColumnWidth(nWidest),
+        static_cast<UINT>(variable.GetTextWid(QStringLiteral("MMMMMMMMMMMMMM"))));
+    return true;
+}
+
+bool CCodebookBuilder::BuildOn(platform::File& file)
+{
+    if (m_doc.ReadTrans(m_dwLCID), !m_doc.GetTranslations()) {
+        m_strError = prodstr::Get(273);
+        return false;
+    }
+    // Two steps an element: the first pass, then the element pass.
+    const UINT nElements = m_doc.GetElementCount();
+    m_doc.InitProgress(prodstr::Get(112), prodstr::Get(112), 2 * nElements);
+    const bool bPrepared = Prepare();
+    bool bGoOn = bPrepared;
+    for (UINT i = 0; bGoOn && i < nElements; ++i)
+        bGoOn = m_doc.StepProgress();
+    if (!bGoOn) {
+        m_doc.DoneProgress();
+        if (bPrepared)
+            m_strError = QStringLiteral("The codebook was cancelled.");
+        return false;
+    }
+    CRichStdioFile rtf(file);
+    m_pRtf = &rtf;
+    m_cardUses.clear();
+    m_helper.Clear();
+    WritePrologue();
+    UINT nLastRow = UINT(-1);
+    for (const CProductVisit& visit : m_walk.Visits()) {
+        // A table's repeated rows step once, at their first visit.
+        if (visit.nCategory <= 1 && visit.nRow != nLastRow && !m_doc.StepProgress()) {
+            m_doc.DoneProgress();
+            m_pRtf = nullptr;
+            m_strError = QStringLiteral("The codebook was cancelled.");
+            return false;
+        }
+        nLastRow = visit.nRow;
+        WriteElement(visit);
+    }
+    m_doc.DoneProgress();
+    WriteSummary();
+    if (m_opt.bCards)
+        WriteCardSummary();
+    rtf << "}";
+    m_pRtf = nullptr;
+    if (!rtf.IsOk()) {
+        m_strError = rtf.ErrorString();
+        return false;
+    }
+    return true;
+}
+
+void CCodebookBuilder::WritePrologue()
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    CRichFontInfo langFont;
+    if (const CRichFontInfo* pFont = m_doc.GetFontForLng(m_dwLCID))
+        langFont = *pFont;
+    langFont.m_nFontNumber = 0;
+    langFont.m_lSize = 20;
+    CRichFontInfo docFont = m_doc.GetDefaultFont();
+    docFont.m_nFontNumber = 1;
+    docFont.m_lSize = 20;
+    m_helper.m_nCharSet = langFont.m_nCharSet;
+    m_bRightToLeft = langFont.m_nCharSet == kHebrew || langFont.m_nCharSet == kArabic;
+    CRichFontTable fonts;
+    fonts.Add(langFont);
+    fonts.Add(docFont);
+
+    rtf << "{\\rtf1\\ansi\\deff0\\deflang" << U(m_dwLCID) << kEnd;
+    rtf << fonts.GetControlWords().replace(QLatin1Char('\n'), QLatin1String(kEnd));
+    rtf << "{\\colortbl;";
+    for (const UINT nKind : { ITEM_DATA, ITEM_AUTO, ITEM_INFO, ITEM_SKIP, ITEM_EDIT, ITEM_SECTION }) {
+        const DWORD c = CVekDoc::GetColorForType(nKind);
+        rtf << QStringLiteral("\\red%1\\green%2\\blue%3;")
+                   .arg(c & 0xFF)
+                   .arg((c >> 8) & 0xFF)
+                   .arg((c >> 16) & 0xFF);
+    }
+    rtf << "}" << kEnd;
+    rtf << CodebookStyleSheet(m_cols, m_bRightToLeft);
+
+    CPropItems props;
+    m_doc.ReadAuxRecord(AUX_PROPERTIES, &props);
+    const std::vector<DWORD>& langs = m_doc.GetLanguages();
+    const auto it = std::find(langs.begin(), langs.end(), m_dwLCID);
+    const UINT nVersion
+        = it == langs.end() ? 0 : m_doc.GetAudioScriptVersion(static_cast<int>(it - langs.begin()));
+    rtf << "{\\info{\\title " << Rich(props.m_strTitle) << "}{\\author " << Rich(props.m_strAuthor)
+        << "}{\\vern" << U(nVersion) << "}}" << kEnd;
+    rtf << "\\deftab720\\margl1080\\margr1080\\margt720\\margb720 " << kEnd;
+    rtf << "\\sectd\\sbknone\\headery1440\\footery1200\\endnhere" << kEnd;
+
+    CArrLCIDs lang;
+    lang.Add(m_dwLCID);
+    const QString strLang = Rich(lang.GetLanguage(0));
+    const QString strTabs = QStringLiteral("\\tx%1\\tx%2\\tx%3\\tqr\\tx%4")
+                                .arg(m_cols.Q)
+                                .arg(m_cols.Q + m_cols.V)
+                                .arg(m_cols.C)
+                                .arg(CCodebookColumns::TEXT_WIDTH);
+    rtf << "{\\header\\pard\\plain\\s1\\sa240\\sb0\\f1\\fs20\\qc\\b\\i " << prodstr::Get(116) << " - \\f0"
+        << strLang << "\\par\\pard\\plain\\s1\\sa240\\sb0\\f1\\fs20" << strTabs << "\\shading500\\b "
+        << prodstr::Get(m_bRightToLeft ? 185 : 118) << " \\par }" << kEnd;
+
+    QDate date = m_footerDate;
+    if (!date.isValid()) {
+        const QFileInfo info(m_doc.GetPathName());
+        date = info.exists() ? info.lastModified().date() : QDate::currentDate();
+    }
+    const UINT W = CCodebookColumns::TEXT_WIDTH;
+    rtf << "{\\footer\\pard\\plain\\s1\\sa0\\sb240\\f1\\fs20\\tqc\\tx" << U(W / 2) << "\\tqr\\tx" << U(W)
+        << "\\i " << date.toString(QStringLiteral(" MM/dd/yy")) << "\\i\\b\\tab "
+        << Rich(m_doc.GetFileTitle()) << "\\i0\\b0\\tab " << prodstr::Get(124) << " \\chpgn\\par }" << kEnd;
+}
+
+void CCodebookBuilder::Para(int nStyle)
+{
+    *m_pRtf << "\\pard\\plain " << CodebookStyleWords(nStyle, m_cols, m_bRightToLeft && nStyle == 1)
+            << "\\fs20" << (nStyle == 1 || nStyle == 3 ? "\\f0 " : "\\f1 ");
+}
+
+void CCodebookBuilder::WriteElement(const CProductVisit& visit)
+{
+    const UINT nType = m_doc.GetType(visit.nRow);
+    if (nType == ITEM_TABLE || nType == ITEM_FORMAT || nType == ITEM_MARKER || nType == ITEM_COMMENT
+        || nType == ITEM_REPORT)
+        return;
+    if (m_opt.bSkips || m_opt.bEdits)
+        m_helper.CheckSkipStatus(visit.nRow);
+    CElementItems* pItems = m_walk.Items(visit.nRow);
+    if (!pItems)
+        return;
+    switch (nType) {
+    case ITEM_DATA:
+        if (m_walk.Applies(visit.nRow, visit.chLetter))
+            WriteData(visit, static_cast<CDataItems&>(*pItems));
+        break;
+    case ITEM_AUTO:
+        WriteAuto(visit);
+        break;
+    case ITEM_INFO:
+        if (m_opt.bInfo && m_walk.Applies(visit.nRow, QLatin1Char(' ')))
+            WriteInfo(visit, false);
+        break;
+    case ITEM_SECTION:
+        if (m_opt.bSections && m_walk.Applies(visit.nRow, QLatin1Char(' ')))
+            WriteInfo(visit, true);
+        break;
+    case ITEM_SKIP:
+        if (m_opt.bSkips)
+            WriteSkip(visit);
+        break;
+    case ITEM_EDIT:
+        if (m_opt.bEdits)
+            WriteEdit(visit);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCodebookBuilder::WriteLabel(const QString& strLabel, UINT nKind)
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    rtf << "{\\b ";
+    if (m_opt.bColors)
+        rtf << QStringLiteral("\\cf%1 ").arg(ColorIndex(nKind));
+    rtf << Rich(strLabel) << "}";
+    CRichStyle bold(m_doc.GetDefaultFont(), m_measurer, 20);
+    bold.SetBold(true);
+    rtf << (bold.GetTextWid(strLabel) < static_cast<int>(m_cols.Q) - 60 ? "\\tab " : "\\line\\line ");
+}
+
+void CCodebookBuilder::WriteNotes(const QString& strNotes, int nStyle)
+{
+    if (strNotes.trimmed().isEmpty())
+        return;
+    *m_pRtf << "\\par\\pard\\plain " << CodebookStyleWords(nStyle, m_cols, false) << "\\fs20\\f1 {\\i "
+            << prodstr::Get(458) << Rich(strNotes) << "}";
+}
+
+void CCodebookBuilder::ValueLine(const QString& strCode, const QString& strMeaning)
+{
+    *m_pRtf << "\\tab\\b " << strCode << "\\tab\\b0 =\\tab " << Rich(strMeaning) << "\n\\par ";
+}
+
+void CCodebookBuilder::SkipCodeLines(int iVar)
+{
+    if (!m_helper.InSkip() || !(m_opt.bSkips || m_opt.bEdits) || iVar < 0)
+        return;
+    const int iType = m_helper.GetSkipType();
+    const CVarItems* pItems = m_doc.GetDictionary().GetVar(iVar);
+    if (!pItems)
+        return;
+    const auto* pData = dynamic_cast<CDataItems*>(m_walk.Items(pItems->m_nElem));
+    if (!pData)
+        return;
+    CVekVar var;
+    pItems->CopyTo(&var);
+    pData->SetVarMgmt(&var, &m_doc.GetOptions(), m_doc.GetTranslations(), m_helper.m_nCharSet);
+    QString strLabel = Std(41);
+    if (pData->m_iRespType == RT_DATE)
+        strLabel += QStringLiteral(" (") + Std(5) + QLatin1Char(')');
+    else if (pData->m_iRespType == RT_TIME)
+        strLabel += QStringLiteral(" (") + Std(11) + QLatin1Char(')');
+    const LONG lNA = pData->GetResponseItems().m_arrSpecial[SPECIAL_NA].iAllowed != 0
+        ? pData->GetResponseItems().m_arrSpecial[SPECIAL_NA].lCode
+        : -1;
+    // The skip code is the single value the variable's if-skipped choice
+    // gives; the alternate one is kept apart.
+    const LONG lSkip = SkipCodeOf(*pData, var);
+    if ((iType == 0 || iType == 2) && lSkip >= 0 && lSkip != lNA)
+        ValueLine(U(lSkip), strLabel);
+    const LONG lAlt = var.m_lSkip2 >= 0 ? var.m_lSkip2 : -1;
+    if ((iType == 1 || iType == 2) && lAlt >= 0 && lAlt != lNA && lAlt != lSkip)
+        ValueLine(U(lAlt), strLabel);
+}
+
+void CCodebookBuilder::WriteData(const CProductVisit& visit, CDataItems& data)
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    const int iVar = m_walk.VarIndex(visit.nRow, visit.nCategory);
+    const CVarItems* pVar = m_doc.GetDictionary().GetVar(iVar);
+    if (!pVar)
+        return;
+    Para(1);
+    rtf << "\\b {\\b\\i ";
+    if (m_opt.bColors)
+        rtf << "\\cf1 ";
+    rtf << Rich(pVar->m_strQNum) << ".}\\tab " << Subst(visit, LangText(data.m_arrLCIDs, data.m_arrTexts))
+        << "\\b0";
+    rtf << "\\par ";
+
+    // The variable line.
+    Para(2);
+    CRichStyle name(m_doc.GetDefaultFont(), m_measurer, 20);
+    name.SetBold(true);
+    name.SetItalic(true);
+    const CRespItems& resp = std::as_const(data).GetResponseItems();
+    UINT nLength = pVar->m_nWidth;
+    if (const auto* pCheck = dynamic_cast<const CRespCheckItems*>(&resp)) {
+        const bool bSpecial = std::any_of(resp.m_arrSpecial.begin(), resp.m_arrSpecial.end(),
+            [](const CSpecialCode& s) { return s.iAllowed != 0; });
+        nLength = CheckAllLength(static_cast<UINT>(pCheck->m_arrItems.size()), bSpecial);
+    }
+    rtf << QStringLiteral("\\tqr\\tx%1 ").arg(CCodebookColumns::TEXT_WIDTH) << "{\\b\\i "
+        << Rich(pVar->m_strName) << "}"
+        << (name.GetTextWid(pVar->m_strName) > static_cast<int>(m_cols.V) - 360 ? "\\line " : "\\tab ")
+        << Rich(Subst(visit, data.m_strLabel)) << "\\tab " << U(nLength) << "\\par ";
+
+    if (!data.m_strCard.isEmpty() && data.m_iRespType == RT_CARD) {
+        m_cardUses[data.m_strCard] << pVar->m_strQNum + QStringLiteral("\t") + pVar->m_strName;
+        if (m_opt.bCards) {
+            Para(5);
+            rtf << prodstr::Get(656) << "  \\b " << Rich(data.m_strCard) << "\\b0\\par ";
+        }
+    }
+    WriteValues(visit, data, iVar);
+    if (m_opt.bDataNotes)
+        WriteNotes(data.m_memo.m_strNotes, 5);
+    rtf << "\n\\par\\keepn0\\par ";
+}
+
+void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data, int iVar)
+{
+    (void)visit;
+    CRichStdioFile& rtf = *m_pRtf;
+    const CVarItems* pItems = m_doc.GetDictionary().GetVar(iVar);
+    CVekVar var;
+    pItems->CopyTo(&var);
+    data.SetVarMgmt(&var, &m_doc.GetOptions(), m_doc.GetTranslations(), m_helper.m_nCharSet);
+    const int V = static_cast<int>(m_cols.V);
+    const int C = static_cast<int>(m_cols.C);
+    rtf << "\\pard\\plain " << CodebookStyleWords(3, m_cols, false) << "\\fs20\\f0 "
+        << QStringLiteral("\\tqr\\tx%1\\tqr\\tx%2\\tx%3 ").arg(C - V / 4).arg(C - V / 8).arg(C);
+    const CRespItems& resp = std::as_const(data).GetResponseItems();
+    const auto specials = [&](const QString& strAfter) {
+        static const UINT ids[] = { 17, 18, 19 };
+        for (int i = 0; i < SPECIAL_COUNT; ++i) {
+            if (resp.m_arrSpecial[static_cast<size_t>(i)].iAllowed != 0)
+                ValueLine(U(resp.m_arrSpecial[static_cast<size_t>(i)].lCode), Std(ids[i]) + strAfter);
+        }
+    };
+    const auto range = [&](LONG lMin, LONG lMax, const QString& strMeaning) {
+        const auto bound = [&](LONG l) {
+            if (l == RESP_LIMIT_NOW || l == RESP_LIMIT_TODAY)
+                return prodstr::Get(137);
+            if (l == RESP_LIMIT_NONE || l == RESP_LIMIT_TOP)
+                return prodstr::Get(136);
+            return U(l);
+        };
+        ValueLine(bound(lMin) + QStringLiteral(" - ") + bound(lMax), strMeaning);
+    };
+    const int iType = ResponseClassFor(data.m_iRespType, data.m_iCardKind);
+    switch (iType) {
+    case RT_YESNO:
+    case RT_GENDER:
+    case RT_PICKONE: {
+        // The built variable lists the special codes among its codes; they
+        // follow the answers in their own lines.
+        for (size_t i = 0; i < var.m_Codes.size() && i < var.m_Labels.size(); ++i) {
+            const int n = static_cast<int>(i);
+            if (n != var.m_indexDK && n != var.m_indexRef && n != var.m_indexNA)
+                ValueLine(U(var.m_Codes[i]), var.m_Labels[i]);
+        }
+        specials(QString());
+        SkipCodeLines(iVar);
+        break;
+    }
+    case RT_SCALE: {
+        const auto& scale = static_cast<const CRespScaleItems&>(resp);
+        std::vector<const CRespScaleItems::Point*> points;
+        for (const CRespScaleItems::Point& point : scale.m_arrPoints)
+            points.push_back(&point);
+        std::sort(
+            points.begin(), points.end(), [](const auto* a, const auto* b) { return a->iValue < b->iValue; });
+        const int iLang = scale.m_arrLCIDs.GetCurrentIndex();
+        const auto label = [iLang](const CRespScaleItems::Point* p) {
+            return iLang >= 0 && static_cast<size_t>(iLang) < p->arrLabels.size()
+                ? p->arrLabels[static_cast<size_t>(iLang)]
+                : QString();
+        };
+        for (size_t i = 0; i < points.size();) {
+            const QString strLabel = StripSpeechMarkup(PlainText(label(points[i]), m_helper.m_nCharSet));
+            if (!strLabel.trimmed().isEmpty()) {
+                ValueLine(U(points[i]->iValue), strLabel);
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j + 1 < points.size() && label(points[j + 1]).trimmed().isEmpty())
+                ++j;
+            if (j == i)
+                ValueLine(U(points[i]->iValue), QStringLiteral("unlabeled scale point"));
+            else
+                ValueLine(U(points[i]->iValue) + QStringLiteral(" - ") + U(points[j]->iValue),
+                    QStringLiteral("unlabeled scale points"));
+            i = j + 1;
+        }
+        specials(QString());
+        SkipCodeLines(iVar);
+        break;
+    }
+    case RT_CHECK:
+    case RT_RANK: {
+        const bool bCheck = iType == RT_CHECK;
+        const std::vector<CCheckItem>& items = bCheck ? static_cast<const CRespCheckItems&>(resp).m_arrItems
+                                                      : static_cast<const CRespRankItems&>(resp).m_arrItems;
+        ValueLine(QStringLiteral("0 - ") + U(static_cast<long long>(items.size())),
+            bCheck ? QStringLiteral("number of selected items") : QStringLiteral("number of ranked items"));
+        specials(QString());
+        SkipCodeLines(iVar);
+        rtf << "\\par ";
+        const int iLang = data.m_arrLCIDs.GetCurrentIndex();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const QString strSub = i < pItems->m_arrSubs.size()
+                    && m_doc.GetDictionary().GetVar(static_cast<int>(pItems->m_arrSubs[i]))
+                ? m_doc.GetDictionary().GetVar(static_cast<int>(pItems->m_arrSubs[i]))->m_strName
+                : pItems->m_strName + items[i].GetSuffix();
+            const QString strText = iLang >= 0 && static_cast<size_t>(iLang) < items[i].m_arrLang.size()
+                ? PlainText(
+                    items[i].m_arrLang[static_cast<size_t>(iLang)].strDescription, m_helper.m_nCharSet)
+                : QString();
+            Para(2);
+            rtf << "{\\b\\i " << Rich(strSub) << "}\\tab "
+                << Rich(QString(items[i].GetSuffix()) + QStringLiteral(": ") + StripSpeechMarkup(strText))
+                << "\\par ";
+            rtf << "\\pard\\plain " << CodebookStyleWords(3, m_cols, false) << "\\fs20\\f0 "
+                << QStringLiteral("\\tqr\\tx%1\\tqr\\tx%2\\tx%3 ").arg(C - V / 4).arg(C - V / 8).arg(C);
+            if (bCheck) {
+                const auto& check = static_cast<const CRespCheckItems&>(resp);
+                ValueLine(U(check.m_nNotChecked), Std(2));
+                ValueLine(U(check.m_nChecked), Std(1));
+            } else {
+                ValueLine(
+                    QStringLiteral("0 - ") + U(static_cast<long long>(items.size())), prodstr::Get(613));
+            }
+            static const UINT ids[] = { 17, 18, 19 };
+            for (int k = 0; k < SPECIAL_COUNT; ++k) {
+                if (resp.m_arrSpecial[static_cast<size_t>(k)].iAllowed != 0)
+                    ValueLine(U(resp.m_arrSpecial[static_cast<size_t>(k)].lCode % 10), Std(ids[k]));
+            }
+        }
+        break;
+    }
+    case RT_DATE: {
+        const auto& date = static_cast<const CRespDateItems&>(resp);
+        range(date.m_lEarliest, date.m_lLatest, QStringLiteral("mm/dd/yyyy"));
+        specials(QStringLiteral(" (") + Std(5) + QLatin1Char(')'));
+        SkipCodeLines(iVar);
+        break;
+    }
+    case RT_TIME: {
+        const auto& time = static_cast<const CRespTimeItems&>(resp);
+        range(time.m_lEarliest, time.m_lLatest, QStringLiteral("hh:mm:ss"));
+        specials(QStringLiteral(" (") + Std(11) + QLatin1Char(')'));
+        SkipCodeLines(iVar);
+        break;
+    }
+    case RT_SPAN: {
+        const auto& span = static_cast<const CRespSpanItems&>(resp);
+        static const UINT units[] = { 8, 9, 57, 10, 14, 15, 16 };
+        range(span.m_lMin, span.m_lMax, Std(units[std::clamp(span.m_iUnit, 0, 6)]));
+        specials(QString());
+        SkipCodeLines(iVar);
+        break;
+    }
+    case RT_MONEY:
+    case RT_NUMBER: {
+        const auto& number = static_cast<const CRespNumberItems&>(resp);
+        const QString strTag = LangText(number.m_arrLCIDs, number.m_arrTags);
+        range(number.m_lMin, number.m_lMax,
+            strTag.isEmpty() ? prodstr::Get(613) : PlainText(strTag, m_helper.m_nCharSet));
+        specials(QString());
+        SkipCodeLines(iVar);
+        break;
+    }
+    case RT_TEXT: {
+        const auto& text = static_cast<const CRespTextItems&>(resp);
+        ValueLine(QStringLiteral("0 - ") + U(text.m_nMaxLength), QStringLiteral("length of response"));
+        // A text's special codes take as many digits as its length allows, up to four.
+        const int nDigits = std::clamp(static_cast<int>(U(text.m_nMaxLength).size()), 1, 4);
+        static const UINT textIds[] = { 17, 18, 19 };
+        for (int i = 0; i < SPECIAL_COUNT; ++i) {
+            if (resp.m_arrSpecial[static_cast<size_t>(i)].iAllowed != 0)
+                ValueLine(U(MaxValue(nDigits) - 2 + i), Std(textIds[i]));
+        }
+        SkipCodeLines(iVar);
+        break;
+    }
+    case RT_PATTERN: {
+        const UINT n = pItems->m_nWidth;
+        ValueLine(U(n) + QStringLiteral(" - ") + U(n), prodstr::Get(613));
+        specials(QString());
+        SkipCodeLines(iVar);
+        break;
+    }
+    default:
+        break;
+    }
+    // Component variables of dates, times and spans.
+    if (m_opt.bComponents && (iType == RT_DATE || iType == RT_TIME || iType == RT_SPAN)) {
+        for (const UINT nSub : pItems->m_arrSubs) {
+            const CVarItems* pSub = m_doc.GetDictionary().GetVar(static_cast<int>(nSub));
+            if (!pSub)
+                continue;
+            Para(2);
+            rtf << "{\\b\\i " << Rich(pSub->m_strName) << "}\\tab " << Rich(pSub->m_strLabel) << "\\tab "
+                << U(pSub->m_nWidth) << "\\par ";
+            rtf << "\\pard\\plain " << CodebookStyleWords(3, m_cols, false) << "\\fs20\\f0 ";
+            ValueLine(QStringLiteral("0 - ")
+                    + U(static_cast<long long>(MaxValue(static_cast<int>(pSub->m_nWidth)))),
+                prodstr::Get(613));
+        }
+    }
+}
+
+void CCodebookBuilder::WriteAuto(const CProductVisit& visit)
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    const auto& autoItems = static_cast<const CAutoItems&>(*m_walk.Items(visit.nRow));
+    const CVarItems* pVar = m_doc.GetDictionary().GetVar(m_walk.VarIndex(visit.nRow, 0));
+    const QString strName = pVar ? pVar->m_strName : autoItems.m_strVarName.trimmed().toUpper();
+    Para(1);
+    rtf << "\\b ";
+    if (m_opt.bColors)
+        rtf << "{\\cf2 " << prodstr::Get(130) << "}";
+    else
+        rtf << prodstr::Get(130);
+    if (autoItems.m_iNoExport != 0)
+        rtf << " " << prodstr::Get(140);
+    rtf << "\\b0\\par ";
+    Para(2);
+    rtf << QStringLiteral("\\tqr\\tx%1 ").arg(CCodebookColumns::TEXT_WIDTH) << "{\\b\\i " << Rich(strName)
+        << "}\\tab " << Rich(autoItems.m_strLabel) << "\\tab " << U(pVar ? pVar->m_nWidth : 0) << "\\par ";
+    Para(3);
+    rtf << "\\tab " << Rich(strName) << " = ";
+    static const char* const fixed[] = { "Today's date", "Current time", "Elapsed time", "Interview language",
+        "Mode of administration", "Data file name" };
+    switch (autoItems.m_iAutoKind) {
+    case 6:
+        rtf << "\\f0 " << Rich(LangText(autoItems.m_arrLCIDs, autoItems.m_arrStrings));
+        break;
+    case 7:
+    case 8:
+        rtf << "\\f0 " << Rich(autoItems.m_strCalc);
+        break;
+    case 9:
+        rtf << prodstr::Get(453);
+        break;
+    default:
+        if (autoItems.m_iAutoKind >= 0 && autoItems.m_iAutoKind < 6)
+            rtf << fixed[autoItems.m_iAutoKind];
+        else
+            rtf << "\\f0 " << Rich(autoItems.m_strCalc);
+        break;
+    }
+    rtf << "\\par ";
+    if (m_opt.bDataNotes)
+        WriteNotes(autoItems.m_memo.m_strNotes, 5);
+    rtf << "\n\\par\\keepn0\\par ";
+}
+
+void CCodebookBuilder::WriteInfo(const CProductVisit& visit, bool bSection)
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    if (bSection) {
+        const auto& sect = static_cast<const CSectItems&>(*m_walk.Items(visit.nRow));
+        if (sect.m_iPageBreak != 0)
+            rtf << "\\page";
+        Para(1);
+        WriteLabel(m_walk.Label(visit.nRow), ITEM_SECTION);
+        rtf << "{\\b " << Subst(visit, LangText(sect.m_arrLCIDs, sect.m_arrHeadings)) << "}";
+        WriteNotes(sect.m_memo.m_strNotes, 5);
+    } else {
+        const auto& info = static_cast<const CInfoItems&>(*m_walk.Items(visit.nRow));
+        Para(1);
+        WriteLabel(m_walk.Label(visit.nRow), ITEM_INFO);
+        if (info.m_iToWhom != 0)
+            rtf << QStringLiteral("\\f1 %1 \\f0").arg(prodstr::Get(491));
+        rtf << "{\\b " << Subst(visit, LangText(info.m_arrLCIDs, info.m_arrTexts)) << "}";
+        WriteNotes(info.m_memo.m_strNotes, 5);
+    }
+    rtf << "\n\\par\\keepn0\\par ";
+}
+
+QString CCodebookBuilder::TargetSentence(const CBranchTarget& t, bool bLower) const
+{
+    const auto lower = [bLower](const QString& s) { return bLower ? s.toLower() : s; };
+    switch (t.eKind) {
+    case CBranchTarget::End:
+        return lower(prodstr::Get(461));
+    case CBranchTarget::Data:
+        return lower(prodstr::Get(463)) + QStringLiteral("{\\b ") + Rich(t.strName) + QLatin1Char('}');
+    case CBranchTarget::Label:
+        return lower(prodstr::Get(464)) + QStringLiteral("{\\b ") + Rich(t.strName) + QLatin1Char('}');
+    case CBranchTarget::Auto:
+        return lower(prodstr::Get(473)) + QStringLiteral("{\\b ") + Rich(t.strName) + QLatin1Char('}');
+    case CBranchTarget::NextCategory:
+        return lower(Rich(Std(59)));
+    default:
+        return QString();
+    }
+}
+
+void CCodebookBuilder::WriteSkip(const CProductVisit& visit)
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    const auto& skip = static_cast<const CSkipItems&>(*m_walk.Items(visit.nRow));
+    const CBranchTarget t = m_walk.Target(
+        visit, skip.m_iBranchMode, static_cast<int>(skip.m_nBranchCount), skip.m_strMarker, m_opt.Kinds());
+    Para(4);
+    WriteLabel(m_walk.Label(visit.nRow, visit.nCategory), ITEM_SKIP);
+    if (!skip.m_exprCondition.m_Tokens.isEmpty())
+        rtf << prodstr::Get(460).replace(QLatin1String("%s"), Rich(ConditionText(skip.m_exprCondition)));
+    if (t.eKind == CBranchTarget::End) {
+        rtf << prodstr::Get(461);
+    } else if (skip.m_iBranchMode == BRANCH_SKIP) {
+        const QStringList names = m_walk.SkippedNames(visit, t.nRow, m_opt.Kinds());
+        if (names.isEmpty())
+            rtf << prodstr::Get(476);
+        else
+            rtf << prodstr::Get(462) << " {\\b " << Rich(names.join(QStringLiteral(", "))) << "}";
+    } else {
+        rtf << TargetSentence(t, false);
+    }
+    if (skip.m_iFillWith != 0)
+        rtf << prodstr::Get(465);
+    WriteNotes(skip.m_memo.m_strNotes, 4);
+    rtf << "\n\\par\\keepn0\\par ";
+    m_helper.SetSkip(visit.nRow, t.nRow, skip.m_iFillWith != 0 ? 1 : 0, skip.m_iReplaceWithSkip != 0);
+}
+
+void CCodebookBuilder::WriteEdit(const CProductVisit& visit)
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    const auto& edit = static_cast<const CEditItems&>(*m_walk.Items(visit.nRow));
+    const int iMode = edit.m_iBranchMode;
+    const bool bSkipAction = iMode == 1 || iMode == 2;
+    Para(4);
+    WriteLabel(m_walk.Label(visit.nRow), ITEM_EDIT);
+    if (!edit.m_exprCondition.m_Tokens.isEmpty())
+        rtf << prodstr::Get(bSkipAction ? 459 : 460)
+                   .replace(QLatin1String("%s"), Rich(ConditionText(edit.m_exprCondition)));
+    CBranchTarget t;
+    switch (iMode) {
+    case 0:
+        rtf << prodstr::Get(470);
+        break;
+    case 6:
+        rtf << prodstr::Get(471) << "{\\f0\\fs20 " << Rich(LangText(edit.m_arrLCIDs, edit.m_arrExternal))
+            << "}";
+        break;
+    case 5:
+        rtf << prodstr::Get(461) << prodstr::Get(468);
+        break;
+    case 1:
+    case 2:
+        t = m_walk.Target(visit, iMode == 1 ? BRANCH_SKIP : BRANCH_MARKER,
+            static_cast<int>(edit.m_nBranchCount), edit.m_strMarker, m_opt.Kinds());
+        rtf << TargetSentence(t, true);
+        m_helper.SetSkip(visit.nRow, t.nRow, 0, true);
+        break;
+    case 3:
+    case 4: {
+        if (iMode == 4
+            && edit.m_strMarker.trimmed().compare(QLatin1String("LASTQUES"), Qt::CaseInsensitive) == 0) {
+            rtf << prodstr::Get(488);
+            break;
+        }
+        t = iMode == 3 ? m_walk.Target(
+                visit, BRANCH_SKIP, -static_cast<int>(edit.m_nBranchCount), QString(), m_opt.Kinds())
+                       : m_walk.Target(visit, BRANCH_MARKER, 0, edit.m_strMarker, m_opt.Kinds());
+        const UINT nId = t.eKind == CBranchTarget::Data ? 466 : t.eKind == CBranchTarget::Auto ? 467 : 475;
+        rtf << prodstr::Get(nId) << "{\\b " << Rich(t.strName) << "}";
+        break;
+    }
+    default:
+        break;
+    }
+    const QString strMessage = LangText(edit.m_arrLCIDs, edit.m_arrMessages);
+    if (!strMessage.isEmpty() && edit.m_iNoMessage == 0) {
+        rtf << "\\par\\pard\\plain " << CodebookStyleWords(5, m_cols, false) << "\\fs20\\f1 "
+            << prodstr::Get(469) << "{\\f0\\fs20 " << Subst(visit, strMessage) << "}";
+    }
+    WriteNotes(edit.m_memo.m_strNotes, 4);
+    rtf << "\n\\par\\keepn0\\par ";
+}
+
+void CCodebookBuilder::WriteSummary()
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    const CVarDict& dict = m_doc.GetDictionary();
+    rtf << "\\par\\pard\\plain\\s0\\f1\\fs20\\qc\\shading500\\box\\brdrdot\\keep\\keepn ";
+    rtf << QStringLiteral("\\b %1\\b0\\tab %2").arg(prodstr::Get(477)).arg(dict.GetSize()) << "\\par ";
+    rtf << "\\b\\ul " << prodstr::Get(478) << "\\b0\\ul0\\par ";
+    const auto name = [&](int i) {
+        const CVarItems* p = dict.GetVar(i);
+        return p ? Rich(p->m_strName) : QString();
+    };
+    if (m_doc.m_nSiteVar >= 0)
+        rtf << prodstr::Get(479) << "\\tab " << name(m_doc.m_nSiteVar) << "\\par ";
+    if (m_doc.m_nSubjectVar >= 0)
+        rtf << prodstr::Get(480) << "\\tab " << name(m_doc.m_nSubjectVar) << "\\par ";
+    QStringList others;
+    for (const UINT n : m_doc.m_arrIdVars)
+        others << name(static_cast<int>(n));
+    if (!others.isEmpty())
+        rtf << prodstr::Get(481) << "\\tab " << others.join(QStringLiteral(", ")) << "\\par ";
+}
+
+void CCodebookBuilder::WriteCardSummary()
+{
+    if (!m_doc.AnyCards())
+        return;
+    CRichStdioFile& rtf = *m_pRtf;
+    CArrLCIDs lang;
+    lang.Add(m_dwLCID);
+    rtf << "\\par\\sect\\sbkpage{\\header\\pard\\plain\\s1\\sa240\\sb0\\f1\\fs20\\qc\\b\\i "
+        << prodstr::Get(116) << " - \\f0" << Rich(lang.GetLanguage(0))
+        << "\\par\\pard\\plain\\s1\\sa240\\sb0\\f1\\fs20\\tx1440\\shading500\\b " << prodstr::Get(655)
+        << " \\par }" << kEnd;
+    std::vector<QString> names;
+    for (const auto& [strName, pCard] : m_doc.GetCardMap())
+        names.push_back(strName);
+    std::sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    rtf << "\\pard\\plain\\f1\\fs20\\b\\ul "
+        << QString(prodstr::Get(654)).replace(QLatin1String("%u"), U(static_cast<long long>(names.size())))
+        << "\\b0\\ul0\\par ";
+    static const UINT kinds[] = { 657, 658, 659, 660 };
+    for (const QString& strName : names) {
+        std::unique_ptr<CCardItems> pCard = m_doc.GetCard(strName);
+        if (!pCard)
+            continue;
+        pCard->Process(m_dwLCID);
+        rtf << "\\pard\\plain\\f1\\fs20\\tx1440 \\b " << Rich(strName) << "\\b0"
+            << (strName.size() > 13 ? "\\line " : "\\tab ") << Rich(pCard->m_strDescription) << "\\par ";
+        rtf << "Card type:\\tab " << prodstr::Get(kinds[std::clamp(pCard->m_iKind, 0, 3)]);
+        if (pCard->m_iPhysical != 0)
+            rtf << " " << prodstr::Get(653);
+        rtf << "\\par ";
+        const auto it = m_cardUses.find(strName);
+        if (it == m_cardUses.end() || it->second.isEmpty()) {
+            rtf << "Not referenced by any data element\\par ";
+        } else {
+            rtf << "\\tx5400 Used by:";
+            for (const QString& str : it->second)
+                rtf << "\\tab " << Rich(str) << "\\line ";
+            rtf << "\\par ";
+        }
+    }
+}

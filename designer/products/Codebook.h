@@ -1,0 +1,100 @@
+// CCodebookBuilder: the RTF codebook of a specification, and the options that shape it.
+#pragma once
+
+#include "designer/products/CodebookHelper.h"
+#include "designer/products/ProductWalk.h"
+#include "designer/products/TwipsMeasurer.h"
+#include "platform/Types.h"
+
+#include <QDate>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class CBuildCodebookItems;
+class CDataItems;
+class CRichStdioFile;
+class CVekDoc;
+namespace platform {
+class File;
+}
+
+// The include choices of the codebook's build options.
+struct CCodebookOptions
+{
+    bool bDataNotes = true;
+    bool bComponents = true;
+    bool bSkips = true;
+    bool bEdits = true;
+    bool bInfo = true;
+    bool bSections = true;
+    bool bCards = true;
+    bool bColors = false;
+
+    static CCodebookOptions From(const CBuildCodebookItems& items);
+    CProductKinds Kinds() const { return { bSkips, bEdits, bInfo, bSections }; }
+};
+
+// Writes the codebook of one language. The specification must have been
+// validated: the dictionary, the item identifiers and the marker map are
+// validation's.
+class CCodebookBuilder
+{
+public:
+    CCodebookBuilder(
+        CVekDoc& doc, DWORD dwLCID, const CCodebookOptions& options, const ITwipsMeasurer& measurer);
+    ~CCodebookBuilder();
+
+    // Writes the codebook beside strPath and puts it in place when complete;
+    // a failed build leaves what was there.
+    bool BuildCBRichText(const QString& strPath);
+    // The same into a file the caller opened.
+    bool BuildOn(platform::File& file);
+    QString ErrorString() const { return m_strError; }
+
+    // The columns, measured by the first pass (valid after a build).
+    const CCodebookColumns& Columns() const { return m_cols; }
+    bool IsRightToLeft() const { return m_bRightToLeft; }
+    // The date the footer shows; the specification file's modification date
+    // when not set.
+    void SetFooterDate(const QDate& date) { m_footerDate = date; }
+
+private:
+    bool Prepare();
+    void WritePrologue();
+    void WriteElement(const CProductVisit& visit);
+    void WriteData(const CProductVisit& visit, CDataItems& data);
+    void WriteValues(const CProductVisit& visit, CDataItems& data, int iVar);
+    void WriteAuto(const CProductVisit& visit);
+    void WriteInfo(const CProductVisit& visit, bool bSection);
+    void WriteSkip(const CProductVisit& visit);
+    void WriteEdit(const CProductVisit& visit);
+    void WriteLabel(const QString& strLabel, UINT nKind);
+    void WriteNotes(const QString& strNotes, int nStyle);
+    void WriteSummary();
+    void WriteCardSummary();
+    void ValueLine(const QString& strCode, const QString& strMeaning);
+    void SkipCodeLines(int iVar);
+    QString TargetSentence(const CBranchTarget& t, bool bLower) const;
+    QString ConditionText(const class CExpr& expr) const;
+    QString Std(UINT nId) const;
+    QString Subst(const CProductVisit& visit, const QString& strText) const;
+    // Plain text as RTF.
+    static QString Rich(const QString& strPlain);
+    void Para(int nStyle);
+
+    CVekDoc& m_doc;
+    DWORD m_dwLCID;
+    CCodebookOptions m_opt;
+    const ITwipsMeasurer& m_measurer;
+    CProductWalk m_walk;
+    CCodebookHelper m_helper;
+    CCodebookColumns m_cols;
+    bool m_bRightToLeft = false;
+    QDate m_footerDate;
+    CRichStdioFile* m_pRtf = nullptr;
+    QString m_strError;
+    // Card name -> the elements that use it ("identifier  name").
+    std::map<QString, QStringList> m_cardUses;
+};

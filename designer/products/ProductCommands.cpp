@@ -1,0 +1,166 @@
+// CProductCommands: the command flows of the codebook and the skip report.
+#include "designer/products/ProductCommands.h"
+
+#include "designer/build/Validator.h"
+#include "designer/model/BuildItems.h"
+#include "designer/model/VekDoc.h"
+#include "designer/products/Codebook.h"
+#include "designer/products/ProductStrings.h"
+#include "designer/products/SkipReportBuild.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The language's entry of a build record's per-language arrays.
+int LangIndex(const CBuildItems& items, DWORD dwLCID)
+{
+    for (int i = 0; i < items.m_arrLCIDs.GetSize(); ++i) {
+        if (items.m_arrLCIDs.GetAt(i) == dwLCID)
+            return i;
+    }
+    return -1;
+}
+
+QString FolderOf(const QString& strPath)
+{
+    return QFileInfo(strPath).absolutePath();
+}
+
+} // namespace
+
+bool CProductCommands::OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductHost& host)
+{
+    if (nID == ID_BUILD_CODEBOOK)
+        return OnBuildCB(doc, dwLCID, host);
+    if (nID == ID_BUILD_SKIP_REPORT)
+        return OnBuildSkipReport(doc, dwLCID, host);
+    return false;
+}
+
+bool CProductCommands::Validated(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host)
+{
+    if (doc.IsValidated())
+        return true;
+    CVekValidator validator(doc, host.ValidateDisplay());
+    if (validator.Validate(dwLCID, nMode, nMode == BUILD_SKIP_REPORT))
+        return true;
+    host.ShowErrors(validator.GetErrorList());
+    if (validator.GetErrorCount() > 0) {
+        host.ErrorBox(prodstr::Get(245));
+        return false;
+    }
+    return host.AskYesNo(prodstr::Get(426));
+}
+
+bool CProductCommands::OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
+{
+    if (!Validated(doc, dwLCID, BUILD_CODEBOOK, host))
+        return false;
+    CBuildItems* pItems = doc.ReadBuildOptions(BUILD_CODEBOOK);
+    auto* pOptions = dynamic_cast<CBuildCodebookItems*>(pItems);
+    if (!pOptions) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->Process(dwLCID);
+    const int iLang = LangIndex(*pOptions, dwLCID);
+    QString strName = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size()
+        ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText
+        : QString();
+    if (strName.isEmpty())
+        strName = doc.GetFileTitle() + QLatin1Char(' ') + prodstr::Get(116);
+    QString strDir = pOptions->m_strWord1;
+    if (strDir.isEmpty())
+        strDir = FolderOf(doc.GetPathName());
+    const bool bCsv = pOptions->m_nWord1 == 1;
+    const QString strPath = host.AskBuildFile(BUILD_CODEBOOK, pOptions, dwLCID, strDir,
+        bCsv ? QStringLiteral("CSV") : QStringLiteral("RTF"), strName, prodstr::Get(493));
+    if (strPath.isEmpty()) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->m_strWord1 = FolderOf(strPath) + QLatin1Char('/');
+    if (iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size())
+        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText = QFileInfo(strPath).completeBaseName();
+    const bool bRtf = QFileInfo(strPath).suffix().startsWith(QLatin1Char('R'), Qt::CaseInsensitive);
+    pOptions->m_nWord1 = bRtf ? 0 : 1;
+    doc.WriteBuildOptions(pOptions);
+    const CCodebookOptions options = CCodebookOptions::From(*pOptions);
+    doc.FreeBuildOptions(pItems);
+
+    if (!bRtf) {
+        host.ErrorBox(QStringLiteral("The comma-separated codebook cannot be built by this version."));
+        return false;
+    }
+    CCodebookBuilder builder(doc, dwLCID, options, host.Measurer());
+    const bool bOk = builder.BuildCBRichText(strPath);
+    doc.FreeTrans();
+    if (!bOk) {
+        host.ErrorBox(
+            builder.ErrorString().isEmpty() ? prodstr::Get(337).arg(strPath) : builder.ErrorString());
+        return false;
+    }
+    if (host.AskYesNo(prodstr::Get(343)))
+        host.OpenFile(strPath);
+    return true;
+}
+
+bool CProductCommands::OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
+{
+    if (!Validated(doc, dwLCID, BUILD_SKIP_REPORT, host))
+        return false;
+    CBuildItems* pItems = doc.ReadBuildOptions(BUILD_SKIP_REPORT);
+    auto* pOptions = dynamic_cast<CBuildCodebookItems*>(pItems);
+    if (!pOptions) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->Process(dwLCID);
+    const int iLang = LangIndex(*pOptions, dwLCID);
+    QString strName = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size()
+        ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText2
+        : QString();
+    if (strName.isEmpty()) {
+        strName = QStringLiteral("%1 %2").arg(doc.GetFileTitle(), prodstr::Get(544));
+        if (pOptions->m_bItemIdInReport != 0 && pOptions->m_nWord3 == 1)
+            strName = QStringLiteral("%1 %2 %3")
+                          .arg(doc.GetFileTitle(), prodstr::Get(544), pOptions->m_strItemId);
+    }
+    QString strDir = pOptions->m_strWord2;
+    if (strDir.isEmpty())
+        strDir = FolderOf(doc.GetPathName());
+    const QString strPath = host.AskBuildFile(BUILD_SKIP_REPORT, pOptions, dwLCID, strDir,
+        QStringLiteral("RTF"), strName, prodstr::Get(544) + QStringLiteral("|*.RTF||"));
+    if (strPath.isEmpty()) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->m_strWord2 = FolderOf(strPath) + QLatin1Char('/');
+    if (iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size())
+        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText2 = QFileInfo(strPath).completeBaseName();
+    doc.WriteBuildOptions(pOptions);
+
+    CSkipReportOptions options;
+    options.nMethod = pOptions->m_nWord2 == 0 ? 3 : pOptions->m_nWord2;
+    options.bTestDate = pOptions->m_nTestDateChoice != 0;
+    options.testDate = QDateTime::fromSecsSinceEpoch(pOptions->m_dwTestDate).date();
+    options.iScope = static_cast<int>(pOptions->m_nWord3);
+    options.strItemId = pOptions->m_strItemId;
+    options.bIgnoreLeading = pOptions->m_bIgnoreLeading != 0;
+    host.SelectedRows(options.nFirst, options.nLast);
+    doc.FreeBuildOptions(pItems);
+
+    CSkipReportBuilder builder(doc, dwLCID, options, host.Measurer());
+    const bool bOk = builder.Build(strPath);
+    doc.FreeTrans();
+    if (!bOk) {
+        host.ErrorBox(builder.ErrorString());
+        return false;
+    }
+    if (host.AskYesNo(prodstr::Get(343)))
+        host.OpenFile(strPath);
+    return true;
+}

@@ -1,0 +1,53 @@
+// CProductCommands: Build > Codebook and Build > Skip Report, from validation to opening the product, and the
+// host interface they reach the windows through.
+#pragma once
+
+#include "designer/products/TwipsMeasurer.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+class CBuildItems;
+class CErrorList;
+class CValidateDisplay;
+class CVekDoc;
+
+// What the product commands ask of the designer's windows. Tests answer with
+// their own implementation.
+class CProductHost
+{
+public:
+    virtual ~CProductHost() = default;
+    // The display validation shows its progress and list through; may be null.
+    virtual CValidateDisplay* ValidateDisplay() = 0;
+    // The save-build dialog: the chosen path, or empty when cancelled.
+    virtual QString AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID, const QString& strDir,
+        const QString& strExt, const QString& strFileName, const QString& strFilter)
+        = 0;
+    virtual void ErrorBox(const QString& strText) = 0;
+    virtual bool AskYesNo(const QString& strText) = 0;
+    // Hands the file to the desktop's viewer for its type.
+    virtual void OpenFile(const QString& strPath) = 0;
+    virtual const ITwipsMeasurer& Measurer() = 0;
+    // The highlighted rows, for a section-scoped report.
+    virtual void SelectedRows(UINT& nFirst, UINT& nLast) = 0;
+    // Shows what validation found beside the element list.
+    virtual void ShowErrors(const CErrorList& errors) { (void)errors; }
+};
+
+class CProductCommands
+{
+public:
+    static constexpr UINT ID_BUILD_CODEBOOK = 32865;
+    static constexpr UINT ID_BUILD_SKIP_REPORT = 32914;
+
+    static bool Handles(UINT nID) { return nID == ID_BUILD_CODEBOOK || nID == ID_BUILD_SKIP_REPORT; }
+    // Runs the command; false when it stopped before a product was written.
+    static bool OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductHost& host);
+    static bool OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host);
+    static bool OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHost& host);
+
+private:
+    // Validation as the gate of a product: errors stop, warnings ask.
+    static bool Validated(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host);
+};

@@ -1,0 +1,367 @@
+// Tests of the skip and edit-check report: verdict rules, scope, relevance, automatic values and the test
+// walk over specifications built in memory, read back by unrtf.
+#include "designer/products/SkipReport.h"
+
+#include "common/VekEval.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/tests/VekEvalTestSupport.h"
+#include "designer/model/VarDict.h"
+#include "designer/products/SkipReportBuild.h"
+#include "designer/products/tests/ProductTestSpec.h"
+#include "platform/File.h"
+#include "testsupport/TestSupport.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kEnglish = 1033;
+
+TEST(SkipReportTest, SkipsJumpOnTrueAndOnMaybeOnlyWhenAsked)
+{
+    struct Case
+    {
+        LOGVALUE v;
+        bool bMaybe;
+        bool bTaken;
+    };
+    const Case cases[] = { { LOG_TRUE, false, true }, { LOG_FALSE, true, false },
+        { LOG_UNKNOWN, false, false }, { LOG_UNKNOWN, true, true } };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkipTaken(c.v, c.bMaybe), c.bTaken) << c.v << c.bMaybe;
+}
+
+TEST(SkipReportTest, EditsActOnTrueWhileTheirSkipsSkipOnFalse)
+{
+    struct Case
+    {
+        LOGVALUE v;
+        bool bActOnMaybe;
+        bool bSkip;
+        bool bActs;
+    };
+    const Case cases[] = {
+        { LOG_TRUE, false, false, true },
+        { LOG_FALSE, false, false, false },
+        { LOG_UNKNOWN, true, false, true },
+        { LOG_UNKNOWN, false, false, false },
+        { LOG_FALSE, false, true, true },
+        { LOG_TRUE, false, true, false },
+        { LOG_UNKNOWN, false, true, true },
+        { LOG_UNKNOWN, true, true, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditActs(c.v, c.bActOnMaybe, c.bSkip), c.bActs) << c.v << c.bActOnMaybe << c.bSkip;
+    EXPECT_EQ(VerdictText(LOG_UNKNOWN), QStringLiteral("MAYBE"));
+}
+
+TEST(SkipReportTest, RangerScopes)
+{
+    CSkipReportRanger all;
+    EXPECT_TRUE(all.IsSkipInReport(false, 3, 0));
+    EXPECT_FALSE(all.IsVarInSection(3));
+    CSkipReportRanger target;
+    target.SetTarget(5, 2);
+    EXPECT_TRUE(target.IsSkipInReport(false, 5, 0));
+    EXPECT_TRUE(target.IsSkipInReport(true, 5, 2));
+    EXPECT_FALSE(target.IsSkipInReport(true, 5, 1));
+    EXPECT_FALSE(target.IsSkipInReport(false, 4, 0));
+    CSkipReportRanger section;
+    section.SetSection(2, 4);
+    EXPECT_TRUE(section.IsVarInSection(2));
+    EXPECT_TRUE(section.IsSkipInReport(false, 4, 0));
+    EXPECT_FALSE(section.IsSkipInReport(false, 5, 0));
+}
+
+TEST(SkipReportTest, TargetHandlerMarksPartsCombinedAndAutomaticSources)
+{
+    CVarDict dict;
+    auto add = [&](const char* name, UINT nElem, int iType, int iLink) {
+        auto* p = new CVarItems;
+        p->m_strName = QString::fromLatin1(name);
+        p->m_nElem = nElem;
+        p->m_iType = iType;
+        p->m_iTableLink = iLink;
+        return dict.Add(p);
+    };
+    const UINT nDate = add("BDATE", 0, VT_DATE, -1);
+    const UINT nPart = add("BDATEY", 0, VT_NUMERIC, -1);
+    dict.GetVar(static_cast<int>(nDate))->m_arrSubs = { nPart };
+    const UINT nCombined = add("T&C", 1, VT_NUMERIC, -2);
+    const UINT nTA = add("TA", 1, VT_NUMERIC, static_cast<int>(nCombined));
+    const UINT nAuto = add("CALC", 4, VT_AUTOMATIC | VT_NUMERIC, -1);
+    const UINT nOther = add("OTHER", 5, VT_NUMERIC, -1);
+
+    CSkipTargetHandler handler(dict.GetSize());
+    CExpr expr;
+    expr.m_VarNames
+        = { QStringLiteral("bdate"), QStringLiteral("TA"), QStringLiteral("CALC"), QStringLiteral("NONE") };
+    handler.ProcessExpression(expr, dict);
+    for (const UINT n : { nDate, nPart, nCombined, nTA, nAuto })
+        EXPECT_TRUE(handler.IsRelevant(n)) << n;
+    EXPECT_FALSE(handler.IsRelevant(nOther));
+    std::vector<UINT> autos;
+    handler.GetReferencedAutoVars(autos);
+    EXPECT_EQ(autos, std::vector<UINT> { 4 });
+    handler.GetReferencedAutoVars(autos);
+    EXPECT_TRUE(autos.empty());
+}
+
+class AutoProcessorTest : public ::testing::Test
+{
+protected:
+    CVekVar* Target()
+    {
+        CVekVar* pVar = m_fx.m_dict.GetVarInfo(6);
+        pVar->m_lSkip1 = 97;
+        return pVar;
+    }
+    evaltest::EvalFixture m_fx;
+};
+
+TEST_F(AutoProcessorTest, MissingResultIsEmptyWithTheMissingFlag)
+{
+    CAutoProcessor proc(kEnglish);
+    proc.SetExpression(AUTO_NUMERIC, evaltest::Build({ evaltest::Spec(SC_MSG) }));
+    CVekVar* pVar = Target();
+    ASSERT_TRUE(proc.CalcAuto(pVar, &m_fx.m_data));
+    ASSERT_NE(pVar->GetVarData(), nullptr);
+    EXPECT_EQ(pVar->GetDisp(), QStringLiteral("[Empty]"));
+    EXPECT_EQ(pVar->GetVarData()->m_wFlags & VAL_MISSING, VAL_MISSING);
+}
+
+TEST_F(AutoProcessorTest, FailedArithmeticIsUndefinedWithTheSkipCode)
+{
+    CAutoProcessor proc(kEnglish);
+    proc.SetExpression(
+        AUTO_NUMERIC, evaltest::Build({ evaltest::Op(NOP_DIV), evaltest::V("A"), evaltest::Small(0) }));
+    CVekVar* pVar = Target();
+    ASSERT_TRUE(proc.CalcAuto(pVar, &m_fx.m_data));
+    EXPECT_EQ(pVar->GetDisp(), QStringLiteral("[Undefined]"));
+    EXPECT_EQ(pVar->GetValue(), 97);
+}
+
+TEST_F(AutoProcessorTest, NumbersAndLiterals)
+{
+    CAutoProcessor proc(kEnglish);
+    proc.SetExpression(
+        AUTO_NUMERIC, evaltest::Build({ evaltest::Op(NOP_ADD), evaltest::V("A"), evaltest::Small(4) }));
+    CVekVar* pVar = Target();
+    ASSERT_TRUE(proc.CalcAuto(pVar, &m_fx.m_data));
+    EXPECT_EQ(pVar->GetValue(), 5);
+    EXPECT_EQ(pVar->GetDisp(), QStringLiteral("5"));
+
+    CAutoProcessor literal(kEnglish);
+    literal.SetExpression(AUTO_LITERAL, CExpr());
+    literal.SetLiteral(QStringLiteral("\"hello\""));
+    ASSERT_TRUE(literal.CalcAuto(pVar, &m_fx.m_data));
+    EXPECT_EQ(pVar->GetDisp(), QStringLiteral("hello"));
+    EXPECT_EQ(literal.CalcUserDate(pVar, QDate(2026, 1, 2)), 2);
+
+    CAutoProcessor mode(kEnglish);
+    mode.SetExpression(AUTO_MODE, CExpr());
+    mode.SetInterviewMode(21);
+    ASSERT_TRUE(mode.CalcAuto(pVar, &m_fx.m_data));
+    EXPECT_EQ(pVar->GetDisp(), QStringLiteral("21"));
+    CAutoProcessor unknown(kEnglish);
+    unknown.SetExpression(42, CExpr());
+    EXPECT_FALSE(unknown.CalcAuto(pVar, &m_fx.m_data));
+}
+
+// ---- the test walk ----
+
+CExpr Cond(std::vector<evaltest::Piece> pieces)
+{
+    return evaltest::Build(pieces, false);
+}
+
+QByteArray Report(CVekDoc& doc, const CSkipReportOptions& opt, bool bExpectOk = true,
+    UINT* pnMessage = nullptr, QString* pstrError = nullptr)
+{
+    static const CFixedTwipsMeasurer fixed(100);
+    CSkipReportBuilder builder(doc, kEnglish, opt, fixed);
+    platform::MemFile file;
+    const bool bOk = builder.BuildOn(file);
+    EXPECT_EQ(bOk, bExpectOk) << builder.ErrorString().toStdString();
+    if (pnMessage)
+        *pnMessage = builder.MessageId();
+    if (pstrError)
+        *pstrError = builder.ErrorString();
+    return file.Data();
+}
+
+class SkipWalkTest : public ::testing::Test
+{
+protected:
+    // SUBJECT, AGE (test value 5), S1 empty condition skipping Q1, S2 inside
+    // S1's range, Q2, E1 edit "AGE = 7" skipping Q3 when false, Q3, Q4.
+    void SetUp() override
+    {
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        spec.Data(QStringLiteral("AGE"), RT_NUMBER, [](CDataItems& data) {
+            data.GetResponseItems()->SaveTest(data.GetResponseItems()->GetSpecifyTestType(), 5);
+        });
+        spec.Skip(QStringLiteral("S1"), BRANCH_SKIP, 2);
+        spec.Data(QStringLiteral("Q1"), RT_NUMBER);
+        nS2 = spec.Skip(QStringLiteral("S2"), BRANCH_SKIP, 1);
+        spec.Data(QStringLiteral("Q2"), RT_NUMBER);
+        spec.Add(ITEM_EDIT, [](CElementItems& items) {
+            auto& edit = static_cast<CEditItems&>(items);
+            edit.m_strItemID = QStringLiteral("E1");
+            edit.m_iBranchMode = 1;
+            edit.m_nBranchCount = 1;
+            edit.m_exprCondition = Cond({ evaltest::Eq(), evaltest::V("AGE"), evaltest::Small(7) });
+        });
+        spec.Data(QStringLiteral("Q3"), RT_NUMBER);
+        spec.Data(QStringLiteral("Q4"), RT_NUMBER);
+        spec.Validate();
+    }
+    ProductSpec spec;
+    UINT nS2 = 0;
+};
+
+TEST_F(SkipWalkTest, EmptyConditionIsTakenAndLaterSkipsAreNotProcessed)
+{
+    const QByteArray rtf = Report(spec.Doc(), {});
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\deff0\\deflang1033\n"));
+    const qsizetype iS1 = rtf.indexOf("{\\b\\i S1}");
+    ASSERT_GE(iS1, 0);
+    EXPECT_TRUE(rtf.mid(iS1, 600).contains("Result: {\\b TRUE}"));
+    EXPECT_TRUE(rtf.mid(iS1, 600).contains("Skip {\\b Q1, S2}"));
+    const qsizetype iS2 = rtf.indexOf("{\\b\\i S2}");
+    ASSERT_GE(iS2, 0);
+    EXPECT_TRUE(rtf.mid(iS2, 400).contains("Result: not processed"));
+    // Q1 lay in S1's section: it holds its skip code, the not-applicable code.
+    EXPECT_TRUE(rtf.contains("\\i Q1\\i0\\b0\\tab 99\\tab")) << rtf.toStdString();
+    // AGE holds its test value.
+    EXPECT_TRUE(rtf.contains("\\i AGE\\i0\\b0\\tab 5\\tab"));
+    // The edit's condition is false: its skip action skips Q3.
+    const qsizetype iE1 = rtf.indexOf("{\\b\\i E1}");
+    ASSERT_GE(iE1, 0);
+    EXPECT_TRUE(rtf.mid(iE1, 600).contains("{\\b FALSE}"));
+    EXPECT_TRUE(rtf.mid(iE1, 600).contains("Skip {\\b Q3}"));
+    EXPECT_TRUE(rtf.endsWith("}"));
+}
+
+TEST_F(SkipWalkTest, UnknownIdentifierIsReportedNotWidened)
+{
+    CSkipReportOptions opt;
+    opt.iScope = 1;
+    opt.strItemId = QStringLiteral("NoSuchSkip");
+    QString strError;
+    Report(spec.Doc(), opt, false, nullptr, &strError);
+    EXPECT_TRUE(strError.contains(QStringLiteral("NoSuchSkip")));
+}
+
+TEST_F(SkipWalkTest, SingleInstructionScopeWritesOnlyThatInstruction)
+{
+    CSkipReportOptions opt;
+    opt.iScope = 1;
+    opt.strItemId = QStringLiteral("e1");
+    opt.bIgnoreLeading = true;
+    const QByteArray rtf = Report(spec.Doc(), opt);
+    EXPECT_TRUE(rtf.contains("{\\b\\i E1}"));
+    EXPECT_FALSE(rtf.contains("{\\b\\i S1}"));
+    EXPECT_TRUE(rtf.contains("\\i AGE\\i0"));
+    EXPECT_FALSE(rtf.contains("\\i Q4\\i0"));
+}
+
+TEST_F(SkipWalkTest, SectionWithoutVariablesStopsWith579)
+{
+    CSkipReportOptions opt;
+    opt.iScope = 2;
+    opt.nFirst = nS2;
+    opt.nLast = nS2;
+    UINT nMessage = 0;
+    Report(spec.Doc(), opt, false, &nMessage);
+    EXPECT_EQ(nMessage, 579u);
+}
+
+TEST_F(SkipWalkTest, UnrtfReadsTheReport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.rtf"));
+    static const CFixedTwipsMeasurer fixed(100);
+    CSkipReportBuilder builder(spec.Doc(), kEnglish, {}, fixed);
+    ASSERT_TRUE(builder.Build(path)) << builder.ErrorString().toStdString();
+    const QString text
+        = QString::fromUtf8(vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }));
+    for (const char* s : { "AGE", "S1", "S2", "E1", "TRUE", "FALSE", "not processed" })
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+}
+
+// A skip on a question not yet asked cannot be decided.
+class MaybeTest : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MaybeTest, MaybeIsTakenOnlyWhenTheSkipJumpsOnUnknown)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    const bool bJump = GetParam();
+    // S0 skips Q0, whose skip value is then its whole range: "Q0 > 3" is unknown.
+    spec.Skip(QStringLiteral("S0"), BRANCH_SKIP, 1);
+    spec.Data(QStringLiteral("Q0"), RT_NUMBER, [](CDataItems& data) { data.m_wSkipped = 0; });
+    spec.Add(ITEM_SKIP, [&](CElementItems& items) {
+        auto& skip = static_cast<CSkipItems&>(items);
+        skip.m_strItemID = QStringLiteral("S1");
+        skip.m_nBranchCount = 1;
+        skip.m_iBranchOnMaybe = bJump ? 1 : 0;
+        skip.m_exprCondition = Cond({ evaltest::Rel(REL_GT), evaltest::V("Q0"), evaltest::Small(3) });
+    });
+    spec.Data(QStringLiteral("Q1"), RT_NUMBER);
+    spec.Data(QStringLiteral("Q2"), RT_NUMBER);
+    spec.Validate();
+    const QByteArray rtf = Report(spec.Doc(), {});
+    const qsizetype i = rtf.indexOf("{\\b\\i S1}");
+    ASSERT_GE(i, 0);
+    const QByteArray block = rtf.mid(i, 600);
+    EXPECT_TRUE(block.contains("Result: {\\b MAYBE}")) << block.toStdString();
+    EXPECT_EQ(block.contains("Skip {\\b Q1}"), bJump);
+    EXPECT_EQ(block.contains("Branch to next element"), !bJump);
+}
+
+INSTANTIATE_TEST_SUITE_P(JumpOnUnknown, MaybeTest, ::testing::Bool());
+
+class ReportReadBack : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ReportReadBack, ReaderFindsEveryVariableAndInstruction)
+{
+    const QString strReader = QString::fromLatin1(GetParam());
+    if (strReader == QLatin1String("soffice") && QStandardPaths::findExecutable(strReader).isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    ProductSpec spec;
+    AddEveryKind(spec);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.rtf"));
+    static const CFixedTwipsMeasurer fixed(100);
+    CSkipReportBuilder builder(spec.Doc(), kEnglish, {}, fixed);
+    ASSERT_TRUE(builder.Build(path)) << builder.ErrorString().toStdString();
+    QString text;
+    if (strReader == QLatin1String("unrtf")) {
+        text = QString::fromUtf8(
+            vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }));
+    } else {
+        vektest::RunTool(QStandardPaths::findExecutable(strReader),
+            { QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/lo"),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), path });
+        text = QString::fromUtf8(vektest::ReadFile(dir.filePath(QStringLiteral("report.txt"))));
+    }
+    for (const char* s : { "SUBJECT", "BRACES", "SEX", "COLOR", "FRUIT", "BDATE", "WAKE", "YEARS", "INCOME",
+             "RATE", "NAME", "PHONE", "ORDER", "SKIPPED", "TODAY", "Calculated", "JUMP", "Edit-1", "TRUE",
+             "Alert user", "Please check" })
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    EXPECT_TRUE(text.contains(QStringLiteral("Skip SKIPPED")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReportReadBack, ::testing::Values("unrtf", "soffice"));
+
+} // namespace

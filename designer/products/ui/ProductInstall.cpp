@@ -1,0 +1,72 @@
+// CProductDialogHost and the document windows' hooks for the product commands.
+#include "designer/products/ui/ProductInstall.h"
+
+#include "common/ui/VekCommandManager.h"
+#include "designer/model/VekDoc.h"
+#include "designer/settings/SaveBuildDlg.h"
+#include "designer/shell/VekFrame.h"
+#include "platform/Prompt.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <utility>
+
+QString CProductDialogHost::AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID,
+    const QString& strDir, const QString& strExt, const QString& strFileName, const QString& strFilter)
+{
+    CSaveBuildDialogHost dialogs(m_pFrame->GetDocument(), m_pFrame);
+    return dialogs.AskBuildFile(nProduct, pBuildItems, dwLCID, strDir, strExt, strFileName, strFilter);
+}
+
+void CProductDialogHost::ErrorBox(const QString& strText)
+{
+    platform::prompt().Show(strText, platform::Icon::Warning);
+}
+
+bool CProductDialogHost::AskYesNo(const QString& strText)
+{
+    return platform::prompt().Ask(strText, platform::Buttons::YesNo, platform::Icon::Question)
+        == platform::Button::Yes;
+}
+
+void CProductDialogHost::OpenFile(const QString& strPath)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+}
+
+void CProductDialogHost::SelectedRows(UINT& nFirst, UINT& nLast)
+{
+    CVekDoc* pDoc = m_pFrame->GetDocument();
+    nFirst = pDoc->GetFirstSelectedRow();
+    nLast = pDoc->GetLastSelectedRow();
+    if (nFirst > nLast)
+        std::swap(nFirst, nLast);
+}
+
+void CProductDialogHost::ShowErrors(const CErrorList& errors)
+{
+    m_pFrame->ShowErrors(errors);
+}
+
+void InstallProductCommands()
+{
+    CVekFrame::CommandHooks hooks;
+    hooks.run = [](CVekFrame* pFrame, UINT nID) {
+        if (!CProductCommands::Handles(nID))
+            return false;
+        CVekDoc* pDoc = pFrame->GetDocument();
+        if (pDoc && pDoc->LeaveView()) {
+            CProductDialogHost host(pFrame);
+            CProductCommands::OnCommand(nID, *pDoc, pFrame->GetLCID(), host);
+        }
+        return true;
+    };
+    hooks.update = [](CVekFrame* pFrame, CVekCmdUI& ui) {
+        if (!CProductCommands::Handles(ui.m_nID))
+            return false;
+        ui.Enable(pFrame->GetDocument() && pFrame->GetDocument()->GetElementCount() > 0);
+        return true;
+    };
+    CVekFrame::SetProductCommandHooks(std::move(hooks));
+}
