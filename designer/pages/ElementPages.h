@@ -10,6 +10,7 @@
 class CApplItems;
 class CImageItems;
 class CMemoItems;
+class CTableList;
 class QListWidget;
 class QTreeWidget;
 class QLabel;
@@ -176,7 +177,7 @@ protected:
     bool Exchange(CPageDX& dx) override;
 
 private:
-    QListWidget* m_pCategories;
+    CTableList* m_pCategories;
     QSpinBox* m_pElements;
     QButtonGroup* m_pPer;
     QButtonGroup* m_pOrder;

@@ -1,9 +1,11 @@
 // The element pages by class name, as the views ask for them.
 #include "designer/pages/PageInstall.h"
 
+#include "designer/pages/CardDialogs.h"
 #include "designer/pages/ElementPages.h"
 #include "designer/pages/FormatPages.h"
 #include "designer/pages/NewType.h"
+#include "designer/pages/RespPages.h"
 #include "designer/shell/VekViews.h"
 
 #include <QApplication>
@@ -40,6 +42,8 @@ CBlockPage* MakeElementPage(const QString& strClass, QWidget* pParent)
         { QStringLiteral("CPageRepDetails"), [](QWidget* p) { return new CPageRepDetails(p); } },
         { QStringLiteral("CPageRepFonts"), [](QWidget* p) { return new CPageRepFonts(p); } },
     };
+    if (CBlockPage* pResp = MakeRespPage(strClass, pParent))
+        return pResp;
     const auto it = makers.find(strClass);
     return it == makers.end() ? nullptr : it->second(pParent);
 }
@@ -48,4 +52,5 @@ void InstallElementPages()
 {
     CVekViewTable::SetPageMaker(MakeElementPage);
     CVekListView::SetNewTypeHook([] { return AskNewType(QApplication::activeWindow()); });
+    InstallCardDialogs();
 }

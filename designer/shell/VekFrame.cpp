@@ -160,6 +160,23 @@ CFindHost* CVekFrame::GetFindHost() const
     return m_pFindHost.get();
 }
 
+namespace {
+
+CVekFrame::CommandHook& ExtraCommands()
+{
+    static CVekFrame::CommandHook hook;
+    return hook;
+}
+
+} // namespace
+
+CVekFrame::CommandHook CVekFrame::SetCommandHook(CommandHook hook)
+{
+    CommandHook previous = std::move(ExtraCommands());
+    ExtraCommands() = std::move(hook);
+    return previous;
+}
+
 CVekFrame::CardDialogHooks CVekFrame::SetCardDialogHooks(CardDialogHooks hooks)
 {
     CardDialogHooks previous = std::move(CardHooks());
@@ -555,6 +572,11 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
 
 bool CVekFrame::OnCommand(UINT nID)
 {
+    if (ExtraCommands() && ExtraCommands()(this, nID, false)) {
+        if (m_pDoc->LeaveView())
+            ExtraCommands()(this, nID, true);
+        return true;
+    }
     if (CSettingsCommands::Handles(nID)) {
         if (m_pDoc->LeaveView())
             CSettingsCommands::OnCommand(nID, m_pDoc.get(), this, [this](const QString& strText) {
@@ -624,6 +646,10 @@ bool CVekFrame::OnCommand(UINT nID)
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
+    if (ExtraCommands() && ExtraCommands()(this, ui.m_nID, false)) {
+        ui.Enable(true);
+        return;
+    }
     if (CSettingsCommands::OnUpdateCmdUI(ui))
         return;
     switch (ui.m_nID) {

@@ -89,6 +89,11 @@ public:
     };
     static CardDialogHooks SetCardDialogHooks(CardDialogHooks hooks);
 
+    // Commands the page library adds (Tools > Response Cards): the hook runs
+    // one (bRun) or says whether it is one of its own (then it is enabled).
+    using CommandHook = std::function<bool(CVekFrame* pFrame, UINT nID, bool bRun)>;
+    static CommandHook SetCommandHook(CommandHook hook);
+
     // Commands routed to the document window; false when it has no handler.
     bool OnCommand(UINT nID);
     void OnUpdateCmdUI(CVekCmdUI& ui);
