@@ -194,7 +194,12 @@ void CDlgCard::OnKind(int iKind)
         }
     }
     m_iKind = iKind;
-    m_pCodes->SetScaleMode(iKind == CARD_SCALE, m_pCodes->IsScaleMode() ? 1 : 1);
+    int nLow = 0, nHigh = 0;
+    for (const CCodeItem& c : m_pCodes->GetCodes()) {
+        nLow = std::min(nLow, c.m_iCode);
+        nHigh = std::max(nHigh, c.m_iCode);
+    }
+    m_pCodes->SetScaleMode(iKind == CARD_SCALE, std::max(1, GetDigits(nLow, nHigh)));
     if (iKind == CARD_SCALE)
         m_pCodes->SetCodes(m_pCodes->GetCodes());
     m_pChecks->SetRankMode(iKind == CARD_RANK);

@@ -11,6 +11,7 @@
 #include "designer/model/TableItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
+#include "designer/pages/CardDialogs.h"
 #include "designer/pages/CodeLists.h"
 #include "designer/pages/PageStrings.h"
 #include "designer/shell/VekViews.h"
@@ -966,6 +967,20 @@ bool CPageAppl::Exchange(CPageDX& dx)
     if (iMode > 0)
         p->m_strCategories = strCats;
     return true;
+}
+
+void CPageAppl::showEvent(QShowEvent* e)
+{
+    CElementPage::showEvent(e);
+    if (m_bInTable && !m_pTableHelper && Doc())
+        m_pTableHelper = MakeTableHelper(*Doc(), m_pCategories, window());
+}
+
+void CPageAppl::hideEvent(QHideEvent* e)
+{
+    if (m_pTableHelper)
+        m_pTableHelper->close();
+    CElementPage::hideEvent(e);
 }
 
 void CPageAppl::UpdateStates()

@@ -5,6 +5,9 @@
 #include "designer/pages/PageBase.h"
 #include "designer/pages/PageRules.h"
 
+#include <QDialog>
+#include <QPointer>
+
 #include <array>
 
 class CApplItems;
@@ -220,6 +223,14 @@ private:
     QButtonGroup* m_pCatMode;
     QLineEdit* m_pCategories;
     bool m_bInTable = false;
+
+protected:
+    // The table's categories window shows beside the page of an element in a table.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    QPointer<QDialog> m_pTableHelper;
 };
 
 class CPageProbe : public CElementPage

@@ -10,6 +10,7 @@
 #include "designer/pages/CodeLists.h"
 #include "designer/pages/PageStrings.h"
 #include "designer/shell/VekStrings.h"
+#include "platform/Locale.h"
 #include "platform/Prompt.h"
 
 #include <QButtonGroup>
@@ -80,9 +81,10 @@ QString LimitText(LONG lValue, bool bDate)
     if (lValue == RESP_LIMIT_TODAY || lValue == RESP_LIMIT_NOW)
         return pagestr::Get(pagestr::IDS_CURRENT);
     if (bDate) {
+        // In the user's date order and separator, as the date check reads it.
         CDateItem date;
         date.SetDate(lValue);
-        return QStringLiteral("%1/%2/%3").arg(date.GetMonth()).arg(date.GetDay()).arg(date.GetYear());
+        return date.GetString(platform::locale::UserDefaultLcid());
     }
     return QStringLiteral("%1:%2:%3")
         .arg(lValue / 3600, 2, 10, QLatin1Char('0'))

@@ -3,12 +3,14 @@
 // "Disallow", the date's missing parts, the card kinds' conversion, the card manager's rename and copy,
 // and the table categories.
 #include "designer/pages/RespPages.h"
+#include "common/DateItem.h"
 #include "designer/build/Validator.h"
 #include "designer/model/BlockDocClipboard.h"
 #include "designer/model/CardClipboard.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementRecords.h"
 #include "designer/model/TableItems.h"
+#include "designer/model/TextLocation.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/CardDialogs.h"
 #include "designer/pages/CodeLists.h"
@@ -31,6 +33,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -169,6 +172,14 @@ TEST_F(RespPagesTest, SpecialCodesInsideTheAnswersAreRefused)
         for (int i = 1; i <= 5; ++i)
             p->m_arrCodes.push_back(Code(i));
     };
+    const auto dates2000to2010 = [](CRespItems* r) {
+        auto* p = static_cast<CRespDateItems*>(r);
+        CDateItem from, to;
+        from.SetDate(2000, 1, 1);
+        to.SetDate(2010, 12, 31);
+        p->m_lEarliest = from.GetDate();
+        p->m_lLatest = to.GetDate();
+    };
     const char* kClash = "Special code falls within normal allowable range.";
     const ClashCase cases[] = {
         { "pick-one 1..5, DK 3", RT_PICKONE, codes1to5, dk("3"), kClash },
@@ -181,6 +192,9 @@ TEST_F(RespPagesTest, SpecialCodesInsideTheAnswersAreRefused)
             "Code values must be mutually exclusive." },
         { "number 0..96, DK 50", RT_NUMBER, [](CRespItems*) {}, dk("50"), kClash },
         { "number 0..96, DK 97", RT_NUMBER, [](CRespItems*) {}, dk("97"), nullptr },
+        { "date 2000..2010, DK year 2005", RT_DATE, dates2000to2010, dk("2005"), kClash },
+        { "date 2000..2010, DK year 2099", RT_DATE, dates2000to2010, dk("2099"), nullptr },
+        { "date without limits, DK year 2005", RT_DATE, [](CRespItems*) {}, dk("2005"), nullptr },
         { "check-each, DK 1", RT_CHECK, [](CRespItems*) {}, dk("1"), kClash },
         { "check-each, DK 7", RT_CHECK, [](CRespItems*) {}, dk("7"), nullptr },
     };
@@ -530,6 +544,42 @@ TEST_F(RespPagesTest, TableHelperAppendsTheDoubleClickedSuffixToTheField)
     EXPECT_EQ(field.text(), QStringLiteral("B, A"));
 }
 
+TEST_F(RespPagesTest, TableHelperOfAnElementInATableListsTheTablesCategories)
+{
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(0, false, false));
+    ASSERT_TRUE(m_doc.InsertAtActive(ITEM_DATA));
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(0, false, false));
+    ASSERT_TRUE(m_doc.InsertAtActive(ITEM_TABLE));
+    std::unique_ptr<CElementItems> pTable = m_doc.NewElementItems(ITEM_TABLE, false);
+    auto* p = static_cast<CTableItems*>(pTable.get());
+    SelectLanguage(p, kEnglish);
+    CTableItem cat;
+    cat.Init(1);
+    cat.m_chSuffix = QLatin1Char('M');
+    cat.m_arrLang[0].strText = QStringLiteral("Mother");
+    p->m_arrItems.push_back(cat);
+    p->m_nElements = 1;
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    block.SetPosition(0);
+    ASSERT_TRUE(p->PackData(&block));
+    m_doc.SetTitle(QStringLiteral("Table"));
+    ASSERT_TRUE(m_doc.PutData(&block));
+    m_doc.SetDataWord(0, 1, ROW_IN_TABLE);
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(1, false, false));
+
+    QLineEdit field;
+    field.setText(QStringLiteral("F"));
+    std::unique_ptr<CTableHelper> pHelper(MakeTableHelper(m_doc, &field, nullptr));
+    ASSERT_NE(pHelper, nullptr);
+    EXPECT_FALSE(pHelper->isModal());
+    ASSERT_EQ(pHelper->List()->count(), 1);
+    EXPECT_EQ(pHelper->List()->item(0)->text(), QStringLiteral(" M\tMother"));
+    emit pHelper->List()->itemDoubleClicked(pHelper->List()->item(0));
+    EXPECT_EQ(field.text(), QStringLiteral("F, M"));
+    pHelper->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
 TEST_F(RespPagesTest, NoTableHelperOutsideATable)
 {
     ASSERT_TRUE(m_doc.ChangeSelectionToRow(0, false, false));
@@ -700,4 +750,50 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
     CVekValidator validator(reopened);
     validator.Validate(0, 0, true);
     EXPECT_EQ(validator.GetErrorCount(), 0u) << validator.GetErrorList().Message(0).toStdString();
+}
+
+TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
+{
+    CCardItems card;
+    card.m_strName = QStringLiteral("AGREE");
+    card.m_strDescription = QStringLiteral("Agreement");
+    ASSERT_TRUE(Doc().PutCard(&card, false));
+    InstallCardDialogs();
+    const CVekFrame::CardDialogHooks hooks = CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCardDialogHooks(hooks);
+    ASSERT_TRUE(hooks.open && hooks.takes);
+
+    // Tools > Response Cards opens the manager on the document's cards.
+    QString strFirst;
+    QTimer::singleShot(0, [&strFirst] {
+        auto* pCards = qobject_cast<CDlgCards*>(QApplication::activeModalWidget());
+        ASSERT_NE(pCards, nullptr);
+        strFirst = pCards->Selected();
+        pCards->accept();
+    });
+    m_pFrame->OnCommand(ID_RESPONSE_CARDS);
+    EXPECT_EQ(strFirst, QStringLiteral("AGREE"));
+
+    // A match in the card's description opens the card dialog with it selected; OK stores the card.
+    hooks.open(m_pFrame, QStringLiteral("AGREE"), TFC_CARD_DESCRIPTION, 0, 5, -1);
+    QPointer<CDlgCard> pDlg = m_pFrame->findChild<CDlgCard*>();
+    ASSERT_NE(pDlg, nullptr);
+    auto* pDescription = Find<QLineEdit>(pDlg, "Description:");
+    EXPECT_EQ(pDescription->selectedText(), QStringLiteral("Agree"));
+    pDescription->insert(QStringLiteral("Consent"));
+    pDlg->accept();
+    ASSERT_NE(Doc().GetCard(QStringLiteral("AGREE")), nullptr);
+    EXPECT_EQ(Doc().GetCard(QStringLiteral("AGREE"))->m_strDescription, QStringLiteral("Consentment"));
+
+    VEK_WAIT_TRUE(pDlg.isNull());
+
+    // Find Next with the dialog open closes it and lets the search go on.
+    hooks.open(m_pFrame, QStringLiteral("AGREE"), TFC_CARD_DESCRIPTION, 0, 5, -1);
+    QPointer<CDlgCard> pAgain = m_pFrame->findChild<CDlgCard*>();
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_FALSE(hooks.takes(m_pFrame, false));
+    VEK_WAIT_TRUE(pAgain.isNull() || !pAgain->isVisible());
+    CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCommandHook({});
+    SetCardChooser(nullptr);
 }
