@@ -485,6 +485,32 @@ TEST_F(RespPagesTest, CopiedCardPastesIntoAnotherCardAfterAskingToReplaceIt)
     SetBlockClipboard(pPrevious);
 }
 
+TEST_F(RespPagesTest, AQuestionWhoseCardIsGoneTakesTheCardPickedInTheChooser)
+{
+    for (const char* pszName : { "Agree", "Scale" }) {
+        CCardItems card;
+        card.m_strName = QString::fromLatin1(pszName);
+        card.m_arrCodes = { Code(4) };
+        ASSERT_TRUE(m_doc.PutCard(&card, false));
+    }
+    InstallCardDialogs();
+    std::unique_ptr<CDataItems> q = Question(RT_CARD);
+    q->m_strCard = QStringLiteral("Gone");
+    QTimer::singleShot(0, [] {
+        auto* pChooser = qobject_cast<CDlgRespCard*>(QApplication::activeModalWidget());
+        ASSERT_NE(pChooser, nullptr);
+        ASSERT_EQ(pChooser->List()->count(), 2);
+        EXPECT_TRUE(pChooser->List()->item(1)->text().startsWith(QStringLiteral("Scale\t")));
+        pChooser->List()->setCurrentRow(1);
+        pChooser->accept();
+    });
+    EXPECT_TRUE(q->ToCard(true));
+    EXPECT_EQ(q->m_strCard, QStringLiteral("Scale"));
+    CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCommandHook({});
+    SetCardChooser(nullptr);
+}
+
 // ---- table categories ----
 
 TEST_F(RespPagesTest, TableCategoriesAreEditedInTheCategoryDialog)
