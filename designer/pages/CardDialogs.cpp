@@ -3,10 +3,12 @@
 
 #include "designer/model/CardClipboard.h"
 #include "designer/model/DataItems.h"
+#include "designer/model/HistoryItems.h"
 #include "designer/model/TextLocation.h"
 #include "designer/model/TextTools.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/CodeLists.h"
+#include "designer/pages/HistoryDialog.h"
 #include "designer/pages/RespRules.h"
 #include "designer/pages/Validators.h"
 #include "designer/shell/BlockViews.h"
@@ -627,11 +629,21 @@ void InstallCardDialogs()
     static CDialogCardChooser chooser;
     SetCardChooser(&chooser);
     CVekFrame::SetCardDialogHooks({ OpenFoundCard, FoundCardTakes });
-    CVekFrame::SetCommandHook([](CVekFrame* pFrame, UINT nID, bool bRun) {
-        if (nID != ID_RESPONSE_CARDS)
-            return false;
-        if (bRun)
-            OnResponseCards(*pFrame->GetDocument(), pFrame->GetDocument()->GetLCID(), pFrame);
-        return true;
+    CVekFrame::SetCommandHook([](CVekFrame* pFrame, UINT nID, bool bRun) -> int {
+        CVekDoc& doc = *pFrame->GetDocument();
+        switch (nID) {
+        case ID_RESPONSE_CARDS:
+            if (bRun)
+                OnResponseCards(doc, doc.GetLCID(), pFrame);
+            return 1;
+        case ID_ANNOTATE:
+            if (!CanAnnotate(doc, !pFrame->IsShowingElementView()))
+                return 0;
+            if (bRun)
+                OnAnnotate(doc, pFrame);
+            return 1;
+        default:
+            return -1;
+        }
     });
 }

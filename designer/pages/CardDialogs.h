@@ -20,6 +20,7 @@ class QListWidget;
 class QPushButton;
 
 inline constexpr UINT ID_RESPONSE_CARDS = 32852;
+inline constexpr UINT ID_ANNOTATE = 32912;
 inline constexpr UINT IDS_CARD_EXISTS = 276;
 inline constexpr UINT IDS_CARD_CHOOSE_FIRST = 275;
 inline constexpr UINT IDS_CARD_DELETED = 293;
@@ -146,6 +147,7 @@ CTableHelper* MakeTableHelper(CVekDoc& doc, QLineEdit* pCalling, QWidget* pOwner
 // Tools > Response Cards.
 void OnResponseCards(CVekDoc& doc, DWORD dwLCID, QWidget* pParent);
 
-// Installs the card chooser for questions and the card-dialog hooks of the
-// specification window (find and replace reach into the card dialog).
+// Installs the card chooser for questions, the card-dialog hooks of the
+// specification window (find and replace reach into the card dialog) and its
+// Tools > Response Cards and change-history annotation commands.
 void InstallCardDialogs();

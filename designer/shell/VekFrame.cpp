@@ -572,8 +572,8 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
 
 bool CVekFrame::OnCommand(UINT nID)
 {
-    if (ExtraCommands() && ExtraCommands()(this, nID, false)) {
-        if (m_pDoc->LeaveView())
+    if (ExtraCommands() && ExtraCommands()(this, nID, false) >= 0) {
+        if (ExtraCommands()(this, nID, false) > 0 && m_pDoc->LeaveView())
             ExtraCommands()(this, nID, true);
         return true;
     }
@@ -646,9 +646,12 @@ bool CVekFrame::OnCommand(UINT nID)
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
-    if (ExtraCommands() && ExtraCommands()(this, ui.m_nID, false)) {
-        ui.Enable(true);
-        return;
+    if (ExtraCommands()) {
+        const int iState = ExtraCommands()(this, ui.m_nID, false);
+        if (iState >= 0) {
+            ui.Enable(iState > 0);
+            return;
+        }
     }
     if (CSettingsCommands::OnUpdateCmdUI(ui))
         return;

@@ -89,9 +89,10 @@ public:
     };
     static CardDialogHooks SetCardDialogHooks(CardDialogHooks hooks);
 
-    // Commands the page library adds (Tools > Response Cards): the hook runs
-    // one (bRun) or says whether it is one of its own (then it is enabled).
-    using CommandHook = std::function<bool(CVekFrame* pFrame, UINT nID, bool bRun)>;
+    // Commands the page library adds (Tools > Response Cards, the change-history
+    // annotation): the hook runs one (bRun), or says whether it is one of its own
+    // (-1: not, 0: disabled, 1: enabled).
+    using CommandHook = std::function<int(CVekFrame* pFrame, UINT nID, bool bRun)>;
     static CommandHook SetCommandHook(CommandHook hook);
 
     // Commands routed to the document window; false when it has no handler.

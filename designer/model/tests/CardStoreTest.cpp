@@ -6,6 +6,7 @@
 #include "designer/model/CardClipboard.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementRecords.h"
+#include "designer/model/HistoryItems.h"
 #include "designer/model/TableItems.h"
 #include "platform/Prompt.h"
 #include "testsupport/BlockFields.h"
@@ -201,4 +202,30 @@ TEST_F(CardStoreTest, ActiveTableIsFoundOnlyForARowInsideATable)
     ASSERT_NE(pFound, nullptr);
     ASSERT_EQ(pFound->m_arrItems.size(), 1u);
     EXPECT_EQ(pFound->m_arrItems[0].m_chSuffix, QLatin1Char('M'));
+}
+
+TEST_F(CardStoreTest, AnnotationRecordHoldsTheUserAndTheTextButNotTheTitle)
+{
+    CHistoryItems items;
+    items.m_strTitle = QStringLiteral("Review");
+    items.m_strUser = QStringLiteral("Ann");
+    items.m_strAnnotation = QStringLiteral("Checked");
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    block.SetPosition(0);
+    ASSERT_TRUE(items.PackData(&block));
+    const QByteArray packed(reinterpret_cast<const char*>(block.GetBuffer()), block.GetDataLength());
+    EXPECT_EQ(packed, fx::Lead(12, 1) + fx::Str("Ann") + fx::Str("Checked"));
+
+    // Appended as a change-history comment, which marks the document changed and says so.
+    auto pDoc = NewDoc();
+    pDoc->SetModifiedFlag(false);
+    EXPECT_TRUE(CanAnnotate(*pDoc, true));
+    EXPECT_FALSE(CanAnnotate(*pDoc, false));
+    ASSERT_TRUE(AddAnnotation(*pDoc, items));
+    EXPECT_TRUE(pDoc->IsModified());
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("Annotation was added to Change History.") });
+    EXPECT_TRUE(FileBytes(*pDoc).contains(QByteArray("Checked")));
+    pDoc->SetAlwaysDiscard(true);
+    EXPECT_FALSE(CanAnnotate(*pDoc, true));
 }

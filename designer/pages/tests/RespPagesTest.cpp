@@ -4,6 +4,7 @@
 // and the table categories.
 #include "designer/pages/RespPages.h"
 #include "common/DateItem.h"
+#include "common/ui/VekCommandManager.h"
 #include "designer/build/Validator.h"
 #include "designer/model/BlockDocClipboard.h"
 #include "designer/model/CardClipboard.h"
@@ -15,6 +16,7 @@
 #include "designer/pages/CardDialogs.h"
 #include "designer/pages/CodeLists.h"
 #include "designer/pages/ElementPages.h"
+#include "designer/pages/HistoryDialog.h"
 #include "designer/pages/ItemDialogs.h"
 #include "designer/pages/PageInstall.h"
 #include "designer/shell/MainFrame.h"
@@ -31,8 +33,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -819,6 +823,59 @@ TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
     ASSERT_NE(pAgain, nullptr);
     EXPECT_FALSE(hooks.takes(m_pFrame, false));
     VEK_WAIT_TRUE(pAgain.isNull() || !pAgain->isVisible());
+    CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCommandHook({});
+    SetCardChooser(nullptr);
+}
+
+TEST_F(RespWindowTest, AnAnnotationIsAddedToTheChangeHistoryFromTheList)
+{
+    InstallCardDialogs();
+    const auto enabled = [this] {
+        CVekCmdUI ui(ID_ANNOTATE, -1, -1, -1);
+        m_pFrame->OnUpdateCmdUI(ui);
+        return ui.m_bEnabled;
+    };
+    EXPECT_TRUE(enabled());
+    const qint64 nBefore = QFileInfo(m_strPath).size();
+    const QByteArray before = [this] {
+        QFile f(m_strPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    // An empty annotation is refused and the dialog stays; a filled one is appended.
+    QTimer::singleShot(0, [this] {
+        auto* pDlg = qobject_cast<CDlgHistory*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        Find<QLineEdit>(pDlg, "Title")->setText(QStringLiteral("Review"));
+        Find<QLineEdit>(pDlg, "User name")->setText(QStringLiteral("Ann"));
+        pDlg->accept();
+        EXPECT_TRUE(pDlg->isVisible());
+        EXPECT_EQ(m_prompt.Texts(),
+            QStringList { QStringLiteral("This field is required.  It may not be left blank.") });
+        Find<QPlainTextEdit>(pDlg, "Annotation")->setPlainText(QStringLiteral("Checked the cards."));
+        pDlg->accept();
+    });
+    m_pFrame->OnCommand(ID_ANNOTATE);
+    EXPECT_EQ(m_prompt.Texts().last(), QStringLiteral("Annotation was added to Change History."));
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_TRUE(Doc().DoSave(m_strPath));
+    QFile file(m_strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_GT(after.size(), nBefore);
+    // The record holds the user name and the text, as stored strings.
+    EXPECT_TRUE(after.contains(QByteArray("Checked the cards.")));
+    EXPECT_TRUE(after.contains(QByteArray("Ann")));
+    EXPECT_FALSE(before.contains(QByteArray("Checked the cards.")));
+
+    // Not while an element view shows, nor when the history is discarded.
+    Doc().SetAlwaysDiscard(true);
+    EXPECT_FALSE(enabled());
+    Doc().SetAlwaysDiscard(false);
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    EXPECT_FALSE(enabled());
     CVekFrame::SetCardDialogHooks({});
     CVekFrame::SetCommandHook({});
     SetCardChooser(nullptr);
