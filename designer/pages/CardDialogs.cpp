@@ -42,6 +42,11 @@ void Warn(UINT nId)
     platform::prompt().Show(CardDialogString(nId), platform::Icon::Warning);
 }
 
+void WriteFailed()
+{
+    platform::prompt().Show(QString::fromLatin1(VEK_MSG_WRITE_ERROR), platform::Icon::Stop);
+}
+
 bool IsMultiple(int iKind)
 {
     return CCardItems::HoldsCheckItems(iKind);
@@ -405,8 +410,13 @@ void CDlgCards::OnAdd()
         CDlgCard dlg(card, m_dwLCID, this);
         if (dlg.exec() != QDialog::Accepted)
             return;
+        const bool bTaken = m_doc.CardExists(card.m_strName);
         if (m_doc.AddCard(card.m_strName, card.m_strDescription, &card))
             break;
+        if (!bTaken) {
+            WriteFailed();
+            return;
+        }
         Warn(IDS_CARD_EXISTS);
     }
     Fill(card.m_strName);
@@ -447,10 +457,14 @@ void CDlgCards::OnEdit()
         CDlgCard dlg(*pCard, m_dwLCID, this);
         if (dlg.exec() != QDialog::Accepted)
             return;
+        const bool bTaken = pCard->m_strName != strOld && m_doc.CardExists(pCard->m_strName);
         if (StoreEditedCard(m_doc, strOld, *pCard, &bRenamed))
             break;
-        if (pCard->m_strName != strOld || !m_doc.CardExists(pCard->m_strName))
+        if (!bTaken) {
+            WriteFailed();
+            Fill(strOld);
             return;
+        }
         // The new name was taken: the card has its old name back and the dialog reopens.
         Warn(IDS_CARD_EXISTS);
     }
@@ -598,9 +612,13 @@ void OpenFoundCard(CVekFrame* pFrame, const QString& strCard, int iCtrl, int iFi
             return;
         CVekDoc* pDoc = pWindow->GetDocument();
         bool bRenamed = false;
-        if (!StoreEditedCard(*pDoc, strCard, *pCard, &bRenamed))
-            Warn(IDS_CARD_EXISTS);
-        else if (bRenamed
+        const bool bTaken = pCard->m_strName != strCard && pDoc->CardExists(pCard->m_strName);
+        if (!StoreEditedCard(*pDoc, strCard, *pCard, &bRenamed)) {
+            if (bTaken)
+                Warn(IDS_CARD_EXISTS);
+            else
+                WriteFailed();
+        } else if (bRenamed
             && platform::prompt().Ask(
                    CardDialogString(IDS_CARD_UPDATE_REFS), platform::Buttons::YesNo, platform::Icon::Question)
                 == platform::Button::Yes)
