@@ -425,6 +425,28 @@ TEST_F(RespPagesTest, RenamingACardAndAnsweringNoLeavesTheQuestionsAlone)
     EXPECT_TRUE(cards.List()->item(0)->text().startsWith(QStringLiteral("Consent\t")));
 }
 
+TEST_F(RespPagesTest, AnEditedCardUnderItsOwnNameKeepsItsIndexAndUnchangedWritesNothing)
+{
+    CCardItems card;
+    card.m_strName = QStringLiteral("Agree");
+    card.m_arrCodes = { Code(1) };
+    ASSERT_TRUE(m_doc.PutCard(&card, false));
+    const UINT nIndex = m_doc.GetCardMap().at(QStringLiteral("Agree"))->GetIndex();
+    const qint64 nSize = static_cast<const platform::MemFile*>(m_doc.GetFile())->Data().size();
+    std::unique_ptr<CCardItems> pCard = m_doc.GetCard(QStringLiteral("Agree"));
+    bool bRenamed = true;
+    ASSERT_TRUE(StoreEditedCard(m_doc, QStringLiteral("Agree"), *pCard, &bRenamed));
+    EXPECT_FALSE(bRenamed);
+    EXPECT_EQ(m_doc.GetCardMap().at(QStringLiteral("Agree"))->GetIndex(), nIndex);
+    EXPECT_EQ(static_cast<const platform::MemFile*>(m_doc.GetFile())->Data().size(), nSize);
+    // A changed one is written again under the same index.
+    pCard->m_arrCodes.push_back(Code(2));
+    ASSERT_TRUE(StoreEditedCard(m_doc, QStringLiteral("Agree"), *pCard, &bRenamed));
+    EXPECT_EQ(m_doc.GetCardMap().at(QStringLiteral("Agree"))->GetIndex(), nIndex);
+    EXPECT_GT(static_cast<const platform::MemFile*>(m_doc.GetFile())->Data().size(), nSize);
+    EXPECT_EQ(m_doc.GetCard(QStringLiteral("Agree"))->m_arrCodes.size(), 2u);
+}
+
 TEST_F(RespPagesTest, EditingUnderATakenNameKeepsTheOldCardAndReopens)
 {
     for (const char* pszName : { "Agree", "agree" }) {
