@@ -447,6 +447,39 @@ TEST_F(RespPagesTest, AnEditedCardUnderItsOwnNameKeepsItsIndexAndUnchangedWrites
     EXPECT_EQ(m_doc.GetCard(QStringLiteral("Agree"))->m_arrCodes.size(), 2u);
 }
 
+TEST_F(RespPagesTest, CardManagerCopiesAddsCopiesUnderAFreeNameAndRemoves)
+{
+    CMemClipboard clip;
+    CBlockClipboard* pPrevious = SetBlockClipboard(&clip);
+    for (const char* pszName : { "Agree", "Agree Copy" }) {
+        CCardItems card;
+        card.m_strName = QString::fromLatin1(pszName);
+        card.m_arrCodes = { Code(1) };
+        ASSERT_TRUE(m_doc.PutCard(&card, false));
+    }
+    CDlgCards cards(m_doc, kEnglish, nullptr, QStringLiteral("Agree"));
+    cards.OnCopy();
+    std::unique_ptr<CCardItems> pCopy = CCardClipboard::PasteCard();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strName, QStringLiteral("Agree"));
+    EXPECT_FALSE(cards.PutCard(*pCopy, false));
+    ASSERT_TRUE(cards.PutCard(*pCopy, true));
+    EXPECT_EQ(cards.Selected(), QStringLiteral("Agree Copy Copy"));
+    EXPECT_EQ(cards.List()->count(), 3);
+
+    auto* pRemove = Find<QPushButton>(&cards, "Remove");
+    for (int i = 0; i < 3; ++i)
+        cards.OnRemove();
+    EXPECT_TRUE(m_doc.GetCardMap().empty());
+    EXPECT_EQ(cards.List()->count(), 0);
+    EXPECT_FALSE(pRemove->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&cards, "Edit")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&cards, "Copy")->isEnabled());
+    cards.OnRemove();
+    EXPECT_EQ(m_prompt.Texts(), QStringList { CardDialogString(IDS_CARD_CHOOSE_FIRST) });
+    SetBlockClipboard(pPrevious);
+}
+
 TEST_F(RespPagesTest, EditingUnderATakenNameKeepsTheOldCardAndReopens)
 {
     for (const char* pszName : { "Agree", "agree" }) {
