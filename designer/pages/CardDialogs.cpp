@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -296,10 +297,17 @@ void CDlgCard::ShowMatch(int iCtrl, int iFirst, int iLast, int iSub)
         return;
     }
     CItemListBase* pList = IsMultiple(m_iKind) ? static_cast<CItemListBase*>(m_pChecks) : m_pCodes;
-    if (iSub >= 0 && iSub < pList->ItemCount()) {
-        pList->setFocus();
-        pList->setCurrentRow(iSub);
-    }
+    if (iSub < 0 || iSub >= pList->ItemCount())
+        return;
+    pList->setFocus();
+    pList->setCurrentRow(iSub);
+    // The item's own dialog shows the match, once the search that found it has returned.
+    const bool bButton = iCtrl == TFC_RESP_BUTTON;
+    QPointer<CItemListBase> pGuard(pList);
+    QTimer::singleShot(0, pList, [pGuard, iSub, bButton, iFirst, iLast] {
+        if (pGuard)
+            pGuard->EditMatch(iSub, bButton, iFirst, iLast);
+    });
 }
 
 void CDlgCard::keyPressEvent(QKeyEvent* e)

@@ -5,6 +5,7 @@
 
 #include "designer/pages/ItemDialogs.h"
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -116,6 +117,30 @@ bool CItemListBase::VKeyToItem(QChar cKey, int nIndex)
     return bUsed;
 }
 
+bool CItemListBase::EditMatch(int nIndex, bool bButton, int iFirst, int iLast)
+{
+    if (nIndex < 0 || nIndex >= ItemCount())
+        return false;
+    setCurrentRow(nIndex);
+    m_match = Match { bButton, iFirst, iLast };
+    const bool bOK = UpdateItem(nIndex);
+    m_match.reset();
+    return bOK;
+}
+
+void CItemListBase::ShowPendingMatch(CDlgItem& dlg, const QString& strDescription, const QString& strButton)
+{
+    if (!m_match)
+        return;
+    // Selected once the dialog shows: the selection follows the focus it gets then.
+    const QString strCtrl = m_match->bButton ? strButton : strDescription;
+    const int iFirst = m_match->iFirst;
+    const int iLast = m_match->iLast;
+    QTimer::singleShot(
+        0, &dlg, [pDlg = &dlg, strCtrl, iFirst, iLast] { pDlg->SetSelection(strCtrl, iFirst, iLast); });
+    m_match.reset();
+}
+
 bool CItemListBase::DDV(CPageDX& dx, UINT nId)
 {
     if (!dx.m_bSave || ItemCount() > 0)
@@ -205,9 +230,13 @@ CListBoxEdit::ItemPtr CCodeList::DoItemDialog(const CListItem* pCurrent, int)
     bool bOK = false;
     if (m_bScale) {
         CDlgScale dlg(item, m_iLang, this);
+        ShowPendingMatch(
+            dlg, QStringLiteral("Description (and Value Label):"), QStringLiteral("ScaleText (optional):"));
         bOK = dlg.exec() == QDialog::Accepted;
     } else {
         CDlgCode dlg(item, m_iLang, this);
+        ShowPendingMatch(
+            dlg, QStringLiteral("Description (and Value Label):"), QStringLiteral("Button Text (optional):"));
         bOK = dlg.exec() == QDialog::Accepted;
     }
     if (!bOK)
@@ -271,6 +300,8 @@ CListBoxEdit::ItemPtr CCheckList::DoItemDialog(const CListItem* pCurrent, int)
     const auto* p = dynamic_cast<const CItemEntry<CCheckItem>*>(pCurrent);
     CCheckItem item = p ? p->m_item : CCheckItem();
     CDlgCheck dlg(item, m_iLang, this, m_bRank);
+    ShowPendingMatch(
+        dlg, QStringLiteral("Description (and Variable Label):"), QStringLiteral("Button Text (optional):"));
     if (dlg.exec() != QDialog::Accepted)
         return nullptr;
     return std::make_shared<CItemEntry<CCheckItem>>(item, m_iLang);

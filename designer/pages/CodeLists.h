@@ -7,6 +7,10 @@
 #include "designer/model/TableItems.h"
 #include "designer/pages/PageBase.h"
 
+#include <optional>
+
+class CDlgItem;
+
 // A list entry holding the whole item, every language's texts with it; the
 // line shows the description of the list's language as plain text.
 template <class Item> class CItemEntry : public CListItem
@@ -36,6 +40,10 @@ public:
     bool VKeyToItem(QChar cKey, int nIndex) override;
     // Whether the user changed the entries since they were set.
     bool IsModifiedList() const { return m_bEdited; }
+    // Edits entry nIndex in its dialog with characters iFirst..iLast of a
+    // field selected (bButton: the button text, else the description), as
+    // find shows a match; false when refused or cancelled.
+    bool EditMatch(int nIndex, bool bButton, int iFirst, int iLast);
     // Refuses an empty list with message nId, the focus on the list.
     bool DDV(CPageDX& dx, UINT nId);
 
@@ -51,8 +59,19 @@ protected:
     virtual QString ItemLine(int nIndex) const;
     // Every line again (after the base list rebuilt them from its model).
     void Relabel();
+    // Selects the pending match in a dialog just made for an entry.
+    void ShowPendingMatch(CDlgItem& dlg, const QString& strDescription, const QString& strButton);
     int m_iLang = 0;
     bool m_bEdited = false;
+
+private:
+    struct Match
+    {
+        bool bButton = false;
+        int iFirst = 0;
+        int iLast = 0;
+    };
+    std::optional<Match> m_match;
 };
 
 class CCodeList : public CItemListBase

@@ -842,6 +842,8 @@ TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
     CCardItems card;
     card.m_strName = QStringLiteral("AGREE");
     card.m_strDescription = QStringLiteral("Agreement");
+    card.m_arrCodes = { Code(1, QStringLiteral("Disagree")), Code(2, QStringLiteral("Agree")) };
+    card.Process(kEnglish);
     ASSERT_TRUE(Doc().PutCard(&card, false));
     InstallCardDialogs();
     const CVekFrame::CardDialogHooks hooks = CVekFrame::SetCardDialogHooks({});
@@ -870,6 +872,29 @@ TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
     ASSERT_NE(Doc().GetCard(QStringLiteral("AGREE")), nullptr);
     EXPECT_EQ(Doc().GetCard(QStringLiteral("AGREE"))->m_strDescription, QStringLiteral("Consentment"));
 
+    VEK_WAIT_TRUE(pDlg.isNull());
+
+    // A match in an item opens the item's dialog over the card with the match selected.
+    bool bShown = false;
+    hooks.open(m_pFrame, QStringLiteral("AGREE"), TFC_RESP_TEXT, 0, 5, 1);
+    // Checked once the dialog has shown and selected the match.
+    std::function<void()> check = [&bShown, &check] {
+        auto* pCode = qobject_cast<CDlgCode*>(QApplication::activeModalWidget());
+        auto* pRich = pCode ? pCode->findChild<CRichField*>(QStringLiteral("Description (and Value Label):"))
+                            : nullptr;
+        if (!pRich || !pRich->textCursor().hasSelection()) {
+            QTimer::singleShot(10, check);
+            return;
+        }
+        EXPECT_EQ(pRich->textCursor().selectedText(), QStringLiteral("Agree"));
+        bShown = true;
+        pCode->reject();
+    };
+    QTimer::singleShot(0, check);
+    VEK_WAIT_TRUE(bShown);
+    pDlg = m_pFrame->findChild<CDlgCard*>();
+    ASSERT_NE(pDlg, nullptr);
+    pDlg->reject();
     VEK_WAIT_TRUE(pDlg.isNull());
 
     // Find Next with the dialog open closes it and lets the search go on.
