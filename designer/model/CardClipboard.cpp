@@ -117,18 +117,9 @@ bool CCardClipboard::Collect(CVekDoc& doc, UINT nFirst, UINT nLast, std::vector<
         std::unique_ptr<CCardItems> pCard = doc.GetCard(response.strCard);
         if (!pCard)
             continue;
-        CBlock out(GROW_RECORD);
-        out.SetStoring(true);
-        out.SetPosition(0);
-        if (!pCard->PackData(&out))
+        const QByteArray bytes = CardBlock(*pCard);
+        if (bytes.isEmpty())
             continue;
-        // The block as a file holds it: the lead gives the record's length, not the buffer's.
-        const DWORD dwLen = out.GetDataLength();
-        QByteArray bytes(static_cast<qsizetype>(BLOCK_LEAD_SIZE + dwLen), '\0');
-        platform::le::Put16(bytes.data(), 0, BLOCK_LEAD_MAGIC);
-        platform::le::Put16(bytes.data(), 2, BT_DATA_VALUES);
-        platform::le::Put32(bytes.data(), 4, dwLen);
-        std::memcpy(bytes.data() + BLOCK_LEAD_SIZE, out.GetBuffer(), dwLen);
         cards.push_back(bytes);
     }
     return true;
@@ -183,4 +174,67 @@ bool CCardClipboard::Paste(CVekDoc& doc, const QMimeData* pData, QStringList* ps
             pstrAdded->append(pCard->m_strName);
     }
     return ok;
+}
+
+QByteArray CCardClipboard::CardBlock(CCardItems& card)
+{
+    CBlock out(GROW_RECORD);
+    out.SetStoring(true);
+    out.SetPosition(0);
+    if (!card.PackData(&out))
+        return {};
+    // The block as a file holds it: the lead gives the record's length, not the buffer's.
+    const DWORD dwLen = out.GetDataLength();
+    QByteArray bytes(static_cast<qsizetype>(BLOCK_LEAD_SIZE + dwLen), '\0');
+    platform::le::Put16(bytes.data(), 0, BLOCK_LEAD_MAGIC);
+    platform::le::Put16(bytes.data(), 2, BT_DATA_VALUES);
+    platform::le::Put32(bytes.data(), 4, dwLen);
+    std::memcpy(bytes.data() + BLOCK_LEAD_SIZE, out.GetBuffer(), dwLen);
+    return bytes;
+}
+
+std::unique_ptr<CCardItems> CCardClipboard::ReadCardBlock(const QByteArray& bytes)
+{
+    if (bytes.size() <= static_cast<qsizetype>(BLOCK_LEAD_SIZE))
+        return nullptr;
+    const DWORD dwLen = platform::le::Get32(bytes.constData(), 4);
+    if (platform::le::Get16(bytes.constData(), 0) != BLOCK_LEAD_MAGIC
+        || platform::le::Get16(bytes.constData(), 2) != BT_DATA_VALUES || dwLen == 0
+        || static_cast<std::uint64_t>(dwLen) > static_cast<std::uint64_t>(bytes.size() - BLOCK_LEAD_SIZE))
+        return nullptr;
+    CBlock block(GROW_RECORD);
+    if (block.PasteBlock(reinterpret_cast<const BYTE*>(bytes.constData()),
+            static_cast<DWORD>(BLOCK_LEAD_SIZE + dwLen), BT_DATA_VALUES)
+        == 0)
+        return nullptr;
+    block.SetStoring(false);
+    block.SetPosition(0);
+    auto pCard = std::make_unique<CCardItems>();
+    if (!pCard->ParseData(&block, false))
+        return nullptr;
+    return pCard;
+}
+
+bool CCardClipboard::CopyCard(CCardItems& card)
+{
+    const QByteArray bytes = CardBlock(card);
+    if (bytes.isEmpty())
+        return false;
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromLatin1(RESPONSE_CARD_MIME), bytes);
+    return BlockClipboard().SetMimeData(std::move(data));
+}
+
+bool CCardClipboard::HasCard()
+{
+    const QMimeData* pData = BlockClipboard().GetMimeData();
+    return pData && pData->hasFormat(QString::fromLatin1(RESPONSE_CARD_MIME));
+}
+
+std::unique_ptr<CCardItems> CCardClipboard::PasteCard()
+{
+    const QMimeData* pData = BlockClipboard().GetMimeData();
+    if (!pData || !pData->hasFormat(QString::fromLatin1(RESPONSE_CARD_MIME)))
+        return nullptr;
+    return ReadCardBlock(pData->data(QString::fromLatin1(RESPONSE_CARD_MIME)));
 }

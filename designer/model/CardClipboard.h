@@ -7,13 +7,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+class CCardItems;
 class CVekDoc;
 class QMimeData;
 
 inline constexpr UINT CF_RESPONSE_CARDS = 515;
 inline constexpr char RESPONSE_CARDS_MIME[] = "application/x-vekora-response-cards";
+
+// One card alone, as the card manager and the card dialog copy it (format
+// 513): the card's data block, BD BD, WORD 0xB107, DWORD record length, the
+// record with its lead word; length + 8 bytes in all.
+inline constexpr UINT CF_RESPONSE_CARD = 513;
+inline constexpr char RESPONSE_CARD_MIME[] = "application/x-vekora-response-card";
 
 inline constexpr UINT IDS_CARDCLIP_READ_BLOCK = 431;
 inline constexpr UINT IDS_CARDCLIP_PARSE = 18967;
@@ -48,6 +56,17 @@ public:
     // has keeps its own record and is reported with 3076. A payload that does not
     // check adds nothing (false). pstrAdded lists the names added.
     static bool Paste(CVekDoc& doc, const QMimeData* pData, QStringList* pstrAdded = nullptr);
+
+    // ---- one card (format 513) ----
+    // The card's data block; empty when it does not pack.
+    static QByteArray CardBlock(CCardItems& card);
+    // The card a block holds; null unless the lead, the length and the record check.
+    static std::unique_ptr<CCardItems> ReadCardBlock(const QByteArray& bytes);
+    // Replaces the clipboard's content with the card; false when it could not.
+    static bool CopyCard(CCardItems& card);
+    static bool HasCard();
+    // The card on the clipboard; null when there is none or it does not read.
+    static std::unique_ptr<CCardItems> PasteCard();
 };
 
 void RegisterCardClipboardStrings();

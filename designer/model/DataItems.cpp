@@ -225,7 +225,7 @@ bool CDataItems::ParseData(CBlock* pBlock, bool bReportError)
     m_unseen = UnseenFallback();
     if (!CElementItems::ParseData(pBlock, bReportError))
         return false;
-    if (m_iRespType == RT_CARD)
+    if (m_iRespType == RT_CARD && m_bFindCard)
         FindCard(bReportError);
     return true;
 }

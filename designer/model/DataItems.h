@@ -127,6 +127,9 @@ public:
     // ---- response cards ----
     // Where the element finds cards; null: the document has none.
     void SetCardSource(CCardSource* pCards) { m_pCards = pCards; }
+    // Off: a read keeps the stored type and card name without looking the
+    // card up (a rename in progress, when the old name is gone).
+    void SetFindCardOnRead(bool bFind) { m_bFindCard = bFind; }
     // Attaches the element's card or, with bAsk, the one the chooser picks;
     // false when no card was attached.
     bool ToCard(bool bAsk);
@@ -197,6 +200,7 @@ private:
     // One record per class; only the current one is stored.
     mutable std::array<std::unique_ptr<CRespItems>, RT_COUNT> m_arrResp;
     CCardSource* m_pCards = nullptr;
+    bool m_bFindCard = true;
     UINT m_nCardIndex = 0;
     UnseenFallback m_unseen;
 };

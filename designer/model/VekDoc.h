@@ -25,6 +25,7 @@
 
 class CBlock;
 class CElementItems;
+class CTableItems;
 
 // Auxiliary indexes of the specification's settings records; response cards
 // take the indexes from AUX_FIRST_CARD on.
@@ -334,6 +335,17 @@ public:
     std::unique_ptr<CCardItems> GetCard(const QString& strCard) override;
     void DeleteCard(const QString& strCard);
     const std::map<QString, std::unique_ptr<CVekCard>>& GetCardMap() const { return m_cardMap; }
+    // Renames the card in every data element that answers with it (exact
+    // case); false when an element did not read or store, or on Cancel.
+    // Elements already renamed stay renamed.
+    bool ChangeCardName(const QString& strOld, const QString& strNew);
+    // Adds a copy of a card: with bRename a taken name gets " Copy" appended
+    // until it is free (the card keeps the name it got), without it a taken
+    // name fails.
+    bool PutCard(CCardItems* pCard, bool bRename);
+    // The record of the table the active row lies in; null when the row is
+    // not in a table or the table does not read.
+    std::unique_ptr<CTableItems> ReadActiveTable();
     UINT GetNextCardIndex() const { return m_nNextCardIndex; }
 
     // ---- languages and fonts ----

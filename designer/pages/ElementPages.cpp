@@ -11,6 +11,8 @@
 #include "designer/model/TableItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
+#include "designer/pages/CardDialogs.h"
+#include "designer/pages/CodeLists.h"
 #include "designer/pages/PageStrings.h"
 #include "designer/shell/VekViews.h"
 #include "interview/ui/WindowMessage.h"
@@ -301,12 +303,20 @@ void CPageData::OnCardEdited(const QString& strText)
     int iKind = p->m_iCardKind;
     if (CVekDoc* pDoc = Doc()) {
         if (pDoc->CardExists(strText)) {
-            if (std::unique_ptr<CCardItems> pCard = pDoc->GetCard(strText))
+            if (std::unique_ptr<CCardItems> pCard = pDoc->GetCard(strText)) {
                 iKind = pCard->m_iKind;
+                // The response pages show the card's set.
+                p->AttachCard(pCard.get());
+            }
         }
     }
     if (pView) {
         pView->ChangeCard(strText, iKind);
+        // A kept response page shows the new card's set.
+        for (int i = 0; i < pView->GetPageCount(); ++i) {
+            if (pView->GetPage(i)->objectName().startsWith(QLatin1String("CPageResp")))
+                pView->GetPage(i)->DoItemExchange(false);
+        }
     } else {
         p->m_strCard = strText;
         p->m_iCardKind = iKind;
@@ -789,8 +799,9 @@ void CPageSect::UpdateStates()
 CPageTable::CPageTable(QWidget* pParent)
     : CElementPage(206, QStringLiteral("Table Element"), pParent)
 {
-    m_pCategories = new QListWidget(this);
+    m_pCategories = new CTableList(this);
     m_pCategories->setObjectName(QStringLiteral("Categories:"));
+    connect(m_pCategories, &CTableList::edited, this, [this] { SetModified(true); });
     m_pForm->addRow(QStringLiteral("C&ategories:"), m_pCategories);
     m_pElements = AddSpin(QStringLiteral("&Number of elements in table :"), 1, 100);
     m_pPer
@@ -806,20 +817,18 @@ bool CPageTable::Exchange(CPageDX& dx)
         return true;
     const int iLang = SelectLanguage(p, dx.m_bSave ? 0 : LCID());
     if (!dx.m_bSave) {
-        m_pCategories->clear();
-        for (const CTableItem& item : p->m_arrItems) {
-            QString strText = QString(item.m_chSuffix);
-            if (static_cast<size_t>(iLang) < item.m_arrLang.size())
-                strText += QStringLiteral("  ") + item.m_arrLang[static_cast<size_t>(iLang)].strText;
-            m_pCategories->addItem(strText);
-        }
+        m_pCategories->SetLanguage(iLang);
+        m_pCategories->SetCategories(p->m_arrItems);
         m_pElements->setValue(static_cast<int>(std::clamp<UINT>(p->m_nElements, 1, 100)));
         m_pPer->button((p->m_wSequence & CTableItems::SEQ_ELEMENT_PER_COLUMN) ? 1 : 0)->setChecked(true);
         m_pOrder->button((p->m_wSequence & CTableItems::SEQ_COLUMN_FIRST) ? 1 : 0)->setChecked(true);
         return true;
     }
-    if (!dx.Check(m_pCategories, CheckTableCategories(p->m_arrItems.size())))
+    std::vector<CTableItem> categories = m_pCategories->GetCategories();
+    if (!dx.Check(m_pCategories, CheckTableCategories(categories.size())))
         return false;
+    if (m_pCategories->IsModifiedList())
+        p->m_arrItems = std::move(categories);
     p->m_nElements = static_cast<UINT>(m_pElements->value());
     p->m_wSequence = TableSequence(m_pPer->checkedId() == 1, m_pOrder->checkedId() == 1);
     return true;
@@ -965,6 +974,20 @@ bool CPageAppl::Exchange(CPageDX& dx)
     if (iMode > 0)
         p->m_strCategories = strCats;
     return true;
+}
+
+void CPageAppl::showEvent(QShowEvent* e)
+{
+    CElementPage::showEvent(e);
+    if (m_bInTable && !m_pTableHelper && Doc())
+        m_pTableHelper = MakeTableHelper(*Doc(), m_pCategories, window());
+}
+
+void CPageAppl::hideEvent(QHideEvent* e)
+{
+    if (m_pTableHelper)
+        m_pTableHelper->close();
+    CElementPage::hideEvent(e);
 }
 
 void CPageAppl::UpdateStates()

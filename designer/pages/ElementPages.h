@@ -5,11 +5,15 @@
 #include "designer/pages/PageBase.h"
 #include "designer/pages/PageRules.h"
 
+#include <QDialog>
+#include <QPointer>
+
 #include <array>
 
 class CApplItems;
 class CImageItems;
 class CMemoItems;
+class CTableList;
 class QListWidget;
 class QTreeWidget;
 class QLabel;
@@ -177,7 +181,7 @@ protected:
     bool Exchange(CPageDX& dx) override;
 
 private:
-    QListWidget* m_pCategories;
+    CTableList* m_pCategories;
     QSpinBox* m_pElements;
     QButtonGroup* m_pPer;
     QButtonGroup* m_pOrder;
@@ -220,6 +224,14 @@ private:
     QButtonGroup* m_pCatMode;
     QLineEdit* m_pCategories;
     bool m_bInTable = false;
+
+protected:
+    // The table's categories window shows beside the page of an element in a table.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    QPointer<QDialog> m_pTableHelper;
 };
 
 class CPageProbe : public CElementPage

@@ -1,9 +1,11 @@
 // The element pages by class name, as the views ask for them.
 #include "designer/pages/PageInstall.h"
 
+#include "designer/pages/CardDialogs.h"
 #include "designer/pages/ElementPages.h"
 #include "designer/pages/FormatPages.h"
 #include "designer/pages/NewType.h"
+#include "designer/pages/RespPages.h"
 #include "designer/pages/TestPages.h"
 #include "designer/shell/VekViews.h"
 
@@ -41,6 +43,8 @@ CBlockPage* MakeElementPage(const QString& strClass, QWidget* pParent)
         { QStringLiteral("CPageRepDetails"), [](QWidget* p) { return new CPageRepDetails(p); } },
         { QStringLiteral("CPageRepFonts"), [](QWidget* p) { return new CPageRepFonts(p); } },
     };
+    if (CBlockPage* pResp = MakeRespPage(strClass, pParent))
+        return pResp;
     const auto it = makers.find(strClass);
     if (it == makers.end())
         return MakeTestPage(strClass, pParent);
@@ -51,4 +55,5 @@ void InstallElementPages()
 {
     CVekViewTable::SetPageMaker(MakeElementPage);
     CVekListView::SetNewTypeHook([] { return AskNewType(QApplication::activeWindow()); });
+    InstallCardDialogs();
 }

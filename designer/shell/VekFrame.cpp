@@ -176,6 +176,23 @@ CFindHost* CVekFrame::GetFindHost() const
     return m_pFindHost.get();
 }
 
+namespace {
+
+CVekFrame::CommandHook& ExtraCommands()
+{
+    static CVekFrame::CommandHook hook;
+    return hook;
+}
+
+} // namespace
+
+CVekFrame::CommandHook CVekFrame::SetCommandHook(CommandHook hook)
+{
+    CommandHook previous = std::move(ExtraCommands());
+    ExtraCommands() = std::move(hook);
+    return previous;
+}
+
 CVekFrame::CardDialogHooks CVekFrame::SetCardDialogHooks(CardDialogHooks hooks)
 {
     CardDialogHooks previous = std::move(CardHooks());
@@ -590,6 +607,11 @@ bool CVekFrame::OnCommand(UINT nID)
             COptionCommands::OnCommand(nID, OptionContext());
         return true;
     }
+    if (ExtraCommands() && ExtraCommands()(this, nID, false) >= 0) {
+        if (ExtraCommands()(this, nID, false) > 0 && m_pDoc->LeaveView())
+            ExtraCommands()(this, nID, true);
+        return true;
+    }
     if (CSettingsCommands::Handles(nID)) {
         if (m_pDoc->LeaveView())
             CSettingsCommands::OnCommand(nID, m_pDoc.get(), this, [this](const QString& strText) {
@@ -661,6 +683,13 @@ bool CVekFrame::OnCommand(UINT nID)
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
+    if (ExtraCommands()) {
+        const int iState = ExtraCommands()(this, ui.m_nID, false);
+        if (iState >= 0) {
+            ui.Enable(iState > 0);
+            return;
+        }
+    }
     if (CSettingsCommands::OnUpdateCmdUI(ui) || COptionCommands::OnUpdateCmdUI(ui, OptionContext()))
         return;
     if (ProductHooks().update && ProductHooks().update(this, ui))

@@ -99,6 +99,11 @@ public:
         std::function<bool(CVekFrame* pFrame, CVekCmdUI& ui)> update;
     };
     static CommandHooks SetProductCommandHooks(CommandHooks hooks);
+    // Commands the page library adds (Tools > Response Cards, the change-history
+    // annotation): the hook runs one (bRun), or says whether it is one of its own
+    // (-1: not, 0: disabled, 1: enabled).
+    using CommandHook = std::function<int(CVekFrame* pFrame, UINT nID, bool bRun)>;
+    static CommandHook SetCommandHook(CommandHook hook);
 
     // Commands routed to the document window; false when it has no handler.
     bool OnCommand(UINT nID);

@@ -1,0 +1,962 @@
+// The response pages, item lists, item dialogs and card dialogs offscreen: a record goes through a page
+// unchanged, the special-code clashes, the drop-down lock, digit counts, scale lines, the check-each
+// "Disallow", the date's missing parts, the card kinds' conversion, the card manager's rename and copy,
+// and the table categories.
+#include "designer/pages/RespPages.h"
+#include "common/DateItem.h"
+#include "common/ui/VekCommandManager.h"
+#include "designer/build/Validator.h"
+#include "designer/model/BlockDocClipboard.h"
+#include "designer/model/CardClipboard.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/ElementRecords.h"
+#include "designer/model/TableItems.h"
+#include "designer/model/TextLocation.h"
+#include "designer/model/VekDoc.h"
+#include "designer/pages/CardDialogs.h"
+#include "designer/pages/CodeLists.h"
+#include "designer/pages/ElementPages.h"
+#include "designer/pages/HistoryDialog.h"
+#include "designer/pages/ItemDialogs.h"
+#include "designer/pages/PageInstall.h"
+#include "designer/shell/MainFrame.h"
+#include "designer/shell/VekApp.h"
+#include "designer/shell/VekFrame.h"
+#include "designer/shell/VekViews.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "testsupport/Wait.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr DWORD kEnglish = 0x0409;
+
+QByteArray Packed(CBlockItems* p)
+{
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    block.SetPosition(0);
+    EXPECT_TRUE(p->PackData(&block));
+    return QByteArray(
+        reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetLength()));
+}
+
+template <class T> T* Find(QWidget* pParent, const char* pszName)
+{
+    T* p = pParent->findChild<T*>(QString::fromUtf8(pszName));
+    EXPECT_NE(p, nullptr) << pszName;
+    return p;
+}
+
+// Answers the next modal item dialog: fill runs on it, then OK.
+void AnswerDialog(std::function<void(QDialog*)> fill)
+{
+    QTimer::singleShot(0, [fill] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        fill(pDialog);
+        pDialog->accept();
+    });
+}
+
+CCodeItem Code(int iCode, const QString& strText = QString())
+{
+    CCodeItem code;
+    code.m_iCode = iCode;
+    code.m_arrLang.resize(1);
+    code.m_arrLang[0].strDescription = strText;
+    return code;
+}
+
+class RespPagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_doc.OpenDocumentOnFile(std::make_unique<platform::MemFile>(), false));
+    }
+
+    // A question of the response type, its language selected.
+    std::unique_ptr<CDataItems> Question(int iType)
+    {
+        std::unique_ptr<CElementItems> p = m_doc.NewElementItems(ITEM_DATA, false);
+        auto* d = static_cast<CDataItems*>(p.release());
+        std::unique_ptr<CDataItems> pData(d);
+        SelectLanguage(pData.get(), kEnglish);
+        pData->m_iRespType = iType;
+        pData->SetResponseItems();
+        pData->Process(kEnglish);
+        return pData;
+    }
+    template <class Page> std::unique_ptr<Page> Load(CDataItems* p)
+    {
+        auto pPage = std::make_unique<Page>();
+        pPage->SetItems(p);
+        EXPECT_TRUE(pPage->DoItemExchange(false));
+        return pPage;
+    }
+
+    CVekDoc m_doc;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
+};
+
+} // namespace
+
+TEST_F(RespPagesTest, EveryResponsePageGivesBackTheRecordItWasGiven)
+{
+    const std::pair<int, const char*> pages[] = { { RT_YESNO, "CPageRespYesNo" },
+        { RT_GENDER, "CPageRespGender" }, { RT_PICKONE, "CPageRespPickOne" }, { RT_CHECK, "CPageRespCheck" },
+        { RT_DATE, "CPageRespDate" }, { RT_TIME, "CPageRespTime" }, { RT_SPAN, "CPageRespSpan" },
+        { RT_MONEY, "CPageRespMoney" }, { RT_NUMBER, "CPageRespNumber" }, { RT_SCALE, "CPageRespScale" },
+        { RT_TEXT, "CPageRespText" }, { RT_PATTERN, "CPageRespPattern" }, { RT_RANK, "CPageRespRank" } };
+    for (const auto& [iType, pszClass] : pages) {
+        SCOPED_TRACE(pszClass);
+        std::unique_ptr<CDataItems> p = Question(iType);
+        if (auto* pPick = dynamic_cast<CRespPickOneItems*>(p->GetResponseItems()))
+            pPick->m_arrCodes = { Code(1, QStringLiteral("one")), Code(2, QStringLiteral("two")) };
+        if (auto* pPattern = dynamic_cast<CRespPatternItems*>(p->GetResponseItems()))
+            pPattern->m_strCustom = QStringLiteral("##-??");
+        const QByteArray before = Packed(p.get());
+        std::unique_ptr<CBlockPage> pPage(MakeElementPage(QString::fromLatin1(pszClass), nullptr));
+        ASSERT_NE(pPage, nullptr);
+        EXPECT_EQ(pPage->objectName(), QString::fromLatin1(pszClass));
+        EXPECT_EQ(pPage->GetCaption(), QStringLiteral("Response Set"));
+        pPage->SetItems(p.get());
+        ASSERT_TRUE(pPage->DoItemExchange(false));
+        EXPECT_FALSE(pPage->IsModified());
+        ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+        EXPECT_EQ(Packed(p.get()), before);
+    }
+    EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+}
+
+// One special-code case: the page, what is typed, and the message (none: accepted).
+struct ClashCase
+{
+    const char* pszName;
+    int iType;
+    std::function<void(CRespItems*)> setup;
+    std::function<void(CRespPage*)> edit;
+    const char* pszMessage;
+};
+
+TEST_F(RespPagesTest, SpecialCodesInsideTheAnswersAreRefused)
+{
+    const auto dk = [](const char* pszValue) {
+        return [pszValue](CRespPage* pPage) {
+            pPage->Special(SPECIAL_DK).pAllow->setChecked(true);
+            pPage->Special(SPECIAL_DK).pValue->setText(QString::fromLatin1(pszValue));
+        };
+    };
+    const auto codes1to5 = [](CRespItems* r) {
+        auto* p = static_cast<CRespPickOneItems*>(r);
+        for (int i = 1; i <= 5; ++i)
+            p->m_arrCodes.push_back(Code(i));
+    };
+    const auto dates2000to2010 = [](CRespItems* r) {
+        auto* p = static_cast<CRespDateItems*>(r);
+        CDateItem from, to;
+        from.SetDate(2000, 1, 1);
+        to.SetDate(2010, 12, 31);
+        p->m_lEarliest = from.GetDate();
+        p->m_lLatest = to.GetDate();
+    };
+    const char* kClash = "Special code falls within normal allowable range.";
+    const ClashCase cases[] = {
+        { "pick-one 1..5, DK 3", RT_PICKONE, codes1to5, dk("3"), kClash },
+        { "pick-one 1..5, DK 8", RT_PICKONE, codes1to5, dk("8"), nullptr },
+        { "pick-one empty, DK 3", RT_PICKONE, [](CRespItems*) {}, dk("3"), nullptr },
+        { "yes/no, DK = yes", RT_YESNO, [](CRespItems*) {}, dk("1"), kClash },
+        { "yes/no, DK 7", RT_YESNO, [](CRespItems*) {}, dk("7"), nullptr },
+        { "yes = no", RT_YESNO, [](CRespItems*) {},
+            [](CRespPage* p) { Find<QLineEdit>(p, "No Value:")->setText(QStringLiteral("1")); },
+            "Code values must be mutually exclusive." },
+        { "number 0..96, DK 50", RT_NUMBER, [](CRespItems*) {}, dk("50"), kClash },
+        { "number 0..96, DK 97", RT_NUMBER, [](CRespItems*) {}, dk("97"), nullptr },
+        { "date 2000..2010, DK year 2005", RT_DATE, dates2000to2010, dk("2005"), kClash },
+        { "date 2000..2010, DK year 2099", RT_DATE, dates2000to2010, dk("2099"), nullptr },
+        { "date without limits, DK year 2005", RT_DATE, [](CRespItems*) {}, dk("2005"), nullptr },
+        { "check-each, DK 1", RT_CHECK, [](CRespItems*) {}, dk("1"), kClash },
+        { "check-each, DK 7", RT_CHECK, [](CRespItems*) {}, dk("7"), nullptr },
+    };
+    for (const ClashCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_prompt.Reset();
+        std::unique_ptr<CDataItems> p = Question(c.iType);
+        c.setup(p->GetResponseItems());
+        const VekRespPages pages = CVekViewTable::RespPages(c.iType, 0);
+        std::unique_ptr<CBlockPage> pPage(MakeElementPage(QString::fromLatin1(pages.pszResp), nullptr));
+        pPage->SetItems(p.get());
+        ASSERT_TRUE(pPage->DoItemExchange(false));
+        c.edit(static_cast<CRespPage*>(pPage.get()));
+        const bool bSaved = pPage->DoItemExchange(true);
+        if (c.pszMessage) {
+            EXPECT_FALSE(bSaved);
+            EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(c.pszMessage) });
+        } else {
+            EXPECT_TRUE(bSaved) << m_prompt.Texts().join(u'|').toStdString();
+        }
+    }
+}
+
+TEST_F(RespPagesTest, TheTwentyFifthCodeLocksTheDropDownListAndTwentyFourFreesIt)
+{
+    std::unique_ptr<CDataItems> p = Question(RT_PICKONE);
+    auto* pPick = static_cast<CRespPickOneItems*>(p->GetResponseItems());
+    for (int i = 1; i <= 24; ++i)
+        pPick->m_arrCodes.push_back(Code(i));
+    for (int i = 0; i < SPECIAL_COUNT; ++i)
+        pPick->m_arrSpecial[static_cast<size_t>(i)].lCode = 97 + i;
+    auto pPage = Load<CPageRespPickOne>(p.get());
+    auto* pDrop = Find<QCheckBox>(pPage.get(), "Use drop-down list");
+    EXPECT_FALSE(pDrop->isChecked());
+    EXPECT_TRUE(pDrop->isEnabled());
+    AnswerDialog(
+        [](QDialog* d) { Find<CRichField>(d, "Description (and Value Label):")->setPlainText("25"); });
+    ASSERT_TRUE(pPage->List()->UpdateItem(24));
+    EXPECT_EQ(pPage->List()->ItemCount(), 25);
+    EXPECT_TRUE(pDrop->isChecked());
+    EXPECT_FALSE(pDrop->isEnabled());
+    pPage->List()->VKeyToItem(QLatin1Char('.'), 0);
+    EXPECT_EQ(pPage->List()->ItemCount(), 24);
+    EXPECT_FALSE(pDrop->isChecked());
+    EXPECT_TRUE(pDrop->isEnabled());
+    ASSERT_TRUE(pPage->DoItemExchange(true));
+    EXPECT_EQ(pPick->m_arrCodes.size(), 24u);
+    EXPECT_EQ(pPick->m_arrCodes.front().m_iCode, 2);
+}
+
+TEST_F(RespPagesTest, ALargestCodeReachingTheSpecialCodesAddsADigitAndResetsThem)
+{
+    std::unique_ptr<CDataItems> p = Question(RT_PICKONE);
+    auto* pPick = static_cast<CRespPickOneItems*>(p->GetResponseItems());
+    for (int i = 1; i <= 6; ++i)
+        pPick->m_arrCodes.push_back(Code(i));
+    auto pPage = Load<CPageRespPickOne>(p.get());
+    EXPECT_EQ(pPage->GetDigits(), 1);
+    EXPECT_EQ(pPage->Special(SPECIAL_DK).pValue->text(), QStringLiteral("7"));
+    // The new code's dialog proposes the largest code + 1, 7.
+    AnswerDialog([](QDialog* d) { EXPECT_EQ(Find<QSpinBox>(d, "Code Value:")->value(), 7); });
+    ASSERT_TRUE(pPage->List()->UpdateItem(6));
+    EXPECT_EQ(pPage->GetDigits(), 2);
+    EXPECT_EQ(pPage->Special(SPECIAL_DK).pValue->text(), QStringLiteral("97"));
+    EXPECT_EQ(pPage->Special(SPECIAL_RF).pValue->text(), QStringLiteral("98"));
+    EXPECT_EQ(pPage->Special(SPECIAL_NA).pValue->text(), QStringLiteral("99"));
+    ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(pPick->m_arrSpecial[SPECIAL_DK].lCode, 97);
+}
+
+TEST_F(RespPagesTest, ScaleLinesArePaddedToTheDigitCountAndKeptInOrder)
+{
+    CCodeList list;
+    list.SetScaleMode(true, 3);
+    list.SetCodes({ Code(10, QStringLiteral("ten")), Code(5, QStringLiteral("five")) });
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.item(0)->text(), QStringLiteral(" 005\tfive"));
+    EXPECT_EQ(list.item(1)->text(), QStringLiteral(" 010\tten"));
+    EXPECT_EQ(list.item(2)->text(), QStringLiteral(" <Add...>"));
+    AnswerDialog([](QDialog* d) {
+        Find<QSpinBox>(d, "Point Value:")->setValue(7);
+        Find<CRichField>(d, "Description (and Value Label):")->setPlainText(QStringLiteral("seven"));
+    });
+    ASSERT_TRUE(list.UpdateItem(2));
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.item(1)->text(), QStringLiteral(" 007\tseven"));
+    EXPECT_EQ(list.item(2)->text(), QStringLiteral(" 010\tten"));
+}
+
+TEST_F(RespPagesTest, CheckEachDisallowSetsTheNoneCheckedWordAndLocksTheGroupsAtDefault)
+{
+    std::unique_ptr<CDataItems> p = Question(RT_CHECK);
+    auto* pCheck = static_cast<CRespCheckItems*>(p->GetResponseItems());
+    for (CSpecialCode& s : pCheck->m_arrSpecial) {
+        s.iAllowed = 1;
+        s.iBranch = 1;
+    }
+    auto pPage = Load<CPageRespCheck>(p.get());
+    Find<QComboBox>(pPage.get(), "If none checked, branch to:")->setCurrentIndex(7);
+    for (int i = 0; i < SPECIAL_COUNT; ++i) {
+        QButtonGroup* pGroup = pPage->Special(i).pBranch;
+        EXPECT_TRUE(pGroup->button(0)->isChecked());
+        EXPECT_FALSE(pGroup->button(0)->isEnabled());
+        EXPECT_FALSE(pGroup->button(1)->isEnabled());
+    }
+    ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(pCheck->m_iNoneRefused, 1);
+    EXPECT_EQ(pCheck->m_arrSpecial[0].iBranch, SPECIAL_BRANCH_DEFAULT);
+    // Another choice frees the groups again.
+    Find<QComboBox>(pPage.get(), "If none checked, branch to:")->setCurrentIndex(0);
+    EXPECT_TRUE(pPage->Special(0).pBranch->button(1)->isEnabled());
+    ASSERT_TRUE(pPage->DoItemExchange(true));
+    EXPECT_EQ(pCheck->m_iNoneRefused, 0);
+}
+
+TEST_F(RespPagesTest, AMissingMonthChecksAndLocksTheMissingDay)
+{
+    std::unique_ptr<CDataItems> p = Question(RT_DATE);
+    auto pPage = Load<CPageRespDate>(p.get());
+    auto* pDay = Find<QCheckBox>(pPage.get(), "Allow Missing Day");
+    auto* pMonth = Find<QCheckBox>(pPage.get(), "Allow Missing Month");
+    EXPECT_FALSE(pDay->isChecked());
+    EXPECT_TRUE(pDay->isEnabled());
+    pMonth->setChecked(true);
+    EXPECT_TRUE(pDay->isChecked());
+    EXPECT_FALSE(pDay->isEnabled());
+    ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+    auto* pDate = static_cast<CRespDateItems*>(p->GetResponseItems());
+    EXPECT_EQ(pDate->m_iMissingDay, 1);
+    EXPECT_EQ(pDate->m_iMissingMonth, 1);
+}
+
+// ---- cards ----
+
+TEST_F(RespPagesTest, CardKindsConvertTheirItemsBothWays)
+{
+    CCardItems card;
+    card.m_strName = QStringLiteral("Agree");
+    card.m_arrCodes
+        = { Code(0, QStringLiteral("no")), Code(1, QStringLiteral("maybe")), Code(2, QStringLiteral("yes")) };
+    CDlgCard dlg(card, 0);
+    Find<QRadioButton>(&dlg, "Check all that apply")->click();
+    EXPECT_EQ(dlg.GetKind(), CARD_CHECK);
+    const std::vector<CCheckItem> checks = dlg.CheckList()->GetChecks();
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_EQ(QString(checks[0].GetSuffix()) + checks[1].GetSuffix() + checks[2].GetSuffix(),
+        QStringLiteral("ABC"));
+    EXPECT_EQ(checks[2].m_arrLang.at(0).strDescription, QStringLiteral("yes"));
+    Find<QRadioButton>(&dlg, "Pick one")->click();
+    const std::vector<CCodeItem> codes = dlg.CodeList()->GetCodes();
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes[0].m_iCode, 0);
+    EXPECT_EQ(codes[2].m_iCode, 2);
+    EXPECT_EQ(codes[1].m_arrLang.at(0).strDescription, QStringLiteral("maybe"));
+    dlg.accept();
+    EXPECT_EQ(card.m_iKind, CARD_PICKONE);
+    EXPECT_TRUE(card.m_arrChecks.empty());
+}
+
+TEST_F(RespPagesTest, CheckSuffixesFromXOnCountOnFromThePreviousCode)
+{
+    std::vector<CCheckItem> checks(4);
+    const char suffixes[] = { 'C', 'X', 'Y', 'B' };
+    for (size_t i = 0; i < 4; ++i)
+        checks[i].m_iCode = suffixes[i];
+    std::vector<CCodeItem> codes;
+    ChecksToCodes(checks, codes);
+    ASSERT_EQ(codes.size(), 4u);
+    EXPECT_EQ(codes[0].m_iCode, 2);
+    EXPECT_EQ(codes[1].m_iCode, 3);
+    EXPECT_EQ(codes[2].m_iCode, 4);
+    EXPECT_EQ(codes[3].m_iCode, 1);
+}
+
+TEST_F(RespPagesTest, MoreThanTwentySixCodesDoNotBecomeChecks)
+{
+    CCardItems card;
+    for (int i = 0; i < 27; ++i)
+        card.m_arrCodes.push_back(Code(i));
+    CDlgCard dlg(card, 0);
+    Find<QRadioButton>(&dlg, "Ranking")->click();
+    EXPECT_EQ(dlg.GetKind(), CARD_PICKONE);
+    EXPECT_TRUE(Find<QRadioButton>(&dlg, "Pick one")->isChecked());
+    EXPECT_EQ(dlg.CodeList()->ItemCount(), 27);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { CardDialogString(IDS_CARD_TOO_MANY) });
+    std::vector<CCheckItem> checks;
+    EXPECT_FALSE(CodesToChecks(card.m_arrCodes, checks));
+}
+
+TEST_F(RespPagesTest, RenamingACardAndAnsweringNoLeavesTheQuestionsAlone)
+{
+    CCardItems card;
+    card.m_strName = QStringLiteral("Agree");
+    card.m_arrCodes = { Code(1) };
+    ASSERT_TRUE(m_doc.PutCard(&card, false));
+    // A question naming the card.
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(0, false, false));
+    ASSERT_TRUE(m_doc.InsertAtActive(ITEM_DATA));
+    std::unique_ptr<CDataItems> q = Question(RT_CARD);
+    q->m_strCard = QStringLiteral("Agree");
+    CBlock data(GROW_RECORD);
+    data.SetStoring(true);
+    data.SetPosition(0);
+    ASSERT_TRUE(q->PackData(&data));
+    m_doc.SetTitle(QStringLiteral("Question"));
+    ASSERT_TRUE(m_doc.PutData(&data));
+
+    CDlgCards cards(m_doc, kEnglish);
+    ASSERT_EQ(cards.Selected(), QStringLiteral("Agree"));
+    m_prompt.Answer(platform::Button::No);
+    AnswerDialog([](QDialog* d) { Find<QLineEdit>(d, "Card:")->setText(QStringLiteral("Consent")); });
+    cards.OnEdit();
+    EXPECT_TRUE(m_doc.CardExists(QStringLiteral("Consent")));
+    EXPECT_FALSE(m_doc.CardExists(QStringLiteral("Agree")));
+    EXPECT_EQ(m_prompt.Texts(), QStringList { CardDialogString(IDS_CARD_UPDATE_REFS) });
+    CBlock block(GROW_RECORD);
+    ASSERT_TRUE(m_doc.GetData(0, &block));
+    block.SetPosition(0);
+    CDataItems stored;
+    stored.SetFindCardOnRead(false);
+    ASSERT_TRUE(stored.ParseData(&block, false));
+    EXPECT_EQ(stored.m_strCard, QStringLiteral("Agree"));
+    EXPECT_EQ(cards.List()->count(), 1);
+    EXPECT_TRUE(cards.List()->item(0)->text().startsWith(QStringLiteral("Consent\t")));
+}
+
+TEST_F(RespPagesTest, AnEditedCardUnderItsOwnNameKeepsItsIndexAndUnchangedWritesNothing)
+{
+    CCardItems card;
+    card.m_strName = QStringLiteral("Agree");
+    card.m_arrCodes = { Code(1) };
+    ASSERT_TRUE(m_doc.PutCard(&card, false));
+    const UINT nIndex = m_doc.GetCardMap().at(QStringLiteral("Agree"))->GetIndex();
+    const qint64 nSize = static_cast<const platform::MemFile*>(m_doc.GetFile())->Data().size();
+    std::unique_ptr<CCardItems> pCard = m_doc.GetCard(QStringLiteral("Agree"));
+    bool bRenamed = true;
+    ASSERT_TRUE(StoreEditedCard(m_doc, QStringLiteral("Agree"), *pCard, &bRenamed));
+    EXPECT_FALSE(bRenamed);
+    EXPECT_EQ(m_doc.GetCardMap().at(QStringLiteral("Agree"))->GetIndex(), nIndex);
+    EXPECT_EQ(static_cast<const platform::MemFile*>(m_doc.GetFile())->Data().size(), nSize);
+    // A changed one is written again under the same index.
+    pCard->m_arrCodes.push_back(Code(2));
+    ASSERT_TRUE(StoreEditedCard(m_doc, QStringLiteral("Agree"), *pCard, &bRenamed));
+    EXPECT_EQ(m_doc.GetCardMap().at(QStringLiteral("Agree"))->GetIndex(), nIndex);
+    EXPECT_GT(static_cast<const platform::MemFile*>(m_doc.GetFile())->Data().size(), nSize);
+    EXPECT_EQ(m_doc.GetCard(QStringLiteral("Agree"))->m_arrCodes.size(), 2u);
+}
+
+TEST_F(RespPagesTest, CardManagerCopiesAddsCopiesUnderAFreeNameAndRemoves)
+{
+    CMemClipboard clip;
+    CBlockClipboard* pPrevious = SetBlockClipboard(&clip);
+    for (const char* pszName : { "Agree", "Agree Copy" }) {
+        CCardItems card;
+        card.m_strName = QString::fromLatin1(pszName);
+        card.m_arrCodes = { Code(1) };
+        ASSERT_TRUE(m_doc.PutCard(&card, false));
+    }
+    CDlgCards cards(m_doc, kEnglish, nullptr, QStringLiteral("Agree"));
+    cards.OnCopy();
+    std::unique_ptr<CCardItems> pCopy = CCardClipboard::PasteCard();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strName, QStringLiteral("Agree"));
+    EXPECT_FALSE(cards.PutCard(*pCopy, false));
+    ASSERT_TRUE(cards.PutCard(*pCopy, true));
+    EXPECT_EQ(cards.Selected(), QStringLiteral("Agree Copy Copy"));
+    EXPECT_EQ(cards.List()->count(), 3);
+
+    auto* pRemove = Find<QPushButton>(&cards, "Remove");
+    for (int i = 0; i < 3; ++i)
+        cards.OnRemove();
+    EXPECT_TRUE(m_doc.GetCardMap().empty());
+    EXPECT_EQ(cards.List()->count(), 0);
+    EXPECT_FALSE(pRemove->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&cards, "Edit")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&cards, "Copy")->isEnabled());
+    cards.OnRemove();
+    EXPECT_EQ(m_prompt.Texts(), QStringList { CardDialogString(IDS_CARD_CHOOSE_FIRST) });
+    SetBlockClipboard(pPrevious);
+}
+
+TEST_F(RespPagesTest, EditingUnderATakenNameKeepsTheOldCardAndReopens)
+{
+    for (const char* pszName : { "Agree", "agree" }) {
+        CCardItems card;
+        card.m_strName = QString::fromLatin1(pszName);
+        ASSERT_TRUE(m_doc.PutCard(&card, false));
+    }
+    CDlgCards cards(m_doc, kEnglish, nullptr, QStringLiteral("agree"));
+    ASSERT_EQ(cards.Selected(), QStringLiteral("agree"));
+    int nOpened = 0;
+    std::function<void()> answer = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDialog, nullptr);
+            ++nOpened;
+            if (nOpened == 1) {
+                Find<QLineEdit>(pDialog, "Card:")->setText(QStringLiteral("Agree"));
+                answer();
+                pDialog->accept();
+            } else {
+                EXPECT_EQ(Find<QLineEdit>(pDialog, "Card:")->text(), QStringLiteral("agree"));
+                pDialog->reject();
+            }
+        });
+    };
+    answer();
+    cards.OnEdit();
+    EXPECT_EQ(nOpened, 2);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { CardDialogString(IDS_CARD_EXISTS) });
+    EXPECT_TRUE(m_doc.CardExists(QStringLiteral("agree")));
+    EXPECT_TRUE(m_doc.CardExists(QStringLiteral("Agree")));
+    EXPECT_EQ(m_doc.GetCardMap().size(), 2u);
+}
+
+TEST_F(RespPagesTest, CopiedCardPastesIntoAnotherCardAfterAskingToReplaceIt)
+{
+    CMemClipboard clip;
+    CBlockClipboard* pPrevious = SetBlockClipboard(&clip);
+    CCardItems from;
+    from.m_strName = QStringLiteral("Scale");
+    from.m_iKind = CARD_SCALE;
+    from.m_arrCodes = { Code(1, QStringLiteral("low")), Code(5, QStringLiteral("high")) };
+    {
+        CDlgCard dlg(from, 0);
+        ASSERT_TRUE(dlg.OnCopyCard());
+    }
+    CCardItems to;
+    to.m_strName = QStringLiteral("Mine");
+    to.m_arrCodes = { Code(3) };
+    CDlgCard dlg(to, 0);
+    EXPECT_TRUE(Find<QPushButton>(&dlg, "Paste Card")->isEnabled());
+    m_prompt.Answer(platform::Button::No);
+    EXPECT_FALSE(dlg.OnPasteCard());
+    EXPECT_EQ(dlg.CodeList()->ItemCount(), 1);
+    m_prompt.Answer(platform::Button::Yes);
+    ASSERT_TRUE(dlg.OnPasteCard());
+    dlg.accept();
+    EXPECT_EQ(to.m_strName, QStringLiteral("Mine"));
+    EXPECT_EQ(to.m_iKind, CARD_SCALE);
+    ASSERT_EQ(to.m_arrCodes.size(), 2u);
+    EXPECT_EQ(to.m_arrCodes[1].m_iCode, 5);
+    SetBlockClipboard(pPrevious);
+}
+
+TEST_F(RespPagesTest, AQuestionWhoseCardIsGoneTakesTheCardPickedInTheChooser)
+{
+    for (const char* pszName : { "Agree", "Scale" }) {
+        CCardItems card;
+        card.m_strName = QString::fromLatin1(pszName);
+        card.m_arrCodes = { Code(4) };
+        ASSERT_TRUE(m_doc.PutCard(&card, false));
+    }
+    InstallCardDialogs();
+    std::unique_ptr<CDataItems> q = Question(RT_CARD);
+    q->m_strCard = QStringLiteral("Gone");
+    QTimer::singleShot(0, [] {
+        auto* pChooser = qobject_cast<CDlgRespCard*>(QApplication::activeModalWidget());
+        ASSERT_NE(pChooser, nullptr);
+        ASSERT_EQ(pChooser->List()->count(), 2);
+        EXPECT_TRUE(pChooser->List()->item(1)->text().startsWith(QStringLiteral("Scale\t")));
+        pChooser->List()->setCurrentRow(1);
+        pChooser->accept();
+    });
+    EXPECT_TRUE(q->ToCard(true));
+    EXPECT_EQ(q->m_strCard, QStringLiteral("Scale"));
+    CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCommandHook({});
+    SetCardChooser(nullptr);
+}
+
+// ---- table categories ----
+
+TEST_F(RespPagesTest, TableCategoriesAreEditedInTheCategoryDialog)
+{
+    std::unique_ptr<CElementItems> pItems = m_doc.NewElementItems(ITEM_TABLE, false);
+    auto* p = static_cast<CTableItems*>(pItems.get());
+    SelectLanguage(p, kEnglish);
+    CPageTable page;
+    page.SetItems(p);
+    ASSERT_TRUE(page.DoItemExchange(false));
+    auto* pList = Find<CTableList>(&page, "Categories:");
+    AnswerDialog([](QDialog* d) {
+        EXPECT_EQ(
+            Find<QLineEdit>(d, "Category (C) Suffix (for variable name):")->text(), QStringLiteral("A"));
+        Find<QLineEdit>(d, "Text (TXT) substitute (for question/information text):")->setText("Mother");
+    });
+    ASSERT_TRUE(pList->UpdateItem(0));
+    EXPECT_TRUE(page.IsModified());
+    EXPECT_EQ(pList->item(0)->text(), QStringLiteral(" A\tMother"));
+    ASSERT_TRUE(page.DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+    ASSERT_EQ(p->m_arrItems.size(), 1u);
+    EXPECT_EQ(p->m_arrItems[0].m_chSuffix, QLatin1Char('A'));
+    EXPECT_EQ(p->m_arrItems[0].m_arrLang.at(0).strText, QStringLiteral("Mother"));
+
+    // A suffix that is not a letter is refused in the dialog.
+    m_prompt.Reset();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        Find<QLineEdit>(d, "Category (C) Suffix (for variable name):")->setText(QStringLiteral("1"));
+        d->accept();
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    });
+    EXPECT_FALSE(pList->UpdateItem(0));
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("A category suffix must be a single letter between A and Z.") });
+}
+
+TEST_F(RespPagesTest, TableHelperAppendsTheDoubleClickedSuffixToTheField)
+{
+    std::vector<CTableItem> cats(2);
+    for (size_t i = 0; i < 2; ++i) {
+        cats[i].Init(1);
+        cats[i].m_chSuffix = QLatin1Char(char('A' + i));
+        cats[i].m_arrLang[0].strText = i == 0 ? QStringLiteral("Mother") : QStringLiteral("Father");
+    }
+    QLineEdit field;
+    CTableHelper helper(cats, [&field](QChar c) { AppendCategory(&field, c); });
+    ASSERT_EQ(helper.List()->count(), 2);
+    EXPECT_EQ(helper.List()->item(1)->text(), QStringLiteral(" B\tFather"));
+    emit helper.List()->itemDoubleClicked(helper.List()->item(1));
+    emit helper.List()->itemDoubleClicked(helper.List()->item(0));
+    EXPECT_EQ(field.text(), QStringLiteral("B, A"));
+    field.setEnabled(false);
+    emit helper.List()->itemDoubleClicked(helper.List()->item(0));
+    EXPECT_EQ(field.text(), QStringLiteral("B, A"));
+}
+
+TEST_F(RespPagesTest, TableHelperOfAnElementInATableListsTheTablesCategories)
+{
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(0, false, false));
+    ASSERT_TRUE(m_doc.InsertAtActive(ITEM_DATA));
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(0, false, false));
+    ASSERT_TRUE(m_doc.InsertAtActive(ITEM_TABLE));
+    std::unique_ptr<CElementItems> pTable = m_doc.NewElementItems(ITEM_TABLE, false);
+    auto* p = static_cast<CTableItems*>(pTable.get());
+    SelectLanguage(p, kEnglish);
+    CTableItem cat;
+    cat.Init(1);
+    cat.m_chSuffix = QLatin1Char('M');
+    cat.m_arrLang[0].strText = QStringLiteral("Mother");
+    p->m_arrItems.push_back(cat);
+    p->m_nElements = 1;
+    CBlock block(GROW_RECORD);
+    block.SetStoring(true);
+    block.SetPosition(0);
+    ASSERT_TRUE(p->PackData(&block));
+    m_doc.SetTitle(QStringLiteral("Table"));
+    ASSERT_TRUE(m_doc.PutData(&block));
+    m_doc.SetDataWord(0, 1, ROW_IN_TABLE);
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(1, false, false));
+
+    QLineEdit field;
+    field.setText(QStringLiteral("F"));
+    std::unique_ptr<CTableHelper> pHelper(MakeTableHelper(m_doc, &field, nullptr));
+    ASSERT_NE(pHelper, nullptr);
+    EXPECT_FALSE(pHelper->isModal());
+    ASSERT_EQ(pHelper->List()->count(), 1);
+    EXPECT_EQ(pHelper->List()->item(0)->text(), QStringLiteral(" M\tMother"));
+    emit pHelper->List()->itemDoubleClicked(pHelper->List()->item(0));
+    EXPECT_EQ(field.text(), QStringLiteral("F, M"));
+    pHelper->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+TEST_F(RespPagesTest, NoTableHelperOutsideATable)
+{
+    ASSERT_TRUE(m_doc.ChangeSelectionToRow(0, false, false));
+    ASSERT_TRUE(m_doc.InsertAtActive(ITEM_DATA));
+    QLineEdit field;
+    EXPECT_EQ(MakeTableHelper(m_doc, &field, nullptr), nullptr);
+}
+
+// ---- through the real window ----
+
+class RespWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
+        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
+        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
+        m_previousHook = CVekListView::SetNewTypeHook([] { return ITEM_DATA; });
+        m_pPreviousClip = SetBlockClipboard(&m_clip);
+        m_pApp = std::make_unique<CVekApp>();
+        ASSERT_TRUE(m_pApp->InitInstance({}, false));
+        m_strPath = m_dir.filePath(QStringLiteral("cards.VEK"));
+        ASSERT_TRUE(m_pApp->NewFile(m_strPath));
+        m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
+        ASSERT_NE(m_pFrame, nullptr);
+    }
+    void TearDown() override
+    {
+        m_pApp.reset();
+        SetBlockClipboard(m_pPreviousClip);
+        CVekViewTable::SetPageMaker(m_previousMaker);
+        CVekListView::SetNewTypeHook(m_previousHook);
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
+    CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
+    QWidget* PageOf(const char* pszClass)
+    {
+        CBlockSheetView* pView = m_pFrame->GetElementView();
+        for (int i = 0; pView && i < pView->GetPageCount(); ++i) {
+            if (pView->GetPage(i)->objectName() == QLatin1String(pszClass))
+                return pView->GetPage(i);
+        }
+        ADD_FAILURE() << pszClass;
+        return nullptr;
+    }
+    // A new question at the end with its text, variable and response type.
+    void NewQuestion(const char* pszVar, int iType)
+    {
+        ASSERT_TRUE(Doc().ChangeSelectionToRow(Doc().GetRowCount() - 1, false, false));
+        m_pFrame->OnCommand(ID_INSERT_ROW);
+        VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+        QWidget* pPage = PageOf("CPageData");
+        ASSERT_NE(pPage, nullptr);
+        Find<CRichField>(pPage, "Text of Question:")->setPlainText(QStringLiteral("Question %1").arg(pszVar));
+        Find<QLineEdit>(pPage, "Variable Name:")->setText(QString::fromLatin1(pszVar));
+        auto* pType = Find<QComboBox>(pPage, "Response Type:");
+        pType->setCurrentIndex(iType);
+        emit pType->activated(iType);
+    }
+    // Adds an item to a page's list through its dialog.
+    static void AddItem(CItemListBase* pList, const QString& strText)
+    {
+        AnswerDialog([strText](QDialog* d) { d->findChild<CRichField*>()->setPlainText(strText); });
+        ASSERT_TRUE(pList->UpdateItem(pList->ItemCount()));
+    }
+    void ClickOK()
+    {
+        QTest::mouseClick(
+            m_pFrame->GetElementView()->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+        EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_strPath;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
+    CMemClipboard m_clip;
+    CBlockClipboard* m_pPreviousClip = nullptr;
+    CVekViewTable::PageMaker m_previousMaker;
+    CVekListView::NewTypeHook m_previousHook;
+    std::unique_ptr<CVekApp> m_pApp;
+    CVekFrame* m_pFrame = nullptr;
+};
+
+TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThroughTheDialogsAndValidates)
+{
+    // A new card in the card manager, its codes through the code dialog.
+    {
+        CDlgCards cards(Doc(), kEnglish, m_pFrame);
+        QTimer::singleShot(0, [] {
+            auto* pCard = qobject_cast<CDlgCard*>(QApplication::activeModalWidget());
+            ASSERT_NE(pCard, nullptr);
+            Find<QLineEdit>(pCard, "Card:")->setText(QStringLiteral("AGREE"));
+            Find<QLineEdit>(pCard, "Description:")->setText(QStringLiteral("Agreement"));
+            AddItem(pCard->CodeList(), QStringLiteral("Disagree"));
+            AddItem(pCard->CodeList(), QStringLiteral("Agree"));
+            pCard->accept();
+        });
+        cards.OnAdd();
+        ASSERT_EQ(cards.List()->count(), 1);
+    }
+    ASSERT_TRUE(Doc().CardExists(QStringLiteral("AGREE")));
+
+    NewQuestion("SUBJECT", RT_NUMBER);
+    ClickOK();
+
+    NewQuestion("AGR", RT_CARD);
+    QTest::keyClicks(Find<QLineEdit>(PageOf("CPageData"), "Card"), QStringLiteral("AGREE"));
+    ASSERT_NE(PageOf("CPageRespPickOne"), nullptr);
+    EXPECT_EQ(static_cast<CPageRespPickOne*>(PageOf("CPageRespPickOne"))->List()->ItemCount(), 2);
+    ClickOK();
+
+    NewQuestion("FRUIT", RT_CHECK);
+    auto* pCheck = static_cast<CPageRespCheck*>(PageOf("CPageRespCheck"));
+    ASSERT_NE(pCheck, nullptr);
+    AddItem(pCheck->List(), QStringLiteral("Apples"));
+    AddItem(pCheck->List(), QStringLiteral("Pears"));
+    ClickOK();
+
+    NewQuestion("PAIN", RT_SCALE);
+    Find<QLineEdit>(PageOf("CPageRespScale"), "Low Anchor")->setText(QStringLiteral("None"));
+    Find<QLineEdit>(PageOf("CPageRespScale"), "High Anchor")->setText(QStringLiteral("Worst"));
+    ClickOK();
+
+    NewQuestion("PREF", RT_RANK);
+    auto* pRank = static_cast<CPageRespRank*>(PageOf("CPageRespRank"));
+    ASSERT_NE(pRank, nullptr);
+    AddItem(pRank->List(), QStringLiteral("Price"));
+    AddItem(pRank->List(), QStringLiteral("Taste"));
+    ClickOK();
+
+    ASSERT_TRUE(Doc().DoSave(m_strPath));
+    QFile file(m_strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    CVekDoc reopened;
+    ASSERT_TRUE(reopened.OpenDocumentOnFile(std::make_unique<platform::MemFile>(file.readAll()), true));
+    ASSERT_EQ(reopened.GetElementCount(), 5u);
+    const auto read = [&](UINT nRow) {
+        std::unique_ptr<CElementItems> p = reopened.ReadElement(nRow);
+        EXPECT_NE(p, nullptr);
+        return std::unique_ptr<CDataItems>(static_cast<CDataItems*>(p.release()));
+    };
+    auto pAgr = read(1);
+    EXPECT_EQ(pAgr->m_iRespType, RT_CARD);
+    EXPECT_EQ(pAgr->m_strCard, QStringLiteral("AGREE"));
+    auto* pPick = dynamic_cast<CRespPickOneItems*>(pAgr->GetResponseItems());
+    ASSERT_NE(pPick, nullptr);
+    ASSERT_EQ(pPick->m_arrCodes.size(), 2u);
+    EXPECT_EQ(pPick->m_arrCodes[1].m_iCode, 2);
+    auto pFruit = read(2);
+    auto* pItems = dynamic_cast<CRespCheckItems*>(pFruit->GetResponseItems());
+    ASSERT_NE(pItems, nullptr);
+    ASSERT_EQ(pItems->m_arrItems.size(), 2u);
+    EXPECT_EQ(pItems->m_arrItems[1].GetSuffix(), QLatin1Char('B'));
+    auto pPain = read(3);
+    auto* pScale = dynamic_cast<CRespScaleItems*>(pPain->GetResponseItems());
+    ASSERT_NE(pScale, nullptr);
+    ASSERT_FALSE(pScale->m_arrPoints.empty());
+    EXPECT_EQ(pScale->m_arrPoints.back().arrLabels.at(0), QStringLiteral("Worst"));
+    auto pPref = read(4);
+    auto* pRanks = dynamic_cast<CRespRankItems*>(pPref->GetResponseItems());
+    ASSERT_NE(pRanks, nullptr);
+    EXPECT_EQ(pRanks->m_arrItems.size(), 2u);
+
+    CVekValidator validator(reopened);
+    validator.Validate(0, 0, true);
+    EXPECT_EQ(validator.GetErrorCount(), 0u) << validator.GetErrorList().Message(0).toStdString();
+}
+
+TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
+{
+    CCardItems card;
+    card.m_strName = QStringLiteral("AGREE");
+    card.m_strDescription = QStringLiteral("Agreement");
+    card.m_arrCodes = { Code(1, QStringLiteral("Disagree")), Code(2, QStringLiteral("Agree")) };
+    card.Process(kEnglish);
+    ASSERT_TRUE(Doc().PutCard(&card, false));
+    InstallCardDialogs();
+    const CVekFrame::CardDialogHooks hooks = CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCardDialogHooks(hooks);
+    ASSERT_TRUE(hooks.open && hooks.takes);
+
+    // Tools > Response Cards opens the manager on the document's cards.
+    QString strFirst;
+    QTimer::singleShot(0, [&strFirst] {
+        auto* pCards = qobject_cast<CDlgCards*>(QApplication::activeModalWidget());
+        ASSERT_NE(pCards, nullptr);
+        strFirst = pCards->Selected();
+        pCards->accept();
+    });
+    m_pFrame->OnCommand(ID_RESPONSE_CARDS);
+    EXPECT_EQ(strFirst, QStringLiteral("AGREE"));
+
+    // A match in the card's description opens the card dialog with it selected; OK stores the card.
+    hooks.open(m_pFrame, QStringLiteral("AGREE"), TFC_CARD_DESCRIPTION, 0, 5, -1);
+    QPointer<CDlgCard> pDlg = m_pFrame->findChild<CDlgCard*>();
+    ASSERT_NE(pDlg, nullptr);
+    auto* pDescription = Find<QLineEdit>(pDlg, "Description:");
+    EXPECT_EQ(pDescription->selectedText(), QStringLiteral("Agree"));
+    pDescription->insert(QStringLiteral("Consent"));
+    pDlg->accept();
+    ASSERT_NE(Doc().GetCard(QStringLiteral("AGREE")), nullptr);
+    EXPECT_EQ(Doc().GetCard(QStringLiteral("AGREE"))->m_strDescription, QStringLiteral("Consentment"));
+
+    VEK_WAIT_TRUE(pDlg.isNull());
+
+    // A match in an item opens the item's dialog over the card with the match selected.
+    bool bShown = false;
+    hooks.open(m_pFrame, QStringLiteral("AGREE"), TFC_RESP_TEXT, 0, 5, 1);
+    // Checked once the dialog has shown and selected the match.
+    std::function<void()> check = [&bShown, &check] {
+        auto* pCode = qobject_cast<CDlgCode*>(QApplication::activeModalWidget());
+        auto* pRich = pCode ? pCode->findChild<CRichField*>(QStringLiteral("Description (and Value Label):"))
+                            : nullptr;
+        if (!pRich || !pRich->textCursor().hasSelection()) {
+            QTimer::singleShot(10, check);
+            return;
+        }
+        EXPECT_EQ(pRich->textCursor().selectedText(), QStringLiteral("Agree"));
+        bShown = true;
+        pCode->reject();
+    };
+    QTimer::singleShot(0, check);
+    VEK_WAIT_TRUE(bShown);
+    pDlg = m_pFrame->findChild<CDlgCard*>();
+    ASSERT_NE(pDlg, nullptr);
+    pDlg->reject();
+    VEK_WAIT_TRUE(pDlg.isNull());
+
+    // Find Next with the dialog open closes it and lets the search go on.
+    hooks.open(m_pFrame, QStringLiteral("AGREE"), TFC_CARD_DESCRIPTION, 0, 5, -1);
+    QPointer<CDlgCard> pAgain = m_pFrame->findChild<CDlgCard*>();
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_FALSE(hooks.takes(m_pFrame, false));
+    VEK_WAIT_TRUE(pAgain.isNull() || !pAgain->isVisible());
+    CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCommandHook({});
+    SetCardChooser(nullptr);
+}
+
+TEST_F(RespWindowTest, AnAnnotationIsAddedToTheChangeHistoryFromTheList)
+{
+    InstallCardDialogs();
+    const auto enabled = [this] {
+        CVekCmdUI ui(ID_ANNOTATE, -1, -1, -1);
+        m_pFrame->OnUpdateCmdUI(ui);
+        return ui.m_bEnabled;
+    };
+    EXPECT_TRUE(enabled());
+    const qint64 nBefore = QFileInfo(m_strPath).size();
+    const QByteArray before = [this] {
+        QFile f(m_strPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    // An empty annotation is refused and the dialog stays; a filled one is appended.
+    QTimer::singleShot(0, [this] {
+        auto* pDlg = qobject_cast<CDlgHistory*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        Find<QLineEdit>(pDlg, "Title")->setText(QStringLiteral("Review"));
+        Find<QLineEdit>(pDlg, "User name")->setText(QStringLiteral("Ann"));
+        pDlg->accept();
+        EXPECT_TRUE(pDlg->isVisible());
+        EXPECT_EQ(m_prompt.Texts(),
+            QStringList { QStringLiteral("This field is required.  It may not be left blank.") });
+        Find<QPlainTextEdit>(pDlg, "Annotation")->setPlainText(QStringLiteral("Checked the cards."));
+        pDlg->accept();
+    });
+    m_pFrame->OnCommand(ID_ANNOTATE);
+    EXPECT_EQ(m_prompt.Texts().last(), QStringLiteral("Annotation was added to Change History."));
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_TRUE(Doc().DoSave(m_strPath));
+    QFile file(m_strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_GT(after.size(), nBefore);
+    // The record holds the user name and the text, as stored strings.
+    EXPECT_TRUE(after.contains(QByteArray("Checked the cards.")));
+    EXPECT_TRUE(after.contains(QByteArray("Ann")));
+    EXPECT_FALSE(before.contains(QByteArray("Checked the cards.")));
+
+    // Not while an element view shows, nor when the history is discarded.
+    Doc().SetAlwaysDiscard(true);
+    EXPECT_FALSE(enabled());
+    Doc().SetAlwaysDiscard(false);
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    EXPECT_FALSE(enabled());
+    CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCommandHook({});
+    SetCardChooser(nullptr);
+}
