@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 const QString kBlankLine = QStringLiteral("\r\n\r\n");
@@ -83,6 +85,7 @@ void CWhExport::StoreChoices(UINT nType, const QString& strPath, int iSubset, co
 bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn)
 {
     const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
+    std::vector<bool> loadedBefore;
     for (UINT i = 0; i < m_doc.GetIntCount(); ++i) {
         const CBlockEntry* pEntry = m_doc.GetIntEntry(i);
         if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
@@ -102,9 +105,21 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
             ++nNotExported;
             continue;
         }
+        // The values this export reads are let go again once the line is written,
+        // so that a large warehouse exports in the memory of one interview. Values
+        // loaded before (a window may show them) and values changed but not yet
+        // stored (no offset) stay.
+        const UINT nSlots = pData->GetSize();
+        loadedBefore.assign(nSlots, false);
+        for (UINT v = 0; v < nSlots; ++v)
+            loadedBefore[v] = pData->GetLoaded(v) != nullptr;
         dict.SetValues(pData);
         const bool ok = fn();
         dict.SetValues(nullptr);
+        for (UINT v = 0; v < nSlots && v < pData->GetSize(); ++v) {
+            if (!loadedBefore[v] && pData->GetLoaded(v) && pData->GetOffset(v) != 0)
+                pData->Release(static_cast<int>(v));
+        }
         if (!ok)
             return false;
     }

@@ -236,6 +236,18 @@ TEST_F(ExportDriverTest, InterviewsOfOtherVersionsAreLeftOutAndCounted)
             .arg(path));
 }
 
+TEST_F(ExportDriverTest, ValuesReadForTheExportAreLetGoAfterwards)
+{
+    Build(OneInterview);
+    CVekIntData* pData = m_doc.GetInterview(0);
+    ASSERT_NE(pData, nullptr);
+    ASSERT_NE(pData->GetVarData(kSite), nullptr); // loaded before, as an open window may hold it
+    ASSERT_TRUE(CWhExport(m_doc).Export(EXPORT_TEXT, Out("x.TXT"), WH_SUBSET_ALL).bDone);
+    EXPECT_NE(pData->GetLoaded(kSite), nullptr);
+    EXPECT_EQ(pData->GetLoaded(kAge), nullptr);
+    EXPECT_EQ(pData->GetLoaded(kRemark), nullptr);
+}
+
 TEST_F(ExportDriverTest, ChoicesAndOptionChangesMarkTheWarehouseModified)
 {
     Build(OneInterview);
