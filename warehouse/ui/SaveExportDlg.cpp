@@ -112,7 +112,11 @@ bool CSaveExportDlg::OnFileNameOK(UINT nType, const QString& strPath)
         const QString strBase = CExportSASXml::BaseOf(strPath);
         const QString strTitle = QFileInfo(strBase).fileName();
         QStringList existing;
-        for (const char* suffix : { ".XML", "_Map.XML", "_Fmt.XML", ".SAS" }) {
+        // The data file is the chosen path itself, whatever the case of its
+        // extension: names differing in case are different files here.
+        if (QFileInfo::exists(strPath))
+            existing << QFileInfo(strPath).fileName();
+        for (const char* suffix : { "_Map.XML", "_Fmt.XML", ".SAS" }) {
             if (QFileInfo::exists(strBase + QLatin1String(suffix)))
                 existing << strTitle + QLatin1String(suffix);
         }

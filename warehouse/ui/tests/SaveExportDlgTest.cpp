@@ -75,6 +75,13 @@ TEST(SaveExportDlg, OverwriteQuestions)
     EXPECT_EQ(prompt.Log()[0].icon, platform::Icon::Warning);
 
     prompt.Reset();
+    ASSERT_TRUE(vektest::WriteFile(dir.filePath(QStringLiteral("wave2.xml")), "x"));
+    EXPECT_FALSE(CSaveExportDlg::OnFileNameOK(EXPORT_SAS_XML, dir.filePath(QStringLiteral("wave2.xml"))));
+    ASSERT_EQ(prompt.Log().size(), 1);
+    EXPECT_EQ(prompt.Log()[0].text,
+        QStringLiteral("The following files already exist.  Do you want to replace them?\r\nwave2.xml"));
+
+    prompt.Reset();
     prompt.Answer(platform::Button::Yes);
     EXPECT_TRUE(CSaveExportDlg::OnFileNameOK(EXPORT_TEXT, dir.filePath(QStringLiteral("old.TXT"))));
     ASSERT_EQ(prompt.Log().size(), 1);
