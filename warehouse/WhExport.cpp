@@ -7,6 +7,7 @@
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
+#include "platform/Codepage.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
 #include "warehouse/WhDoc.h"
@@ -124,6 +125,13 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
             return false;
     }
     return true;
+}
+
+int CWhExport::ExportCodePage(const CVekVersDict& dict)
+{
+    if ((dict.GetVersion().wPlatform & 0x4000) != 0)
+        return 0;
+    return platform::codepage::CodePageOfCharSet(dict.GetVersCharSet());
 }
 
 QString CWhExport::ReportText(UINT nType, const QString& strPath, UINT nExported, UINT nNotExported)

@@ -73,6 +73,11 @@ public:
     // Adds writers of the protocol formats beyond SAS XML.
     void SetWriterFactory(WriterFactory factory) { m_factory = std::move(factory); }
 
+    // The code page the one-byte formats convert the standard version's texts to:
+    // that of the version's character set; 0 (none) when its platform word says
+    // its texts are Unicode (bit 0x4000).
+    static int ExportCodePage(const CVekVersDict& dict);
+
     // The report text of a finished export of type nType to strPath.
     static QString ReportText(UINT nType, const QString& strPath, UINT nExported, UINT nNotExported);
 

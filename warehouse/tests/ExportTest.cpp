@@ -197,6 +197,16 @@ TEST(LabelNames, SasRulesForFormatNames)
         QStringLiteral("&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt; &lt;=&gt;="));
 }
 
+TEST(ExportCodePage, FromTheCharacterSetUnlessTextsAreUnicode)
+{
+    auto pDict = MakeDict(1, 0x0419); // Russian: character set 204, code page 1251
+    EXPECT_EQ(CWhExport::ExportCodePage(*pDict), 1251);
+    pDict->m_Version.dwLCID = 0x0409;
+    EXPECT_EQ(CWhExport::ExportCodePage(*pDict), 1252);
+    pDict->m_Version.wPlatform = 0x4000;
+    EXPECT_EQ(CWhExport::ExportCodePage(*pDict), 0);
+}
+
 // ---- the driver ----
 
 class ExportDriverTest : public WarehouseTest
