@@ -274,6 +274,11 @@ public:
     static QString RemoveBreaks(const QString& strText);
     // End of text export lines
 
+    // The width an export gives the variable's text (VekVarExport.cpp): the
+    // declared width; a text variable at least 9 and at least as long as the
+    // labels of its don't-know, refused and not-applicable codes.
+    UINT GetExportLength() const;
+
     // Fields, in stored order.
     QString m_strName;
     QString m_strText2;

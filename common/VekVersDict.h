@@ -211,6 +211,12 @@ public:
     static bool WriteUtf16(platform::File* pFile, const QString& strText);
     // Appends the bound interview's line to strLine.
     void AppendValuesLine(QString& strLine, const CExportItems* pItems, const CExclusionList* pList);
+    // The bound interview's interviewer notes as lines of the comments log
+    // (VekVarExport.cpp): "<identifiers>\tQuestion <number>\t<note>" CR LF for
+    // every variable with a note, all variables whatever a subset says. A note's
+    // tabs and line breaks become blanks, so that each note stays one line.
+    // The number of lines, or -1 when a write failed.
+    int IntComments(platform::File* pFile, int nCharSet);
     // End of text export lines
 
     const tagQVERSION& GetVersion() const { return m_Version; }

@@ -9,6 +9,7 @@
 #include "warehouse/ui/HUXApp.h"
 #include "warehouse/ui/IntListModel.h"
 #include "warehouse/ui/IntStatus.h"
+#include "warehouse/ui/SaveExportDlg.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -144,6 +145,10 @@ void CIntView::OnCommand(UINT nID)
     case ID_SHIP_FROM_WAREHOUSE:
         Transfer(m_pApp->GetShipment());
         break;
+    case ID_EXPORT_INTERVIEWS:
+        if (m_pDoc->CheckNotBusy())
+            OnSaveData(*m_pDoc, this);
+        break;
     default:
         OnListCommand(nID);
         break;
@@ -173,6 +178,9 @@ void CIntView::OnUpdateCmdUI(CVekCmdUI& ui)
     case ID_COPY_TO_WAREHOUSE:
         ui.Enable(!m_bWarehouse && !m_pDoc->IsReceipt() && !m_pDoc->IsRecon() && m_pApp->GetWarehouse()
             && selected() && !bBusy);
+        break;
+    case ID_EXPORT_INTERVIEWS:
+        ui.Enable(m_bWarehouse && m_pDoc->GetVersCount() > 0 && !bBusy);
         break;
     case ID_SHIP_FROM_WAREHOUSE: {
         bool bAnyUnshipped = false;

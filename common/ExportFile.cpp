@@ -1,0 +1,149 @@
+// CExportFile: buffered writing to a temporary file beside the target, and its commit or removal.
+#include "common/ExportFile.h"
+
+#include "common/VekVersDict.h"
+
+#include <QFile>
+
+CExportFile::~CExportFile()
+{
+    Discard();
+}
+
+bool CExportFile::Create(const QString& strTarget, QString* pError)
+{
+    Discard();
+    QString strWhy;
+    m_strTemp = platform::CreateSiblingTemp(strTarget, &strWhy);
+    if (!m_strTemp.isEmpty())
+        m_file = platform::DiskFile::Open(
+            m_strTemp, platform::DiskFile::Mode::ReadWrite, platform::DiskFile::Share::Exclusive, &strWhy);
+    if (!m_file) {
+        if (!m_strTemp.isEmpty())
+            QFile::remove(m_strTemp);
+        m_strTemp.clear();
+        if (pError)
+            *pError = strWhy;
+        return false;
+    }
+    m_strTarget = strTarget;
+    m_nWritten = 0;
+    m_buffer.clear();
+    m_buffer.reserve(kBufferSize);
+    return true;
+}
+
+bool CExportFile::WriteText(const QString& strText)
+{
+    return CVekVersDict::WriteUtf16(this, strText);
+}
+
+bool CExportFile::WriteBom()
+{
+    static const char bom[2] = { '\xFF', '\xFE' };
+    return Write(bom, 2);
+}
+
+bool CExportFile::Write(const void* buf, std::int64_t count)
+{
+    if (!m_file)
+        return false;
+    if (m_buffer.size() + count > kBufferSize && !Drain())
+        return false;
+    if (count >= kBufferSize) {
+        if (!m_file->Write(buf, count)) {
+            SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
+            return false;
+        }
+    } else {
+        m_buffer.append(static_cast<const char*>(buf), static_cast<qsizetype>(count));
+    }
+    m_nWritten += count;
+    return true;
+}
+
+bool CExportFile::Drain()
+{
+    if (m_buffer.isEmpty())
+        return true;
+    const bool ok = m_file->Write(m_buffer.constData(), m_buffer.size());
+    m_buffer.resize(0);
+    if (!ok)
+        SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
+    return ok;
+}
+
+bool CExportFile::Flush()
+{
+    if (!m_file || !Drain())
+        return false;
+    if (!m_file->Flush()) {
+        SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
+        return false;
+    }
+    return true;
+}
+
+bool CExportFile::Commit(QString* pError)
+{
+    if (!m_file)
+        return false;
+    if (!Flush()) {
+        if (pError)
+            *pError = ErrorText();
+        Discard();
+        return false;
+    }
+    m_file.reset();
+    QString strWhy;
+    if (!platform::CommitReplace(m_strTemp, m_strTarget, &strWhy)) {
+        if (pError)
+            *pError = strWhy;
+        Discard();
+        return false;
+    }
+    m_strTemp.clear();
+    return true;
+}
+
+void CExportFile::Discard()
+{
+    m_file.reset();
+    if (!m_strTemp.isEmpty())
+        QFile::remove(m_strTemp);
+    m_strTemp.clear();
+    m_buffer.clear();
+}
+
+QString CExportFile::ErrorText() const
+{
+    if (!ErrorString().isEmpty())
+        return ErrorString();
+    return platform::WriteErrorMessage(LastWriteError());
+}
+
+std::int64_t CExportFile::Read(void*, std::int64_t)
+{
+    return -1;
+}
+
+bool CExportFile::Seek(std::int64_t pos)
+{
+    // Written front to back only.
+    return pos == m_nWritten;
+}
+
+std::int64_t CExportFile::Position() const
+{
+    return m_nWritten;
+}
+
+std::int64_t CExportFile::Length() const
+{
+    return m_nWritten;
+}
+
+bool CExportFile::SetLength(std::int64_t)
+{
+    return false;
+}

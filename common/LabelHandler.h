@@ -1,0 +1,115 @@
+// The value-label collector (CLabelHandler, CLabelList) and its SAS XML writer CLabelHandlerForXML.
+#pragma once
+
+#include "common/ExportFile.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CVekVar;
+
+// XML text: the five markup characters and the two comparison signs as entities.
+class CPrepareXML
+{
+public:
+    static QString EscapeSpecialChars(const QString& strText);
+};
+
+// The labels of one variable, in the order a statistics package should list them.
+class CLabelList
+{
+public:
+    CLabelList(UINT nVarIndex, bool bCharacter)
+        : m_nVarIndex(nVarIndex)
+        , m_bCharacter(bCharacter)
+    {
+    }
+
+    void AddValueLabel(UINT nValue, const QString& strLabel);
+    // Same kind, and the same values and labels in the same order.
+    bool Matches(const CLabelList& other) const;
+    // Five lines per label: <top><name>format</name><value>v</value><label>l</label></top>.
+    bool PutListAsTags(const QString& strFmtName, CExportFile& file, const QString& strTop,
+        const QString& strName, const QString& strValue, const QString& strLabel) const;
+
+    UINT GetVarIndex() const { return m_nVarIndex; }
+    bool IsCharacter() const { return m_bCharacter; }
+    UINT GetCount() const { return static_cast<UINT>(m_Values.size()); }
+
+private:
+    UINT m_nVarIndex;
+    bool m_bCharacter;
+    std::vector<UINT> m_Values; // written signed
+    std::vector<QString> m_Labels;
+};
+
+// Collects the code labels of variables, shares one format name among variables
+// with identical lists, and names the formats by SAS's rules when asked to.
+class CLabelHandler
+{
+public:
+    static constexpr UINT MAX_LABELS = 1001;
+
+    CLabelHandler(UINT nCharSet, bool bUseSasNames);
+    virtual ~CLabelHandler();
+    CLabelHandler(const CLabelHandler&) = delete;
+    CLabelHandler& operator=(const CLabelHandler&) = delete;
+
+    virtual bool Open(const QString& strPath) = 0;
+    virtual bool Close() = 0;
+    virtual bool WriteHeader() = 0;
+    virtual bool WriteLabels() = 0;
+
+    void SetSkipLabel(const QString& strLabel) { m_strSkipLabel = strLabel; }
+    // nSkipType 0 the skip code, 1 the alternate skip code, 2 both.
+    void AddCodeValues(const CVekVar* pVar, bool bAddSkipCodes, int nSkipType);
+    // The format name of variable nIndex; empty when it has no labels.
+    QString GetLabelName(UINT nIndex) const;
+    QString ConvertNameForSAS(const CVekVar* pVar);
+    static bool IsNameReservedNum(const QString& strName);
+    static bool IsNameReservedTxt(const QString& strName);
+
+    const QString& GetErrorMessage() const { return m_strError; }
+
+protected:
+    // The retained lists in the order they were first kept.
+    const std::vector<CLabelList*>& Lists() const { return m_Lists; }
+
+    QString m_strError;
+    std::unique_ptr<CExportFile> m_pFile;
+
+private:
+    bool IsFormatNameTaken(const QString& strName) const;
+
+    bool m_bUseSasNames;
+    UINT m_nCharSet;
+    UINT m_nGenerated = 0;
+    QString m_strSkipLabel;
+    std::vector<QString> m_FmtNames; // by variable index
+    std::vector<CLabelList*> m_Lists; // retained, in order; owned through m_Buckets
+    std::map<UINT, std::vector<std::unique_ptr<CLabelList>>> m_Buckets; // by label count
+};
+
+// The value-label (format) file of the SAS XML export: UTF-16LE with a byte-order mark.
+class CLabelHandlerForXML : public CLabelHandler
+{
+public:
+    CLabelHandlerForXML(UINT nCharSet, bool bUseSasNames)
+        : CLabelHandler(nCharSet, bUseSasNames)
+    {
+    }
+
+    // Created beside strPath and put in its place by Close.
+    bool Open(const QString& strPath) override;
+    // "</VEKFORMATS>" and the file put in place; false when a write or the rename fails.
+    bool Close() override;
+    bool WriteHeader() override;
+    bool WriteLabels() override;
+
+private:
+    bool Fail();
+};

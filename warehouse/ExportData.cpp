@@ -1,0 +1,173 @@
+// The export formats' table, and the checks of the export options.
+#include "warehouse/ExportData.h"
+
+#include "common/Block.h"
+
+#include <QRegularExpression>
+
+#include <climits>
+
+const std::array<ExportTypeInfo, 10>& ExportTypes()
+{
+    static const std::array<ExportTypeInfo, 10> types = { {
+        { EXPORT_SPSS17, "SPSS System File 17.0 (*.SAV)", "SAV" },
+        { EXPORT_SPSS61, "SPSS System File 6.1 (*.SAV)", "SAV" },
+        { EXPORT_STATA, "Stata 10 dataset (*.DTA)", "DTA" },
+        { EXPORT_SAS_FORMATS, "SAS Format Library Program (*.XPT)", "XPT" },
+        { EXPORT_SAS_XPORT, "SAS Transport File (*.XPT)", "XPT" },
+        { EXPORT_SAS_XML, "SAS XML Files (*.XML)", "XML" },
+        { EXPORT_ACCESS_RELATIONAL, "MS Access Relational Database (*.MDB)", "MDB" },
+        { EXPORT_ACCESS_FLAT, "MS Access Flat Database (*.MDB)", "MDB" },
+        { EXPORT_TEXT, "ASCII Text File (*.TXT)", "TXT" },
+        { EXPORT_COMMENTS, "Interviewer Comments Log (*.TXT)", "TXT" },
+    } };
+    return types;
+}
+
+UINT ExportTypeOfFilter(int nFilter)
+{
+    const auto& types = ExportTypes();
+    if (nFilter < 0 || nFilter >= static_cast<int>(types.size()))
+        return EXPORT_SPSS17;
+    return types[static_cast<std::size_t>(nFilter)].nType;
+}
+
+int ExportFilterOfType(UINT nType)
+{
+    const auto& types = ExportTypes();
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i].nType == nType)
+            return static_cast<int>(i);
+    return 0;
+}
+
+QString ExportExtension(UINT nType)
+{
+    return QString::fromLatin1(ExportTypes()[static_cast<std::size_t>(ExportFilterOfType(nType))].extension);
+}
+
+bool ExportTakesOptions(UINT nType)
+{
+    return nType != EXPORT_SAS_FORMATS && nType != EXPORT_COMMENTS;
+}
+
+namespace {
+
+ExportCheck Refuse(int nMessage, const char* text)
+{
+    return { nMessage, QString::fromUtf8(text) };
+}
+
+ExportCheck Required()
+{
+    return Refuse(IDS_EXPORT_REQUIRED, "This field is required.  It may not be left blank.");
+}
+
+bool IsAsciiLetter(QChar ch)
+{
+    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+}
+
+} // namespace
+
+ExportCheck DDV_SpecSAS(QString& strCode, QChar& chLetter, LONG lNumericCode)
+{
+    strCode = strCode.trimmed();
+    if (strCode.isEmpty())
+        return Required();
+    if (strCode == QStringLiteral(".")) {
+        chLetter = u'.';
+        return {};
+    }
+    if (strCode.startsWith(u'.')) {
+        if (strCode.size() == 2 && (strCode[1] == u'_' || IsAsciiLetter(strCode[1]))) {
+            chLetter = strCode[1];
+            return {};
+        }
+        return Refuse(
+            IDS_EXPORT_SASXML_CODES, "Valid values are:  period ( . ), dot-underscore ( ._ ), and .A to .Z");
+    }
+    chLetter = QChar(0);
+    strCode = QString::number(lNumericCode);
+    return {};
+}
+
+ExportCheck DDV_ExportNumber(const QString& strText, LONG& lValue)
+{
+    bool ok = false;
+    const qlonglong n = strText.trimmed().toLongLong(&ok);
+    if (strText.trimmed().isEmpty())
+        return Required();
+    if (!ok || n < INT_MIN || n > INT_MAX)
+        return { IDS_EXPORT_NUMBER_RANGE,
+            QStringLiteral("Numeric input must be in the range of %1 to %2").arg(INT_MIN).arg(INT_MAX) };
+    lValue = static_cast<LONG>(n);
+    return {};
+}
+
+ExportCheck DDV_StataCode(QString& strCode)
+{
+    strCode = strCode.trimmed();
+    if (strCode.isEmpty())
+        return Required();
+    if (strCode[0] == u'.' || IsAsciiLetter(strCode[0]) || strCode[0].isLetter()) {
+        if (strCode == QStringLiteral(".")
+            || (strCode.size() == 2 && strCode[0] == u'.' && strCode[1] >= u'a' && strCode[1] <= u'z'))
+            return {};
+        return Refuse(IDS_EXPORT_STATA_CODES, "Valid codes are: ., .a, .b, ..., or .z");
+    }
+    LONG lValue = 0;
+    return DDV_ExportNumber(strCode, lValue);
+}
+
+ExportCheck DDV_SasXmlCode(QString& strCode)
+{
+    strCode = strCode.trimmed();
+    if (strCode.isEmpty())
+        return Required();
+    if (strCode == QStringLiteral(".") || strCode == QStringLiteral("._")
+        || (strCode.size() == 2 && strCode[0] == u'.' && strCode[1] >= u'A' && strCode[1] <= u'Z'))
+        return {};
+    return Refuse(
+        IDS_EXPORT_SASXML_CODES, "Valid values are:  period ( . ), dot-underscore ( ._ ), and .A to .Z");
+}
+
+ExportCheck DDV_SasDataSetName(QString& strName)
+{
+    strName = strName.trimmed();
+    if (strName.isEmpty())
+        return Required();
+    if (strName.size() > 32)
+        return Refuse(IDS_EXPORT_DSN_LENGTH, "SAS Data set names cannot exceed 32 characters.");
+    if (!(IsAsciiLetter(strName[0]) || strName[0] == u'_')
+        || strName.startsWith(QStringLiteral("xml"), Qt::CaseInsensitive))
+        return Refuse(IDS_EXPORT_DSN_START,
+            "SAS Data set names must begin with a letter or an underscore, and may not begin with \"xml\".");
+    for (const QChar ch : strName)
+        if (!(IsAsciiLetter(ch) || (ch >= u'0' && ch <= u'9') || ch == u'_'))
+            return Refuse(IDS_EXPORT_DSN_SPACES,
+                "SAS Data set names may not contain spaces or punctuation, except for an underscore "
+                "character.");
+    for (const char* p : { "_NULL_", "_DATA_", "_LAST_" })
+        if (strName.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+            return Refuse(
+                IDS_EXPORT_DSN_RESERVED, "_NULL_, _DATA_ and _LAST_ are reserved SAS data set names.");
+    return {};
+}
+
+QByteArray PackExportItems(const CExportItems& items)
+{
+    // The warehouse's own fields are not in the record's stored form.
+    CExportItems copy = items;
+    CBlock block;
+    block.SetStoring(true);
+    QByteArray bytes;
+    if (copy.MoveData(&block))
+        bytes = QByteArray(
+            reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetDataLength()));
+    bytes += QByteArray::number(items.m_iLetterCase) + '\0';
+    for (const QString& str : items.m_strStataCodes)
+        bytes += str.toUtf8() + '\0';
+    bytes += items.m_strDataSetName.toUtf8();
+    return bytes;
+}

@@ -1,0 +1,116 @@
+// The warehouse's export formats, the protocol every format writer follows (CExportData) and the option
+// checks.
+#pragma once
+
+#include "common/ExportItems.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <array>
+
+class CExclusionList;
+class CVekVersDict;
+
+// Export types as the warehouse stores them.
+enum ExportType : UINT {
+    EXPORT_SPSS61 = 1,
+    EXPORT_SAS_FORMATS = 2,
+    EXPORT_SAS_XPORT = 3,
+    EXPORT_ACCESS_RELATIONAL = 4,
+    EXPORT_ACCESS_FLAT = 5,
+    EXPORT_COMMENTS = 6,
+    EXPORT_TEXT = 7,
+    EXPORT_SPSS17 = 8,
+    EXPORT_STATA = 9,
+    EXPORT_SAS_XML = 10
+};
+
+struct ExportTypeInfo
+{
+    UINT nType;
+    const char* filter; // the save dialog's entry
+    const char* extension;
+};
+
+// The save dialog's entries in their order; the position is not the type.
+const std::array<ExportTypeInfo, 10>& ExportTypes();
+// The type of the entry at nFilter (0-based); the default type past the list.
+UINT ExportTypeOfFilter(int nFilter);
+// The entry of a type; the first entry for an unknown type.
+int ExportFilterOfType(UINT nType);
+QString ExportExtension(UINT nType);
+// Types 2 and 6 take neither a subset nor options.
+bool ExportTakesOptions(UINT nType);
+
+// The common part of the format writers. The driver calls Initialize, OpenFile,
+// WriteDictionary, WriteValues for each interview bound to the dictionary, then
+// CloseFile; a step that fails leaves its reason in GetErrorMessage and ends the
+// export, and the writer's files are then removed with the writer. Nothing is put
+// under the chosen names before CloseFile succeeds.
+class CExportData
+{
+public:
+    explicit CExportData(const CExportItems& items)
+        : m_Items(items)
+    {
+    }
+    virtual ~CExportData() = default;
+    CExportData(const CExportData&) = delete;
+    CExportData& operator=(const CExportData&) = delete;
+
+    virtual bool Initialize() = 0;
+    // A dictionary the format cannot carry is refused here, before any file is made.
+    virtual bool CheckDictionary(CVekVersDict* pDict, const CExclusionList* pList)
+    {
+        (void)pDict;
+        (void)pList;
+        return true;
+    }
+    virtual bool OpenFile(const QString& strPath) = 0;
+    virtual bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) = 0;
+    virtual bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) = 0;
+    virtual bool CloseFile() = 0;
+
+    const QString& GetErrorMessage() const { return m_strError; }
+
+protected:
+    CExportItems m_Items;
+    QString m_strError;
+};
+
+// ---- option checks ----
+// The result of a check: 0 accepted; otherwise the message number and its text.
+struct ExportCheck
+{
+    int nMessage = 0;
+    QString strText;
+    bool Ok() const { return nMessage == 0; }
+};
+
+// Message numbers of the checks.
+inline constexpr int IDS_EXPORT_REQUIRED = 23360;
+inline constexpr int IDS_EXPORT_STATA_CODES = 23361;
+inline constexpr int IDS_EXPORT_NUMBER_RANGE = 23362;
+inline constexpr int IDS_EXPORT_SASXML_CODES = 207;
+inline constexpr int IDS_EXPORT_DSN_SPACES = 357;
+inline constexpr int IDS_EXPORT_DSN_START = 362;
+inline constexpr int IDS_EXPORT_DSN_LENGTH = 363;
+inline constexpr int IDS_EXPORT_DSN_RESERVED = 364;
+
+// A SAS missing code of the special value nKind: trimmed in place; "." or "."
+// with "_" or a letter sets the letter; any other text not beginning with "."
+// is replaced by the numeric code of that kind ("%d") and sets no letter (0).
+ExportCheck DDV_SpecSAS(QString& strCode, QChar& chLetter, LONG lNumericCode);
+// A Stata missing code: ".", ".a" to ".z", or a whole number in the 32-bit range.
+ExportCheck DDV_StataCode(QString& strCode);
+// A SAS XML missing code: ".", "._" or ".A" to ".Z".
+ExportCheck DDV_SasXmlCode(QString& strCode);
+// A SAS data-set name: 1 to 32 letters, digits and underscores, beginning with a
+// letter or underscore but not with "xml", and none of SAS's reserved names.
+ExportCheck DDV_SasDataSetName(QString& strName);
+// A numeric code typed in an option dialog: a whole number in the 32-bit range.
+ExportCheck DDV_ExportNumber(const QString& strText, LONG& lValue);
+
+// The settings' stored form, to tell whether an option dialog changed anything.
+QByteArray PackExportItems(const CExportItems& items);

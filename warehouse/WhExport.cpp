@@ -1,0 +1,299 @@
+// CWhExport: the export driver of the warehouse, with the text export and the interviewer comments log.
+#include "warehouse/WhExport.h"
+
+#include "common/BlockArray.h"
+#include "common/ExportFile.h"
+#include "common/ExportItems.h"
+#include "common/IntDoc.h"
+#include "common/VekIntData.h"
+#include "common/VekVersDict.h"
+#include "platform/Codepage.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/ExportSASXml.h"
+#include "warehouse/WhDoc.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+
+const QString kBlankLine = QStringLiteral("\r\n\r\n");
+
+QString Text(const char* format)
+{
+    return QString::fromUtf8(format);
+}
+
+} // namespace
+
+CWhExport::CWhExport(CWhDoc& doc)
+    : m_doc(doc)
+{
+}
+
+QStringList CWhExport::SubsetNames()
+{
+    QStringList names { QStringLiteral("<all variables>"), QStringLiteral("<settings from Dividi Dudodi>") };
+    if (CVekVersDict* pDict = m_doc.GetStdVersion()) {
+        for (int i = 0; i < pDict->GetNumExLists(); ++i)
+            if (const CExclusionList* pList = pDict->GetExList(i))
+                names << pList->GetName();
+    }
+    return names;
+}
+
+int CWhExport::SubsetPosition(int iStored)
+{
+    if (iStored == WH_SUBSET_ALL)
+        return 0;
+    CVekVersDict* pDict = m_doc.GetStdVersion();
+    if (iStored >= 0 && pDict && iStored < pDict->GetNumExLists())
+        return iStored + 2;
+    return 1;
+}
+
+bool CWhExport::BuildSubset(CVekVersDict* pDict, int iSubset, CExclusionList& list)
+{
+    if (!pDict)
+        return false;
+    if (iSubset >= 0) {
+        const CExclusionList* pSaved = pDict->GetExList(iSubset);
+        if (pSaved) {
+            list.CopyFrom(*pSaved);
+            return true;
+        }
+    }
+    list.Initialize(pDict);
+    if (iSubset == WH_SUBSET_ALL)
+        list.IncludeAll();
+    return true;
+}
+
+void CWhExport::StoreChoices(UINT nType, const QString& strPath, int iSubset, const QByteArray& itemsBefore)
+{
+    const QString strTitle = QFileInfo(strPath).fileName();
+    const bool bChanged = nType != m_doc.m_nExportType || iSubset != m_doc.m_iExportSubset
+        || strTitle != QFileInfo(m_doc.m_strExportPath).fileName()
+        || PackExportItems(m_doc.m_ExportItems) != itemsBefore;
+    m_doc.m_nExportType = nType;
+    m_doc.m_strExportPath = strPath;
+    m_doc.m_iExportSubset = iSubset;
+    if (bChanged)
+        m_doc.SetModifiedFlag(true);
+}
+
+bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn)
+{
+    const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
+    std::vector<bool> loadedBefore;
+    for (UINT i = 0; i < m_doc.GetIntCount(); ++i) {
+        const CBlockEntry* pEntry = m_doc.GetIntEntry(i);
+        if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
+            continue;
+        if (pEntry->m_nType != nStd) {
+            ++nNotExported;
+            continue;
+        }
+        CVekIntData* pData = nullptr;
+        {
+            // A damaged interview is counted with those left out, not shown one box at a time.
+            platform::LogPrompt quiet;
+            platform::ScopedPrompt scope(&quiet);
+            pData = m_doc.GetInterview(i);
+        }
+        if (!pData) {
+            ++nNotExported;
+            continue;
+        }
+        // The values this export reads are let go again once the line is written,
+        // so that a large warehouse exports in the memory of one interview. Values
+        // loaded before (a window may show them) and values changed but not yet
+        // stored (no offset) stay.
+        const UINT nSlots = pData->GetSize();
+        loadedBefore.assign(nSlots, false);
+        for (UINT v = 0; v < nSlots; ++v)
+            loadedBefore[v] = pData->GetLoaded(v) != nullptr;
+        dict.SetValues(pData);
+        const bool ok = fn();
+        dict.SetValues(nullptr);
+        for (UINT v = 0; v < nSlots && v < pData->GetSize(); ++v) {
+            if (!loadedBefore[v] && pData->GetLoaded(v) && pData->GetOffset(v) != 0)
+                pData->Release(static_cast<int>(v));
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+int CWhExport::ExportCodePage(const CVekVersDict& dict)
+{
+    if ((dict.GetVersion().wPlatform & 0x4000) != 0)
+        return 0;
+    return platform::codepage::CodePageOfCharSet(dict.GetVersCharSet());
+}
+
+QString CWhExport::ReportText(UINT nType, const QString& strPath, UINT nExported, UINT nNotExported)
+{
+    if (nType == EXPORT_COMMENTS)
+        return nExported == 0
+            ? Text("0 comments were exported to %1.").arg(strPath)
+            : Text("Comments from %1 interview(s) have been exported to %2.").arg(nExported).arg(strPath);
+    QString str = Text("%1 interview(s) have been exported to %2.").arg(nExported).arg(strPath);
+    if (nNotExported == 1)
+        str += kBlankLine
+            + Text("1 interview was not included in the export because it has not been converted to the "
+                   "standard "
+                   "version.");
+    else if (nNotExported > 1)
+        str += kBlankLine
+            + Text(
+                "%1 interviews were not included in the export because they have not been converted to the "
+                "standard version.")
+                  .arg(nNotExported);
+    if (nType == EXPORT_SAS_XML) {
+        const QString strBase = CExportSASXml::BaseOf(strPath);
+        str += Text("\r\n\r\nVersion details were written to:\r\n\r\n%1_Map.XML\r\n%1_Fmt.XML\r\n%1.SAS")
+                   .arg(strBase);
+    }
+    return str;
+}
+
+WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset)
+{
+    WhExportResult result;
+    const int iStd = m_doc.GetStdVersion() ? m_doc.GetStandard() : -1;
+    if (iStd < 0) {
+        result.strReport = Text("The warehouse has no standard version to export.");
+        return result;
+    }
+    if (m_doc.IsVersionLocked(static_cast<UINT>(iStd))) {
+        bool bViewsChanged = false;
+        if (!m_doc.DecodeVersion(static_cast<UINT>(iStd), bViewsChanged))
+            return result; // refused: the password box said why
+    }
+    CVekVersDict* pDict = m_doc.GetVersion(static_cast<UINT>(iStd));
+    if (!pDict) {
+        result.strReport = Text("The warehouse has no standard version to export.");
+        return result;
+    }
+    CExclusionList list;
+    BuildSubset(pDict, iSubset, list);
+    switch (nType) {
+    case EXPORT_TEXT:
+        return ExportText(*pDict, list, strPath);
+    case EXPORT_COMMENTS:
+        return ExportComments(*pDict, strPath);
+    default:
+        return ExportProtocol(nType, *pDict, list, strPath);
+    }
+}
+
+WhExportResult CWhExport::ExportText(CVekVersDict& dict, const CExclusionList& list, const QString& strPath)
+{
+    WhExportResult result;
+    CExportFile file;
+    QString strWhy;
+    const auto fail = [&](const QString& strReason) {
+        file.Discard();
+        result.strReport = Text("Cannot create text file because %1").arg(strReason);
+        return result;
+    };
+    if (!file.Create(strPath, &strWhy))
+        return fail(strWhy);
+    const CExportItems& items = m_doc.m_ExportItems;
+    if (!dict.ASCIIHeader(&file, &items, &list))
+        return fail(file.ErrorText());
+    UINT nExported = 0;
+    const bool ok = ForEachInterview(dict, result.nNotExported, [&] {
+        if (!dict.ASCIIValues(&file, &items, &list))
+            return false;
+        ++nExported;
+        return true;
+    });
+    if (!ok)
+        return fail(file.ErrorText());
+    if (!file.Commit(&strWhy))
+        return fail(strWhy);
+    result.bDone = true;
+    result.nExported = nExported;
+    result.strReport = ReportText(EXPORT_TEXT, strPath, nExported, result.nNotExported);
+    return result;
+}
+
+WhExportResult CWhExport::ExportComments(CVekVersDict& dict, const QString& strPath)
+{
+    WhExportResult result;
+    CExportFile file;
+    QString strWhy;
+    const auto fail = [&](const QString& strReason) {
+        file.Discard();
+        result.strReport = Text("Cannot create Comments log file.");
+        if (!strReason.isEmpty())
+            result.strReport += QStringLiteral("\r\n") + strReason;
+        return result;
+    };
+    if (!file.Create(strPath, &strWhy))
+        return fail(strWhy);
+    if (!file.WriteBom() || !file.WriteText(QStringLiteral("ID\tQuestion\tComments\r\n\r\n")))
+        return fail(file.ErrorText());
+    const int nCharSet = dict.GetVersCharSet();
+    UINT nWithNotes = 0;
+    const bool ok = ForEachInterview(dict, result.nNotExported, [&] {
+        const int nLines = dict.IntComments(&file, nCharSet);
+        if (nLines < 0)
+            return false;
+        if (nLines > 0)
+            ++nWithNotes;
+        return true;
+    });
+    if (!ok)
+        return fail(file.ErrorText());
+    if (!file.Commit(&strWhy))
+        return fail(strWhy);
+    result.bDone = true;
+    result.nExported = nWithNotes;
+    result.strReport = ReportText(EXPORT_COMMENTS, strPath, nWithNotes, result.nNotExported);
+    return result;
+}
+
+WhExportResult CWhExport::ExportProtocol(
+    UINT nType, CVekVersDict& dict, const CExclusionList& list, const QString& strPath)
+{
+    WhExportResult result;
+    std::unique_ptr<CExportData> pWriter;
+    if (nType == EXPORT_SAS_XML)
+        pWriter = std::make_unique<CExportSASXml>(
+            m_doc.m_ExportItems, static_cast<UINT>(dict.GetVersCharSet()), dict.GetVersion().dwLCID);
+    else if (m_factory)
+        pWriter = m_factory(nType, m_doc.m_ExportItems, dict);
+    if (!pWriter) {
+        result.strReport
+            = Text("This program cannot write the %1 format.")
+                  .arg(QString::fromLatin1(
+                      ExportTypes()[static_cast<std::size_t>(ExportFilterOfType(nType))].filter));
+        return result;
+    }
+    UINT nExported = 0;
+    bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list) && pWriter->OpenFile(strPath)
+        && pWriter->WriteDictionary(&dict, &list);
+    if (ok)
+        ok = ForEachInterview(dict, result.nNotExported, [&] {
+            if (!pWriter->WriteValues(&dict, &list))
+                return false;
+            ++nExported;
+            return true;
+        });
+    if (ok)
+        ok = pWriter->CloseFile();
+    if (!ok) {
+        result.strReport = pWriter->GetErrorMessage();
+        result.nNotExported = 0;
+        return result;
+    }
+    result.bDone = true;
+    result.nExported = nExported;
+    result.strReport = ReportText(nType, strPath, nExported, result.nNotExported);
+    return result;
+}

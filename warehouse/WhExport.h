@@ -1,0 +1,96 @@
+// CWhExport: the warehouse's Export Interviews without windows: subsets, the interviews exported, each
+// format, the report.
+#pragma once
+
+#include "common/ExclusionList.h"
+#include "platform/Prompt.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CExportData;
+class CExportItems;
+class CVekVersDict;
+class CWhDoc;
+
+// Report message numbers.
+inline constexpr int IDS_EXPORT_DONE = 140;
+inline constexpr int IDS_EXPORT_NOT_ONE = 343;
+inline constexpr int IDS_EXPORT_NOT_MANY = 344;
+inline constexpr int IDS_EXPORT_FORMATS = 244;
+inline constexpr int IDS_EXPORT_NO_COMMENTS = 358;
+inline constexpr int IDS_EXPORT_COMMENTS = 359;
+inline constexpr int IDS_EXPORT_TEXT_FAILED = 319;
+inline constexpr int IDS_EXPORT_LOG_FAILED = 217;
+
+// The profile entry of the folder of the last export.
+inline constexpr char EXPORT_PROFILE_SECTION[] = "File Settings";
+inline constexpr char EXPORT_PROFILE_DIR[] = "Export Dir";
+
+// What an export did.
+struct WhExportResult
+{
+    bool bDone = false; // the file(s) are in place
+    UINT nExported = 0; // interviews written (comments log: interviews with a note)
+    UINT nNotExported = 0; // live interviews of other versions, or that did not read
+    QString strReport; // the report, or the reason of the failure
+};
+
+// Exports the standard version's interviews of a warehouse. The interviews
+// exported are, in directory order, those not deleted, of the standard version,
+// that read; each is bound to the standard dictionary while it is written.
+class CWhExport
+{
+public:
+    // Makes the writer of a type that follows the export protocol; null when the
+    // format is not available.
+    using WriterFactory = std::function<std::unique_ptr<CExportData>(
+        UINT nType, const CExportItems& items, CVekVersDict& dict)>;
+
+    explicit CWhExport(CWhDoc& doc);
+
+    // The subset list of the save dialog: "<all variables>", "<settings from
+    // Dividi Dudodi>", then the standard version's saved subsets.
+    QStringList SubsetNames();
+    // The list position of a stored choice (-2 all, -1 designer, else a subset
+    // index); a subset index past the list gives the designer settings.
+    int SubsetPosition(int iStored);
+    static int SubsetOfPosition(int nPosition) { return nPosition - 2; }
+    // The variables a choice leaves out.
+    static bool BuildSubset(CVekVersDict* pDict, int iSubset, CExclusionList& list);
+
+    // Keeps the choices in the warehouse and marks it modified when they, or the
+    // settings (as packed before the dialog), changed.
+    void StoreChoices(UINT nType, const QString& strPath, int iSubset, const QByteArray& itemsBefore);
+
+    // Writes the export; the result's report says what happened (shown by the caller).
+    WhExportResult Export(UINT nType, const QString& strPath, int iSubset);
+
+    // Adds writers of the protocol formats beyond SAS XML.
+    void SetWriterFactory(WriterFactory factory) { m_factory = std::move(factory); }
+
+    // The code page the one-byte formats convert the standard version's texts to:
+    // that of the version's character set; 0 (none) when its platform word says
+    // its texts are Unicode (bit 0x4000).
+    static int ExportCodePage(const CVekVersDict& dict);
+
+    // The report text of a finished export of type nType to strPath.
+    static QString ReportText(UINT nType, const QString& strPath, UINT nExported, UINT nNotExported);
+
+private:
+    // Calls fn for each interview exported, bound to the dictionary; stops when
+    // fn returns false (and returns false). Counts the interviews not exported.
+    bool ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn);
+
+    WhExportResult ExportText(CVekVersDict& dict, const CExclusionList& list, const QString& strPath);
+    WhExportResult ExportComments(CVekVersDict& dict, const QString& strPath);
+    WhExportResult ExportProtocol(
+        UINT nType, CVekVersDict& dict, const CExclusionList& list, const QString& strPath);
+
+    CWhDoc& m_doc;
+    WriterFactory m_factory;
+};

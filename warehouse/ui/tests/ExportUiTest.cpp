@@ -1,0 +1,118 @@
+// Export Interviews driven through hux's real main window, offscreen: the menu entry, the save dialog
+// answered, the text file written, the choices kept and the folder remembered.
+#include "warehouse/ui/DocFrame.h"
+#include "warehouse/ui/HUXApp.h"
+#include "warehouse/ui/IntView.h"
+#include "warehouse/ui/MainFrame.h"
+#include "warehouse/ui/SaveExportDlg.h"
+
+#include "common/tests/IntDocTestSupport.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/WhDoc.h"
+#include "warehouse/WhExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestApp : public CHUXApp
+{
+public:
+    QString strNewFile;
+
+protected:
+    QString ChooseNewFile(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return strNewFile;
+    }
+};
+
+TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(3, 4)));
+    auto pApp = std::make_unique<TestApp>();
+    ASSERT_TRUE(pApp->InitInstance({}, false));
+    pApp->strNewFile = dir.filePath(QStringLiteral("STUDY.HOB"));
+    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    CWhDoc* pWh = pApp->GetWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    CMainFrame* pMain = pApp->GetMainFrame();
+    CDocFrame* pFrame = pApp->FrameOf(pWh);
+    pFrame->mdiArea()->setActiveSubWindow(pFrame);
+    pMain->UpdateCommands();
+    QAction* pAction = pMain->FindAction(ID_EXPORT_INTERVIEWS);
+    ASSERT_NE(pAction, nullptr);
+    EXPECT_FALSE(pAction->isEnabled()) << "no version yet";
+
+    CDocFrame* pSource = pApp->OpenDocument(src, HuxTemplate::Source);
+    ASSERT_NE(pSource, nullptr);
+    pSource->GetView()->selectAll();
+    pSource->GetView()->Transfer(pWh);
+    ASSERT_EQ(pWh->GetIntCount(), 3u);
+    pFrame->mdiArea()->setActiveSubWindow(pFrame);
+    pWh->SetModifiedFlag(false);
+    pMain->UpdateCommands();
+    ASSERT_TRUE(pAction->isEnabled());
+
+    const QString path = dir.filePath(QStringLiteral("wave1.TXT"));
+    int nSubsetShown = -1;
+    bool bAnswered = false;
+    const auto answer = [&](bool bAccept) {
+        QTimer::singleShot(0, [&, bAccept] {
+            auto* pDlg = qobject_cast<CSaveExportDlg*>(QApplication::activeModalWidget());
+            if (!pDlg)
+                return;
+            nSubsetShown = pDlg->SubsetList()->currentIndex();
+            bAnswered = true;
+            if (!bAccept)
+                return pDlg->reject();
+            const QString filter = pDlg->nameFilters().at(ExportFilterOfType(EXPORT_TEXT));
+            pDlg->selectNameFilter(filter);
+            emit pDlg->filterSelected(filter);
+            pDlg->SubsetList()->setCurrentIndex(0);
+            pDlg->selectFile(path);
+            pDlg->accept();
+        });
+    };
+    answer(true);
+    pAction->trigger();
+    ASSERT_TRUE(bAnswered) << "the save dialog did not open";
+    EXPECT_EQ(nSubsetShown, 1) << "the designer's settings come first";
+    ASSERT_TRUE(QFileInfo::exists(path)) << prompt.Texts().join('|').toStdString();
+    EXPECT_TRUE(prompt.Texts().contains(QStringLiteral("3 interview(s) have been exported to %1.").arg(path)))
+        << prompt.Texts().join('|').toStdString();
+    EXPECT_EQ(pWh->m_nExportType, UINT(EXPORT_TEXT));
+    EXPECT_EQ(pWh->m_iExportSubset, WH_SUBSET_ALL);
+    EXPECT_TRUE(pWh->IsModified());
+    EXPECT_EQ(platform::Profile::GetString(
+                  QString::fromLatin1(EXPORT_PROFILE_SECTION), QString::fromLatin1(EXPORT_PROFILE_DIR)),
+        QFileInfo(path).absolutePath());
+
+    // Reopened, the dialog shows "<all variables>" again; Cancel writes nothing.
+    bAnswered = false;
+    answer(false);
+    pAction->trigger();
+    ASSERT_TRUE(bAnswered);
+    EXPECT_EQ(nSubsetShown, 0);
+    pWh->SetModifiedFlag(false);
+    pApp.reset();
+}
+
+} // namespace
