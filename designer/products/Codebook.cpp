@@ -21,7 +21,9 @@
 #include "designer/products/RichStyle.h"
 #include "platform/File.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <utility>
@@ -62,7 +64,98 @@ QString LangText(const CArrLCIDs& langs, const std::vector<QString>& texts)
     return i >= 0 && static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : QString();
 }
 
+// The order of the day, month and year in the user's short date (each part's
+// place, 0 to 2) and the character between them; the same for hours, minutes
+// and seconds in the short time.
+struct PartOrder
+{
+    int iFirst = 0; // day or hour
+    int iSecond = 1; // month or minutes
+    int iThird = 2; // year or seconds
+    QChar chSep;
+};
+
+PartOrder OrderOf(const QString& strFormat, QChar a, QChar b, QChar c, QChar chDefaultSep)
+{
+    const qsizetype at[] = { strFormat.indexOf(a), strFormat.indexOf(b), strFormat.indexOf(c) };
+    PartOrder order;
+    order.chSep = chDefaultSep;
+    for (const QChar ch : strFormat) {
+        if (!ch.isLetter() && !ch.isSpace() && ch != u'\'') {
+            order.chSep = ch;
+            break;
+        }
+    }
+    if (at[0] < 0 || at[1] < 0 || at[2] < 0)
+        return order;
+    const auto rank = [&](qsizetype n) { return static_cast<int>((n > at[0]) + (n > at[1]) + (n > at[2])); };
+    order.iFirst = rank(at[0]);
+    order.iSecond = rank(at[1]);
+    order.iThird = rank(at[2]);
+    return order;
+}
+
+// Parts placed by their order, the ones left out (empty) dropped, joined by the separator.
+QString JoinParts(
+    const PartOrder& order, const QString& strFirst, const QString& strSecond, const QString& strThird)
+{
+    QString placed[3];
+    placed[order.iFirst] = strFirst;
+    placed[order.iSecond] = strSecond;
+    placed[order.iThird] = strThird;
+    QStringList parts;
+    for (const QString& str : placed) {
+        if (!str.isEmpty())
+            parts.append(str);
+    }
+    return parts.join(order.chSep);
+}
+
+QString Letters(const QString& strWord, int n)
+{
+    return strWord.isEmpty() ? QString() : QString(n, strWord.at(0).toLower());
+}
+
+QString TwoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
+
+QString CodebookDatePattern(const QString& strYear, const QString& strMonth, const QString& strDay,
+    int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat)
+{
+    const PartOrder order = OrderOf(strShortDateFormat, u'd', u'M', u'y', u'/');
+    return JoinParts(order, iComponents == 0 ? Letters(strDay, 2) : QString(),
+        iComponents != 2 ? Letters(strMonth, 2) : QString(), Letters(strYear, bTwoDigitYear ? 2 : 4));
+}
+
+QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat)
+{
+    const PartOrder order = OrderOf(strShortDateFormat, u'd', u'M', u'y', u'/');
+    const QDate day = QDate(1899, 12, 30).addDays(lDay);
+    const QString strYear = bTwoDigitYear ? TwoDigits(day.year() % 100) : QString::number(day.year());
+    return JoinParts(order, iComponents == 0 ? TwoDigits(day.day()) : QString(),
+        iComponents != 2 ? TwoDigits(day.month()) : QString(), strYear);
+}
+
+QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
+    int iComponents, const QString& strShortTimeFormat)
+{
+    PartOrder order = OrderOf(strShortTimeFormat, u'h', u'm', u's', u':');
+    order = PartOrder { 0, 1, 2, order.chSep };
+    return JoinParts(order, Letters(strHour, 2), iComponents != 2 ? Letters(strMinutes, 2) : QString(),
+        iComponents == 0 ? Letters(strSeconds, 2) : QString());
+}
+
+QString CodebookTimeBound(LONG lSeconds, int iComponents, const QString& strShortTimeFormat)
+{
+    const PartOrder order = OrderOf(strShortTimeFormat, u'h', u'm', u's', u':');
+    return JoinParts(PartOrder { 0, 1, 2, order.chSep }, TwoDigits(static_cast<int>(lSeconds / 3600)),
+        iComponents != 2 ? TwoDigits(static_cast<int>(lSeconds / 60 % 60)) : QString(),
+        iComponents == 0 ? TwoDigits(static_cast<int>(lSeconds % 60)) : QString());
+}
 
 CCodebookOptions CCodebookOptions::From(const CBuildCodebookItems& items)
 {
@@ -267,8 +360,9 @@ void CCodebookBuilder::WritePrologue()
     }
     const UINT W = CCodebookColumns::TEXT_WIDTH;
     rtf << "{\\footer\\pard\\plain\\s1\\sa0\\sb240\\f1\\fs20\\tqc\\tx" << U(W / 2) << "\\tqr\\tx" << U(W)
-        << "\\i " << date.toString(QStringLiteral(" MM/dd/yy")) << "\\i\\b\\tab "
-        << Rich(m_doc.GetFileTitle()) << "\\i0\\b0\\tab " << prodstr::Get(124) << " \\chpgn\\par }" << kEnd;
+        << "\\i " << Rich(QLatin1Char(' ') + QLocale::system().toString(date, QLocale::ShortFormat))
+        << "\\i\\b\\tab " << Rich(m_doc.GetFileTitle()) << "\\i0\\b0\\tab " << prodstr::Get(124)
+        << " \\chpgn\\par }" << kEnd;
 }
 
 void CCodebookBuilder::Para(int nStyle)
@@ -543,14 +637,33 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
     }
     case RT_DATE: {
         const auto& date = static_cast<const CRespDateItems&>(resp);
-        range(date.m_lEarliest, date.m_lLatest, QStringLiteral("mm/dd/yyyy"));
+        const bool bTwoDigits = date.m_iYearFormat == 1 || date.m_iYearFormat == 2;
+        const QString strFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
+        const auto bound = [&](LONG l) {
+            if (l == RESP_LIMIT_NOW || l == RESP_LIMIT_TODAY)
+                return prodstr::Get(137);
+            if (l == RESP_LIMIT_NONE || l == RESP_LIMIT_TOP)
+                return prodstr::Get(136);
+            return CodebookDateBound(l, date.m_iComponents, bTwoDigits, strFormat);
+        };
+        ValueLine(bound(date.m_lEarliest) + QStringLiteral(" - ") + bound(date.m_lLatest),
+            CodebookDatePattern(Std(5), Std(6), Std(7), date.m_iComponents, bTwoDigits, strFormat));
         specials(QStringLiteral(" (") + Std(5) + QLatin1Char(')'));
         SkipCodeLines(iVar);
         break;
     }
     case RT_TIME: {
         const auto& time = static_cast<const CRespTimeItems&>(resp);
-        range(time.m_lEarliest, time.m_lLatest, QStringLiteral("hh:mm:ss"));
+        const QString strFormat = QLocale::system().timeFormat(QLocale::ShortFormat);
+        const auto bound = [&](LONG l) {
+            if (l == RESP_LIMIT_NOW || l == RESP_LIMIT_TODAY)
+                return prodstr::Get(137);
+            if (l == RESP_LIMIT_NONE || l == RESP_LIMIT_TOP)
+                return prodstr::Get(136);
+            return CodebookTimeBound(l, time.m_iComponents, strFormat);
+        };
+        ValueLine(bound(time.m_lEarliest) + QStringLiteral(" - ") + bound(time.m_lLatest),
+            CodebookTimePattern(Std(11), Std(12), Std(13), time.m_iComponents, strFormat));
         specials(QStringLiteral(" (") + Std(11) + QLatin1Char(')'));
         SkipCodeLines(iVar);
         break;

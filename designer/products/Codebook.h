@@ -36,6 +36,20 @@ struct CCodebookOptions
     CProductKinds Kinds() const { return { bSkips, bEdits, bInfo, bSections }; }
 };
 
+// The entry pattern of a date response: the first letter of the translated Year,
+// Month and Day words doubled in lower case (the year four times unless the
+// response takes two-digit years), in the order and with the separator of the
+// given short date format, cut to month and year or to the year (components 1, 2).
+// A bound (a day number) is written the same way in digits.
+QString CodebookDatePattern(const QString& strYear, const QString& strMonth, const QString& strDay,
+    int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat);
+QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat);
+// The same for a time response: hours, minutes and seconds (cut by components 1
+// and 2) with the short time format's separator; a bound is seconds of the day.
+QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
+    int iComponents, const QString& strShortTimeFormat);
+QString CodebookTimeBound(LONG lSeconds, int iComponents, const QString& strShortTimeFormat);
+
 // Writes the codebook of one language. The specification must have been
 // validated: the dictionary, the item identifiers and the marker map are
 // validation's.

@@ -8,6 +8,7 @@
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -72,6 +73,48 @@ TEST(CodebookTest, PrologueColoursAndColumnsFollowTheLayout)
     EXPECT_TRUE(rtf.contains("\\i\\b\\tab "));
     EXPECT_TRUE(rtf.contains("Page \\chpgn\\par }"));
     EXPECT_TRUE(rtf.endsWith("}"));
+}
+
+// Date and time entry patterns and their bounds follow the user's short formats.
+TEST(CodebookTest, DateAndTimePatternsFollowTheShortFormats)
+{
+    const LONG lLastDay = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 31)));
+    struct DateRow
+    {
+        const char* format;
+        int iComponents;
+        bool bTwoDigits;
+        const char* pattern;
+        const char* bound;
+    };
+    const DateRow dates[] = {
+        { "M/d/yy", 0, false, "mm/dd/yyyy", "12/31/2026" },
+        { "dd/MM/yyyy", 0, false, "dd/mm/yyyy", "31/12/2026" },
+        { "yyyy-MM-dd", 0, false, "yyyy-mm-dd", "2026-12-31" },
+        { "dd.MM.yy", 1, false, "mm.yyyy", "12.2026" },
+        { "M/d/yy", 2, false, "yyyy", "2026" },
+        { "M/d/yy", 0, true, "mm/dd/yy", "12/31/26" },
+    };
+    for (const DateRow& row : dates) {
+        const QString strFormat = QString::fromLatin1(row.format);
+        EXPECT_EQ(CodebookDatePattern(QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Day"),
+                      row.iComponents, row.bTwoDigits, strFormat),
+            QString::fromLatin1(row.pattern))
+            << row.format << " " << row.iComponents;
+        EXPECT_EQ(CodebookDateBound(lLastDay, row.iComponents, row.bTwoDigits, strFormat),
+            QString::fromLatin1(row.bound))
+            << row.format << " " << row.iComponents;
+    }
+    const QString hms = QStringLiteral("HH:mm:ss");
+    const auto time = [](int n, const QString& f) {
+        return CodebookTimePattern(
+            QStringLiteral("Hour"), QStringLiteral("Minutes"), QStringLiteral("Seconds"), n, f);
+    };
+    EXPECT_EQ(time(0, hms), QStringLiteral("hh:mm:ss"));
+    EXPECT_EQ(time(1, QStringLiteral("h.mm AP")), QStringLiteral("hh.mm"));
+    EXPECT_EQ(time(2, hms), QStringLiteral("hh"));
+    EXPECT_EQ(CodebookTimeBound(3725, 0, hms), QStringLiteral("01:02:05"));
+    EXPECT_EQ(CodebookTimeBound(3725, 2, hms), QStringLiteral("01"));
 }
 
 TEST(CodebookTest, LongLabelsCapTheQuestionColumn)
