@@ -337,6 +337,7 @@ bool CBuildAI::BuildFile(const QString& strPath, UINT nMode, CBuildAIItems& opts
     UINT nBad = 0;
     if (!m_rows.Expand(m_doc, &nBad))
         return Fail(buildmsg::MSG_BAD_ELEMENT, QString::number(nBad + 1));
+    m_rowVars = CBuildRows::RowVariables(m_doc.GetDictionary(), m_rows.RowCount());
 
     const QFileInfo specInfo(m_doc.GetPathName());
     ZicSourceFile source;
@@ -375,12 +376,14 @@ bool CBuildAI::FillDictionary(CZicDoc& zic)
         static_cast<WORD>(options.m_readPassword.size()),
         reinterpret_cast<const BYTE*>(options.m_updatePassword.constData()),
         static_cast<WORD>(options.m_updatePassword.size()), options.m_dwEncryption);
+    // The directory grows by one slot per variable added, so every entry keeps
+    // its index.
     CVarDict& vars = m_doc.GetDictionary();
-    zic.InitMgmtDict(vars.GetSize());
+    zic.InitMgmtDict(0);
     for (UINT i = 0; i < vars.GetSize(); ++i) {
         CVekVar* pVar = dict.AddVar();
         const CVarItems* pFrom = vars.GetVar(static_cast<int>(i));
-        if (!pVar)
+        if (!pVar || pVar->GetIndex() != i)
             return Fail(kMsgCannotCreate, m_strPath);
         if (pFrom) {
             pFrom->CopyTo(pVar);
@@ -438,6 +441,15 @@ UINT ExtraKeypadParts(const CDataItems& data)
 
 // ---- first pass ----
 
+void CBuildAI::BindVariable(UINT nRow, CElementItems& items) const
+{
+    const int iVar = nRow < m_rowVars.size() ? m_rowVars[nRow] : -1;
+    if (auto* pData = dynamic_cast<CDataItems*>(&items))
+        pData->m_iVarIndex = iVar;
+    else if (auto* pAuto = dynamic_cast<CAutoItems*>(&items); pAuto && iVar >= 0)
+        pAuto->m_iVarIndex = iVar;
+}
+
 bool CBuildAI::FirstPass(CZicDoc& zic)
 {
     m_tableHasFormat.assign(m_rows.RowCount() + 1, false);
@@ -462,6 +474,7 @@ bool CBuildAI::FirstPass(CZicDoc& zic)
         std::unique_ptr<CElementItems> pItems = m_doc.ReadElement(step.nRow);
         if (!pItems)
             return Fail(buildmsg::MSG_BAD_ELEMENT, QString::number(step.nRow + 1));
+        BindVariable(step.nRow, *pItems);
         bool bOk = true;
         UINT nItems = CountItems(i, *pItems, zic, bOk);
         if (!bOk)
@@ -728,6 +741,7 @@ bool CBuildAI::SecondPass(CZicDoc& zic)
             std::unique_ptr<CElementItems> pItems = m_doc.ReadElement(step.nRow);
             if (!pItems)
                 return Fail(buildmsg::MSG_BAD_ELEMENT, QString::number(step.nRow + 1));
+            BindVariable(step.nRow, *pItems);
             if (!WriteStep(i, *pItems, zic))
                 return false;
         }
@@ -861,11 +875,9 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
         for (size_t j = iStep + 1; j < m_rows.StepCount(); ++j) {
             if (m_rows.Step(j).nKind != ITEM_DATA || m_rows.ItemStart(j + 1) == m_rows.ItemStart(j))
                 continue;
-            std::unique_ptr<CElementItems> pNext = m_doc.ReadElement(m_rows.Step(j).nRow);
-            if (auto* pData = dynamic_cast<CDataItems*>(pNext.get()))
-                item.m_nVarIndex = pData->m_iVarIndex < 0
-                    ? -1
-                    : pData->m_iVarIndex + (m_rows.Step(j).InTable() ? m_rows.Step(j).CategoryOffset() : 0);
+            const int iNext = m_rowVars[m_rows.Step(j).nRow];
+            item.m_nVarIndex
+                = iNext < 0 ? -1 : iNext + (m_rows.Step(j).InTable() ? m_rows.Step(j).CategoryOffset() : 0);
             break;
         }
         item.m_strPicture = CBuildRows::ReplaceCat(info.m_image.m_strFile, step.chCategory);
@@ -1088,6 +1100,12 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     CVekVar* pVar = iVar >= 0 ? zic.GetVarInfo(static_cast<UINT>(iVar)) : nullptr;
     if (pVar) {
         data.SetVarMgmt(pVar, &m_doc.GetOptions(), m_pTrans, m_nCharSet);
+        // The value family: a text answer keeps text, every other one a number
+        // whose value starts as the allowed range.
+        const bool bText = data.m_iRespType == RT_TEXT
+            || (data.m_iRespType == RT_PATTERN && (pVar->m_iType & VT_TEXT) != 0);
+        pVar->m_dwFlags = (pVar->m_dwFlags & ~(VARFLAG_NUMERIC | VARFLAG_TEXT))
+            | (bText ? VARFLAG_TEXT : VARFLAG_NUMERIC);
         pVar->m_strText2 = CBuildRows::ReplaceCat(pVar->m_strText2, step.chCategory);
         if (step.InTable()) {
             pVar->m_strText11

@@ -125,10 +125,13 @@ private:
     bool OpenList(std::unique_ptr<CBuildList>& pList, UINT nNameId, UINT nHeadId, QString& strPath);
 
     QString Trans(UINT nId) const;
+    // Gives a data or automatic element the variable validation made for its row.
+    void BindVariable(UINT nRow, CElementItems& items) const;
 
     CVekDoc& m_doc;
     CBuildHost& m_host;
     CBuildRows m_rows;
+    std::vector<int> m_rowVars;
     UINT m_nMode = BUILD_MODE_CAPI;
     DWORD m_dwLCID = 0;
     UINT m_nCharSet = 0;

@@ -96,6 +96,20 @@ bool CBuildRows::ResolveExpr(CExpr& expr, const CVarDict& dict)
     return bAll;
 }
 
+std::vector<int> CBuildRows::RowVariables(const CVarDict& dict, UINT nRows)
+{
+    std::vector<int> vars(nRows, -1);
+    for (UINT i = 0; i < dict.GetSize(); ++i) {
+        const CVarItems* pVar = dict.GetVar(static_cast<int>(i));
+        // Parts and the entries of single table categories stand for no row.
+        if (!pVar || pVar->m_iSpecial >= 0 || pVar->m_iTableLink >= 0 || pVar->m_nElem >= nRows)
+            continue;
+        if (vars[pVar->m_nElem] < 0)
+            vars[pVar->m_nElem] = static_cast<int>(i);
+    }
+    return vars;
+}
+
 void CBuildRows::Clear()
 {
     m_steps.clear();

@@ -88,6 +88,10 @@ public:
     // validation does: each name's dictionary index, and on the variable
     // tokens the text and table-category marks. False when a name is missing.
     static bool ResolveExpr(CExpr& expr, const CVarDict& dict);
+    // Per row, the dictionary index of the variable its data or automatic
+    // element defines (a table's combined entry inside tables), -1 for none.
+    // Validation keeps this map in the dictionary, not in the records.
+    static std::vector<int> RowVariables(const CVarDict& dict, UINT nRows);
 
     // Expands the rows of the document (every row but the end row). False when
     // a table's record cannot be read; pnBadRow then names it.
