@@ -1,6 +1,7 @@
 // Tests of the interview build over specifications made with the document classes: the gate, names, the
 // global record, items and branches of every kind, tables, ACASI keypad parts, pictures and a safe rebuild.
 #include "designer/build/BuildAI.h"
+#include "common/Block.h"
 #include "common/VekValue.h"
 #include "designer/build/BuildMessages.h"
 #include "designer/build/ErrorList.h"
@@ -11,6 +12,8 @@
 #include "designer/model/InfoItems.h"
 #include "designer/model/Parser.h"
 #include "designer/model/ReportItems.h"
+#include "designer/model/TransItems.h"
+#include "designer/model/VarDict.h"
 #include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicDoc.h"
@@ -29,8 +32,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "testsupport/FileSizeLimit.h"
 #include <QCryptographicHash>
 #include <QDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +167,32 @@ protected:
         m_nItems = build.ItemCount();
         m_strScript = build.ScriptPath();
         m_pictures = build.Pictures();
+        return bOk;
+    }
+
+    // Validates (whatever it finds) and builds straight into strName with the
+    // mode's build options, changed by edit first; the gate is not asked.
+    bool BuildDirect(UINT nMode, const QString& strName, const std::function<void(CBuildAIItems&)>& edit = {},
+        SpecFile* pSpec = nullptr)
+    {
+        SpecFile& s = pSpec ? *pSpec : spec;
+        CVekValidator validator(s.Doc());
+        validator.Validate(s.Doc().GetLCID(), nMode, false);
+        auto* pOpts = dynamic_cast<CBuildAIItems*>(s.Doc().ReadBuildOptions(nMode));
+        EXPECT_NE(pOpts, nullptr);
+        if (!pOpts)
+            return false;
+        s.Doc().SetFontsAndFolders(pOpts, s.Doc().GetLCID());
+        pOpts->m_arrLCIDs.Select(s.Doc().GetLCID());
+        if (edit)
+            edit(*pOpts);
+        CBuildAI build(s.Doc(), host);
+        const bool bOk = build.BuildFile(s.FilePath(strName), nMode, *pOpts);
+        m_nItems = build.ItemCount();
+        m_strScript = build.ScriptPath();
+        m_pictures = build.Pictures();
+        s.Doc().FreeBuildOptions(pOpts);
+        s.Doc().FreeTrans();
         return bOk;
     }
 
@@ -460,6 +491,375 @@ TEST_F(BuildAITest, EndToEndTheSpecificationRunsAndExports)
                                                                                    << out.toStdString();
     EXPECT_NE(row.value(QStringLiteral("INCOME")).toString(), QStringLiteral("500"));
     (void)strScript;
+}
+
+// ---- names, the gate and the global record ----
+
+// A row whose record is one stray word, as a damaged file holds.
+void AddRowOfJunk(CVekDoc& doc)
+{
+    const UINT nRow = doc.GetElementCount();
+    ASSERT_TRUE(doc.ChangeSelectionToRow(nRow, false, false));
+    ASSERT_TRUE(doc.InsertAtActive(ITEM_INFO));
+    CBlock data(GROW_RECORD);
+    data.SetStoring(true);
+    data.PutUint(7);
+    ASSERT_TRUE(doc.PutData(&data));
+}
+
+TEST(BuildAINames, TagsTitlesAndShortNames)
+{
+    EXPECT_EQ(CBuildAI::LanguageTag(kEnglish), QStringLiteral("En"));
+    EXPECT_EQ(CBuildAI::LanguageTag(kFrench), QStringLiteral("Fr"));
+    struct Case
+    {
+        const char* title;
+        UINT nMode;
+        const char* fileTitle;
+        const char* shortName;
+    };
+    const Case cases[] = {
+        { "Health Survey", BUILD_MODE_CAPI, "Health Survey En CAPI", "HealthEn" },
+        { "Abc", BUILD_MODE_CAPI, "Abc En CAPI", "AbcEnP" },
+        { "Abc", BUILD_MODE_ACASI, "Abc En ACASI", "AbcEnS" },
+        { "Questionnaire", BUILD_MODE_ACASI, "Questionnaire En ACASI", "Questionnaire" },
+        { "Abcdefg x", BUILD_MODE_CAPI, "Abcdefg x En CAPI", "AbcdefgP" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString strTitle = QString::fromLatin1(c.title);
+        EXPECT_EQ(
+            CBuildAI::DefaultFileTitle(strTitle, QStringLiteral("En"), c.nMode), QLatin1String(c.fileTitle));
+        EXPECT_EQ(
+            CBuildAI::DefaultShortName(strTitle, QStringLiteral("En"), c.nMode), QLatin1String(c.shortName));
+    }
+}
+
+TEST_F(BuildAITest, TheSaveDialogOffersTheDefaultNameAndTheBuildOptionsKeepTheChoice)
+{
+    spec.Subject();
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(Build(BUILD_MODE_CAPI, QStringLiteral("Chosen.MUR")));
+    ASSERT_EQ(host.saveDialogs.size(), 1u);
+    EXPECT_EQ(host.saveDialogs[0].nProduct, BUILD_MODE_CAPI);
+    EXPECT_EQ(host.saveDialogs[0].strFileName, QStringLiteral("X En CAPI.MUR"));
+    EXPECT_EQ(host.saveDialogs[0].strFilter, QStringLiteral("Automated Interview Control File|*.MUR||"));
+    EXPECT_EQ(host.nSaveAsked, 1);
+    // The next build proposes the name and folder chosen.
+    ASSERT_TRUE(Build(BUILD_MODE_CAPI, QStringLiteral("Chosen.MUR")));
+    ASSERT_EQ(host.saveDialogs.size(), 2u);
+    EXPECT_EQ(host.saveDialogs[1].strFileName, QStringLiteral("Chosen.MUR"));
+    EXPECT_EQ(QDir(QDir::fromNativeSeparators(host.saveDialogs[1].strDir)).absolutePath(),
+        QDir(spec.Folder()).absolutePath());
+}
+
+TEST_F(BuildAITest, TheGateStopsAtErrorsAndAsksAboutWarnings)
+{
+    spec.Data(QStringLiteral("X&C"), RT_NUMBER); // &C outside a table: an error
+    ASSERT_TRUE(spec.Save());
+    host.strAnswerPath = spec.FilePath(QStringLiteral("X.MUR"));
+    {
+        CBuildAI build(spec.Doc(), host);
+        EXPECT_FALSE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")));
+    }
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].first, buildmsg::MSG_SPEC_ERRORS);
+    EXPECT_TRUE(host.saveDialogs.empty());
+    EXPECT_FALSE(QFileInfo::exists(spec.FilePath(QStringLiteral("X.MUR"))));
+}
+
+TEST_F(BuildAITest, GlobalRecordPasswordsAndPlatformWord)
+{
+    spec.Subject();
+    ASSERT_TRUE(spec.Save());
+    for (const UINT nMode : { BUILD_MODE_CAPI, BUILD_MODE_ACASI }) {
+        SCOPED_TRACE(nMode);
+        const QString strName = nMode == BUILD_MODE_CAPI ? QStringLiteral("G.MUR") : QStringLiteral("G.ELM");
+        ASSERT_TRUE(BuildDirect(nMode, strName, [](CBuildAIItems& o) {
+            o.m_strExitPassword = QStringLiteral("letmeout");
+            o.m_nPause = 750;
+        }));
+        CZicGlobalItems global;
+        CZicDoc zic;
+        ReadItems(spec.FilePath(strName), &global, &zic);
+        EXPECT_EQ(global.m_Interview.iMode, static_cast<int>(nMode));
+        EXPECT_EQ(global.m_Interview.nPause, 750u);
+        EXPECT_EQ(global.m_Interview.strExitPassword,
+            nMode == BUILD_MODE_ACASI ? QStringLiteral("letmeout") : QString());
+        EXPECT_EQ(global.m_Interview.strDontKnow, CTransItems::DefaultText(17));
+        EXPECT_EQ(global.m_Interview.strRangeMessage, CTransItems::DefaultText(78));
+        EXPECT_EQ(zic.GetDict().GetVersion().wMode, nMode);
+        EXPECT_EQ(zic.GetDict().GetVersion().wPlatform, 0x8000);
+    }
+}
+
+TEST_F(BuildAITest, ALanguageWrittenOnlyInUnicodeMarksThePlatformWord)
+{
+    constexpr DWORD kHindi = 0x0439;
+    ASSERT_TRUE(CVekDoc::IsLangUnicodeOnly(kHindi));
+    SpecFile hindi(QStringLiteral("H.VEK"), { kHindi });
+    hindi.Subject();
+    ASSERT_TRUE(hindi.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("H.MUR"), {}, &hindi));
+    CZicDoc zic;
+    ReadItems(hindi.FilePath(QStringLiteral("H.MUR")), nullptr, &zic);
+    EXPECT_EQ(zic.GetDict().GetVersion().wPlatform, 0x8000 | 0x4000);
+}
+
+// ---- rows, tables and ACASI parts ----
+
+// Question items' variable names in file order.
+std::vector<std::string> QuestionVars(const QString& strPath)
+{
+    CZicDoc zic;
+    const std::vector<Item> items = ReadItems(strPath, nullptr, &zic);
+    std::vector<std::string> names;
+    for (const Item& item : items)
+        if (const auto* p = item.As<CZicDataItems>())
+            if (CVekVar* pVar = zic.GetVarInfo(static_cast<UINT>(p->m_nVarIndex)))
+                names.push_back(pVar->m_strName.toStdString());
+    return names;
+}
+
+TEST_F(BuildAITest, ACategoriesFirstTableRepeatsItsRowsPerCategoryAndNextCatEndsThePass)
+{
+    spec.Subject();
+    const UINT nTable = spec.Table(QStringLiteral("AB"), CTableItems::SEQ_COLUMN_FIRST);
+    for (const char* name : { "E1&C", "E2&C", "E3&C" })
+        spec.Data(QString::fromLatin1(name), RT_NUMBER, [name](CDataItems& data) {
+            data.m_strSuffix = QStringLiteral("&C");
+            for (QString& strText : data.m_arrTexts)
+                strText = QStringLiteral("&TXT");
+            if (QLatin1String(name) == QLatin1String("E2&C")) {
+                data.m_iBranchMode = BRANCH_MARKER;
+                data.m_strMarker = QStringLiteral("NEXTCAT");
+            }
+        });
+    spec.SetTableRange(nTable, 3);
+    spec.Data(QStringLiteral("LAST"), RT_NUMBER);
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("T.MUR")));
+    const QString strPath = spec.FilePath(QStringLiteral("T.MUR"));
+    EXPECT_EQ(QuestionVars(strPath),
+        (std::vector<std::string> { "SUBJECT", "E1A", "E2A", "E3A", "E1B", "E2B", "E3B", "LAST" }));
+    const std::vector<Item> items = ReadItems(strPath);
+    EXPECT_EQ(items[2].As<CZicDataItems>()->m_nNext, 2u); // E2A to E1B
+    EXPECT_EQ(items[5].As<CZicDataItems>()->m_nNext, 2u); // E2B to LAST
+    EXPECT_EQ(items[1].As<CZicDataItems>()->m_nNext, 1u);
+}
+
+TEST_F(BuildAITest, AnElementOfAnotherModeWritesNothingAndBranchesCountNoItemForIt)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("FIRST"), RT_NUMBER, [](CDataItems& data) {
+        data.m_iBranchMode = BRANCH_SKIP;
+        data.m_nBranchCount = 2;
+    });
+    spec.Data(QStringLiteral("SELFONLY"), RT_NUMBER,
+        [](CDataItems& data) { SetModes(data.m_appl, { kModeAcasi }); });
+    spec.Data(QStringLiteral("SKIPPED"), RT_NUMBER);
+    spec.Data(QStringLiteral("LAST"), RT_NUMBER);
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("M.MUR")));
+    const QString strPath = spec.FilePath(QStringLiteral("M.MUR"));
+    EXPECT_EQ(QuestionVars(strPath), (std::vector<std::string> { "SUBJECT", "FIRST", "SKIPPED", "LAST" }));
+    EXPECT_EQ(ReadItems(strPath)[1].As<CZicDataItems>()->m_nNext, 2u);
+}
+
+TEST_F(BuildAITest, AKeypadDateInAcasiChainsItsPartsInTheOptionsOrder)
+{
+    struct Case
+    {
+        UINT nOrder;
+        int iBranchMode;
+        std::vector<std::string> vars;
+        std::vector<DWORD> bits;
+        std::vector<UINT> nexts;
+    };
+    const Case cases[] = {
+        { 0, BRANCH_NEXT, { "DY", "DM", "DD" }, { 0x10000, 0x20000, 0x40000 }, { 3, 2, 1 } },
+        { 2, BRANCH_NEXT, { "DD", "DM", "DY" }, { 0x40000, 0x20000, 0x10000 }, { 3, 2, 1 } },
+        { 1, BRANCH_SKIP, { "DM", "DD", "DY" }, { 0x20000, 0x40000, 0x10000 }, { 5, 4, 3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nOrder);
+        SpecFile s;
+        s.Subject();
+        s.Data(QStringLiteral("D"), RT_DATE, [&](CDataItems& data) {
+            auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+            pDate->m_iKeypad = 1;
+            pDate->m_lEarliest = DayNumber(QDate(1900, 1, 1));
+            pDate->m_lLatest = DayNumber(QDate(2020, 1, 1));
+            data.m_iBranchMode = c.iBranchMode;
+            data.m_nBranchCount = 2;
+        });
+        s.Data(QStringLiteral("N1"), RT_NUMBER);
+        s.Data(QStringLiteral("N2"), RT_NUMBER);
+        ASSERT_TRUE(s.Save());
+        ASSERT_TRUE(BuildDirect(
+            BUILD_MODE_ACASI, QStringLiteral("D.ELM"),
+            [&](CBuildAIItems& o) {
+                for (CBuildAIItems::Lang& lang : o.m_arrLang)
+                    lang.nDateOrder = c.nOrder;
+            },
+            &s));
+        const QString strPath = s.FilePath(QStringLiteral("D.ELM"));
+        const std::vector<std::string> vars = QuestionVars(strPath);
+        ASSERT_EQ(vars.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(vars.begin() + 1, vars.begin() + 4), c.vars);
+        const std::vector<Item> items = ReadItems(strPath);
+        for (size_t i = 0; i < 3; ++i) {
+            const auto* p = items[1 + i].As<CZicDataItems>();
+            EXPECT_EQ(p->m_dwFlags & 0x770000, c.bits[i]) << i;
+            EXPECT_EQ(p->m_nNext, c.nexts[i]) << i;
+            EXPECT_EQ(p->m_nResponseKind, ZIC_RESP_KEYPAD);
+        }
+    }
+}
+
+TEST_F(BuildAITest, LongPickOneListsDropDownWhateverTheirSwitch)
+{
+    struct Case
+    {
+        int nCodes;
+        int iDropDown;
+        bool bFlag;
+    };
+    const Case cases[] = { { 30, 0, true }, { 30, 1, true }, { 5, 0, false }, { 5, 1, true } };
+    spec.Subject();
+    for (const Case& c : cases)
+        spec.Data(QStringLiteral("P%1_%2").arg(c.nCodes).arg(c.iDropDown), RT_PICKONE, [&](CDataItems& data) {
+            auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+            pPick->m_arrCodes.clear();
+            for (int i = 1; i <= c.nCodes; ++i) {
+                CCodeItem code;
+                code.m_iCode = i;
+                code.SetLanguageCount(pPick->m_arrLCIDs.GetSize());
+                for (CCodeItem::Lang& lang : code.m_arrLang)
+                    lang.strDescription = QStringLiteral("Code %1").arg(i);
+                pPick->m_arrCodes.push_back(code);
+            }
+            pPick->m_iDropDown = c.iDropDown;
+            pPick->ListReplaced();
+        });
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("P.MUR")));
+    const std::vector<Item> items = ReadItems(spec.FilePath(QStringLiteral("P.MUR")));
+    ASSERT_EQ(items.size(), 5u);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ((items[1 + i].As<CZicDataItems>()->m_dwFlags & 0x8) != 0, cases[i].bFlag) << i;
+}
+
+TEST_F(BuildAITest, APictureSharedByElementsIsStoredOnce)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("Q1"), RT_YESNO);
+    spec.Data(QStringLiteral("Q2"), RT_YESNO);
+    spec.Data(QStringLiteral("G"), RT_GENDER);
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(
+        BuildDirect(BUILD_MODE_ACASI, QStringLiteral("P.ELM"), [](CBuildAIItems& o) { o.m_bKeyboard = 0; }));
+    EXPECT_EQ(m_pictures,
+        QStringList({ QStringLiteral("#4015"), QStringLiteral("#4025"), QStringLiteral("#4035"),
+            QStringLiteral("#4045") }));
+    CZicDoc zic;
+    ReadItems(spec.FilePath(QStringLiteral("P.ELM")), nullptr, &zic);
+    EXPECT_EQ(zic.GetAuxCount(), 5u);
+}
+
+TEST_F(BuildAITest, InterviewDateAndTimeVariablesAskNothing)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("STARTED"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+        pDate->m_lEarliest = DayNumber(QDate(1900, 1, 1));
+        pDate->m_lLatest = DayNumber(QDate(2020, 1, 1));
+    });
+    spec.Data(QStringLiteral("LAST"), RT_NUMBER);
+    ASSERT_TRUE(spec.Save());
+    CVekValidator validator(spec.Doc());
+    validator.Validate(spec.Doc().GetLCID(), BUILD_MODE_CAPI, false);
+    CVarItems* pVar = nullptr;
+    ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("STARTED"), pVar));
+    spec.Doc().m_arrDateTimeVars[0] = static_cast<int>(pVar->m_nIndex);
+    auto* pOpts = dynamic_cast<CBuildAIItems*>(spec.Doc().ReadBuildOptions(BUILD_MODE_CAPI));
+    ASSERT_NE(pOpts, nullptr);
+    pOpts->m_arrLCIDs.Select(spec.Doc().GetLCID());
+    {
+        CBuildAI build(spec.Doc(), host);
+        ASSERT_TRUE(build.BuildFile(spec.FilePath(QStringLiteral("I.MUR")), BUILD_MODE_CAPI, *pOpts));
+    }
+    spec.Doc().FreeBuildOptions(pOpts);
+    EXPECT_EQ(QuestionVars(spec.FilePath(QStringLiteral("I.MUR"))),
+        (std::vector<std::string> { "SUBJECT", "LAST" }));
+}
+
+// ---- a safe rebuild ----
+
+QByteArray FileBytes(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FolderFiles(const QString& strFolder)
+{
+    return QDir(strFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+TEST_F(BuildAITest, AFailedRebuildLeavesTheEarlierControlFileAsItWas)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    ASSERT_TRUE(spec.Save());
+    const QString strPath = spec.FilePath(QStringLiteral("X.MUR"));
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("X.MUR")));
+    const QByteArray before = FileBytes(strPath);
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList filesBefore = FolderFiles(spec.Folder());
+
+    // A write failure while the new file is saved.
+    {
+        vektest::FileSizeLimit limit(before.size() - 16);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("X.MUR")));
+    }
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.back().first, 271u);
+    EXPECT_EQ(FileBytes(strPath), before);
+    EXPECT_EQ(FolderFiles(spec.Folder()), filesBefore);
+
+    // A row that cannot be read.
+    AddRowOfJunk(spec.Doc());
+    host.errors.clear();
+    EXPECT_FALSE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("X.MUR")));
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.back().first, buildmsg::MSG_BAD_ELEMENT);
+    EXPECT_EQ(host.errors.back().second,
+        QStringLiteral("The specifications for Element 3 cannot be read.  No products can be created."));
+    EXPECT_EQ(FileBytes(strPath), before);
+    EXPECT_EQ(FolderFiles(spec.Folder()), filesBefore);
+}
+
+TEST_F(BuildAITest, AControlFileHeldOpenByAnInterviewIsNotReplaced)
+{
+    spec.Subject();
+    ASSERT_TRUE(spec.Save());
+    const QString strPath = spec.FilePath(QStringLiteral("X.MUR"));
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("X.MUR")));
+    const QByteArray before = FileBytes(strPath);
+    const QStringList filesBefore = FolderFiles(spec.Folder());
+    {
+        CZicDoc reader; // as an interview program holds it
+        ASSERT_TRUE(reader.OnOpenDocument(strPath, true));
+        EXPECT_FALSE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("X.MUR")));
+    }
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].first, 271u);
+    EXPECT_EQ(host.errors[0].second,
+        QStringLiteral("Cannot create the interview control file ") + strPath + QLatin1Char('.'));
+    EXPECT_EQ(FileBytes(strPath), before);
+    EXPECT_EQ(FolderFiles(spec.Folder()), filesBefore);
 }
 
 } // namespace

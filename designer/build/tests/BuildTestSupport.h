@@ -59,6 +59,11 @@ public:
             if (std::find(m_pDoc->GetLanguages().begin(), m_pDoc->GetLanguages().end(), dwLCID)
                 == m_pDoc->GetLanguages().end())
                 m_pDoc->AddLanguage(dwLCID, Arial());
+        // Only the languages asked for, the first of them current.
+        for (int i = static_cast<int>(m_pDoc->GetLanguages().size()) - 1; i >= 0; --i)
+            if (std::find(langs.begin(), langs.end(), m_pDoc->GetLanguages()[static_cast<size_t>(i)])
+                == langs.end())
+                m_pDoc->RemoveLanguage(i);
         m_pDoc->GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
     }
 
