@@ -885,7 +885,7 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
             item.m_dwPictureFlags = PictureFlags(info.m_image);
             ImageLine(QString::number(item.m_nItemNumber), item.m_strPicture);
         }
-        if (m_nMode == BUILD_MODE_ACASI && !info.m_strAudio.isEmpty() && info.m_strAudio != kNoAudio)
+        if (m_nMode == BUILD_MODE_ACASI && info.m_strAudio != kNoAudio)
             ScriptLine(item.m_strAudio, info.m_nAudioVersion,
                 info.NewText(m_doc.GetAudioScriptVersion(0), m_dwLCID), PlainText(strText, m_nCharSet));
         return WriteRecord(zic, ZIC_KIND_INFO, item);
@@ -964,7 +964,7 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
             }
             if (edit.m_iAudioInterrupt != 0)
                 item.m_dwFlags |= 0x1;
-            if (m_nMode == BUILD_MODE_ACASI && !edit.m_strAudio.isEmpty() && edit.m_strAudio != kNoAudio)
+            if (m_nMode == BUILD_MODE_ACASI && edit.m_strAudio != kNoAudio)
                 ScriptLine(item.m_strTitle, edit.m_nAudioVersion,
                     edit.NewText(m_doc.GetAudioScriptVersion(0), m_dwLCID),
                     PlainText(item.m_strMessage, m_nCharSet));
@@ -1136,7 +1136,7 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     const int nBranch = BranchOf(iStep, data.m_iBranchMode, data.m_nBranchCount, data.m_strMarker);
     item.m_nNext = static_cast<UINT>(nBranch);
 
-    if (m_nMode == BUILD_MODE_ACASI && !data.m_strAudio.isEmpty() && data.m_strAudio != kNoAudio)
+    if (m_nMode == BUILD_MODE_ACASI && data.m_strAudio != kNoAudio)
         ScriptLine(item.m_strAudio, data.m_nAudioVersion,
             data.NewText(m_doc.GetAudioScriptVersion(0), m_dwLCID),
             PlainText(item.m_strQuestion, m_nCharSet));

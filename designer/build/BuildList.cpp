@@ -55,24 +55,27 @@ void WriteHead(CRichStdioFile& rtf, CBuildList::Kind kind, const CBuildList::Hea
     rtf << "  ";
     rtf.WriteText(head.strFolder);
     rtf << "\\par\\par\n";
-    // The column heads, repeated at the top of every page, then the rows' tab stops.
-    if (bImages) {
-        rtf << "{\\header\\pard\\plain\\tx1440\\tx6120\\f0\\fs20\\b ";
-        rtf.WriteText(buildmsg::Get(146));
-        rtf << "\\tab ";
-        rtf.WriteText(buildmsg::Get(147));
-        rtf << "\\tab ";
-        rtf.WriteText(buildmsg::Get(148));
-        rtf << "\\b0\\par}\n\\pard\\plain\\tx1440\\tx6210\n";
-    } else {
-        rtf << "{\\header\\pard\\plain\\tx2160\\tx6930\\f0\\fs20\\b ";
-        rtf.WriteText(buildmsg::Get(163));
-        rtf << "\\tab ";
-        rtf.WriteText(buildmsg::Get(164));
-        rtf << "\\tab ";
-        rtf.WriteText(buildmsg::Get(148));
-        rtf << "\\b0\\par}\n\\pard\\plain\\tx2160\\tx6930\n";
-    }
+    // The column heads: a section whose running header repeats the title and
+    // adds the heads, then the heads once more over the first rows.
+    const UINT nHeads[3] = { bImages ? 146u : 163u, bImages ? 147u : 164u, 148u };
+    const char* pszHeaderTabs = bImages ? "\\tx1440\\tx6120" : "\\tx2160\\tx6930";
+    const char* pszRowTabs = bImages ? "\\tx1440\\tx6210" : "\\tx2160\\tx6930";
+    const auto heads = [&] {
+        rtf << "\\f0\\fs20\\b ";
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                rtf << "\\tab ";
+            rtf.WriteText(buildmsg::Get(nHeads[i]));
+        }
+        rtf << "\\b0\\par";
+    };
+    rtf << "\\sect\\sectd\\sbknone{\\header\\pard\\plain\\qc\\f0\\fs24\\b\\i ";
+    rtf.WriteText(buildmsg::Get(bImages ? 145 : 165) + head.strTitle);
+    rtf << " \\b0\\i0\\par\\pard\\plain" << pszHeaderTabs;
+    heads();
+    rtf << "}\n\\pard\\plain" << pszRowTabs;
+    heads();
+    rtf << "\n";
 }
 
 } // namespace
@@ -200,8 +203,9 @@ QStringList CBuildList::Wrap(const QString& strName, int nWidth)
     QStringList lines;
     QString strRest = strName;
     while (strRest.size() > nWidth) {
-        int nBreak = -1;
-        for (int i = nWidth - 1; i > 0; --i) {
+        // A blank just past the limit ends a full line.
+        int nBreak = strRest.at(nWidth).isSpace() ? nWidth : -1;
+        for (int i = nWidth - 1; nBreak < 0 && i > 0; --i) {
             if (IsBreak(strRest.at(i))) {
                 nBreak = i + 1;
                 break;
