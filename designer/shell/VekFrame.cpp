@@ -2,6 +2,7 @@
 #include "designer/shell/VekFrame.h"
 
 #include "designer/settings/SettingsCommands.h"
+#include "designer/shell/BuildCommands.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
@@ -563,6 +564,11 @@ bool CVekFrame::OnCommand(UINT nID)
             });
         return true;
     }
+    if (CBuildCommands::Handles(nID)) {
+        if (m_pDoc->LeaveView())
+            CBuildCommands::OnCommand(nID, m_pDoc.get(), this);
+        return true;
+    }
     switch (nID) {
     case ID_FILE_SAVE:
         if (m_pDoc->LeaveView() && m_pDoc->DoSave(m_pDoc->GetPathName()))
@@ -624,7 +630,7 @@ bool CVekFrame::OnCommand(UINT nID)
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
-    if (CSettingsCommands::OnUpdateCmdUI(ui))
+    if (CSettingsCommands::OnUpdateCmdUI(ui) || CBuildCommands::OnUpdateCmdUI(ui, m_pDoc.get()))
         return;
     switch (ui.m_nID) {
     case ID_FILE_SAVE:
