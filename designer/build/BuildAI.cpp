@@ -1102,8 +1102,8 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
         data.SetVarMgmt(pVar, &m_doc.GetOptions(), m_pTrans, m_nCharSet);
         // The value family: a text answer keeps text, every other one a number
         // whose value starts as the allowed range.
-        const bool bText = data.m_iRespType == RT_TEXT
-            || (data.m_iRespType == RT_PATTERN && (pVar->m_iType & VT_TEXT) != 0);
+        // A check list's answer is its string of check codes.
+        const bool bText = data.m_iRespType == RT_TEXT || (pVar->m_iType & (VT_TEXT | VT_CHECK)) != 0;
         pVar->m_dwFlags = (pVar->m_dwFlags & ~(VARFLAG_NUMERIC | VARFLAG_TEXT))
             | (bText ? VARFLAG_TEXT : VARFLAG_NUMERIC);
         pVar->m_strText2 = CBuildRows::ReplaceCat(pVar->m_strText2, step.chCategory);
