@@ -886,8 +886,8 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
             ImageLine(QString::number(item.m_nItemNumber), item.m_strPicture);
         }
         if (m_nMode == BUILD_MODE_ACASI && info.m_strAudio != kNoAudio)
-            ScriptLine(item.m_strAudio, info.m_nAudioVersion,
-                info.NewText(m_doc.GetAudioScriptVersion(0), m_dwLCID), PlainText(strText, m_nCharSet));
+            ScriptLine(item.m_strAudio, info.m_nAudioVersion, info.NewText(ScriptVersion(), m_dwLCID),
+                PlainText(strText, m_nCharSet));
         return WriteRecord(zic, ZIC_KIND_INFO, item);
     }
     case ITEM_SKIP: {
@@ -965,8 +965,7 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
             if (edit.m_iAudioInterrupt != 0)
                 item.m_dwFlags |= 0x1;
             if (m_nMode == BUILD_MODE_ACASI && edit.m_strAudio != kNoAudio)
-                ScriptLine(item.m_strTitle, edit.m_nAudioVersion,
-                    edit.NewText(m_doc.GetAudioScriptVersion(0), m_dwLCID),
+                ScriptLine(item.m_strTitle, edit.m_nAudioVersion, edit.NewText(ScriptVersion(), m_dwLCID),
                     PlainText(item.m_strMessage, m_nCharSet));
         }
         return WriteRecord(zic, ZIC_KIND_EDIT, item);
@@ -1137,8 +1136,7 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     item.m_nNext = static_cast<UINT>(nBranch);
 
     if (m_nMode == BUILD_MODE_ACASI && data.m_strAudio != kNoAudio)
-        ScriptLine(item.m_strAudio, data.m_nAudioVersion,
-            data.NewText(m_doc.GetAudioScriptVersion(0), m_dwLCID),
+        ScriptLine(item.m_strAudio, data.m_nAudioVersion, data.NewText(ScriptVersion(), m_dwLCID),
             PlainText(item.m_strQuestion, m_nCharSet));
 
     if (m_nMode == BUILD_MODE_ACASI && ExtraKeypadParts(data) > 0) {
@@ -1581,18 +1579,31 @@ QString LocalFolder(const QString& strStored)
 
 } // namespace
 
+namespace {
+
+// A script status without its colour group: the script writes it as text.
+QString Status(UINT nId)
+{
+    return PlainText(buildmsg::Get(nId), 0);
+}
+
+} // namespace
+
+UINT CBuildAI::ScriptVersion() const
+{
+    const std::vector<DWORD>& langs = m_doc.GetLanguages();
+    const auto it = std::find(langs.begin(), langs.end(), m_dwLCID);
+    return it == langs.end() ? 0 : m_doc.GetAudioScriptVersion(static_cast<int>(it - langs.begin()));
+}
+
 void CBuildAI::ScriptLine(const QString& strAudio, UINT nVersion, bool bNewText, const QString& strText)
 {
     if (!m_pScript || strAudio == kNoAudio)
         return;
-    const std::vector<DWORD>& langs = m_doc.GetLanguages();
-    const auto it = std::find(langs.begin(), langs.end(), m_dwLCID);
-    const UINT nLast
-        = it == langs.end() ? 0 : m_doc.GetAudioScriptVersion(static_cast<int>(it - langs.begin()));
-    (void)bNewText;
+    const UINT nLast = ScriptVersion();
     QString strStatus;
     if (strAudio.isEmpty()) {
-        strStatus = buildmsg::Get(46);
+        strStatus = Status(46);
     } else {
         const QString strFolder = LocalFolder(m_pScript->GetAudioPath());
         const QString strFile = QDir(strFolder).filePath(strAudio + QStringLiteral(".WAV"));
@@ -1600,9 +1611,11 @@ void CBuildAI::ScriptLine(const QString& strAudio, UINT nVersion, bool bNewText,
             && (QFileInfo::exists(strFile)
                 || QFileInfo::exists(QDir(strFolder).filePath(strAudio + QStringLiteral(".wav"))));
         if (!bFound)
-            strStatus = buildmsg::Get(47);
+            strStatus = Status(47);
         else if (nLast != 0 && nVersion >= nLast)
-            strStatus = buildmsg::Get(48);
+            strStatus = Status(48);
+        else if (nLast != 0 && bNewText)
+            strStatus = Status(49);
     }
     if (!strStatus.isEmpty())
         ++m_nMissingAudio;

@@ -118,6 +118,8 @@ private:
 
     // Audio script and lists.
     void OpenScript();
+    // The validation count of the language's last ACASI build (0: none yet).
+    UINT ScriptVersion() const;
     void ScriptLine(const QString& strAudio, UINT nVersion, bool bNewText, const QString& strText);
     void ScriptResponses(CRespItems& resp);
     void ImageLine(const QString& strQuestion, const QString& strFile);

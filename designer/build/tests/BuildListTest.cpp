@@ -318,6 +318,33 @@ TEST(BuildListTest, TheAudioScriptListsEveryRecordingWithItsStatus)
     for (const char* text : { "Q1", "Q2", "Q2YES", "No File", "No Name", "Yes" })
         EXPECT_TRUE(strText.contains(QLatin1String(text))) << text << "\n" << strText.toStdString();
     EXPECT_FALSE(strText.contains(QStringLiteral("No Audio")));
+    EXPECT_FALSE(strText.contains(QStringLiteral("New Text")));
+
+    // Q1's text changes after that build: the next script marks it.
+    const UINT nBuilt = spec.Doc().GetValidationCount();
+    ASSERT_GT(nBuilt, 0u);
+    {
+        std::unique_ptr<CElementItems> pItems = spec.Doc().ReadElement(1);
+        auto& data = dynamic_cast<CDataItems&>(*pItems);
+        for (UINT& nVersion : data.m_arrTextVersions)
+            nVersion = nBuilt + 1;
+        spec.Doc().SetActiveRow(1);
+        ASSERT_TRUE(spec.Doc().WriteElement(pItems.get()));
+    }
+    CVekValidator again(spec.Doc());
+    again.Validate(spec.Doc().GetLCID(), BUILD_MODE_ACASI, false);
+    pOpts = dynamic_cast<CBuildAIItems*>(spec.Doc().ReadBuildOptions(BUILD_MODE_ACASI));
+    ASSERT_NE(pOpts, nullptr);
+    pOpts->m_arrLCIDs.Select(spec.Doc().GetLCID());
+    for (CBuildAIItems::Lang& lang : pOpts->m_arrLang)
+        lang.arrTexts[0] = strAudio + QLatin1Char('/');
+    {
+        CBuildAI build(spec.Doc(), host);
+        ASSERT_TRUE(build.BuildFile(spec.FilePath(QStringLiteral("S.ELM")), BUILD_MODE_ACASI, *pOpts));
+    }
+    spec.Doc().FreeBuildOptions(pOpts);
+    EXPECT_TRUE(UnrtfText(strScript).contains(QStringLiteral("New Text Q1")))
+        << UnrtfText(strScript).toStdString();
 }
 
 } // namespace
