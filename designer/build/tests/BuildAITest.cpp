@@ -414,6 +414,8 @@ TEST_F(BuildAITest, EndToEndTheSpecificationRunsAndExports)
         strScript = build.ScriptPath();
     }
     EXPECT_TRUE(QFileInfo::exists(two.FilePath(QStringLiteral("X.ELM"))));
+    EXPECT_EQ(QFileInfo(strScript).fileName(), QStringLiteral("X En Script.RTF"));
+    EXPECT_TRUE(QFileInfo::exists(strScript));
 
     // The interview: No to EMPLOYED jumps over JOBTYPE; AGE 150 trips the edit
     // check, which loops back to AGE; 15 then takes the skip over INCOME.
@@ -490,7 +492,6 @@ TEST_F(BuildAITest, EndToEndTheSpecificationRunsAndExports)
         EXPECT_EQ(row.value(QLatin1String(name)).toString(), QLatin1String(value)) << name << "\n"
                                                                                    << out.toStdString();
     EXPECT_NE(row.value(QStringLiteral("INCOME")).toString(), QStringLiteral("500"));
-    (void)strScript;
 }
 
 // ---- names, the gate and the global record ----

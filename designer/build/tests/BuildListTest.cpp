@@ -347,4 +347,46 @@ TEST(BuildListTest, TheAudioScriptListsEveryRecordingWithItsStatus)
         << UnrtfText(strScript).toStdString();
 }
 
+TEST(BuildListTest, TheImageListGivesEachPicturesStatus)
+{
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    SpecFile spec;
+    const QString strImages = spec.FilePath(QStringLiteral("images"));
+    ASSERT_TRUE(QDir().mkpath(strImages));
+    {
+        QFile map(QDir(strImages).filePath(QStringLiteral("map.bmp")));
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    }
+    spec.Subject();
+    const char* files[] = { "map.bmp", "photo.png", "absent.jpg" };
+    for (const char* file : files)
+        spec.Data(QStringLiteral("P") + QLatin1Char(file[0]), RT_NUMBER,
+            [file](CDataItems& data) { data.m_image.m_strFile = QString::fromLatin1(file); });
+    ASSERT_TRUE(spec.Save());
+    TestBuildHost host;
+    host.yesTo = { 158 };
+    CVekValidator validator(spec.Doc());
+    validator.Validate(spec.Doc().GetLCID(), BUILD_MODE_CAPI, false);
+    auto* pOpts = dynamic_cast<CBuildAIItems*>(spec.Doc().ReadBuildOptions(BUILD_MODE_CAPI));
+    ASSERT_NE(pOpts, nullptr);
+    pOpts->m_arrLCIDs.Select(spec.Doc().GetLCID());
+    for (CBuildAIItems::Lang& lang : pOpts->m_arrLang)
+        lang.arrTexts[2] = strImages + QLatin1Char('/');
+    pOpts->m_bPromptImages = 1;
+    QString strList;
+    {
+        CBuildAI build(spec.Doc(), host);
+        ASSERT_TRUE(build.BuildFile(spec.FilePath(QStringLiteral("I.MUR")), BUILD_MODE_CAPI, *pOpts));
+        strList = build.ImageListPath();
+    }
+    spec.Doc().FreeBuildOptions(pOpts);
+    EXPECT_EQ(QFileInfo(strList).fileName(), QStringLiteral("X En CAPI Image.RTF"));
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0], strList);
+    const QString strText = UnrtfText(strList);
+    for (const char* row : { "map.bmp Found", "photo.png Not supported", "absent.jpg Not found" })
+        EXPECT_TRUE(strText.contains(QLatin1String(row))) << row << "\n" << strText.toStdString();
+}
+
 } // namespace
