@@ -3,6 +3,7 @@
 
 #include "designer/settings/OptionCommands.h"
 #include "designer/settings/SettingsCommands.h"
+#include "designer/shell/BuildCommands.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
@@ -622,6 +623,11 @@ bool CVekFrame::OnCommand(UINT nID)
     }
     if (ProductHooks().run && ProductHooks().run(this, nID))
         return true;
+    if (CBuildCommands::Handles(nID)) {
+        if (m_pDoc->LeaveView())
+            CBuildCommands::OnCommand(nID, m_pDoc.get(), this);
+        return true;
+    }
     switch (nID) {
     case ID_FILE_SAVE:
         if (m_pDoc->LeaveView() && m_pDoc->DoSave(m_pDoc->GetPathName()))
@@ -690,7 +696,8 @@ void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
             return;
         }
     }
-    if (CSettingsCommands::OnUpdateCmdUI(ui) || COptionCommands::OnUpdateCmdUI(ui, OptionContext()))
+    if (CSettingsCommands::OnUpdateCmdUI(ui) || COptionCommands::OnUpdateCmdUI(ui, OptionContext())
+        || CBuildCommands::OnUpdateCmdUI(ui, m_pDoc.get()))
         return;
     if (ProductHooks().update && ProductHooks().update(this, ui))
         return;

@@ -1,4 +1,4 @@
-// The bundled sample questionnaire: every item kind and every response kind the question screen shows so far.
+// The bundled sample questionnaire: every item kind and the main response kinds, built from a specification.
 #pragma once
 
 #include <QString>
@@ -19,12 +19,12 @@ inline constexpr char kIdentifier[] = "IDTIME";
 // The fixed text the automatic item stores in SOURCE.
 inline constexpr char kSourceText[] = "Vekora sample questionnaire";
 
-// Writes the control file at `path` through the control document, as the
-// designer's build writes one: a ".MUR" file for the personal interview, an
+// Makes the sample's specification SAMPLE.VEK beside `path` with the
+// designer's document classes and builds it into the control file at `path`
+// through the interview build: a ".MUR" file for the personal interview, an
 // ".ELM" file (any case) for the self-interview, which reads every item
-// aloud. The file is written beside
-// its final name and renamed over it, so a failed run leaves no half file for
-// the build to take as up to date. False when it could not be written.
+// aloud. The build writes beside the final name and renames over it, so a
+// failed run leaves no half file. False when it could not be written.
 bool WriteSampleControlFile(const QString& path);
 
 } // namespace sample

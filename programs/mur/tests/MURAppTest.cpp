@@ -553,15 +553,17 @@ TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
         person.screens = {
             { 0, Keys({ Qt::Key_PageDown }) },
             // Next is not offered on a question nobody answered yet, so Enter
-            // cannot pass it; the buttons read as their answers.
+            // cannot pass it; the buttons show their answers' standard
+            // pictures (the built sample stores them) with their key letters.
             { 1,
                 [](CZaiElemDialog& s, CZaiMainFrame& f) {
                     QStringList labels;
-                    for (CZaiPictButton* p : s.findChildren<CZaiPictButton*>())
-                        labels << p->Caption();
+                    for (CZaiPictButton* p : s.findChildren<CZaiPictButton*>()) {
+                        labels << p->GetLabel();
+                        EXPECT_TRUE(p->HasPicture(CZaiPictButton::PICT_NORMAL));
+                    }
                     labels.sort();
-                    EXPECT_EQ(
-                        labels, QStringList({ QStringLiteral("F) Female"), QStringLiteral("M) Male") }));
+                    EXPECT_EQ(labels, QStringList({ QStringLiteral("&F"), QStringLiteral("&M") }));
                     CZaiTextButton* pNext = s.FixedButton(ZAI_FIXED_NEXT);
                     EXPECT_FALSE(pNext->isVisible() && pNext->isEnabled());
                     EXPECT_NE(QApplication::focusWidget(), pNext);
