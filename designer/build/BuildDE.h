@@ -1,0 +1,90 @@
+// CBuildDE, Build > Data Entry Application: the gate, the file name and the build of a specification into
+// a data-entry control file (.KET), with the window services it asks for behind CBuildDEHost.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <QString>
+
+class CBuildDEItems;
+class CTransItems;
+class CValidateDisplay;
+class CVekDoc;
+
+// The command's number.
+inline constexpr UINT ID_BUILD_DE = 32777;
+// The build mode of the data-entry build.
+inline constexpr UINT DE_BUILD_MODE = 21;
+
+// Message ids of the data-entry build.
+inline constexpr UINT MSG_DE_FILTER = 54; // "Data Entry Control File"
+inline constexpr UINT MSG_DE_CANNOT_CREATE = 349;
+inline constexpr UINT STR_DE_BUILDING = 139;
+
+// What the data-entry build asks of the windows around it. The Build command
+// gives the designer's dialogs; tests answer with their own.
+class CBuildDEHost
+{
+public:
+    virtual ~CBuildDEHost() = default;
+    // The specification must be saved before it is built; false stops.
+    virtual bool SaveNeeded() = 0;
+    // The save dialog of the build (the build options can be changed from it):
+    // the chosen path, empty when cancelled.
+    virtual QString AskBuildFile(CBuildDEItems* pOpts, DWORD dwLCID, const QString& strDir,
+        const QString& strFileName, const QString& strFilter)
+        = 0;
+    virtual void ErrorBox(const QString& strText) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool AskYesNo(const QString& strText) = 0;
+    // Starts the data-entry program on the control file.
+    virtual void TryOut(const QString& strPath) = 0;
+    // Progress over the rows; false when the user cancelled.
+    virtual void StartProgress(const QString& strTitle, const QString& strMessage, UINT nRange)
+    {
+        (void)strTitle;
+        (void)strMessage;
+        (void)nRange;
+    }
+    virtual bool StepProgress() { return true; }
+    virtual void EndProgress() { }
+};
+
+// The data-entry build of one specification.
+class CBuildDE
+{
+public:
+    CBuildDE(CVekDoc& doc, CBuildDEHost& host, CValidateDisplay* pDisplay = nullptr);
+
+    // The whole command: validation, save, build options, file name, save
+    // dialog, translations, then BuildDE2. True when a control file was built.
+    bool OnBuildDE();
+    // Writes the control file at strPath from the document with the build
+    // options and the translations of the build's language (selected). A
+    // failure leaves any earlier file at strPath as it was and no new file.
+    bool BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& strPath);
+
+    // The folder a build starts in: "File Settings"/"Data Path" + "/" (a folder
+    // of only a separator counts as none), else the specification's folder.
+    QString DefaultFolder() const;
+    // The file name the save dialog offers.
+    QString DefaultFileName(const CBuildDEItems& opts) const;
+    // The last error shown (tests).
+    const QString& LastError() const { return m_strLastError; }
+
+private:
+    void Error(const QString& strText);
+
+    CVekDoc& m_doc;
+    CBuildDEHost& m_host;
+    CValidateDisplay* m_pDisplay;
+    QString m_strLastError;
+};
+
+// The data-entry program that "Try it out" starts: "ket" beside this program,
+// else in the build tree's dataentry/app beside its designer/app, else on the
+// path; empty when there is none.
+QString DataEntryProgram();
+// Starts the data-entry program with the control file as its argument (not
+// through a file association); false when it could not be started.
+bool StartDataEntryProgram(const QString& strControlFile);

@@ -1,0 +1,438 @@
+// The data-entry build end to end: a specification made with the document classes is saved, validated and
+// built into a .KET, keyed with the entry program's form into a .PEL, and exported with xal for Python's csv
+// module; a failed rebuild leaves the earlier file as it was.
+#include "designer/build/BuildDE.h"
+
+#include "common/Block.h"
+#include "common/DateItem.h"
+#include "common/VekVar.h"
+#include "common/ZecDoc.h"
+#include "common/ZecItems.h"
+#include "dataentry/KetInt.h"
+#include "dataentry/PelDoc.h"
+#include "dataentry/ui/KetFormModel.h"
+#include "designer/build/BuildDERecords.h"
+#include "designer/model/BuildItems.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/ItemKind.h"
+#include "designer/model/OptsItems.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/VekDoc.h"
+#include "platform/Locale.h"
+#include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+#include "xal/XalDoc.h"
+#include "xal/XalPassword.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr DWORD kEnglishUs = 0x0409;
+constexpr size_t kApplPaper = 2;
+constexpr size_t kApplSelf = 3;
+constexpr size_t kApplCapi = 4;
+
+// Answers the build's questions as a test decides.
+class FakeHost : public CBuildDEHost
+{
+public:
+    explicit FakeHost(CVekDoc& doc)
+        : m_doc(doc)
+    {
+    }
+    bool SaveNeeded() override { return m_doc.OnSaveDocument(m_doc.GetPathName()); }
+    QString AskBuildFile(CBuildDEItems* pOpts, DWORD dwLCID, const QString& strDir,
+        const QString& strFileName, const QString& strFilter) override
+    {
+        (void)pOpts;
+        (void)dwLCID;
+        offeredDir = strDir;
+        offeredName = strFileName;
+        filter = strFilter;
+        return chosen.isEmpty() ? QString() : chosen;
+    }
+    void ErrorBox(const QString& strText) override { errors << strText; }
+    bool AskYesNo(const QString& strText) override
+    {
+        questions << strText;
+        return bYes;
+    }
+    void TryOut(const QString& strPath) override { tried = strPath; }
+    bool StepProgress() override { return ++nSteps != nCancelAt; }
+
+    QString chosen;
+    QString offeredDir;
+    QString offeredName;
+    QString filter;
+    QStringList errors;
+    QStringList questions;
+    QString tried;
+    bool bYes = false;
+    int nSteps = 0;
+    int nCancelAt = -1;
+
+private:
+    CVekDoc& m_doc;
+};
+
+class PasswordsNone : public IXalPasswordProvider
+{
+public:
+    bool GetReadPassword(UINT, const CVekVersDict&, QString&) override { return false; }
+};
+
+class BuildDETest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CBlock::SetEncryption(nullptr);
+        m_savedLcid = platform::locale::SetUserDefaultLcid(kEnglishUs);
+        ASSERT_TRUE(m_dir.isValid());
+        m_specPath = m_dir.filePath(QStringLiteral("Health.VEK"));
+        QFile f(m_specPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        ASSERT_TRUE(m_doc.OnOpenDocument(m_specPath, false));
+        m_doc.AddLanguage(kEnglishUs, m_doc.GetDefaultFont());
+        m_doc.GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
+    }
+    void TearDown() override { platform::locale::SetUserDefaultLcid(m_savedLcid); }
+
+    UINT Add(UINT nKind, const std::function<void(CElementItems&)>& edit)
+    {
+        const UINT nRow = m_doc.GetElementCount();
+        EXPECT_TRUE(m_doc.ChangeSelectionToRow(nRow, false, false));
+        EXPECT_TRUE(m_doc.InsertAtActive(nKind));
+        std::unique_ptr<CElementItems> pItems = m_doc.ReadElement(nRow);
+        EXPECT_NE(pItems, nullptr);
+        if (edit)
+            edit(*pItems);
+        m_doc.SetActiveRow(nRow);
+        EXPECT_TRUE(m_doc.WriteElement(pItems.get()));
+        return nRow;
+    }
+
+    UINT Data(const char* name, int iType, const std::function<void(CDataItems&)>& edit = {},
+        std::initializer_list<size_t> modes = { kApplPaper, kApplSelf, kApplCapi })
+    {
+        return Add(ITEM_DATA, [&](CElementItems& items) {
+            auto& data = static_cast<CDataItems&>(items);
+            data.m_strVarName = QString::fromUtf8(name);
+            data.m_strLabel = QString::fromUtf8(name);
+            data.m_iRespType = iType;
+            for (QString& strText : data.m_arrTexts)
+                strText = QStringLiteral("Question ") + QString::fromUtf8(name);
+            data.m_appl.m_arrModes = { 1, 1, 0, 0, 0, 0, 0, 0 };
+            for (size_t i : modes)
+                data.m_appl.m_arrModes[i] = 1;
+            data.GetResponseItems();
+            if (edit)
+                edit(data);
+        });
+    }
+
+    // The questionnaire: subject, yes/no that skips the next question on No,
+    // a number, pick-one, check list, date and text.
+    void MakeQuestionnaire()
+    {
+        Data("SUBJECT", RT_NUMBER);
+        Data("SMOKE", RT_YESNO, [](CDataItems& d) {
+            auto* r = static_cast<CRespYesNoItems*>(d.GetResponseItems());
+            r->m_nYes = 1;
+            r->m_nNo = 2;
+            r->m_branchNo = { BRANCH_SKIP, 1, {} };
+            for (auto& texts : r->m_arrTexts)
+                texts = { QStringLiteral("Yes"), QStringLiteral("No") };
+        });
+        Data("CIGS", RT_NUMBER);
+        Data("COLOR", RT_PICKONE, [](CDataItems& d) {
+            auto* r = static_cast<CRespPickOneItems*>(d.GetResponseItems());
+            r->m_arrCodes.resize(2);
+            const char* texts[] = { "Red", "Blue" };
+            for (int i = 0; i < 2; ++i) {
+                r->m_arrCodes[static_cast<size_t>(i)].m_iCode = i + 1;
+                r->m_arrCodes[static_cast<size_t>(i)].SetLanguageCount(1);
+                r->m_arrCodes[static_cast<size_t>(i)].m_arrLang[0].strDescription
+                    = QString::fromUtf8(texts[i]);
+            }
+            r->ListReplaced();
+        });
+        Data("DRINK", RT_CHECK, [](CDataItems& d) {
+            auto* r = static_cast<CRespCheckItems*>(d.GetResponseItems());
+            r->m_nChecked = 1;
+            r->m_nNotChecked = 0;
+            r->m_arrItems.resize(2);
+            const char* texts[] = { "Tea", "Coffee" };
+            for (int i = 0; i < 2; ++i) {
+                r->m_arrItems[static_cast<size_t>(i)].m_iCode = 'A' + i;
+                r->m_arrItems[static_cast<size_t>(i)].SetLanguageCount(1);
+                r->m_arrItems[static_cast<size_t>(i)].m_arrLang[0].strDescription
+                    = QString::fromUtf8(texts[i]);
+            }
+            r->ListReplaced();
+        });
+        Data("DOB", RT_DATE, [](CDataItems& d) {
+            auto* r = static_cast<CRespDateItems*>(d.GetResponseItems());
+            r->m_iComponents = 0;
+            r->m_iYearFormat = 0;
+            CDateItem earliest;
+            earliest.SetDate(1900, 1, 1);
+            r->m_lEarliest = earliest.GetDate();
+            r->m_lLatest = RESP_LIMIT_TODAY;
+        });
+        Data("NAME", RT_TEXT, [](CDataItems& d) {
+            auto* r = static_cast<CRespTextItems*>(d.GetResponseItems());
+            r->m_nMaxLength = 10;
+            r->m_iUpper = 1;
+        });
+    }
+
+    QString KetPath() const { return m_dir.filePath(QStringLiteral("X.KET")); }
+
+    bool Build(FakeHost& host)
+    {
+        if (host.chosen.isEmpty())
+            host.chosen = KetPath();
+        CBuildDE build(m_doc, host);
+        return build.OnBuildDE();
+    }
+
+    // The rows of a control file: their record kinds.
+    std::vector<UINT> Kinds(const QString& path)
+    {
+        CZecDoc zec;
+        std::vector<UINT> kinds;
+        if (!zec.OnOpenDocument(path))
+            return kinds;
+        for (UINT n = 0; n < zec.GetRowCount(); ++n)
+            kinds.push_back(zec.GetDataType(n));
+        return kinds;
+    }
+
+    std::unique_ptr<CZecDataItems> DataRecord(const QString& path, UINT nRow)
+    {
+        CZecDoc zec;
+        if (!zec.OnOpenDocument(path))
+            return nullptr;
+        std::unique_ptr<CBlockItems> p = zec.ReadItem(nRow, false);
+        auto* pData = dynamic_cast<CZecDataItems*>(p.get());
+        if (!pData)
+            return nullptr;
+        p.release();
+        return std::unique_ptr<CZecDataItems>(pData);
+    }
+
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir m_dir;
+    QString m_specPath;
+    CVekDoc m_doc;
+    DWORD m_savedLcid = 0;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+};
+
+TEST_F(BuildDETest, BuildsKeysAndExportsTheAnswers)
+{
+    MakeQuestionnaire();
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString()
+                             << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(host.offeredName, QStringLiteral("Health DE.KET"));
+    EXPECT_EQ(host.filter, QStringLiteral("Data Entry Control File|*.KET||"));
+    EXPECT_TRUE(host.errors.isEmpty());
+
+    // The header, its format word and the mode word of the dictionary's version.
+    const QByteArray bytes = vektest::ReadFile(KetPath());
+    ASSERT_GT(bytes.size(), 24);
+    {
+        CKetInt ket;
+        ASSERT_TRUE(ket.OpenControlFile(KetPath()));
+        EXPECT_EQ(ket.GetGlobalItems().m_iMode, 21);
+        EXPECT_EQ(ket.GetDict().GetVersion().wMode, 21);
+    }
+    EXPECT_EQ(Kinds(KetPath()), std::vector<UINT>(7, ZEC_KIND_DATA));
+
+    // Key one interview through the entry program's form.
+    const QString pelPath = m_dir.filePath(QStringLiteral("X.PEL"));
+    {
+        CKetInt ket;
+        ASSERT_TRUE(ket.OpenControlFile(KetPath()));
+        ket.SetMode(KETMODE_ENTER);
+        CPelDoc pel;
+        ASSERT_TRUE(pel.OpenDataFile(pelPath, KETMODE_ENTER, &ket.GetDict()));
+        ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
+        pel.SetControlPath(KetPath());
+        ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+        ket.SetDataDoc(&pel);
+        CKetFormModel form(&ket);
+        ASSERT_TRUE(ket.BuildForm(&form));
+        bool bComplete = false;
+        int nBeeps = 0;
+        form.onComplete = [&] { bComplete = true; };
+        form.onBeep = [&] { ++nBeeps; };
+        ket.SetBeep([&] { ++nBeeps; });
+        ket.SetStatus();
+        form.StartInterview(pel.GetResumeRecord());
+        // SUBJECT, SMOKE (No: CIGS is jumped over), COLOR, DRINK (two parts), DOB (month, day, year), NAME.
+        for (const char* text : { "17", "2", "2", "1", "0", "3", "15", "1980", "smith" }) {
+            ASSERT_FALSE(bComplete) << text;
+            form.TextEdited(form.GetCurrent(), QString::fromUtf8(text));
+            form.LeaveField(true);
+        }
+        EXPECT_TRUE(bComplete);
+        EXPECT_EQ(nBeeps, 0) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+        // As the program does when an interview is complete.
+        ket.StoreStatus();
+        ASSERT_TRUE(pel.SaveOnClose());
+    }
+
+    // Export with xal and read it back by name.
+    {
+        CXalDoc xal;
+        ASSERT_TRUE(xal.OnOpenDocument(pelPath));
+        PasswordsNone none;
+        ASSERT_TRUE(xal.ExportToText(CXalDoc::OutputPathFor(pelPath), none));
+    }
+    const char* script = "import csv, json, sys\n"
+                         "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                         "    rows = [[c.lstrip('\\ufeff') for c in r] for r in csv.reader(f)]\n"
+                         "print(json.dumps(dict(zip(rows[0], rows[1]))))\n";
+    const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromLatin1(script), CXalDoc::OutputPathFor(pelPath) });
+    const QJsonObject row = QJsonDocument::fromJson(out).object();
+    ASSERT_FALSE(row.isEmpty()) << out.toStdString();
+    const std::map<QString, QString> expected = {
+        { QStringLiteral("SUBJECT"), QStringLiteral("17") },
+        { QStringLiteral("SMOKE"), QStringLiteral("2") },
+        { QStringLiteral("COLOR"), QStringLiteral("2") },
+        { QStringLiteral("NAME"), QStringLiteral("SMITH") },
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(row.value(name).toString(), value) << name.toStdString() << " in " << out.toStdString();
+    EXPECT_NE(row.value(QStringLiteral("CIGS")).toString(), QStringLiteral("")) << out.toStdString();
+
+    // The parts of the check list and the date, as the data file holds them.
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(pelPath, PELMODE_BROWSE, nullptr));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    EXPECT_EQ(pel.GetStatus(), 2u); // fully entered
+    CVekVersDict* pDict = pel.GetDictInUse();
+    auto de = [&](const char* name) {
+        for (UINT n = 0; n < pDict->GetVarCount(); ++n) {
+            CVekVar* pVar = pDict->GetVarInfo(n);
+            if (pVar && pVar->m_strName == QString::fromUtf8(name))
+                return pVar->GetDeString();
+        }
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(de("DRINKA"), QStringLiteral("1"));
+    EXPECT_EQ(de("DRINKB"), QStringLiteral("0"));
+    EXPECT_EQ(de("DOBY"), QStringLiteral("1980"));
+    EXPECT_EQ(de("DOBM"), QStringLiteral("3"));
+    EXPECT_EQ(de("DOBD"), QStringLiteral("15"));
+    EXPECT_TRUE(pDict->GetVarInfo(2)->IsSkipped());
+}
+
+TEST_F(BuildDETest, PaperApplicabilityDecidesWhichElementsGiveRecords)
+{
+    Data("SUBJECT", RT_NUMBER);
+    Data("CAPIONLY", RT_NUMBER, {}, { kApplCapi });
+    Data("SELFONLY", RT_NUMBER, {}, { kApplSelf });
+    Data("PAPERONLY", RT_NUMBER, {}, { kApplPaper });
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(Kinds(KetPath()).size(), 3u);
+    std::unique_ptr<CZecDataItems> p = DataRecord(KetPath(), 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_nVarIndex, static_cast<int>(m_doc.GetDictionary()[QStringLiteral("SELFONLY")]->m_nIndex));
+}
+
+TEST_F(BuildDETest, TheIdVariableIsFlagged)
+{
+    Data("SUBJECT", RT_NUMBER);
+    Data("AGE", RT_NUMBER);
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+    std::unique_ptr<CZecDataItems> id = DataRecord(KetPath(), 0);
+    std::unique_ptr<CZecDataItems> age = DataRecord(KetPath(), 1);
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(id->m_wFlags & DE_FLAG_ID, DE_FLAG_ID);
+    EXPECT_EQ(age->m_wFlags & DE_FLAG_ID, 0);
+    EXPECT_EQ(age->m_nSettings[0], 0u);
+    EXPECT_EQ(age->m_nSettings[1], 0u);
+}
+
+TEST_F(BuildDETest, AFailedRebuildLeavesTheEarlierFileAndNoOtherFile)
+{
+    MakeQuestionnaire();
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host));
+    const QByteArray before = vektest::ReadFile(KetPath());
+    const QStringList filesBefore = Files();
+
+    // Change the questionnaire, then give the build up half way through the rows.
+    Data("LATER", RT_NUMBER);
+    FakeHost failing(m_doc);
+    failing.nCancelAt = 5;
+    EXPECT_FALSE(Build(failing));
+    EXPECT_EQ(vektest::ReadFile(KetPath()), before);
+    EXPECT_EQ(Files(), filesBefore);
+
+    // A folder that cannot take the file: the build cannot start, and says so.
+    FakeHost missing(m_doc);
+    missing.chosen = m_dir.filePath(QStringLiteral("gone/X.KET"));
+    CBuildDE build(m_doc, missing);
+    EXPECT_FALSE(build.OnBuildDE());
+    ASSERT_EQ(missing.errors.size(), 1);
+    EXPECT_EQ(missing.errors[0],
+        QStringLiteral("Cannot create the data entry control file %1.")
+            .arg(QDir::toNativeSeparators(missing.chosen)));
+    EXPECT_EQ(vektest::ReadFile(KetPath()), before);
+    EXPECT_EQ(Files(), filesBefore);
+}
+
+TEST_F(BuildDETest, CancelledSaveDialogBuildsNothingAndTryItOutStartsTheFile)
+{
+    Data("SUBJECT", RT_NUMBER);
+    FakeHost cancel(m_doc);
+    CBuildDE build(m_doc, cancel);
+    EXPECT_FALSE(build.OnBuildDE());
+    EXPECT_FALSE(QFile::exists(KetPath()));
+
+    FakeHost yes(m_doc);
+    yes.bYes = true;
+    ASSERT_TRUE(Build(yes));
+    ASSERT_FALSE(yes.questions.isEmpty());
+    EXPECT_EQ(yes.questions.last(),
+        QStringLiteral(
+            "The requested product has been built.  Would you like to try out the control file now?"));
+    EXPECT_EQ(yes.tried, KetPath());
+}
+
+TEST_F(BuildDETest, ErrorsInTheSpecificationStopTheBuild)
+{
+    Data("AGE", RT_NUMBER); // no Subject ID element
+    Data("AGE", RT_NUMBER); // and a duplicate name
+    FakeHost host(m_doc);
+    EXPECT_FALSE(Build(host));
+    ASSERT_FALSE(host.errors.isEmpty());
+    EXPECT_TRUE(host.errors[0].startsWith(QStringLiteral("The specifications contain errors")));
+    EXPECT_FALSE(QFile::exists(KetPath()));
+}
+
+} // namespace
