@@ -170,4 +170,36 @@ Reply Client::Post(const QUrl& url, const QByteArray& body, const QByteArray& co
     return out;
 }
 
+int HeadStatus(const QUrl& url, int timeoutMs)
+{
+    const QString strScheme = url.scheme().toLower();
+    if (!url.isValid() || (strScheme != QLatin1String("http") && strScheme != QLatin1String("https"))
+        || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return 0;
+    QNetworkRequest request(url);
+    request.setRawHeader("Connection", "close");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+
+    QNetworkAccessManager manager;
+    manager.setAutoDeleteReplies(false);
+    QNetworkReply* reply = manager.head(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [reply] { reply->abort(); });
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+    // A status is there only when the server answered, whatever it said.
+    const int nStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return nStatus;
+}
+
 } // namespace platform::http

@@ -77,4 +77,10 @@ private:
     const std::atomic<bool>* m_pCancel = nullptr;
 };
 
+// The status a HEAD request to an http or https address gets, or 0 when none
+// came: another scheme, no host, user information in the address, a transport
+// or certificate failure, or no answer within timeoutMs. No credentials are
+// sent and no redirect is followed; certificates are verified as for Client.
+int HeadStatus(const QUrl& url, int timeoutMs);
+
 } // namespace platform::http

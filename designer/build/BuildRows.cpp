@@ -1,8 +1,11 @@
 // The row walk both control-file builds share: table expansion, item numbering and branch distances.
 #include "designer/build/BuildRows.h"
 
+#include "common/Expr.h"
+#include "designer/build/Validator.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/TableItems.h"
+#include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/model/VekDocRows.h"
 
@@ -64,6 +67,47 @@ bool CBuildRows::AppliesTo(const CApplItems& appl, UINT nBuildMode, const CBuild
         break;
     }
     return bMode && AppliesToCategory(appl, step.chCategory);
+}
+
+bool CBuildRows::ResolveExpr(CExpr& expr, const CVarDict& dict)
+{
+    bool bAll = true;
+    expr.m_ElemNums = QList<DWORD>(expr.m_VarNames.size(), 0);
+    for (qsizetype i = 0; i < expr.m_VarNames.size(); ++i) {
+        CVarItems* pVar = nullptr;
+        if (dict.Lookup(expr.m_VarNames[i].trimmed().toUpper(), pVar) && pVar)
+            expr.m_ElemNums[i] = pVar->m_nIndex;
+        else
+            bAll = false;
+    }
+    for (DWORD& dwToken : expr.m_Tokens) {
+        WORD wType = TokenType(dwToken);
+        const WORD wIndex = TokenIndex(dwToken);
+        if (ExprKindOf(wType) != ExprKind::Var || wIndex >= expr.m_ElemNums.size())
+            continue;
+        const CVarItems* pVar = dict.GetVar(static_cast<int>(expr.m_ElemNums[wIndex]));
+        wType &= static_cast<WORD>(~(TF_REL_STRING | TF_TABLE_CAT));
+        if (pVar && (pVar->m_iType & VT_TEXT) != 0)
+            wType |= TF_REL_STRING;
+        if (pVar && pVar->m_iTableLink == -2)
+            wType |= TF_TABLE_CAT;
+        dwToken = MakeToken(wType, wIndex);
+    }
+    return bAll;
+}
+
+std::vector<int> CBuildRows::RowVariables(const CVarDict& dict, UINT nRows)
+{
+    std::vector<int> vars(nRows, -1);
+    for (UINT i = 0; i < dict.GetSize(); ++i) {
+        const CVarItems* pVar = dict.GetVar(static_cast<int>(i));
+        // Parts and the entries of single table categories stand for no row.
+        if (!pVar || pVar->m_iSpecial >= 0 || pVar->m_iTableLink >= 0 || pVar->m_nElem >= nRows)
+            continue;
+        if (vars[pVar->m_nElem] < 0)
+            vars[pVar->m_nElem] = static_cast<int>(i);
+    }
+    return vars;
 }
 
 void CBuildRows::Clear()

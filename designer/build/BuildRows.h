@@ -12,6 +12,8 @@
 #include <vector>
 
 class CApplItems;
+class CExpr;
+class CVarDict;
 class CVekDoc;
 
 // One visit of a row in the walk. A row outside tables is visited once; a row
@@ -81,6 +83,15 @@ public:
     // Whether an element applies to a build: 3 CAPI, 4 ACASI, 21 either paper
     // questionnaire; and to the step's category.
     static bool AppliesTo(const CApplItems& appl, UINT nBuildMode, const CBuildStep& step);
+
+    // Binds an element's expression to the specification's dictionary as
+    // validation does: each name's dictionary index, and on the variable
+    // tokens the text and table-category marks. False when a name is missing.
+    static bool ResolveExpr(CExpr& expr, const CVarDict& dict);
+    // Per row, the dictionary index of the variable its data or automatic
+    // element defines (a table's combined entry inside tables), -1 for none.
+    // Validation keeps this map in the dictionary, not in the records.
+    static std::vector<int> RowVariables(const CVarDict& dict, UINT nRows);
 
     // Expands the rows of the document (every row but the end row). False when
     // a table's record cannot be read; pnBadRow then names it.

@@ -1,0 +1,163 @@
+// CBuildAI, the interview control-file build (CAPI into a .MUR, ACASI into a .ELM) with its audio script and
+// the image and linked-documents lists.
+#pragma once
+
+#include "designer/build/BuildRows.h"
+#include "platform/Types.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CAudioScript;
+class CBlock;
+class CBlockItems;
+class CBuildAIItems;
+class CBuildHost;
+class CDataItems;
+class CElementItems;
+class CFormatItems;
+class CRespItems;
+class CTransItems;
+class CVekDoc;
+class CVekVar;
+class CZicDataItems;
+class CZicDoc;
+class CZicFormatItems;
+class CBuildList;
+
+// Build modes of the interview build.
+inline constexpr UINT BUILD_MODE_CAPI = 3;
+inline constexpr UINT BUILD_MODE_ACASI = 4;
+
+// One build of the open specification. Every file it makes (control file,
+// audio script, lists) is written beside its target and put in place only
+// when the control file saved; a build that fails or is cancelled leaves
+// every earlier product as it was.
+class CBuildAI
+{
+public:
+    CBuildAI(CVekDoc& doc, CBuildHost& host);
+    ~CBuildAI();
+    CBuildAI(const CBuildAI&) = delete;
+    CBuildAI& operator=(const CBuildAI&) = delete;
+
+    // Build > CAPI Application (3, 5, "MUR") and Build > ACASI Application (4,
+    // 6, "ELM"): the gate, the save dialog, the build, the offers to open
+    // what it made. True when the control file was built.
+    bool BuildAI(UINT nMode, UINT nOptionEntry, const QString& strExt);
+
+    // The build itself into strPath with build options whose language is
+    // selected; the caller has passed the gate. True when the control file
+    // was built.
+    bool BuildFile(const QString& strPath, UINT nMode, CBuildAIItems& opts);
+
+    // ---- names ----
+    // The language's abbreviation cut to two letters, the second in lower case.
+    static QString LanguageTag(DWORD dwLCID);
+    // "CAPI" or "ACASI".
+    static QString ModeName(UINT nMode);
+    // Title + " " + tag + " " + mode name.
+    static QString DefaultFileTitle(const QString& strTitle, const QString& strTag, UINT nMode);
+    // The title up to its first blank, + tag when shorter than 7, + 'P' (CAPI)
+    // or 'S' (ACASI) when then shorter than 8.
+    static QString DefaultShortName(const QString& strTitle, const QString& strTag, UINT nMode);
+    // The specification's title (its properties, else the file title).
+    QString SpecTitle() const;
+
+    // ---- what the last build made (tests, tools) ----
+    const CBuildRows& Rows() const { return m_rows; }
+    QString ControlPath() const { return m_strPath; }
+    QString ScriptPath() const { return m_strScriptPath; }
+    QString ImageListPath() const { return m_strImageListPath; }
+    QString LinkListPath() const { return m_strLinkListPath; }
+    // Pictures stored, in number order (file names; standard ones as "#base").
+    const QStringList& Pictures() const { return m_pictures; }
+    UINT ItemCount() const { return m_rows.ItemCount(); }
+    // Audio files the script found missing or changed.
+    UINT MissingAudio() const { return m_nMissingAudio; }
+
+private:
+    struct Step;
+    struct PassState;
+
+    bool Gate(UINT nMode, UINT nOptionEntry, const QString& strExt, CBuildAIItems*& pOpts, QString& strPath);
+    bool Fail(UINT nMsgId, const QString& strArg = QString());
+    bool Progress();
+
+    bool FillDictionary(CZicDoc& zic);
+    bool FirstPass(CZicDoc& zic);
+    bool SecondPass(CZicDoc& zic);
+    bool PutGlobal(CZicDoc& zic);
+    bool Finish(CZicDoc& zic);
+
+    // First pass helpers.
+    UINT CountItems(size_t iStep, CElementItems& items, CZicDoc& zic, bool& bOk);
+    bool StorePictures(CDataItems& data, CZicDoc& zic);
+    int PictureNumber(const QString& strKey) const;
+    bool StorePicture(
+        CZicDoc& zic, const QString& strFolder, const QString& strName, UINT nDefaultBase, bool bMustStore);
+
+    // Second pass.
+    bool WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic);
+    bool WriteData(size_t iStep, CDataItems& data, CZicDoc& zic);
+    bool WriteRecord(CZicDoc& zic, UINT nKind, CBlockItems& record);
+    int ElementNext(size_t iStep, int iMode, UINT nCount, const QString& strMarker) const;
+    int BranchOf(size_t iStep, int iMode, UINT nCount, const QString& strMarker) const;
+    QString QuestionText(size_t iStep, const CDataItems& data, const QString& strRich) const;
+    QString Subs(size_t iStep, const QString& strText) const;
+    bool FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item, CVekVar* pVar, int nNext);
+    void WriteKeypadParts(
+        size_t iStep, CDataItems& data, CZicDataItems& item, CZicDoc& zic, int nBranch, bool& bOk);
+    void AppendTip(CZicDataItems& item, UINT nTextId) const;
+    bool WriteFormat(CZicDoc& zic, const CFormatItems& format, bool bAfterImages, bool bInTable);
+    std::unique_ptr<CZicFormatItems> GlobalFormat() const;
+
+    // Audio script and lists.
+    void OpenScript();
+    void ScriptLine(const QString& strAudio, UINT nVersion, bool bNewText, const QString& strText);
+    void ScriptResponses(CRespItems& resp);
+    void ImageLine(const QString& strQuestion, const QString& strFile);
+    void LinkLine(const QString& strItemID, const QString& strLink);
+    bool OpenList(std::unique_ptr<CBuildList>& pList, UINT nNameId, UINT nHeadId, QString& strPath);
+
+    QString Trans(UINT nId) const;
+    // Gives a data or automatic element the variable validation made for its row.
+    void BindVariable(UINT nRow, CElementItems& items) const;
+
+    CVekDoc& m_doc;
+    CBuildHost& m_host;
+    CBuildRows m_rows;
+    std::vector<int> m_rowVars;
+    UINT m_nMode = BUILD_MODE_CAPI;
+    DWORD m_dwLCID = 0;
+    UINT m_nCharSet = 0;
+    QString m_strTag;
+    QString m_strPath;
+    CBuildAIItems* m_pOpts = nullptr;
+    CTransItems* m_pTrans = nullptr;
+    QStringList m_pictures; // picture number -> key
+    QMap<QString, int> m_pictureMap; // key -> number (-1: could not be stored)
+    UINT m_nQuestion = 0;
+    std::vector<std::unique_ptr<CBlock>> m_rememberedFormat;
+    QString m_strSectionPrefix;
+    UINT m_nLastImageRow = 0;
+    bool m_bAnyImage = false;
+    bool m_bAnyLink = false;
+    std::vector<bool> m_tableHasFormat; // per row: a table holding a format
+    std::unique_ptr<CZicFormatItems> m_pFormat; // the remembered format
+    bool m_bFormatRemembered = false;
+    UINT m_nQuestionItems = 0;
+    std::unique_ptr<CAudioScript> m_pScript;
+    std::unique_ptr<CBuildList> m_pImageList;
+    std::unique_ptr<CBuildList> m_pLinkList;
+    QString m_strScriptPath;
+    QString m_strImageListPath;
+    QString m_strLinkListPath;
+    UINT m_nScriptLines = 0;
+    UINT m_nMissingAudio = 0;
+    bool m_bCancelled = false;
+};
