@@ -96,17 +96,16 @@ bool PutRecord(CZecDoc& zec, UINT nKind, CBlockItems& items)
 
 } // namespace
 
-CBuildDE::CBuildDE(CVekDoc& doc, CBuildDEHost& host, CValidateDisplay* pDisplay)
+CBuildDE::CBuildDE(CVekDoc& doc, CBuildHost& host)
     : m_doc(doc)
     , m_host(host)
-    , m_pDisplay(pDisplay)
 {
 }
 
-void CBuildDE::Error(const QString& strText)
+void CBuildDE::Error(UINT nMsgId, const QString& strText)
 {
     m_strLastError = strText;
-    m_host.ErrorBox(strText);
+    m_host.ErrorBox(nMsgId, strText);
 }
 
 QString CBuildDE::DefaultFolder() const
@@ -132,19 +131,18 @@ bool CBuildDE::OnBuildDE()
 {
     const DWORD dwLCID = m_doc.GetLCID();
     if (!m_doc.IsValidated()) {
-        CVekValidator validator(m_doc, m_pDisplay);
+        CVekValidator validator(m_doc, m_host.ValidateDisplay());
         if (!validator.Validate(dwLCID, 0, false)) {
             if (validator.GetErrorCount() > 0 || validator.GetWarningCount() == 0) {
-                Error(Text(buildmsg::MSG_SPEC_ERRORS));
+                Error(buildmsg::MSG_SPEC_ERRORS, Text(buildmsg::MSG_SPEC_ERRORS));
                 return false;
             }
-            if (!m_host.AskYesNo(Text(buildmsg::MSG_SPEC_WARNINGS)))
+            if (!m_host.AskYesNo(buildmsg::MSG_SPEC_WARNINGS, Text(buildmsg::MSG_SPEC_WARNINGS)))
                 return false;
-            if (m_pDisplay)
-                m_pDisplay->ShowErrors(nullptr, false, {});
+            m_host.CloseErrors();
         }
     }
-    if (!m_host.SaveNeeded())
+    if (!m_host.SaveNeeded(m_doc))
         return false;
 
     CBuildItems* pItems = m_doc.ReadBuildOptions(DE_BUILD_MODE);
@@ -162,8 +160,8 @@ bool CBuildDE::OnBuildDE()
     } free { m_doc, pItems };
 
     const QString strFilter = Text(MSG_DE_FILTER) + QStringLiteral("|*.KET||");
-    const QString strPath
-        = m_host.AskBuildFile(pOpts, dwLCID, DefaultFolder(), DefaultFileName(*pOpts), strFilter);
+    const QString strPath = m_host.AskBuildFile(DE_BUILD_MODE, pOpts, dwLCID, DefaultFolder(),
+        QStringLiteral("KET"), DefaultFileName(*pOpts), strFilter);
     if (strPath.isEmpty())
         return false;
     m_doc.WriteBuildOptions(pOpts);
@@ -171,13 +169,13 @@ bool CBuildDE::OnBuildDE()
     m_doc.ReadTrans(dwLCID);
     CTransItems* pTrans = m_doc.GetTranslations();
     if (pTrans == nullptr) {
-        Error(Text(buildmsg::MSG_NO_TRANSLATIONS));
+        Error(buildmsg::MSG_NO_TRANSLATIONS, Text(buildmsg::MSG_NO_TRANSLATIONS));
         return false;
     }
     const bool ok = BuildDE2(*pOpts, *pTrans, strPath);
     m_doc.FreeTrans();
-    if (ok && m_host.AskYesNo(Text(buildmsg::MSG_TRY_IT_OUT)))
-        m_host.TryOut(strPath);
+    if (ok && m_host.AskYesNo(buildmsg::MSG_TRY_IT_OUT, Text(buildmsg::MSG_TRY_IT_OUT)))
+        m_host.StartProgram(QStringLiteral("ket"), strPath);
     return ok;
 }
 
@@ -200,7 +198,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
     CZecDoc zec;
     const QString strShown = QDir::toNativeSeparators(strPath);
     if (!zec.CreateNewDocument(strPath, source, dwLCID, wPlatform)) {
-        Error(Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
+        Error(MSG_DE_CANNOT_CREATE, Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
         return false;
     }
 
@@ -214,7 +212,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
     {
         CBlock block;
         if (!global.PackData(&block) || !zec.PutAuxValues(ZEC_AUX_GLOBAL, &block)) {
-            Error(Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
+            Error(MSG_DE_CANNOT_CREATE, Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
             return false;
         }
     }
@@ -231,7 +229,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
     for (UINT i = 0; i < specDict.GetSize(); ++i) {
         CVekVar* pNew = dict.AddVar();
         if (pNew == nullptr) {
-            Error(Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
+            Error(MSG_DE_CANNOT_CREATE, Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
             return false;
         }
         if (const CVarItems* pVar = specDict.GetVar(static_cast<int>(i)))
@@ -256,11 +254,12 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
     m_host.StartProgress(Text(buildmsg::STR_BUILDING), Text(STR_DE_BUILDING), nRows * 2);
     struct End
     {
-        CBuildDEHost& host;
+        CBuildHost& host;
         ~End() { host.EndProgress(); }
     } end { m_host };
     auto badRow = [&](UINT nRow) {
-        Error(buildmsg::Format(buildmsg::MSG_BAD_ELEMENT, QString::number(nRow + 1)));
+        Error(buildmsg::MSG_BAD_ELEMENT,
+            buildmsg::Format(buildmsg::MSG_BAD_ELEMENT, QString::number(nRow + 1)));
         return false;
     };
     if (!rows.Expand(m_doc, &nBadRow))
@@ -400,13 +399,13 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
             break;
         }
         if (!ok) {
-            Error(Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
+            Error(MSG_DE_CANNOT_CREATE, Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
             return false;
         }
     }
 
     if (!zec.WriteDict() || !zec.SaveDocument()) {
-        Error(Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
+        Error(MSG_DE_CANNOT_CREATE, Text(MSG_DE_CANNOT_CREATE).replace(QStringLiteral("%1"), strShown));
         return false;
     }
     return true;

@@ -1,14 +1,14 @@
 // CBuildDE, Build > Data Entry Application: the gate, the file name and the build of a specification into
-// a data-entry control file (.KET), with the window services it asks for behind CBuildDEHost.
+// a data-entry control file (.KET); the window services it asks for go through CBuildHost.
 #pragma once
 
+#include "designer/build/BuildHost.h"
 #include "platform/Types.h"
 
 #include <QString>
 
 class CBuildDEItems;
 class CTransItems;
-class CValidateDisplay;
 class CVekDoc;
 
 // The command's number.
@@ -21,40 +21,12 @@ inline constexpr UINT MSG_DE_FILTER = 54; // "Data Entry Control File"
 inline constexpr UINT MSG_DE_CANNOT_CREATE = 349;
 inline constexpr UINT STR_DE_BUILDING = 139;
 
-// What the data-entry build asks of the windows around it. The Build command
-// gives the designer's dialogs; tests answer with their own.
-class CBuildDEHost
-{
-public:
-    virtual ~CBuildDEHost() = default;
-    // The specification must be saved before it is built; false stops.
-    virtual bool SaveNeeded() = 0;
-    // The save dialog of the build (the build options can be changed from it):
-    // the chosen path, empty when cancelled.
-    virtual QString AskBuildFile(CBuildDEItems* pOpts, DWORD dwLCID, const QString& strDir,
-        const QString& strFileName, const QString& strFilter)
-        = 0;
-    virtual void ErrorBox(const QString& strText) = 0;
-    // A Yes/No question; true for Yes.
-    virtual bool AskYesNo(const QString& strText) = 0;
-    // Starts the data-entry program on the control file.
-    virtual void TryOut(const QString& strPath) = 0;
-    // Progress over the rows; false when the user cancelled.
-    virtual void StartProgress(const QString& strTitle, const QString& strMessage, UINT nRange)
-    {
-        (void)strTitle;
-        (void)strMessage;
-        (void)nRange;
-    }
-    virtual bool StepProgress() { return true; }
-    virtual void EndProgress() { }
-};
-
 // The data-entry build of one specification.
 class CBuildDE
 {
 public:
-    CBuildDE(CVekDoc& doc, CBuildDEHost& host, CValidateDisplay* pDisplay = nullptr);
+    // The host answers the save dialog and the questions; its validation display shows the errors.
+    CBuildDE(CVekDoc& doc, CBuildHost& host);
 
     // The whole command: validation, save, build options, file name, save
     // dialog, translations, then BuildDE2. True when a control file was built.
@@ -73,11 +45,10 @@ public:
     const QString& LastError() const { return m_strLastError; }
 
 private:
-    void Error(const QString& strText);
+    void Error(UINT nMsgId, const QString& strText);
 
     CVekDoc& m_doc;
-    CBuildDEHost& m_host;
-    CValidateDisplay* m_pDisplay;
+    CBuildHost& m_host;
     QString m_strLastError;
 };
 

@@ -1,43 +1,58 @@
 // The designer's windows behind the data-entry build.
 #include "designer/shell/BuildDEHost.h"
 
-#include "designer/model/BuildItems.h"
+#include "designer/build/BuildDE.h"
 #include "designer/model/VekDoc.h"
 #include "platform/Prompt.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 CBuildDEDialogHost::CBuildDEDialogHost(CVekDoc* pDoc, QWidget* pParent)
-    : m_pDoc(pDoc)
-    , m_save(pDoc, pParent)
+    : m_save(pDoc, pParent)
 {
 }
 
-bool CBuildDEDialogHost::SaveNeeded()
+QString CBuildDEDialogHost::AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID,
+    const QString& strDir, const QString& strExt, const QString& strFileName, const QString& strFilter)
 {
-    return m_pDoc->SaveNeeded();
+    return m_save.AskBuildFile(nProduct, pBuildItems, dwLCID, strDir, strExt, strFileName, strFilter);
 }
 
-QString CBuildDEDialogHost::AskBuildFile(CBuildDEItems* pOpts, DWORD dwLCID, const QString& strDir,
-    const QString& strFileName, const QString& strFilter)
+bool CBuildDEDialogHost::AskYesNo(UINT nMsgId, const QString& strText)
 {
-    return m_save.AskBuildFile(
-        DE_BUILD_MODE, pOpts, dwLCID, strDir, QStringLiteral("KET"), strFileName, strFilter);
-}
-
-void CBuildDEDialogHost::ErrorBox(const QString& strText)
-{
-    platform::prompt().Show(strText, platform::Icon::Stop);
-}
-
-bool CBuildDEDialogHost::AskYesNo(const QString& strText)
-{
+    (void)nMsgId;
     return platform::prompt().Ask(strText, platform::Buttons::YesNo, platform::Icon::Question)
         == platform::Button::Yes;
 }
 
-void CBuildDEDialogHost::TryOut(const QString& strPath)
+void CBuildDEDialogHost::ErrorBox(UINT nMsgId, const QString& strText)
 {
-    if (!StartDataEntryProgram(strPath))
+    (void)nMsgId;
+    platform::prompt().Show(strText, platform::Icon::Stop);
+}
+
+bool CBuildDEDialogHost::SaveNeeded(CVekDoc& doc)
+{
+    return doc.SaveNeeded();
+}
+
+void CBuildDEDialogHost::OpenFile(const QString& strPath)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+}
+
+void CBuildDEDialogHost::StartProgram(const QString& strProgram, const QString& strControlFile)
+{
+    (void)strProgram;
+    if (!StartDataEntryProgram(strControlFile))
         platform::prompt().Show(QStringLiteral("Cannot start the data entry program."), platform::Icon::Stop);
+}
+
+bool CBuildDEDialogHost::CheckLink(const QUrl& url)
+{
+    (void)url;
+    return false;
 }
 
 bool OnBuildDataEntry(CVekDoc* pDoc, QWidget* pParent)

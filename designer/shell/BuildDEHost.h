@@ -2,26 +2,29 @@
 // starting the data-entry program.
 #pragma once
 
-#include "designer/build/BuildDE.h"
+#include "designer/build/BuildHost.h"
 #include "designer/settings/SaveBuildDlg.h"
 
 class CVekDoc;
 class QWidget;
 
-class CBuildDEDialogHost : public CBuildDEHost
+class CBuildDEDialogHost : public CBuildHost
 {
 public:
     CBuildDEDialogHost(CVekDoc* pDoc, QWidget* pParent);
 
-    bool SaveNeeded() override;
-    QString AskBuildFile(CBuildDEItems* pOpts, DWORD dwLCID, const QString& strDir,
-        const QString& strFileName, const QString& strFilter) override;
-    void ErrorBox(const QString& strText) override;
-    bool AskYesNo(const QString& strText) override;
-    void TryOut(const QString& strPath) override;
+    QString AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID, const QString& strDir,
+        const QString& strExt, const QString& strFileName, const QString& strFilter) override;
+    bool AskYesNo(UINT nMsgId, const QString& strText) override;
+    void ErrorBox(UINT nMsgId, const QString& strText) override;
+    bool SaveNeeded(CVekDoc& doc) override;
+    void OpenFile(const QString& strPath) override;
+    // Our own program, with the control file as its argument.
+    void StartProgram(const QString& strProgram, const QString& strControlFile) override;
+    // The data-entry build checks no links.
+    bool CheckLink(const QUrl& url) override;
 
 private:
-    CVekDoc* m_pDoc;
     CSaveBuildDialogHost m_save;
 };
 

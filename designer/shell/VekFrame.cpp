@@ -1,6 +1,7 @@
 // The document window: element list and element views, language, validation window, Save, Close.
 #include "designer/shell/VekFrame.h"
 
+#include "designer/build/BuildDE.h"
 #include "designer/settings/SettingsCommands.h"
 #include "designer/shell/BuildDEHost.h"
 #include "designer/shell/ErrorView.h"

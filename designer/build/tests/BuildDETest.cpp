@@ -45,46 +45,61 @@ constexpr size_t kApplSelf = 3;
 constexpr size_t kApplCapi = 4;
 
 // Answers the build's questions as a test decides.
-class FakeHost : public CBuildDEHost
+class FakeHost : public CBuildHost
 {
 public:
-    explicit FakeHost(CVekDoc& doc)
-        : m_doc(doc)
-    {
-    }
-    bool SaveNeeded() override { return m_doc.OnSaveDocument(m_doc.GetPathName()); }
-    QString AskBuildFile(CBuildDEItems* pOpts, DWORD dwLCID, const QString& strDir,
-        const QString& strFileName, const QString& strFilter) override
+    explicit FakeHost(CVekDoc& doc) { (void)doc; }
+    bool SaveNeeded(CVekDoc& doc) override { return doc.OnSaveDocument(doc.GetPathName()); }
+    QString AskBuildFile(UINT nProduct, CBuildItems* pOpts, DWORD dwLCID, const QString& strDir,
+        const QString& strExt, const QString& strFileName, const QString& strFilter) override
     {
         (void)pOpts;
         (void)dwLCID;
+        product = nProduct;
+        ext = strExt;
         offeredDir = strDir;
         offeredName = strFileName;
         filter = strFilter;
-        return chosen.isEmpty() ? QString() : chosen;
+        return chosen;
     }
-    void ErrorBox(const QString& strText) override { errors << strText; }
-    bool AskYesNo(const QString& strText) override
+    void ErrorBox(UINT nMsgId, const QString& strText) override
     {
+        errorIds << nMsgId;
+        errors << strText;
+    }
+    bool AskYesNo(UINT nMsgId, const QString& strText) override
+    {
+        (void)nMsgId;
         questions << strText;
         return bYes;
     }
-    void TryOut(const QString& strPath) override { tried = strPath; }
+    void OpenFile(const QString& strPath) override { (void)strPath; }
+    void StartProgram(const QString& strProgram, const QString& strControlFile) override
+    {
+        program = strProgram;
+        tried = strControlFile;
+    }
+    bool CheckLink(const QUrl& url) override
+    {
+        (void)url;
+        return false;
+    }
     bool StepProgress() override { return ++nSteps != nCancelAt; }
 
+    UINT product = 0;
+    QString ext;
     QString chosen;
     QString offeredDir;
     QString offeredName;
     QString filter;
+    QList<UINT> errorIds;
     QStringList errors;
     QStringList questions;
+    QString program;
     QString tried;
     bool bYes = false;
     int nSteps = 0;
     int nCancelAt = -1;
-
-private:
-    CVekDoc& m_doc;
 };
 
 class PasswordsNone : public IXalPasswordProvider
@@ -253,6 +268,8 @@ TEST_F(BuildDETest, BuildsKeysAndExportsTheAnswers)
                              << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(host.offeredName, QStringLiteral("Health DE.KET"));
     EXPECT_EQ(host.filter, QStringLiteral("Data Entry Control File|*.KET||"));
+    EXPECT_EQ(host.product, 21u);
+    EXPECT_EQ(host.ext, QStringLiteral("KET"));
     EXPECT_TRUE(host.errors.isEmpty());
 
     // The header, its format word and the mode word of the dictionary's version.
@@ -399,6 +416,7 @@ TEST_F(BuildDETest, AFailedRebuildLeavesTheEarlierFileAndNoOtherFile)
     CBuildDE build(m_doc, missing);
     EXPECT_FALSE(build.OnBuildDE());
     ASSERT_EQ(missing.errors.size(), 1);
+    EXPECT_EQ(missing.errorIds[0], 349u);
     EXPECT_EQ(missing.errors[0],
         QStringLiteral("Cannot create the data entry control file %1.")
             .arg(QDir::toNativeSeparators(missing.chosen)));
@@ -421,6 +439,7 @@ TEST_F(BuildDETest, CancelledSaveDialogBuildsNothingAndTryItOutStartsTheFile)
     EXPECT_EQ(yes.questions.last(),
         QStringLiteral(
             "The requested product has been built.  Would you like to try out the control file now?"));
+    EXPECT_EQ(yes.program, QStringLiteral("ket"));
     EXPECT_EQ(yes.tried, KetPath());
 }
 
@@ -431,6 +450,7 @@ TEST_F(BuildDETest, ErrorsInTheSpecificationStopTheBuild)
     FakeHost host(m_doc);
     EXPECT_FALSE(Build(host));
     ASSERT_FALSE(host.errors.isEmpty());
+    EXPECT_EQ(host.errorIds[0], 245u);
     EXPECT_TRUE(host.errors[0].startsWith(QStringLiteral("The specifications contain errors")));
     EXPECT_FALSE(QFile::exists(KetPath()));
 }
