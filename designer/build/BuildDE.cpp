@@ -3,6 +3,7 @@
 
 #include "common/Block.h"
 #include "common/RichFontInfo.h"
+#include "common/TextPrep.h"
 #include "common/VekVar.h"
 #include "common/VekVersion.h"
 #include "common/ZecDoc.h"
@@ -17,6 +18,7 @@
 #include "designer/model/ElementItems.h"
 #include "designer/model/ItemKind.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/model/TransItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
@@ -85,6 +87,24 @@ void SetFamily(CVekVersDict& dict, CVekVar* pVar)
         if (pPart != nullptr && (pPart->m_lMax > pPart->m_lMin || !pPart->m_Codes.empty()))
             one(pPart);
     }
+}
+
+// The texts of a table category in the build's language: &TXT, &ALT, &LBL.
+struct CategoryTexts
+{
+    QString strText;
+    QString strAlt;
+    QString strLabel;
+};
+
+// Replaces the category tokens of a text with the category's texts.
+QString CategorySubs(const QString& strText, const CategoryTexts& texts)
+{
+    QString str = strText;
+    str.replace(QStringLiteral("&TXT"), texts.strText, Qt::CaseInsensitive);
+    str.replace(QStringLiteral("&ALT"), texts.strAlt, Qt::CaseInsensitive);
+    str.replace(QStringLiteral("&LBL"), texts.strLabel, Qt::CaseInsensitive);
+    return str;
 }
 
 // Appends a record as the next row of the control file.
@@ -309,6 +329,19 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
             return rows.BranchIC(i, strMarker.trimmed().toUpper(), markers);
         };
         const int nOffset = step.InTable() ? step.CategoryOffset() : 0;
+        CategoryTexts cat;
+        if (step.InTable() && step.iTableRow >= 0) {
+            std::unique_ptr<CElementItems> pTable = m_doc.ReadElement(static_cast<UINT>(step.iTableRow));
+            const auto* pT = dynamic_cast<const CTableItems*>(pTable.get());
+            if (pT == nullptr)
+                return badRow(static_cast<UINT>(step.iTableRow));
+            if (static_cast<size_t>(step.iCategory) < pT->m_arrItems.size()) {
+                const CTableItem& item = pT->m_arrItems[static_cast<size_t>(step.iCategory)];
+                const CTableItem::Lang lang = LangEntry(pT->m_arrLCIDs, item.m_arrLang);
+                cat = { PlainText(lang.strText, nCharSet), PlainText(lang.strAlt, nCharSet),
+                    PlainText(lang.strLabel, nCharSet) };
+            }
+        }
         bool ok = true;
         switch (step.nKind) {
         case ItemKindData: {
@@ -328,8 +361,10 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
                     = pSpecVar->m_strQNumTrans.isEmpty() ? pSpecVar->m_strQNum : pSpecVar->m_strQNumTrans;
             const CVarItems* pVar = specDict.GetVar(nVar);
             DEFieldSource src;
-            src.strQuestion = DEQuestionText(
-                strNumber, LangEntry(data.m_arrLCIDs, data.m_arrTexts), step.chCategory, nCharSet);
+            src.strQuestion
+                = CategorySubs(DEQuestionText(strNumber, LangEntry(data.m_arrLCIDs, data.m_arrTexts),
+                                   step.chCategory, nCharSet),
+                    cat);
             src.nVarIndex = nVar;
             src.nWidth = pVar ? pVar->m_nWidth : 0;
             src.bIdVariable = IsIdVariable(m_doc, nVar);

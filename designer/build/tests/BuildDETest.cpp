@@ -18,9 +18,11 @@
 #include "designer/model/ItemKind.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/RespItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/model/VekDoc.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
+#include "testsupport/BlockFields.h"
 #include "testsupport/TestSupport.h"
 #include "xal/XalDoc.h"
 #include "xal/XalPassword.h"
@@ -272,9 +274,10 @@ TEST_F(BuildDETest, BuildsKeysAndExportsTheAnswers)
     EXPECT_EQ(host.ext, QStringLiteral("KET"));
     EXPECT_TRUE(host.errors.isEmpty());
 
-    // The header, its format word and the mode word of the dictionary's version.
+    // The header with its format word, and the mode word of the dictionary's version.
     const QByteArray bytes = vektest::ReadFile(KetPath());
-    ASSERT_GT(bytes.size(), 24);
+    const QByteArray header = fx::Block(0xB102, fx::Dword(0x51CFCFC0) + fx::Dword(1));
+    EXPECT_EQ(vektest::Dump(bytes.left(header.size())), vektest::Dump(header));
     {
         CKetInt ket;
         ASSERT_TRUE(ket.OpenControlFile(KetPath()));
@@ -376,6 +379,79 @@ TEST_F(BuildDETest, PaperApplicabilityDecidesWhichElementsGiveRecords)
     std::unique_ptr<CZecDataItems> p = DataRecord(KetPath(), 1);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_nVarIndex, static_cast<int>(m_doc.GetDictionary()[QStringLiteral("SELFONLY")]->m_nIndex));
+}
+
+TEST_F(BuildDETest, ATwoCategoryTableGivesOneFieldPerCategoryInItsArrangement)
+{
+    Data("SUBJECT", RT_NUMBER);
+    const UINT nTable = Add(ITEM_TABLE, [](CElementItems& items) {
+        auto& table = static_cast<CTableItems&>(items);
+        table.m_wSequence = CTableItems::SEQ_COLUMN_FIRST; // categories first
+        table.m_arrItems.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
+            table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
+            for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang) {
+                lang.strLabel = QStringLiteral("Label");
+                lang.strText = QStringLiteral("child");
+            }
+        }
+    });
+    for (const char* name : { "KIDS&C", "PETS&C" })
+        Data(name, RT_NUMBER, [](CDataItems& d) {
+            d.m_strSuffix = QStringLiteral("&C");
+            d.m_strLabel = QStringLiteral("Count &LBL");
+            for (QString& strText : d.m_arrTexts)
+                strText = QStringLiteral("How many for the &TXT?");
+        });
+    m_doc.SetDataWord(nTable, 2, ROW_IN_TABLE);
+    Data("LAST", RT_NUMBER);
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+
+    CKetInt ket;
+    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
+    QStringList names;
+    for (UINT n = 0; n < ket.GetRowCount(); ++n) {
+        std::unique_ptr<CZecDataItems> p = DataRecord(KetPath(), n);
+        ASSERT_NE(p, nullptr);
+        CVekVar* pVar = ket.GetDict().GetVarInfo(static_cast<UINT>(p->m_nVarIndex));
+        ASSERT_NE(pVar, nullptr);
+        names << pVar->m_strName;
+        if (pVar->m_strName == QStringLiteral("PETSB")) {
+            EXPECT_TRUE(p->m_strQuestion.endsWith(QStringLiteral("How many for the child?")))
+                << p->m_strQuestion.toStdString();
+        }
+        EXPECT_EQ((pVar->m_dwFlags & 0x80) != 0,
+            pVar->m_strName.startsWith(QLatin1Char('K')) || pVar->m_strName.startsWith(QLatin1Char('P')))
+            << pVar->m_strName.toStdString();
+    }
+    EXPECT_EQ(names, (QStringList { "SUBJECT", "KIDSA", "PETSA", "KIDSB", "PETSB", "LAST" }));
+}
+
+TEST_F(BuildDETest, StudyPasswordsTravelWithTheirFlags)
+{
+    Data("SUBJECT", RT_NUMBER);
+    COptsItems& opts = m_doc.GetOptions();
+    opts.m_readPassword = QByteArray("read-word-bytes");
+    opts.m_updatePassword = QByteArray("update-bytes");
+    opts.m_dwEncryption = ENCRYPT_READ_PASSWORD | ENCRYPT_ALLOW_RESUMPTION;
+    ASSERT_TRUE(m_doc.WriteOptions(false));
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+    CZecDoc zec;
+    ASSERT_TRUE(zec.OnOpenDocument(KetPath()));
+    const CIntPassword& pw = zec.GetDict().m_Password;
+    EXPECT_TRUE(zec.GetDict().GetVersion().HasPassword());
+    EXPECT_EQ(pw.GetFlags(), ENCRYPT_READ_PASSWORD | ENCRYPT_ALLOW_RESUMPTION);
+    BYTE word[CIntPassword::kMaxWord] = {};
+    DWORD dwSize = 0;
+    ASSERT_TRUE(pw.GetReadWord(word, &dwSize, sizeof word));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize)),
+        QByteArray("read-word-bytes"));
+    ASSERT_TRUE(pw.GetUpdateWord(word, &dwSize, sizeof word));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize)),
+        QByteArray("update-bytes"));
 }
 
 TEST_F(BuildDETest, TheIdVariableIsFlagged)
