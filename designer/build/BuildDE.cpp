@@ -107,6 +107,16 @@ QString CategorySubs(const QString& strText, const CategoryTexts& texts)
     return str;
 }
 
+// The dictionary index of an element's variable: validation numbers the
+// dictionary by name, and the element's own index may predate it.
+int VarIndexOf(CVarDict& dict, const QString& strName, int nStored)
+{
+    CVarItems* pNamed = nullptr;
+    if (!strName.isEmpty() && dict.Lookup(strName.trimmed().toUpper(), pNamed) && pNamed != nullptr)
+        return static_cast<int>(pNamed->m_nIndex);
+    return nStored;
+}
+
 // Appends a record as the next row of the control file.
 bool PutRecord(CZecDoc& zec, UINT nKind, CBlockItems& items)
 {
@@ -285,6 +295,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
     if (!rows.Expand(m_doc, &nBadRow))
         return badRow(nBadRow);
     std::vector<bool> produced(rows.StepCount(), false);
+    UINT nItem = 0;
     UINT nLastRow = 0xFFFFFFFF;
     for (size_t i = 0; i < rows.StepCount(); ++i) {
         const CBuildStep& step = rows.Step(i);
@@ -304,6 +315,19 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         if (pData == nullptr || CBuildRows::AppliesTo(pData->m_appl, DE_BUILD_MODE, step)) {
             rows.SetItems(i, 1);
             produced[i] = true;
+            // The variable remembers the item that keys or computes it and which specification built it.
+            int nVar = -1;
+            if (pData != nullptr)
+                nVar = VarIndexOf(specDict, pData->m_strVarName, pData->m_iVarIndex);
+            else if (const auto* pAuto = dynamic_cast<const CAutoItems*>(pItems.get()))
+                nVar = VarIndexOf(specDict, pAuto->m_strVarName, pAuto->m_iVarIndex);
+            if (nVar >= 0) {
+                nVar += step.InTable() ? step.CategoryOffset() : 0;
+                if (CVekVar* pVar = dict.GetVarInfo(static_cast<UINT>(nVar)))
+                    pVar->SetElem(static_cast<DWORD>(source.modified.toSecsSinceEpoch()),
+                        static_cast<DWORD>(source.size), nItem);
+            }
+            ++nItem;
         }
     }
 
@@ -346,13 +370,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         switch (step.nKind) {
         case ItemKindData: {
             auto& data = static_cast<CDataItems&>(*pItems);
-            // Validation numbers the dictionary; the element's own index may predate it.
-            int nBase = data.m_iVarIndex;
-            CVarItems* pNamed = nullptr;
-            if (specDict.Lookup(
-                    CBuildRows::ReplaceCat(data.m_strVarName, QChar()).trimmed().toUpper(), pNamed)
-                && pNamed != nullptr)
-                nBase = static_cast<int>(pNamed->m_nIndex);
+            const int nBase = VarIndexOf(specDict, data.m_strVarName, data.m_iVarIndex);
             const int nVar = nBase + nOffset;
             const CVarItems* pSpecVar = specDict.GetVar(nBase);
             QString strNumber;
@@ -415,10 +433,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         }
         case ItemKindAuto: {
             auto& autoItems = static_cast<CAutoItems&>(*pItems);
-            int nBase = autoItems.m_iVarIndex;
-            CVarItems* pNamed = nullptr;
-            if (specDict.Lookup(autoItems.m_strVarName.trimmed().toUpper(), pNamed) && pNamed != nullptr)
-                nBase = static_cast<int>(pNamed->m_nIndex);
+            const int nBase = VarIndexOf(specDict, autoItems.m_strVarName, autoItems.m_iVarIndex);
             const int nVar = nBase + nOffset;
             CExpr expr = autoItems.m_exprCalc;
             if (step.InTable())

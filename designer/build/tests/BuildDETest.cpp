@@ -431,6 +431,12 @@ TEST_F(BuildDETest, ATwoCategoryTableGivesOneFieldPerCategoryInItsArrangement)
             << pVar->m_strName.toStdString();
     }
     EXPECT_EQ(names, (QStringList { "SUBJECT", "KIDSA", "PETSA", "KIDSB", "PETSB", "LAST" }));
+    // Each variable knows the item that keys it.
+    for (UINT n = 0; n < ket.GetRowCount(); ++n) {
+        std::unique_ptr<CZecDataItems> p = DataRecord(KetPath(), n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(ket.GetDict().GetVarInfo(static_cast<UINT>(p->m_nVarIndex))->m_nElem, n);
+    }
 }
 
 TEST_F(BuildDETest, StudyPasswordsTravelWithTheirFlags)
