@@ -14,9 +14,11 @@
 #include "designer/build/BuildDERecords.h"
 #include "designer/model/BuildItems.h"
 #include "designer/model/DataItems.h"
+#include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/ItemKind.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/Parser.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/VekDoc.h"
@@ -107,6 +109,15 @@ public:
     int nSteps = 0;
     int nCancelAt = -1;
 };
+
+CExpr Compiled(const QString& strText, bool bMath = false)
+{
+    CExpr expr;
+    expr.m_strText = strText;
+    CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
+    EXPECT_TRUE(bMath ? parser.ParseMath(strText) : parser.ParseLogical(strText)) << strText.toStdString();
+    return expr;
+}
 
 class PasswordsNone : public IXalPasswordProvider
 {
@@ -437,6 +448,87 @@ TEST_F(BuildDETest, ATwoCategoryTableGivesOneFieldPerCategoryInItsArrangement)
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(ket.GetDict().GetVarInfo(static_cast<UINT>(p->m_nVarIndex))->m_nElem, n);
     }
+}
+
+TEST_F(BuildDETest, SkipsEditChecksAndAutomaticValuesRunInTheEntryProgram)
+{
+    Data("SUBJECT", RT_NUMBER);
+    Data("AGE", RT_NUMBER, [](CDataItems& d) {
+        auto* r = static_cast<CRespNumberItems*>(d.GetResponseItems());
+        r->m_nDigits = 3;
+        r->m_lMin = 0;
+        r->m_lMax = 200;
+    });
+    Add(ITEM_SKIP, [](CElementItems& items) {
+        auto& skip = static_cast<CSkipItems&>(items);
+        skip.m_exprCondition = Compiled(QStringLiteral("AGE < 18"));
+        skip.m_iBranchMode = BRANCH_SKIP;
+        skip.m_nBranchCount = 1;
+    });
+    Data("INCOME", RT_NUMBER);
+    Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_exprCondition = Compiled(QStringLiteral("AGE > 100"));
+        edit.m_iBranchMode = 3; // loop back
+        edit.m_nBranchCount = 3;
+        for (QString& strText : edit.m_arrMessages)
+            strText = QStringLiteral("Nobody is that old.");
+    });
+    Add(ITEM_AUTO, [](CElementItems& items) {
+        auto& autoItems = static_cast<CAutoItems&>(items);
+        autoItems.m_strVarName = QStringLiteral("DOUBLE");
+        autoItems.m_iAutoKind = 7;
+        autoItems.m_strCalc = QStringLiteral("AGE * 2");
+        autoItems.m_exprCalc = Compiled(autoItems.m_strCalc, true);
+    });
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Kinds(KetPath()), (std::vector<UINT> { 1, 1, 3, 1, 4, 9 }));
+    {
+        CZecDoc zec;
+        ASSERT_TRUE(zec.OnOpenDocument(KetPath()));
+        std::unique_ptr<CBlockItems> pSkip = zec.ReadItem(2, false);
+        ASSERT_NE(dynamic_cast<CZecSkipItems*>(pSkip.get()), nullptr);
+        EXPECT_EQ(static_cast<CZecSkipItems&>(*pSkip).m_nTarget, 2);
+        std::unique_ptr<CBlockItems> pEdit = zec.ReadItem(4, false);
+        ASSERT_NE(dynamic_cast<CZecEditItems*>(pEdit.get()), nullptr);
+        EXPECT_EQ(static_cast<CZecEditItems&>(*pEdit).m_nTarget, -3); // back to AGE
+        EXPECT_EQ(static_cast<CZecEditItems&>(*pEdit).m_strMessage, QStringLiteral("Nobody is that old."));
+    }
+
+    // A child: INCOME is jumped over, the check passes and DOUBLE is computed.
+    CKetInt ket;
+    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
+    ket.SetMode(KETMODE_ENTER);
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("X.PEL")), KETMODE_ENTER, &ket.GetDict()));
+    ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    ket.SetDataDoc(&pel);
+    CKetFormModel form(&ket);
+    ASSERT_TRUE(ket.BuildForm(&form));
+    bool bComplete = false;
+    form.onComplete = [&] { bComplete = true; };
+    ket.SetStatus();
+    form.StartInterview(pel.GetResumeRecord());
+    for (const char* text : { "5", "10" }) {
+        form.TextEdited(form.GetCurrent(), QString::fromUtf8(text));
+        form.LeaveField(true);
+    }
+    EXPECT_TRUE(bComplete);
+    CVekVersDict* pDict = pel.GetDictInUse();
+    auto var = [&](const char* name) -> CVekVar* {
+        for (UINT n = 0; n < pDict->GetVarCount(); ++n) {
+            CVekVar* p = pDict->GetVarInfo(n);
+            if (p && p->m_strName == QString::fromUtf8(name))
+                return p;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(var("INCOME"), nullptr);
+    EXPECT_TRUE(var("INCOME")->IsSkipped());
+    ASSERT_NE(var("DOUBLE"), nullptr);
+    EXPECT_EQ(var("DOUBLE")->GetDeString(), QStringLiteral("20"));
 }
 
 TEST_F(BuildDETest, StudyPasswordsTravelWithTheirFlags)
