@@ -142,7 +142,8 @@ QString CBuildDE::DefaultFolder() const
 {
     QString strDir
         = platform::Profile::GetString(QStringLiteral("File Settings"), QStringLiteral("Data Path"));
-    if (strDir == QStringLiteral("/") || strDir == QStringLiteral("\\"))
+    // A folder of only a separator, or one of the old form that starts with a backslash, counts as none.
+    if (strDir == QStringLiteral("/") || strDir.startsWith(QLatin1Char('\\')))
         strDir.clear();
     if (strDir.isEmpty() && !m_doc.GetPathName().isEmpty())
         strDir = QFileInfo(m_doc.GetPathName()).absolutePath();

@@ -37,7 +37,7 @@ public:
     bool BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& strPath);
 
     // The folder a build starts in: "File Settings"/"Data Path" + "/" (a folder
-    // of only a separator counts as none), else the specification's folder.
+    // of only a separator or starting with a backslash counts as none), else the specification's folder.
     QString DefaultFolder() const;
     // The file name the save dialog offers.
     QString DefaultFileName(const CBuildDEItems& opts) const;

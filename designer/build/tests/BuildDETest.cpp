@@ -23,6 +23,7 @@
 #include "designer/model/TableItems.h"
 #include "designer/model/VekDoc.h"
 #include "platform/Locale.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/BlockFields.h"
 #include "testsupport/TestSupport.h"
@@ -133,6 +134,9 @@ protected:
         CBlock::SetEncryption(nullptr);
         m_savedLcid = platform::locale::SetUserDefaultLcid(kEnglishUs);
         ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_profile.isValid());
+        platform::Profile::SetRoot(m_profile.path());
+        platform::Profile::SetMachineFile(m_profile.filePath(QStringLiteral("machine.ini")));
         m_specPath = m_dir.filePath(QStringLiteral("Health.VEK"));
         QFile f(m_specPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -141,7 +145,12 @@ protected:
         m_doc.AddLanguage(kEnglishUs, m_doc.GetDefaultFont());
         m_doc.GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
     }
-    void TearDown() override { platform::locale::SetUserDefaultLcid(m_savedLcid); }
+    void TearDown() override
+    {
+        platform::locale::SetUserDefaultLcid(m_savedLcid);
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
 
     UINT Add(UINT nKind, const std::function<void(CElementItems&)>& edit)
     {
@@ -270,6 +279,7 @@ protected:
     QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_profile;
     QString m_specPath;
     CVekDoc m_doc;
     DWORD m_savedLcid = 0;
@@ -619,6 +629,28 @@ TEST_F(BuildDETest, CancelledSaveDialogBuildsNothingAndTryItOutStartsTheFile)
             "The requested product has been built.  Would you like to try out the control file now?"));
     EXPECT_EQ(yes.program, QStringLiteral("ket"));
     EXPECT_EQ(yes.tried, KetPath());
+}
+
+TEST_F(BuildDETest, TheSaveDialogStartsInTheDataPathOrBesideTheSpecification)
+{
+    Data("SUBJECT", RT_NUMBER);
+    struct Case
+    {
+        const char* dataPath;
+        QString expected;
+    };
+    const QString strData = m_dir.filePath(QStringLiteral("data"));
+    const QString strBeside = m_dir.path() + QLatin1Char('/');
+    for (const Case& c : { Case { "", strBeside }, Case { "\\", strBeside }, Case { "/", strBeside },
+             Case { "\\data", strBeside }, Case { nullptr, strData + QLatin1Char('/') } }) {
+        const QString strPath = c.dataPath ? QString::fromUtf8(c.dataPath) : strData;
+        ASSERT_TRUE(platform::Profile::WriteString(
+            QStringLiteral("File Settings"), QStringLiteral("Data Path"), strPath));
+        FakeHost host(m_doc);
+        CBuildDE build(m_doc, host);
+        EXPECT_FALSE(build.OnBuildDE()); // cancelled in the dialog
+        EXPECT_EQ(host.offeredDir, c.expected) << strPath.toStdString();
+    }
 }
 
 TEST_F(BuildDETest, ErrorsInTheSpecificationStopTheBuild)
