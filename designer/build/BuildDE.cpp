@@ -25,11 +25,8 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <memory>
@@ -460,22 +457,4 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         return false;
     }
     return true;
-}
-
-QString DataEntryProgram()
-{
-    const QString strHere = QCoreApplication::applicationDirPath();
-    for (const QString& strCandidate :
-        { strHere + QStringLiteral("/ket"), strHere + QStringLiteral("/../../dataentry/app/ket") }) {
-        const QFileInfo info(strCandidate);
-        if (info.isFile() && info.isExecutable())
-            return info.canonicalFilePath();
-    }
-    return QStandardPaths::findExecutable(QStringLiteral("ket"));
-}
-
-bool StartDataEntryProgram(const QString& strControlFile)
-{
-    const QString strProgram = DataEntryProgram();
-    return !strProgram.isEmpty() && QProcess::startDetached(strProgram, { strControlFile });
 }

@@ -51,11 +51,3 @@ private:
     CBuildHost& m_host;
     QString m_strLastError;
 };
-
-// The data-entry program that "Try it out" starts: "ket" beside this program,
-// else in the build tree's dataentry/app beside its designer/app, else on the
-// path; empty when there is none.
-QString DataEntryProgram();
-// Starts the data-entry program with the control file as its argument (not
-// through a file association); false when it could not be started.
-bool StartDataEntryProgram(const QString& strControlFile);

@@ -3,6 +3,7 @@
 
 #include "designer/build/BuildDE.h"
 #include "designer/settings/SettingsCommands.h"
+#include "designer/shell/BuildCommands.h"
 #include "designer/shell/BuildDEHost.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
@@ -565,6 +566,11 @@ bool CVekFrame::OnCommand(UINT nID)
             });
         return true;
     }
+    if (CBuildCommands::Handles(nID)) {
+        if (m_pDoc->LeaveView())
+            CBuildCommands::OnCommand(nID, m_pDoc.get(), this);
+        return true;
+    }
     switch (nID) {
     case ID_BUILD_DE:
         if (m_pDoc->LeaveView())
@@ -630,7 +636,7 @@ bool CVekFrame::OnCommand(UINT nID)
 
 void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
 {
-    if (CSettingsCommands::OnUpdateCmdUI(ui))
+    if (CSettingsCommands::OnUpdateCmdUI(ui) || CBuildCommands::OnUpdateCmdUI(ui, m_pDoc.get()))
         return;
     switch (ui.m_nID) {
     case ID_BUILD_DE:

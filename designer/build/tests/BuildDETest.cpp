@@ -30,8 +30,6 @@
 #include "xal/XalDoc.h"
 #include "xal/XalPassword.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +37,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -663,40 +660,6 @@ TEST_F(BuildDETest, ErrorsInTheSpecificationStopTheBuild)
     EXPECT_EQ(host.errorIds[0], 245u);
     EXPECT_TRUE(host.errors[0].startsWith(QStringLiteral("The specifications contain errors")));
     EXPECT_FALSE(QFile::exists(KetPath()));
-}
-
-} // namespace
-
-namespace {
-
-// "Try it out" starts our own ket with the control file as its argument; here
-// a stand-in ket on the path records what it was given.
-TEST(BuildDEProgram, TryItOutStartsKetWithTheControlFile)
-{
-    const QString strHere = QCoreApplication::applicationDirPath();
-    if (QFileInfo::exists(strHere + QStringLiteral("/ket"))
-        || QFileInfo::exists(strHere + QStringLiteral("/../../dataentry/app/ket")))
-        GTEST_SKIP() << "the built ket is found first";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString strScript = dir.filePath(QStringLiteral("ket"));
-    {
-        QFile f(strScript);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
-    }
-    QFile::setPermissions(strScript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
-    const QString strControl = dir.filePath(QStringLiteral("My Survey DE.KET"));
-    const bool bStarted = StartDataEntryProgram(strControl);
-    qputenv("PATH", oldPath);
-    ASSERT_TRUE(bStarted);
-    QDeadlineTimer deadline(10000);
-    while (!QFileInfo::exists(strScript + QStringLiteral(".args")) && !deadline.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(strScript + QStringLiteral(".args")));
-    EXPECT_EQ(vektest::ReadFile(strScript + QStringLiteral(".args")), strControl.toUtf8());
 }
 
 } // namespace

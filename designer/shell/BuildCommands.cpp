@@ -1,0 +1,146 @@
+// CBuildCommands and CBuildWindowHost: the Build menu's interview builds and their windows.
+#include "designer/shell/BuildCommands.h"
+
+#include "designer/build/BuildAI.h"
+#include "designer/build/LinkCheck.h"
+#include "designer/model/VekDoc.h"
+#include "designer/settings/SaveBuildDlg.h"
+#include "designer/shell/ErrorView.h"
+#include "designer/shell/VekFrame.h"
+#include "platform/Prompt.h"
+#include "platform/ui/Shell.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+CBuildWindowHost::CBuildWindowHost(CVekDoc* pDoc, CVekFrame* pFrame)
+    : m_pDoc(pDoc)
+    , m_pFrame(pFrame)
+{
+}
+
+QString CBuildWindowHost::AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID,
+    const QString& strDir, const QString& strExt, const QString& strFileName, const QString& strFilter)
+{
+    CSaveBuildDialogHost dialog(m_pDoc, m_pFrame);
+    return dialog.AskBuildFile(nProduct, pBuildItems, dwLCID, strDir, strExt, strFileName, strFilter);
+}
+
+bool CBuildWindowHost::AskYesNo(UINT nMsgId, const QString& strText)
+{
+    (void)nMsgId;
+    return platform::prompt().Ask(strText, platform::Buttons::YesNo, platform::Icon::Question)
+        == platform::Button::Yes;
+}
+
+void CBuildWindowHost::ErrorBox(UINT nMsgId, const QString& strText)
+{
+    (void)nMsgId;
+    platform::prompt().Show(strText, platform::Icon::Stop);
+}
+
+bool CBuildWindowHost::SaveNeeded(CVekDoc& doc)
+{
+    return doc.SaveNeeded();
+}
+
+void CBuildWindowHost::OpenFile(const QString& strPath)
+{
+    platform::shell().OpenUrl(QUrl::fromLocalFile(strPath));
+}
+
+void CBuildWindowHost::StartProgram(const QString& strProgram, const QString& strControlFile)
+{
+    // The control file is the program's one argument: no shell reads it.
+    const QString strPath = CBuildCommands::ProgramPath(strProgram);
+    CBuildCommands::LastStarted() = { strPath, strControlFile };
+    if (strPath.isEmpty() || !QProcess::startDetached(strPath, { strControlFile }))
+        platform::prompt().Show(QStringLiteral("Cannot start %1.").arg(strProgram), platform::Icon::Warning);
+}
+
+bool CBuildWindowHost::CheckLink(const QUrl& url)
+{
+    return buildlink::Reachable(url);
+}
+
+void CBuildWindowHost::CloseErrors()
+{
+    if (m_pFrame)
+        if (CErrorFrame* pErrors = m_pFrame->GetErrorFrame())
+            pErrors->close();
+}
+
+void CBuildWindowHost::StartProgress(const QString& strTitle, const QString& strMessage, UINT nRange)
+{
+    m_pDoc->InitProgress(strTitle, strMessage, nRange);
+}
+
+bool CBuildWindowHost::StepProgress()
+{
+    return m_pDoc->StepProgress();
+}
+
+void CBuildWindowHost::EndProgress()
+{
+    m_pDoc->DoneProgress();
+}
+
+void CBuildWindowHost::ErrorBox(const QString& strText)
+{
+    platform::prompt().Show(strText, platform::Icon::Stop);
+}
+
+void CBuildWindowHost::InformationBox(const QString& strText)
+{
+    platform::prompt().Show(strText, platform::Icon::Information);
+}
+
+void CBuildWindowHost::SelectRow(UINT nRow)
+{
+    m_pDoc->ChangeSelectionToRow(nRow, false, false);
+}
+
+void CBuildWindowHost::ShowErrors(CErrorList* pList, bool bShow, const QString& strTitle)
+{
+    (void)strTitle;
+    if (m_pFrame && pList && bShow)
+        m_pFrame->ShowErrors(*pList);
+}
+
+bool CBuildCommands::OnCommand(UINT nID, CVekDoc* pDoc, CVekFrame* pFrame)
+{
+    if (!Handles(nID) || !pDoc)
+        return false;
+    CBuildWindowHost host(pDoc, pFrame);
+    CBuildAI build(*pDoc, host);
+    if (nID == ID_BUILD_CAPI)
+        build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR"));
+    else
+        build.BuildAI(BUILD_MODE_ACASI, 6, QStringLiteral("ELM"));
+    return true;
+}
+
+bool CBuildCommands::OnUpdateCmdUI(CVekCmdUI& ui, CVekDoc* pDoc)
+{
+    if (!Handles(ui.m_nID))
+        return false;
+    ui.Enable(pDoc && pDoc->GetElementCount() > 0);
+    return true;
+}
+
+QString CBuildCommands::ProgramPath(const QString& strProgram)
+{
+    const QString strBeside = QDir(QCoreApplication::applicationDirPath()).filePath(strProgram);
+    if (QFileInfo(strBeside).isExecutable())
+        return strBeside;
+    return QStandardPaths::findExecutable(strProgram);
+}
+
+QStringList& CBuildCommands::LastStarted()
+{
+    static QStringList started;
+    return started;
+}

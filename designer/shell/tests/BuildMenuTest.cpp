@@ -1,0 +1,158 @@
+// Build > CAPI Application through the real main window offscreen: the command's state, the save dialog
+// answered, the control file written, and "Try it out" starting the interview program with the file.
+#include "designer/model/DataItems.h"
+#include "designer/model/OptsItems.h"
+#include "designer/settings/SaveBuildDlg.h"
+#include "designer/shell/BuildCommands.h"
+#include "designer/shell/MainFrame.h"
+#include "designer/shell/VekApp.h"
+#include "designer/shell/VekFrame.h"
+#include "designer/shell/VekViews.h"
+#include "interview/engine/ZicDoc.h"
+#include "platform/Locale.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "testsupport/Wait.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kEnglish = 0x0409;
+
+QAction* FindAction(QMenuBar* pBar, UINT nID)
+{
+    for (QAction* pTop : pBar->actions()) {
+        if (!pTop->menu())
+            continue;
+        for (QAction* p : pTop->menu()->actions())
+            if (!p->isSeparator() && p->data().toUInt() == nID)
+                return p;
+    }
+    return nullptr;
+}
+
+class BuildMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
+        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
+        m_previousMaker = CVekViewTable::SetPageMaker(
+            [](const QString& strClass, QWidget* pParent) { return new CBlockPage(0, strClass, pParent); });
+        m_pApp = std::make_unique<CVekApp>();
+        ASSERT_TRUE(m_pApp->InitInstance({}, false));
+        m_pMain = m_pApp->GetFrame();
+    }
+    void TearDown() override
+    {
+        m_pApp.reset();
+        CVekViewTable::SetPageMaker(m_previousMaker);
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
+
+    // A specification with its Subject ID question, saved.
+    CVekFrame* Spec()
+    {
+        EXPECT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("menu.VEK"))));
+        CVekFrame* pFrame = m_pMain->GetActiveDocFrame();
+        if (!pFrame)
+            return nullptr;
+        CVekDoc& doc = *pFrame->GetDocument();
+        doc.GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
+        EXPECT_TRUE(doc.ChangeSelectionToRow(0, false, false));
+        EXPECT_TRUE(doc.InsertAtActive(ITEM_DATA));
+        std::unique_ptr<CElementItems> pItems = doc.ReadElement(0);
+        auto& data = dynamic_cast<CDataItems&>(*pItems);
+        data.m_strVarName = QStringLiteral("SUBJECT");
+        data.m_iRespType = RT_NUMBER;
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("Subject?");
+        data.GetResponseItems();
+        doc.SetActiveRow(0);
+        EXPECT_TRUE(doc.WriteElement(pItems.get()));
+        EXPECT_TRUE(doc.DoSave(doc.GetPathName()));
+        pFrame->RefreshRows();
+        return pFrame;
+    }
+
+    // Answers the save dialog, once it shows, with strPath.
+    void AnswerSaveDialog(const QString& strPath)
+    {
+        auto* pTimer = new QTimer(m_pMain);
+        pTimer->setInterval(20);
+        QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, strPath, this] {
+            auto* pDialog = qobject_cast<CSaveBuildDlg*>(QApplication::activeModalWidget());
+            if (!pDialog)
+                return;
+            m_strProposed = pDialog->ProposedName();
+            // The user agrees to replace an earlier build.
+            pDialog->setOption(QFileDialog::DontConfirmOverwrite);
+            pDialog->selectFile(strPath);
+            pDialog->accept();
+            pTimer->stop();
+            pTimer->deleteLater();
+        });
+        pTimer->start();
+    }
+
+    QTemporaryDir m_dir;
+    platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
+    CVekViewTable::PageMaker m_previousMaker;
+    std::unique_ptr<CVekApp> m_pApp;
+    CMainFrame* m_pMain = nullptr;
+    QString m_strProposed;
+};
+
+TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
+{
+    ASSERT_NE(Spec(), nullptr);
+    m_pMain->OnIdleUpdateCmdUI();
+    QAction* pCapi = FindAction(m_pMain->GetDocumentMenu(), CBuildCommands::ID_BUILD_CAPI);
+    ASSERT_NE(pCapi, nullptr);
+    EXPECT_TRUE(pCapi->isEnabled());
+
+    const QString strPath = m_dir.filePath(QStringLiteral("Built.MUR"));
+    AnswerSaveDialog(strPath);
+    m_prompt.Answer(platform::Button::Ok); // save the specification first
+    m_prompt.Answer(platform::Button::No); // not tried out yet
+    pCapi->trigger();
+    VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_strProposed, QStringLiteral("menu En CAPI.MUR"));
+    {
+        CZicDoc zic;
+        ASSERT_TRUE(zic.OnOpenDocument(strPath, true));
+        EXPECT_EQ(zic.GetRowCount(), 1u);
+    }
+    ASSERT_FALSE(m_prompt.Log().isEmpty());
+    EXPECT_TRUE(
+        m_prompt.Log().back().text.startsWith(QStringLiteral("The requested product has been built.")));
+    EXPECT_TRUE(CBuildCommands::LastStarted().isEmpty());
+
+    // Built again and tried out: the interview program gets the file as its argument.
+    CVekDoc& doc = *m_pMain->GetActiveDocFrame()->GetDocument();
+    ASSERT_TRUE(doc.DoSave(doc.GetPathName()));
+    AnswerSaveDialog(strPath);
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Yes);
+    pCapi->trigger();
+    VEK_WAIT_TRUE(CBuildCommands::LastStarted().size() == 2);
+    ASSERT_EQ(CBuildCommands::LastStarted().size(), 2)
+        << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(CBuildCommands::LastStarted()[1], strPath);
+    EXPECT_TRUE(CBuildCommands::LastStarted()[0].isEmpty()
+        || QFileInfo(CBuildCommands::LastStarted()[0]).fileName() == QLatin1String("mur"));
+}
+
+} // namespace
