@@ -1,9 +1,11 @@
 // The document window: element list and element views, language, validation window, Save, Close.
 #include "designer/shell/VekFrame.h"
 
+#include "designer/build/BuildDE.h"
 #include "designer/settings/OptionCommands.h"
 #include "designer/settings/SettingsCommands.h"
 #include "designer/shell/BuildCommands.h"
+#include "designer/shell/BuildDEHost.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
@@ -629,6 +631,10 @@ bool CVekFrame::OnCommand(UINT nID)
         return true;
     }
     switch (nID) {
+    case ID_BUILD_DE:
+        if (m_pDoc->LeaveView())
+            OnBuildDataEntry(m_pDoc.get(), this);
+        return true;
     case ID_FILE_SAVE:
         if (m_pDoc->LeaveView() && m_pDoc->DoSave(m_pDoc->GetPathName()))
             m_pMainFrame->ResetMenu(false);
@@ -702,6 +708,9 @@ void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
     if (ProductHooks().update && ProductHooks().update(this, ui))
         return;
     switch (ui.m_nID) {
+    case ID_BUILD_DE:
+        ui.Enable(m_pDoc->GetElementCount() > 0);
+        return;
     case ID_FILE_SAVE:
         ui.Enable(true);
         return;
