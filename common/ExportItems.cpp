@@ -2,6 +2,7 @@
 #include "common/ExportItems.h"
 
 #include "common/Block.h"
+#include "common/VekValue.h"
 
 CExportItems::CExportItems()
 {
@@ -85,4 +86,17 @@ bool CExportItems::MoveFields(CBlock* pBlock)
     WORD wSeparator = m_chSeparator.unicode();
     m_chSeparator = pBlock->MoveWord(wSeparator) ? QChar(wSeparator) : QChar(u',');
     return true;
+}
+
+int ExportKindOf(WORD wFlags)
+{
+    if (wFlags & VAL_DK)
+        return EXPORT_DK;
+    if (wFlags & VAL_REF)
+        return EXPORT_REF;
+    if (wFlags & VAL_NA)
+        return EXPORT_NA;
+    if (wFlags & VAL_SKIPPED)
+        return EXPORT_SKIP;
+    return EXPORT_MISSING;
 }

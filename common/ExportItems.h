@@ -37,6 +37,10 @@ enum ExportSpecialKind : int {
     EXPORT_KINDS = 5
 };
 
+// The row of a special value's kind in the export codes. A value of none of the
+// special kinds (a range) counts as missing, as the numeric codes need.
+int ExportKindOf(WORD wFlags);
+
 // Export settings. Stored form (MoveData), record version 1:
 //   1 int special-value mode (ExportSpecialMode)
 //   2 5 x LONG numeric codes: don't know, refused, not applicable, skipped, missing

@@ -45,6 +45,9 @@ public:
     bool ReadPlain(const BYTE* p, const BYTE* pEnd);
 
     CVekNumValue GetRange() const { return CVekNumValue(m_range); }
+    // The bounds of the range as numbers; 0 for a range without a divisor.
+    double Bottom() const { return m_range.lDiv != 0 ? GetRange().Bottom() : 0.0; }
+    double Top() const { return m_range.lDiv != 0 ? GetRange().Top() : 0.0; }
     void SetRange(LONG lMin, LONG lMax, LONG lDiv)
     {
         m_range.lMin = lMin;

@@ -71,37 +71,9 @@ void AppendQuoted(QString& strLine, const QString& strText)
     strLine += u'"';
 }
 
-// The index of a special value's kind in the code rows. A value of none of
-// the special kinds (a range) counts as missing, as the numeric codes need;
-// the text codes ask HasTextKind first.
-int KindOf(WORD wFlags)
-{
-    if (wFlags & VAL_DK)
-        return EXPORT_DK;
-    if (wFlags & VAL_REF)
-        return EXPORT_REF;
-    if (wFlags & VAL_NA)
-        return EXPORT_NA;
-    if (wFlags & VAL_SKIPPED)
-        return EXPORT_SKIP;
-    return EXPORT_MISSING;
-}
-
 bool HasTextKind(WORD wFlags)
 {
     return (wFlags & (VAL_DK | VAL_REF | VAL_NA | VAL_SKIPPED | VAL_MISSING)) != 0;
-}
-
-// The bounds as GetBottom and GetTop give them, from the value already in hand: a
-// line of many numbers does not look each one up again.
-double BottomOf(const CVekValue& value)
-{
-    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Bottom() : 0.0;
-}
-
-double TopOf(const CVekValue& value)
-{
-    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Top() : 0.0;
 }
 
 const CExportItems& Defaults()
@@ -146,7 +118,7 @@ void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nChar
             if (IsDate() || IsTime())
                 AppendQuoted(strLine, pValue->m_strDisp);
             else
-                AppendNumber(strLine, BottomOf(*pValue));
+                AppendNumber(strLine, pValue->Bottom());
             return;
         }
         switch (items.m_iSpecialMode) {
@@ -156,16 +128,16 @@ void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nChar
         case EXPORT_SPECIAL_NOTHING:
             break;
         case EXPORT_SPECIAL_BOTTOM:
-            AppendNumber(strLine, BottomOf(*pValue));
+            AppendNumber(strLine, pValue->Bottom());
             break;
         case EXPORT_SPECIAL_TOP:
-            AppendNumber(strLine, TopOf(*pValue));
+            AppendNumber(strLine, pValue->Top());
             break;
         case EXPORT_SPECIAL_MIDDLE:
-            AppendNumber(strLine, (BottomOf(*pValue) + TopOf(*pValue)) * 0.5);
+            AppendNumber(strLine, (pValue->Bottom() + pValue->Top()) * 0.5);
             break;
         case EXPORT_SPECIAL_CODES:
-            strLine += QString::number(items.m_lCodes[KindOf(pValue->m_wFlags)]);
+            strLine += QString::number(items.m_lCodes[ExportKindOf(pValue->m_wFlags)]);
             break;
         default:
             break;
@@ -176,7 +148,7 @@ void CVekVar::ASCIIValue(QString& strLine, const CExportItems* pItems, int nChar
     if (m_dwFlags & VARFLAG_TEXT) {
         if (items.m_iSpecialMode == EXPORT_SPECIAL_CODES && !pValue->IsNumber()) {
             if (HasTextKind(pValue->m_wFlags))
-                AppendQuoted(strLine, items.m_strCodes[KindOf(pValue->m_wFlags)]);
+                AppendQuoted(strLine, items.m_strCodes[ExportKindOf(pValue->m_wFlags)]);
             else
                 AppendQuoted(strLine, RemoveBreaks(pValue->m_strDisp));
             return;

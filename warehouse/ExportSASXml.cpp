@@ -50,29 +50,6 @@ QString WholeOr(double d, int nDecimals)
     return nDecimals < 0 ? QString::asprintf("%f", d) : QString::number(d, 'f', nDecimals);
 }
 
-double BottomOf(const CVekValue& value)
-{
-    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Bottom() : 0.0;
-}
-
-double TopOf(const CVekValue& value)
-{
-    return value.m_range.lDiv != 0 ? CVekNumValue(value.m_range).Top() : 0.0;
-}
-
-int KindOf(WORD wFlags)
-{
-    if (wFlags & VAL_DK)
-        return EXPORT_DK;
-    if (wFlags & VAL_REF)
-        return EXPORT_REF;
-    if (wFlags & VAL_NA)
-        return EXPORT_NA;
-    if (wFlags & VAL_SKIPPED)
-        return EXPORT_SKIP;
-    return EXPORT_MISSING;
-}
-
 // At most 255 characters when longer than 256, without splitting a surrogate pair.
 QString CutDescription(const QString& str)
 {
@@ -297,7 +274,7 @@ QString CExportSASXml::ValueText(const CVekVar& var) const
         }
         if (var.IsTime())
             return CPrepareXML::EscapeSpecialChars(pValue->m_strDisp);
-        const double d = BottomOf(*pValue);
+        const double d = pValue->Bottom();
         if (var.m_nDecimals > 0)
             return QString::number(d, 'f', static_cast<int>(var.m_nDecimals));
         return WholeOr(d, -1);
@@ -328,13 +305,13 @@ QString CExportSASXml::RecodeNumeric(const CVekVar& var) const
     case EXPORT_SPECIAL_INTEGER:
         return QString::number(pValue->m_lData);
     case EXPORT_SPECIAL_BOTTOM:
-        return QString::number(static_cast<qlonglong>(BottomOf(*pValue)));
+        return QString::number(static_cast<qlonglong>(pValue->Bottom()));
     case EXPORT_SPECIAL_TOP:
-        return QString::number(static_cast<qlonglong>(TopOf(*pValue)));
+        return QString::number(static_cast<qlonglong>(pValue->Top()));
     case EXPORT_SPECIAL_MIDDLE:
-        return WholeOr((BottomOf(*pValue) + TopOf(*pValue)) * 0.5, 2);
+        return WholeOr((pValue->Bottom() + pValue->Top()) * 0.5, 2);
     case EXPORT_SPECIAL_CODES:
-        return CPrepareXML::EscapeSpecialChars(m_Items.m_strCodes[KindOf(pValue->m_wFlags)]);
+        return CPrepareXML::EscapeSpecialChars(m_Items.m_strCodes[ExportKindOf(pValue->m_wFlags)]);
     default:
         return QStringLiteral(".");
     }
