@@ -80,19 +80,7 @@ bool CBuildRows::ResolveExpr(CExpr& expr, const CVarDict& dict)
         else
             bAll = false;
     }
-    for (DWORD& dwToken : expr.m_Tokens) {
-        WORD wType = TokenType(dwToken);
-        const WORD wIndex = TokenIndex(dwToken);
-        if (ExprKindOf(wType) != ExprKind::Var || wIndex >= expr.m_ElemNums.size())
-            continue;
-        const CVarItems* pVar = dict.GetVar(static_cast<int>(expr.m_ElemNums[wIndex]));
-        wType &= static_cast<WORD>(~(TF_REL_STRING | TF_TABLE_CAT));
-        if (pVar && (pVar->m_iType & VT_TEXT) != 0)
-            wType |= TF_REL_STRING;
-        if (pVar && pVar->m_iTableLink == -2)
-            wType |= TF_TABLE_CAT;
-        dwToken = MakeToken(wType, wIndex);
-    }
+    MarkVariableTokens(expr, dict);
     return bAll;
 }
 

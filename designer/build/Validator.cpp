@@ -648,6 +648,23 @@ bool CVekValidator::AutoWidthAndType(int iAutoKind, UINT& nWidth, int& iType)
     return true;
 }
 
+void MarkVariableTokens(CExpr& expr, const CVarDict& dict)
+{
+    for (DWORD& dwToken : expr.m_Tokens) {
+        WORD wType = TokenType(dwToken);
+        const WORD wIndex = TokenIndex(dwToken);
+        if (ExprKindOf(wType) != ExprKind::Var || wIndex >= expr.m_ElemNums.size())
+            continue;
+        const CVarItems* pVar = dict.GetVar(static_cast<int>(expr.m_ElemNums[wIndex]));
+        wType &= static_cast<WORD>(~(TF_REL_STRING | TF_TABLE_CAT));
+        if (pVar && (pVar->m_iType & VT_TEXT) != 0)
+            wType |= TF_REL_STRING;
+        if (pVar && pVar->m_iTableLink == -2)
+            wType |= TF_TABLE_CAT;
+        dwToken = MakeToken(wType, wIndex);
+    }
+}
+
 bool CVekValidator::CheckVars(UINT nElem, CExpr& expr, bool bInTable)
 {
     CVarDict& dict = m_doc.GetDictionary();
@@ -675,19 +692,7 @@ bool CVekValidator::CheckVars(UINT nElem, CExpr& expr, bool bInTable)
     }
     if (!bAll)
         return false;
-    for (DWORD& dwToken : expr.m_Tokens) {
-        WORD wType = TokenType(dwToken);
-        const WORD wIndex = TokenIndex(dwToken);
-        if (ExprKindOf(wType) != ExprKind::Var || wIndex >= expr.m_ElemNums.size())
-            continue;
-        const CVarItems* pVar = dict.GetVar(static_cast<int>(expr.m_ElemNums[wIndex]));
-        wType &= static_cast<WORD>(~(TF_REL_STRING | TF_TABLE_CAT));
-        if (pVar && (pVar->m_iType & VT_TEXT) != 0)
-            wType |= TF_REL_STRING;
-        if (pVar && pVar->m_iTableLink == -2)
-            wType |= TF_TABLE_CAT;
-        dwToken = MakeToken(wType, wIndex);
-    }
+    MarkVariableTokens(expr, dict);
     int iPos = 0;
     while (iPos < expr.m_Tokens.size()) {
         const WORD wType = TokenType(expr.m_Tokens[iPos]);

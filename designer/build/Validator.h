@@ -20,6 +20,7 @@ class CDataItems;
 class CElementItems;
 class CRespItems;
 class CRespScaleItems;
+class CVarDict;
 class CVarItems;
 class CVekDoc;
 
@@ -88,6 +89,11 @@ struct CZNReset
     bool m_bResetInteger = false;
     UINT m_nInteger = 0;
 };
+
+// Marks each variable token of a resolved expression (its dictionary indexes in
+// m_ElemNums): the string bit for a text variable, the table bit for a table's
+// combined variable.
+void MarkVariableTokens(CExpr& expr, const CVarDict& dict);
 
 // Validation of one document. The valid flag, validated language and counter
 // are the document's (they live in its trailer); the rest of the state belongs
