@@ -25,39 +25,14 @@
 #include <memory>
 
 CBuildPage::CBuildPage(const QString& strTitle, QWidget* pParent)
-    : QWidget(pParent)
-    , m_strTitle(strTitle)
-    , m_pForm(new QFormLayout(this))
+    : CBindingPage(strTitle, pParent)
 {
-}
-
-void CBuildPage::Load()
-{
-    for (Binding& b : m_bindings)
-        b.load();
-}
-
-bool CBuildPage::Validate()
-{
-    for (Binding& b : m_bindings) {
-        if (b.valid && !b.valid()) {
-            b.pWidget->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
-void CBuildPage::Save()
-{
-    for (Binding& b : m_bindings)
-        b.save();
 }
 
 void CBuildPage::AddCheck(const QString& strCaption, int& nField)
 {
     auto* p = new QCheckBox(strCaption, this);
-    m_pForm->addRow(p);
+    Form()->addRow(p);
     m_bindings.push_back({ p, [p, &nField] { p->setChecked(nField != 0); }, {},
         [p, &nField] { nField = p->isChecked() ? 1 : 0; } });
 }
@@ -66,7 +41,7 @@ void CBuildPage::AddNumberBinding(
     const QString& strCaption, std::function<UINT()> get, std::function<void(UINT)> set)
 {
     auto* p = new QLineEdit(this);
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     m_bindings.push_back({ p, [p, get] { p->setText(QString::number(get())); },
         [p] {
             bool bOk = false;
@@ -96,7 +71,7 @@ void CBuildPage::AddNumber(const QString& strCaption, int& nField)
 void CBuildPage::AddText(const QString& strCaption, QString& strField, bool bTrim)
 {
     auto* p = new QLineEdit(this);
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     m_bindings.push_back({ p, [p, &strField] { p->setText(strField); }, {},
         [p, &strField, bTrim] { strField = bTrim ? p->text().trimmed() : p->text(); } });
 }
@@ -106,7 +81,7 @@ void CBuildPage::AddPassword(const QString& strCaption, QString& strField)
     auto* p = new QLineEdit(this);
     p->setEchoMode(QLineEdit::Password);
     p->setObjectName(QStringLiteral("password"));
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     m_bindings.push_back({ p, [p, &strField] { p->setText(strField); }, {},
         [p, &strField] { strField = p->text().trimmed(); } });
 }
@@ -115,7 +90,7 @@ void CBuildPage::AddChoice(const QString& strCaption, int& nField, const QString
 {
     auto* p = new QComboBox(this);
     p->addItems(choices);
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     m_bindings.push_back(
         { p, [p, &nField] { p->setCurrentIndex(nField >= 0 && nField < p->count() ? nField : 0); }, {},
             [p, &nField] { nField = p->currentIndex(); } });
@@ -124,7 +99,7 @@ void CBuildPage::AddChoice(const QString& strCaption, int& nField, const QString
 QWidget* CBuildPage::AddCheck(const QString& strCaption, UINT& nField)
 {
     auto* p = new QCheckBox(strCaption, this);
-    m_pForm->addRow(p);
+    Form()->addRow(p);
     m_bindings.push_back({ p, [p, &nField] { p->setChecked(nField != 0); }, {},
         [p, &nField] { nField = p->isChecked() ? 1 : 0; } });
     return p;
@@ -140,7 +115,7 @@ QWidget* CBuildPage::AddRadios(const QString& strCaption, UINT& nField, const QS
         pGroup->addButton(pRadio, i);
         pLayout->addWidget(pRadio);
     }
-    m_pForm->addRow(pBox);
+    Form()->addRow(pBox);
     m_bindings.push_back({ pBox,
         [pGroup, &nField] {
             // A value no choice stands for shows none chosen and is kept
@@ -161,7 +136,7 @@ QWidget* CBuildPage::AddRadios(const QString& strCaption, UINT& nField, const QS
 QWidget* CBuildPage::AddFont(const QString& strCaption, CRichFontTable& table, int nIndex)
 {
     auto* p = new CBuildFontBox(this);
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     // A table shorter than the page's fonts shows its first entry for the
     // missing ones, which is what the interview falls back to; only a font the
     // user chose lengthens it, so an untouched page leaves the record as it was.
@@ -197,7 +172,7 @@ QWidget* CBuildPage::AddFont(const QString& strCaption, CRichFontTable& table, i
 QWidget* CBuildPage::AddColor(const QString& strCaption, COLORREF& cr)
 {
     auto* p = new CBuildColorBox(this);
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     m_bindings.push_back({ p, [p, &cr] { p->SetColor(cr); }, {}, [p, &cr] { cr = p->GetColor(); } });
     return p;
 }
@@ -206,7 +181,7 @@ QWidget* CBuildPage::AddTexture(
     const QString& strCaption, std::function<QByteArray()> get, std::function<void(const QByteArray&)> set)
 {
     auto* p = new CBuildTextureFile(this);
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     m_bindings.push_back({ p, [p, get] { p->SetPattern(get()); }, {}, [p, set] { set(p->GetPattern()); } });
     return p;
 }

@@ -5,6 +5,7 @@
 #include "common/ColorRefItem.h"
 #include "common/RichFontInfo.h"
 #include "designer/build/BuildSheetPages.h"
+#include "designer/settings/BindingPage.h"
 #include "platform/Types.h"
 
 #include <QByteArray>
@@ -90,17 +91,11 @@ inline constexpr char BUILD_MSG_INTEGER[] = "Please enter an integer.";
 // A page moves its fields in both directions like a dialog's data exchange:
 // Load shows the record, Validate checks what was typed (a failure names its
 // message and keeps the focus on the control), Save writes the record.
-class CBuildPage : public QWidget
+class CBuildPage : public CBindingPage
 {
     Q_OBJECT
 public:
     CBuildPage(const QString& strTitle, QWidget* pParent = nullptr);
-
-    const QString& GetTitle() const { return m_strTitle; }
-    virtual void Load();
-    // False with the message already shown.
-    virtual bool Validate();
-    virtual void Save();
 
     // The bindings a page is made of.
     void AddCheck(const QString& strCaption, int& nField);
@@ -121,25 +116,10 @@ public:
     QWidget* AddColor(const QString& strCaption, COLORREF& cr);
     QWidget* AddTexture(const QString& strCaption, std::function<QByteArray()> get,
         std::function<void(const QByteArray&)> set);
-    // The last control added, for naming it.
-    QWidget* LastControl() const { return m_bindings.empty() ? nullptr : m_bindings.back().pWidget; }
-
-    QFormLayout* Form() const { return m_pForm; }
 
 private:
-    struct Binding
-    {
-        QWidget* pWidget;
-        std::function<void()> load;
-        std::function<bool()> valid;
-        std::function<void()> save;
-    };
     void AddNumberBinding(
         const QString& strCaption, std::function<UINT()> get, std::function<void(UINT)> set);
-
-    QString m_strTitle;
-    QFormLayout* m_pForm;
-    std::vector<Binding> m_bindings;
 };
 
 // The page of kind `kind` over pItems (the record of mode nMode), with the

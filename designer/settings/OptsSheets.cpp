@@ -70,46 +70,15 @@ long long Typed(QWidget* pPage, UINT nItem)
 // ---- COptsPage ----
 
 COptsPage::COptsPage(const QString& strTitle, QWidget* pParent)
-    : QWidget(pParent)
-    , m_strTitle(strTitle)
-    , m_pForm(new QFormLayout(this))
+    : CBindingPage(strTitle, pParent)
 {
-}
-
-void COptsPage::Load()
-{
-    for (Binding& b : m_bindings)
-        b.load();
-}
-
-bool COptsPage::Validate()
-{
-    for (Binding& b : m_bindings) {
-        if (b.valid && !b.valid()) {
-            b.pWidget->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
-void COptsPage::Save()
-{
-    for (Binding& b : m_bindings)
-        b.save();
-}
-
-void COptsPage::AddBinding(
-    QWidget* pWidget, std::function<void()> load, std::function<bool()> valid, std::function<void()> save)
-{
-    m_bindings.push_back({ pWidget, std::move(load), std::move(valid), std::move(save) });
 }
 
 QCheckBox* COptsPage::AddCheck(const QString& strCaption, UINT nItem)
 {
     auto* p = new QCheckBox(strCaption, this);
     p->setObjectName(QStringLiteral("item%1").arg(nItem));
-    m_pForm->addRow(p);
+    Form()->addRow(p);
     AddBinding(
         p, [this, p, nItem] { p->setChecked(m_pItems->GetInt(nItem) != 0); }, {},
         [this, p, nItem] {
@@ -131,7 +100,7 @@ QButtonGroup* COptsPage::AddRadios(const QString& strCaption, UINT nItem, const 
         pGroup->addButton(pRadio, i);
         pLayout->addWidget(pRadio);
     }
-    m_pForm->addRow(pBox);
+    Form()->addRow(pBox);
     AddBinding(
         pBox,
         [this, pGroup, nItem] {
@@ -151,7 +120,7 @@ QWidget* COptsPage::AddNumber(const QString& strCaption, UINT nItem, LONG lMin, 
 {
     auto* p = new QLineEdit(this);
     p->setObjectName(QStringLiteral("item%1").arg(nItem));
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     const bool bSigned = lMin < 0;
     AddBinding(
         p,
@@ -183,7 +152,7 @@ QWidget* COptsPage::AddText(
     p->setObjectName(QStringLiteral("item%1").arg(nItem));
     if (nMaxLength > 0)
         p->setMaxLength(nMaxLength);
-    m_pForm->addRow(strCaption, p);
+    Form()->addRow(strCaption, p);
     AddBinding(
         p, [this, p, nItem] { p->setText(m_pItems->GetString(nItem)); },
         [p, check] {

@@ -2,6 +2,7 @@
 // dialogs), "Data Defaults" and the read-only "Product Defaults".
 #pragma once
 
+#include "designer/settings/BindingPage.h"
 #include "designer/settings/SecurityRules.h"
 #include "platform/Types.h"
 
@@ -25,16 +26,12 @@ class QTabWidget;
 // One page bound to fields of the options record. Load shows the record,
 // Validate checks what was typed (a refusal shows its message and keeps the
 // focus on the control), Save writes the record.
-class COptsPage : public QWidget
+class COptsPage : public CBindingPage
 {
     Q_OBJECT
 public:
     COptsPage(const QString& strTitle, QWidget* pParent = nullptr);
-    const QString& GetTitle() const { return m_strTitle; }
     virtual void SetItems(COptsItems* pItems) { m_pItems = pItems; }
-    virtual void Load();
-    virtual bool Validate();
-    virtual void Save();
 
     // The fixed fields by item number.
     QCheckBox* AddCheck(const QString& strCaption, UINT nItem);
@@ -44,25 +41,9 @@ public:
     // Trimmed; nMaxLength 0 is no limit; check returns an error text or empty.
     QWidget* AddText(const QString& strCaption, UINT nItem, int nMaxLength = 0,
         std::function<QString(QString&)> check = {});
-    // A field that is not a numbered one.
-    void AddBinding(QWidget* pWidget, std::function<void()> load, std::function<bool()> valid,
-        std::function<void()> save);
-    QFormLayout* Form() const { return m_pForm; }
 
 protected:
     COptsItems* m_pItems = nullptr;
-
-private:
-    struct Binding
-    {
-        QWidget* pWidget;
-        std::function<void()> load;
-        std::function<bool()> valid;
-        std::function<void()> save;
-    };
-    QString m_strTitle;
-    QFormLayout* m_pForm;
-    std::vector<Binding> m_bindings;
 };
 
 // The Security page: the encryption choice and the two study passwords.

@@ -1,0 +1,40 @@
+// CBindingPage: loading, checking and saving a page's bound controls in order.
+#include "designer/settings/BindingPage.h"
+
+#include <QFormLayout>
+
+CBindingPage::CBindingPage(const QString& strTitle, QWidget* pParent)
+    : QWidget(pParent)
+    , m_strTitle(strTitle)
+    , m_pForm(new QFormLayout(this))
+{
+}
+
+void CBindingPage::Load()
+{
+    for (Binding& b : m_bindings)
+        b.load();
+}
+
+bool CBindingPage::Validate()
+{
+    for (Binding& b : m_bindings) {
+        if (b.valid && !b.valid()) {
+            b.pWidget->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CBindingPage::Save()
+{
+    for (Binding& b : m_bindings)
+        b.save();
+}
+
+void CBindingPage::AddBinding(
+    QWidget* pWidget, std::function<void()> load, std::function<bool()> valid, std::function<void()> save)
+{
+    m_bindings.push_back({ pWidget, std::move(load), std::move(valid), std::move(save) });
+}
