@@ -41,63 +41,6 @@
 
 using namespace buildtest;
 
-namespace zaitest {
-
-// One interview over a control file the build wrote, with the engine's
-// scripted screen and host.
-class InterviewRunOnFile
-{
-    QTemporaryDir m_dir;
-
-public:
-    InterviewRunOnFile()
-        : m_scoped(&prompt)
-    {
-    }
-    ~InterviewRunOnFile() { pZai.reset(); }
-
-    bool Open(const QString& strControlPath)
-    {
-        m_strData = m_dir.filePath(QStringLiteral("DATA"));
-        host.pNextScreen = std::make_unique<ScriptedScreen>();
-        host.pScreen = host.pNextScreen.get();
-        pZai = std::make_unique<CZaiInt>(&host, clock.Make());
-        const QFileInfo info(strControlPath);
-        if (!pZai->OpenInterview(info.absolutePath() + QLatin1Char('/') + info.completeBaseName(),
-                QStringLiteral(".MUR"), m_strData, false))
-            return false;
-        return pZai->CreateScreen();
-    }
-    void Run() { pZai->ProcessItems(); }
-    // Writes the finished interview and closes its data file.
-    bool Finish()
-    {
-        CArnDoc* pDoc = pZai->GetArnDoc();
-        if (!pDoc)
-            return false;
-        pZai->GetDict().EndInterview(1700000500, 1, static_cast<int>(pZai->GetItemCount()));
-        const bool bOk = pDoc->WriteInterview() && pDoc->OnSaveDocument(pDoc->GetPathName());
-        pZai.reset();
-        return bOk;
-    }
-    ScriptedScreen& Screen() { return *host.pScreen; }
-    CZaiInt& Zai() { return *pZai; }
-    QString DataBase() const { return m_strData; }
-
-    platform::ScriptedPrompt prompt;
-
-private:
-    platform::ScopedPrompt m_scoped;
-    QString m_strData;
-
-public:
-    ScriptedHost host;
-    ManualClock clock;
-    std::unique_ptr<CZaiInt> pZai;
-};
-
-} // namespace zaitest
-
 namespace {
 
 class NoPasswords : public IXalPasswordProvider
@@ -359,29 +302,6 @@ protected:
     }
     SpecFile spec2;
 };
-
-int VarIndex(CVekVersDict& dict, const char* name)
-{
-    for (UINT i = 0; i < dict.GetVarCount(); ++i)
-        if (CVekVar* pVar = dict.GetVarInfo(i); pVar && pVar->m_strName == QLatin1String(name))
-            return static_cast<int>(i);
-    ADD_FAILURE() << "no variable " << name;
-    return -1;
-}
-
-zaitest::Step Answer(LONG lValue, const QString& strDisp, int nResult = ZAI_NEXT)
-{
-    return [=](const zaitest::Shown& shown, CVekValue* pValue) {
-        (void)shown;
-        if (pValue) {
-            pValue->m_lData = lValue;
-            pValue->SetRange(lValue, lValue, 1);
-            pValue->m_strDisp = strDisp;
-            pValue->m_wFlags = static_cast<WORD>((pValue->m_wFlags & VAL_KEPT) | VAL_SET);
-        }
-        return nResult;
-    };
-}
 
 TEST_F(BuildAITest, EndToEndTheSpecificationRunsAndExports)
 {

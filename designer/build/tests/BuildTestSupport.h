@@ -1,8 +1,11 @@
-// Shared by the build tests: a specification on disk built element by element, and a build host that answers
-// by itself and records what the build asked.
+// Shared by the build tests: a specification on disk built element by element, a build host that answers
+// by itself and records what the build asked, and an interview run over a built control file.
 #pragma once
 
 #include "common/RichFontInfo.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
 #include "designer/build/BuildHost.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementItems.h"
@@ -10,8 +13,13 @@
 #include "designer/model/RespItems.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/VekDoc.h"
+#include "interview/engine/ArnDoc.h"
+#include "interview/engine/ZaiInt.h"
+#include "interview/engine/tests/ZaiTestSupport.h"
+#include "platform/Prompt.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -204,5 +212,92 @@ public:
     UINT nSteps = 0;
     UINT nCancelAt = 0;
 };
+
+} // namespace buildtest
+
+namespace zaitest {
+
+// One interview over a control file the build wrote, with the engine's
+// scripted screen and host.
+class InterviewRunOnFile
+{
+    QTemporaryDir m_dir;
+
+public:
+    InterviewRunOnFile()
+        : m_scoped(&prompt)
+    {
+    }
+    ~InterviewRunOnFile() { pZai.reset(); }
+
+    // pScreen, when given, stands in for the plain scripted screen.
+    bool Open(const QString& strControlPath, std::unique_ptr<ScriptedScreen> pScreen = nullptr)
+    {
+        m_strData = m_dir.filePath(QStringLiteral("DATA"));
+        host.pNextScreen = pScreen ? std::move(pScreen) : std::make_unique<ScriptedScreen>();
+        host.pScreen = host.pNextScreen.get();
+        pZai = std::make_unique<CZaiInt>(&host, clock.Make());
+        const QFileInfo info(strControlPath);
+        if (!pZai->OpenInterview(info.absolutePath() + QLatin1Char('/') + info.completeBaseName(),
+                QStringLiteral(".MUR"), m_strData, false))
+            return false;
+        return pZai->CreateScreen();
+    }
+    void Run() { pZai->ProcessItems(); }
+    // Writes the finished interview and closes its data file.
+    bool Finish()
+    {
+        CArnDoc* pDoc = pZai->GetArnDoc();
+        if (!pDoc)
+            return false;
+        pZai->GetDict().EndInterview(1700000500, 1, static_cast<int>(pZai->GetItemCount()));
+        const bool bOk = pDoc->WriteInterview() && pDoc->OnSaveDocument(pDoc->GetPathName());
+        pZai.reset();
+        return bOk;
+    }
+    ScriptedScreen& Screen() { return *host.pScreen; }
+    CZaiInt& Zai() { return *pZai; }
+    QString DataBase() const { return m_strData; }
+
+    platform::ScriptedPrompt prompt;
+
+private:
+    platform::ScopedPrompt m_scoped;
+    QString m_strData;
+
+public:
+    ScriptedHost host;
+    ManualClock clock;
+    std::unique_ptr<CZaiInt> pZai;
+};
+
+} // namespace zaitest
+
+namespace buildtest {
+
+// The index of the dictionary's variable of that name.
+inline int VarIndex(CVekVersDict& dict, const char* name)
+{
+    for (UINT i = 0; i < dict.GetVarCount(); ++i)
+        if (CVekVar* pVar = dict.GetVarInfo(i); pVar && pVar->m_strName == QLatin1String(name))
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no variable " << name;
+    return -1;
+}
+
+// A step that stores a value with its shown text, as the screen does, and moves on.
+inline zaitest::Step Answer(LONG lValue, const QString& strDisp, int nResult = ZAI_NEXT)
+{
+    return [=](const zaitest::Shown& shown, CVekValue* pValue) {
+        (void)shown;
+        if (pValue) {
+            pValue->m_lData = lValue;
+            pValue->SetRange(lValue, lValue, 1);
+            pValue->m_strDisp = strDisp;
+            pValue->m_wFlags = static_cast<WORD>((pValue->m_wFlags & VAL_KEPT) | VAL_SET);
+        }
+        return nResult;
+    };
+}
 
 } // namespace buildtest

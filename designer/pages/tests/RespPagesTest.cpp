@@ -5,7 +5,9 @@
 #include "designer/pages/RespPages.h"
 #include "common/DateItem.h"
 #include "common/ui/VekCommandManager.h"
+#include "designer/build/BuildAI.h"
 #include "designer/build/Validator.h"
+#include "designer/build/tests/BuildTestSupport.h"
 #include "designer/model/BlockDocClipboard.h"
 #include "designer/model/CardClipboard.h"
 #include "designer/model/DataItems.h"
@@ -23,6 +25,7 @@
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekViews.h"
+#include "interview/engine/ZicListItems.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
@@ -48,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -752,7 +756,30 @@ protected:
     CVekFrame* m_pFrame = nullptr;
 };
 
-TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThroughTheDialogsAndValidates)
+// The scripted screen keeping each question's answer list as it is shown: the codes and the labels.
+class ListScreen : public zaitest::ScriptedScreen
+{
+public:
+    void ShowQuestion(CZicDataItems* pItem, CVekValue* pValue, UINT nIndex) override
+    {
+        const CZicResponseItems* pResp = pItem->GetResponseItems();
+        const std::vector<CListButton>* pButtons = nullptr;
+        if (const auto* pList = dynamic_cast<const CZicListItems*>(pResp))
+            pButtons = &pList->m_Choices;
+        else if (const auto* pSlide = dynamic_cast<const CZicSlideItems*>(pResp))
+            pButtons = &pSlide->m_Points;
+        else if (const auto* pOrder = dynamic_cast<const CZicOrderItems*>(pResp))
+            pButtons = &pOrder->m_Topics;
+        std::vector<std::pair<int, QString>> list;
+        for (const CListButton& button : pButtons ? *pButtons : std::vector<CListButton>())
+            list.emplace_back(button.m_nValue, button.m_strLabel);
+        lists.push_back(list);
+        ScriptedScreen::ShowQuestion(pItem, pValue, nIndex);
+    }
+    std::vector<std::vector<std::pair<int, QString>>> lists;
+};
+
+TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThroughTheDialogsAndRunsWhenBuilt)
 {
     // A new card in the card manager, its codes through the code dialog.
     {
@@ -835,6 +862,65 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
     CVekValidator validator(reopened);
     validator.Validate(0, 0, true);
     EXPECT_EQ(validator.GetErrorCount(), 0u) << validator.GetErrorList().Message(0).toStdString();
+
+    // Built into a CAPI control file through a host that answers the save dialog and the questions.
+    {
+        CVekValidator capi(Doc());
+        EXPECT_TRUE(capi.Validate(Doc().GetLCID(), BUILD_MODE_CAPI, false))
+            << capi.GetErrorList().Message(0).toStdString();
+    }
+    buildtest::TestBuildHost host;
+    host.strAnswerPath = m_dir.filePath(QStringLiteral("cards.MUR"));
+    {
+        CBuildAI build(Doc(), host);
+        ASSERT_TRUE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")))
+            << (host.errors.empty() ? std::string() : host.errors[0].second.toStdString());
+    }
+    ASSERT_TRUE(QFileInfo::exists(host.strAnswerPath));
+
+    // The engine shows each question with the answer list the dialogs made and keeps what was answered.
+    zaitest::InterviewRunOnFile run;
+    auto pOwnScreen = std::make_unique<ListScreen>();
+    ListScreen* pScreen = pOwnScreen.get();
+    ASSERT_TRUE(run.Open(host.strAnswerPath, std::move(pOwnScreen)))
+        << run.prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    run.Screen().steps = {
+        buildtest::Answer(7, QStringLiteral("7")), // SUBJECT
+        buildtest::Answer(2, QStringLiteral("Agree")), // AGR
+        buildtest::Answer(1, QStringLiteral("10")), // FRUIT: Apples only
+        buildtest::Answer(3, QStringLiteral("3")), // PAIN
+        buildtest::Answer(2, QStringLiteral("2,1")), // PREF: Taste first
+    };
+    run.Run();
+    EXPECT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
+    EXPECT_EQ(run.Screen().nOverrun, 0);
+    ASSERT_EQ(run.Screen().ShownIndices(), std::vector<UINT>({ 0, 1, 2, 3, 4 }));
+    EXPECT_TRUE(run.Screen().shown[1].strText.contains(QStringLiteral("Question AGR")));
+    // The labels are matched by their words: the item dialogs' rich descriptions reach the control file
+    // with the line breaks and the font table's ";" of their markup around the word.
+    const std::vector<std::vector<std::pair<int, const char*>>> expected
+        = { {}, { { 1, "Disagree" }, { 2, "Agree" } }, { { 'A', "Apples" }, { 'B', "Pears" } },
+              { { 0, "None" }, { 4, "Worst" } }, { { 'A', "Price" }, { 'B', "Taste" } } };
+    ASSERT_EQ(pScreen->lists.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(pScreen->lists[i].size(), expected[i].size()) << "question " << i;
+        for (size_t k = 0; k < expected[i].size(); ++k) {
+            EXPECT_EQ(pScreen->lists[i][k].first, expected[i][k].first) << "question " << i;
+            EXPECT_TRUE(pScreen->lists[i][k].second.contains(QLatin1String(expected[i][k].second)))
+                << pScreen->lists[i][k].second.toStdString();
+        }
+    }
+    CVekVersDict& dict = run.Zai().GetDict();
+    const std::vector<std::tuple<const char*, LONG, const char*>> stored = { { "SUBJECT", 7, "7" },
+        { "AGR", 2, "Agree" }, { "FRUIT", 1, "10" }, { "PAIN", 3, "3" }, { "PREF", 2, "2,1" } };
+    for (const auto& [name, lValue, strDisp] : stored) {
+        const int iVar = buildtest::VarIndex(dict, name);
+        ASSERT_GE(iVar, 0) << name;
+        const CVekVar* pVar = dict.GetVarInfo(static_cast<UINT>(iVar));
+        EXPECT_EQ(pVar->GetValue(), lValue) << name;
+        EXPECT_EQ(pVar->GetDisp(), QLatin1String(strDisp)) << name;
+    }
+    EXPECT_TRUE(run.Finish());
 }
 
 TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
