@@ -24,10 +24,15 @@ template <class Lang> const Lang* LangOf(const std::vector<Lang>& v, int i)
 
 QString Plain(const QString& strRich)
 {
-    if (!strRich.startsWith(QLatin1String("{\\rtf")))
+    // A stored body is read inside a document of its own, as the editor reads it.
+    const bool bMarkup = strRich.contains(u'\\') || strRich.contains(u'{') || strRich.contains(u'}');
+    if (!bMarkup)
         return strRich;
+    const QString strDoc = strRich.startsWith(QLatin1String("{\\rtf"))
+        ? strRich
+        : QStringLiteral("{\\rtf1\\ansi\\deff0 ") + strRich + QStringLiteral("}");
     QTextDocument doc;
-    platform::rtf::Read(QStringView(strRich), &doc);
+    platform::rtf::Read(QStringView(strDoc), &doc);
     return doc.toPlainText().trimmed();
 }
 

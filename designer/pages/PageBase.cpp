@@ -1,6 +1,8 @@
 // The element pages' shared exchange, rich-text field and control builders.
 #include "designer/pages/PageBase.h"
 
+#include "designer/pages/RichReduce.h"
+
 #include "designer/model/VekDoc.h"
 #include "designer/shell/VekViews.h"
 #include "interview/ui/VekHelp.h"
@@ -78,10 +80,15 @@ void CRichField::SetRtf(const QString& strRtf)
 {
     const QSignalBlocker block(this);
     m_strLoaded = strRtf;
-    if (strRtf.startsWith(QLatin1String("{\\rtf")))
+    if (strRtf.startsWith(QLatin1String("{\\rtf"))) {
         platform::rtf::Read(QStringView(strRtf), document());
-    else
+    } else if (strRtf.contains(u'\\') || strRtf.contains(u'{') || strRtf.contains(u'}')) {
+        // A stored body: the editor reads it inside a document of its own.
+        const QString strDoc = QStringLiteral("{\\rtf1\\ansi\\deff0 ") + strRtf + QStringLiteral("}");
+        platform::rtf::Read(QStringView(strDoc), document());
+    } else {
         setPlainText(strRtf);
+    }
     m_bEdited = false;
 }
 
@@ -98,7 +105,9 @@ QString CRichField::GetRtf() const
         return m_strLoaded;
     if (document()->isEmpty() || toPlainText().trimmed().isEmpty())
         return QString();
-    return QString::fromLatin1(platform::rtf::Write(*document()));
+    // Records keep the body of the text, without the document's header and its
+    // font, colour and style tables: what a text shows, not how this editor wrote it.
+    return ReduceRtf(QString::fromLatin1(platform::rtf::Write(*document())));
 }
 
 // ---- fitting captions ----

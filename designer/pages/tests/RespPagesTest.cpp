@@ -896,8 +896,7 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
     EXPECT_EQ(run.Screen().nOverrun, 0);
     ASSERT_EQ(run.Screen().ShownIndices(), std::vector<UINT>({ 0, 1, 2, 3, 4 }));
     EXPECT_TRUE(run.Screen().shown[1].strText.contains(QStringLiteral("Question AGR")));
-    // The labels are matched by their words: the item dialogs' rich descriptions reach the control file
-    // with the line breaks and the font table's ";" of their markup around the word.
+    // The item dialogs store the body of their rich descriptions: the labels reach the engine as typed.
     const std::vector<std::vector<std::pair<int, const char*>>> expected
         = { {}, { { 1, "Disagree" }, { 2, "Agree" } }, { { 'A', "Apples" }, { 'B', "Pears" } },
               { { 0, "None" }, { 4, "Worst" } }, { { 'A', "Price" }, { 'B', "Taste" } } };
@@ -906,8 +905,7 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
         ASSERT_EQ(pScreen->lists[i].size(), expected[i].size()) << "question " << i;
         for (size_t k = 0; k < expected[i].size(); ++k) {
             EXPECT_EQ(pScreen->lists[i][k].first, expected[i][k].first) << "question " << i;
-            EXPECT_TRUE(pScreen->lists[i][k].second.contains(QLatin1String(expected[i][k].second)))
-                << pScreen->lists[i][k].second.toStdString();
+            EXPECT_EQ(pScreen->lists[i][k].second, QLatin1String(expected[i][k].second)) << "question " << i;
         }
     }
     CVekVersDict& dict = run.Zai().GetDict();
