@@ -1162,35 +1162,36 @@ bool CBuildAI::FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item,
         QString str = PlainText(Subs(iStep, strRich), m_nCharSet);
         return m_nMode == BUILD_MODE_ACASI ? str : StripSpeechMarkup(str);
     };
+    // Two buttons (yes/no, male/female): each with its code's position, key and
+    // text (the standard text nTrans, nTrans + 1 when none was typed).
+    const auto twoButtons
+        = [&](auto& r, auto nFirst, auto nSecond, const auto& firstKeys, const auto& secondKeys, UINT nTrans,
+              const QString& strFirstAudio, const QString& strSecondAudio) {
+              auto* pItems = static_cast<CZicButtonItems*>(item.SetResponseItems(ZIC_RESP_BUTTONS));
+              const int nLang = r.m_arrLCIDs.GetCurrentIndex();
+              const auto texts = AtOr(r.m_arrTexts, nLang);
+              pItems->m_Buttons[0] = { static_cast<UINT>(CodePosition(pVar, nFirst, 0)),
+                  KeyAt(firstKeys, nLang), texts[0].isEmpty() ? Trans(nTrans) : plain(texts[0]) };
+              pItems->m_Buttons[1] = { static_cast<UINT>(CodePosition(pVar, nSecond, 1)),
+                  KeyAt(secondKeys, nLang), texts[1].isEmpty() ? Trans(nTrans + 1) : plain(texts[1]) };
+              if (m_nMode == BUILD_MODE_ACASI)
+                  pItems->m_strTexts = { strFirstAudio, strSecondAudio };
+              PutSpecials(r, pItems->m_Specials, item.m_dwFlags);
+              return pItems;
+          };
     switch (data.m_iRespType) {
     case RT_YESNO: {
         auto& yn = static_cast<CRespYesNoItems&>(*pResp);
-        auto* pItems = static_cast<CZicButtonItems*>(item.SetResponseItems(ZIC_RESP_BUTTONS));
-        const int nLang = yn.m_arrLCIDs.GetCurrentIndex();
-        const auto texts = AtOr(yn.m_arrTexts, nLang);
-        pItems->m_Buttons[0] = { static_cast<UINT>(CodePosition(pVar, yn.m_nYes, 0)),
-            KeyAt(yn.m_strYesKey, nLang), texts[0].isEmpty() ? Trans(1) : plain(texts[0]) };
-        pItems->m_Buttons[1] = { static_cast<UINT>(CodePosition(pVar, yn.m_nNo, 1)),
-            KeyAt(yn.m_strNoKey, nLang), texts[1].isEmpty() ? Trans(2) : plain(texts[1]) };
-        if (m_nMode == BUILD_MODE_ACASI)
-            pItems->m_strTexts = { yn.m_strYesAudio, yn.m_strNoAudio };
-        PutSpecials(yn, pItems->m_Specials, item.m_dwFlags);
+        auto* pItems = twoButtons(
+            yn, yn.m_nYes, yn.m_nNo, yn.m_strYesKey, yn.m_strNoKey, 1, yn.m_strYesAudio, yn.m_strNoAudio);
         pItems->m_Specials[3].nValue = static_cast<UINT>(branch(yn.m_branchYes));
         pItems->m_Specials[4].nValue = static_cast<UINT>(branch(yn.m_branchNo));
         return true;
     }
     case RT_GENDER: {
         auto& g = static_cast<CRespGenderItems&>(*pResp);
-        auto* pItems = static_cast<CZicButtonItems*>(item.SetResponseItems(ZIC_RESP_BUTTONS));
-        const int nLang = g.m_arrLCIDs.GetCurrentIndex();
-        const auto texts = AtOr(g.m_arrTexts, nLang);
-        pItems->m_Buttons[0] = { static_cast<UINT>(CodePosition(pVar, g.m_nMale, 0)),
-            KeyAt(g.m_strMaleKey, nLang), texts[0].isEmpty() ? Trans(3) : plain(texts[0]) };
-        pItems->m_Buttons[1] = { static_cast<UINT>(CodePosition(pVar, g.m_nFemale, 1)),
-            KeyAt(g.m_strFemaleKey, nLang), texts[1].isEmpty() ? Trans(4) : plain(texts[1]) };
-        if (m_nMode == BUILD_MODE_ACASI)
-            pItems->m_strTexts = { g.m_strMaleAudio, g.m_strFemaleAudio };
-        PutSpecials(g, pItems->m_Specials, item.m_dwFlags);
+        auto* pItems = twoButtons(g, g.m_nMale, g.m_nFemale, g.m_strMaleKey, g.m_strFemaleKey, 3,
+            g.m_strMaleAudio, g.m_strFemaleAudio);
         for (size_t i = 0; i < SPECIAL_COUNT; ++i)
             pItems->m_Specials[i].nValue = 0;
         pItems->m_Specials[3].nValue = static_cast<UINT>(nNext);
