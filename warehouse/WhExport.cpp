@@ -10,6 +10,7 @@
 #include "platform/Codepage.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
+#include "warehouse/ExportStata.h"
 #include "warehouse/WhDoc.h"
 
 #include <QFileInfo>
@@ -266,6 +267,9 @@ WhExportResult CWhExport::ExportProtocol(
     if (nType == EXPORT_SAS_XML)
         pWriter = std::make_unique<CExportSASXml>(
             m_doc.m_ExportItems, static_cast<UINT>(dict.GetVersCharSet()), dict.GetVersion().dwLCID);
+    else if (nType == EXPORT_STATA)
+        pWriter = std::make_unique<CExportStata>(m_doc.m_ExportItems,
+            static_cast<UINT>(dict.GetVersCharSet()), ExportCodePage(dict), dict.GetVersion().dwLCID);
     else if (m_factory)
         pWriter = m_factory(nType, m_doc.m_ExportItems, dict);
     if (!pWriter) {
