@@ -8,6 +8,7 @@ short texts): pandas writing it as UTF-16 CSV, readstat converting it from .sav 
 CSV, the I/O floor (read a file the size of the data file, write one the size of the
 text and fsync it) and `cat` of a file the size of the data file. Each figure is the
 best of the repeats; the machine is shared, so its load is printed with them.
+The Stata export runs beside pandas' DataFrame.to_stata on a table of its own shape.
 """
 
 import json
@@ -137,7 +138,39 @@ def main():
     print(f"| open + read every value | {t_read:.2f} s | cat {t_cat:.3f} s | ours/cat {t_read / t_cat:.1f} | <= 3 |")
     print(f"| writing interviews | {t_write:.2f} s | plain write {t_plain:.2f} s "
           f"| ours/plain {t_write / t_plain:.1f} | <= 2 |")
+    stata_anchor(build, repeat)
     print("load after:", os.getloadavg())
+
+
+def stata_anchor(build, repeat):
+    """The Stata export beside pandas writing a table of the same shape with DataFrame.to_stata."""
+    ours = None
+    for _ in range(repeat):
+        entry = run_bench(build, "bench_export_stata", "StataExport")["BM_WarehouseStataExport/real_time"]
+        if entry.get("error_occurred"):
+            sys.exit(f"BM_WarehouseStataExport: {entry.get('error_message', 'failed')}")
+        if ours is None or seconds(entry) < seconds(ours):
+            ours = entry
+    k = pd.Series(range(ROWS))
+    cols = {}
+    for v in range(NUMBERS):
+        n = k % 1000 + v
+        cols[f"q{v}"] = n / 2 if v % 4 == 0 else n.astype("int32")
+    for v in range(NUMBERS, NUMBERS + DATES):
+        cols[f"q{v}"] = pd.Timestamp("2009-07-06") + pd.to_timedelta(k % 3000, unit="D")
+    for v in range(NUMBERS + DATES, NUMBERS + DATES + TEXTS):
+        cols[f"q{v}"] = "answer " + k.astype(str) + ", part " + str(v)
+    df = pd.DataFrame(cols)
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "pandas.dta")
+        t_pandas = best(lambda: df.to_stata(out, write_index=False, version=114,
+                                            convert_dates={f"q{v}": "td" for v in range(NUMBERS, NUMBERS + DATES)}),
+                        repeat)
+    values = ROWS * (NUMBERS + DATES + TEXTS)
+    t_ours = seconds(ours)
+    print(f"| Stata export (.dta 114) | {t_ours:.2f} s ({values / t_ours / 1e6:.1f} M values/s) "
+          f"| pandas to_stata {t_pandas:.2f} s ({values / t_pandas / 1e6:.1f} M values/s) "
+          f"| pandas/ours {t_pandas / t_ours:.2f} | > 1 |")
 
 
 if __name__ == "__main__":
