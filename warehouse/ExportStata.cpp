@@ -274,14 +274,30 @@ std::vector<UINT> CExportStata::WrittenVariables(CVekVersDict* pDict, const CExc
 
 bool CExportStata::CheckDictionary(CVekVersDict* pDict, const CExclusionList* pList)
 {
-    const std::size_t nVars = WrittenVariables(pDict, pList).size();
-    if (nVars <= STATA_MAX_VARS)
-        return true;
-    m_strError = QStringLiteral("Cannot create Stata file:  the export holds %1 variables and a Stata 10 "
-                                "dataset holds at most %2.  Choose a subset with fewer variables.")
-                     .arg(nVars)
-                     .arg(STATA_MAX_VARS);
-    return false;
+    const std::vector<UINT> vars = WrittenVariables(pDict, pList);
+    if (vars.size() > STATA_MAX_VARS) {
+        m_strError = QStringLiteral("Cannot create Stata file:  the export holds %1 variables and a Stata 10 "
+                                    "dataset holds at most %2.  Choose a subset with fewer variables.")
+                         .arg(vars.size())
+                         .arg(STATA_MAX_VARS);
+        return false;
+    }
+    // Stata refuses a dataset with two variables of one name, and names meet
+    // only once they are cased and cut to the field.
+    std::map<QByteArray, UINT> names;
+    for (const UINT nIndex : vars) {
+        const QString& strName = pDict->GetVarInfo(nIndex)->m_strName;
+        const auto [it, bNew] = names.emplace(ToCodePage(CaseVarName(strName), kNameBytes - 1), nIndex);
+        if (bNew)
+            continue;
+        m_strError
+            = QStringLiteral("Cannot create Stata file:  the variables %1 and %2 are both named \"%3\" "
+                             "in a Stata dataset.  Leave one of them out of the subset.")
+                  .arg(pDict->GetVarInfo(it->second)->m_strName, strName,
+                      platform::codepage::ToUnicode(it->first, m_nCodePage));
+        return false;
+    }
+    return true;
 }
 
 bool CExportStata::OpenFile(const QString& strPath)

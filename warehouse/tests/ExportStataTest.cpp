@@ -411,6 +411,27 @@ TEST_F(StataExportTest, TooManyVariablesAreRefusedBeforeAnyFile)
     EXPECT_EQ(vektest::ReadFile(Out("wide.dta")).mid(4, 2), vektest::Hex("FF 7F"));
 }
 
+TEST_F(StataExportTest, NamesThatMeetOnceCasedAreRefusedBeforeAnyFile)
+{
+    BuildTyped();
+    m_doc.GetStdVersion()->GetVarInfo(kQ5)->m_strName = QStringLiteral("Age");
+    const QStringList before = FolderEntries(m_dir.path());
+    WhExportResult result = Export(Out("twice.dta"));
+    EXPECT_FALSE(result.bDone);
+    EXPECT_EQ(result.strReport,
+        QStringLiteral("Cannot create Stata file:  the variables AGE and Age are both named "
+                       "\"age\" in a Stata dataset.  Leave one of them out of the subset."));
+    EXPECT_EQ(FolderEntries(m_dir.path()), before);
+    // Cut to 32 characters, two long names meet as well.
+    m_doc.GetStdVersion()->GetVarInfo(kQ5)->m_strName = QString(33, u'X') + u'1';
+    m_doc.GetStdVersion()->GetVarInfo(kAge)->m_strName = QString(33, u'X') + u'2';
+    result = Export(Out("twice.dta"));
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.contains(QStringLiteral("\"") + QString(32, u'x') + u'"'))
+        << result.strReport.toStdString();
+    EXPECT_EQ(FolderEntries(m_dir.path()), before);
+}
+
 TEST_F(StataExportTest, FailuresLeaveNoFileAndSayWhy)
 {
     BuildTyped();
