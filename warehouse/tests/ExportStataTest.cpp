@@ -4,6 +4,7 @@
 
 #include "common/ExclusionList.h"
 #include "common/ExportItems.h"
+#include "platform/File.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportStata.h"
 #include "warehouse/WhExport.h"
@@ -211,6 +212,38 @@ TEST(StataDescriptors, ChosenNumericCodesOutOfALongsReachMakeADouble)
     items.m_strStataCodes[EXPORT_DK] = QStringLiteral("-99");
     CExportStata writer2(items, 1, 1252, 0x0409);
     EXPECT_EQ(writer2.StorageType(*pDict->GetVarInfo(kAge)), 253);
+}
+
+// In a double-byte code page a string's width counts two bytes a character, and a cut never splits one.
+TEST(StataCodePages, DoubleByteTextsAreCutBetweenCharacters)
+{
+    auto pDict = MakeDict(1, 0x0411);
+    pDict->GetVarInfo(kRemark)->m_nParseSetting = 9;
+    pDict->GetVarInfo(kAge)->m_strText11 = u'x' + QString(40, u'\u65E5');
+    CVekIntData data;
+    platform::MemFile file;
+    pDict->BeginInterview(1, &data, &file);
+    for (UINT v = 0; v < pDict->GetVarCount(); ++v)
+        data.GetVarData(v)->Initialize();
+    PutText(data, kRemark, u'x' + QString(9, u'\u65E5'));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sjis.dta"));
+    CExportItems items;
+    CExportStata writer(items, 128, 932, 0x0411);
+    ASSERT_TRUE(writer.Initialize() && writer.OpenFile(path) && writer.WriteDictionary(pDict.get(), nullptr)
+        && writer.WriteValues(pDict.get(), nullptr) && writer.CloseFile())
+        << writer.GetErrorMessage().toStdString();
+    pDict->SetValues(nullptr);
+    const QByteArray bytes = vektest::ReadFile(path);
+    const DtaFile dta(bytes);
+    EXPECT_EQ(static_cast<std::uint8_t>(dta.types[6]), 18);
+    EXPECT_EQ(CString(dta.formats[6]), QByteArray("%-9s"));
+    QByteArray kanji;
+    for (int i = 0; i < 39; ++i)
+        kanji += vektest::Hex("93 FA");
+    EXPECT_EQ(vektest::Dump(CString(dta.varLabels[2])), vektest::Dump("x" + kanji)) << "79 of 80 bytes";
+    // site 24, subj 24, age 4, income 8, dob 4, start 8, then the remark's 18 bytes.
+    EXPECT_EQ(vektest::Dump(bytes.mid(dta.nDataStart + 72, 18)), vektest::Dump("x" + kanji.left(16) + '\0'));
 }
 
 // ---- the whole file through the export driver ----
