@@ -16,7 +16,9 @@
 #include <QJsonObject>
 #include <QVariant>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -491,6 +493,47 @@ TEST_F(StataExportTest, FailuresLeaveNoFileAndSayWhy)
     }
     EXPECT_EQ(FolderEntries(m_dir.path()), before);
     EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
+}
+
+// Makes every write past `bytes` of this process fail, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+TEST_F(StataExportTest, AFullDiskReportsAndKeepsTheEarlierFile)
+{
+    BuildTyped();
+    const QString path = Out("full.dta");
+    ASSERT_TRUE(vektest::WriteFile(path, "earlier export"));
+    const QStringList before = FolderEntries(m_dir.path());
+    WhExportResult result;
+    {
+        FileSizeLimit limit(200);
+        result = Export(path);
+    }
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("Cannot create Stata file:  ")))
+        << result.strReport.toStdString();
+    EXPECT_EQ(FolderEntries(m_dir.path()), before);
+    EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier export"));
 }
 
 // ---- value-label tables ----
