@@ -410,6 +410,11 @@ bool CExportStata::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pL
         m_strError = QStringLiteral("Stata file must be open to perform this function.");
         return false;
     }
+    // The driver has checked; a caller that has not gets no file with a wrong count.
+    if (!CheckDictionary(pDict, pList)) {
+        m_pFile->Discard();
+        return false;
+    }
     m_vars.clear();
     for (const UINT nIndex : WrittenVariables(pDict, pList)) {
         const CVekVar& var = *pDict->GetVarInfo(nIndex);
