@@ -10,6 +10,8 @@
 #include "platform/Codepage.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
+#include "warehouse/ExportSasFormats.h"
+#include "warehouse/ExportSasTransport.h"
 #include "warehouse/WhDoc.h"
 
 #include <QFileInfo>
@@ -185,6 +187,9 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
         return ExportText(*pDict, list, strPath);
     case EXPORT_COMMENTS:
         return ExportComments(*pDict, strPath);
+    case EXPORT_SAS_FORMATS:
+        return CExportSasFormats(m_doc.m_ExportItems, ExportCodePage(*pDict))
+            .Export(*pDict, strPath, CExportSasFormats::DefaultIndexPath(strPath));
     default:
         return ExportProtocol(nType, *pDict, list, strPath);
     }
@@ -266,6 +271,8 @@ WhExportResult CWhExport::ExportProtocol(
     if (nType == EXPORT_SAS_XML)
         pWriter = std::make_unique<CExportSASXml>(
             m_doc.m_ExportItems, static_cast<UINT>(dict.GetVersCharSet()), dict.GetVersion().dwLCID);
+    else if (nType == EXPORT_SAS_XPORT)
+        pWriter = std::make_unique<CExportSasTransport>(m_doc.m_ExportItems, ExportCodePage(dict));
     else if (m_factory)
         pWriter = m_factory(nType, m_doc.m_ExportItems, dict);
     if (!pWriter) {
