@@ -774,4 +774,63 @@ TEST_F(SasExportTest, AFailedExportKeepsTheEarlierFile)
     EXPECT_EQ(FolderFiles(m_dir.path()), before);
 }
 
+TEST(SasFormatLibrary, CheckAllGroupsCombinedPartsAndLongResponseSetNames)
+{
+    CVekVersDict dict;
+    const auto add
+        = [&](const char* name, int iType, UINT nResp, std::vector<UINT> codes, QStringList labels) {
+              CVekVar* pVar = dict.AddVar();
+              pVar->m_strName = QString::fromLatin1(name);
+              pVar->m_iType = iType;
+              pVar->m_dwFlags = VARFLAG_NUMERIC;
+              pVar->m_nAutoKind = nResp;
+              pVar->m_Codes = std::move(codes);
+              pVar->m_Labels.assign(labels.begin(), labels.end());
+              return pVar;
+          };
+    const QStringList checks = { QStringLiteral("Checked"), QStringLiteral("Not checked") };
+    CVekVar* pGroup = add("CHK", VARTYPE_CHECKALL, 4, {}, {});
+    add("CHKA", VARTYPE_NUMERIC, 4, { 1, 0 }, checks)->m_iCombo = 0;
+    CVekVar* pPartB
+        = add("CHKB", VARTYPE_NUMERIC, 4, { 1, 0, 9 }, checks + QStringList { QStringLiteral("Unsure") });
+    pPartB->m_iCombo = 0;
+    pPartB->m_indexDK = 2;
+    pGroup->m_Parts = { 1, 2 };
+    add("P1", VARTYPE_NUMERIC, 3, { 1, 2 }, { QStringLiteral("One"), QStringLiteral("Two") })->m_strPattern
+        = QStringLiteral("LONGNAME_A");
+    add("P2", VARTYPE_NUMERIC, 3, { 1, 2 }, { QStringLiteral("Uno"), QStringLiteral("Dos") })->m_strPattern
+        = QStringLiteral("LONGNAME_B");
+    CVekVar* pWhen = add("WHEN", VARTYPE_DATE, 5, {}, {});
+    pWhen->m_Parts = { 6 };
+    CVekVar* pWhenPart = add("WHENY", VARTYPE_NUMERIC, 5, { 7 }, { QStringLiteral("Year unknown") });
+    pWhenPart->m_iCombo = 5;
+    pWhenPart->m_indexDK = 0;
+    add("AUTO", VARTYPE_AUTOMATIC | VARTYPE_NUMERIC, 9, { 1 }, { QStringLiteral("Auto") })->m_indexDK = 0;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fmt.xpt"));
+    const QString index = CExportSasFormats::DefaultIndexPath(path);
+    EXPECT_EQ(index, dir.filePath(QStringLiteral("fmt.SAS")));
+    CExportItems items;
+    const WhExportResult result = CExportSasFormats(items, 1252).Export(dict, path, index);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    EXPECT_EQ(result.nExported, 7u);
+    EXPECT_EQ(vektest::ReadFile(index).toStdString(),
+        std::string("FORMAT\r\nCHKA\r\nCHKB\r\nCHK.\r\nP1\r\nLONGNAME.\r\nP2\r\nZ0Z.\r\n;\r\n"));
+    // Observations follow the observation header, 24 + 12 bytes each: LABEL is as
+    // long as the longest label of any variable, "Year unknown" of a part left out.
+    const QByteArray bytes = vektest::ReadFile(path);
+    const int nFirst = 8 * 80 + 3 * 140 + 60 + 80;
+    QStringList got;
+    for (int i = 0; i < 7; ++i) {
+        const QByteArray row = bytes.mid(nFirst + i * 36, 36);
+        got << QString::fromLatin1(
+            row.left(8).trimmed() + '=' + row.mid(8, 16).trimmed() + '=' + row.mid(24).trimmed());
+    }
+    EXPECT_EQ(got.join(u'|').toStdString(),
+        std::string("CHK=9=Unsure|CHK=1=Checked|CHK=0=Not "
+                    "checked|LONGNAME=1=One|LONGNAME=2=Two|Z0Z=1=Uno|Z0Z=2=Dos"));
+    EXPECT_EQ(bytes.mid(nFirst + 7 * 36).count(' '), bytes.size() - nFirst - 7 * 36);
+}
+
 } // namespace
