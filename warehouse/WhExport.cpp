@@ -11,6 +11,8 @@
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
 #include "warehouse/ExportStata.h"
+#include "warehouse/ExportSasFormats.h"
+#include "warehouse/ExportSasTransport.h"
 #include "warehouse/WhDoc.h"
 
 #include <QFileInfo>
@@ -186,6 +188,9 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
         return ExportText(*pDict, list, strPath);
     case EXPORT_COMMENTS:
         return ExportComments(*pDict, strPath);
+    case EXPORT_SAS_FORMATS:
+        return CExportSasFormats(m_doc.m_ExportItems, ExportCodePage(*pDict))
+            .Export(*pDict, strPath, CExportSasFormats::DefaultIndexPath(strPath));
     default:
         return ExportProtocol(nType, *pDict, list, strPath);
     }
@@ -270,6 +275,8 @@ WhExportResult CWhExport::ExportProtocol(
     else if (nType == EXPORT_STATA)
         pWriter = std::make_unique<CExportStata>(m_doc.m_ExportItems,
             static_cast<UINT>(dict.GetVersCharSet()), ExportCodePage(dict), dict.GetVersion().dwLCID);
+    else if (nType == EXPORT_SAS_XPORT)
+        pWriter = std::make_unique<CExportSasTransport>(m_doc.m_ExportItems, ExportCodePage(dict));
     else if (m_factory)
         pWriter = m_factory(nType, m_doc.m_ExportItems, dict);
     if (!pWriter) {

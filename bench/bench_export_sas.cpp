@@ -1,0 +1,165 @@
+// Throughput of the SAS transport export: 100,000 interviews of 50 variables in values per second, next to
+// pandas writing a table of the same shape with DataFrame.to_stata.
+#include "common/tests/IntDocTestSupport.h"
+#include "platform/Prompt.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/LocalWhDoc.h"
+#include "warehouse/WhExport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr UINT kVars = 50;
+constexpr UINT kNumberVars = 30; // numbers, every fourth with a divisor of 2
+constexpr UINT kDateVars = 10; // then dates, then short texts
+
+UINT InterviewCount()
+{
+    const QByteArray env = qgetenv("VEK_BENCH_INTERVIEWS");
+    return env.isEmpty() ? 100000u : static_cast<UINT>(std::strtoul(env.constData(), nullptr, 10));
+}
+
+struct Sample
+{
+    QTemporaryDir dir;
+    QString strWarehouse;
+    QString strXpt;
+    bool ok = false;
+
+    Sample()
+    {
+        strWarehouse = dir.filePath(QStringLiteral("STUDY.HOB"));
+        strXpt = dir.filePath(QStringLiteral("EXPORT.XPT"));
+        CIntDoc doc;
+        doc.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
+        doc.SetFormat(INTDOC_FORMAT_CURRENT);
+        doc.SetIdentity(intdoctest::kIdentity);
+        if (!intdoctest::OpenMem(doc, QByteArray()))
+            return;
+        auto pDict = intdoctest::MakeVersion(1111, kVars);
+        for (UINT v = 0; v < kVars; ++v) {
+            CVekVar* pVar = pDict->GetVarInfo(v);
+            pVar->m_strName = QStringLiteral("V%1").arg(v);
+            pVar->m_iType = v < kNumberVars   ? VARTYPE_NUMERIC
+                : v < kNumberVars + kDateVars ? VARTYPE_DATE
+                                              : 0;
+            pVar->m_dwFlags = v < kNumberVars + kDateVars ? VARFLAG_NUMERIC : VARFLAG_TEXT;
+            pVar->m_nParseSetting = 24;
+        }
+        const UINT n = InterviewCount();
+        for (UINT k = 0; k < n; ++k) {
+            CVekIntData data;
+            pDict->BeginInterview(1700000000 + k, &data, doc.GetFile());
+            doc.SetCurrent(pDict.get(), &data);
+            if (!doc.WriteIntHeader())
+                return;
+            for (UINT v = 0; v < kVars; ++v) {
+                CVekValue& value = *data.GetVarData(v);
+                const LONG l
+                    = v < kNumberVars ? static_cast<LONG>(k % 1000 + v) : static_cast<LONG>(40000 + k % 3000);
+                const LONG lDiv = v < kNumberVars && v % 4 == 0 ? 2 : 1;
+                value.SetRange(l, l, lDiv);
+                value.m_lData = l;
+                value.m_wFlags = VAL_SET;
+                value.m_strDisp = v < kNumberVars + kDateVars
+                    ? QString()
+                    : QStringLiteral("answer %1, part %2").arg(k).arg(v);
+            }
+            pDict->EndInterview(1700000100 + k, 2, static_cast<int>(kVars));
+            if (!doc.WriteInterview())
+                return;
+            doc.SetCurrent(nullptr, nullptr);
+            pDict->SetValues(nullptr);
+        }
+        if (!doc.OnSaveDocument(QString()))
+            return;
+        QFile f(strWarehouse);
+        const QByteArray bytes = intdoctest::FileBytes(doc);
+        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+};
+
+Sample& TheSample()
+{
+    static Sample sample;
+    return sample;
+}
+
+void SetValueRate(benchmark::State& state)
+{
+    state.counters["values"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * InterviewCount() * kVars, benchmark::Counter::kIsRate);
+}
+
+// The export alone (the warehouse is open, as it is in the program): every
+// interview bound and written as an observation, the file put in place.
+void BM_SasTransportExport(benchmark::State& state)
+{
+    Sample& sample = TheSample();
+    platform::LogPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    CLocalWhDoc doc;
+    if (!sample.ok || !doc.OnOpenDocument(sample.strWarehouse)) {
+        state.SkipWithError("the sample warehouse could not be written or opened");
+        return;
+    }
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const WhExportResult result = CWhExport(doc).Export(EXPORT_SAS_XPORT, sample.strXpt, WH_SUBSET_ALL);
+        if (!result.bDone || result.nExported != InterviewCount()) {
+            state.SkipWithError("export failed");
+            return;
+        }
+        bytes += QFileInfo(sample.strXpt).size();
+    }
+    state.SetBytesProcessed(bytes);
+    SetValueRate(state);
+}
+
+// The anchor: pandas writing a table of the same shape (30 numbers, 10 dates,
+// 10 short texts) with to_stata, timed inside Python so its start-up is left out.
+void BM_PandasToStata(benchmark::State& state)
+{
+    Sample& sample = TheSample();
+    const QString strOut = sample.dir.filePath(QStringLiteral("PANDAS.DTA"));
+    const QString strScript = QStringLiteral(
+        "import sys, time\n"
+        "import numpy as np, pandas as pd\n"
+        "n = int(sys.argv[2])\n"
+        "k = np.arange(n)\n"
+        "cols = {}\n"
+        "for v in range(30):\n"
+        "    cols[f'V{v}'] = ((k % 1000 + v) / (2 if v % 4 == 0 else 1)).astype('float64')\n"
+        "for v in range(30, 40):\n"
+        "    cols[f'V{v}'] = pd.Timestamp('1899-12-30') + pd.to_timedelta(40000 + k % 3000, unit='D')\n"
+        "for v in range(40, 50):\n"
+        "    cols[f'V{v}'] = [f'answer {i}, part {v}' for i in range(n)]\n"
+        "df = pd.DataFrame(cols)\n"
+        "start = time.perf_counter()\n"
+        "df.to_stata(sys.argv[1], write_index=False, convert_dates={f'V{v}': 'td' for v in range(30, 40)})\n"
+        "print(time.perf_counter() - start)\n");
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"), strScript, strOut, QString::number(InterviewCount()) });
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError("pandas did not run");
+            return;
+        }
+        state.SetIterationTime(p.readAllStandardOutput().trimmed().toDouble());
+    }
+    SetValueRate(state);
+}
+
+BENCHMARK(BM_SasTransportExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PandasToStata)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace

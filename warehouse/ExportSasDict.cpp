@@ -1,0 +1,204 @@
+// CSasDict: descriptors and observations of the SAS transport file, by variable and for the dictionary.
+#include "warehouse/ExportSasDict.h"
+
+#include "common/ExclusionList.h"
+#include "common/SymbolFixer.h"
+#include "common/TextPrep.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/Codepage.h"
+#include "warehouse/ExportSasFile.h"
+
+#include <algorithm>
+
+namespace {
+
+// Day number of 1 January 1960, where SAS dates count from.
+constexpr double kSasDayZero = 21916;
+
+QByteArray Bytes(const CSasFile::IbmDouble& d)
+{
+    return QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
+}
+
+} // namespace
+
+CSasDict::CSasDict(CVekVersDict& dict, const CExportItems& items, int nCodePage)
+    : m_dict(dict)
+    , m_items(items)
+    , m_nCodePage(nCodePage == 0 ? platform::codepage::kUtf8 : nCodePage)
+    , m_nCharSize(std::max(1, platform::codepage::MaxCharSize(m_nCodePage)))
+    , m_nCharSet(static_cast<UINT>(dict.GetVersCharSet()))
+{
+}
+
+bool CSasDict::Exported(const CVekVar* pVar, const CExclusionList* pList) const
+{
+    return pVar && pVar->m_dwFlags != 0
+        && !(pList && pList->Exclude(static_cast<int>(pVar->GetIndex())) != 0);
+}
+
+int CSasDict::SasVars(const CExclusionList* pList, int nMaxName)
+{
+    int nCount = 0;
+    for (UINT i = 0; i < m_dict.GetVarCount(); ++i) {
+        const CVekVar* pVar = m_dict.GetVarInfo(i);
+        if (!Exported(pVar, pList))
+            continue;
+        if (Encode(pVar->m_strName, 1000).size() > nMaxName) {
+            m_strError = QStringLiteral(
+                "Cannot create export file:\n\nVariable name %1 exceeds 8 character limit in SAS Transport "
+                "files.")
+                             .arg(pVar->m_strName);
+            return -1;
+        }
+        ++nCount;
+    }
+    if (nCount > sasxport::kMaxVariables) {
+        m_strError = QStringLiteral("Cannot create export file:\n\nThe export has %1 variables; a SAS "
+                                    "Transport file holds at most %2.")
+                         .arg(nCount)
+                         .arg(sasxport::kMaxVariables);
+        return -1;
+    }
+    return nCount;
+}
+
+QString CSasDict::AsciiText(const QString& strText) const
+{
+    return CSymbolFixer::PrepareForAscii(PlainText(strText, m_nCharSet));
+}
+
+QByteArray CSasDict::Encode(const QString& strText, int nBytes) const
+{
+    QByteArray bytes = platform::codepage::FromUnicode(strText, m_nCodePage);
+    if (bytes.size() <= nBytes)
+        return bytes;
+    if (m_nCharSize == 1)
+        return bytes.left(nBytes);
+    // Cut whole characters until the bytes fit.
+    QString str = strText;
+    while (!str.isEmpty() && bytes.size() > nBytes) {
+        const qsizetype nCut = str.size() >= 2 && str.back().isLowSurrogate() ? 2 : 1;
+        str.chop(nCut);
+        bytes = platform::codepage::FromUnicode(str, m_nCodePage);
+    }
+    return bytes;
+}
+
+short CSasDict::TextLength(UINT nExportLength, int nCharSize)
+{
+    const qint64 n = static_cast<qint64>(nExportLength) * nCharSize;
+    return static_cast<short>(std::clamp<qint64>(n, sasxport::kTextMin, sasxport::kTextMax));
+}
+
+short CSasDict::TextLength(const CVekVar& var) const
+{
+    return TextLength(var.GetExportLength(), m_nCharSize);
+}
+
+SasNameStr CSasDict::VarSasHeader(const CVekVar& var) const
+{
+    SasNameStr ns;
+    const bool bText = (var.m_dwFlags & VARFLAG_TEXT) != 0;
+    ns.nType = bText ? 2 : 1;
+    ns.nLength = bText ? TextLength(var) : 8;
+    ns.name = Encode(var.m_strName, sasxport::kNameBytes);
+    QString strLabel = PlainText(var.m_strText11, m_nCharSet);
+    if (m_items.m_iOptions[0] != 0)
+        strLabel = var.m_strText2 + QStringLiteral(": ") + strLabel;
+    ns.label = Encode(CSymbolFixer::PrepareForAscii(strLabel), sasxport::kLabelBytes);
+    if (!bText && var.IsDate()) {
+        ns.format = "DATE";
+        ns.nFormatLength = 9;
+    } else if (!bText && var.IsTime()) {
+        ns.format = "TIME";
+        ns.nFormatLength = 8;
+    } else {
+        const qint64 n = static_cast<qint64>(var.m_nParseSetting) * (bText ? m_nCharSize : 1);
+        ns.nFormatLength = static_cast<short>(std::min<qint64>(n, 0x7FFF));
+    }
+    ns.nFormatDecimals = static_cast<short>(std::min<UINT>(var.m_nDecimals, 0x7FFF));
+    return ns;
+}
+
+bool CSasDict::SasHeader(CSasFile& file, const CExclusionList* pList)
+{
+    short nNumber = 0;
+    std::int32_t lPosition = 0;
+    for (UINT i = 0; i < m_dict.GetVarCount(); ++i) {
+        const CVekVar* pVar = m_dict.GetVarInfo(i);
+        if (!Exported(pVar, pList))
+            continue;
+        SasNameStr ns = VarSasHeader(*pVar);
+        ns.nNumber = ++nNumber;
+        ns.lPosition = lPosition;
+        lPosition += ns.nLength;
+        if (!file.WriteNameStr(ns))
+            return false;
+    }
+    return file.PadRecord() && file.WriteObs();
+}
+
+QByteArray CSasDict::NumericValue(const CVekVar& var) const
+{
+    const CVekValue* pValue = var.GetVarData();
+    const int nMode = m_items.m_iSpecialMode;
+    const auto kindValue = [&](int nKind) {
+        const QChar ch = m_items.m_chLetters[static_cast<std::size_t>(nKind)];
+        // A kind whose code is a number (no letter) carries that number.
+        if (ch.isNull())
+            return Bytes(CSasFile::NumValue(m_items.m_lCodes[static_cast<std::size_t>(nKind)]));
+        return Bytes(CSasFile::MissingValue(static_cast<char>(ch.toUpper().toLatin1())));
+    };
+    if (!pValue || !pValue->IsValueSet() || pValue->IsMissing())
+        return nMode == EXPORT_SPECIAL_CODES ? kindValue(EXPORT_MISSING) : Bytes(CSasFile::MissingValue('.'));
+    if (pValue->IsNumber()) {
+        double d = pValue->Bottom();
+        if (var.IsDate())
+            d -= kSasDayZero;
+        return Bytes(CSasFile::NumValue(d));
+    }
+    // A special answer, or a range.
+    const double dShift = var.IsDate() && !pValue->IsSpecial() ? kSasDayZero : 0;
+    switch (nMode) {
+    case EXPORT_SPECIAL_INTEGER:
+        return Bytes(CSasFile::NumValue(pValue->m_lData));
+    case EXPORT_SPECIAL_BOTTOM:
+        return Bytes(CSasFile::NumValue(pValue->Bottom() - dShift));
+    case EXPORT_SPECIAL_TOP:
+        return Bytes(CSasFile::NumValue(pValue->Top() - dShift));
+    case EXPORT_SPECIAL_MIDDLE:
+        return Bytes(CSasFile::NumValue((pValue->Bottom() + pValue->Top()) * 0.5 - dShift));
+    case EXPORT_SPECIAL_CODES:
+        return kindValue(ExportKindOf(pValue->m_wFlags));
+    default:
+        return Bytes(CSasFile::MissingValue('.'));
+    }
+}
+
+QByteArray CSasDict::VarSasValue(const CVekVar& var) const
+{
+    if ((var.m_dwFlags & VARFLAG_TEXT) == 0)
+        return NumericValue(var);
+    const int nLength = TextLength(var);
+    const CVekValue* pValue = var.GetVarData();
+    QByteArray bytes;
+    if (pValue && pValue->IsValueSet() && !pValue->IsMissing())
+        bytes = Encode(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);
+    if (bytes.size() < nLength)
+        bytes.append(nLength - bytes.size(), ' ');
+    return bytes;
+}
+
+bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
+{
+    QByteArray obs;
+    for (UINT i = 0; i < m_dict.GetVarCount(); ++i) {
+        const CVekVar* pVar = m_dict.GetVarInfo(i);
+        if (Exported(pVar, pList))
+            obs += VarSasValue(*pVar);
+    }
+    return file.Put(obs);
+}
