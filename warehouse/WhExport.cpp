@@ -10,9 +10,9 @@
 #include "platform/Codepage.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
-#include "warehouse/ExportStata.h"
 #include "warehouse/ExportSasFormats.h"
 #include "warehouse/ExportSasTransport.h"
+#include "warehouse/ExportStata.h"
 #include "warehouse/WhDoc.h"
 
 #include <QFileInfo>
@@ -188,9 +188,16 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
         return ExportText(*pDict, list, strPath);
     case EXPORT_COMMENTS:
         return ExportComments(*pDict, strPath);
-    case EXPORT_SAS_FORMATS:
+    case EXPORT_SAS_FORMATS: {
+        QString strIndex = CExportSasFormats::DefaultIndexPath(strPath);
+        if (m_askIndexPath) {
+            strIndex = m_askIndexPath(strIndex);
+            if (strIndex.isEmpty())
+                return result; // cancelled: nothing written, nothing to report
+        }
         return CExportSasFormats(m_doc.m_ExportItems, ExportCodePage(*pDict))
-            .Export(*pDict, strPath, CExportSasFormats::DefaultIndexPath(strPath));
+            .Export(*pDict, strPath, strIndex);
+    }
     default:
         return ExportProtocol(nType, *pDict, list, strPath);
     }

@@ -70,6 +70,11 @@ public:
     // Writes the export; the result's report says what happened (shown by the caller).
     WhExportResult Export(UINT nType, const QString& strPath, int iSubset);
 
+    // Asks where the SAS format library's index goes, offering strDefault; an
+    // empty answer cancels the export. Without it the index goes to strDefault.
+    using IndexPathAsker = std::function<QString(const QString& strDefault)>;
+    void SetIndexPathAsker(IndexPathAsker asker) { m_askIndexPath = std::move(asker); }
+
     // Adds writers of the protocol formats beyond SAS XML.
     void SetWriterFactory(WriterFactory factory) { m_factory = std::move(factory); }
 
@@ -93,4 +98,5 @@ private:
 
     CWhDoc& m_doc;
     WriterFactory m_factory;
+    IndexPathAsker m_askIndexPath;
 };

@@ -381,6 +381,19 @@ void OnSaveData(CWhDoc& doc, QWidget* pParent)
     platform::Profile::WriteString(QString::fromLatin1(EXPORT_PROFILE_SECTION),
         QString::fromLatin1(EXPORT_PROFILE_DIR), QFileInfo(strPath).absolutePath());
 
+    exporter.SetIndexPathAsker([pParent](const QString& strDefault) {
+        QFileDialog dlg(pParent, QStringLiteral("Save Format Index"), QFileInfo(strDefault).absolutePath());
+        dlg.setObjectName(QStringLiteral("FormatIndexDialog"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setDefaultSuffix(QStringLiteral("SAS"));
+        dlg.setNameFilter(QStringLiteral("SAS Format Index Files(*.SAS)"));
+        dlg.selectFile(QFileInfo(strDefault).fileName());
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return QString();
+        return dlg.selectedFiles().constFirst();
+    });
     const WhExportResult result = exporter.Export(nType, strPath, doc.m_iExportSubset);
     if (!result.strReport.isEmpty())
         platform::prompt().Show(
