@@ -701,7 +701,7 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pNumbers->AddCheck(QStringLiteral("Enforce range"), 99);
     pNumbers->AddCheck(QStringLiteral("Use keypad for ACASI"), 98);
     pNumbers->AddBinding(
-        pNumbers, [] {},
+        Field(pNumbers, 97), [] {},
         [pNumbers] {
             if (Typed(pNumbers, 97) <= Typed(pNumbers, 96)) {
                 Refuse(QStringLiteral("The upper limit must be greater than the lower limit."));
@@ -719,7 +719,7 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pText->AddCheck(QStringLiteral("Convert all letters to upper case"), 102);
     pText->AddCheck(QStringLiteral("Remove leading spaces"), 103);
     pText->AddBinding(
-        pText, [] {},
+        Field(pText, 100), [] {},
         [pText] {
             if (Typed(pText, 100) > Typed(pText, 101)) {
                 Refuse(QStringLiteral("The characters to display may not exceed the characters to allow."));
