@@ -28,9 +28,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,7 +58,8 @@ bool IsMultiple(int iKind)
 // Lines show name, a tab, description; the tab stop lies at the width of "MY_CARD5".
 void SetCardTabStop(QListWidget* pList)
 {
-    pList->setProperty("tabStop", QFontMetrics(pList->font()).horizontalAdvance(QStringLiteral("MY_CARD5")));
+    const int nTabStop = QFontMetrics(pList->font()).horizontalAdvance(QStringLiteral("MY_CARD5"));
+    pList->setItemDelegate(new CTabStopDelegate(nTabStop, pList));
 }
 
 void FillCardList(QListWidget* pList, CVekDoc& doc, const QString& strSelect)
@@ -521,6 +524,66 @@ QString CDlgRespCard::Selected() const
 {
     const QListWidgetItem* p = m_pList->currentItem();
     return p ? p->data(Qt::UserRole).toString() : QString();
+}
+
+// ---- CTabStopDelegate ----
+
+CTabStopDelegate::CTabStopDelegate(int nTabStop, QObject* pParent)
+    : QStyledItemDelegate(pParent)
+    , m_nTabStop(std::max(1, nTabStop))
+{
+}
+
+int CTabStopDelegate::DescriptionOffset(const QFontMetrics& fm, const QString& strName) const
+{
+    // A name reaching the stop pushes the description to the next one, as a list box's tabs do.
+    const int nName = fm.horizontalAdvance(strName);
+    return (nName / m_nTabStop + 1) * m_nTabStop;
+}
+
+QRect CTabStopDelegate::TextRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QWidget* pWidget = opt.widget;
+    QStyle* pStyle = pWidget ? pWidget->style() : QApplication::style();
+    return pStyle->subElementRect(QStyle::SE_ItemViewItemText, &opt, pWidget);
+}
+
+void CTabStopDelegate::paint(
+    QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString strText = opt.text;
+    const int nTab = strText.indexOf(QLatin1Char('\t'));
+    if (nTab < 0) {
+        QStyledItemDelegate::paint(pPainter, option, index);
+        return;
+    }
+    // The row (selection and focus) without its text, then the two parts of the text.
+    const QRect textRect = TextRect(option, index);
+    opt.text.clear();
+    const QWidget* pWidget = opt.widget;
+    QStyle* pStyle = pWidget ? pWidget->style() : QApplication::style();
+    pStyle->drawControl(QStyle::CE_ItemViewItem, &opt, pPainter, pWidget);
+    const QString strName = strText.left(nTab);
+    const QString strDescription = strText.mid(nTab + 1);
+    const QFontMetrics fm(opt.font);
+    const int nOffset = DescriptionOffset(fm, strName);
+    pPainter->save();
+    pPainter->setFont(opt.font);
+    const bool bSelected = opt.state & QStyle::State_Selected;
+    pPainter->setPen(
+        opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+            bSelected ? QPalette::HighlightedText : QPalette::Text));
+    pPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, strName);
+    const QRect descRect = textRect.adjusted(nOffset, 0, 0, 0);
+    if (descRect.width() > 0) {
+        pPainter->drawText(descRect, Qt::AlignLeft | Qt::AlignVCenter,
+            fm.elidedText(strDescription, Qt::ElideRight, descRect.width()));
+    }
+    pPainter->restore();
 }
 
 // ---- CTableHelper ----

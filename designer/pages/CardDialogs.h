@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 #include <QDialog>
+#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -33,6 +34,25 @@ QString CardDialogString(UINT nId);
 
 // One card: name, description, physical flag, kind and the items of its kind.
 // Changing between a single-choice and a multiple kind converts the items.
+// Draws a card line "name<tab>description" with the description at the list's
+// tab stop, or at the next multiple of it when the name reaches the stop.
+class CTabStopDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    CTabStopDelegate(int nTabStop, QObject* pParent = nullptr);
+    int TabStop() const { return m_nTabStop; }
+    // Where the description starts, from the start of the line's text.
+    int DescriptionOffset(const QFontMetrics& fm, const QString& strName) const;
+    // Where a line's text is drawn.
+    QRect TextRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paint(
+        QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int m_nTabStop;
+};
+
 class CDlgCard : public QDialog
 {
     Q_OBJECT

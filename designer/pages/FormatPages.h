@@ -1,9 +1,10 @@
-// The format element's and the report element's pages and the controls they rely on: the size control
-// (CAspect), the colour sample (CColorBox) and the report text with page breaks (CRichPgLayout).
+// The format element's and the report element's pages and the report text with page breaks
+// (CRichPgLayout); the size control and the colour sample they use are in AspectControls.h.
 #pragma once
 
 #include "common/ColorRefItem.h"
 #include "designer/pages/PageBase.h"
+#include "designer/settings/AspectControls.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -16,42 +17,6 @@
 
 class QLabel;
 class QSlider;
-
-// A ratio within a range.
-class CAspect : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CAspect(QWidget* pParent = nullptr);
-    void SetRange(int nMin, int nMax);
-    void SetRatio(int nRatio);
-    int GetRatio() const;
-
-signals:
-    void ratioChanged(int nRatio);
-
-private:
-    QSlider* m_pSlider;
-    QLabel* m_pValue;
-};
-
-// A sample of the chosen colours with the sample text.
-class CColorBox : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CColorBox(QWidget* pParent = nullptr);
-    void SetColors(COLORREF crForeground, COLORREF crBackground, bool bTexture);
-    QString GetSampleText() const;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    COLORREF m_crFore = 0;
-    COLORREF m_crBack = 0xFFFFFF;
-    bool m_bTexture = false;
-};
 
 // A static picture inside a rich text: an embedded object that keeps its own
 // bitmap in its format and draws it. Report texts show their page breaks so.

@@ -96,13 +96,25 @@ bool CDlgItem::SetSelection(const QString& strCtrl, int iFirst, int iLast)
     return false;
 }
 
+QLabel* CDlgItem::AddCaption(const QString& strLabel, QWidget* pBuddy)
+{
+    // The caption's box is fixed, as in the dialog's layout; a long caption (or a large
+    // language font) shrinks instead of pushing the fields aside.
+    auto* p = new CFitCaption(this);
+    p->setObjectName(QStringLiteral("caption:") + Bare(strLabel));
+    p->setFixedSize(CAPTION_WIDTH, 2 * p->fontMetrics().height() + 2);
+    p->setBuddy(pBuddy);
+    p->SetCaption(strLabel);
+    return p;
+}
+
 QLineEdit* CDlgItem::AddEdit(const QString& strLabel, int nMaxLength)
 {
     auto* p = new QLineEdit(this);
     p->setObjectName(Bare(strLabel));
     if (nMaxLength > 0)
         p->setMaxLength(nMaxLength);
-    m_pForm->addRow(strLabel, p);
+    m_pForm->addRow(AddCaption(strLabel, p), p);
     return p;
 }
 
@@ -111,7 +123,7 @@ QSpinBox* CDlgItem::AddSpin(const QString& strLabel, int nMin, int nMax)
     auto* p = new QSpinBox(this);
     p->setObjectName(Bare(strLabel));
     p->setRange(nMin, nMax);
-    m_pForm->addRow(strLabel, p);
+    m_pForm->addRow(AddCaption(strLabel, p), p);
     return p;
 }
 
@@ -120,7 +132,7 @@ CRichField* CDlgItem::AddRich(const QString& strLabel)
     auto* p = new CRichField(this);
     p->setObjectName(Bare(strLabel));
     p->setMinimumHeight(60);
-    m_pForm->addRow(strLabel, p);
+    m_pForm->addRow(AddCaption(strLabel, p), p);
     return p;
 }
 

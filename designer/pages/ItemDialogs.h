@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -33,6 +34,10 @@ protected:
     QSpinBox* AddSpin(const QString& strLabel, int nMin, int nMax);
     CRichField* AddRich(const QString& strLabel);
     void Load();
+
+    // The width of a field's caption box, in pixels.
+    static constexpr int CAPTION_WIDTH = 140;
+    QLabel* AddCaption(const QString& strLabel, QWidget* pBuddy);
 
     QFormLayout* m_pForm;
 

@@ -7,6 +7,8 @@
 #include "designer/pages/NewType.h"
 #include "designer/pages/RespPages.h"
 #include "designer/pages/TestPages.h"
+#include "designer/pages/Validators.h"
+#include "designer/settings/OptsChecks.h"
 #include "designer/shell/VekViews.h"
 
 #include <QApplication>
@@ -51,8 +53,45 @@ CBlockPage* MakeElementPage(const QString& strClass, QWidget* pParent)
     return it->second(pParent);
 }
 
+namespace {
+
+COptsRefusal Refusal(const CDdvError& e)
+{
+    if (!e.Failed())
+        return {};
+    return COptsRefusal { e.strText.isEmpty() ? QStringLiteral("Invalid value.") : e.strText, e.iFocus };
+}
+
+} // namespace
+
+COptsChecks PageOptsChecks()
+{
+    COptsChecks c;
+    c.prefix = [](QString& s) { return Refusal(DDV_Prefix(s, false)); };
+    c.varForm = [](QString& s) { return Refusal(DDV_VNForm(s, true)); };
+    c.codeForm = [](QString& s) { return Refusal(DDV_CodeForm(s)); };
+    c.exclusive = [](LONG l1, LONG l2) { return Refusal(DDV_Exclusive(l1, l2)); };
+    c.date = [](QString& s, LONG& l, int iForm, int nFixed) {
+        return Refusal(DDV_Date(s, l, iForm, nFixed, false));
+    };
+    c.dateRange = [](LONG l1, LONG l2) { return Refusal(DDV_DateRange(l1, l2)); };
+    c.time = [](QString& s, LONG& l) { return Refusal(DDV_Time(s, l, false)); };
+    c.timeRange = [](LONG l1, LONG l2) { return Refusal(DDV_TimeRange(l1, l2)); };
+    c.spanComponents = [](const std::array<bool, 7>& checked) {
+        UINT nCount = 0;
+        return Refusal(DDV_SpanComponents(checked, nCount));
+    };
+    c.spanUnits = [](int iUnit, LONG lMin, LONG lMax, int iShortest, int iLongest) {
+        return Refusal(DDV_SpanUnits(iUnit, lMin, lMax, iShortest, iLongest));
+    };
+    c.calcMax = [](QString& s, LONG& lMax, LONG lMin) { return Refusal(DDV_CalcMax(s, lMax, lMin)); };
+    c.limitText = LimitText;
+    return c;
+}
+
 void InstallElementPages()
 {
+    SetOptsChecks(PageOptsChecks());
     CVekViewTable::SetPageMaker(MakeElementPage);
     CVekListView::SetNewTypeHook([] { return AskNewType(QApplication::activeWindow()); });
     InstallCardDialogs();

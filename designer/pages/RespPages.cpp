@@ -5,6 +5,7 @@
 #include "common/DateItem.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/TextLocation.h"
 #include "designer/model/TextTools.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/CodeLists.h"
@@ -20,8 +21,10 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -74,6 +77,8 @@ void DX_Key(CPageDX& dx, QLineEdit* pEdit, QString& strKeys, int iLang)
     strKeys[iLang] = strKey.isEmpty() ? QLatin1Char(' ') : strKey[0];
 }
 
+} // namespace
+
 QString LimitText(LONG lValue, bool bDate)
 {
     if (lValue == RESP_LIMIT_NONE)
@@ -92,8 +97,6 @@ QString LimitText(LONG lValue, bool bDate)
         .arg(lValue % 60, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
-
 // ---- CRespPage ----
 
 CRespPage::CRespPage(UINT nID, QWidget* pParent)
@@ -105,6 +108,32 @@ CRespItems* CRespPage::Resp() const
 {
     auto* pData = dynamic_cast<CDataItems*>(GetItems());
     return pData ? pData->GetResponseItems() : nullptr;
+}
+
+bool CRespPage::SelectFound(int iCtrl, int iFirst, int iLast, int iSub)
+{
+    if (QLineEdit* pEdit = FoundEdit(iCtrl, iSub)) {
+        pEdit->setFocus();
+        pEdit->setSelection(iFirst, iLast - iFirst);
+        return true;
+    }
+    if (iCtrl != TFC_RESP_TEXT && iCtrl != TFC_RESP_BUTTON)
+        return false;
+    for (CItemListBase* pList : findChildren<CItemListBase*>()) {
+        if (!pList->isVisibleTo(this) || iSub < 0 || iSub >= pList->ItemCount())
+            continue;
+        pList->setFocus();
+        pList->setCurrentRow(iSub);
+        // The entry's dialog shows the match once the search that found it has returned.
+        const bool bButton = iCtrl == TFC_RESP_BUTTON;
+        QPointer<CItemListBase> pGuard(pList);
+        QTimer::singleShot(0, pList, [pGuard, iSub, bButton, iFirst, iLast] {
+            if (pGuard)
+                pGuard->EditMatch(iSub, bButton, iFirst, iLast);
+        });
+        return true;
+    }
+    return false;
 }
 
 int CRespPage::RespLanguage() const
@@ -481,6 +510,18 @@ void CPageRespCheck::UpdateStates()
     UpdateSpecialStates(!bDisallow);
 }
 
+QLineEdit* CPageRespYesNo::FoundEdit(int iCtrl, int iSub)
+{
+    return iCtrl == TFC_RESP_BUTTON && iSub >= 0 && iSub < 2 ? m_answers[static_cast<size_t>(iSub)].pButton
+                                                             : nullptr;
+}
+
+QLineEdit* CPageRespGender::FoundEdit(int iCtrl, int iSub)
+{
+    return iCtrl == TFC_RESP_BUTTON && iSub >= 0 && iSub < 2 ? m_answers[static_cast<size_t>(iSub)].pButton
+                                                             : nullptr;
+}
+
 // ---- date ----
 
 CPageRespDate::CPageRespDate(QWidget* pParent)
@@ -786,6 +827,12 @@ CPageRespNumber::CPageRespNumber(QWidget* pParent, bool bMoney)
     m_zero = AddBranch(QStringLiteral("If zero, branch to:"));
 }
 
+QLineEdit* CPageRespNumber::FoundEdit(int iCtrl, int iSub)
+{
+    (void)iSub;
+    return iCtrl == TFC_RESP_TAG ? m_pTag : nullptr;
+}
+
 bool CPageRespNumber::Exchange(CPageDX& dx)
 {
     auto* p = dynamic_cast<CRespNumberItems*>(Resp());
@@ -841,6 +888,17 @@ CPageRespScale::CPageRespScale(QWidget* pParent)
         = { QStringLiteral("For all points"), QStringLiteral("Coded points only"), QStringLiteral("None") };
     m_pTicks = AddCombo(QStringLiteral("Show tick marks"), choices);
     m_pNumbers = AddCombo(QStringLiteral("Show numeric values"), choices);
+}
+
+QLineEdit* CPageRespScale::FoundEdit(int iCtrl, int iSub)
+{
+    // The anchors are the labels of the first and the last point.
+    auto* p = dynamic_cast<CRespScaleItems*>(Resp());
+    if (!p || iCtrl != TFC_RESP_TEXT || p->m_arrPoints.empty())
+        return nullptr;
+    if (iSub == 0)
+        return m_pLowAnchor;
+    return iSub == static_cast<int>(p->m_arrPoints.size()) - 1 ? m_pHighAnchor : nullptr;
 }
 
 bool CPageRespScale::Exchange(CPageDX& dx)

@@ -30,8 +30,19 @@ public:
     // The record the page edits: the question's response record of its current type.
     CRespItems* Resp() const;
     const SpecialRow& Special(int i) const { return m_rows[static_cast<size_t>(i)]; }
+    // Shows a match find made in the question's own response (iCtrl, iSub as the record's
+    // text fields give them): the field's text selected, or a list entry opened in its dialog
+    // with the match selected; false when the field is not on this page.
+    Q_INVOKABLE bool SelectFound(int iCtrl, int iFirst, int iLast, int iSub);
 
 protected:
+    // The edit box that shows a response text field; null when the page has none for it.
+    virtual QLineEdit* FoundEdit(int iCtrl, int iSub)
+    {
+        (void)iCtrl;
+        (void)iSub;
+        return nullptr;
+    }
     // The rows: bValues adds a code field (lMin..lMax, a title like "Year:"),
     // branches the "Branch same as" choices (none: no group).
     void AddSpecials(bool bValues, LONG lMin, LONG lMax, const QStringList& branches,
@@ -62,6 +73,7 @@ public:
 
 protected:
     bool Exchange(CPageDX& dx) override;
+    QLineEdit* FoundEdit(int iCtrl, int iSub) override;
     void UpdateStates() override;
 
 private:
@@ -84,6 +96,7 @@ public:
 
 protected:
     bool Exchange(CPageDX& dx) override;
+    QLineEdit* FoundEdit(int iCtrl, int iSub) override;
     void UpdateStates() override { UpdateSpecialStates(); }
 
 private:
@@ -221,6 +234,7 @@ public:
 
 protected:
     bool Exchange(CPageDX& dx) override;
+    QLineEdit* FoundEdit(int iCtrl, int iSub) override;
     void UpdateStates() override;
 
 private:
@@ -252,6 +266,7 @@ public:
 
 protected:
     bool Exchange(CPageDX& dx) override;
+    QLineEdit* FoundEdit(int iCtrl, int iSub) override;
     void UpdateStates() override { UpdateSpecialStates(); }
 
 private:
@@ -328,3 +343,6 @@ private:
 
 // The response page of a class name; null for another name.
 CBlockPage* MakeRespPage(const QString& strClass, QWidget* pParent);
+// A date or time limit as the pages show it: empty for none, the "current" word, the
+// date in the user's order, the time as hh:mm:ss.
+QString LimitText(LONG lValue, bool bDate);

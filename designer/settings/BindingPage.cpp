@@ -20,7 +20,9 @@ bool CBindingPage::Validate()
 {
     for (Binding& b : m_bindings) {
         if (b.valid && !b.valid()) {
-            b.pWidget->setFocus();
+            // A check bound to the page itself spans several controls and focuses the one it refused.
+            if (b.pWidget != this)
+                b.pWidget->setFocus();
             return false;
         }
     }

@@ -156,6 +156,9 @@ bool COptionCommands::OnUpdateCmdUI(CVekCmdUI& ui, const Context& ctx)
         ui.Enable(pDoc && CVekLanguages::CanDelete(*pDoc));
         break;
     case ID_OPTIONS_FONT:
+    case ID_OPTIONS_DATA:
+    case ID_OPTIONS_USER_RESET:
+    case ID_OPTIONS_USER_SAVE:
         ui.Enable(pDoc && ctx.bListView);
         break;
     case ID_FILE_PROPERTIES:
@@ -203,6 +206,7 @@ void COptionCommands::OnDataOptions(const Context& ctx)
     COptsItems& opts = pDoc->GetOptions();
     opts.SetDocument(pDoc);
     COptsDataSheet sheet(&opts, pDoc->GetLCID(), ctx.pParent);
+    sheet.SetValidated(pDoc->IsValidated());
     if (sheet.exec() == QDialog::Accepted)
         pDoc->WriteOptions(false);
     else

@@ -4,8 +4,10 @@
 #include "designer/model/OptsItems.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/TextTools.h"
+#include "designer/settings/AspectControls.h"
 #include "designer/settings/BuildPage.h"
 #include "designer/settings/DlgPass.h"
+#include "designer/settings/OptsChecks.h"
 #include "platform/Prompt.h"
 
 #include <QButtonGroup>
@@ -22,7 +24,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,25 +36,14 @@ void Refuse(const QString& strText)
     platform::prompt().Show(strText, platform::Icon::Warning);
 }
 
-// Why a special-code pattern or prefix may not be stored; empty when it may.
-QString CheckPattern(QString& str)
+// The sheet's check of a text field as the text fields take it (the error text, empty when it passes).
+std::function<QString(QString&)> Check(std::function<COptsRefusal(QString&)> COptsChecks::*pCheck)
 {
-    for (const QChar c : str) {
-        if (!c.isDigit() && c != QLatin1Char('.'))
-            return QStringLiteral("A code pattern may hold only digits and periods.");
-    }
-    if (str.isEmpty())
-        return QStringLiteral("Enter a code pattern.");
-    return QString();
+    return [pCheck](QString& str) { return (OptsChecks().*pCheck)(str).strText; };
 }
 
-QString CheckVarForm(QString& str)
-{
-    const UINT nId = VarForm(str, true);
-    return nId == 0 ? QString() : VarFormMessage(nId);
-}
-
-QString CheckPrefix(QString& str)
+// The audio prefix starts file names: letters, digits and underscores.
+QString CheckFilePrefix(QString& str)
 {
     for (const QChar c : str) {
         if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
@@ -58,11 +52,97 @@ QString CheckPrefix(QString& str)
     return QString();
 }
 
+// Shows a refusal with the focus on its control; true when there is none.
+bool Passes(const COptsRefusal& r, QWidget* pFocus)
+{
+    if (!r.Failed())
+        return true;
+    Refuse(r.strText);
+    if (pFocus)
+        pFocus->setFocus();
+    return false;
+}
+
+// The response types by number, as the lists name them.
+const char* const kTypeNames[COptsItems::TEST_TYPE_COUNT] = { "Yes/No", "Gender", "Card", "Nominal Pick One",
+    "Nominal Check Each", "Date", "Time of Day", "Time Span", "Money", "Number", "Scale", "Text", "Pattern" };
+
+// The "Response Type" list, by type code.
+const char* const kRespTypeList[RT_COUNT] = { "Yes/No", "Gender", "Response Card", "Nominal - Pick One",
+    "Nominal - Check Each", "Date", "Time of Day", "Time Span", "Local Currency", "Number",
+    "Numeric Rating Scale", "Text", "Pattern", "Ranking" };
+
+constexpr LONG kCalcToTop = 2147483640;
+
 // The number typed in a page's field of item nItem (0 when there is none).
 long long Typed(QWidget* pPage, UINT nItem)
 {
     auto* p = pPage->findChild<QLineEdit*>(QStringLiteral("item%1").arg(nItem));
     return p ? p->text().trimmed().toLongLong() : 0;
+}
+
+QLineEdit* Field(QWidget* pPage, UINT nItem)
+{
+    return pPage->findChild<QLineEdit*>(QStringLiteral("item%1").arg(nItem));
+}
+
+// The earliest and latest date (or time) fields of a page: a text the user left as shown keeps the
+// stored limit; a changed one is read by the date (time) check, and the two must be in order.
+void AddLimits(COptsPage* pPage, COptsItems* pItems, UINT nFirst, UINT nLast, const QString& strFirst,
+    const QString& strLast, bool bDate, std::function<std::pair<int, int>()> yearForm)
+{
+    QLineEdit* fields[2] = { new QLineEdit(pPage), new QLineEdit(pPage) };
+    const UINT items[2] = { nFirst, nLast };
+    fields[0]->setObjectName(QStringLiteral("item%1").arg(nFirst));
+    fields[1]->setObjectName(QStringLiteral("item%1").arg(nLast));
+    pPage->Form()->addRow(strFirst, fields[0]);
+    pPage->Form()->addRow(strLast, fields[1]);
+    auto pValues = std::make_shared<std::array<LONG, 2>>();
+    for (int i = 0; i < 2; ++i) {
+        pPage->AddBinding(
+            fields[i],
+            [p = fields[i], pItems, n = items[i], bDate] {
+                p->setText(OptsChecks().limitText(pItems->GetLong(n), bDate));
+            },
+            {}, [] {});
+    }
+    pPage->AddBinding(
+        pPage,
+        [pValues, pItems, nFirst, nLast] {
+            *pValues = { pItems->GetLong(nFirst), pItems->GetLong(nLast) };
+        },
+        [f0 = fields[0], f1 = fields[1], pValues, pItems, nFirst, nLast, bDate, yearForm] {
+            QLineEdit* f[2] = { f0, f1 };
+            const UINT n[2] = { nFirst, nLast };
+            for (size_t i = 0; i < 2; ++i) {
+                const LONG lStored = pItems->GetLong(n[i]);
+                QString str = f[i]->text();
+                if (str == OptsChecks().limitText(lStored, bDate)) {
+                    (*pValues)[i] = lStored;
+                    continue;
+                }
+                LONG l = 0;
+                COptsRefusal r;
+                if (bDate) {
+                    const std::pair<int, int> form = yearForm ? yearForm() : std::make_pair(0, 0);
+                    r = OptsChecks().date(str, l, form.first, form.second);
+                } else {
+                    r = OptsChecks().time(str, l);
+                }
+                if (!Passes(r, f[i]))
+                    return false;
+                (*pValues)[i] = l;
+            }
+            const COptsRefusal r = bDate ? OptsChecks().dateRange((*pValues)[0], (*pValues)[1])
+                                         : OptsChecks().timeRange((*pValues)[0], (*pValues)[1]);
+            return Passes(r, f1);
+        },
+        [pValues, pItems, nFirst, nLast] {
+            if ((*pValues)[0] != pItems->GetLong(nFirst))
+                pItems->SetWord(nFirst, static_cast<DWORD>((*pValues)[0]));
+            if ((*pValues)[1] != pItems->GetLong(nLast))
+                pItems->SetWord(nLast, static_cast<DWORD>((*pValues)[1]));
+        });
 }
 
 } // namespace
@@ -286,6 +366,109 @@ void CSecurityPage::Save()
     m_pItems->m_dwEncryption = CSecurityRules::FlagsOf(CurrentChoice(), m_pResume->isChecked());
 }
 
+// ---- COptsStylePage ----
+
+COptsStylePage::COptsStylePage(QWidget* pParent)
+    : COptsPage(QStringLiteral("Styles"), pParent)
+{
+    const auto radios = [this](const QString& strCaption, const QStringList& choices) {
+        auto* pBox = new QGroupBox(strCaption, this);
+        auto* pLayout = new QVBoxLayout(pBox);
+        auto* pGroup = new QButtonGroup(pBox);
+        for (int i = 0; i < choices.size(); ++i) {
+            auto* pRadio = new QRadioButton(choices[i], pBox);
+            pGroup->addButton(pRadio, i);
+            pLayout->addWidget(pRadio);
+        }
+        Form()->addRow(pBox);
+        connect(pGroup, &QButtonGroup::idToggled, this, [this] { UpdateStates(); });
+        return pGroup;
+    };
+    m_pPosition = radios(QStringLiteral("Position response set"),
+        { QStringLiteral("below question."), QStringLiteral("to right of question.") });
+    m_pRecordBy = radios(QStringLiteral("Record a response by"),
+        { QStringLiteral("circling a value."), QStringLiteral("writing the value."),
+            QStringLiteral("circling a label.") });
+    m_pDisplayList = new QCheckBox(QStringLiteral("Display list of values."), this);
+    Form()->addRow(m_pDisplayList);
+    connect(m_pDisplayList, &QCheckBox::toggled, this, [this] { UpdateStates(); });
+    m_pDirection = radios(QStringLiteral("Display value list"),
+        { QStringLiteral("vertically."), QStringLiteral("horizontally.") });
+    m_pSpecial = new QCheckBox(QStringLiteral("Include special codes in list."), this);
+    Form()->addRow(m_pSpecial);
+    m_pLabels = radios(QStringLiteral("Position value labels"),
+        { QStringLiteral("to left of values."), QStringLiteral("to right of values."),
+            QStringLiteral("above values.") });
+    m_pBranch = radios(QStringLiteral("Position branch instruction"),
+        { QStringLiteral("to left of response set."), QStringLiteral("to right of response set."),
+            QStringLiteral("below response set (footnoted).") });
+    m_pWritten = radios(QStringLiteral("For written values use"),
+        { QStringLiteral("underscores."), QStringLiteral("3-sided box."), QStringLiteral("4-sided box.") });
+    AddBinding(
+        this,
+        [this] {
+            m_loaded = UnpackStyle(m_pItems->GetDword(OPT_STYLE), StyleContext {});
+            const auto check = [](QButtonGroup* p, int n) {
+                if (QAbstractButton* b = p->button(n))
+                    b->setChecked(true);
+            };
+            check(m_pPosition, m_loaded.iPosition);
+            check(m_pRecordBy, m_loaded.iRecordBy);
+            m_pDisplayList->setChecked(m_loaded.bDisplayList);
+            check(m_pDirection, m_loaded.iListDirection);
+            m_pSpecial->setChecked(m_loaded.bSpecialCodes);
+            check(m_pLabels, m_loaded.iLabels);
+            check(m_pBranch, m_loaded.iBranch);
+            check(m_pWritten, m_loaded.iWritten);
+            UpdateStates();
+        },
+        {},
+        [this] {
+            // Choices left as they were shown keep the stored word, bits the page does not show included.
+            const StyleChoices c = Choices();
+            if (!(c == m_loaded))
+                m_pItems->SetWord(OPT_STYLE, PackStyle(c, StyleContext {}));
+        });
+}
+
+StyleChoices COptsStylePage::Choices() const
+{
+    StyleChoices c = m_loaded;
+    const auto id = [](QButtonGroup* p, int nOld) { return p->checkedId() >= 0 ? p->checkedId() : nOld; };
+    c.iPosition = id(m_pPosition, c.iPosition);
+    c.iRecordBy = id(m_pRecordBy, c.iRecordBy);
+    c.bDisplayList = m_pDisplayList->isChecked();
+    c.iListDirection = id(m_pDirection, c.iListDirection);
+    c.bSpecialCodes = m_pSpecial->isChecked();
+    c.iLabels = id(m_pLabels, c.iLabels);
+    c.iBranch = id(m_pBranch, c.iBranch);
+    c.iWritten = id(m_pWritten, c.iWritten);
+    return c;
+}
+
+void COptsStylePage::UpdateStates()
+{
+    const bool bWriting = m_pRecordBy->checkedId() == 1;
+    // Circling needs the list on paper: only a written response may leave it out.
+    if (!bWriting && m_pRecordBy->checkedId() >= 0)
+        m_pDisplayList->setChecked(true);
+    m_pDisplayList->setEnabled(bWriting);
+    const bool bList = m_pDisplayList->isChecked();
+    const bool bHorizontal = m_pDirection->checkedId() == 1;
+    for (QAbstractButton* p : m_pDirection->buttons())
+        p->setEnabled(bList);
+    m_pSpecial->setEnabled(bList);
+    for (QAbstractButton* p : m_pLabels->buttons())
+        p->setEnabled(bList);
+    // "above values." is offered only for a horizontal list; a vertical one falls back to the left.
+    QAbstractButton* pAbove = m_pLabels->button(2);
+    pAbove->setVisible(bHorizontal);
+    if (!bHorizontal && pAbove->isChecked())
+        m_pLabels->button(0)->setChecked(true);
+    for (QAbstractButton* p : m_pWritten->buttons())
+        p->setEnabled(bWriting);
+}
+
 // ---- the sheets ----
 
 COptsSheet::COptsSheet(const QString& strCaption, COptsItems* pItems, QWidget* pParent)
@@ -399,17 +582,25 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pItems->Process(dwLCID);
 
     auto* pElems = new COptsPage(QStringLiteral("Data Elements"));
-    pElems->AddText(QStringLiteral("Question Number Prefix:"), 40, 8, CheckPrefix);
+    pElems->AddText(QStringLiteral("Question Number Prefix:"), 40, 8, Check(&COptsChecks::prefix));
     pElems->AddCheck(QStringLiteral("Lock Question Number Integers"), 41);
-    pElems->AddText(QStringLiteral("Variable Name:"), 42, 0, CheckVarForm);
-    pElems->AddNumber(QStringLiteral("Response Type"), 43, 0, RT_COUNT - 1);
+    pElems->AddText(QStringLiteral("Variable Name:"), 42, 0, Check(&COptsChecks::varForm));
+    auto* pType = new QComboBox(pElems);
+    pType->setObjectName(QStringLiteral("item43"));
+    for (int t = 0; t < RT_COUNT; ++t)
+        pType->addItem(QString::fromLatin1(kRespTypeList[t]), t);
+    pElems->Form()->addRow(QStringLiteral("Response Type"), pType);
+    pElems->AddBinding(
+        pType, [pType, pItems] { pType->setCurrentIndex(pType->findData(pItems->GetInt(43))); }, {},
+        [pType, pItems] {
+            if (pType->currentIndex() >= 0 && pType->currentData().toInt() != pItems->GetInt(43))
+                pItems->SetWord(43, static_cast<DWORD>(pType->currentData().toInt()));
+        });
     pElems->AddCheck(QStringLiteral("Audio Interruptible"), 44);
-    pElems->AddText(QStringLiteral("Audio File Name Prefix:"), 45, 8, CheckPrefix);
+    pElems->AddText(QStringLiteral("Audio File Name Prefix:"), 45, 8, CheckFilePrefix);
     AddPage(pElems);
 
-    auto* pStyles = new COptsPage(QStringLiteral("Styles"));
-    pStyles->AddNumber(QStringLiteral("Style word:"), 39, 0, 0x7FFFFFFF);
-    AddPage(pStyles);
+    AddPage(new COptsStylePage);
 
     auto* pStds = new COptsPage(QStringLiteral("Standard Codes"));
     pStds->AddNumber(QStringLiteral("Yes Code:"), 46, 0, 9);
@@ -418,17 +609,32 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pStds->AddNumber(QStringLiteral("Female Code:"), 49, 0, 9);
     pStds->AddNumber(QStringLiteral("Checked:"), 50, 0, 9);
     pStds->AddNumber(QStringLiteral("Not Checked:"), 51, 0, 9);
-    pStds->AddNumber(
-        QStringLiteral("Minimum code value to begin Nominal - Pick One response types:"), 137, 0, 9);
+    // Kept apart from the fixed fields: a bound item number would read and store nothing.
+    auto* pMin = new QLineEdit(pStds);
+    pMin->setObjectName(QStringLiteral("item137"));
+    pStds->Form()->addRow(
+        QStringLiteral("Minimum code value to begin Nominal - Pick One response types:"), pMin);
+    pStds->AddBinding(
+        pMin, [pMin, pItems] { pMin->setText(QString::number(pItems->m_nPickOneMin)); },
+        [pMin] {
+            bool bOk = false;
+            const int n = pMin->text().trimmed().toInt(&bOk);
+            if (!bOk || n < 0 || n > 9) {
+                Refuse(QStringLiteral("Please enter an integer between 0 and 9."));
+                return false;
+            }
+            return true;
+        },
+        [pMin, pItems] { pItems->m_nPickOneMin = pMin->text().trimmed().toUInt(); });
     // The pairs must differ; the fields are read as typed, after their own checks.
     pStds->AddBinding(
         pStds, [] {},
         [pStds] {
             for (const UINT n : { 46u, 48u, 50u }) {
-                if (Typed(pStds, n) == Typed(pStds, n + 1)) {
-                    Refuse(QStringLiteral("The two codes must be different."));
+                const COptsRefusal r = OptsChecks().exclusive(
+                    static_cast<LONG>(Typed(pStds, n)), static_cast<LONG>(Typed(pStds, n + 1)));
+                if (!Passes(r, Field(pStds, n + 1)))
                     return false;
-                }
             }
             return true;
         },
@@ -495,7 +701,7 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pNumbers->AddCheck(QStringLiteral("Enforce range"), 99);
     pNumbers->AddCheck(QStringLiteral("Use keypad for ACASI"), 98);
     pNumbers->AddBinding(
-        pNumbers, [] {},
+        Field(pNumbers, 97), [] {},
         [pNumbers] {
             if (Typed(pNumbers, 97) <= Typed(pNumbers, 96)) {
                 Refuse(QStringLiteral("The upper limit must be greater than the lower limit."));
@@ -513,7 +719,7 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pText->AddCheck(QStringLiteral("Convert all letters to upper case"), 102);
     pText->AddCheck(QStringLiteral("Remove leading spaces"), 103);
     pText->AddBinding(
-        pText, [] {},
+        Field(pText, 100), [] {},
         [pText] {
             if (Typed(pText, 100) > Typed(pText, 101)) {
                 Refuse(QStringLiteral("The characters to display may not exceed the characters to allow."));
@@ -526,10 +732,18 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
 
     auto* pDate = new COptsPage(QStringLiteral("Dates"));
     pDate->AddRadios(QStringLiteral("Components"), 53,
-        { QStringLiteral("Full Date"), QStringLiteral("Month and Year"), QStringLiteral("Year Only") });
-    pDate->AddRadios(QStringLiteral("Year format"), 54,
-        { QStringLiteral("4 digits"), QStringLiteral("2 digits"), QStringLiteral("Fixed year") });
-    pDate->AddNumber(QStringLiteral("Fixed year:"), 55, 0, 9999);
+        { QStringLiteral("Full Date"), QStringLiteral("Year && Month Only"), QStringLiteral("Year Only") });
+    // The same forms, in the same order, as a date element's page: new elements take the number as it is.
+    QButtonGroup* pYearForm = pDate->AddRadios(QStringLiteral("Format for year"), 54,
+        { QStringLiteral("4 digits"), QStringLiteral("2 digits (19--)"), QStringLiteral("2 digits (20--)"),
+            QStringLiteral("Current Year"), QStringLiteral("Fixed  at:") });
+    QWidget* pFixedYear = pDate->AddNumber(QStringLiteral("Fixed year:"), 55, 0, 9999);
+    const auto fixedState = [pYearForm, pFixedYear] { pFixedYear->setEnabled(pYearForm->checkedId() == 4); };
+    connect(pYearForm, &QButtonGroup::idToggled, pDate, fixedState);
+    AddLimits(pDate, pItems, 60, 61, QStringLiteral("Earliest date allowed:"),
+        QStringLiteral("Latest date allowed:"), true, [pYearForm, pDate] {
+            return std::make_pair(pYearForm->checkedId(), static_cast<int>(Typed(pDate, 55)));
+        });
     pDate->AddCheck(QStringLiteral("Enforce range"), 62);
     pDate->AddCheck(QStringLiteral("Missing Day"), 56);
     pDate->AddNumber(QStringLiteral("Day:"), 57, 1, 31);
@@ -537,8 +751,11 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     pDate->AddNumber(QStringLiteral("Month:"), 59, 1, 12);
     pDate->AddCheck(QStringLiteral("Use keypad for ACASI"), 63);
     AddPage(pDate);
+    fixedState();
 
     auto* pTime = new COptsPage(QStringLiteral("Times"));
+    AddLimits(pTime, pItems, 71, 72, QStringLiteral("Earliest time allowed:"),
+        QStringLiteral("Latest time allowed:"), false, {});
     pTime->AddCheck(QStringLiteral("Enforce range"), 73);
     pTime->AddRadios(QStringLiteral("Components"), 64,
         { QStringLiteral("Full Time"), QStringLiteral("Hours and Minutes"), QStringLiteral("Hours Only") });
@@ -563,10 +780,38 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     }
     pSpans->AddNumber(QStringLiteral("Minimum:"), 91, 0, 2147483639);
     pSpans->AddNumber(QStringLiteral("Maximum:"), 92, 0, 2147483640);
-    pSpans->AddRadios(QStringLiteral("Result unit"), 94,
+    QButtonGroup* pUnit = pSpans->AddRadios(QStringLiteral("Result unit"), 94,
         { QStringLiteral("Years"), QStringLiteral("Months"), QStringLiteral("Weeks"), QStringLiteral("Days"),
             QStringLiteral("Hours"), QStringLiteral("Minutes"), QStringLiteral("Seconds") });
     pSpans->AddCheck(QStringLiteral("Enforce Range"), 93);
+    // The components in the unit order (weeks, kept apart and not on this page, as stored).
+    pSpans->AddBinding(
+        pSpans, [] {},
+        [pSpans, pItems, pUnit] {
+            const UINT boxes[7] = { 75, 76, 0, 77, 78, 79, 80 };
+            std::array<bool, 7> checked {};
+            for (size_t i = 0; i < 7; ++i) {
+                auto* pBox = pSpans->findChild<QCheckBox*>(QStringLiteral("item%1").arg(boxes[i]));
+                checked[i] = boxes[i] == 0 ? pItems->m_nSpanWeeks != 0 : pBox && pBox->isChecked();
+            }
+            const COptsRefusal r = OptsChecks().spanComponents(checked);
+            if (r.Failed()) {
+                const size_t n = static_cast<size_t>(std::clamp(r.iFocus, 0, 6));
+                return Passes(
+                    r, pSpans->findChild<QCheckBox*>(QStringLiteral("item%1").arg(boxes[n] ? boxes[n] : 75)));
+            }
+            int iLongest = 0, iShortest = 6;
+            while (iLongest < 7 && !checked[static_cast<size_t>(iLongest)])
+                ++iLongest;
+            while (iShortest > 0 && !checked[static_cast<size_t>(iShortest)])
+                --iShortest;
+            const int iUnit = std::max(0, pUnit->checkedId());
+            const COptsRefusal u = OptsChecks().spanUnits(iUnit, static_cast<LONG>(Typed(pSpans, 91)),
+                static_cast<LONG>(Typed(pSpans, 92)), iShortest, iLongest);
+            QWidget* focus[3] = { pUnit->button(iUnit), Field(pSpans, 91), Field(pSpans, 92) };
+            return Passes(u, focus[std::clamp(u.iFocus, 0, 2)]);
+        },
+        [] {});
     AddPage(pSpans);
 
     auto* pSpecs = new COptsPage(QStringLiteral("Special Codes"));
@@ -574,19 +819,18 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     for (UINT i = 0; i < 3; ++i) {
         const UINT n = 105 + 5 * i;
         pSpecs->AddCheck(QString::fromLatin1(specials[i]), n);
-        pSpecs->AddText(QStringLiteral("(Code Pattern)"), n + 1, 8, CheckPattern);
+        pSpecs->AddText(QStringLiteral("(Code Pattern)"), n + 1, 8, Check(&COptsChecks::codeForm));
         pSpecs->AddNumber(QStringLiteral("(Year)"), n + 2, 0, 9999);
         pSpecs->AddNumber(QStringLiteral("(Hour)"), n + 3, 0, 99);
     }
-    pSpecs->AddText(QStringLiteral("Skip (Code Pattern)"), 120, 8, CheckPattern);
+    pSpecs->AddText(QStringLiteral("Skip (Code Pattern)"), 120, 8, Check(&COptsChecks::codeForm));
     pSpecs->AddNumber(QStringLiteral("Skip (Year)"), 121, 0, 9999);
     pSpecs->AddNumber(QStringLiteral("Skip (Hour)"), 122, 0, 99);
     pSpecs->AddCheck(QStringLiteral("Alternate Skip"), 123);
-    pSpecs->AddText(QStringLiteral("Alternate (Code Pattern)"), 124, 8, CheckPattern);
+    pSpecs->AddText(QStringLiteral("Alternate (Code Pattern)"), 124, 8, Check(&COptsChecks::codeForm));
     pSpecs->AddNumber(QStringLiteral("Alternate (Year)"), 125, 0, 9999);
     pSpecs->AddNumber(QStringLiteral("Alternate (Hour)"), 126, 0, 99);
     AddPage(pSpecs);
-
     auto* pBranch = new COptsPage(QStringLiteral("Branching"));
     const QStringList branchChoices = { QStringLiteral("Default branch for data element"),
         QStringLiteral("Branch for No or Zero response"), QStringLiteral("Branch for other response") };
@@ -609,15 +853,40 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
     auto* pCalcs = new COptsPage(QStringLiteral("Calculations"));
     for (UINT g = 0; g < 3; ++g) {
         const UINT n = 127 + 3 * g;
-        pCalcs->AddNumber(QStringLiteral("Group %1 mode:").arg(g + 1), n, 0, 2);
+        QButtonGroup* pMode = pCalcs->AddRadios(QString::fromLatin1(specials[g]), n,
+            { QStringLiteral("&Zero"), QStringLiteral("&Allowable range"),
+                QStringLiteral("&Limited range:") });
         pCalcs->AddNumber(QStringLiteral("From:"), n + 1, -2147483647 - 1, 2147483639);
-        pCalcs->AddNumber(QStringLiteral("To:"), n + 2, -2147483647 - 1, 2147483640);
+        auto* pTo = new QLineEdit(pCalcs);
+        pTo->setObjectName(QStringLiteral("item%1").arg(n + 2));
+        pCalcs->Form()->addRow(QStringLiteral("To:"), pTo);
+        auto pTyped = std::make_shared<LONG>(0);
+        pCalcs->AddBinding(
+            pTo,
+            [pTo, pItems, pTyped, n] {
+                *pTyped = pItems->GetLong(n + 2);
+                pTo->setText(*pTyped == kCalcToTop ? QString() : QString::number(*pTyped));
+            },
+            [pTo, pMode, pCalcs, pTyped, pItems, n] {
+                // Only a limited range is checked; the others keep what is stored.
+                *pTyped = pItems->GetLong(n + 2);
+                if (pMode->checkedId() != 2)
+                    return true;
+                QString s = pTo->text();
+                LONG l = 0;
+                const COptsRefusal r = OptsChecks().calcMax(s, l, static_cast<LONG>(Typed(pCalcs, n + 1)));
+                if (!Passes(r, pTo))
+                    return false;
+                *pTyped = l;
+                return true;
+            },
+            [pItems, pTyped, n] {
+                if (*pTyped != pItems->GetLong(n + 2))
+                    pItems->SetWord(n + 2, static_cast<DWORD>(*pTyped));
+            });
     }
     AddPage(pCalcs);
-
     auto* pTest = new COptsPage(QStringLiteral("Test"));
-    const char* typeNames[] = { "Yes/No", "Gender", "Card", "Nominal Pick One", "Nominal Check Each", "Date",
-        "Time of Day", "Time Span", "Money", "Number", "Scale", "Text", "Pattern" };
     for (int t = 0; t < COptsItems::TEST_TYPE_COUNT; ++t) {
         auto* pCombo = new QComboBox(pTest);
         pCombo->setObjectName(QStringLiteral("test%1").arg(t));
@@ -630,7 +899,7 @@ COptsDataSheet::COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParen
                     pCombo->addItem(strLabel, n);
             }
         }
-        pTest->Form()->addRow(QString::fromLatin1(typeNames[t]), pCombo);
+        pTest->Form()->addRow(QString::fromLatin1(kTypeNames[t]), pCombo);
         pTest->AddBinding(
             pCombo,
             [pCombo, pItems, t] {
@@ -708,20 +977,24 @@ COptsProdSheet::COptsProdSheet(COptsItems* pItems, QWidget* pParent)
         QString::number(pItems->GetUint(OPT_PAUSE)));
     label(pCapi, QStringLiteral("Focus rectangle displacement for picture buttons:"),
         QString::number(pItems->GetUint(OPT_FOCUS_DISPLACEMENT)));
-    label(pCapi, QStringLiteral("Question space:"), QString::number(pItems->GetInt(OPT_QUESTION_SIZE)));
-    label(pCapi, QStringLiteral("Text size:"), QString::number(pItems->GetInt(OPT_BUTTON_SIZE)));
-    // The default screen colours, shown and not edited.
+    // Shown, not edited: the sheet writes nothing.
+    const auto aspect = [pCapi](const QString& strCaption, int nRange, int nRatio) {
+        auto* p = new CAspect(pCapi);
+        p->setObjectName(strCaption);
+        p->SetRange(0, nRange);
+        p->SetRatio(nRatio);
+        p->setEnabled(false);
+        pCapi->Form()->addRow(strCaption, p);
+    };
+    aspect(QStringLiteral("Question space:"), 800, pItems->GetInt(OPT_QUESTION_SIZE));
+    aspect(QStringLiteral("Text size:"), 67, pItems->GetInt(OPT_BUTTON_SIZE));
+    const bool bTexture = pItems->m_nTextureChoice != 0;
     for (const CColorRefItem& color : pItems->m_arrColors) {
-        auto* pRow = new QWidget(pCapi);
-        auto* pH = new QHBoxLayout(pRow);
-        pH->setContentsMargins(0, 0, 0, 0);
-        for (const COLORREF cr : { color.m_crForeground, color.m_crBackground }) {
-            auto* pBox = new CBuildColorBox(pRow);
-            pBox->SetColor(cr);
-            pBox->setEnabled(false);
-            pH->addWidget(pBox);
-        }
-        pCapi->Form()->addRow(QStringLiteral("Colour %1:").arg(color.m_dwItem), pRow);
+        auto* pBox = new CColorBox(pCapi);
+        pBox->setObjectName(QStringLiteral("colour%1").arg(color.m_dwItem));
+        pBox->SetSampleText(QStringLiteral("Screen item %1").arg(color.m_dwItem));
+        pBox->SetColors(color.m_crForeground, color.m_crBackground, bTexture);
+        pCapi->Form()->addRow(QStringLiteral("Colour %1:").arg(color.m_dwItem), pBox);
     }
     label(pCapi, QStringLiteral("Background texture:"),
         pItems->m_nTextureChoice == 0 ? QStringLiteral("None")

@@ -4,6 +4,7 @@
 
 #include "designer/settings/BindingPage.h"
 #include "designer/settings/SecurityRules.h"
+#include "designer/settings/StyleWord.h"
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -78,6 +79,37 @@ private:
     bool m_bCryptoOk = true;
 };
 
+// The default style word of new data elements, as the element's Styles page shows it.
+class COptsStylePage : public COptsPage
+{
+    Q_OBJECT
+public:
+    explicit COptsStylePage(QWidget* pParent = nullptr);
+
+    QButtonGroup* Position() const { return m_pPosition; }
+    QButtonGroup* RecordBy() const { return m_pRecordBy; }
+    QCheckBox* DisplayList() const { return m_pDisplayList; }
+    QButtonGroup* Direction() const { return m_pDirection; }
+    QCheckBox* SpecialCodes() const { return m_pSpecial; }
+    QButtonGroup* Labels() const { return m_pLabels; }
+    QButtonGroup* Branch() const { return m_pBranch; }
+    QButtonGroup* Written() const { return m_pWritten; }
+
+private:
+    StyleChoices Choices() const;
+    void UpdateStates();
+
+    StyleChoices m_loaded;
+    QButtonGroup* m_pPosition = nullptr;
+    QButtonGroup* m_pRecordBy = nullptr;
+    QCheckBox* m_pDisplayList = nullptr;
+    QButtonGroup* m_pDirection = nullptr;
+    QCheckBox* m_pSpecial = nullptr;
+    QButtonGroup* m_pLabels = nullptr;
+    QButtonGroup* m_pBranch = nullptr;
+    QButtonGroup* m_pWritten = nullptr;
+};
+
 // A sheet of option pages without an Apply button. OK checks every page (the
 // first refusal shows its page) and then saves them all; Cancel saves nothing.
 class COptsSheet : public QDialog
@@ -114,6 +146,12 @@ class COptsDataSheet : public COptsSheet
     Q_OBJECT
 public:
     COptsDataSheet(COptsItems* pItems, DWORD dwLCID, QWidget* pParent = nullptr);
+    // The document's validated state as the sheet opened; OK writes the defaults without dropping it.
+    void SetValidated(bool bValidated) { m_bValidated = bValidated; }
+    bool IsValidated() const { return m_bValidated; }
+
+private:
+    bool m_bValidated = false;
 };
 
 // "Product Defaults": what the paper and CAPI/ACASI products start from; nothing is edited.

@@ -77,7 +77,8 @@ public:
         if (iSub >= 0
             && m_pFrame->SelectInControl(QStringLiteral("%1.%2").arg(iCtrl).arg(iSub), iFirst, iLast))
             return;
-        m_pFrame->SetSelection(iCtrl, iFirst, iLast);
+        if (!m_pFrame->SetSelection(iCtrl, iFirst, iLast))
+            m_pFrame->SelectInPages(iCtrl, iFirst, iLast, iSub);
     }
     void OpenCardDialog(const QString& strCard, int iCtrl, int iFirst, int iLast, int iSub) override
     {
@@ -388,6 +389,28 @@ bool CVekFrame::SelectInControl(const QString& strName, int nStart, int nEnd)
         cursor.setPosition(nEnd, QTextCursor::KeepAnchor);
         pText->setTextCursor(cursor);
         return true;
+    }
+    return false;
+}
+
+bool CVekFrame::SelectInPages(int iCtrl, int iFirst, int iLast, int iSub)
+{
+    if (!IsShowingElementView())
+        return false;
+    for (int i = 0; i < m_pElemView->GetPageCount(); ++i) {
+        QWidget* pPage = m_pElemView->GetPage(i);
+        if (pPage->metaObject()->indexOfMethod("SelectFound(int,int,int,int)") < 0)
+            continue;
+        bool bTaken = false;
+        QMetaObject::invokeMethod(pPage, "SelectFound", Qt::DirectConnection, Q_RETURN_ARG(bool, bTaken),
+            Q_ARG(int, iCtrl), Q_ARG(int, iFirst), Q_ARG(int, iLast), Q_ARG(int, iSub));
+        if (bTaken) {
+            // The control the page focused gets the focus once its page shows.
+            m_pElemView->SetActivePage(i);
+            if (QWidget* pFocus = pPage->focusWidget())
+                pFocus->setFocus();
+            return true;
+        }
     }
     return false;
 }

@@ -127,6 +127,9 @@ private:
     bool FindShowRow(UINT nRow);
     // Selects start..end in the element view's control of that name.
     bool SelectInControl(const QString& strName, int nStart, int nEnd);
+    // A page of another library that shows a field the element view has no named control for
+    // selects the match itself ("SelectFound(int,int,int,int)"); false when no page took it.
+    bool SelectInPages(int iCtrl, int iFirst, int iLast, int iSub);
     void FindSelectRow(UINT nRow, bool bShow);
 
     class CFindSide;

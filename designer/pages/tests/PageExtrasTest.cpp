@@ -1,14 +1,21 @@
 // The data page's question number, captions fitted to their box, the Help button of a refusal's
 // message box, and report page breaks as embedded pictures that survive storing and copying.
 #include "common/Block.h"
+#include "common/DateItem.h"
 #include "designer/model/DataItems.h"
+#include "designer/model/OptsItems.h"
 #include "designer/model/ReportItems.h"
+#include "designer/model/RespItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/ElementPages.h"
 #include "designer/pages/FormatPages.h"
+#include "designer/pages/ItemDialogs.h"
 #include "designer/pages/PageInstall.h"
 #include "designer/pages/PageRules.h"
+#include "designer/pages/RespPages.h"
+#include "designer/settings/OptsChecks.h"
+#include "designer/settings/OptsSheets.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -22,11 +29,13 @@
 #include "testsupport/Wait.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -170,6 +179,164 @@ TEST(SizeFontToRect, ACaptionShrinksUntilItFitsItsBox)
     EXPECT_LT(fitted.font().pointSize(), base.pointSize());
     fitted.SetCaption(strShort);
     EXPECT_EQ(fitted.font().pointSize(), base.pointSize());
+}
+
+TEST(SizeFontToRect, ItemDialogCaptionsKeepTheirBoxAndShrinkToFitIt)
+{
+    CCodeItem item;
+    CDlgCode dlg(item, 0);
+    const QList<CFitCaption*> captions = dlg.findChildren<CFitCaption*>();
+    ASSERT_EQ(captions.size(), 6); // code, description, button text, button file, key, audio file
+    bool bShrunk = false;
+    for (CFitCaption* p : captions) {
+        EXPECT_EQ(p->width(), 140) << p->text().toStdString();
+        EXPECT_NE(p->buddy(), nullptr) << p->text().toStdString();
+        // The font is the largest that fits the caption in its box.
+        QFont base(p->font());
+        base.setPointSize(QApplication::font().pointSize());
+        EXPECT_EQ(p->font().pointSize(), FitPointSize(base, p->text(), p->contentsRect().size()))
+            << p->text().toStdString();
+        bShrunk = bShrunk || p->font().pointSize() < base.pointSize();
+    }
+    // A caption too long for its box at the dialog's font is made smaller.
+    auto* pLong = dlg.findChild<CFitCaption*>(QStringLiteral("caption:Description (and Value Label):"));
+    ASSERT_NE(pLong, nullptr);
+    QFont base(pLong->font());
+    base.setPointSize(QApplication::font().pointSize());
+    if (QFontMetrics(base).horizontalAdvance(pLong->text()) > 2 * pLong->width()) {
+        EXPECT_TRUE(bShrunk);
+    }
+}
+
+// The option sheets take the element pages' validators once the program installs them.
+class OptionSheetChecks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetOptsChecks(PageOptsChecks());
+        m_opts.InitData();
+        m_opts.Process(0x0409);
+    }
+    void TearDown() override { SetOptsChecks(PlainOptsChecks()); }
+    QString LastShown() const { return m_prompt.Log().isEmpty() ? QString() : m_prompt.Log().back().text; }
+    QLineEdit* Field(COptsSheet& sheet, const char* pszPage, UINT nItem)
+    {
+        COptsPage* pPage = sheet.PageByTitle(QString::fromLatin1(pszPage));
+        EXPECT_NE(pPage, nullptr) << pszPage;
+        return pPage ? pPage->findChild<QLineEdit*>(QStringLiteral("item%1").arg(nItem)) : nullptr;
+    }
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+    COptsItems m_opts;
+};
+
+TEST_F(OptionSheetChecks, RefusalsAreTheValidatorsMessages)
+{
+    struct Case
+    {
+        const char* pszPage;
+        UINT nItem;
+        const char* pszText;
+        UINT nMessage;
+    };
+    const Case cases[] = {
+        { "Data Elements", 40, "Q1", 248 }, // a prefix may not end with a digit
+        { "Standard Codes", 47, "1", 283 }, // yes and no alike
+        { "Dates", 60, "31/31/2020", 256 },
+        { "Special Codes", 106, "..9", 290 },
+    };
+    for (const Case& c : cases) {
+        COptsDataSheet sheet(&m_opts, 0x0409);
+        QLineEdit* pEdit = Field(sheet, c.pszPage, c.nItem);
+        ASSERT_NE(pEdit, nullptr) << c.pszPage;
+        pEdit->setText(QString::fromLatin1(c.pszText));
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted) << c.pszPage;
+        EXPECT_EQ(LastShown(), DdvFail(c.nMessage).strText) << c.pszPage;
+    }
+}
+
+TEST_F(OptionSheetChecks, ALimitedCalculationRangeEndsAtOrAboveItsStart)
+{
+    COptsDataSheet sheet(&m_opts, 0x0409);
+    COptsPage* pPage = sheet.PageByTitle(QStringLiteral("Calculations"));
+    QLineEdit* pTo = Field(sheet, "Calculations", 129);
+    pTo->setText(QStringLiteral("1")); // below its "From" (5), but the range is not limited
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted) << LastShown().toStdString();
+    EXPECT_EQ(m_opts.GetLong(129), 99999999);
+
+    COptsDataSheet limited(&m_opts, 0x0409);
+    pPage = limited.PageByTitle(QStringLiteral("Calculations"));
+    pPage->findChild<QWidget*>(QStringLiteral("item127"))->findChildren<QRadioButton*>()[2]->setChecked(true);
+    Field(limited, "Calculations", 129)->setText(QStringLiteral("1"));
+    limited.accept();
+    EXPECT_NE(limited.result(), QDialog::Accepted);
+    EXPECT_EQ(LastShown(), DdvFail(374).strText);
+    Field(limited, "Calculations", 129)->setText(QString());
+    limited.accept();
+    ASSERT_EQ(limited.result(), QDialog::Accepted) << LastShown().toStdString();
+    EXPECT_EQ(m_opts.GetInt(127), 2);
+    EXPECT_EQ(m_opts.GetLong(129), 2147483640); // an empty "To" is the top of the range
+}
+
+TEST_F(OptionSheetChecks, DateAndTimeLimitsAreTypedAsThePagesShowThem)
+{
+    CDateItem first, last;
+    first.SetDate(2001, 2, 3);
+    last.SetDate(2030, 12, 31);
+    {
+        COptsDataSheet sheet(&m_opts, 0x0409);
+        EXPECT_TRUE(Field(sheet, "Dates", 60)->text().isEmpty()); // no limit
+        Field(sheet, "Dates", 60)->setText(LimitText(last.GetDate(), true));
+        Field(sheet, "Dates", 61)->setText(LimitText(first.GetDate(), true));
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(LastShown(), DdvFail(269).strText);
+        Field(sheet, "Dates", 60)->setText(LimitText(first.GetDate(), true));
+        Field(sheet, "Dates", 61)->setText(LimitText(last.GetDate(), true));
+        Field(sheet, "Times", 71)->setText(QStringLiteral("10:00:00"));
+        Field(sheet, "Times", 72)->setText(QStringLiteral("9:00"));
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(LastShown(), DdvFail(270).strText);
+        Field(sheet, "Times", 72)->setText(QStringLiteral("5:30 PM"));
+        sheet.accept();
+        ASSERT_EQ(sheet.result(), QDialog::Accepted) << LastShown().toStdString();
+    }
+    EXPECT_EQ(m_opts.GetLong(60), first.GetDate());
+    EXPECT_EQ(m_opts.GetLong(61), last.GetDate());
+    EXPECT_EQ(m_opts.GetLong(71), 36000);
+    EXPECT_EQ(m_opts.GetLong(72), 17 * 3600 + 30 * 60);
+    // Shown again as stored, and new date and time elements start from them.
+    COptsDataSheet again(&m_opts, 0x0409);
+    EXPECT_EQ(Field(again, "Dates", 60)->text(), LimitText(first.GetDate(), true));
+    EXPECT_EQ(Field(again, "Times", 72)->text(), QStringLiteral("17:30:00"));
+    CRespDateItems date(&m_opts);
+    date.Initialize();
+    EXPECT_EQ(date.m_lEarliest, first.GetDate());
+    EXPECT_EQ(date.m_lLatest, last.GetDate());
+}
+
+TEST_F(OptionSheetChecks, SpanComponentsAndUnitsAreCheckedTogether)
+{
+    COptsDataSheet sheet(&m_opts, 0x0409);
+    COptsPage* pPage = sheet.PageByTitle(QStringLiteral("Time Spans"));
+    for (UINT n = 75; n <= 80; ++n)
+        pPage->findChild<QCheckBox*>(QStringLiteral("item%1").arg(n))->setChecked(false);
+    sheet.accept();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(LastShown(), DdvFail(284).strText);
+    // Days only, counted in years: the unit lies outside the components.
+    pPage->findChild<QCheckBox*>(QStringLiteral("item77"))->setChecked(true);
+    pPage->findChild<QWidget*>(QStringLiteral("item94"))->findChildren<QRadioButton*>()[0]->setChecked(true);
+    sheet.accept();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(LastShown(), DdvFail(286).strText);
+    pPage->findChild<QWidget*>(QStringLiteral("item94"))->findChildren<QRadioButton*>()[3]->setChecked(true);
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted) << LastShown().toStdString();
 }
 
 TEST(RefusalMessage, AMessageBoxWithAHelpIdOffersHelpOnItsTopicAndStaysUp)

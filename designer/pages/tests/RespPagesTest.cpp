@@ -21,6 +21,8 @@
 #include "designer/pages/HistoryDialog.h"
 #include "designer/pages/ItemDialogs.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/pages/TestPages.h"
+#include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -37,16 +39,22 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -730,6 +738,15 @@ protected:
         pType->setCurrentIndex(iType);
         emit pType->activated(iType);
     }
+    // Brings a page of the element view to the front, as a click on its tab does.
+    void ShowPage(QWidget* pPage)
+    {
+        CBlockSheetView* pView = m_pFrame->GetElementView();
+        for (int i = 0; i < pView->GetPageCount(); ++i) {
+            if (pView->GetPage(i) == pPage)
+                pView->SetActivePage(i);
+        }
+    }
     // Adds an item to a page's list through its dialog.
     static void AddItem(CItemListBase* pList, const QString& strText)
     {
@@ -799,6 +816,14 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
     ASSERT_TRUE(Doc().CardExists(QStringLiteral("AGREE")));
 
     NewQuestion("SUBJECT", RT_NUMBER);
+    // A test value through the number's Test page: a specified 7.
+    {
+        auto* pTest = dynamic_cast<CPageTest*>(PageOf("CPageTestNumber"));
+        ASSERT_NE(pTest, nullptr);
+        ShowPage(pTest);
+        pTest->TypeList()->setCurrentIndex(pTest->TypeList()->findData(3U));
+        Find<CTestNumberEdit>(pTest, "Specified value:")->setText(QStringLiteral("7"));
+    }
     ClickOK();
 
     NewQuestion("AGR", RT_CARD);
@@ -824,6 +849,21 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
     ASSERT_NE(pRank, nullptr);
     AddItem(pRank->List(), QStringLiteral("Price"));
     AddItem(pRank->List(), QStringLiteral("Taste"));
+    ClickOK();
+    // The ranking's test value through its Test page once the element is opened again: Taste first.
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(4, false, false));
+    m_pFrame->OnViewData();
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    {
+        auto* pTest = dynamic_cast<CPageTest*>(PageOf("CPageTestRank"));
+        ASSERT_NE(pTest, nullptr);
+        ShowPage(pTest);
+        pTest->TypeList()->setCurrentIndex(pTest->TypeList()->findData(2U));
+        auto* pRanks = Find<QTreeWidget>(pTest, "Specified values:");
+        ASSERT_EQ(pRanks->topLevelItemCount(), 2);
+        pRanks->topLevelItem(0)->setText(0, QStringLiteral("2"));
+        pRanks->topLevelItem(1)->setText(0, QStringLiteral("1"));
+    }
     ClickOK();
 
     ASSERT_TRUE(Doc().DoSave(m_strPath));
@@ -859,9 +899,22 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
     ASSERT_NE(pRanks, nullptr);
     EXPECT_EQ(pRanks->m_arrItems.size(), 2u);
 
+    // The test values as the Test pages stored them, and validation with test values keeps them
+    // (a value out of range would have been reset with warning 555).
+    auto pSubject = read(0);
+    EXPECT_EQ(pSubject->GetResponseItems()->m_nTestType, 3u);
+    EXPECT_EQ(static_cast<CRespNumberItems*>(pSubject->GetResponseItems())->m_lTestValue, 7);
+    EXPECT_EQ(pRanks->m_nTestType, 2u);
+    EXPECT_EQ(pRanks->m_strTestRanking, QStringLiteral("2,1"));
     CVekValidator validator(reopened);
-    validator.Validate(0, 0, true);
+    EXPECT_TRUE(validator.Validate(0, 0, true)) << validator.GetErrorList().Message(0).toStdString();
     EXPECT_EQ(validator.GetErrorCount(), 0u) << validator.GetErrorList().Message(0).toStdString();
+    EXPECT_EQ(static_cast<CRespNumberItems*>(read(0)->GetResponseItems())->m_lTestValue, 7);
+    {
+        auto pPrefAfter = read(4);
+        EXPECT_EQ(static_cast<CRespRankItems*>(pPrefAfter->GetResponseItems())->m_strTestRanking,
+            QStringLiteral("2,1"));
+    }
 
     // Built into a CAPI control file through a host that answers the save dialog and the questions.
     {
@@ -990,6 +1043,106 @@ TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
     CVekFrame::SetCardDialogHooks({});
     CVekFrame::SetCommandHook({});
     SetCardChooser(nullptr);
+}
+
+TEST_F(RespWindowTest, FindSelectsAMatchInsideTheQuestionsOwnResponsePages)
+{
+    NewQuestion("SPREAD", RT_PICKONE);
+    auto* pPick = static_cast<CPageRespPickOne*>(PageOf("CPageRespPickOne"));
+    ASSERT_NE(pPick, nullptr);
+    AddItem(pPick->List(), QStringLiteral("Butter"));
+    AddItem(pPick->List(), QStringLiteral("Marmalade"));
+    ClickOK();
+    NewQuestion("COST", RT_NUMBER);
+    Find<QLineEdit>(PageOf("CPageRespNumber"), "Tag:")->setText(QStringLiteral("florins"));
+    ClickOK();
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(0, false, false));
+
+    // A match in a code of the list opens that code's dialog with the match selected.
+    bool bShown = false;
+    int nRow = -1;
+    std::function<void()> check = [&bShown, &nRow, &check, pFrame = m_pFrame] {
+        auto* pCode = qobject_cast<CDlgCode*>(QApplication::activeModalWidget());
+        auto* pRich = pCode ? pCode->findChild<CRichField*>(QStringLiteral("Description (and Value Label):"))
+                            : nullptr;
+        if (!pRich || !pRich->textCursor().hasSelection()) {
+            QTimer::singleShot(10, check);
+            return;
+        }
+        EXPECT_EQ(pRich->textCursor().selectedText(), QStringLiteral("malad"));
+        auto* pList = pFrame->GetElementView()->findChild<CCodeList*>();
+        nRow = pList ? pList->currentRow() : -1;
+        bShown = true;
+        pCode->reject();
+    };
+    QTimer::singleShot(0, check);
+    ASSERT_TRUE(m_pFrame->GetFinder()->FindNextElement(QStringLiteral("malad"), 0, false));
+    VEK_WAIT_TRUE(bShown);
+    EXPECT_EQ(nRow, 1);
+    EXPECT_TRUE(m_pFrame->IsShowingElementView());
+
+    // A match in the number's tag selects it in the tag field of the response page.
+    ASSERT_TRUE(m_pFrame->GetFinder()->FindNextElement(QStringLiteral("lorin"), 0, false));
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView() && Doc().GetActiveRowIndex() == 1);
+    auto* pTag = Find<QLineEdit>(PageOf("CPageRespNumber"), "Tag:");
+    EXPECT_EQ(pTag->selectedText(), QStringLiteral("lorin"));
+    EXPECT_EQ(
+        m_pFrame->GetElementView()->findChild<QTabWidget*>()->currentWidget(), PageOf("CPageRespNumber"));
+}
+
+TEST_F(RespPagesTest, CardListsDrawTheDescriptionAtTheTabStopOfMyCard5)
+{
+    CCardItems card;
+    card.m_strName = QStringLiteral("AGREE");
+    card.m_strDescription = QStringLiteral("Agreement");
+    card.Process(kEnglish);
+    ASSERT_TRUE(m_doc.PutCard(&card, false));
+    card.m_strName = QStringLiteral("A_VERY_LONG_CARD_NAME");
+    ASSERT_TRUE(m_doc.PutCard(&card, false));
+    CDlgCards cards(m_doc, kEnglish);
+    auto* pDelegate = qobject_cast<CTabStopDelegate*>(cards.List()->itemDelegate());
+    ASSERT_NE(pDelegate, nullptr);
+    const QFontMetrics fm(cards.List()->font());
+    const int nStop = fm.horizontalAdvance(QStringLiteral("MY_CARD5"));
+    EXPECT_EQ(pDelegate->TabStop(), nStop);
+    EXPECT_EQ(pDelegate->DescriptionOffset(fm, QStringLiteral("AGREE")), nStop);
+    // A name past the stop puts the description at the next multiple of it, clear of the name.
+    const int nLong = pDelegate->DescriptionOffset(fm, QStringLiteral("A_VERY_LONG_CARD_NAME"));
+    EXPECT_EQ(nLong % nStop, 0);
+    EXPECT_GT(nLong, fm.horizontalAdvance(QStringLiteral("A_VERY_LONG_CARD_NAME")));
+
+    // Drawn: the pixels at the stop carry the description, none of the line's text lies just before it.
+    cards.List()->resize(400, 200);
+    QListWidgetItem* pItem = cards.List()->item(0);
+    ASSERT_TRUE(pItem->text().contains(QLatin1Char('\t')));
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(cards.List());
+    option.widget = cards.List();
+    option.rect = QRect(0, 0, 400, fm.height() + 4);
+    option.state &= ~QStyle::State_Selected;
+    option.palette.setColor(QPalette::Base, Qt::white);
+    option.palette.setColor(QPalette::Text, Qt::black);
+    pDelegate->paint(&painter, option, cards.List()->model()->index(cards.List()->row(pItem), 0));
+    painter.end();
+    const auto inkInColumns = [&image, &option](int x0, int x1) {
+        for (int x = std::max(0, x0); x < std::min(image.width(), x1); ++x) {
+            for (int y = option.rect.top(); y < option.rect.bottom(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const QModelIndex index = cards.List()->model()->index(cards.List()->row(pItem), 0);
+    const QRect textRect = pDelegate->TextRect(option, index);
+    const QString strName = pItem->text().section(QLatin1Char('\t'), 0, 0);
+    const int nNameEnd = textRect.left() + fm.horizontalAdvance(strName);
+    const int nDescription = textRect.left() + pDelegate->DescriptionOffset(fm, strName);
+    EXPECT_FALSE(inkInColumns(nNameEnd + 2, nDescription - 1));
+    EXPECT_TRUE(inkInColumns(nDescription, nDescription + fm.horizontalAdvance(QStringLiteral("Agr"))));
 }
 
 TEST_F(RespWindowTest, AnAnnotationIsAddedToTheChangeHistoryFromTheList)

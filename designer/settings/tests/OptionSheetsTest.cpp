@@ -1,12 +1,15 @@
 // Offscreen tests of the option sheets, the password dialogs and the option, language, properties and
 // global-change commands, the last through the vek window's menus.
 #include "common/Block.h"
+#include "common/ui/VekCommandManager.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/PropItems.h"
+#include "designer/model/RespItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/model/VekLanguages.h"
 #include "designer/model/tests/VekDocTestUtil.h"
+#include "designer/settings/AspectControls.h"
 #include "designer/settings/BuildPage.h"
 #include "designer/settings/DlgLanguage.h"
 #include "designer/settings/DlgPass.h"
@@ -39,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace vekdoctest;
 
@@ -112,8 +116,16 @@ TEST_F(OptionSheetsTest, SheetsHaveTheirPagesAndAnUntouchedOkChangesNothing)
             shown << p->text();
         EXPECT_TRUE(shown.contains(S("3/4\""))) << shown.join(S("|")).toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("%1 pt").arg(2 * m_opts.GetUint(OPT_SPACE_QUESTIONS))));
-        EXPECT_EQ(sheet.Page(1)->findChildren<CBuildColorBox*>().size(),
-            2 * static_cast<qsizetype>(m_opts.m_arrColors.size()));
+        // The screen colours in colour samples and the two sizes in aspect controls, none of them editable.
+        const QList<CColorBox*> boxes = sheet.Page(1)->findChildren<CColorBox*>();
+        ASSERT_EQ(boxes.size(), static_cast<qsizetype>(m_opts.m_arrColors.size()));
+        const QList<CAspect*> aspects = sheet.Page(1)->findChildren<CAspect*>();
+        ASSERT_EQ(aspects.size(), 2);
+        EXPECT_EQ(aspects[0]->GetRatio(), m_opts.GetInt(OPT_QUESTION_SIZE));
+        EXPECT_EQ(aspects[1]->GetRatio(), m_opts.GetInt(OPT_BUTTON_SIZE));
+        EXPECT_FALSE(aspects[0]->isEnabled());
+        EXPECT_FALSE(aspects[1]->isEnabled());
+        EXPECT_FALSE(sheet.Page(1)->findChildren<QLineEdit*>().size() > 0);
         sheet.accept();
     }
     EXPECT_EQ(Packed(m_opts), before);
@@ -171,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SheetEditCases,
         EditCase { false, "Numbers", 97, "500", 500, nullptr },
         EditCase { false, "Text", 101, "40", 40, nullptr }, EditCase { false, "Dates", 57, "1", 1, nullptr },
         EditCase { false, "Special Codes", 106, "8..1", 0, "8..1" },
-        EditCase { false, "Calculations", 128, "-5", static_cast<DWORD>(-5), nullptr }));
+        EditCase { false, "Calculations", 128, "-5", static_cast<DWORD>(-5), nullptr },
+        EditCase { false, "Dates", 61, "800000", 800000, nullptr },
+        EditCase { false, "Times", 71, "3600", 3600, nullptr },
+        EditCase { false, "Times", 72, "", 0x7FFFFFFE, nullptr }));
 
 struct RefusalCase
 {
@@ -206,7 +221,180 @@ INSTANTIATE_TEST_SUITE_P(Table, SheetRefusalCases,
         RefusalCase { "Standard Codes", 46, "10" }, RefusalCase { "Text", 101, "0" },
         RefusalCase { "Special Codes", 106, "9x" }, RefusalCase { "Data Elements", 42, "" },
         RefusalCase { "Numbers", 97, "0" }, // not above the low limit
-        RefusalCase { "Text", 100, "21" })); // more shown than allowed
+        RefusalCase { "Text", 100, "21" }, // more shown than allowed
+        RefusalCase { "Standard Codes", 137, "10" }, RefusalCase { "Dates", 60, "x" }));
+
+TEST_F(OptionSheetsTest, TheDataSheetStoresTheFieldsKeptApartFromTheNumberedOnes)
+{
+    // The pick-one minimum and the default response type are not among the numbered words.
+    COptsItems expected(m_opts);
+    expected.m_nPickOneMin = 3;
+    expected.SetWord(43, RT_NUMBER);
+    const QByteArray want = Packed(expected);
+    COptsDataSheet sheet(&m_opts, 0x0409);
+    sheet.PageByTitle(S("Standard Codes"))->findChild<QLineEdit*>(S("item137"))->setText(S("3"));
+    auto* pType = sheet.PageByTitle(S("Data Elements"))->findChild<QComboBox*>(S("item43"));
+    ASSERT_NE(pType, nullptr);
+    EXPECT_EQ(pType->currentText(), S("Yes/No"));
+    pType->setCurrentIndex(pType->findText(S("Number")));
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted) << LastShown().toStdString();
+    EXPECT_EQ(Packed(m_opts), want);
+}
+
+TEST_F(OptionSheetsTest, TheYearFormsAreTheDateElementsSoAFixedYearReachesNewElements)
+{
+    COptsDataSheet sheet(&m_opts, 0x0409);
+    COptsPage* pPage = sheet.PageByTitle(S("Dates"));
+    auto* pBox = pPage->findChild<QWidget*>(S("item54"));
+    ASSERT_NE(pBox, nullptr);
+    const QList<QRadioButton*> forms = pBox->findChildren<QRadioButton*>();
+    ASSERT_EQ(forms.size(), 5);
+    EXPECT_EQ(forms[4]->text(), S("Fixed  at:"));
+    QWidget* pFixed = pPage->findChild<QWidget*>(S("item55"));
+    EXPECT_FALSE(pFixed->isEnabled());
+    forms[4]->setChecked(true);
+    EXPECT_TRUE(pFixed->isEnabled());
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    CRespDateItems date(&m_opts);
+    date.Initialize();
+    EXPECT_EQ(date.m_iYearFormat, 4);
+}
+
+struct StyleCase
+{
+    const char* pszGroup; // a radio's text, or a check box's
+    DWORD dwWord;
+};
+
+class StylePageCases : public OptionSheetsTest, public ::testing::WithParamInterface<std::vector<StyleCase>>
+{
+};
+
+// The default word 0x48D00: to the right of the question, circling a value, the list shown with
+// special codes, labels to the right, branch to the right, underscores.
+TEST_P(StylePageCases, ChoicesMakeTheDocumentedBits)
+{
+    m_opts.SetWord(OPT_STYLE, 0x48D00 | 0x03); // an indent the page does not show
+    COptsDataSheet sheet(&m_opts, 0x0409);
+    auto* pPage = qobject_cast<COptsStylePage*>(sheet.PageByTitle(S("Styles")));
+    ASSERT_NE(pPage, nullptr);
+    DWORD dwWant = 0;
+    for (const StyleCase& c : GetParam()) {
+        QAbstractButton* pHit = nullptr;
+        for (QAbstractButton* p : pPage->findChildren<QAbstractButton*>()) {
+            if (p->text() == S(c.pszGroup))
+                pHit = p;
+        }
+        ASSERT_NE(pHit, nullptr) << c.pszGroup;
+        ASSERT_TRUE(pHit->isEnabled()) << c.pszGroup;
+        pHit->click();
+        dwWant = c.dwWord;
+    }
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(m_opts.GetDword(OPT_STYLE), dwWant | 0x03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StylePageCases,
+    ::testing::Values(std::vector<StyleCase> { { "below question.", 0x48C00 } },
+        std::vector<StyleCase> { { "writing the value.", 0x48F00 } },
+        std::vector<StyleCase> { { "writing the value.", 0x48F00 }, { "Display list of values.", 0x48B00 } },
+        std::vector<StyleCase> { { "circling a label.", 0x148D00 } },
+        std::vector<StyleCase> { { "below response set (footnoted).", 0x58D00 } },
+        std::vector<StyleCase> { { "to left of response set.", 0x68D00 } },
+        std::vector<StyleCase> { { "horizontally.", 0x49D00 }, { "above values.", 0x43D00 } },
+        std::vector<StyleCase> { { "writing the value.", 0x48F00 }, { "4-sided box.", 0x88F00 } },
+        std::vector<StyleCase> { { "Include special codes in list.", 0x48500 } }));
+
+TEST_F(OptionSheetsTest, StylesPageEnablesTheChoicesThatApply)
+{
+    COptsDataSheet sheet(&m_opts, 0x0409);
+    auto* pPage = qobject_cast<COptsStylePage*>(sheet.PageByTitle(S("Styles")));
+    ASSERT_NE(pPage, nullptr);
+    // Circling: the list is shown and the written-value choices do not apply.
+    EXPECT_TRUE(pPage->DisplayList()->isChecked());
+    EXPECT_FALSE(pPage->DisplayList()->isEnabled());
+    EXPECT_FALSE(pPage->Written()->button(0)->isEnabled());
+    EXPECT_FALSE(pPage->Labels()->button(2)->isVisibleTo(pPage));
+    pPage->RecordBy()->button(1)->click();
+    EXPECT_TRUE(pPage->Written()->button(0)->isEnabled());
+    EXPECT_TRUE(pPage->DisplayList()->isEnabled());
+    pPage->DisplayList()->click();
+    EXPECT_FALSE(pPage->Direction()->button(1)->isEnabled());
+    EXPECT_FALSE(pPage->SpecialCodes()->isEnabled());
+    EXPECT_FALSE(pPage->Labels()->button(0)->isEnabled());
+    pPage->DisplayList()->click();
+    pPage->Direction()->button(1)->click();
+    EXPECT_TRUE(pPage->Labels()->button(2)->isVisibleTo(pPage));
+    pPage->Labels()->button(2)->click();
+    // Back to a vertical list: "above" is not offered and the labels go to the left.
+    pPage->Direction()->button(0)->click();
+    EXPECT_FALSE(pPage->Labels()->button(2)->isVisibleTo(pPage));
+    EXPECT_TRUE(pPage->Labels()->button(0)->isChecked());
+}
+
+TEST_F(OptionSheetsTest, OptionCommandsFollowTheActiveView)
+{
+    auto pDoc = NewDoc();
+    struct Row
+    {
+        UINT nID;
+        bool bWithElementView;
+    };
+    const Row rows[] = { { COptionCommands::ID_OPTIONS_INTERVIEW, true },
+        { COptionCommands::ID_OPTIONS_DATA, false }, { COptionCommands::ID_OPTIONS_PRODUCT, true },
+        { COptionCommands::ID_OPTIONS_USER_RESET, false }, { COptionCommands::ID_OPTIONS_USER_SAVE, false },
+        { COptionCommands::ID_OPTIONS_SYSTEM_RESET, true }, { COptionCommands::ID_OPTIONS_FONT, false } };
+    for (const Row& r : rows) {
+        for (const bool bList : { true, false }) {
+            COptionCommands::Context ctx;
+            ctx.pDoc = pDoc.get();
+            ctx.bListView = bList;
+            CVekCmdUI ui(r.nID, -1, -1, -1);
+            ASSERT_TRUE(COptionCommands::OnUpdateCmdUI(ui, ctx));
+            EXPECT_EQ(ui.m_bEnabled, bList || r.bWithElementView) << r.nID << " list view " << bList;
+            ctx.pDoc = nullptr;
+            COptionCommands::OnUpdateCmdUI(ui, ctx);
+            EXPECT_FALSE(ui.m_bEnabled) << r.nID;
+        }
+    }
+}
+
+TEST_F(OptionSheetsTest, DataDefaultsKeepTheValidationThatInterviewOptionsDrop)
+{
+    auto pDoc = NewDoc();
+    pDoc->SetValidated(true, 0);
+    ASSERT_TRUE(pDoc->IsValidated());
+    COptionCommands::Context ctx;
+    ctx.pDoc = pDoc.get();
+    bool bDone = false;
+    bool bSheetValidated = false;
+    WhenModal<COptsDataSheet>(
+        [&bSheetValidated](COptsDataSheet* p) {
+            bSheetValidated = p->IsValidated();
+            p->PageByTitle(S("Text"))->findChild<QLineEdit*>(S("item101"))->setText(S("30"));
+            p->accept();
+        },
+        &bDone);
+    COptionCommands::OnCommand(COptionCommands::ID_OPTIONS_DATA, ctx);
+    VEK_WAIT_TRUE(bDone);
+    EXPECT_TRUE(bSheetValidated);
+    EXPECT_EQ(pDoc->GetOptions().GetUint(101), 30u);
+    EXPECT_TRUE(pDoc->IsValidated());
+
+    bDone = false;
+    WhenModal<COptsIntvSheet>(
+        [](COptsIntvSheet* p) {
+            p->PageByTitle(S("Applicability"))->findChild<QCheckBox*>(S("item13"))->click();
+            p->accept();
+        },
+        &bDone);
+    COptionCommands::OnCommand(COptionCommands::ID_OPTIONS_INTERVIEW, ctx);
+    VEK_WAIT_TRUE(bDone);
+    EXPECT_FALSE(pDoc->IsValidated());
+}
 
 TEST_F(OptionSheetsTest, ButtonFilesAndKeysOfTheSheetsLanguage)
 {
