@@ -128,9 +128,7 @@ void CAudioScript::WriteScriptItem(const QString& strStatus, const QString& strA
     if (!m_pRtf)
         return;
     CRichStdioFile& rtf = *m_pRtf;
-    rtf << m_strStatusPrefix;
-    rtf.WriteText(strStatus);
-    rtf << "\\tab ";
+    rtf << m_strStatusPrefix << strStatus << "\\tab ";
     rtf.WriteText(strAudio);
     rtf << "\\tab " << m_strTextPrefix;
     if (m_bRightToLeft)

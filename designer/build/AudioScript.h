@@ -40,6 +40,8 @@ public:
     // keeps it alive until CloseScript.
     bool OpenScriptOn(platform::File& file, const QString& strQxTitle, const QString& strQxAuthor,
         DWORD dwLCID, CVekDoc* pDoc);
+    // The status is RTF (the builder's words in their colour group); the
+    // file name and the text are plain.
     void WriteScriptItem(const QString& strStatus, const QString& strAudio, const QString& strText);
     // Writes the closing brace and, for a script on disk, puts it in place of
     // the target. False when any write failed (the target is then untouched).

@@ -9,6 +9,7 @@
 #include "designer/build/BuildHost.h"
 #include "designer/build/BuildList.h"
 #include "designer/build/BuildMessages.h"
+#include "designer/build/SpanUnits.h"
 #include "designer/build/Validator.h"
 #include "designer/model/BuildItems.h"
 #include "designer/model/CardItems.h"
@@ -47,6 +48,10 @@
 #include <algorithm>
 
 namespace {
+
+// The study page's two switches in the options record.
+constexpr UINT kOptSubjectRepeats = 5;
+constexpr UINT kOptMultipleInterviews = 6;
 
 constexpr UINT kStrAutomatedFile = 43;
 constexpr UINT kStrBuildingAI = 113;
@@ -398,6 +403,13 @@ bool CBuildAI::FillDictionary(CZicDoc& zic)
     dict.m_iIDExtra1 = m_doc.m_nGenderVar;
     for (size_t i = 0; i < 4; ++i)
         dict.m_iSettings[i] = m_doc.m_arrDateTimeVars[i];
+    // The study's arrangement (sites) and its two switches: a subject identifier
+    // repeated across sites, and several interviews of one subject. The
+    // warehouse reads them back from every version.
+    const COptsItems& study = m_doc.GetOptions();
+    dict.m_iIDSetting = study.GetInt(OPT_SITES);
+    dict.m_iIDExtra3 = study.GetInt(kOptSubjectRepeats);
+    dict.m_iIDExtra4 = study.GetInt(kOptMultipleInterviews);
     static constexpr std::array<UINT, UNIT_COUNT> kUnitTexts = { 8, 9, 10, 14, 15, 16, 57 };
     for (size_t i = 0; i < kUnitTexts.size(); ++i)
         dict.m_strUnits[i] = Trans(kUnitTexts[i]);
@@ -500,6 +512,8 @@ UINT CBuildAI::CountItems(size_t iStep, CElementItems& items, CZicDoc& zic, bool
         UINT n = 1;
         if (m_nMode == BUILD_MODE_ACASI)
             n += ExtraKeypadParts(data);
+        if (HandsCard(data))
+            ++n;
         const int iVar
             = data.m_iVarIndex < 0 ? -1 : data.m_iVarIndex + (step.InTable() ? step.CategoryOffset() : 0);
         if (iVar >= 0) {
@@ -766,15 +780,25 @@ bool CBuildAI::WriteRecord(CZicDoc& zic, UINT nKind, CBlockItems& record)
 
 int CBuildAI::BranchOf(size_t iStep, int iMode, UINT nCount, const QString& strMarker) const
 {
+    // Distances count from the row's first item; an item written after others
+    // of its row lies that many items nearer its target.
     switch (iMode) {
     case BRANCH_SKIP:
-        return m_rows.BranchIC(iStep, static_cast<int>(nCount));
+        return m_rows.BranchIC(iStep, static_cast<int>(nCount)) - m_nItemOffset;
     case BRANCH_MARKER:
-        return m_rows.BranchIC(iStep, strMarker, const_cast<CVekDoc&>(m_doc).GetMarkerMap());
+        return m_rows.BranchIC(iStep, strMarker, const_cast<CVekDoc&>(m_doc).GetMarkerMap()) - m_nItemOffset;
     case BRANCH_NEXT:
     default:
-        return m_rows.BranchIC(iStep, 0);
+        return m_rows.BranchIC(iStep, 0) - m_nItemOffset;
     }
+}
+
+bool CBuildAI::HandsCard(const CDataItems& data) const
+{
+    if (m_nMode != BUILD_MODE_CAPI || data.m_iRespType != RT_CARD)
+        return false;
+    const std::unique_ptr<CCardItems> pCard = const_cast<CVekDoc&>(m_doc).GetCard(data.m_strCard);
+    return pCard && pCard->m_iPhysical != 0;
 }
 
 int CBuildAI::ElementNext(size_t iStep, int iMode, UINT nCount, const QString& strMarker) const
@@ -1123,6 +1147,23 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     if (data.m_iAudioInterrupt != 0)
         item.m_dwFlags |= ZIC_FLAG_AUDIO;
     item.m_nQuestionNumber = ++m_nQuestion;
+    // A card handed to the respondent: the interviewer is told which first.
+    m_nItemOffset = 0;
+    if (HandsCard(data)) {
+        CZicInfoItems hand;
+        hand.m_dwFlags = item.m_dwFlags & (ZIC_FLAG_NOT_MEN | ZIC_FLAG_NOT_WOMEN);
+        hand.m_nItemNumber = m_nQuestion - 1;
+        hand.m_strText = PlainToRich(Trans(50) + QLatin1Char(' ') + data.m_strCard);
+        hand.m_nVarIndex = -1;
+        if (!WriteRecord(zic, ZIC_KIND_INFO, hand))
+            return false;
+        m_nItemOffset = 1;
+    }
+    struct ResetOffset
+    {
+        int& n;
+        ~ResetOffset() { n = 0; }
+    } resetOffset { m_nItemOffset };
     item.m_strQuestion = QuestionText(iStep, data, AtOr(data.m_arrTexts, nLang));
     item.m_strProbe = PlainText(AtOr(data.m_arrProbes, nLang), m_nCharSet);
     item.m_nVarIndex = iVar;
@@ -1146,7 +1187,8 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     }
     if (!FillResponse(iStep, data, item, pVar, nBranch))
         return false;
-    if (m_nMode == BUILD_MODE_ACASI && m_pOpts->m_bAudioResponses != 0)
+    // A card's items are read once, with the other cards, at the script's end.
+    if (m_nMode == BUILD_MODE_ACASI && m_pOpts->m_bAudioResponses != 0 && data.m_iRespType != RT_CARD)
         ScriptResponses(*data.GetResponseItems());
     item.GetResponseItems()->m_nNext = item.m_nNext;
     return WriteRecord(zic, ZIC_KIND_QUESTION, item);
@@ -1423,9 +1465,8 @@ bool CBuildAI::FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item,
     }
     case RT_SPAN: {
         auto& span = static_cast<CRespSpanItems&>(*pResp);
-        int nUnits = 0;
-        for (const int i : span.m_arrComponents)
-            nUnits += i != 0 ? 1 : 0;
+        const std::vector<CSpanUnitInUse> units = SpanUnitsInUse(span);
+        const size_t nUnits = units.size();
         item.m_dwFlags |= kFlagGathers;
         if (span.m_iEnforce == 0)
             item.m_dwFlags |= kFlagNoEnforce;
@@ -1437,16 +1478,11 @@ bool CBuildAI::FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item,
         auto* pItems = static_cast<CZicSpinItems*>(item.SetResponseItems(ZIC_RESP_SPIN));
         PutSpecials(span, pItems->m_Specials, item.m_dwFlags);
         static constexpr UINT kLabels[] = { 8, 9, 57, 10, 14, 15, 16 };
-        bool bFirst = true;
-        for (size_t i = 0; i < span.m_arrComponents.size() && i < std::size(kLabels); ++i) {
-            if (span.m_arrComponents[i] == 0)
-                continue;
+        for (const CSpanUnitInUse& unit : units) {
             ZicSpinPart part;
-            part.strLabel = Trans(kLabels[i]);
-            bFirst = false;
+            part.strLabel = Trans(kLabels[static_cast<size_t>(unit.iUnit)]);
             pItems->m_Parts.push_back(part);
         }
-        (void)bFirst;
         return true;
     }
     default:
@@ -1582,10 +1618,10 @@ QString LocalFolder(const QString& strStored)
 
 namespace {
 
-// A script status without its colour group: the script writes it as text.
+// A script status as RTF: its words in the script's red.
 QString Status(UINT nId)
 {
-    return PlainText(buildmsg::Get(nId), 0);
+    return buildmsg::Get(nId);
 }
 
 } // namespace
@@ -1622,6 +1658,39 @@ void CBuildAI::ScriptLine(const QString& strAudio, UINT nVersion, bool bNewText,
         ++m_nMissingAudio;
     ++m_nScriptLines;
     m_pScript->WriteScriptItem(strStatus, strAudio, strText);
+}
+
+void CBuildAI::ScriptCards()
+{
+    if (!m_pScript || m_nMode != BUILD_MODE_ACASI || m_pOpts->m_bAudioResponses == 0)
+        return;
+    QStringList names;
+    for (const auto& entry : m_doc.GetCardMap())
+        names << entry.first;
+    std::sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString& strName : names) {
+        const std::unique_ptr<CCardItems> pCard = m_doc.GetCard(strName);
+        if (!pCard)
+            continue;
+        pCard->m_arrLCIDs.Select(m_dwLCID);
+        const int nLang = pCard->m_arrLCIDs.GetCurrentIndex();
+        const auto line = [&](const QString& strAudio, UINT nVersion, const QString& strText) {
+            if (!strAudio.isEmpty() && strAudio != kNoAudio)
+                ScriptLine(strAudio, nVersion, false, PlainText(strText, m_nCharSet));
+        };
+        if (pCard->HoldsCheckItems()) {
+            for (const CCheckItem& check : pCard->m_arrChecks) {
+                const CCheckItem::Lang* pLang = At(check.m_arrLang, nLang);
+                line(check.m_strAudio, check.m_nAudioVersion, pLang ? pLang->strDescription : QString());
+            }
+        } else {
+            for (const CCodeItem& code : pCard->m_arrCodes) {
+                const CCodeItem::Lang* pLang = At(code.m_arrLang, nLang);
+                line(code.m_strAudio, code.m_nAudioVersion, pLang ? pLang->strDescription : QString());
+            }
+        }
+    }
 }
 
 void CBuildAI::ScriptResponses(CRespItems& resp)
@@ -1738,6 +1807,7 @@ bool CBuildAI::Finish(CZicDoc& zic)
     if (!zic.WriteDict() || !zic.SaveDocument())
         return Fail(kMsgCannotCreate, m_strPath);
     // The control file is in place: the products written beside it follow.
+    ScriptCards();
     if (m_pScript) {
         const std::vector<DWORD>& langs = m_doc.GetLanguages();
         const auto it = std::find(langs.begin(), langs.end(), m_dwLCID);

@@ -122,6 +122,11 @@ private:
     UINT ScriptVersion() const;
     void ScriptLine(const QString& strAudio, UINT nVersion, bool bNewText, const QString& strText);
     void ScriptResponses(CRespItems& resp);
+    // A card element of a CAPI build whose card is a physical one: an
+    // instruction to hand the card precedes its question.
+    bool HandsCard(const CDataItems& data) const;
+    // The items of every response card, cards in name order.
+    void ScriptCards();
     void ImageLine(const QString& strQuestion, const QString& strFile);
     void LinkLine(const QString& strItemID, const QString& strLink);
     bool OpenList(std::unique_ptr<CBuildList>& pList, UINT nNameId, UINT nHeadId, QString& strPath);
@@ -144,6 +149,8 @@ private:
     QStringList m_pictures; // picture number -> key
     QMap<QString, int> m_pictureMap; // key -> number (-1: could not be stored)
     UINT m_nQuestion = 0;
+    // Items already written for the current row before the one being built.
+    int m_nItemOffset = 0;
     std::vector<std::unique_ptr<CBlock>> m_rememberedFormat;
     QString m_strSectionPrefix;
     UINT m_nLastImageRow = 0;

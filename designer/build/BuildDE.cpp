@@ -18,13 +18,16 @@
 #include "designer/model/ElementItems.h"
 #include "designer/model/ItemKind.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/RespItems.h"
 #include "designer/model/TableItems.h"
+#include "designer/model/TextTools.h"
 #include "designer/model/TransItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,6 +36,10 @@
 #include <vector>
 
 namespace {
+
+// The study page's two switches in the options record.
+constexpr UINT kOptSubjectRepeats = 5;
+constexpr UINT kOptMultipleInterviews = 6;
 
 QString Text(UINT nId)
 {
@@ -86,6 +93,71 @@ void SetFamily(CVekVersDict& dict, CVekVar* pVar)
     }
 }
 
+// The year a date bound gives its year part: a bound moving with the day
+// takes the current year, an open one the given limit.
+LONG YearBound(LONG lDay, LONG lOpen)
+{
+    if (lDay == RESP_LIMIT_TODAY || lDay == RESP_LIMIT_NOW)
+        return VARLIMIT_YEAR;
+    if (lDay >= RESP_LIMIT_TOP)
+        return lOpen;
+    return QDate(1899, 12, 30).addDays(lDay).year();
+}
+
+// The parts of a date, a time and a check list are keyed field by field: each
+// gets the range or the codes its field allows, so that the entry program
+// checks it as a number and the export writes it. A part the response does not
+// key (the year of a fixed or current year, the hour of a fixed hour) keeps
+// none and is left to its date.
+void SetPartRanges(CVekVersDict& dict, const CVekVar& var, const CRespItems& resp, const COptsItems& opts,
+    CTransItems& trans, UINT nCharSet)
+{
+    const auto part = [&](size_t i) -> CVekVar* {
+        return i < var.m_Parts.size() ? dict.GetVarInfo(var.m_Parts[i]) : nullptr;
+    };
+    const auto range = [&](size_t i, LONG lMin, LONG lMax) {
+        if (CVekVar* p = part(i)) {
+            p->m_lMin = lMin;
+            p->m_lMax = lMax;
+        }
+    };
+    switch (resp.GetResponseType()) {
+    case RT_DATE: {
+        const auto& date = static_cast<const CRespDateItems&>(resp);
+        if (date.m_iComponents == 2)
+            break;
+        if (date.m_iYearFormat == 1 || date.m_iYearFormat == 2)
+            range(0, 0, 99);
+        else if (date.m_iYearFormat == 0)
+            range(0, YearBound(date.m_lEarliest, 0), YearBound(date.m_lLatest, 9999));
+        range(1, 1, 12);
+        if (date.m_iComponents == 0)
+            range(2, 1, 31);
+        break;
+    }
+    case RT_TIME: {
+        const auto& time = static_cast<const CRespTimeItems&>(resp);
+        if (time.m_iComponents == 2)
+            break;
+        if (time.m_iHourFormat != 2)
+            range(0, 0, 23);
+        range(1, 0, 59);
+        if (time.m_iComponents == 0)
+            range(2, 0, 59);
+        break;
+    }
+    case RT_CHECK:
+        // Each item is checked or not: the list's own two codes and its specials.
+        for (size_t i = 0; i < var.m_Parts.size(); ++i) {
+            if (CVekVar* p = part(i))
+                resp.SetVarMgmt(p, &opts, &trans, nCharSet);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 // The texts of a table category in the build's language: &TXT, &ALT, &LBL.
 struct CategoryTexts
 {
@@ -93,16 +165,6 @@ struct CategoryTexts
     QString strAlt;
     QString strLabel;
 };
-
-// Replaces the category tokens of a text with the category's texts.
-QString CategorySubs(const QString& strText, const CategoryTexts& texts)
-{
-    QString str = strText;
-    str.replace(QStringLiteral("&TXT"), texts.strText, Qt::CaseInsensitive);
-    str.replace(QStringLiteral("&ALT"), texts.strAlt, Qt::CaseInsensitive);
-    str.replace(QStringLiteral("&LBL"), texts.strLabel, Qt::CaseInsensitive);
-    return str;
-}
 
 // The dictionary index of an element's variable: validation numbers the
 // dictionary by name, and the element's own index may predate it.
@@ -270,6 +332,13 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
     dict.m_iIDExtra1 = m_doc.m_nGenderVar;
     for (size_t i = 0; i < m_doc.m_arrDateTimeVars.size(); ++i)
         dict.m_iSettings[i] = m_doc.m_arrDateTimeVars[i];
+    // The study's arrangement (sites) and its two switches: a subject identifier
+    // repeated across sites, and several interviews of one subject. The
+    // warehouse reads them back from every version.
+    const COptsItems& study = m_doc.GetOptions();
+    dict.m_iIDSetting = study.GetInt(OPT_SITES);
+    dict.m_iIDExtra3 = study.GetInt(kOptSubjectRepeats);
+    dict.m_iIDExtra4 = study.GetInt(kOptMultipleInterviews);
     // Span unit names: years, months, days, hours, minutes, seconds, weeks.
     const UINT unitTexts[UNIT_COUNT] = { 8, 9, 10, 14, 15, 16, 57 };
     for (int i = 0; i < UNIT_COUNT; ++i)
@@ -360,10 +429,15 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
             if (static_cast<size_t>(step.iCategory) < pT->m_arrItems.size()) {
                 const CTableItem& item = pT->m_arrItems[static_cast<size_t>(step.iCategory)];
                 const CTableItem::Lang lang = LangEntry(pT->m_arrLCIDs, item.m_arrLang);
-                cat = { PlainText(lang.strText, nCharSet), PlainText(lang.strAlt, nCharSet),
-                    PlainText(lang.strLabel, nCharSet) };
+                cat = { lang.strText, lang.strAlt, lang.strLabel };
             }
         }
+        // The fills of a text as the entry program expands them: the category's
+        // texts, "&C", and a variable's answer by its dictionary index.
+        const auto subs = [&](const QString& strRich) {
+            return TextSubs(CBuildRows::ReplaceCat(strRich, step.chCategory), &specDict, cat.strLabel,
+                cat.strText, cat.strAlt, QString(), false, false);
+        };
         bool ok = true;
         switch (step.nKind) {
         case ItemKindData: {
@@ -377,10 +451,8 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
                     = pSpecVar->m_strQNumTrans.isEmpty() ? pSpecVar->m_strQNum : pSpecVar->m_strQNumTrans;
             const CVarItems* pVar = specDict.GetVar(nVar);
             DEFieldSource src;
-            src.strQuestion
-                = CategorySubs(DEQuestionText(strNumber, LangEntry(data.m_arrLCIDs, data.m_arrTexts),
-                                   step.chCategory, nCharSet),
-                    cat);
+            src.strQuestion = DEQuestionText(
+                strNumber, subs(LangEntry(data.m_arrLCIDs, data.m_arrTexts)), step.chCategory, nCharSet);
             src.nVarIndex = nVar;
             src.nWidth = pVar ? pVar->m_nWidth : 0;
             src.bIdVariable = IsIdVariable(m_doc, nVar);
@@ -402,6 +474,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
                     if (it != pCtl->m_Codes.end())
                         pCtl->m_indexZero = static_cast<int>(it - pCtl->m_Codes.begin());
                 }
+                SetPartRanges(dict, *pCtl, *data.GetResponseItems(), options, trans, nCharSet);
                 SetFamily(dict, pCtl);
                 if (step.InTable())
                     pCtl->m_dwFlags |= 0x80;
@@ -424,7 +497,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
             if (step.InTable())
                 cond.TableCat(step.CategoryOffset());
             const QString strMessage = DEQuestionText(
-                {}, LangEntry(edit.m_arrLCIDs, edit.m_arrMessages), step.chCategory, nCharSet);
+                {}, subs(LangEntry(edit.m_arrLCIDs, edit.m_arrMessages)), step.chCategory, nCharSet);
             CZecEditItems item = MakeDEEditItem(edit, edit.m_nBranchCount, cond, strMessage, branch);
             ok = PutRecord(zec, ZEC_KIND_EDIT, item);
             break;

@@ -4,6 +4,7 @@
 #include "common/Expr.h"
 #include "common/VekEval.h"
 #include "designer/build/BuildStrings.h"
+#include "designer/build/SpanUnits.h"
 #include "designer/build/VNForm.h"
 #include "designer/model/CardItems.h"
 #include "designer/model/DataItems.h"
@@ -417,11 +418,13 @@ void CVekValidator::CheckBranch(
     UINT nElem, int iKind, UINT& nSkipCount, const QString& strMarker, UINT nTableEnd, bool bCategoriesFirst)
 {
     const UINT nLast = m_doc.GetElementCount() == 0 ? 0 : m_doc.GetElementCount() - 1;
+    // A count skip or NEXTCAT inside a categories-first table stays within
+    // the category's pass: the builds reach its targets through the pass's
+    // redirection entry, so neither is refused there.
+    (void)bCategoriesFirst;
     switch (iKind) {
     case VBRANCH_SKIP:
-        if (nTableEnd != 0 && bCategoriesFirst)
-            Error(nElem, 0, 429);
-        else if (nElem + nSkipCount > nLast)
+        if (nElem + nSkipCount > nLast)
             Error(nElem, 0, 253, { U(nSkipCount) });
         else if (nTableEnd != 0 && nElem + nSkipCount > nTableEnd)
             Error(nElem, 0, 355, { U(nSkipCount) });
@@ -437,8 +440,6 @@ void CVekValidator::CheckBranch(
         if (strName == kNextCat) {
             if (nTableEnd == 0)
                 Error(nElem, 0, 369);
-            else if (bCategoriesFirst)
-                Error(nElem, 0, 429);
             return;
         }
         const auto it = m_doc.GetMarkerMap().constFind(strName);
@@ -1770,21 +1771,12 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         break;
     }
     case RT_SPAN: {
-        auto& span = static_cast<CRespSpanItems&>(*pResp);
-        int nUnits = 0;
-        for (const int i : span.m_arrComponents)
-            nUnits += i != 0 ? 1 : 0;
-        if (nUnits > 1) {
-            static const char kUnits[] = { 'Y', 'M', 'W', 'D', 'H', 'M', 'S' };
+        const auto& span = static_cast<CRespSpanItems&>(*pResp);
+        const std::vector<CSpanUnitInUse> units = SpanUnitsInUse(span);
+        if (units.size() > 1) {
             QString strSubs;
-            for (size_t i = 0; i < span.m_arrComponents.size() && i < std::size(kUnits); ++i) {
-                if (span.m_arrComponents[i] == 0)
-                    continue;
-                QChar ch = QLatin1Char(kUnits[i]);
-                if (i == SPAN_MINUTES && span.m_arrComponents[SPAN_MONTHS] != 0)
-                    ch = QLatin1Char('N');
-                strSubs += ch;
-            }
+            for (const CSpanUnitInUse& unit : units)
+                strSubs += QLatin1Char(unit.chSuffix);
             AddSubVariables(nRow, strSubs, 3);
         }
         break;

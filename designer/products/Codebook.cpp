@@ -5,6 +5,7 @@
 #include "common/RichStdioFile.h"
 #include "common/TextPrep.h"
 #include "common/VekVar.h"
+#include "designer/build/SpanUnits.h"
 #include "designer/model/ArrLCIDs.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
@@ -155,6 +156,78 @@ QString CodebookTimeBound(LONG lSeconds, int iComponents, const QString& strShor
     return JoinParts(PartOrder { 0, 1, 2, order.chSep }, TwoDigits(static_cast<int>(lSeconds / 3600)),
         iComponents != 2 ? TwoDigits(static_cast<int>(lSeconds / 60 % 60)) : QString(),
         iComponents == 0 ? TwoDigits(static_cast<int>(lSeconds % 60)) : QString());
+}
+
+std::vector<CCodebookPartRange> CodebookPartRanges(const CRespItems& resp)
+{
+    const auto marker = [](LONG l, bool bUnlimited, const QString& strOther) {
+        if (l == RESP_LIMIT_NOW || l == RESP_LIMIT_TODAY)
+            return prodstr::Get(137);
+        if (l == RESP_LIMIT_NONE || l == RESP_LIMIT_TOP)
+            return bUnlimited ? prodstr::Get(136) : strOther;
+        return QString();
+    };
+    std::vector<CCodebookPartRange> out;
+    switch (resp.GetResponseType()) {
+    case RT_DATE: {
+        const auto& date = static_cast<const CRespDateItems&>(resp);
+        if (date.m_iComponents == 2)
+            break;
+        const bool bTwoDigits = date.m_iYearFormat == 1 || date.m_iYearFormat == 2;
+        const auto year = [&](LONG lDay) {
+            const QString strMarker = marker(lDay, true, QString());
+            if (!strMarker.isEmpty())
+                return strMarker;
+            const int iYear = QDate(1899, 12, 30).addDays(lDay).year();
+            return U(bTwoDigits ? iYear % 100 : iYear);
+        };
+        CCodebookPartRange y;
+        if (date.m_iYearFormat == 3) {
+            y.strMin = y.strMax = prodstr::Get(137);
+        } else if (date.m_iYearFormat == 4) {
+            y.strMin = y.strMax = U(date.m_nFixedYear);
+        } else {
+            y.strMin = year(date.m_lEarliest);
+            y.strMax = year(date.m_lLatest);
+        }
+        out.push_back(y);
+        out.push_back({ QStringLiteral("1"), QStringLiteral("12"), date.m_iMissingMonth != 0 });
+        if (date.m_iComponents == 0)
+            out.push_back({ QStringLiteral("1"), QStringLiteral("31"),
+                date.m_iMissingDay != 0 || date.m_iMissingMonth != 0 });
+        break;
+    }
+    case RT_TIME: {
+        const auto& time = static_cast<const CRespTimeItems&>(resp);
+        if (time.m_iComponents == 2)
+            break;
+        const auto hour = [&](LONG lSeconds, const QString& strUnlimited) {
+            const QString strMarker = marker(lSeconds, false, strUnlimited);
+            return strMarker.isEmpty() ? U(lSeconds / 3600) : strMarker;
+        };
+        CCodebookPartRange h;
+        if (time.m_iHourFormat == 2) {
+            h.strMin = h.strMax = U(time.m_nFixedHour);
+        } else {
+            h.strMin = hour(time.m_lEarliest, QStringLiteral("0"));
+            h.strMax = hour(time.m_lLatest, QStringLiteral("23"));
+        }
+        out.push_back(h);
+        out.push_back({ QStringLiteral("0"), QStringLiteral("59"), time.m_iMissingMinutes != 0 });
+        if (time.m_iComponents == 0)
+            out.push_back({ QStringLiteral("0"), QStringLiteral("59"), time.m_iMissingSeconds != 0 });
+        break;
+    }
+    case RT_SPAN: {
+        // Each unit is a three-digit field of its own.
+        for (const CSpanUnitInUse& unit : SpanUnitsInUse(static_cast<const CRespSpanItems&>(resp)))
+            out.push_back({ QStringLiteral("0"), QStringLiteral("999"), unit.bMissing });
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
 }
 
 CCodebookOptions CCodebookOptions::From(const CBuildCodebookItems& items)
@@ -436,7 +509,7 @@ void CCodebookBuilder::ValueLine(const QString& strCode, const QString& strMeani
     *m_pRtf << "\\tab\\b " << strCode << "\\tab\\b0 =\\tab " << Rich(strMeaning) << "\n\\par ";
 }
 
-void CCodebookBuilder::SkipCodeLines(int iVar)
+void CCodebookBuilder::SkipCodeLines(int iVar, bool bPartWord)
 {
     if (!m_helper.InSkip() || !(m_opt.bSkips || m_opt.bEdits) || iVar < 0)
         return;
@@ -451,9 +524,9 @@ void CCodebookBuilder::SkipCodeLines(int iVar)
     pItems->CopyTo(&var);
     pData->SetVarMgmt(&var, &m_doc.GetOptions(), m_doc.GetTranslations(), m_helper.m_nCharSet);
     QString strLabel = Std(41);
-    if (pData->m_iRespType == RT_DATE)
+    if (bPartWord && pData->m_iRespType == RT_DATE)
         strLabel += QStringLiteral(" (") + Std(5) + QLatin1Char(')');
-    else if (pData->m_iRespType == RT_TIME)
+    else if (bPartWord && pData->m_iRespType == RT_TIME)
         strLabel += QStringLiteral(" (") + Std(11) + QLatin1Char(')');
     const LONG lNA = pData->GetResponseItems().m_arrSpecial[SPECIAL_NA].iAllowed != 0
         ? pData->GetResponseItems().m_arrSpecial[SPECIAL_NA].lCode
@@ -710,18 +783,39 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
         break;
     }
     // Component variables of dates, times and spans.
-    if (m_opt.bComponents && (iType == RT_DATE || iType == RT_TIME || iType == RT_SPAN)) {
-        for (const UINT nSub : pItems->m_arrSubs) {
-            const CVarItems* pSub = m_doc.GetDictionary().GetVar(static_cast<int>(nSub));
-            if (!pSub)
-                continue;
-            Para(2);
-            rtf << "{\\b\\i " << Rich(pSub->m_strName) << "}\\tab " << Rich(pSub->m_strLabel) << "\\tab "
-                << U(pSub->m_nWidth) << "\\par ";
-            rtf << "\\pard\\plain " << CodebookStyleWords(3, m_cols, false) << "\\fs20\\f0 ";
-            ValueLine(QStringLiteral("0 - ")
-                    + U(static_cast<long long>(MaxValue(static_cast<int>(pSub->m_nWidth)))),
-                prodstr::Get(613));
+    if (m_opt.bComponents && (iType == RT_DATE || iType == RT_TIME || iType == RT_SPAN))
+        WriteParts(resp, *pItems, iVar);
+}
+
+void CCodebookBuilder::WriteParts(const CRespItems& resp, const CVarItems& var, int iVar)
+{
+    CRichStdioFile& rtf = *m_pRtf;
+    const int V = static_cast<int>(m_cols.V);
+    const int C = static_cast<int>(m_cols.C);
+    const std::vector<CCodebookPartRange> ranges = CodebookPartRanges(resp);
+    for (size_t i = 0; i < var.m_arrSubs.size() && i < ranges.size(); ++i) {
+        const CVarItems* pSub = m_doc.GetDictionary().GetVar(static_cast<int>(var.m_arrSubs[i]));
+        if (!pSub)
+            continue;
+        Para(2);
+        rtf << QStringLiteral("\\tqr\\tx%1 ").arg(CCodebookColumns::TEXT_WIDTH) << "{\\b\\i "
+            << Rich(pSub->m_strName) << "}\\tab " << Rich(pSub->m_strLabel) << "\\tab " << U(pSub->m_nWidth)
+            << "\\par ";
+        rtf << "\\pard\\plain " << CodebookStyleWords(3, m_cols, false) << "\\fs20\\f0 "
+            << QStringLiteral("\\tqr\\tx%1\\tqr\\tx%2\\tx%3 ").arg(C - V / 4).arg(C - V / 8).arg(C);
+        ValueLine(ranges[i].strMin + QStringLiteral(" - ") + ranges[i].strMax,
+            prodstr::Get(ranges[i].bMissingAllowed ? 614 : 613));
+        // The special and skip codes of a date or time are codes of its
+        // year or hour, and a span's of its first unit: they belong to the
+        // first component, under their own labels. A later part left empty
+        // takes its missing code, a value inside its range.
+        if (i == 0) {
+            static const UINT ids[] = { 17, 18, 19 };
+            for (int k = 0; k < SPECIAL_COUNT; ++k) {
+                if (resp.m_arrSpecial[static_cast<size_t>(k)].iAllowed != 0)
+                    ValueLine(U(resp.m_arrSpecial[static_cast<size_t>(k)].lCode), Std(ids[k]));
+            }
+            SkipCodeLines(iVar, false);
         }
     }
 }

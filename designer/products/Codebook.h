@@ -11,9 +11,12 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CBuildCodebookItems;
 class CDataItems;
+class CRespItems;
+class CVarItems;
 class CRichStdioFile;
 class CVekDoc;
 namespace platform {
@@ -49,6 +52,21 @@ QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, const 
 QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
     int iComponents, const QString& strShortTimeFormat);
 QString CodebookTimeBound(LONG lSeconds, int iComponents, const QString& strShortTimeFormat);
+
+// The value line of one component variable of a date, time or time span: its
+// bounds ("Current" and "Unlimited" for the markers) and whether the response
+// lets the part be left empty.
+struct CCodebookPartRange
+{
+    QString strMin;
+    QString strMax;
+    bool bMissingAllowed = false;
+};
+// One entry per component the response keeps, in the order of its
+// sub-variables (year, month, day; hour, minutes, seconds; the span's units).
+// Only a date's first component reads "Unlimited": the later ones of a time
+// and every span unit have fixed bounds.
+std::vector<CCodebookPartRange> CodebookPartRanges(const CRespItems& resp);
 
 // Writes the codebook of one language. The specification must have been
 // validated: the dictionary, the item identifiers and the marker map are
@@ -89,7 +107,9 @@ private:
     void WriteSummary();
     void WriteCardSummary();
     void ValueLine(const QString& strCode, const QString& strMeaning);
-    void SkipCodeLines(int iVar);
+    // bPartWord: a date or time adds its year or hour word to the label.
+    void SkipCodeLines(int iVar, bool bPartWord = true);
+    void WriteParts(const CRespItems& resp, const CVarItems& var, int iVar);
     QString TargetSentence(const CBranchTarget& t, bool bLower) const;
     QString ConditionText(const class CExpr& expr) const;
     QString Std(UINT nId) const;

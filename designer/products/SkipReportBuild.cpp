@@ -278,7 +278,6 @@ void CSkipReportBuilder::CalcAuto(UINT nRow, int iVar)
 
 void CSkipReportBuilder::WriteVar(CSkipReporter& reporter, const CProductVisit& visit, int iVar, bool bAuto)
 {
-    (void)visit;
     if (iVar < 0 || !m_targets.IsRelevant(static_cast<UINT>(iVar)))
         return;
     CVekVar* pVar = m_pDict->GetVarInfo(static_cast<UINT>(iVar));
@@ -289,9 +288,36 @@ void CSkipReportBuilder::WriteVar(CSkipReporter& reporter, const CProductVisit& 
         reporter.WriteNoValue(strId, pVar->m_strName);
         return;
     }
-    const bool bRange = !pVar->IsNumber() && !pVar->IsSpecial() && (pVar->m_iType & VT_TEXT) == 0;
-    reporter.WriteData(strId, pVar->m_strName, pVar->GetValue(), pVar->GetDisp(),
-        bRange ? pVar->GetRangeMin() : QString(), bRange ? pVar->GetRangeMax() : QString());
+    QString strMin;
+    QString strMax;
+    if (!pVar->IsNumber() && !pVar->IsSpecial() && (pVar->m_iType & VT_TEXT) == 0) {
+        strMin = pVar->GetRangeMin();
+        strMax = pVar->GetRangeMax();
+    } else if (!pVar->IsSpecial() && !bAuto) {
+        // A date or time answered inside bounds that move with the day (or
+        // have none) shows those bounds: the reader cannot tell them from the
+        // value alone.
+        const auto* pData = dynamic_cast<const CDataItems*>(m_walk.Items(visit.nRow));
+        const int iType = pData ? ResponseClassFor(pData->m_iRespType, pData->m_iCardKind) : -1;
+        if (iType == RT_DATE || iType == RT_TIME) {
+            const auto bound = [](LONG l) {
+                if (l == RESP_LIMIT_NOW || l == RESP_LIMIT_TODAY)
+                    return prodstr::Get(137);
+                if (l == RESP_LIMIT_NONE || l == RESP_LIMIT_TOP)
+                    return prodstr::Get(136);
+                return QString();
+            };
+            if (!bound(pVar->m_lMin).isEmpty() || !bound(pVar->m_lMax).isEmpty()) {
+                strMin = bound(pVar->m_lMin);
+                strMax = bound(pVar->m_lMax);
+                if (strMin.isEmpty())
+                    strMin = QString::number(pVar->m_lMin);
+                if (strMax.isEmpty())
+                    strMax = QString::number(pVar->m_lMax);
+            }
+        }
+    }
+    reporter.WriteData(strId, pVar->m_strName, pVar->GetValue(), pVar->GetDisp(), strMin, strMax);
 }
 
 QString CSkipReportBuilder::Action(

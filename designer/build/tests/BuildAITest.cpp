@@ -2,12 +2,14 @@
 // global record, items and branches of every kind, tables, ACASI keypad parts, pictures and a safe rebuild.
 #include "designer/build/BuildAI.h"
 #include "common/Block.h"
+#include "common/TextPrep.h"
 #include "common/VekValue.h"
 #include "designer/build/BuildMessages.h"
 #include "designer/build/ErrorList.h"
 #include "designer/build/Validator.h"
 #include "designer/build/tests/BuildTestSupport.h"
 #include "designer/model/BuildItems.h"
+#include "designer/model/CardItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/InfoItems.h"
 #include "designer/model/Parser.h"
@@ -19,8 +21,10 @@
 #include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicEditItems.h"
 #include "interview/engine/ZicGlobalItems.h"
+#include "interview/engine/ZicInfoItems.h"
 #include "interview/engine/ZicListItems.h"
 #include "interview/engine/ZicSkipItems.h"
+#include "interview/engine/ZicSpinItems.h"
 #include "interview/engine/tests/ZaiTestSupport.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -492,6 +496,10 @@ TEST_F(BuildAITest, TheGateStopsAtErrorsAndAsksAboutWarnings)
 TEST_F(BuildAITest, GlobalRecordPasswordsAndPlatformWord)
 {
     spec.Subject();
+    // The study's arrangement (one site) and both of its switches.
+    spec.Doc().GetOptions().SetWord(OPT_SITES, 1);
+    spec.Doc().GetOptions().SetWord(5, 1);
+    spec.Doc().GetOptions().SetWord(6, 1);
     ASSERT_TRUE(spec.Save());
     for (const UINT nMode : { BUILD_MODE_CAPI, BUILD_MODE_ACASI }) {
         SCOPED_TRACE(nMode);
@@ -511,6 +519,9 @@ TEST_F(BuildAITest, GlobalRecordPasswordsAndPlatformWord)
         EXPECT_EQ(global.m_Interview.strRangeMessage, CTransItems::DefaultText(78));
         EXPECT_EQ(zic.GetDict().GetVersion().wMode, nMode);
         EXPECT_EQ(zic.GetDict().GetVersion().wPlatform, 0x8000);
+        EXPECT_EQ(zic.GetDict().m_iIDSetting, 1);
+        EXPECT_EQ(zic.GetDict().m_iIDExtra3, 1);
+        EXPECT_EQ(zic.GetDict().m_iIDExtra4, 1);
     }
 }
 
@@ -559,7 +570,9 @@ TEST_F(BuildAITest, ACategoriesFirstTableRepeatsItsRowsPerCategoryAndNextCatEnds
     spec.SetTableRange(nTable, 3);
     spec.Data(QStringLiteral("LAST"), RT_NUMBER);
     ASSERT_TRUE(spec.Save());
-    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("T.MUR")));
+    // Through the gate: validation lets NEXTCAT stand in a categories-first table.
+    ASSERT_TRUE(Build(BUILD_MODE_CAPI, QStringLiteral("T.MUR")));
+    EXPECT_TRUE(host.errors.empty());
     const QString strPath = spec.FilePath(QStringLiteral("T.MUR"));
     EXPECT_EQ(QuestionVars(strPath),
         (std::vector<std::string> { "SUBJECT", "E1A", "E2A", "E3A", "E1B", "E2B", "E3B", "LAST" }));
@@ -567,6 +580,85 @@ TEST_F(BuildAITest, ACategoriesFirstTableRepeatsItsRowsPerCategoryAndNextCatEnds
     EXPECT_EQ(items[2].As<CZicDataItems>()->m_nNext, 2u); // E2A to E1B
     EXPECT_EQ(items[5].As<CZicDataItems>()->m_nNext, 2u); // E2B to LAST
     EXPECT_EQ(items[1].As<CZicDataItems>()->m_nNext, 1u);
+}
+
+// A physical card in CAPI: an instruction to hand it precedes the question, numbered one before it and bound
+// to no variable; the question's branches still reach their targets. ACASI and a card kept on screen have
+// none.
+TEST_F(BuildAITest, APhysicalCardInCapiIsHandedBeforeItsQuestion)
+{
+    const DWORD dwLCID = spec.Doc().GetLanguages()[0];
+    for (const auto& [name, physical] : { std::pair { "SHOWN", 1 }, std::pair { "SCREEN", 0 } }) {
+        CCardItems card;
+        card.m_iKind = CARD_PICKONE;
+        card.m_strName = QString::fromLatin1(name);
+        card.m_iPhysical = physical;
+        card.Process(dwLCID);
+        card.m_arrCodes.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            card.m_arrCodes[i].m_iCode = static_cast<int>(i) + 1;
+            card.m_arrCodes[i].SetLanguageCount(1);
+            card.m_arrCodes[i].m_arrLang[0].strDescription = QStringLiteral("Answer %1").arg(i + 1);
+        }
+        ASSERT_TRUE(spec.Doc().AddCard(card.m_strName, QStringLiteral("label"), &card));
+    }
+    spec.Subject();
+    const auto cardQuestion = [&](const char* var, const char* card, UINT nSkip) {
+        spec.Data(QString::fromLatin1(var), RT_PICKONE, [&](CDataItems& data) {
+            data.SetCardSource(&spec.Doc());
+            data.AttachCard(spec.Doc().GetCard(QString::fromLatin1(card)).get());
+            if (nSkip > 0) {
+                data.m_iBranchMode = BRANCH_SKIP;
+                data.m_nBranchCount = nSkip;
+            }
+        });
+    };
+    cardQuestion("HANDED", "SHOWN", 1);
+    spec.Data(QStringLiteral("SKIPPED"), RT_NUMBER);
+    cardQuestion("ONSCREEN", "SCREEN", 0);
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("C.MUR")));
+    const std::vector<Item> items = ReadItems(spec.FilePath(QStringLiteral("C.MUR")));
+    ASSERT_EQ(Kinds(items), "12111");
+    const auto* pHand = items[1].As<CZicInfoItems>();
+    ASSERT_NE(pHand, nullptr);
+    EXPECT_EQ(PlainText(pHand->m_strText, 0), QStringLiteral("Hand Card SHOWN"));
+    EXPECT_EQ(pHand->m_nVarIndex, -1);
+    EXPECT_EQ(pHand->m_nRespondent, 0);
+    const auto* pHanded = items[2].As<CZicDataItems>();
+    ASSERT_NE(pHanded, nullptr);
+    EXPECT_EQ(pHand->m_nItemNumber + 1, pHanded->m_nQuestionNumber);
+    EXPECT_EQ(pHanded->m_nNext, 2u); // over SKIPPED to ONSCREEN
+    EXPECT_EQ(items[3].As<CZicDataItems>()->m_nNext, 1u);
+    // The first item of HANDED's row is the instruction: SUBJECT's next still reaches it.
+    EXPECT_EQ(items[0].As<CZicDataItems>()->m_nNext, 1u);
+
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_ACASI, QStringLiteral("C.ELM")));
+    EXPECT_EQ(Kinds(ReadItems(spec.FilePath(QStringLiteral("C.ELM")))), "1111");
+}
+
+// A span's spin parts are its units in use in unit order, weeks included, each labelled with its unit word.
+TEST_F(BuildAITest, ASpanSpinsItsUnitsInUse)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("HOWLONG"), RT_SPAN, [](CDataItems& data) {
+        auto& span = static_cast<CRespSpanItems&>(*data.GetResponseItems());
+        span.m_arrComponents = { 1, 0, 0, 1, 1, 0 }; // years, hours, minutes
+        span.m_iWeeks = 1;
+        span.m_iKeypad = 0;
+    });
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("S.MUR")));
+    const std::vector<Item> items = ReadItems(spec.FilePath(QStringLiteral("S.MUR")));
+    ASSERT_EQ(items.size(), 2u);
+    const auto* pSpin = dynamic_cast<const CZicSpinItems*>(items[1].As<CZicDataItems>()->GetResponseItems());
+    ASSERT_NE(pSpin, nullptr);
+    std::vector<QString> labels;
+    for (const ZicSpinPart& part : pSpin->m_Parts)
+        labels.push_back(part.strLabel);
+    EXPECT_EQ(labels,
+        (std::vector<QString> { CTransItems::DefaultText(8), CTransItems::DefaultText(57),
+            CTransItems::DefaultText(14), CTransItems::DefaultText(15) }));
 }
 
 TEST_F(BuildAITest, AnElementOfAnotherModeWritesNothingAndBranchesCountNoItemForIt)

@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -362,6 +363,12 @@ TEST_F(BuildDETest, BuildsKeysAndExportsTheAnswers)
         { QStringLiteral("SMOKE"), QStringLiteral("2") },
         { QStringLiteral("COLOR"), QStringLiteral("2") },
         { QStringLiteral("NAME"), QStringLiteral("SMITH") },
+        // The parts of the check list and the date, each with its own range.
+        { QStringLiteral("DRINKA"), QStringLiteral("1") },
+        { QStringLiteral("DRINKB"), QStringLiteral("0") },
+        { QStringLiteral("DOBY"), QStringLiteral("1980") },
+        { QStringLiteral("DOBM"), QStringLiteral("3") },
+        { QStringLiteral("DOBD"), QStringLiteral("15") },
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(row.value(name).toString(), value) << name.toStdString() << " in " << out.toStdString();
@@ -561,6 +568,128 @@ TEST_F(BuildDETest, StudyPasswordsTravelWithTheirFlags)
     ASSERT_TRUE(pw.GetUpdateWord(word, &dwSize, sizeof word));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize)),
         QByteArray("update-bytes"));
+}
+
+// A fill naming a variable reaches the entry program by the variable's dictionary index, in question texts
+// and edit messages alike, and the entry program expands it; the dictionary carries the study's arrangement
+// words.
+TEST_F(BuildDETest, FillsReachTheEntryProgramByIndexAndTheStudyWordsTravel)
+{
+    m_doc.GetOptions().SetWord(OPT_SITES, 1);
+    m_doc.GetOptions().SetWord(5, 1);
+    m_doc.GetOptions().SetWord(6, 1);
+    Data("SUBJECT", RT_NUMBER);
+    Data("AGE", RT_NUMBER);
+    Data("AGAIN", RT_NUMBER, [](CDataItems& d) {
+        for (QString& strText : d.m_arrTexts)
+            strText = QStringLiteral("You said &[AGE] before?");
+    });
+    Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("E1");
+        edit.m_iBranchMode = 0;
+        edit.m_exprCondition = Compiled(QStringLiteral("AGE > 150"));
+        for (QString& str : edit.m_arrMessages)
+            str = QStringLiteral("Is &[AGE] right?");
+    });
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+    const UINT nAge = m_doc.GetDictionary()[QStringLiteral("AGE")]->m_nIndex;
+    const QString strFill = QStringLiteral("&[%1]").arg(nAge);
+    std::unique_ptr<CZecDataItems> again = DataRecord(KetPath(), 2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(
+        again->m_strQuestion.endsWith(QStringLiteral("You said ") + strFill + QStringLiteral(" before?")))
+        << again->m_strQuestion.toStdString();
+    CZecDoc zec;
+    ASSERT_TRUE(zec.OnOpenDocument(KetPath()));
+    std::unique_ptr<CBlockItems> pEdit = zec.ReadItem(3, false);
+    auto* pEditItems = dynamic_cast<CZecEditItems*>(pEdit.get());
+    ASSERT_NE(pEditItems, nullptr);
+    EXPECT_EQ(pEditItems->m_strMessage, QStringLiteral("Is ") + strFill + QStringLiteral(" right?"));
+    EXPECT_EQ(zec.GetDict().m_iIDSetting, 1);
+    EXPECT_EQ(zec.GetDict().m_iIDExtra3, 1);
+    EXPECT_EQ(zec.GetDict().m_iIDExtra4, 1);
+
+    // The entry program's form shows the question whose answer is filled in, until there is one.
+    CKetInt ket;
+    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
+    ket.SetMode(KETMODE_ENTER);
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("X.PEL")), KETMODE_ENTER, &ket.GetDict()));
+    ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    ket.SetDataDoc(&pel);
+    CKetFormModel form(&ket);
+    ASSERT_TRUE(ket.BuildForm(&form));
+    const QString strAgeNumber = ket.GetDict().GetVarInfo(nAge)->m_strText2;
+    ASSERT_FALSE(strAgeNumber.isEmpty());
+    const QString strShown = QStringLiteral("You said Question ") + strAgeNumber + QStringLiteral(" before?");
+    EXPECT_TRUE(std::any_of(form.GetQuestions().begin(), form.GetQuestions().end(), [&](const CKetQues& q) {
+        return q.text.endsWith(strShown);
+    })) << strShown.toStdString();
+}
+
+// The keyed parts of a date and a check list carry their own ranges: a month of 13 or a check code that is
+// neither checked nor unchecked is refused at its field, a good one taken.
+TEST_F(BuildDETest, DateAndCheckListPartsAreCheckedAtTheirField)
+{
+    Data("SUBJECT", RT_NUMBER);
+    Data("DRINK", RT_CHECK, [](CDataItems& d) {
+        auto* r = static_cast<CRespCheckItems*>(d.GetResponseItems());
+        r->m_nChecked = 1;
+        r->m_nNotChecked = 0;
+        r->m_arrItems.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            r->m_arrItems[i].m_iCode = 'A' + static_cast<int>(i);
+            r->m_arrItems[i].SetLanguageCount(1);
+            r->m_arrItems[i].m_arrLang[0].strDescription
+                = i == 0 ? QStringLiteral("Tea") : QStringLiteral("Milk");
+        }
+        r->ListReplaced();
+    });
+    Data("DOB", RT_DATE, [](CDataItems& d) {
+        auto* r = static_cast<CRespDateItems*>(d.GetResponseItems());
+        r->m_iComponents = 1; // year and month
+        r->m_iYearFormat = 0;
+        CDateItem earliest;
+        earliest.SetDate(1900, 1, 1);
+        r->m_lEarliest = earliest.GetDate();
+        r->m_lLatest = RESP_LIMIT_TODAY;
+    });
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+    CKetInt ket;
+    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
+    ket.SetMode(KETMODE_ENTER);
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("P.PEL")), KETMODE_ENTER, &ket.GetDict()));
+    ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    ket.SetDataDoc(&pel);
+    CKetFormModel form(&ket);
+    ASSERT_TRUE(ket.BuildForm(&form));
+    int nBeeps = 0;
+    form.onBeep = [&] { ++nBeeps; };
+    ket.SetBeep([&] { ++nBeeps; });
+    ket.SetStatus();
+    form.StartInterview(pel.GetResumeRecord());
+    const auto key = [&](const char* text) {
+        const int nBefore = form.GetCurrent();
+        form.TextEdited(form.GetCurrent(), QString::fromUtf8(text));
+        form.LeaveField(true);
+        return form.GetCurrent() != nBefore;
+    };
+    EXPECT_TRUE(key("5")); // SUBJECT
+    EXPECT_FALSE(key("5")); // DRINKA: neither 0, 1 nor a special code
+    EXPECT_GT(nBeeps, 0);
+    EXPECT_TRUE(key("1"));
+    EXPECT_TRUE(key("0")); // DRINKB
+    // The month and year of DOB in the locale's order (month first for English, US).
+    const int nBeepsBefore = nBeeps;
+    EXPECT_FALSE(key("13"));
+    EXPECT_GT(nBeeps, nBeepsBefore);
+    EXPECT_TRUE(key("12"));
 }
 
 TEST_F(BuildDETest, TheIdVariableIsFlagged)

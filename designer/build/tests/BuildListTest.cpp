@@ -8,6 +8,8 @@
 #include "designer/build/Validator.h"
 #include "designer/build/tests/BuildTestSupport.h"
 #include "designer/model/BuildItems.h"
+#include "designer/model/CardItems.h"
+#include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/InfoItems.h"
 #include "platform/File.h"
@@ -345,6 +347,73 @@ TEST(BuildListTest, TheAudioScriptListsEveryRecordingWithItsStatus)
     spec.Doc().FreeBuildOptions(pOpts);
     EXPECT_TRUE(UnrtfText(strScript).contains(QStringLiteral("New Text Q1")))
         << UnrtfText(strScript).toStdString();
+}
+
+// A status line keeps its colour group, and with response items asked for, every card's items are read once,
+// cards in name order whatever their case, after the questions that use them.
+TEST(BuildListTest, TheScriptColoursStatusesAndReadsEachCardOnceByName)
+{
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    SpecFile spec;
+    const QString strAudio = spec.FilePath(QStringLiteral("audio"));
+    ASSERT_TRUE(QDir().mkpath(strAudio));
+    const DWORD dwLCID = spec.Doc().GetLanguages()[0];
+    const auto addCard = [&](const char* name, const char* audio) {
+        CCardItems card;
+        card.m_iKind = CARD_PICKONE;
+        card.m_strName = QString::fromLatin1(name);
+        card.Process(dwLCID);
+        card.m_arrCodes.resize(1);
+        card.m_arrCodes[0].m_iCode = 1;
+        card.m_arrCodes[0].SetLanguageCount(1);
+        card.m_arrCodes[0].m_arrLang[0].strDescription = QStringLiteral("Item of ") + card.m_strName;
+        card.m_arrCodes[0].m_strAudio = QString::fromLatin1(audio);
+        ASSERT_TRUE(spec.Doc().AddCard(card.m_strName, QStringLiteral("label"), &card));
+    };
+    addCard("beta", "CARDB");
+    addCard("Alpha", "CARDA");
+    spec.Subject();
+    for (const char* name : { "Q1", "Q2" }) {
+        spec.Data(QString::fromLatin1(name), RT_PICKONE, [&](CDataItems& data) {
+            data.m_strAudio = QString::fromLatin1(name);
+            data.SetCardSource(&spec.Doc());
+            data.AttachCard(spec.Doc().GetCard(QStringLiteral("beta")).get());
+        });
+    }
+    ASSERT_TRUE(spec.Save());
+    TestBuildHost host;
+    CVekValidator validator(spec.Doc());
+    validator.Validate(dwLCID, BUILD_MODE_ACASI, false);
+    auto* pOpts = dynamic_cast<CBuildAIItems*>(spec.Doc().ReadBuildOptions(BUILD_MODE_ACASI));
+    ASSERT_NE(pOpts, nullptr);
+    pOpts->m_arrLCIDs.Select(dwLCID);
+    for (CBuildAIItems::Lang& lang : pOpts->m_arrLang)
+        lang.arrTexts[0] = strAudio + QLatin1Char('/');
+    pOpts->m_bPromptAudio = 0;
+    pOpts->m_bAudioResponses = 1;
+    QString strScript;
+    {
+        CBuildAI build(spec.Doc(), host);
+        ASSERT_TRUE(build.BuildFile(spec.FilePath(QStringLiteral("S.ELM")), BUILD_MODE_ACASI, *pOpts));
+        strScript = build.ScriptPath();
+    }
+    spec.Doc().FreeBuildOptions(pOpts);
+    QFile file(strScript);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // The colour table's entry 1 is red: the status words are written in it.
+    EXPECT_TRUE(bytes.contains("{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"));
+    EXPECT_TRUE(bytes.contains("\\f1 {\\cf1 No File}\\tab Q1\\tab ")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\\f1 {\\cf1 No Name}\\tab \\tab ")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("\\\\cf1"));
+    const QString strText = UnrtfText(strScript);
+    EXPECT_EQ(strText.count(QStringLiteral("CARDB")), 1) << strText.toStdString();
+    EXPECT_EQ(strText.count(QStringLiteral("CARDA")), 1) << strText.toStdString();
+    const qsizetype iAlpha = strText.indexOf(QStringLiteral("CARDA"));
+    EXPECT_LT(strText.indexOf(QStringLiteral("Q2")), iAlpha);
+    EXPECT_LT(iAlpha, strText.indexOf(QStringLiteral("CARDB")));
+    EXPECT_TRUE(strText.contains(QStringLiteral("Item of Alpha")));
 }
 
 TEST(BuildListTest, TheImageListGivesEachPicturesStatus)

@@ -325,6 +325,43 @@ TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
     EXPECT_FALSE(CVekValidator::AutoWidthAndType(12, nWidth, iType));
 }
 
+// A span's sub-variables follow the units in use in unit order, weeks (kept apart in the record) included;
+// minutes take "N" beside months.
+TEST(ValidatorTest, SpanSubVariablesFollowTheUnitsInUse)
+{
+    struct Row
+    {
+        const char* name;
+        std::array<int, 6> components; // years, months, days, hours, minutes, seconds
+        int iWeeks;
+        std::vector<QString> subs;
+    };
+    const Row rows[] = {
+        { "hours and minutes", { 0, 0, 0, 1, 1, 0 }, 0, { "SPH", "SPM" } },
+        { "years and weeks", { 1, 0, 0, 0, 0, 0 }, 1, { "SPY", "SPW" } },
+        { "months, days and minutes", { 0, 1, 1, 0, 1, 0 }, 0, { "SPM", "SPD", "SPN" } },
+        { "days only", { 0, 0, 1, 0, 0, 0 }, 0, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Spec spec;
+        spec.Subject();
+        spec.Data(QStringLiteral("SP"), RT_SPAN, [&](CDataItems& data) {
+            auto& span = static_cast<CRespSpanItems&>(*data.GetResponseItems());
+            span.m_arrComponents = row.components;
+            span.m_iWeeks = row.iWeeks;
+        });
+        CVekValidator validator(spec.Doc());
+        validator.Validate(0, 0, false);
+        CVarItems* pVar = nullptr;
+        ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("SP"), pVar));
+        std::vector<QString> names;
+        for (const UINT n : pVar->m_arrSubs)
+            names.push_back(spec.Doc().GetDictionary().GetVar(static_cast<int>(n))->m_strName);
+        EXPECT_EQ(names, row.subs);
+    }
+}
+
 TEST(ValidatorTest, GeneratedItemIDsAreStoredAndKeepTheValidation)
 {
     Spec spec;
@@ -400,7 +437,9 @@ TEST(ValidatorTest, BranchTargets)
         { "skip past the end", 6, VBRANCH_SKIP, 4, "", 0, false, 253, 4 },
         { "skip to the end row", 6, VBRANCH_SKIP, 3, "", 0, false, 0, 3 },
         { "skip past its table", 2, VBRANCH_SKIP, 3, "", 4, false, 355, 3 },
-        { "skip in a categories-first table", 2, VBRANCH_SKIP, 1, "", 4, true, 429, 1 },
+        { "skip in a categories-first table", 2, VBRANCH_SKIP, 1, "", 4, true, 0, 1 },
+        { "skip past a categories-first table", 2, VBRANCH_SKIP, 3, "", 4, true, 355, 3 },
+        { "NEXTCAT in a categories-first table", 2, VBRANCH_MARKER, 1, "NEXTCAT", 4, true, 0, 1 },
         { "NEXTCAT outside a table", 2, VBRANCH_MARKER, 1, "NextCat", 0, false, 369, 1 },
         { "NEXTCAT in a table", 2, VBRANCH_MARKER, 1, "NEXTCAT", 4, false, 0, 1 },
         { "LASTQUES forward", 2, VBRANCH_MARKER, 1, "lastques", 0, false, 3121, 1 },

@@ -14,6 +14,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +120,148 @@ TEST(CodebookTest, DateAndTimePatternsFollowTheShortFormats)
     EXPECT_EQ(time(2, hms), QStringLiteral("hh"));
     EXPECT_EQ(CodebookTimeBound(3725, 0, hms), QStringLiteral("01:02:05"));
     EXPECT_EQ(CodebookTimeBound(3725, 2, hms), QStringLiteral("01"));
+}
+
+// Each component's bounds come from the response: the years of the date's bounds (two digits under the
+// two-digit formats), the markers as words, and the missing switches.
+TEST(CodebookTest, ComponentRangesFollowTheResponse)
+{
+    const auto day
+        = [](int y, int m, int d) { return static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); };
+    struct Row
+    {
+        const char* name;
+        std::function<std::unique_ptr<CRespItems>()> make;
+        std::vector<std::tuple<const char*, const char*, bool>> parts;
+    };
+    const std::vector<Row> rows = {
+        { "full date, missing month",
+            [&] {
+                auto p = std::make_unique<CRespDateItems>();
+                p->m_iComponents = 0;
+                p->m_iYearFormat = 0;
+                p->m_lEarliest = day(1950, 1, 1);
+                p->m_lLatest = RESP_LIMIT_TODAY;
+                p->m_iMissingMonth = 1;
+                return p;
+            },
+            { { "1950", "Current", false }, { "1", "12", true }, { "1", "31", true } } },
+        { "month and year, two digits, unlimited",
+            [&] {
+                auto p = std::make_unique<CRespDateItems>();
+                p->m_iComponents = 1;
+                p->m_iYearFormat = 1;
+                p->m_lEarliest = RESP_LIMIT_NONE;
+                p->m_lLatest = day(1999, 6, 30);
+                return p;
+            },
+            { { "Unlimited", "99", false }, { "1", "12", false } } },
+        { "fixed year, missing day",
+            [&] {
+                auto p = std::make_unique<CRespDateItems>();
+                p->m_iComponents = 0;
+                p->m_iYearFormat = 4;
+                p->m_nFixedYear = 2024;
+                p->m_iMissingDay = 1;
+                return p;
+            },
+            { { "2024", "2024", false }, { "1", "12", false }, { "1", "31", true } } },
+        { "year only has no components",
+            [&] {
+                auto p = std::make_unique<CRespDateItems>();
+                p->m_iComponents = 2;
+                return p;
+            },
+            {} },
+        { "time from now, missing seconds",
+            [&] {
+                auto p = std::make_unique<CRespTimeItems>();
+                p->m_iComponents = 0;
+                p->m_iHourFormat = 0;
+                p->m_lEarliest = RESP_LIMIT_NOW;
+                p->m_lLatest = 17 * 3600 + 30 * 60;
+                p->m_iMissingSeconds = 1;
+                return p;
+            },
+            { { "Current", "17", false }, { "0", "59", false }, { "0", "59", true } } },
+        { "time without bounds",
+            [&] {
+                auto p = std::make_unique<CRespTimeItems>();
+                p->m_iComponents = 1;
+                p->m_lEarliest = RESP_LIMIT_NONE;
+                p->m_lLatest = RESP_LIMIT_NONE;
+                p->m_iMissingMinutes = 1;
+                return p;
+            },
+            { { "0", "23", false }, { "0", "59", true } } },
+        { "span of years, weeks and days",
+            [&] {
+                auto p = std::make_unique<CRespSpanItems>();
+                p->m_arrComponents = { 1, 0, 1, 0, 0, 0 };
+                p->m_iWeeks = 1;
+                p->m_iMissingWeeks = 1;
+                p->m_arrMissing = { 0, 0, 0, 0, 0 };
+                return p;
+            },
+            { { "0", "999", false }, { "0", "999", true }, { "0", "999", false } } },
+    };
+    for (const Row& row : rows) {
+        const std::unique_ptr<CRespItems> pResp = row.make();
+        const std::vector<CCodebookPartRange> ranges = CodebookPartRanges(*pResp);
+        ASSERT_EQ(ranges.size(), row.parts.size()) << row.name;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            EXPECT_EQ(ranges[i].strMin, QString::fromLatin1(std::get<0>(row.parts[i])))
+                << row.name << " " << i;
+            EXPECT_EQ(ranges[i].strMax, QString::fromLatin1(std::get<1>(row.parts[i])))
+                << row.name << " " << i;
+            EXPECT_EQ(ranges[i].bMissingAllowed, std::get<2>(row.parts[i])) << row.name << " " << i;
+        }
+    }
+}
+
+// With components included, a date's parts follow it: the year carries the date's special codes and, in a
+// skipped range, its skip code under their own labels; a part that may be left empty says so.
+TEST(CodebookTest, DateComponentsCarryTheirRangesAndCodes)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Skip(QStringLiteral("S1"), BRANCH_SKIP, 1);
+    spec.Data(QStringLiteral("BDATE"), RT_DATE, [](CDataItems& data) {
+        auto& date = static_cast<CRespDateItems&>(*data.GetResponseItems());
+        date.m_iComponents = 0;
+        date.m_iYearFormat = 0;
+        date.m_lEarliest = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(1900, 1, 1)));
+        date.m_lLatest = RESP_LIMIT_TODAY;
+        date.m_iMissingDay = 1;
+        date.m_arrSpecial[SPECIAL_DK] = { 1, 9998, 0 };
+        data.m_wSkipped = SKIPPED_DONT_KNOW;
+    });
+    spec.Validate();
+    const QByteArray rtf = Build(spec.Doc());
+    const auto block = [&](const QByteArray& name) {
+        const qsizetype i = rtf.indexOf("{\\b\\i " + name + "}");
+        EXPECT_GE(i, 0) << name.toStdString();
+        qsizetype end = rtf.indexOf("{\\b\\i ", i + 1);
+        if (end < 0)
+            end = rtf.size();
+        return rtf.mid(i, end - i);
+    };
+    const QByteArray year = block("BDATEY");
+    EXPECT_TRUE(year.contains("\\tab\\b 1900 - Current\\tab\\b0 =\\tab range\n")) << year.toStdString();
+    EXPECT_TRUE(year.contains("\\tab\\b 9998\\tab\\b0 =\\tab Don't Know\n")) << year.toStdString();
+    EXPECT_TRUE(year.contains("\\tab\\b 9998\\tab\\b0 =\\tab skipped\n")) << year.toStdString();
+    const QByteArray month = block("BDATEM");
+    EXPECT_TRUE(month.contains("\\tab\\b 1 - 12\\tab\\b0 =\\tab range\n")) << month.toStdString();
+    EXPECT_FALSE(month.contains("9998"));
+    const QByteArray dayPart = block("BDATED");
+    EXPECT_TRUE(dayPart.contains("\\tab\\b 1 - 31\\tab\\b0 =\\tab range (missing allowed)\n"))
+        << dayPart.toStdString();
+    // The date's own lines keep the year word on its codes.
+    EXPECT_TRUE(block("BDATE").contains("=\\tab Don't Know (Year)\n"));
+
+    CCodebookOptions noParts;
+    noParts.bComponents = false;
+    EXPECT_FALSE(Build(spec.Doc(), noParts).contains("BDATEY"));
 }
 
 TEST(CodebookTest, LongLabelsCapTheQuestionColumn)

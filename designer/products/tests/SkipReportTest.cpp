@@ -12,6 +12,7 @@
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDate>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -292,6 +293,50 @@ TEST_F(SkipWalkTest, UnrtfReadsTheReport)
         = QString::fromUtf8(vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }));
     for (const char* s : { "AGE", "S1", "S2", "E1", "TRUE", "FALSE", "not processed" })
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+}
+
+// Min and Max: a date or time whose bounds move with the day (or have none) shows them; a date inside
+// fixed bounds and a plain number show nothing there.
+TEST(SkipReportTest, MinAndMaxShowOnlyMovingBoundsAndRanges)
+{
+    const LONG lFirst = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2000, 1, 1)));
+    const LONG lLast = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2010, 1, 1)));
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("SINCE"), RT_DATE, [&](CDataItems& data) {
+        auto& date = static_cast<CRespDateItems&>(*data.GetResponseItems());
+        date.m_lEarliest = lFirst;
+        date.m_lLatest = RESP_LIMIT_TODAY;
+        date.m_nTestType = 0; // the earliest date
+    });
+    spec.Data(QStringLiteral("WAKE"), RT_TIME, [](CDataItems& data) {
+        auto& time = static_cast<CRespTimeItems&>(*data.GetResponseItems());
+        time.m_lEarliest = RESP_LIMIT_NONE;
+        time.m_lLatest = RESP_LIMIT_NOW;
+        time.m_nTestType = 3;
+        time.m_arrTest = { 7, 30, 0 };
+    });
+    spec.Data(QStringLiteral("FIXED"), RT_DATE, [&](CDataItems& data) {
+        auto& date = static_cast<CRespDateItems&>(*data.GetResponseItems());
+        date.m_lEarliest = lFirst;
+        date.m_lLatest = lLast;
+        date.m_nTestType = 2;
+    });
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER, [](CDataItems& data) {
+        data.GetResponseItems()->SaveTest(data.GetResponseItems()->GetSpecifyTestType(), 5);
+    });
+    spec.Validate();
+    const QByteArray rtf = Report(spec.Doc(), {});
+    const auto line = [&](const QByteArray& name) {
+        const qsizetype i = rtf.indexOf("\\i " + name + "\\i0");
+        EXPECT_GE(i, 0) << name.toStdString();
+        return rtf.mid(i, rtf.indexOf("\\par", i) - i);
+    };
+    EXPECT_TRUE(line("SINCE").endsWith(QStringLiteral("\\tab %1\\tab Current").arg(lFirst).toLatin1()))
+        << line("SINCE").toStdString();
+    EXPECT_TRUE(line("WAKE").endsWith("\\tab Unlimited\\tab Current")) << line("WAKE").toStdString();
+    EXPECT_TRUE(line("FIXED").endsWith("\\f1\\tab \\tab ")) << line("FIXED").toStdString();
+    EXPECT_TRUE(line("AGE").endsWith("\\f1\\tab \\tab ")) << line("AGE").toStdString();
 }
 
 // A skip on a question not yet asked cannot be decided.
