@@ -10,6 +10,7 @@
 #include "platform/Codepage.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
+#include "warehouse/ExportSPSS.h"
 #include "warehouse/WhDoc.h"
 
 #include <QFileInfo>
@@ -266,6 +267,9 @@ WhExportResult CWhExport::ExportProtocol(
     if (nType == EXPORT_SAS_XML)
         pWriter = std::make_unique<CExportSASXml>(
             m_doc.m_ExportItems, static_cast<UINT>(dict.GetVersCharSet()), dict.GetVersion().dwLCID);
+    else if (nType == EXPORT_SPSS61 || nType == EXPORT_SPSS17)
+        pWriter = std::make_unique<CExportSPSS>(
+            m_doc.m_ExportItems, nType, dict.GetVersCharSet(), dict.GetVersion().dwLCID);
     else if (m_factory)
         pWriter = m_factory(nType, m_doc.m_ExportItems, dict);
     if (!pWriter) {
@@ -276,8 +280,17 @@ WhExportResult CWhExport::ExportProtocol(
         return result;
     }
     UINT nExported = 0;
-    bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list) && pWriter->OpenFile(strPath)
-        && pWriter->WriteDictionary(&dict, &list);
+    bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list);
+    if (ok && pWriter->NeedsRowCount()) {
+        UINT nRows = 0;
+        UINT nLeftOut = 0;
+        ForEachInterview(dict, nLeftOut, [&] {
+            ++nRows;
+            return true;
+        });
+        pWriter->SetRowCount(nRows);
+    }
+    ok = ok && pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list);
     if (ok)
         ok = ForEachInterview(dict, result.nNotExported, [&] {
             if (!pWriter->WriteValues(&dict, &list))
@@ -295,5 +308,7 @@ WhExportResult CWhExport::ExportProtocol(
     result.bDone = true;
     result.nExported = nExported;
     result.strReport = ReportText(nType, strPath, nExported, result.nNotExported);
+    if (const QString strNotes = pWriter->GetNotes(); !strNotes.isEmpty())
+        result.strReport += kBlankLine + strNotes;
     return result;
 }
