@@ -9,6 +9,7 @@
 #include "common/VekVersDict.h"
 #include "platform/Codepage.h"
 #include "warehouse/ExportData.h"
+#include "warehouse/ExportDatabase.h"
 #include "warehouse/ExportSASXml.h"
 #include "warehouse/ExportSPSS.h"
 #include "warehouse/WhDoc.h"
@@ -270,6 +271,10 @@ WhExportResult CWhExport::ExportProtocol(
     else if (nType == EXPORT_SPSS61 || nType == EXPORT_SPSS17)
         pWriter = std::make_unique<CExportSPSS>(
             m_doc.m_ExportItems, nType, dict.GetVersCharSet(), dict.GetVersion().dwLCID);
+    else if (nType == EXPORT_ACCESS_RELATIONAL)
+        pWriter = std::make_unique<CExportDatabase>(m_doc.m_ExportItems, dict.GetVersCharSet());
+    else if (nType == EXPORT_ACCESS_FLAT)
+        pWriter = std::make_unique<CExportFlatDatabase>(m_doc.m_ExportItems, dict.GetVersCharSet());
     else if (m_factory)
         pWriter = m_factory(nType, m_doc.m_ExportItems, dict);
     if (!pWriter) {
