@@ -290,6 +290,13 @@ TEST_F(DatabaseExportTest, AFailedExportLeavesTheEarlierFileAndNoPartialOne)
 
 TEST(DatabaseTexts, CommentsTypesAndIdentifiers)
 {
+    // The save dialog offers SQLite files, not Access ones.
+    for (const UINT nType : { EXPORT_ACCESS_RELATIONAL, EXPORT_ACCESS_FLAT }) {
+        EXPECT_EQ(ExportExtension(nType), QStringLiteral("sqlite"));
+        EXPECT_TRUE(
+            QString::fromLatin1(ExportTypes()[static_cast<std::size_t>(ExportFilterOfType(nType))].filter)
+                .endsWith(QStringLiteral("(*.sqlite)")));
+    }
     EXPECT_EQ(CExportDatabase::CommentText(QString(255, u'a')), QString(255, u'a'));
     EXPECT_EQ(CExportDatabase::CommentText(QString(256, u'a')), QString(252, u'a') + QStringLiteral("..."));
     const struct
