@@ -52,7 +52,7 @@ bool Writer::Create(const QString& path)
     sqlite3_extended_result_codes(m_db, 1);
     // The file is ours alone until it is renamed: no journal is needed to keep it
     // whole, since a failed build is thrown away.
-    if (!Exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA foreign_keys=ON; "
+    if (!Exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; "
                              "BEGIN IMMEDIATE;"))) {
         const QString why = m_error;
         Discard();

@@ -331,7 +331,8 @@ TEST_F(SpssExportTest, Spss61KeepsItsLimits)
     ASSERT_TRUE(CWhExport(m_doc).Export(EXPORT_SPSS61, path61, WH_SUBSET_DESIGNER).bDone);
     ASSERT_TRUE(CWhExport(m_doc).Export(EXPORT_SPSS17, path17, WH_SUBSET_DESIGNER).bDone);
     const QByteArray old = Pspp(path61);
-    EXPECT_TRUE(HasLines(old, { QStringLiteral("|A255        |A255        |"), u'|' + QString(120, u'x') + u'|' }));
+    EXPECT_TRUE(
+        HasLines(old, { QStringLiteral("|A255        |A255        |"), u'|' + QString(120, u'x') + u'|' }));
     const QByteArray csv = ReadstatCsv(path61);
     EXPECT_TRUE(csv.contains(QByteArray(255, 'r') + '"')) << csv.toStdString();
     const QByteArray now = Pspp(path17);
