@@ -12,8 +12,6 @@
 #include "common/VekVersDict.h"
 #include "warehouse/ExportSASXml.h"
 
-#include <readstat.h>
-
 #include <QDate>
 
 #include <algorithm>
@@ -72,9 +70,12 @@ bool SpecialCode(const CVekVar& var, int nIndex, int iCode, double& dCode)
     return false;
 }
 
-QString Reason(readstat_error_t err)
+using platform::spssio::kOk;
+using platform::spssio::Writer;
+
+QString Reason(int err)
 {
-    return QString::fromUtf8(readstat_error_message(err));
+    return Writer::ErrorText(err);
 }
 
 } // namespace
@@ -89,8 +90,7 @@ CExportSPSS::CExportSPSS(const CExportItems& items, UINT nType, int nCharSet, DW
 
 CExportSPSS::~CExportSPSS()
 {
-    if (m_pWriter)
-        readstat_writer_free(m_pWriter);
+    m_pWriter.reset();
     m_File.Discard();
 }
 
@@ -128,23 +128,14 @@ bool CExportSPSS::Fail(int nMessage, const QString& strText)
     return false;
 }
 
-ssize_t CExportSPSS::WriteBytes(const void* pData, size_t nLen, void* pCtx)
-{
-    auto* pThis = static_cast<CExportSPSS*>(pCtx);
-    if (!pThis->m_File.Write(pData, static_cast<std::int64_t>(nLen))) {
-        pThis->m_bFileFailed = true;
-        return -1;
-    }
-    return static_cast<ssize_t>(nLen);
-}
-
 bool CExportSPSS::Initialize()
 {
-    m_pWriter = readstat_writer_init();
-    if (!m_pWriter)
-        return Fail(IDS_SPSS_CANNOT_CREATE,
-            QStringLiteral("Cannot create SPSS file for reason %1.").arg(READSTAT_ERROR_MALLOC));
-    readstat_set_data_writer(m_pWriter, &CExportSPSS::WriteBytes);
+    m_pWriter = std::make_unique<Writer>([this](const char* pData, std::size_t nLen) {
+        if (m_File.Write(pData, static_cast<std::int64_t>(nLen)))
+            return true;
+        m_bFileFailed = true;
+        return false;
+    });
     return true;
 }
 
@@ -169,7 +160,7 @@ bool CExportSPSS::OpenFile(const QString& strPath)
     if (!m_File.Create(strPath, &strWhy))
         return Fail(IDS_SPSS_CANNOT_CREATE,
             QStringLiteral("Cannot create SPSS file for reason %1.\r\n%2")
-                .arg(READSTAT_ERROR_OPEN)
+                .arg(Writer::OpenError())
                 .arg(strWhy));
     return true;
 }
@@ -239,54 +230,51 @@ CExportSPSS::Missing CExportSPSS::MissingOf(const CVekVar& var) const
 
 bool CExportSPSS::PutVariable(const CVekVar& var)
 {
-    const QByteArray name = var.m_strName.toUtf8();
     const bool bText = (var.m_dwFlags & VARFLAG_TEXT) != 0;
     const int nWidth = bText ? StringWidth(var) : 0;
-    readstat_variable_t* pVar = readstat_add_variable(
-        m_pWriter, name.constData(), bText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE, nWidth);
+    const int iVar = m_pWriter->AddVariable(var.m_strName.toUtf8(), bText, nWidth);
     const auto fail = [&](int nCode) {
         return Fail(
             IDS_SPSS_VARIABLE, QStringLiteral("SPSS error %1, variable %2").arg(nCode).arg(var.m_strName));
     };
-    if (!pVar)
-        return fail(READSTAT_ERROR_MALLOC);
+    if (iVar < 0)
+        return fail(Writer::OutOfMemory());
     if (m_vars.size() <= var.GetIndex())
-        m_vars.resize(var.GetIndex() + 1, nullptr);
-    m_vars[var.GetIndex()] = pVar;
+        m_vars.resize(var.GetIndex() + 1, -1);
+    m_vars[var.GetIndex()] = iVar;
 
-    readstat_error_t err = READSTAT_OK;
+    int err = kOk;
     if (bText) {
         if (nWidth <= 8)
-            err = readstat_variable_add_missing_string_value(pVar, " ");
+            err = m_pWriter->AddMissingString(iVar, QByteArray(" "));
     } else {
         const Missing missing = MissingOf(var);
         if (missing.bRange)
-            err = readstat_variable_add_missing_double_range(pVar, missing.values[0], missing.values[1]);
+            err = m_pWriter->AddMissingRange(iVar, missing.values[0], missing.values[1]);
         else
             for (const double d : missing.values)
-                if (err == READSTAT_OK)
-                    err = readstat_variable_add_missing_double_value(pVar, d);
+                if (err == kOk)
+                    err = m_pWriter->AddMissingValue(iVar, d);
         if (missing.bDropped)
             m_notes << QStringLiteral("SPSS keeps three discrete missing values: the code %1 of variable %2 "
                                       "is not marked missing.")
                            .arg(missing.dDropped)
                            .arg(var.m_strName);
     }
-    if (err != READSTAT_OK)
+    if (err != kOk)
         return fail(err);
 
-    readstat_variable_set_format(pVar, FormatOf(var).toLatin1().constData());
+    m_pWriter->SetFormat(iVar, FormatOf(var).toLatin1());
 
     QString strLabel = PlainText(var.m_strText11, static_cast<UINT>(m_nCharSet));
     if (m_Items.m_iOptions[0] != 0)
         strLabel = var.m_strText2 + QStringLiteral(": ") + strLabel;
     const QByteArray label = Label(strLabel, VarLabelLimit());
     if (!label.isEmpty())
-        readstat_variable_set_label(pVar, label.constData());
+        m_pWriter->SetLabel(iVar, label);
 
-    if (bText || var.m_Codes.empty())
+    if (bText)
         return true;
-    readstat_label_set_t* pSet = nullptr;
     const bool bOnlySpecials = var.IsRanking() && !var.IsCheckAll();
     for (std::size_t i = 0; i < var.m_Codes.size() && i < var.m_Labels.size(); ++i) {
         const int n = static_cast<int>(i);
@@ -296,14 +284,9 @@ bool CExportSPSS::PutVariable(const CVekVar& var)
             = Label(PlainText(var.m_Labels[i], static_cast<UINT>(m_nCharSet)), ValueLabelLimit());
         if (valueLabel.isEmpty())
             continue;
-        if (!pSet) {
-            const QByteArray setName = QByteArray("labels") + QByteArray::number(++m_nLabelSets);
-            pSet = readstat_add_label_set(m_pWriter, READSTAT_TYPE_DOUBLE, setName.constData());
-            if (!pSet)
-                return fail(READSTAT_ERROR_MALLOC);
-            readstat_variable_set_label_set(pVar, pSet);
-        }
-        readstat_label_double_value(pSet, static_cast<double>(var.m_Codes[i]), valueLabel.constData());
+        err = m_pWriter->AddValueLabel(iVar, static_cast<double>(var.m_Codes[i]), valueLabel);
+        if (err != kOk)
+            return fail(err);
     }
     return true;
 }
@@ -312,18 +295,18 @@ bool CExportSPSS::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pLi
 {
     if (!m_pWriter || !m_File.IsOpen())
         return Fail(IDS_SPSS_CANNOT_CREATE,
-            QStringLiteral("Cannot create SPSS file for reason %1.").arg(READSTAT_ERROR_OPEN));
+            QStringLiteral("Cannot create SPSS file for reason %1.").arg(Writer::OpenError()));
     if (!ForEachExported(pDict, pList, [&](const CVekVar& var) { return PutVariable(var); }))
         return false;
-    readstat_error_t err = readstat_begin_writing_sav(m_pWriter, this, static_cast<long>(m_nRows));
-    if (err != READSTAT_OK)
+    int err = m_pWriter->Begin(static_cast<long>(m_nRows));
+    if (err != kOk)
         return Fail(IDS_SPSS_CANNOT_CREATE,
             QStringLiteral("Cannot create SPSS file for reason %1.\r\n%2").arg(err).arg(Reason(err)));
     // ReadStat would find a name SPSS refuses only when the first case is written;
     // asked here, the message can name the variable.
     return ForEachExported(pDict, pList, [&](const CVekVar& var) {
-        err = readstat_validate_variable(m_pWriter, m_vars[var.GetIndex()]);
-        if (err == READSTAT_OK)
+        err = m_pWriter->Validate(m_vars[var.GetIndex()]);
+        if (err == kOk)
             return true;
         return Fail(IDS_SPSS_VARIABLE,
             QStringLiteral("SPSS error %1, variable %2\r\n%3").arg(err).arg(var.m_strName, Reason(err)));
@@ -388,47 +371,37 @@ bool CExportSPSS::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
 {
     const CVekIntData* pData = pDict->GetValues();
     const QString strId = pData ? pData->IdString() : QString();
-    const auto failCase = [&](readstat_error_t err) {
-        if (m_bFileFailed)
-            return Fail(IDS_SPSS_CANNOT_WRITE,
-                QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3")
-                    .arg(strId)
-                    .arg(READSTAT_ERROR_WRITE)
-                    .arg(m_File.ErrorText()));
+    const auto failCase = [&](int err) {
+        const QString strWhy = m_bFileFailed ? m_File.ErrorText() : Reason(err);
         return Fail(IDS_SPSS_CANNOT_WRITE,
-            QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3")
-                .arg(strId)
-                .arg(err)
-                .arg(Reason(err)));
+            QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(strId).arg(err).arg(strWhy));
     };
-    readstat_error_t err = readstat_begin_row(m_pWriter);
-    if (err != READSTAT_OK)
+    int err = m_pWriter->BeginRow();
+    if (err != kOk)
         return failCase(err);
     const bool ok = ForEachExported(pDict, pList, [&](const CVekVar& var) {
-        const readstat_variable_t* pVar = m_vars[var.GetIndex()];
+        const int iVar = m_vars[var.GetIndex()];
         if (var.m_dwFlags & VARFLAG_TEXT) {
-            const QByteArray text = TextValue(var);
-            err = readstat_insert_string_value(m_pWriter, pVar, text.constData());
+            err = m_pWriter->InsertString(iVar, TextValue(var));
         } else {
             const double d = NumericValue(var);
-            err = std::isnan(d) ? readstat_insert_missing_value(m_pWriter, pVar)
-                                : readstat_insert_double_value(m_pWriter, pVar, d);
+            err = std::isnan(d) ? m_pWriter->InsertSystemMissing(iVar) : m_pWriter->InsertNumber(iVar, d);
         }
-        if (err == READSTAT_OK)
+        if (err == kOk)
             return true;
         return Fail(IDS_SPSS_VARIABLE,
             QStringLiteral("SPSS error %1, variable %2\r\n%3").arg(err).arg(var.m_strName, Reason(err)));
     });
     if (!ok)
         return false;
-    err = readstat_end_row(m_pWriter);
-    return err == READSTAT_OK || failCase(err);
+    err = m_pWriter->EndRow();
+    return err == kOk || failCase(err);
 }
 
 bool CExportSPSS::CloseFile()
 {
-    const readstat_error_t err = readstat_end_writing(m_pWriter);
-    if (err != READSTAT_OK) {
+    const int err = m_pWriter->End();
+    if (err != kOk) {
         m_File.Discard();
         const QString strWhy = m_bFileFailed ? m_File.ErrorText() : Reason(err);
         return Fail(IDS_SPSS_CANNOT_CLOSE,
@@ -438,7 +411,7 @@ bool CExportSPSS::CloseFile()
     if (!m_File.Commit(&strWhy))
         return Fail(IDS_SPSS_CANNOT_CLOSE,
             QStringLiteral("Cannot close SPSS file for reason %1.\r\n%2")
-                .arg(READSTAT_ERROR_WRITE)
+                .arg(Writer::WriteError())
                 .arg(strWhy));
     return true;
 }

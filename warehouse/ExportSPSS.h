@@ -1,19 +1,18 @@
-// CExportSPSS: the SPSS system-file export (.SAV, "SPSS 6.1" and "SPSS 17.0"), written through ReadStat.
+// CExportSPSS: the SPSS system-file export (.SAV, "SPSS 6.1" and "SPSS 17.0"), written through the spssio
+// service.
 #pragma once
 
 #include "common/ExportFile.h"
+#include "platform/SpssIo.h"
 #include "warehouse/ExportData.h"
 
 #include <QByteArray>
 #include <QStringList>
 
-#include <sys/types.h>
-
+#include <memory>
 #include <vector>
 
 class CVekVar;
-struct readstat_writer_s;
-struct readstat_variable_s;
 
 // Message numbers of the SPSS export.
 inline constexpr int IDS_SPSS_CANNOT_CREATE = 191;
@@ -79,15 +78,13 @@ private:
     bool PutVariable(const CVekVar& var);
     QByteArray Label(const QString& strPlain, int nLimit) const;
     bool Fail(int nMessage, const QString& strText);
-    static ssize_t WriteBytes(const void* pData, size_t nLen, void* pCtx);
 
     bool m_b61;
     int m_nCharSet;
     int m_nUtf8Width = 1;
     UINT m_nRows = 0;
-    UINT m_nLabelSets = 0;
-    readstat_writer_s* m_pWriter = nullptr;
-    std::vector<readstat_variable_s*> m_vars; // by variable index; null when not exported
+    std::unique_ptr<platform::spssio::Writer> m_pWriter;
+    std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported
     CExportFile m_File;
     bool m_bFileFailed = false;
     QStringList m_notes;

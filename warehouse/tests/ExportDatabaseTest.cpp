@@ -11,9 +11,35 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using namespace exporttest;
+
+// Makes every write past `bytes` of this process fail, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
 
 const QString kEvilName = QStringLiteral("x\"; DROP TABLE Interview; --");
 
@@ -315,6 +341,24 @@ TEST(DatabaseTexts, CommentsTypesAndIdentifiers)
     EXPECT_EQ(CExportDatabase::StatusText(3), QString());
     EXPECT_EQ(platform::dao::Writer::QuoteIdentifier(kEvilName),
         QStringLiteral("\"x\"\"; DROP TABLE Interview; --\""));
+}
+
+TEST_F(DatabaseExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
+{
+    BuildSample();
+    const QString path = Out("full.sqlite");
+    ASSERT_TRUE(vektest::WriteFile(path, "earlier"));
+    WhExportResult result;
+    {
+        FileSizeLimit limit(600);
+        result = CWhExport(m_doc).Export(EXPORT_ACCESS_RELATIONAL, path, WH_SUBSET_DESIGNER);
+    }
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("DAO Error:  ")))
+        << result.strReport.toStdString();
+    EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full")),
+        QStringList { QStringLiteral("full.sqlite") });
 }
 
 } // namespace

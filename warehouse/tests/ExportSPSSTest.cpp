@@ -11,11 +11,37 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <cmath>
 
 namespace {
 
 using namespace exporttest;
+
+// Makes every write past `bytes` of this process fail, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
 
 TEST(SpssUnits, DatesAreSecondsSinceTheGregorianStartAndTimesSeconds)
 {
@@ -371,6 +397,23 @@ TEST_F(SpssExportTest, AFolderThatCannotBeWrittenIsReported)
     EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("Cannot create SPSS file for reason 1.")))
         << result.strReport.toStdString();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SpssExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
+{
+    BuildSample();
+    const QString path = Out("full.sav");
+    ASSERT_TRUE(vektest::WriteFile(path, "earlier"));
+    WhExportResult result;
+    {
+        FileSizeLimit limit(600);
+        result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    }
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("Cannot "))) << result.strReport.toStdString();
+    EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full")),
+        QStringList { QStringLiteral("full.sav") });
 }
 
 } // namespace
