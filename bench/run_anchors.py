@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the data-file benchmarks beside their outside anchors, in one run, and prints the ratios.
 
-    /usr/bin/python3 bench/run_anchors.py [build/bench] [--repeat N]
+    /usr/bin/python3 bench/run_anchors.py [build/bench] [--repeat N] [--spss-db]
 
 Anchors on a table of the same shape (100,000 rows of 30 numbers, 10 dates and 10
 short texts): pandas writing it as UTF-16 CSV, readstat converting it from .sav to
@@ -9,6 +9,8 @@ CSV, the I/O floor (read a file the size of the data file, write one the size of
 text and fsync it) and `cat` of a file the size of the data file. Each figure is the
 best of the repeats; the machine is shared, so its load is printed with them.
 The Stata export runs beside pandas' DataFrame.to_stata on a table of its own shape.
+--spss-db runs only the SPSS and SQLite exports beside pandas' to_sql and readstat's
+.dta-to-.sav conversion of the same table.
 """
 
 import json
@@ -58,6 +60,54 @@ def table():
     return pd.DataFrame(cols)
 
 
+def spss_db_anchors(build, repeat):
+    """The SPSS and SQLite exports beside pandas.DataFrame.to_sql into SQLite and the readstat
+    command converting an equal .dta to .sav (values per second)."""
+    import sqlite3
+
+    ours = {}
+    for _ in range(repeat):
+        for key, entry in run_bench(build, "bench_export_spss_db", "Export").items():
+            if entry.get("error_occurred"):
+                sys.exit(f"{key}: {entry.get('error_message', 'failed')}")
+            if key not in ours or seconds(entry) < seconds(ours[key]):
+                ours[key] = entry
+    values = ROWS * (NUMBERS + DATES + TEXTS)
+    with tempfile.TemporaryDirectory() as tmp:
+        df = table()
+        db = os.path.join(tmp, "pandas.sqlite")
+
+        def to_sql():
+            if os.path.exists(db):
+                os.remove(db)
+            with sqlite3.connect(db) as con:
+                df.to_sql("Variables", con, index=False)
+
+        t_to_sql = best(to_sql, repeat)
+        dta = os.path.join(tmp, "in.dta")
+        df.to_stata(dta, write_index=False)
+        sav = os.path.join(tmp, "readstat.sav")
+
+        def readstat():
+            if os.path.exists(sav):
+                os.remove(sav)
+            subprocess.run(["readstat", dta, sav], check=True, capture_output=True)
+
+        t_readstat = best(readstat, repeat)
+
+    def rate(t):
+        return f"{t:.2f} s ({values / t / 1e6:.2f} M values/s)"
+
+    print("| export of 100,000 x 50 | ours | anchor | anchor/ours |")
+    print("|---|---|---|---|")
+    t_sav = seconds(ours["BM_SpssExport/iterations:1/real_time"])
+    print(f"| SPSS 17.0 .sav | {rate(t_sav)} | readstat .dta to .sav {rate(t_readstat)} "
+          f"| {t_readstat / t_sav:.2f} |")
+    for name, key in (("SQLite relational", "BM_SqliteRelationalExport"), ("SQLite flat", "BM_SqliteFlatExport")):
+        t = seconds(ours[key + "/iterations:1/real_time"])
+        print(f"| {name} | {rate(t)} | pandas to_sql {rate(t_to_sql)} | {t_to_sql / t:.2f} |")
+
+
 def main():
     args = sys.argv[1:]
     repeat = 3
@@ -65,8 +115,15 @@ def main():
         i = args.index("--repeat")
         repeat = int(args[i + 1])
         del args[i:i + 2]
+    only_spss_db = "--spss-db" in args
+    if only_spss_db:
+        args.remove("--spss-db")
     build = args[0] if args else "build/bench"
     print("cores:", os.cpu_count(), " load before:", os.getloadavg())
+    if only_spss_db:
+        spss_db_anchors(build, repeat)
+        print("load after:", os.getloadavg())
+        return
 
     ours = {}
     for _ in range(repeat):
@@ -139,6 +196,7 @@ def main():
     print(f"| writing interviews | {t_write:.2f} s | plain write {t_plain:.2f} s "
           f"| ours/plain {t_write / t_plain:.1f} | <= 2 |")
     stata_anchor(build, repeat)
+    spss_db_anchors(build, repeat)
     print("load after:", os.getloadavg())
 
 

@@ -16,8 +16,8 @@ const std::array<ExportTypeInfo, 10>& ExportTypes()
         { EXPORT_SAS_FORMATS, "SAS Format Library Program (*.XPT)", "XPT" },
         { EXPORT_SAS_XPORT, "SAS Transport File (*.XPT)", "XPT" },
         { EXPORT_SAS_XML, "SAS XML Files (*.XML)", "XML" },
-        { EXPORT_ACCESS_RELATIONAL, "MS Access Relational Database (*.MDB)", "MDB" },
-        { EXPORT_ACCESS_FLAT, "MS Access Flat Database (*.MDB)", "MDB" },
+        { EXPORT_ACCESS_RELATIONAL, "SQLite Relational Database (*.sqlite)", "sqlite" },
+        { EXPORT_ACCESS_FLAT, "SQLite Flat Database (*.sqlite)", "sqlite" },
         { EXPORT_TEXT, "ASCII Text File (*.TXT)", "TXT" },
         { EXPORT_COMMENTS, "Interviewer Comments Log (*.TXT)", "TXT" },
     } };

@@ -67,12 +67,18 @@ public:
         (void)pList;
         return true;
     }
+    // A format that states its number of cases before the first case says so; the
+    // driver then counts the interviews that load and passes the count before OpenFile.
+    virtual bool NeedsRowCount() const { return false; }
+    virtual void SetRowCount(UINT nRows) { (void)nRows; }
     virtual bool OpenFile(const QString& strPath) = 0;
     virtual bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) = 0;
     virtual bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) = 0;
     virtual bool CloseFile() = 0;
 
     const QString& GetErrorMessage() const { return m_strError; }
+    // What a finished export had to change, for the end of the report; empty when nothing.
+    virtual QString GetNotes() const { return {}; }
 
 protected:
     CExportItems m_Items;

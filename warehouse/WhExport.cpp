@@ -9,10 +9,12 @@
 #include "common/VekVersDict.h"
 #include "platform/Codepage.h"
 #include "warehouse/ExportData.h"
+#include "warehouse/ExportDatabase.h"
 #include "warehouse/ExportSASXml.h"
 #include "warehouse/ExportSasFormats.h"
 #include "warehouse/ExportSasTransport.h"
 #include "warehouse/ExportStata.h"
+#include "warehouse/ExportSPSS.h"
 #include "warehouse/WhDoc.h"
 
 #include <QFileInfo>
@@ -284,6 +286,13 @@ WhExportResult CWhExport::ExportProtocol(
             static_cast<UINT>(dict.GetVersCharSet()), ExportCodePage(dict), dict.GetVersion().dwLCID);
     else if (nType == EXPORT_SAS_XPORT)
         pWriter = std::make_unique<CExportSasTransport>(m_doc.m_ExportItems, ExportCodePage(dict));
+    else if (nType == EXPORT_SPSS61 || nType == EXPORT_SPSS17)
+        pWriter = std::make_unique<CExportSPSS>(
+            m_doc.m_ExportItems, nType, dict.GetVersCharSet(), dict.GetVersion().dwLCID);
+    else if (nType == EXPORT_ACCESS_RELATIONAL)
+        pWriter = std::make_unique<CExportDatabase>(m_doc.m_ExportItems, dict.GetVersCharSet());
+    else if (nType == EXPORT_ACCESS_FLAT)
+        pWriter = std::make_unique<CExportFlatDatabase>(m_doc.m_ExportItems, dict.GetVersCharSet());
     else if (m_factory)
         pWriter = m_factory(nType, m_doc.m_ExportItems, dict);
     if (!pWriter) {
@@ -294,8 +303,17 @@ WhExportResult CWhExport::ExportProtocol(
         return result;
     }
     UINT nExported = 0;
-    bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list) && pWriter->OpenFile(strPath)
-        && pWriter->WriteDictionary(&dict, &list);
+    bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list);
+    if (ok && pWriter->NeedsRowCount()) {
+        UINT nRows = 0;
+        UINT nLeftOut = 0;
+        ForEachInterview(dict, nLeftOut, [&] {
+            ++nRows;
+            return true;
+        });
+        pWriter->SetRowCount(nRows);
+    }
+    ok = ok && pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list);
     if (ok)
         ok = ForEachInterview(dict, result.nNotExported, [&] {
             if (!pWriter->WriteValues(&dict, &list))
@@ -313,5 +331,7 @@ WhExportResult CWhExport::ExportProtocol(
     result.bDone = true;
     result.nExported = nExported;
     result.strReport = ReportText(nType, strPath, nExported, result.nNotExported);
+    if (const QString strNotes = pWriter->GetNotes(); !strNotes.isEmpty())
+        result.strReport += kBlankLine + strNotes;
     return result;
 }

@@ -1,0 +1,74 @@
+// The spssio service: the SPSS system-file writing calls the export needs, over ReadStat.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct readstat_writer_s;
+struct readstat_variable_s;
+struct readstat_label_set_s;
+
+namespace platform::spssio {
+
+// Every call returns the library's result code: 0 is success.
+inline constexpr int kOk = 0;
+
+// One .sav file: variables with their labels, formats, missing values and value
+// labels first, then Begin with the number of cases, then each case. Texts are
+// UTF-8 (the file says so); the bytes go to the sink, which returns false when it
+// cannot take them.
+class Writer
+{
+public:
+    using Sink = std::function<bool(const char* data, std::size_t len)>;
+
+    explicit Writer(Sink sink);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // A string variable of `width` bytes, or a number; its number, or -1.
+    int AddVariable(const QByteArray& name, bool bString, int width);
+    void SetLabel(int var, const QByteArray& label);
+    // An SPSS format such as "F8.2", "DATE11", "A20".
+    void SetFormat(int var, const QByteArray& format);
+    int AddMissingValue(int var, double value);
+    int AddMissingRange(int var, double lo, double hi);
+    int AddMissingString(int var, const QByteArray& value);
+    // Adds a label to the variable's own set of value labels (made with the first).
+    int AddValueLabel(int var, double value, const QByteArray& label);
+
+    int Begin(long rows);
+    // Whether the file can carry the variable (its name above all); ask after Begin.
+    int Validate(int var);
+    int BeginRow();
+    int InsertNumber(int var, double value);
+    int InsertSystemMissing(int var);
+    int InsertString(int var, const QByteArray& value);
+    int EndRow();
+    // Ends the file; fails when fewer cases were written than Begin announced.
+    int End();
+
+    // The library's words for a result code.
+    static QString ErrorText(int code);
+    // Codes our own checks use.
+    static int OutOfMemory();
+    static int OpenError();
+    static int WriteError();
+
+private:
+    readstat_variable_s* Variable(int var) const;
+
+    Sink m_sink;
+    readstat_writer_s* m_writer = nullptr;
+    std::vector<readstat_variable_s*> m_vars;
+    std::vector<readstat_label_set_s*> m_sets;
+    // ReadStat keeps a string missing value by its address, so its bytes live here.
+    std::deque<QByteArray> m_missingStrings;
+};
+
+} // namespace platform::spssio

@@ -1,0 +1,107 @@
+// CExportDatabase and CExportFlatDatabase: the relational and the flat database exports, as SQLite files.
+#pragma once
+
+#include "platform/DaoWriter.h"
+#include "warehouse/ExportData.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+class CVekIntData;
+class CVekValue;
+class CVekVar;
+
+// Message numbers of the database exports.
+inline constexpr int IDS_DB_ENGINE = 18971;
+inline constexpr int IDS_DB_ERROR = 18972;
+inline constexpr int IDS_DB_TOO_MANY = 234;
+
+// The most columns a flat database gets.
+inline constexpr UINT FLAT_MAX_COLUMNS = 150;
+
+// What the two databases share: the file, the messages and the texts of a value.
+class CExportDatabaseBase : public CExportData
+{
+public:
+    CExportDatabaseBase(const CExportItems& items, int nCharSet);
+
+    bool Initialize() override { return true; }
+    bool OpenFile(const QString& strPath) override;
+    bool CloseFile() override;
+
+    // Date and time values are ISO-8601 text in local time.
+    static QString DateText(LONG lDay);
+    static QString TimeText(LONG lTime);
+    static QString DateTimeText(DWORD dwSecondsSince1970);
+    // A value's display text: file paths as stored, other texts as plain text.
+    QString DisplayText(const CVekVar& var, const CVekValue& value) const;
+
+protected:
+    virtual bool CreateTables() = 0;
+    bool Fail();
+
+    int m_nCharSet;
+    platform::dao::Writer m_db;
+};
+
+// Type 4: the tables Question, Variable and Interview, and by options 3-5 Value,
+// Comments and Hits with their relations (foreign keys "AIntValue" ... "GVarHits").
+class CExportDatabase : public CExportDatabaseBase
+{
+public:
+    CExportDatabase(const CExportItems& items, int nCharSet);
+
+    bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+
+    static QString ResponseTypeText(UINT nResponse);
+    static QString ValueTypeText(int iType);
+    static QString ModeText(WORD wMode);
+    static QString StatusText(UINT nStatus);
+    static QString ValueSetText(const CVekValue& value);
+    // Interviewer notes over 255 characters keep 252 and end in "...".
+    static QString CommentText(const QString& strNotes);
+
+    // The Value row's numeric code and text of a value.
+    platform::dao::Field NumericCode(const CVekValue& value) const;
+    QString TextDisplay(const CVekVar& var, const CVekValue& value) const;
+
+private:
+    bool CreateTables() override;
+    bool WriteInterview(const CVekIntData& data, CVekIntData& dataRW);
+
+    bool m_bValues;
+    bool m_bComments;
+    bool m_bHits;
+    bool m_bEmptyRows;
+    int m_stmtQuestion = -1;
+    int m_stmtVariable = -1;
+    int m_stmtInterview = -1;
+    int m_stmtValue = -1;
+    int m_stmtComment = -1;
+    int m_stmtHit = -1;
+    std::int64_t m_nInterviewID = 0;
+};
+
+// Type 5: one table "Variables", a row per interview and a column per variable
+// (the first 150), with an index named "PrimaryKey" over the identifier columns.
+class CExportFlatDatabase : public CExportDatabaseBase
+{
+public:
+    CExportFlatDatabase(const CExportItems& items, int nCharSet);
+
+    bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+
+    // A column's value.
+    platform::dao::Field ColumnValue(const CVekVar& var) const;
+
+private:
+    bool CreateTables() override { return true; }
+    bool IsTextColumn(const CVekVar& var) const;
+
+    std::vector<UINT> m_columns; // variable indexes, at most FLAT_MAX_COLUMNS
+    int m_stmtRow = -1;
+};

@@ -1,0 +1,417 @@
+// CExportSPSS: variables, missing values, formats, labels and cases of an SPSS system file through ReadStat.
+#include "warehouse/ExportSPSS.h"
+
+#include "common/DateItem.h"
+#include "common/ExclusionList.h"
+#include "common/SymbolFixer.h"
+#include "common/TextPrep.h"
+#include "common/TimeItem.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "warehouse/ExportSASXml.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The variables an export carries: present, with a flag word, not left out.
+template <typename Fn> bool ForEachExported(CVekVersDict* pDict, const CExclusionList* pList, Fn fn)
+{
+    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
+        CVekVar* pVar = pDict->GetVarInfo(i);
+        if (!pVar || pVar->m_dwFlags == 0 || (pList && pList->Exclude(static_cast<int>(i)) != 0))
+            continue;
+        if (!fn(*pVar))
+            return false;
+    }
+    return true;
+}
+
+constexpr double kSysMis = std::numeric_limits<double>::quiet_NaN();
+
+bool IsTwoPartDate(const CVekVar& var)
+{
+    return var.IsDate() && var.GetPartCount() == 2;
+}
+
+double DateValue(LONG lDay)
+{
+    CDateItem date;
+    if (!date.SetDate(lDay))
+        return kSysMis;
+    return CExportSPSS::SpssDate(date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+double TimeValue(LONG lTime)
+{
+    CTimeItem time;
+    if (!time.SetTime(lTime))
+        return kSysMis;
+    return CExportSPSS::SpssTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+}
+
+// The code a special index names, as the variable defines it.
+bool SpecialCode(const CVekVar& var, int nIndex, int iCode, double& dCode)
+{
+    if (nIndex >= 0 && static_cast<std::size_t>(nIndex) < var.m_Codes.size()) {
+        dCode = var.m_Codes[static_cast<std::size_t>(nIndex)];
+        return true;
+    }
+    if (iCode >= 0) {
+        dCode = iCode;
+        return true;
+    }
+    return false;
+}
+
+using platform::spssio::kOk;
+using platform::spssio::Writer;
+
+QString Reason(int err)
+{
+    return Writer::ErrorText(err);
+}
+
+} // namespace
+
+CExportSPSS::CExportSPSS(const CExportItems& items, UINT nType, int nCharSet, DWORD dwLCID)
+    : CExportData(items)
+    , m_b61(nType == EXPORT_SPSS61)
+    , m_nCharSet(nCharSet)
+    , m_nUtf8Width(static_cast<int>(CExportSASXml::Utf8Width(dwLCID)))
+{
+}
+
+CExportSPSS::~CExportSPSS()
+{
+    m_pWriter.reset();
+    m_File.Discard();
+}
+
+double CExportSPSS::SpssDate(int nYear, int nMonth, int nDay)
+{
+    static const qint64 kEpoch = QDate(1582, 10, 14).toJulianDay();
+    const QDate date(nYear, nMonth, nDay);
+    if (!date.isValid())
+        return kSysMis;
+    return static_cast<double>(date.toJulianDay() - kEpoch) * 86400.0;
+}
+
+double CExportSPSS::SpssTime(int nHour, int nMinute, int nSecond)
+{
+    return nHour * 3600.0 + nMinute * 60.0 + nSecond;
+}
+
+QByteArray CExportSPSS::CutUtf8(const QString& strText, int nBytes)
+{
+    QByteArray bytes = strText.toUtf8();
+    if (bytes.size() <= nBytes)
+        return bytes;
+    qsizetype n = std::max(nBytes, 0);
+    // A continuation byte (10xxxxxx) would leave half a character behind.
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    bytes.truncate(n);
+    return bytes;
+}
+
+bool CExportSPSS::Fail(int nMessage, const QString& strText)
+{
+    (void)nMessage;
+    m_strError = strText;
+    return false;
+}
+
+bool CExportSPSS::Initialize()
+{
+    m_pWriter = std::make_unique<Writer>([this](const char* pData, std::size_t nLen) {
+        if (m_File.Write(pData, static_cast<std::int64_t>(nLen)))
+            return true;
+        m_bFileFailed = true;
+        return false;
+    });
+    return true;
+}
+
+bool CExportSPSS::CheckDictionary(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    if (!m_b61)
+        return true;
+    return ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        if (var.m_strName.size() <= 8)
+            return true;
+        return Fail(IDS_SPSS_NAME_TOO_LONG,
+            QStringLiteral(
+                "Cannot create export file:\n\nVariable name %1 exceeds 8 character limit in SPSS 6.1 "
+                "system files.")
+                .arg(var.m_strName));
+    });
+}
+
+bool CExportSPSS::OpenFile(const QString& strPath)
+{
+    QString strWhy;
+    if (!m_File.Create(strPath, &strWhy))
+        return Fail(IDS_SPSS_CANNOT_CREATE,
+            QStringLiteral("Cannot create SPSS file for reason %1.\r\n%2")
+                .arg(Writer::OpenError())
+                .arg(strWhy));
+    return true;
+}
+
+QByteArray CExportSPSS::Label(const QString& strPlain, int nLimit) const
+{
+    return CutUtf8(CSymbolFixer::PrepareForAscii(strPlain), nLimit);
+}
+
+int CExportSPSS::StringWidth(const CVekVar& var) const
+{
+    const int nWidth = static_cast<int>(var.GetExportLength()) * m_nUtf8Width;
+    return std::clamp(nWidth, 1, StringLimit());
+}
+
+QString CExportSPSS::FormatOf(const CVekVar& var) const
+{
+    if (var.m_dwFlags & VARFLAG_TEXT)
+        return QStringLiteral("A%1").arg(StringWidth(var));
+    if (var.IsDate())
+        return IsTwoPartDate(var) ? QStringLiteral("MOYR8") : QStringLiteral("DATE11");
+    if (var.IsTime())
+        return QStringLiteral("TIME10.1");
+    // SPSS shows at most 40 columns and needs room for the point and a digit before it.
+    const int nDecimals = std::min(static_cast<int>(var.m_nDecimals), 16);
+    int nWidth = static_cast<int>(var.GetExportLength());
+    if (nWidth <= 0)
+        nWidth = 8;
+    nWidth = std::clamp(nWidth, nDecimals > 0 ? nDecimals + 2 : 1, 40);
+    return QStringLiteral("F%1.%2").arg(nWidth).arg(nDecimals);
+}
+
+CExportSPSS::Missing CExportSPSS::MissingOf(const CVekVar& var) const
+{
+    Missing missing;
+    if (m_Items.m_iSpecialMode == EXPORT_SPECIAL_CODES) {
+        const auto [lo, hi] = std::minmax_element(m_Items.m_lCodes.begin(), m_Items.m_lCodes.end());
+        missing.values = { static_cast<double>(*lo), static_cast<double>(*hi) };
+        missing.bRange = true;
+        return missing;
+    }
+    if (m_Items.m_iSpecialMode != EXPORT_SPECIAL_INTEGER)
+        return missing;
+    std::vector<double> codes;
+    const auto add = [&](double d) {
+        if (std::find(codes.begin(), codes.end(), d) == codes.end())
+            codes.push_back(d);
+    };
+    double d = 0.0;
+    if (SpecialCode(var, var.m_indexDK, var.m_iCodeDK, d))
+        add(d);
+    if (SpecialCode(var, var.m_indexRef, var.m_iCodeRef, d))
+        add(d);
+    if (SpecialCode(var, var.m_indexNA, var.m_iCodeNA, d))
+        add(d);
+    if (var.m_lSkip1 >= 0)
+        add(static_cast<double>(var.m_lSkip1));
+    // SPSS takes three discrete missing values; the skip code, named last, gives way.
+    if (codes.size() > 3) {
+        missing.bDropped = true;
+        missing.dDropped = codes[3];
+        codes.resize(3);
+    }
+    missing.values = codes;
+    return missing;
+}
+
+bool CExportSPSS::PutVariable(const CVekVar& var)
+{
+    const bool bText = (var.m_dwFlags & VARFLAG_TEXT) != 0;
+    const int nWidth = bText ? StringWidth(var) : 0;
+    const int iVar = m_pWriter->AddVariable(var.m_strName.toUtf8(), bText, nWidth);
+    const auto fail = [&](int nCode) {
+        return Fail(
+            IDS_SPSS_VARIABLE, QStringLiteral("SPSS error %1, variable %2").arg(nCode).arg(var.m_strName));
+    };
+    if (iVar < 0)
+        return fail(Writer::OutOfMemory());
+    if (m_vars.size() <= var.GetIndex())
+        m_vars.resize(var.GetIndex() + 1, -1);
+    m_vars[var.GetIndex()] = iVar;
+
+    int err = kOk;
+    if (bText) {
+        if (nWidth <= 8)
+            err = m_pWriter->AddMissingString(iVar, QByteArray(" "));
+    } else {
+        const Missing missing = MissingOf(var);
+        if (missing.bRange)
+            err = m_pWriter->AddMissingRange(iVar, missing.values[0], missing.values[1]);
+        else
+            for (const double d : missing.values)
+                if (err == kOk)
+                    err = m_pWriter->AddMissingValue(iVar, d);
+        if (missing.bDropped)
+            m_notes << QStringLiteral("SPSS keeps three discrete missing values: the code %1 of variable %2 "
+                                      "is not marked missing.")
+                           .arg(missing.dDropped)
+                           .arg(var.m_strName);
+    }
+    if (err != kOk)
+        return fail(err);
+
+    m_pWriter->SetFormat(iVar, FormatOf(var).toLatin1());
+
+    QString strLabel = PlainText(var.m_strText11, static_cast<UINT>(m_nCharSet));
+    if (m_Items.m_iOptions[0] != 0)
+        strLabel = var.m_strText2 + QStringLiteral(": ") + strLabel;
+    const QByteArray label = Label(strLabel, VarLabelLimit());
+    if (!label.isEmpty())
+        m_pWriter->SetLabel(iVar, label);
+
+    if (bText)
+        return true;
+    const bool bOnlySpecials = var.IsRanking() && !var.IsCheckAll();
+    for (std::size_t i = 0; i < var.m_Codes.size() && i < var.m_Labels.size(); ++i) {
+        const int n = static_cast<int>(i);
+        if (bOnlySpecials && n != var.m_indexDK && n != var.m_indexRef && n != var.m_indexNA)
+            continue;
+        const QByteArray valueLabel
+            = Label(PlainText(var.m_Labels[i], static_cast<UINT>(m_nCharSet)), ValueLabelLimit());
+        if (valueLabel.isEmpty())
+            continue;
+        err = m_pWriter->AddValueLabel(iVar, static_cast<double>(var.m_Codes[i]), valueLabel);
+        if (err != kOk)
+            return fail(err);
+    }
+    return true;
+}
+
+bool CExportSPSS::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    if (!m_pWriter || !m_File.IsOpen())
+        return Fail(IDS_SPSS_CANNOT_CREATE,
+            QStringLiteral("Cannot create SPSS file for reason %1.").arg(Writer::OpenError()));
+    if (!ForEachExported(pDict, pList, [&](const CVekVar& var) { return PutVariable(var); }))
+        return false;
+    int err = m_pWriter->Begin(static_cast<long>(m_nRows));
+    if (err != kOk)
+        return Fail(IDS_SPSS_CANNOT_CREATE,
+            QStringLiteral("Cannot create SPSS file for reason %1.\r\n%2").arg(err).arg(Reason(err)));
+    // ReadStat would find a name SPSS refuses only when the first case is written;
+    // asked here, the message can name the variable.
+    return ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        err = m_pWriter->Validate(m_vars[var.GetIndex()]);
+        if (err == kOk)
+            return true;
+        return Fail(IDS_SPSS_VARIABLE,
+            QStringLiteral("SPSS error %1, variable %2\r\n%3").arg(err).arg(var.m_strName, Reason(err)));
+    });
+}
+
+double CExportSPSS::NumericValue(const CVekVar& var) const
+{
+    const CVekValue* pValue = var.GetVarData();
+    const int nMode = m_Items.m_iSpecialMode;
+    const double dNoValue = nMode == EXPORT_SPECIAL_CODES ? m_Items.m_lCodes[EXPORT_MISSING] : kSysMis;
+    if (!pValue || !pValue->IsValueSet())
+        return dNoValue;
+    const bool bDateTime = var.IsDate() || var.IsTime();
+    if (pValue->IsNumber()) {
+        if (var.IsDate())
+            return DateValue(pValue->m_range.lMin);
+        if (var.IsTime())
+            return TimeValue(pValue->m_range.lMin);
+        return pValue->Bottom();
+    }
+    if (!pValue->IsSpecial() && bDateTime) {
+        // A month and year: the parts say the month is known although the day is not.
+        const CVekVar* pSecond = IsTwoPartDate(var) ? var.GetPart(1) : nullptr;
+        const CVekValue* pSecondValue = pSecond ? pSecond->GetVarData() : nullptr;
+        if (pSecondValue && !pSecondValue->m_strDisp.isEmpty())
+            return DateValue(pValue->m_range.lMin);
+        return dNoValue;
+    }
+    // A special day or time has no place on the calendar or the clock.
+    if (bDateTime)
+        return kSysMis;
+    switch (nMode) {
+    case EXPORT_SPECIAL_INTEGER:
+        return pValue->m_lData;
+    case EXPORT_SPECIAL_BOTTOM:
+        return pValue->Bottom();
+    case EXPORT_SPECIAL_TOP:
+        return pValue->Top();
+    case EXPORT_SPECIAL_MIDDLE:
+        return (pValue->Bottom() + pValue->Top()) * 0.5;
+    case EXPORT_SPECIAL_CODES:
+        return m_Items.m_lCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))];
+    default:
+        return kSysMis;
+    }
+}
+
+QByteArray CExportSPSS::TextValue(const CVekVar& var) const
+{
+    const CVekValue* pValue = var.GetVarData();
+    if (!pValue || !pValue->IsValueSet() || pValue->m_strDisp.isEmpty())
+        return QByteArray(" ");
+    const QString strText = var.IsFilePath()
+        ? pValue->m_strDisp
+        : CSymbolFixer::PrepareForAscii(PlainText(pValue->m_strDisp, static_cast<UINT>(m_nCharSet)));
+    QByteArray bytes = CutUtf8(strText, StringWidth(var));
+    return bytes.isEmpty() ? QByteArray(" ") : bytes;
+}
+
+bool CExportSPSS::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    const CVekIntData* pData = pDict->GetValues();
+    const QString strId = pData ? pData->IdString() : QString();
+    const auto failCase = [&](int err) {
+        const QString strWhy = m_bFileFailed ? m_File.ErrorText() : Reason(err);
+        return Fail(IDS_SPSS_CANNOT_WRITE,
+            QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(strId).arg(err).arg(strWhy));
+    };
+    int err = m_pWriter->BeginRow();
+    if (err != kOk)
+        return failCase(err);
+    const bool ok = ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        const int iVar = m_vars[var.GetIndex()];
+        if (var.m_dwFlags & VARFLAG_TEXT) {
+            err = m_pWriter->InsertString(iVar, TextValue(var));
+        } else {
+            const double d = NumericValue(var);
+            err = std::isnan(d) ? m_pWriter->InsertSystemMissing(iVar) : m_pWriter->InsertNumber(iVar, d);
+        }
+        if (err == kOk)
+            return true;
+        return Fail(IDS_SPSS_VARIABLE,
+            QStringLiteral("SPSS error %1, variable %2\r\n%3").arg(err).arg(var.m_strName, Reason(err)));
+    });
+    if (!ok)
+        return false;
+    err = m_pWriter->EndRow();
+    return err == kOk || failCase(err);
+}
+
+bool CExportSPSS::CloseFile()
+{
+    const int err = m_pWriter->End();
+    if (err != kOk) {
+        m_File.Discard();
+        const QString strWhy = m_bFileFailed ? m_File.ErrorText() : Reason(err);
+        return Fail(IDS_SPSS_CANNOT_CLOSE,
+            QStringLiteral("Cannot close SPSS file for reason %1.\r\n%2").arg(err).arg(strWhy));
+    }
+    QString strWhy;
+    if (!m_File.Commit(&strWhy))
+        return Fail(IDS_SPSS_CANNOT_CLOSE,
+            QStringLiteral("Cannot close SPSS file for reason %1.\r\n%2")
+                .arg(Writer::WriteError())
+                .arg(strWhy));
+    return true;
+}

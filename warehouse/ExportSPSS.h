@@ -1,0 +1,91 @@
+// CExportSPSS: the SPSS system-file export (.SAV, "SPSS 6.1" and "SPSS 17.0"), written through the spssio
+// service.
+#pragma once
+
+#include "common/ExportFile.h"
+#include "platform/SpssIo.h"
+#include "warehouse/ExportData.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CVekVar;
+
+// Message numbers of the SPSS export.
+inline constexpr int IDS_SPSS_CANNOT_CREATE = 191;
+inline constexpr int IDS_SPSS_CANNOT_WRITE = 192;
+inline constexpr int IDS_SPSS_NAME_TOO_LONG = 209;
+inline constexpr int IDS_SPSS_VARIABLE = 224;
+inline constexpr int IDS_SPSS_CANNOT_CLOSE = 326;
+
+// Both flavours write the same system-file layout (ReadStat's, texts in UTF-8);
+// "SPSS 6.1" keeps that release's limits: 8-character names (refused before any
+// file is made), 120-byte variable labels, 60-byte value labels, 255-byte strings.
+// The file is written to a temporary file beside the target and put in place by
+// CloseFile only, so a failed export leaves an earlier file as it was.
+class CExportSPSS : public CExportData
+{
+public:
+    // nType: EXPORT_SPSS61 or EXPORT_SPSS17; nCharSet and dwLCID: the standard
+    // version's character set and language.
+    CExportSPSS(const CExportItems& items, UINT nType, int nCharSet, DWORD dwLCID);
+    ~CExportSPSS() override;
+
+    bool Initialize() override;
+    bool CheckDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool NeedsRowCount() const override { return true; }
+    void SetRowCount(UINT nRows) override { m_nRows = nRows; }
+    bool OpenFile(const QString& strPath) override;
+    bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool CloseFile() override;
+    QString GetNotes() const override { return m_notes.join(QStringLiteral("\r\n")); }
+
+    // Byte limits of the flavour.
+    int VarLabelLimit() const { return m_b61 ? 120 : 256; }
+    int ValueLabelLimit() const { return m_b61 ? 60 : 120; }
+    int StringLimit() const { return m_b61 ? 255 : 32767; }
+
+    // SPSS keeps dates as seconds since 14 October 1582 and times as seconds.
+    static double SpssDate(int nYear, int nMonth, int nDay);
+    static double SpssTime(int nHour, int nMinute, int nSecond);
+    // The UTF-8 bytes of the text, at most nBytes, never ending inside a character.
+    static QByteArray CutUtf8(const QString& strText, int nBytes);
+
+    // The print and write format of a variable ("F8.2", "DATE11", "A20", ...).
+    QString FormatOf(const CVekVar& var) const;
+    // The string width of a text variable.
+    int StringWidth(const CVekVar& var) const;
+    // The discrete missing values a numeric variable gets (at most three) and,
+    // when the special codes make one more, the code left out.
+    struct Missing
+    {
+        std::vector<double> values;
+        bool bRange = false; // values holds the range's low and high end
+        bool bDropped = false;
+        double dDropped = 0.0;
+    };
+    Missing MissingOf(const CVekVar& var) const;
+    // The value of a numeric variable in the bound interview; NaN for system missing.
+    double NumericValue(const CVekVar& var) const;
+    // The text of a text variable in the bound interview, cut to its width.
+    QByteArray TextValue(const CVekVar& var) const;
+
+private:
+    bool PutVariable(const CVekVar& var);
+    QByteArray Label(const QString& strPlain, int nLimit) const;
+    bool Fail(int nMessage, const QString& strText);
+
+    bool m_b61;
+    int m_nCharSet;
+    int m_nUtf8Width = 1;
+    UINT m_nRows = 0;
+    std::unique_ptr<platform::spssio::Writer> m_pWriter;
+    std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported
+    CExportFile m_File;
+    bool m_bFileFailed = false;
+    QStringList m_notes;
+};

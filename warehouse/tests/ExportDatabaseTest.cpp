@@ -1,0 +1,364 @@
+// Tests of the database exports: the relational and the flat SQLite files through a real warehouse, read back
+// by the sqlite3 tool (schema, rows, foreign-key check), and the texts and codes their rows take.
+#include "ExportFixtures.h"
+
+#include "common/ExportItems.h"
+#include "platform/DaoWriter.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/ExportDatabase.h"
+#include "warehouse/WhExport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace exporttest;
+
+// Makes every write past `bytes` of this process fail, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+const QString kEvilName = QStringLiteral("x\"; DROP TABLE Interview; --");
+
+// Indexes of the check-all group appended to the test version.
+constexpr UINT kChk = kVarCount;
+constexpr UINT kChkA = kVarCount + 1;
+
+// Appends a check-all group of three parts.
+void AddCheckAll(CVekVersDict& dict)
+{
+    CVekVar* pGroup = dict.AddVar();
+    pGroup->m_strName = QStringLiteral("CHK");
+    pGroup->m_iType = VARTYPE_CHECKALL;
+    pGroup->m_dwFlags = VARFLAG_TEXT;
+    pGroup->m_nAutoKind = 4;
+    pGroup->m_strText2 = QStringLiteral("10");
+    pGroup->m_strText11 = QStringLiteral("Which fruit?");
+    for (const char* name : { "CHK_A", "CHK_B", "CHK_C" }) {
+        CVekVar* pPart = dict.AddVar();
+        pPart->m_strName = QString::fromLatin1(name);
+        pPart->m_iType = VARTYPE_NUMERIC;
+        pPart->m_dwFlags = VARFLAG_NUMERIC | 0x10;
+        pPart->m_iCombo = static_cast<int>(kChk);
+        pPart->m_strText11 = QString::fromLatin1(name);
+        pGroup->m_Parts.push_back(pPart->GetIndex());
+    }
+}
+
+QByteArray Sqlite(const QString& db, const QString& sql)
+{
+    return vektest::RunTool(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), db, sql });
+}
+
+// The tables as the sqlite3 tool shows them (it adds "IF NOT EXISTS" to quoted names).
+QString Schema(const QString& db)
+{
+    return QString::fromUtf8(Sqlite(db, QStringLiteral(".schema")))
+        .replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+}
+
+class DatabaseExportTest : public WarehouseTest
+{
+protected:
+    void BuildSample()
+    {
+        Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+            AddCheckAll(std);
+            ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S1"));
+                PutText(data, kSubj, QStringLiteral("A1"));
+                PutNumber(data, kAge, 42);
+                Put(data, kDob, VAL_SET, DateOf(2024, 3, 5), DateOf(2024, 3, 5), 1, DateOf(2024, 3, 5),
+                    QStringLiteral("05.03.2024"));
+                Put(data, kStart, VAL_SET, TimeOf(10, 30, 15), TimeOf(10, 30, 15), 1, 0,
+                    QStringLiteral("10:30:15"));
+                Put(data, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, QStringLiteral("Don't know"),
+                    QString(300, u'n'));
+                data.GetVarData(kQ5)->m_nHits = 2;
+                data.GetVarData(kQ5)->m_dwElapsed = 1500;
+                PutNumber(data, kChkA, 1);
+            }));
+            ASSERT_TRUE(WriteInt(doc, std, 1700000100, [](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S1"));
+                PutText(data, kSubj, QStringLiteral("A1"));
+                Put(data, kAge, VAL_SET | VAL_REF, 98, 98, 1, 98, QStringLiteral("Refused"));
+            }));
+        });
+    }
+
+    QString Export(UINT nType, const char* name)
+    {
+        const QString path = Out(name);
+        const WhExportResult result = CWhExport(m_doc).Export(nType, path, WH_SUBSET_DESIGNER);
+        EXPECT_TRUE(result.bDone) << result.strReport.toStdString();
+        EXPECT_EQ(result.strReport, QStringLiteral("2 interview(s) have been exported to %1.").arg(path));
+        return path;
+    }
+};
+
+TEST_F(DatabaseExportTest, RelationalTablesKeysAndRowsAsSqliteReadsThem)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_NOTHING;
+    const QString db = Export(EXPORT_ACCESS_RELATIONAL, "survey.sqlite");
+    const QString schema = Schema(db);
+    for (const char* table : {
+             "CREATE TABLE \"Question\" (\"QuestionID\" INTEGER NOT NULL CONSTRAINT \"PrimaryKey\" PRIMARY "
+             "KEY, "
+             "\"QuestionNumber\" VARCHAR(32), \"QuestionText\" TEXT, \"ResponseType\" VARCHAR(32));",
+             "CREATE TABLE \"Variable\" (\"VariableID\" INTEGER NOT NULL CONSTRAINT \"PrimaryKey\" PRIMARY "
+             "KEY, "
+             "\"ValueType\" VARCHAR(16), \"VariableName\" VARCHAR(32), \"VariableLabel\" VARCHAR(255), "
+             "\"QuestionID\" INTEGER, CONSTRAINT \"CQuesVar\" FOREIGN KEY (\"QuestionID\") REFERENCES "
+             "\"Question\" (\"QuestionID\"));",
+             "CREATE TABLE \"Interview\" (\"InterviewID\" INTEGER NOT NULL CONSTRAINT \"PrimaryKey\" PRIMARY "
+             "KEY, "
+             "\"DataCollectionMode\" VARCHAR(16), \"InterviewLanguage\" VARCHAR(255), \"CompletionStatus\" "
+             "VARCHAR(32), \"StartTime\" DATETIME, \"EndTime\" DATETIME, \"SiteID\" VARCHAR(255), "
+             "\"SubjectID\" "
+             "VARCHAR(255), \"OtherIdentifyingIDs\" VARCHAR(255), \"Interviewer\" VARCHAR(255));",
+             "CREATE TABLE \"Value\" (\"ValueSet \" VARCHAR(16), \"NumericCode\" DOUBLE, \"TextDisplay\" "
+             "TEXT, "
+             "\"RangeBottom \" DOUBLE, \"RangeTop\" DOUBLE, \"VariableID\" INTEGER, \"InterviewID\" INTEGER, "
+             "CONSTRAINT \"AIntValue\" FOREIGN KEY (\"InterviewID\") REFERENCES \"Interview\" "
+             "(\"InterviewID\"), "
+             "CONSTRAINT \"BVarValue\" FOREIGN KEY (\"VariableID\") REFERENCES \"Variable\" "
+             "(\"VariableID\"));",
+             "CREATE TABLE \"Comments\" (\"InterviewerComment\" VARCHAR(255), \"VariableID\" INTEGER, "
+             "\"InterviewID\" INTEGER, CONSTRAINT \"DIntComm\" FOREIGN KEY (\"InterviewID\") REFERENCES "
+             "\"Interview\" (\"InterviewID\"), CONSTRAINT \"EVarComm\" FOREIGN KEY (\"VariableID\") "
+             "REFERENCES "
+             "\"Variable\" (\"VariableID\"));",
+             "CREATE TABLE \"Hits\" (\"DisplayTime\" DOUBLE, \"Encounters\" INTEGER, \"VariableID\" INTEGER, "
+             "\"InterviewID\" INTEGER, CONSTRAINT \"FIntHits\" FOREIGN KEY (\"InterviewID\") REFERENCES "
+             "\"Interview\" (\"InterviewID\"), CONSTRAINT \"GVarHits\" FOREIGN KEY (\"VariableID\") "
+             "REFERENCES "
+             "\"Variable\" (\"VariableID\"));",
+         })
+        EXPECT_TRUE(schema.contains(QString::fromLatin1(table))) << table << "\n" << schema.toStdString();
+    EXPECT_EQ(Sqlite(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA foreign_key_check;")), QByteArray());
+
+    // Question 0 "Computed", then one row per question; the check-all group is one question.
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT * FROM Question ORDER BY QuestionID;")),
+        QByteArray(
+            "0|||Computed\n1|1|Site|Yes/No\n2|2|Subject|Yes/No\n3|3|Age in years|Yes/No\n4|4|Income|Yes/No\n"
+            "5|5|Date of birth|Yes/No\n"
+            "6|6|Start time|Yes/No\n7|7|Any remark|Yes/No\n8|8|Rating <1-5>|Nominal Pick One\n"
+            "9|10|Which fruit?|Nominal Check Each\n"));
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT VariableID, ValueType, VariableName, QuestionID FROM Variable "
+                                 "WHERE VariableID IN (3, 5, 6, 9, 10, 11, 12);")),
+        QByteArray(
+            "3|Numeric|AGE|3\n5|Date|DOB|5\n6|Time of Day|START|6\n9|Check List|CHK|9\n10|Numeric|CHK_A|9\n"
+            "11|Numeric|CHK_B|9\n12|Numeric|CHK_C|9\n"));
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT InterviewID, DataCollectionMode, InterviewLanguage, "
+                                 "CompletionStatus, SiteID, SubjectID FROM Interview;")),
+        QByteArray("1|CAPI|English (United States)|Incomplete|S1|A1\n2|CAPI|English (United "
+                   "States)|Incomplete|S1|A1\n"));
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral(
+                      "SELECT replace(StartTime, 'T', ' ') = datetime(1700000000, 'unixepoch', 'localtime') "
+                      "FROM Interview WHERE InterviewID = 1;")),
+        QByteArray("1\n"));
+    // A special answer has no numeric code in recode mode 1.
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT \"ValueSet \", quote(NumericCode), TextDisplay, \"RangeBottom \", "
+                                 "RangeTop, VariableID, InterviewID FROM Value ORDER BY InterviewID, "
+                                 "VariableID;")),
+        QByteArray(
+            "Value|0.0|S1|0.0|0.0|1|1\nValue|0.0|A1|0.0|0.0|2|1\nValue|42.0|42|42.0|42.0|3|1\n"
+            "Value|45356.0|05.03.2024|45356.0|45356.0|5|1\nValue|37815.0|10:30:15|37815.0|37815.0|6|1\n"
+            "DK|NULL|Don't know|1.0|5.0|8|1\nValue|1.0|1|1.0|1.0|10|1\n"
+            "Value|0.0|S1|0.0|0.0|1|2\nValue|0.0|A1|0.0|0.0|2|2\nRefused|NULL|Refused|98.0|98.0|3|2\n"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT InterviewerComment, VariableID FROM Comments;")),
+        QString(252, u'n').toUtf8() + "...|8\n");
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT * FROM Hits;")), QByteArray("1.5|2|8|1\n"));
+}
+
+TEST_F(DatabaseExportTest, WithoutTheOptionalTablesThereAreThreeTablesAndNoRelation)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iOptions = { 0, 0, 0, 0, 0 };
+    const QString db = Export(EXPORT_ACCESS_RELATIONAL, "three.sqlite");
+    EXPECT_EQ(
+        Sqlite(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;")),
+        QByteArray("Interview\nQuestion\nVariable\n"));
+    EXPECT_FALSE(Sqlite(db, QStringLiteral(".schema")).contains("FOREIGN KEY"));
+}
+
+TEST_F(DatabaseExportTest, EmptyValueRowsWhenAsked)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iOptions = { 0, 1, 1, 1, 1 };
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_CODES;
+    const QString db = Export(EXPORT_ACCESS_RELATIONAL, "empty.sqlite");
+    // 12 exported variables in each of two interviews.
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM Value;")), QByteArray("24\n"));
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT \"ValueSet \", NumericCode, TextDisplay FROM Value WHERE "
+                                 "InterviewID = 2 AND VariableID IN (3, 4);")),
+        QByteArray("Refused|-2.0|.R\nEmpty|-5.0|.\n"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA foreign_key_check;")), QByteArray());
+}
+
+TEST_F(DatabaseExportTest, FlatTableWithItsIdentifierIndex)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_CODES;
+    const QString db = Export(EXPORT_ACCESS_FLAT, "flat.sqlite");
+    const QString schema = Schema(db);
+    EXPECT_TRUE(
+        schema.contains("CREATE TABLE \"Variables\" (\"SITE\" VARCHAR(255), \"SUBJ\" VARCHAR(255), "
+                        "\"AGE\" DOUBLE, \"INCOME\" DOUBLE, \"DOB\" DATETIME, \"START\" DATETIME, "
+                        "\"REMARK\" VARCHAR(255), \"Q5\" DOUBLE, \"CHK\" VARCHAR(255), \"CHK_A\" DOUBLE, "
+                        "\"CHK_B\" DOUBLE, \"CHK_C\" DOUBLE);"))
+        << schema.toStdString();
+    // Two interviews share one identifier: the index must not refuse the second.
+    EXPECT_TRUE(schema.contains("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (\"SITE\", \"SUBJ\");"));
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT SITE, SUBJ, AGE, INCOME, DOB, START, REMARK, Q5, CHK_A FROM "
+                                 "Variables;")),
+        QByteArray("S1|A1|42.0|-5.0|2024-03-05|10:30:15|.|-1.0|1.0\nS1|A1|-2.0|-5.0|-5|-5|.|-5.0|-5.0\n"));
+}
+
+TEST_F(DatabaseExportTest, FlatTextColumnsAndNulls)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_NOTHING;
+    m_doc.m_ExportItems.m_iOption6 = 1;
+    const QString db = Export(EXPORT_ACCESS_FLAT, "text.sqlite");
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT DISTINCT type FROM pragma_table_info('Variables');")),
+        QByteArray("VARCHAR(255)\n"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT AGE, Q5, quote(INCOME) FROM Variables;")),
+        QByteArray("42|.D|'.'\n.R|.|'.'\n"));
+    m_doc.m_ExportItems.m_iOption6 = 0;
+    const QString nulls = Export(EXPORT_ACCESS_FLAT, "nulls.sqlite");
+    EXPECT_EQ(Sqlite(nulls, QStringLiteral("SELECT quote(AGE), quote(Q5), quote(INCOME) FROM Variables;")),
+        QByteArray("42.0|NULL|NULL\nNULL|NULL|NULL\n"));
+}
+
+TEST_F(DatabaseExportTest, OnlyTheFirst150VariablesAndANameFromTheDataStaysOneColumn)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict& other) {
+        std.GetVarInfo(kRemark)->m_strName = kEvilName;
+        for (int i = 0; std.GetVarCount() < 152; ++i) { // 151 exported: HIDDEN is left out
+            CVekVar* pVar = std.AddVar();
+            pVar->m_strName = QStringLiteral("V%1").arg(i);
+            pVar->m_iType = VARTYPE_NUMERIC;
+            pVar->m_dwFlags = VARFLAG_NUMERIC;
+        }
+        std.m_QualIDs = { std.GetVarCount() - 1 }; // the 151st: no column, so not in the index
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kRemark, QStringLiteral("it's \"quoted\""));
+        }));
+        (void)other;
+    });
+    const QString db = Out("wide.sqlite");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_ACCESS_FLAT, db, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral(
+            "There are too many variables for a flat database.  Only the first 150 will be written."));
+    EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Information);
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('Variables');")),
+        QByteArray("150\n"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT name FROM pragma_table_info('Variables') WHERE cid = 6;")),
+        kEvilName.toUtf8() + '\n');
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT \"x\"\"; DROP TABLE Interview; --\" FROM Variables;")),
+        QByteArray("it's \"quoted\"\n"));
+    EXPECT_TRUE(Schema(db).contains("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (\"SITE\", \"SUBJ\");"));
+}
+
+TEST_F(DatabaseExportTest, AFailedExportLeavesTheEarlierFileAndNoPartialOne)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict& other) {
+        std.GetVarInfo(kIncome)->m_strName = QStringLiteral("age"); // SQLite's names ignore case
+        OneInterview(doc, std, other);
+    });
+    const QString db = Out("old.sqlite");
+    ASSERT_TRUE(vektest::WriteFile(db, "earlier"));
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_ACCESS_FLAT, db, WH_SUBSET_DESIGNER);
+    EXPECT_FALSE(result.bDone);
+    EXPECT_EQ(result.strReport, QStringLiteral("DAO Error:  duplicate column name: age"));
+    EXPECT_EQ(vektest::ReadFile(db), QByteArray("earlier"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old")),
+        QStringList { QStringLiteral("old.sqlite") });
+    // The relational database names no variable in its text, so it is written.
+    ASSERT_TRUE(CWhExport(m_doc).Export(EXPORT_ACCESS_RELATIONAL, db, WH_SUBSET_DESIGNER).bDone);
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT count(*) FROM Interview;")), QByteArray("1\n"));
+}
+
+TEST(DatabaseTexts, CommentsTypesAndIdentifiers)
+{
+    // The save dialog offers SQLite files, not Access ones.
+    for (const UINT nType : { EXPORT_ACCESS_RELATIONAL, EXPORT_ACCESS_FLAT }) {
+        EXPECT_EQ(ExportExtension(nType), QStringLiteral("sqlite"));
+        EXPECT_TRUE(
+            QString::fromLatin1(ExportTypes()[static_cast<std::size_t>(ExportFilterOfType(nType))].filter)
+                .endsWith(QStringLiteral("(*.sqlite)")));
+    }
+    EXPECT_EQ(CExportDatabase::CommentText(QString(255, u'a')), QString(255, u'a'));
+    EXPECT_EQ(CExportDatabase::CommentText(QString(256, u'a')), QString(252, u'a') + QStringLiteral("..."));
+    const struct
+    {
+        UINT nCode;
+        const char* text;
+    } responses[] = { { 0, "Yes/No" }, { 2, "" }, { 3, "Nominal Pick One" }, { 13, "Ranking" }, { 14, "" } };
+    for (const auto& c : responses)
+        EXPECT_EQ(CExportDatabase::ResponseTypeText(c.nCode), QString::fromLatin1(c.text)) << c.nCode;
+    EXPECT_EQ(CExportDatabase::ValueTypeText(0x81), QStringLiteral("Rank List"));
+    EXPECT_EQ(CExportDatabase::ValueTypeText(0x1000 | 0x40 | 2), QStringLiteral("Date"));
+    EXPECT_EQ(CExportDatabase::ModeText(21), QStringLiteral("DE"));
+    EXPECT_EQ(CExportDatabase::ModeText(13), QStringLiteral("Vek-Web"));
+    EXPECT_EQ(CExportDatabase::ModeText(7), QString());
+    EXPECT_EQ(CExportDatabase::StatusText(4), QStringLiteral("Partially verified"));
+    EXPECT_EQ(CExportDatabase::StatusText(3), QString());
+    EXPECT_EQ(platform::dao::Writer::QuoteIdentifier(kEvilName),
+        QStringLiteral("\"x\"\"; DROP TABLE Interview; --\""));
+}
+
+TEST_F(DatabaseExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
+{
+    BuildSample();
+    const QString path = Out("full.sqlite");
+    ASSERT_TRUE(vektest::WriteFile(path, "earlier"));
+    WhExportResult result;
+    {
+        FileSizeLimit limit(600);
+        result = CWhExport(m_doc).Export(EXPORT_ACCESS_RELATIONAL, path, WH_SUBSET_DESIGNER);
+    }
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("DAO Error:  ")))
+        << result.strReport.toStdString();
+    EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full")),
+        QStringList { QStringLiteral("full.sqlite") });
+}
+
+} // namespace

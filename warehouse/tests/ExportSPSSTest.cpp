@@ -1,0 +1,419 @@
+// Tests of the SPSS export: dates and times in SPSS's units, labels cut at character boundaries, recodes,
+// missing values, and whole files read back by pspp and the readstat tool.
+#include "ExportFixtures.h"
+
+#include "common/ExportItems.h"
+#include "platform/File.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/ExportSPSS.h"
+#include "warehouse/WhExport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace exporttest;
+
+// Makes every write past `bytes` of this process fail, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+TEST(SpssUnits, DatesAreSecondsSinceTheGregorianStartAndTimesSeconds)
+{
+    const struct
+    {
+        int y, m, d;
+        double seconds;
+    } dates[] = {
+        { 1582, 10, 14, 0.0 },
+        { 1582, 10, 15, 86400.0 },
+        { 2024, 3, 5, 13928976000.0 },
+        { 1970, 1, 1, 12219379200.0 },
+    };
+    for (const auto& c : dates)
+        EXPECT_EQ(CExportSPSS::SpssDate(c.y, c.m, c.d), c.seconds) << c.y << '-' << c.m << '-' << c.d;
+    EXPECT_TRUE(std::isnan(CExportSPSS::SpssDate(2023, 2, 29)));
+    EXPECT_EQ(CExportSPSS::SpssTime(10, 30, 15), 37815.0);
+    EXPECT_EQ(CExportSPSS::SpssTime(0, 0, 0), 0.0);
+}
+
+TEST(SpssLabels, CutByBytesAtCharacterBoundaries)
+{
+    const struct
+    {
+        const char16_t* text;
+        int nBytes;
+        const char* expected; // UTF-8
+    } cases[] = {
+        { u"abcdef", 4, "abcd" },
+        { u"abc", 4, "abc" },
+        { u"ab\u00e9", 3, "ab" }, // é takes two bytes: not half of it
+        { u"ab\u00e9", 4, "ab\xc3\xa9" },
+        { u"\u20ac\u20ac", 5, "\xe2\x82\xac" }, // € takes three
+        { u"a\U0001F600", 4, "a" }, // four bytes
+        { u"", 10, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nBytes);
+        EXPECT_EQ(CExportSPSS::CutUtf8(QString::fromUtf16(c.text), c.nBytes), QByteArray(c.expected));
+    }
+}
+
+class SpssValueTest : public ::testing::Test
+{
+protected:
+    // The value the writer gives variable nVar holding the value described.
+    static double ValueOf(const CExportItems& items, UINT nVar, WORD wFlags, LONG lMin, LONG lMax, LONG lDiv,
+        LONG lData, const QString& strDisp = {})
+    {
+        auto pDict = MakeDict(1);
+        CVekIntData data;
+        platform::MemFile file;
+        pDict->BeginInterview(1, &data, &file);
+        for (UINT v = 0; v < pDict->GetVarCount(); ++v)
+            data.GetVarData(v)->Initialize();
+        Put(data, nVar, wFlags, lMin, lMax, lDiv, lData, strDisp);
+        CExportSPSS writer(items, EXPORT_SPSS17, 1, 0x0409);
+        const double d = writer.NumericValue(*pDict->GetVarInfo(nVar));
+        pDict->SetValues(nullptr);
+        return d;
+    }
+};
+
+TEST_F(SpssValueTest, RecodesOfSpecialValuesAndDates)
+{
+    const double kSysMis = std::nan("");
+    const LONG lDate = DateOf(2024, 3, 5);
+    const struct
+    {
+        const char* name;
+        int iMode;
+        UINT nVar;
+        WORD wFlags;
+        LONG lMin, lMax, lDiv, lData;
+        double expected; // NaN: system missing
+    } cases[] = {
+        { "don't know as its code", EXPORT_SPECIAL_INTEGER, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, 9.0 },
+        { "don't know system missing", EXPORT_SPECIAL_NOTHING, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, kSysMis },
+        { "don't know range bottom", EXPORT_SPECIAL_BOTTOM, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, 1.0 },
+        { "don't know range top", EXPORT_SPECIAL_TOP, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, 5.0 },
+        { "don't know range middle", EXPORT_SPECIAL_MIDDLE, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, 3.0 },
+        { "don't know specified", EXPORT_SPECIAL_CODES, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, -1.0 },
+        { "refused specified", EXPORT_SPECIAL_CODES, kQ5, VAL_SET | VAL_REF, 8, 8, 1, 8, -2.0 },
+        { "skipped specified", EXPORT_SPECIAL_CODES, kQ5, VAL_SET | VAL_SKIP2, 7, 7, 1, 7, -4.0 },
+        { "missing specified", EXPORT_SPECIAL_CODES, kQ5, VAL_SET | VAL_MISSING, 0, 0, 1, 0, -5.0 },
+        { "no value specified", EXPORT_SPECIAL_CODES, kAge, 0, 0, 0, 1, 0, -5.0 },
+        { "no value otherwise", EXPORT_SPECIAL_INTEGER, kAge, 0, 0, 0, 1, 0, kSysMis },
+        { "decimals", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, 123456, 123456, 100, 123456, 1234.56 },
+        { "date in seconds", EXPORT_SPECIAL_INTEGER, kDob, VAL_SET, lDate, lDate, 1, lDate, 13928976000.0 },
+        { "special date as code", EXPORT_SPECIAL_INTEGER, kDob, VAL_SET | VAL_DK, 9, 9, 1, 9, kSysMis },
+        { "special date specified", EXPORT_SPECIAL_CODES, kDob, VAL_SET | VAL_DK, 9, 9, 1, 9, kSysMis },
+        { "time in seconds", EXPORT_SPECIAL_INTEGER, kStart, VAL_SET, TimeOf(13, 5, 30), TimeOf(13, 5, 30), 1,
+            0, 47130.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExportItems items;
+        items.m_iSpecialMode = c.iMode;
+        const double d = ValueOf(items, c.nVar, c.wFlags, c.lMin, c.lMax, c.lDiv, c.lData);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(d)) << d;
+        else
+            EXPECT_DOUBLE_EQ(d, c.expected);
+    }
+}
+
+TEST(SpssDictionary, FormatsWidthsAndMissingValues)
+{
+    auto pDict = MakeDict(1);
+    CExportItems items;
+    CExportSPSS w17(items, EXPORT_SPSS17, 1, 0x0409);
+    CExportSPSS w61(items, EXPORT_SPSS61, 1, 0x0409);
+    EXPECT_EQ(w17.FormatOf(*pDict->GetVarInfo(kIncome)), QStringLiteral("F12.2"));
+    EXPECT_EQ(w17.FormatOf(*pDict->GetVarInfo(kAge)), QStringLiteral("F12.0"));
+    EXPECT_EQ(w17.FormatOf(*pDict->GetVarInfo(kDob)), QStringLiteral("DATE11"));
+    EXPECT_EQ(w17.FormatOf(*pDict->GetVarInfo(kStart)), QStringLiteral("TIME10.1"));
+    EXPECT_EQ(w17.FormatOf(*pDict->GetVarInfo(kRemark)), QStringLiteral("A20"));
+    CVekVar* pRemark = pDict->GetVarInfo(kRemark);
+    pRemark->m_nParseSetting = 300;
+    EXPECT_EQ(w61.StringWidth(*pRemark), 255);
+    EXPECT_EQ(w17.StringWidth(*pRemark), 300);
+    EXPECT_EQ(CExportSPSS(items, EXPORT_SPSS17, 1, 0x0411).StringWidth(*pRemark), 900); // Japanese: 3 bytes
+
+    CVekVar* pAge = pDict->GetVarInfo(kAge);
+    pAge->m_iCodeDK = 97;
+    pAge->m_iCodeRef = 98;
+    pAge->m_iCodeNA = 99;
+    pAge->m_lSkip1 = 96;
+    CExportSPSS::Missing missing = w17.MissingOf(*pAge);
+    EXPECT_EQ(missing.values, (std::vector<double> { 97, 98, 99 }));
+    EXPECT_TRUE(missing.bDropped);
+    EXPECT_EQ(missing.dDropped, 96.0);
+    pAge->m_iCodeNA = -1;
+    missing = w17.MissingOf(*pAge);
+    EXPECT_EQ(missing.values, (std::vector<double> { 97, 98, 96 }));
+    EXPECT_FALSE(missing.bDropped);
+    // Q5's refused code is a listed code (index 3 -> 8).
+    missing = w17.MissingOf(*pDict->GetVarInfo(kQ5));
+    EXPECT_EQ(missing.values, (std::vector<double> { 8 }));
+
+    CExportItems specified;
+    specified.m_iSpecialMode = EXPORT_SPECIAL_CODES;
+    specified.m_lCodes = { 7, -2, 90, -4, -5 };
+    missing = CExportSPSS(specified, EXPORT_SPSS17, 1, 0x0409).MissingOf(*pAge);
+    EXPECT_TRUE(missing.bRange);
+    EXPECT_EQ(missing.values, (std::vector<double> { -5, 90 }));
+    specified.m_iSpecialMode = EXPORT_SPECIAL_MIDDLE;
+    EXPECT_TRUE(CExportSPSS(specified, EXPORT_SPSS17, 1, 0x0409).MissingOf(*pAge).values.empty());
+}
+
+// ---- whole files through the warehouse ----
+
+class SpssExportTest : public WarehouseTest
+{
+protected:
+    // The standard version: AGE with four special codes, Q5 with a don't-know
+    // range 1-5 and a long, accented label, and three interviews.
+    void BuildSample()
+    {
+        Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+            CVekVar* pAge = std.GetVarInfo(kAge);
+            pAge->m_iCodeDK = 97;
+            pAge->m_iCodeRef = 98;
+            pAge->m_iCodeNA = 99;
+            pAge->m_lSkip1 = 96;
+            std.GetVarInfo(kQ5)->m_strText11 = QStringLiteral("Rating \u2264 5 of the caf\u00e9");
+            ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S1"));
+                PutText(data, kSubj, QStringLiteral("A1"));
+                PutNumber(data, kAge, 42);
+                PutNumber(data, kIncome, 123456, 100);
+                Put(data, kDob, VAL_SET, DateOf(2024, 3, 5), DateOf(2024, 3, 5), 1, DateOf(2024, 3, 5),
+                    QStringLiteral("05.03.2024"));
+                Put(data, kStart, VAL_SET, TimeOf(10, 30, 15), TimeOf(10, 30, 15), 1, 0,
+                    QStringLiteral("10:30:15"));
+                PutText(data, kRemark, QStringLiteral("caf\u00e9 \u2265 bar"));
+                PutNumber(data, kQ5, 2);
+            }));
+            ASSERT_TRUE(WriteInt(doc, std, 1700000100, [](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S1"));
+                PutText(data, kSubj, QStringLiteral("A2"));
+                Put(data, kAge, VAL_SET | VAL_REF, 98, 98, 1, 98, QStringLiteral("Refused"));
+                Put(data, kQ5, VAL_SET | VAL_DK, 1, 5, 1, 9, QStringLiteral("Don't know"));
+            }));
+            ASSERT_TRUE(WriteInt(doc, std, 1700000200, [](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S2"));
+                PutText(data, kSubj, QStringLiteral("B1"));
+                PutNumber(data, kAge, 7);
+            }));
+        });
+    }
+
+    QByteArray Pspp(const QString& sav)
+    {
+        const QString syntax = Out("read.sps");
+        EXPECT_TRUE(vektest::WriteFile(
+            syntax, QStringLiteral("GET FILE='%1'.\nDISPLAY DICTIONARY.\nLIST.\n").arg(sav).toUtf8()));
+        return vektest::RunTool(QStringLiteral("pspp"),
+            { QStringLiteral("-b"), QStringLiteral("-O"), QStringLiteral("box=ascii"), QStringLiteral("-O"),
+                QStringLiteral("width=1000"), syntax });
+    }
+
+    QByteArray ReadstatCsv(const QString& sav)
+    {
+        const QString csv = Out("values.csv");
+        QFile::remove(csv);
+        vektest::RunTool(QStringLiteral("readstat"), { sav, csv });
+        return vektest::ReadFile(csv);
+    }
+};
+
+// True when every line of `lines` is part of a line of pspp's output (its tables drawn in ASCII).
+::testing::AssertionResult HasLines(const QByteArray& output, const QStringList& lines)
+{
+    // Columns are as wide as their widest cell: compare without the padding.
+    QString text = QString::fromUtf8(output);
+    text.remove(u' ');
+    for (const QString& line : lines)
+        if (!text.contains(QString(line).remove(u' ')))
+            return ::testing::AssertionFailure() << "no line " << line.toStdString() << " in\n"
+                                                 << output.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SpssExportTest, PsppAndReadstatReadEveryNameLabelAndValueBack)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_MIDDLE;
+    const QString path = Out("survey.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    EXPECT_EQ(result.nExported, 3u);
+    EXPECT_EQ(result.strReport, QStringLiteral("3 interview(s) have been exported to %1.").arg(path));
+    EXPECT_TRUE(HasLines(Pspp(path),
+        {
+            QStringLiteral(
+                "|SITE  |       1|Site                   |Nominal          |Input|    8|Left     |A12  "),
+            QStringLiteral(
+                "|AGE   |       3|Age in years           |Nominal          |Input|    8|Right    |F12.0"),
+            QStringLiteral(
+                "|INCOME|       4|Income                 |Nominal          |Input|    8|Right    |F12.2"),
+            QStringLiteral(
+                "|DOB   |       5|Date of birth          |Nominal          |Input|    8|Right    |DATE1"),
+            QStringLiteral(
+                "|START |       6|Start time             |Nominal          |Input|    8|Right    |TIME1"),
+            QStringLiteral(
+                "|REMARK|       7|Any remark             |Nominal          |Input|    8|Left     |A20  "),
+            QStringLiteral("|Q5    |       8|Rating <= 5 of the caf\u00e9|Nominal"),
+            QStringLiteral("|Rating <= 5 of the caf\u00e9 1|Poor     |"),
+            QStringLiteral("|                        3|Good <ok>|"),
+            QStringLiteral("|                        8|Refused  |"),
+            QStringLiteral("|S1  |A1  | 42|1234.56|05-MAR-2024|10:30:15.0|caf\u00e9 >= bar| 2|"),
+            // The don't-know answer on the range 1-5 is its middle.
+            QStringLiteral("|S1  |A2  | 98|      .|          .|         .|           | 3|"),
+            QStringLiteral("|S2  |B1  |  7|      .|          .|         .|           | .|"),
+        }));
+    EXPECT_FALSE(Pspp(path).contains("HIDDEN"));
+    EXPECT_EQ(ReadstatCsv(path),
+        QByteArray("\"SITE\",\"SUBJ\",\"AGE\",\"INCOME\",\"DOB\",\"START\",\"REMARK\",\"Q5\"\n"
+                   "\"S1\",\"A1\",42.000000,1234.55999999999995,13928976000.000000,37815.000000,"
+                   "\"caf\xc3\xa9 >= bar\",2.000000\n"
+                   "\"S1\",\"A2\",98.000000,,,,\"\",3.000000\n"
+                   "\"S2\",\"B1\",7.000000,,,,\"\",\n"));
+}
+
+TEST_F(SpssExportTest, SpecialCodesAreDiscreteMissingValuesAndAFourthIsNamed)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_INTEGER;
+    const QString path = Out("codes.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    EXPECT_TRUE(
+        result.strReport.endsWith(QStringLiteral("\r\n\r\nSPSS keeps three discrete missing values: the "
+                                                 "code 96 of variable AGE is not marked missing.")))
+        << result.strReport.toStdString();
+    EXPECT_TRUE(HasLines(Pspp(path),
+        {
+            QStringLiteral("|F12.0       |F12.0       |97; 98; 99    |"),
+            QStringLiteral("|                        8[a]|Refused  |"),
+            QStringLiteral("a. User-missing value"),
+            QStringLiteral("|S1  |A2  | 98|      .|          .|         .|           | 9|"),
+        }));
+}
+
+TEST_F(SpssExportTest, SpecifiedCodesMakeOneMissingRange)
+{
+    BuildSample();
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_CODES;
+    const QString path = Out("range.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    const QByteArray pspp = Pspp(path);
+    EXPECT_TRUE(HasLines(pspp,
+        { QStringLiteral("|AGE   |       3|Age in years           |Nominal          |Input|  "
+                         "  8|Right    |F12.0       |F12.0       |-5 THRU -1    |") }));
+    EXPECT_EQ(ReadstatCsv(path).split('\n').value(2),
+        QByteArray("\"S1\",\"A2\",-2.000000,-5.000000,-5.000000,-5.000000,\"\",-1.000000"));
+}
+
+TEST_F(SpssExportTest, Spss61KeepsItsLimits)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        std.GetVarInfo(kRemark)->m_nParseSetting = 300;
+        std.GetVarInfo(kAge)->m_strText11 = QString(200, u'x');
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kRemark, QString(299, u'r') + u'!');
+        }));
+    });
+    const QString path61 = Out("old.sav");
+    const QString path17 = Out("new.sav");
+    ASSERT_TRUE(CWhExport(m_doc).Export(EXPORT_SPSS61, path61, WH_SUBSET_DESIGNER).bDone);
+    ASSERT_TRUE(CWhExport(m_doc).Export(EXPORT_SPSS17, path17, WH_SUBSET_DESIGNER).bDone);
+    const QByteArray old = Pspp(path61);
+    EXPECT_TRUE(
+        HasLines(old, { QStringLiteral("|A255        |A255        |"), u'|' + QString(120, u'x') + u'|' }));
+    const QByteArray csv = ReadstatCsv(path61);
+    EXPECT_TRUE(csv.contains(QByteArray(255, 'r') + '"')) << csv.toStdString();
+    const QByteArray now = Pspp(path17);
+    EXPECT_TRUE(HasLines(now, { QStringLiteral("|A300        |A300        |") }));
+    EXPECT_TRUE(ReadstatCsv(path17).contains(QByteArray(299, 'r') + "!\""));
+}
+
+TEST_F(SpssExportTest, ALongNameIsRefusedFor61BeforeAnyFileAndTheEarlierFileStays)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict& other) {
+        std.GetVarInfo(kRemark)->m_strName = QStringLiteral("REMARKTEXT");
+        OneInterview(doc, std, other);
+    });
+    const QString path = Out("old.sav");
+    ASSERT_TRUE(vektest::WriteFile(path, "earlier"));
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS61, path, WH_SUBSET_DESIGNER);
+    EXPECT_FALSE(result.bDone);
+    EXPECT_EQ(result.strReport,
+        QStringLiteral("Cannot create export file:\n\nVariable name REMARKTEXT exceeds 8 character limit in "
+                       "SPSS 6.1 system "
+                       "files."));
+    EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old")),
+        QStringList { QStringLiteral("old.sav") });
+    // 17.0 takes the name.
+    ASSERT_TRUE(CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER).bDone);
+    EXPECT_TRUE(HasLines(Pspp(path), { QStringLiteral("|REMARKTEXT|") }));
+}
+
+TEST_F(SpssExportTest, AFolderThatCannotBeWrittenIsReported)
+{
+    Build(OneInterview);
+    const QString path = Out("no such folder/x.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("Cannot create SPSS file for reason 1.")))
+        << result.strReport.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SpssExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
+{
+    BuildSample();
+    const QString path = Out("full.sav");
+    ASSERT_TRUE(vektest::WriteFile(path, "earlier"));
+    WhExportResult result;
+    {
+        FileSizeLimit limit(600);
+        result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    }
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("Cannot "))) << result.strReport.toStdString();
+    EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full")),
+        QStringList { QStringLiteral("full.sav") });
+}
+
+} // namespace
