@@ -1,7 +1,9 @@
-// The value-label collector: lists per variable, shared format names, SAS naming rules and the XML writer.
+// The value-label collector: lists per variable, shared format names, SAS naming rules and the CSV and XML
+// writers.
 #include "common/LabelHandler.h"
 
 #include "common/TextPrep.h"
+#include "common/UnicodeTextFile.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "common/VersionText.h"
@@ -111,6 +113,17 @@ bool CLabelList::Matches(const CLabelList& other) const
     return m_bCharacter == other.m_bCharacter && m_Values == other.m_Values && m_Labels == other.m_Labels;
 }
 
+bool CLabelList::PutList(const QString& strFmtName, CExportFile& file) const
+{
+    for (std::size_t i = 0; i < m_Values.size(); ++i) {
+        const QString str = strFmtName + u',' + QString::number(static_cast<LONG>(m_Values[i])) + u','
+            + CCommaSepFile::EscapeField(m_Labels[i]) + QStringLiteral("\r\n");
+        if (!file.WriteText(str))
+            return false;
+    }
+    return file.WriteText(QStringLiteral("\r\n"));
+}
+
 bool CLabelList::PutListAsTags(const QString& strFmtName, CExportFile& file, const QString& strTop,
     const QString& strName, const QString& strValue, const QString& strLabel) const
 {
@@ -213,47 +226,63 @@ QString CLabelHandler::GetLabelName(UINT nIndex) const
 
 bool CLabelHandler::IsFormatNameTaken(const QString& strName) const
 {
-    return std::any_of(m_Lists.begin(), m_Lists.end(),
-        [&](const CLabelList* p) { return GetLabelName(p->GetVarIndex()) == strName; });
+    return std::any_of(m_Lists.begin(), m_Lists.end(), [&](const CLabelList* p) {
+        return GetLabelName(p->GetVarIndex()).compare(strName, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool CLabelHandler::IsVariableName(const CVekVar* pVar, const QString& strName) const
+{
+    CVekVersDict* pDict = pVar->GetDict();
+    if (!pDict)
+        return false;
+    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
+        const CVekVar* p = pDict->GetVarInfo(i);
+        if (p && p != pVar && p->m_strName.compare(strName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString CLabelHandler::GeneratedName(const CVekVar* pVar, bool bCharacter)
+{
+    for (;;) {
+        const QString strName = QStringLiteral("X%1X").arg(m_nGenerated++);
+        if (!IsFormatNameTaken(bCharacter ? u'$' + strName : strName) && !IsVariableName(pVar, strName))
+            return bCharacter ? u'$' + strName : strName;
+    }
 }
 
 QString CLabelHandler::ConvertNameForSAS(const CVekVar* pVar)
 {
     const bool bCharacter = (pVar->m_dwFlags & VARFLAG_TEXT) != 0;
     QString strName = bCharacter ? QStringLiteral("$") + pVar->m_strName.left(31) : pVar->m_strName;
+    const auto bare = [bCharacter](const QString& str) { return bCharacter ? str.mid(1) : str; };
     if (!strName.isEmpty() && strName.back().isDigit() && strName.back().unicode() < 128) {
         static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ_");
         const int d = strName.back().unicode() - u'0';
-        CVekVersDict* pDict = pVar->GetDict();
-        const auto isVarName = [&](const QString& strCandidate) {
-            if (!pDict)
-                return false;
-            for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
-                const CVekVar* p = pDict->GetVarInfo(i);
-                if (p && p->m_strName == strCandidate)
-                    return true;
-            }
-            return false;
-        };
         bool bFound = false;
         for (int k = d; k < letters.size() && !bFound; ++k) {
             QString strCandidate = strName;
             strCandidate.back() = letters[k];
-            const QString strBare = bCharacter ? strCandidate.mid(1) : strCandidate;
-            if (IsFormatNameTaken(strCandidate) || isVarName(strBare))
+            if (IsFormatNameTaken(strCandidate) || IsVariableName(pVar, bare(strCandidate)))
                 continue;
             strName = strCandidate;
             bFound = true;
         }
-        if (!bFound) {
-            strName = (bCharacter ? QStringLiteral("$X%1X") : QStringLiteral("X%1X")).arg(m_nGenerated++);
-            return strName;
-        }
+        if (!bFound)
+            return GeneratedName(pVar, bCharacter);
     }
     if (!bCharacter && IsNameReservedNum(strName))
         strName = QStringLiteral("X") + strName.left(7);
     else if (bCharacter && IsNameReservedTxt(strName))
         strName = QStringLiteral("$X") + strName.mid(1, 6);
+    // The rewrite, the cut to 31 characters and a name another list already
+    // holds can all meet a name in use; SAS would then give two lists one
+    // format, or a format a variable's name.
+    const bool bOwnName = bare(strName) == pVar->m_strName;
+    if (IsFormatNameTaken(strName) || (!bOwnName && IsVariableName(pVar, bare(strName))))
+        return GeneratedName(pVar, bCharacter);
     return strName;
 }
 
@@ -267,7 +296,7 @@ bool CLabelHandler::IsNameReservedTxt(const QString& strName)
     return ReservedText().contains(strName);
 }
 
-bool CLabelHandlerForXML::Open(const QString& strPath)
+bool CLabelHandler::CreateOutput(const QString& strPath)
 {
     m_pFile = std::make_unique<CExportFile>();
     QString strWhy;
@@ -279,12 +308,29 @@ bool CLabelHandlerForXML::Open(const QString& strPath)
     return true;
 }
 
-bool CLabelHandlerForXML::Fail()
+bool CLabelHandler::Fail()
 {
     m_strError = m_pFile ? m_pFile->ErrorText() : QString();
     if (m_pFile)
         m_pFile->Discard();
     return false;
+}
+
+bool CLabelHandler::CommitOutput(const QString& strTail)
+{
+    if (!m_pFile)
+        return false;
+    QString strWhy;
+    const bool ok = (strTail.isEmpty() || m_pFile->WriteText(strTail)) && m_pFile->Commit(&strWhy);
+    if (!ok)
+        m_strError = strWhy.isEmpty() ? m_pFile->ErrorText() : strWhy;
+    m_pFile.reset();
+    return ok;
+}
+
+bool CLabelHandlerForXML::Open(const QString& strPath)
+{
+    return CreateOutput(strPath);
 }
 
 bool CLabelHandlerForXML::WriteHeader()
@@ -318,12 +364,35 @@ bool CLabelHandlerForXML::WriteLabels()
 
 bool CLabelHandlerForXML::Close()
 {
+    return CommitOutput(QStringLiteral("</VEKFORMATS>"));
+}
+
+bool CLabelHandlerForCSV::Open(const QString& strPath)
+{
+    return CreateOutput(strPath);
+}
+
+bool CLabelHandlerForCSV::WriteHeader()
+{
     if (!m_pFile)
         return false;
-    QString strWhy;
-    const bool ok = m_pFile->WriteText(QStringLiteral("</VEKFORMATS>")) && m_pFile->Commit(&strWhy);
-    if (!ok)
-        m_strError = strWhy.isEmpty() ? m_pFile->ErrorText() : strWhy;
-    m_pFile.reset();
-    return ok;
+    if (!m_pFile->WriteBom() || !m_pFile->WriteText(QStringLiteral("Name,Value,Label\r\n")))
+        return Fail();
+    return true;
+}
+
+bool CLabelHandlerForCSV::WriteLabels()
+{
+    if (!m_pFile)
+        return false;
+    for (const CLabelList* pList : Lists()) {
+        if (!pList->PutList(GetLabelName(pList->GetVarIndex()), *m_pFile))
+            return Fail();
+    }
+    return true;
+}
+
+bool CLabelHandlerForCSV::Close()
+{
+    return CommitOutput(QString());
 }

@@ -1,4 +1,5 @@
-// The value-label collector (CLabelHandler, CLabelList) and its SAS XML writer CLabelHandlerForXML.
+// The value-label collector (CLabelHandler, CLabelList) and its two writers: CLabelHandlerForCSV and the SAS
+// XML writer CLabelHandlerForXML.
 #pragma once
 
 #include "common/ExportFile.h"
@@ -30,6 +31,9 @@ public:
     }
 
     void AddValueLabel(UINT nValue, const QString& strLabel);
+    // One line per label: format,value,label (the label quoted as a comma-separated field), then an empty
+    // line.
+    bool PutList(const QString& strFmtName, CExportFile& file) const;
     // Same kind, and the same values and labels in the same order.
     bool Matches(const CLabelList& other) const;
     // Five lines per label: <top><name>format</name><value>v</value><label>l</label></top>.
@@ -78,12 +82,21 @@ public:
 protected:
     // The retained lists in the order they were first kept.
     const std::vector<CLabelList*>& Lists() const { return m_Lists; }
+    // Creates the output beside strPath; it takes that name when committed.
+    bool CreateOutput(const QString& strPath);
+    // Keeps the file's error, drops the half-written file and returns false.
+    bool Fail();
+    // Writes the closing text (may be empty) and puts the file in place.
+    bool CommitOutput(const QString& strTail);
 
     QString m_strError;
     std::unique_ptr<CExportFile> m_pFile;
 
 private:
     bool IsFormatNameTaken(const QString& strName) const;
+    bool IsVariableName(const CVekVar* pVar, const QString& strName) const;
+    // A name no retained list and no variable uses: "X%uX" or "$X%uX".
+    QString GeneratedName(const CVekVar* pVar, bool bCharacter);
 
     bool m_bUseSasNames;
     UINT m_nCharSet;
@@ -109,7 +122,22 @@ public:
     bool Close() override;
     bool WriteHeader() override;
     bool WriteLabels() override;
+};
 
-private:
-    bool Fail();
+// The comma-separated value-label file the designer's comma-separated codebook
+// writes beside its code table: UTF-16LE with a byte-order mark, CR LF lines.
+class CLabelHandlerForCSV : public CLabelHandler
+{
+public:
+    CLabelHandlerForCSV(UINT nCharSet, bool bUseSasNames)
+        : CLabelHandler(nCharSet, bUseSasNames)
+    {
+    }
+
+    // Created beside strPath and put in its place by Close.
+    bool Open(const QString& strPath) override;
+    bool Close() override;
+    // "Name,Value,Label".
+    bool WriteHeader() override;
+    bool WriteLabels() override;
 };

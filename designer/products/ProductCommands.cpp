@@ -5,6 +5,8 @@
 #include "designer/model/BuildItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/products/Codebook.h"
+#include "designer/products/CodebookCsv.h"
+#include "designer/products/PaperQxBuild.h"
 #include "designer/products/ProductStrings.h"
 #include "designer/products/SkipReportBuild.h"
 
@@ -37,6 +39,10 @@ bool CProductCommands::OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductH
         return OnBuildCB(doc, dwLCID, host);
     if (nID == ID_BUILD_SKIP_REPORT)
         return OnBuildSkipReport(doc, dwLCID, host);
+    if (nID == ID_BUILD_QX)
+        return OnBuildQx(doc, dwLCID, BUILD_PAPER_INTERVIEWER, host);
+    if (nID == ID_BUILD_SELF)
+        return OnBuildQx(doc, dwLCID, BUILD_PAPER_SELF, host);
     return false;
 }
 
@@ -89,11 +95,19 @@ bool CProductCommands::OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
     pOptions->m_nWord1 = bRtf ? 0 : 1;
     doc.WriteBuildOptions(pOptions);
     const CCodebookOptions options = CCodebookOptions::From(*pOptions);
+    const bool bSasNames = pOptions->m_arrIncludes[7] != 0;
     doc.FreeBuildOptions(pItems);
 
     if (!bRtf) {
-        host.ErrorBox(QStringLiteral("The comma-separated codebook cannot be built by this version."));
-        return false;
+        CCodebookCsvBuilder csv(doc, dwLCID, options, bSasNames);
+        const bool bOk = csv.BuildCBCommaDelimited(strPath);
+        doc.FreeTrans();
+        if (!bOk) {
+            host.ErrorBox(csv.ErrorString());
+            return false;
+        }
+        host.InfoBox(prodstr::Get(509).arg(strPath, CCodebookCsvBuilder::ValuesPath(strPath)));
+        return true;
     }
     CCodebookBuilder builder(doc, dwLCID, options, host.Measurer());
     const bool bOk = builder.BuildCBRichText(strPath);
@@ -155,6 +169,54 @@ bool CProductCommands::OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHos
 
     CSkipReportBuilder builder(doc, dwLCID, options, host.Measurer());
     const bool bOk = builder.Build(strPath);
+    doc.FreeTrans();
+    if (!bOk) {
+        host.ErrorBox(builder.ErrorString());
+        return false;
+    }
+    if (host.AskYesNo(prodstr::Get(343)))
+        host.OpenFile(strPath);
+    return true;
+}
+
+bool CProductCommands::OnBuildQx(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host)
+{
+    if (!Validated(doc, dwLCID, nMode, host))
+        return false;
+    CBuildItems* pItems = doc.ReadBuildOptions(nMode);
+    auto* pOptions = dynamic_cast<CBuildQxItems*>(pItems);
+    if (!pOptions) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->Process(dwLCID);
+    const int iLang = LangIndex(*pOptions, dwLCID);
+    QString strName = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size()
+        ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText
+        : QString();
+    if (strName.isEmpty())
+        strName = QStringLiteral("%1 %2 %3")
+                      .arg(QFileInfo(doc.GetPathName()).completeBaseName(),
+                          CPaperQxBuilder::LangAbbreviation(dwLCID),
+                          prodstr::Get(nMode == BUILD_PAPER_INTERVIEWER ? 69 : 70));
+    QString strDir = pOptions->m_strWord3;
+    if (strDir.isEmpty())
+        strDir = FolderOf(doc.GetPathName());
+    const QString strPath = host.AskBuildFile(nMode, pOptions, dwLCID, strDir, QStringLiteral("RTF"), strName,
+        prodstr::Get(44) + QStringLiteral("|*.RTF||"));
+    if (strPath.isEmpty()) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->m_strWord3 = FolderOf(strPath) + QLatin1Char('/');
+    if (iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size())
+        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText = QFileInfo(strPath).completeBaseName();
+    doc.WriteBuildOptions(pOptions);
+    const CPaperQxOptions options = CPaperQxOptions::From(*pOptions);
+    doc.FreeBuildOptions(pItems);
+
+    CPaperQxBuilder builder(doc, dwLCID, nMode, options, host.Measurer());
+    const bool bOk = builder.BuildQx(strPath);
     doc.FreeTrans();
     if (!bOk) {
         host.ErrorBox(builder.ErrorString());

@@ -25,6 +25,8 @@ public:
         const QString& strExt, const QString& strFileName, const QString& strFilter)
         = 0;
     virtual void ErrorBox(const QString& strText) = 0;
+    // A message that reports success.
+    virtual void InfoBox(const QString& strText) { ErrorBox(strText); }
     virtual bool AskYesNo(const QString& strText) = 0;
     // Hands the file to the desktop's viewer for its type.
     virtual void OpenFile(const QString& strPath) = 0;
@@ -40,12 +42,20 @@ class CProductCommands
 public:
     static constexpr UINT ID_BUILD_CODEBOOK = 32865;
     static constexpr UINT ID_BUILD_SKIP_REPORT = 32914;
+    static constexpr UINT ID_BUILD_QX = 32776;
+    static constexpr UINT ID_BUILD_SELF = 32874;
 
-    static bool Handles(UINT nID) { return nID == ID_BUILD_CODEBOOK || nID == ID_BUILD_SKIP_REPORT; }
+    static bool Handles(UINT nID)
+    {
+        return nID == ID_BUILD_CODEBOOK || nID == ID_BUILD_SKIP_REPORT || nID == ID_BUILD_QX
+            || nID == ID_BUILD_SELF;
+    }
     // Runs the command; false when it stopped before a product was written.
     static bool OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductHost& host);
     static bool OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host);
     static bool OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHost& host);
+    // The paper questionnaire: nMode 1 interviewer, 2 self-administered.
+    static bool OnBuildQx(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host);
 
 private:
     // Validation as the gate of a product: errors stop, warnings ask.

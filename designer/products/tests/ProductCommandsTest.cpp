@@ -122,12 +122,52 @@ TEST_F(ProductCommandsTest, ValidationErrorsStopBeforeTheDialog)
     EXPECT_GT(host.nShownErrors, 0);
 }
 
-TEST_F(ProductCommandsTest, CommaSeparatedChoiceIsRefusedWithoutAFile)
+TEST_F(ProductCommandsTest, CommaSeparatedChoiceWritesTheTableAndItsValueLabels)
 {
     host.strAnswer = dir.filePath(QStringLiteral("Book.csv"));
-    EXPECT_FALSE(CProductCommands::OnBuildCB(spec.Doc(), kEnglish, host));
-    EXPECT_EQ(host.boxes.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(host.strAnswer));
+    ASSERT_TRUE(CProductCommands::OnBuildCB(spec.Doc(), kEnglish, host));
+    const QString strValues = dir.filePath(QStringLiteral("Book_Values.CSV"));
+    EXPECT_TRUE(QFileInfo::exists(host.strAnswer));
+    EXPECT_TRUE(QFileInfo::exists(strValues));
+    EXPECT_EQ(host.boxes,
+        QStringList {
+            QStringLiteral("Codebook file has been saved to %1\n\nValue Labels file has been saved to %2")
+                .arg(host.strAnswer, strValues) });
+    EXPECT_TRUE(host.questions.isEmpty());
+    // The CSV choice is remembered.
+    CBuildItems* pItems = spec.Doc().ReadBuildOptions(BUILD_CODEBOOK);
+    auto* pOptions = dynamic_cast<CBuildCodebookItems*>(pItems);
+    ASSERT_NE(pOptions, nullptr);
+    EXPECT_EQ(pOptions->m_nWord1, 1u);
+    spec.Doc().FreeBuildOptions(pItems);
+}
+
+TEST_F(ProductCommandsTest, PaperQuestionnairesAreWrittenStoredAndOffered)
+{
+    for (const UINT nID : { CProductCommands::ID_BUILD_QX, CProductCommands::ID_BUILD_SELF }) {
+        ASSERT_TRUE(CProductCommands::Handles(nID));
+        host.asked.clear();
+        host.strAnswer = dir.filePath(QStringLiteral("Paper%1.rtf").arg(nID));
+        ASSERT_TRUE(CProductCommands::OnCommand(nID, spec.Doc(), kEnglish, host));
+        ASSERT_EQ(host.asked.size(), 1u);
+        const bool bInterviewer = nID == CProductCommands::ID_BUILD_QX;
+        EXPECT_EQ(host.asked[0].nProduct, bInterviewer ? 1u : 2u);
+        EXPECT_EQ(host.asked[0].strExt, QStringLiteral("RTF"));
+        EXPECT_TRUE(host.asked[0].strName.endsWith(
+            bInterviewer ? QStringLiteral(" En Qx") : QStringLiteral(" En Self")))
+            << host.asked[0].strName.toStdString();
+        EXPECT_EQ(host.asked[0].strFilter, QStringLiteral("Questionnaire Rich Text File|*.RTF||"));
+        QFile file(host.strAnswer);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith("{\\rtf1\\ansi\\deff0\\deflang1033"));
+        EXPECT_EQ(host.opened.last(), host.strAnswer);
+        EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(QLatin1Char('\n')).toStdString();
+        // The name is proposed the next time.
+        host.bYes = false;
+        ASSERT_TRUE(CProductCommands::OnCommand(nID, spec.Doc(), kEnglish, host));
+        EXPECT_EQ(host.asked[1].strName, QStringLiteral("Paper%1").arg(nID));
+        host.bYes = true;
+    }
 }
 
 TEST_F(ProductCommandsTest, SkipReportIsWrittenAndOffered)

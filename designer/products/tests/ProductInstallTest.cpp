@@ -50,17 +50,20 @@ protected:
     CVekViewTable::PageMaker m_previousMaker;
 };
 
+constexpr UINT kProducts[] = { CProductCommands::ID_BUILD_CODEBOOK, CProductCommands::ID_BUILD_SKIP_REPORT,
+    CProductCommands::ID_BUILD_QX, CProductCommands::ID_BUILD_SELF };
+
 TEST_F(ProductInstallTest, CommandsAreOfferedOnceTheSpecificationHasAnElement)
 {
     ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("products.VEK"))));
     CVekFrame* pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
     ASSERT_NE(pFrame, nullptr);
-    for (const UINT nID : { CProductCommands::ID_BUILD_CODEBOOK, CProductCommands::ID_BUILD_SKIP_REPORT })
+    for (const UINT nID : kProducts)
         EXPECT_FALSE(Enabled(pFrame, nID)) << nID;
     CVekDoc& doc = *pFrame->GetDocument();
     ASSERT_TRUE(doc.ChangeSelectionToRow(0, false, false));
     ASSERT_TRUE(doc.InsertAtActive(ITEM_INFO));
-    for (const UINT nID : { CProductCommands::ID_BUILD_CODEBOOK, CProductCommands::ID_BUILD_SKIP_REPORT })
+    for (const UINT nID : kProducts)
         EXPECT_TRUE(Enabled(pFrame, nID)) << nID;
 }
 

@@ -24,6 +24,11 @@ void CProductDialogHost::ErrorBox(const QString& strText)
     platform::prompt().Show(strText, platform::Icon::Warning);
 }
 
+void CProductDialogHost::InfoBox(const QString& strText)
+{
+    platform::prompt().Show(strText, platform::Icon::Information);
+}
+
 bool CProductDialogHost::AskYesNo(const QString& strText)
 {
     return platform::prompt().Ask(strText, platform::Buttons::YesNo, platform::Icon::Question)

@@ -20,6 +20,7 @@ public:
     QString AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID, const QString& strDir,
         const QString& strExt, const QString& strFileName, const QString& strFilter) override;
     void ErrorBox(const QString& strText) override;
+    void InfoBox(const QString& strText) override;
     bool AskYesNo(const QString& strText) override;
     // Through the desktop's handler for a local file, never a command line.
     void OpenFile(const QString& strPath) override;

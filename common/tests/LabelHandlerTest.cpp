@@ -1,0 +1,269 @@
+// Tests of the value-label collector and its comma-separated and XML writers: shared lists, SAS format names,
+// code order, skip codes, and the files read back by Python's csv module and xmllint.
+#include "common/LabelHandler.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "testsupport/TestSupport.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr UINT kNumber = 9; // response type of a number question
+constexpr UINT kPickOne = 3;
+constexpr UINT kCheckAll = 4;
+
+struct VarDef
+{
+    const char* name;
+    bool bText;
+    UINT nResp;
+    std::vector<UINT> codes;
+    std::vector<const char*> labels;
+    int iRef = -1;
+    int iNA = -1;
+    LONG lSkip1 = -1;
+    LONG lSkip2 = -1;
+    int iCombo = -1;
+};
+
+std::unique_ptr<CVekVersDict> MakeDict(const std::vector<VarDef>& defs)
+{
+    auto pDict = std::make_unique<CVekVersDict>();
+    for (const VarDef& def : defs) {
+        CVekVar* p = pDict->AddVar();
+        p->m_strName = QString::fromLatin1(def.name);
+        p->m_dwFlags = def.bText ? VARFLAG_TEXT : VARFLAG_NUMERIC;
+        p->m_nAutoKind = def.nResp;
+        p->m_Codes = def.codes;
+        for (const char* label : def.labels)
+            p->m_Labels.push_back(QString::fromUtf8(label));
+        p->m_indexRef = def.iRef;
+        p->m_indexNA = def.iNA;
+        p->m_lSkip1 = def.lSkip1;
+        p->m_lSkip2 = def.lSkip2;
+        p->m_iCombo = def.iCombo;
+    }
+    return pDict;
+}
+
+// Adds every variable of the dictionary and returns their format names.
+QStringList AddAll(CLabelHandler& handler, CVekVersDict& dict, bool bSkipCodes = false, int nSkipType = 0)
+{
+    QStringList names;
+    for (UINT i = 0; i < dict.GetVarCount(); ++i)
+        handler.AddCodeValues(dict.GetVarInfo(i), bSkipCodes, nSkipType);
+    for (UINT i = 0; i < dict.GetVarCount(); ++i)
+        names << handler.GetLabelName(i);
+    return names;
+}
+
+struct NameCase
+{
+    const char* title;
+    std::vector<VarDef> vars;
+    QStringList expected;
+};
+
+class FormatNames : public testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(FormatNames, FollowSasRulesAndNeverClash)
+{
+    auto pDict = MakeDict(GetParam().vars);
+    CLabelHandlerForCSV handler(0, true);
+    EXPECT_EQ(AddAll(handler, *pDict), GetParam().expected);
+}
+
+std::vector<VarDef> AgeTakenUpTo(char last)
+{
+    std::vector<VarDef> vars { { "AGE2", false, kNumber, { 1 }, { "one" } } };
+    for (char c = 'C'; c <= last; ++c)
+        vars.push_back({ nullptr, false, kNumber, {}, {} });
+    static std::vector<std::string> names;
+    names.clear();
+    for (char c = 'C'; c <= last; ++c)
+        names.push_back(std::string("AGE") + c);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        vars[i + 1].name = names[i].c_str();
+    return vars;
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelHandler, FormatNames,
+    testing::Values(NameCase { "shared",
+                        { { "A", false, kNumber, { 1, 2 }, { "no", "yes" } },
+                            { "B", false, kNumber, { 1, 2 }, { "no", "yes" } },
+                            { "C", false, kNumber, { 1, 2 }, { "no", "Yes" } } },
+                        { "A", "A", "C" } },
+        NameCase { "digit", { { "AGE2", false, kNumber, { 1 }, { "one" } } }, { "AGEC" } },
+        NameCase { "digit taken by a variable",
+            { { "AGE2", false, kNumber, { 1 }, { "one" } }, { "AGEC", false, kNumber, {}, {} } },
+            { "AGED", "" } },
+        NameCase { "digit taken by a list",
+            { { "AGEC", false, kNumber, { 1 }, { "one" } }, { "AGE2", false, kNumber, { 2 }, { "two" } } },
+            { "AGEC", "AGED" } },
+        NameCase { "reserved",
+            { { "DATE", false, kNumber, { 1 }, { "a" } }, { "CHAR", true, 11, { 1 }, { "b" } },
+                { "BINARY", false, kNumber, { 1 }, { "c" } } },
+            { "XDATE", "$XCHAR", "XBINARY" } },
+        // The rewrite may meet a variable's own name or another list's.
+        NameCase { "reserved meets a variable",
+            { { "DATE", false, kNumber, { 1 }, { "a" } }, { "XDATE", false, kNumber, {}, {} } },
+            { "X0X", "" } },
+        NameCase { "reserved meets a list",
+            { { "XDATE", false, kNumber, { 1 }, { "a" } }, { "DATE", false, kNumber, { 2 }, { "b" } } },
+            { "XDATE", "X0X" } },
+        NameCase { "cut names meet",
+            { { "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEX", true, 11, { 1 }, { "a" } },
+                { "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEY", true, 11, { 2 }, { "b" } } },
+            { "$ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE", "$X0X" } },
+        NameCase { "no codes", { { "EMPTY", false, kNumber, {}, {} } }, { "" } }),
+    [](const testing::TestParamInfo<NameCase>& info) {
+        std::string s = info.param.title;
+        for (char& c : s)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return s;
+    });
+
+TEST(LabelHandler, EveryLetterTakenGivesAGeneratedName)
+{
+    auto pUpToZ = MakeDict(AgeTakenUpTo('Z'));
+    CLabelHandlerForCSV handler(0, true);
+    EXPECT_EQ(AddAll(handler, *pUpToZ).first(), QStringLiteral("AGE_"));
+    auto pUpToY = MakeDict(AgeTakenUpTo('Y'));
+    CLabelHandlerForCSV other(0, true);
+    EXPECT_EQ(AddAll(other, *pUpToY).first(), QStringLiteral("AGEZ"));
+    std::vector<VarDef> all = AgeTakenUpTo('Z');
+    all.push_back({ "AGE_", false, kNumber, {}, {} });
+    auto pAll = MakeDict(all);
+    CLabelHandlerForCSV third(0, true);
+    EXPECT_EQ(AddAll(third, *pAll).first(), QStringLiteral("X0X"));
+}
+
+TEST(LabelHandler, WithoutSasNamesTheVariableNameIsKept)
+{
+    auto pDict = MakeDict({ { "DATE", false, kNumber, { 1 }, { "a" } }, { "Q1", true, 11, { 1 }, { "b" } } });
+    CLabelHandlerForCSV handler(0, false);
+    EXPECT_EQ(AddAll(handler, *pDict), (QStringList { "DATE", "Q1" }));
+}
+
+// The file, from the documented layout: a header, each list's lines, an empty line after each list.
+TEST(LabelHandler, CommaSeparatedFileKeepsCodeOrderAndSkipCodes)
+{
+    auto pDict = MakeDict({
+        { "Q1", false, kPickOne, { 5, 4, 3, 2, 1, 9 }, { "five", "four", "three", "two", "one", "Refused" },
+            5 },
+        { "Q2", false, kNumber, { 1, 7 }, { "low, \"high\"", "Not applicable" }, -1, 1, 7 },
+        { "Q3", false, kCheckAll, { 0, 1, 8 }, { "No", "Yes", "Don't know" }, -1, -1, -1, -1, 0 },
+        { "Q4", false, kNumber, {}, {} },
+    });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Book_Values.CSV"));
+    CLabelHandlerForCSV handler(0, true);
+    handler.SetSkipLabel(QStringLiteral("skipped"));
+    ASSERT_TRUE(handler.Open(path));
+    ASSERT_TRUE(handler.WriteHeader());
+    for (UINT i = 0; i < pDict->GetVarCount(); ++i)
+        handler.AddCodeValues(pDict->GetVarInfo(i), i == 1, 0);
+    ASSERT_TRUE(handler.WriteLabels());
+    ASSERT_TRUE(handler.Close());
+    const QString expected = QStringLiteral("Name,Value,Label\r\n"
+                                            "QB,1,one\r\nQB,2,two\r\nQB,3,three\r\nQB,4,four\r\nQB,5,five\r\n"
+                                            "QB,9,Refused\r\n\r\n"
+                                            "QC,1,\"low, \"\"high\"\"\"\r\nQC,7,Not applicable\r\n\r\n"
+                                            "QD,1,Yes\r\nQD,0,No\r\nQD,8,Don't know\r\n\r\n");
+    QByteArray bytes = vektest::Hex("FF FE");
+    bytes += QByteArray(reinterpret_cast<const char*>(expected.utf16()), expected.size() * 2);
+    EXPECT_EQ(vektest::ReadFile(path), bytes);
+    EXPECT_TRUE(handler.GetLabelName(3).isEmpty());
+
+    // Python's csv module reads it as UTF-16 text.
+    const QByteArray rows = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv,sys\n"
+                           "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                           "    for r in csv.reader(f): print('|'.join(r))\n"),
+            path });
+    EXPECT_EQ(rows,
+        "Name|Value|Label\nQB|1|one\nQB|2|two\nQB|3|three\nQB|4|four\nQB|5|five\nQB|9|Refused\n\n"
+        "QC|1|low, \"high\"\nQC|7|Not applicable\n\nQD|1|Yes\nQD|0|No\nQD|8|Don't know\n\n");
+}
+
+TEST(LabelHandler, SkipCodesOfEitherKind)
+{
+    auto pDict = MakeDict({ { "A", false, kNumber, { 1 }, { "one" }, -1, -1, 7, 6 } });
+    for (const auto& [nType, values] : std::vector<std::pair<int, std::vector<LONG>>> {
+             { 0, { 1, 7 } }, { 1, { 1, 6 } }, { 2, { 1, 7, 6 } } }) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("v.CSV"));
+        CLabelHandlerForCSV handler(0, false);
+        handler.SetSkipLabel(QStringLiteral("skipped"));
+        ASSERT_TRUE(handler.Open(path));
+        ASSERT_TRUE(handler.WriteHeader());
+        handler.AddCodeValues(pDict->GetVarInfo(0), true, nType);
+        ASSERT_TRUE(handler.WriteLabels());
+        ASSERT_TRUE(handler.Close());
+        QString expected = QStringLiteral("Name,Value,Label\r\n");
+        for (const LONG l : values)
+            expected += QStringLiteral("A,%1,%2\r\n").arg(l).arg(l == 1 ? "one" : "skipped");
+        expected += QStringLiteral("\r\n");
+        const QByteArray bytes = vektest::ReadFile(path).mid(2);
+        EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2),
+            expected)
+            << nType;
+    }
+}
+
+TEST(LabelHandler, XmlListsNumericFirstAndReadsWellFormed)
+{
+    auto pDict = MakeDict(
+        { { "T1", true, 11, { 1 }, { "a < b & c \u2264 d" } }, { "N", false, kNumber, { 2 }, { "two" } } });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("formats.xml"));
+    CLabelHandlerForXML handler(0, true);
+    ASSERT_TRUE(handler.Open(path));
+    ASSERT_TRUE(handler.WriteHeader());
+    AddAll(handler, *pDict);
+    ASSERT_TRUE(handler.WriteLabels());
+    ASSERT_TRUE(handler.Close());
+    const QByteArray raw = vektest::ReadFile(path);
+    ASSERT_TRUE(raw.startsWith(vektest::Hex("FF FE")));
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("</VEKFORMATS>")));
+    EXPECT_LT(text.indexOf(QStringLiteral("<FMTNAME>N</FMTNAME>")),
+        text.indexOf(QStringLiteral("<FMTNAME>$TB</FMTNAME>")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("   <VLABELS>\r\n      <FMTNAME>$TB</FMTNAME>\r\n      <START>1</START>\r\n"
+                       "      <LABEL>a &lt; b &amp; c &lt;= d</LABEL>\r\n   </VLABELS>\r\n")));
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint is not installed";
+    vektest::RunTool(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path });
+}
+
+TEST(LabelHandler, EscapingReplacesOnceWithoutRescanning)
+{
+    EXPECT_EQ(
+        CPrepareXML::EscapeSpecialChars(QStringLiteral("<&lt;\u2264")), QStringLiteral("&lt;&amp;lt;&lt;="));
+}
+
+TEST(LabelHandler, WritingBeforeOpenFails)
+{
+    CLabelHandlerForCSV handler(0, true);
+    EXPECT_FALSE(handler.WriteHeader());
+    EXPECT_FALSE(handler.WriteLabels());
+    EXPECT_FALSE(handler.Open(QStringLiteral("/no/such/folder/x.CSV")));
+    EXPECT_FALSE(handler.GetErrorMessage().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// Tests of the comma-separated codebook: the code table's rows and fields, its value-label file beside it,
+// the skip codes, and both files read by Python's csv module as UTF-16.
+#include "designer/products/CodebookCsv.h"
+
+#include "designer/products/tests/ProductTestSpec.h"
+#include "testsupport/TestSupport.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kEnglish = 1033;
+
+// The rows as Python's csv module reads the UTF-16 file.
+std::vector<QStringList> ReadCsv(const QString& path)
+{
+    const QByteArray json = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv,sys,json\n"
+                           "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f))))\n"),
+            path });
+    std::vector<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(json).array()) {
+        QStringList fields;
+        for (const QJsonValue& field : row.toArray())
+            fields << field.toString();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+QString Text(const QString& path)
+{
+    const QByteArray raw = vektest::ReadFile(path);
+    EXPECT_TRUE(raw.startsWith("\xFF\xFE"));
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
+}
+
+class CodebookCsvTest : public ::testing::Test
+{
+protected:
+    bool Build(const CCodebookOptions& opt = {}, bool bSas = true)
+    {
+        CCodebookCsvBuilder builder(spec.Doc(), kEnglish, opt, bSas);
+        const bool bOk = builder.BuildCBCommaDelimited(path);
+        EXPECT_TRUE(bOk) << builder.ErrorString().toStdString();
+        return bOk;
+    }
+    const QStringList* Row(const std::vector<QStringList>& rows, int iColumn, const QString& strValue)
+    {
+        for (const QStringList& row : rows)
+            if (row.size() > iColumn && row[iColumn] == strValue)
+                return &row;
+        return nullptr;
+    }
+
+    ProductSpec spec;
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("Book.CSV"));
+};
+
+TEST_F(CodebookCsvTest, ValueLabelsGoBesideTheTable)
+{
+    EXPECT_EQ(
+        CCodebookCsvBuilder::ValuesPath(QStringLiteral("/a/Book.CSV")), QStringLiteral("/a/Book_Values.CSV"));
+    EXPECT_EQ(CCodebookCsvBuilder::ValuesPath(QStringLiteral("/a/b.c/Book.csv")),
+        QStringLiteral("/a/b.c/Book_Values.CSV"));
+}
+
+TEST_F(CodebookCsvTest, EveryRowKindHasItsFields)
+{
+    AddEveryKind(spec);
+    ASSERT_TRUE(Build());
+    const QString text = Text(path);
+    // The header ends with CR LF, every row with a bare line feed.
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("DudodiOrder,ElementType,DataType,VariableName,VariableLabel,"
+                                       "Composite,ItemID,ResponseType,Text, Expression, Destination, "
+                                       "Display Message,Notes,Length,Minimum,Maximum,Card,ValueLabels\r\n")));
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 1);
+
+    const std::vector<QStringList> rows = ReadCsv(path);
+    ASSERT_GT(rows.size(), 10u);
+    int nOrder = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const QStringList& row = rows[i];
+        EXPECT_EQ(row[0].toInt(), ++nOrder);
+        const QString& strType = row[1];
+        const qsizetype nExpected = strType == QStringLiteral("Data")  ? 18
+            : strType.startsWith(QStringLiteral("Automatic Variable")) ? 15
+                                                                       : 17;
+        EXPECT_EQ(row.size(), nExpected) << row.join(QLatin1Char('|')).toStdString();
+    }
+    const QStringList* pBraces = Row(rows, 3, QStringLiteral("BRACES"));
+    ASSERT_NE(pBraces, nullptr);
+    EXPECT_EQ((*pBraces)[4], QStringLiteral("a {b} c\\d"));
+    EXPECT_EQ((*pBraces)[7], QStringLiteral("Yes/No"));
+    EXPECT_EQ((*pBraces)[8], QStringLiteral("Question about BRACES"));
+    EXPECT_FALSE((*pBraces)[17].isEmpty());
+    const QStringList* pName = Row(rows, 3, QStringLiteral("NAME"));
+    ASSERT_NE(pName, nullptr);
+    EXPECT_EQ((*pName)[2], QStringLiteral("Text"));
+    EXPECT_EQ((*pName)[7], QStringLiteral("Text"));
+    const QStringList* pDate = Row(rows, 3, QStringLiteral("BDATE"));
+    ASSERT_NE(pDate, nullptr);
+    EXPECT_EQ((*pDate)[2], QStringLiteral("Date"));
+    const QStringList* pSkip = Row(rows, 1, QStringLiteral("Skip"));
+    ASSERT_NE(pSkip, nullptr);
+    EXPECT_EQ((*pSkip)[6], QStringLiteral("JUMP"));
+    EXPECT_EQ((*pSkip)[10], QStringLiteral("Skip SKIPPED"));
+    const QStringList* pEdit = Row(rows, 1, QStringLiteral("Edit"));
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_EQ((*pEdit)[10], QStringLiteral("Alert user"));
+    EXPECT_EQ((*pEdit)[11], QStringLiteral("Please check"));
+    const QStringList* pInfo = Row(rows, 1, QStringLiteral("Information"));
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ((*pInfo)[8], QStringLiteral("Thank you"));
+    ASSERT_NE(Row(rows, 1, QStringLiteral("Section Header")), nullptr);
+    ASSERT_NE(Row(rows, 3, QStringLiteral("TODAY")), nullptr);
+
+    const QString strValues = dir.filePath(QStringLiteral("Book_Values.CSV"));
+    ASSERT_TRUE(QFileInfo::exists(strValues));
+    const std::vector<QStringList> labels = ReadCsv(strValues);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front(), (QStringList { "Name", "Value", "Label" }));
+}
+
+// A question inside a skip carries its skip code, labelled "skipped"; one
+// that equals the not-applicable code is not repeated.
+TEST_F(CodebookCsvTest, SkippedQuestionsCarryTheirSkipCode)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Skip(QStringLiteral("JUMP"), BRANCH_SKIP, 2);
+    spec.Data(QStringLiteral("HIGH"), RT_NUMBER, [](CDataItems& data) { data.m_wSkipped = SKIPPED_MAXIMUM; });
+    spec.Data(QStringLiteral("NOTAPP"), RT_NUMBER, [](CDataItems& data) {
+        data.m_wSkipped = SKIPPED_NOT_APPLICABLE;
+        data.GetResponseItems()->m_arrSpecial[SPECIAL_NA].iAllowed = 1;
+    });
+    spec.Data(
+        QStringLiteral("AFTER"), RT_NUMBER, [](CDataItems& data) { data.m_wSkipped = SKIPPED_MAXIMUM; });
+    spec.Validate();
+    ASSERT_TRUE(Build());
+    const std::vector<QStringList> rows = ReadCsv(path);
+    const std::vector<QStringList> labels = ReadCsv(dir.filePath(QStringLiteral("Book_Values.CSV")));
+    const auto labelsOf = [&](const char* name) {
+        QStringList out;
+        const QStringList* pRow = Row(rows, 3, QString::fromLatin1(name));
+        if (!pRow || (*pRow)[17].isEmpty())
+            return out;
+        for (const QStringList& row : labels)
+            if (row.size() == 3 && row[0] == (*pRow)[17])
+                out << row[1] + u'=' + row[2];
+        return out;
+    };
+    const QStringList high = labelsOf("HIGH");
+    EXPECT_EQ(high.filter(QStringLiteral("=skipped")).size(), 1) << high.join(u' ').toStdString();
+    ASSERT_FALSE(high.isEmpty());
+    EXPECT_TRUE(high.last().endsWith(QStringLiteral("=skipped")));
+    const QStringList na = labelsOf("NOTAPP");
+    EXPECT_FALSE(na.isEmpty());
+    EXPECT_EQ(na.filter(QStringLiteral("=skipped")).size(), 0) << na.join(u' ').toStdString();
+    EXPECT_EQ(labelsOf("AFTER").filter(QStringLiteral("=skipped")).size(), 0);
+}
+
+TEST_F(CodebookCsvTest, CheckAllComponentsNameTheirItemsAndShareLabels)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("FRUIT"), RT_CHECK, [](CDataItems& data) {
+        data.m_strLabel = QStringLiteral("Fruit eaten");
+        auto* pCheck = static_cast<CRespCheckItems*>(data.GetResponseItems());
+        pCheck->m_arrItems.clear();
+        for (const char ch : { 'A', 'B', 'C', 'D', 'E', 'F' }) {
+            CCheckItem item;
+            item.m_iCode = ch;
+            item.SetLanguageCount(pCheck->m_arrLCIDs.GetSize());
+            for (CCheckItem::Lang& lang : item.m_arrLang)
+                lang.strDescription = lang.strButton = QStringLiteral("Fruit ") + QLatin1Char(ch);
+            pCheck->m_arrItems.push_back(item);
+        }
+        pCheck->ListReplaced();
+    });
+    spec.Validate();
+    CCodebookOptions opt;
+    opt.bComponents = false; // check-all components are written all the same
+    ASSERT_TRUE(Build(opt));
+    const std::vector<QStringList> rows = ReadCsv(path);
+    const QStringList* pFruit = Row(rows, 3, QStringLiteral("FRUIT"));
+    ASSERT_NE(pFruit, nullptr);
+    EXPECT_EQ((*pFruit)[7], QStringLiteral("Nominal Check Each"));
+    std::vector<const QStringList*> parts;
+    for (const QStringList& row : rows)
+        if (row.size() > 5 && row[5] == QStringLiteral("FRUIT"))
+            parts.push_back(&row);
+    ASSERT_EQ(parts.size(), 6u);
+    for (const QStringList* p : parts) {
+        EXPECT_EQ((*p)[7], QStringLiteral("Nominal Check Each component"));
+        EXPECT_TRUE((*p)[4].startsWith(QStringLiteral("Fruit eaten: "))) << (*p)[4].toStdString();
+        EXPECT_FALSE((*p)[17].isEmpty());
+        EXPECT_EQ((*p)[17], (*parts.front())[17]);
+    }
+}
+
+TEST_F(CodebookCsvTest, ExcludedSkipsWriteNoRowsAndNoSkipCodes)
+{
+    AddEveryKind(spec);
+    CCodebookOptions opt;
+    opt.bSkips = false;
+    opt.bEdits = false;
+    ASSERT_TRUE(Build(opt));
+    const std::vector<QStringList> rows = ReadCsv(path);
+    EXPECT_EQ(Row(rows, 1, QStringLiteral("Skip")), nullptr);
+    EXPECT_EQ(Row(rows, 1, QStringLiteral("Edit")), nullptr);
+    EXPECT_FALSE(Text(dir.filePath(QStringLiteral("Book_Values.CSV"))).contains(QStringLiteral("skipped")));
+}
+
+TEST_F(CodebookCsvTest, UnwritableFolderReportsThePath)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Validate();
+    const QString strBad = dir.filePath(QStringLiteral("no/such/Book.CSV"));
+    CCodebookCsvBuilder builder(spec.Doc(), kEnglish, {}, true);
+    EXPECT_FALSE(builder.BuildCBCommaDelimited(strBad));
+    EXPECT_EQ(builder.ErrorString(), QStringLiteral("Cannot write to the file %1.").arg(strBad));
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+// Tests of the paper questionnaires: page and style words, boxes and codes, routing sentences, horizontal
+// lists that fall back to vertical, table grids, the footer's version code, and both questionnaires converted
+// by LibreOffice to PDF and read back with pdftotext and pdfinfo.
+#include "designer/products/PaperQxBuild.h"
+
+#include "common/RichStdioFile.h"
+#include "designer/model/Parser.h"
+#include "designer/model/VarDict.h"
+#include "designer/products/tests/ProductTestSpec.h"
+#include "platform/File.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kEnglish = 1033;
+
+CExpr Condition(const QString& strText)
+{
+    CExpr expr;
+    expr.m_strText = strText;
+    CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
+    EXPECT_TRUE(parser.ParseLogical(strText)) << strText.toStdString();
+    return expr;
+}
+
+QString Build(CVekDoc& doc, UINT nMode, const CPaperQxOptions& opt = {})
+{
+    static const CFixedTwipsMeasurer fixed(100);
+    CPaperQxBuilder builder(doc, kEnglish, nMode, opt, fixed);
+    builder.SetFooterDate(QDate(2026, 12, 13));
+    builder.SetVersionStamp(0x1234, 0x5678);
+    platform::MemFile file;
+    EXPECT_TRUE(builder.BuildOn(file)) << builder.ErrorString().toStdString();
+    return QString::fromLatin1(file.Data());
+}
+
+TEST(PaperQxTest, PageWordsAndWidth)
+{
+    const CQxPage portrait = CQxPage::Make(0, { 4, 4, 4, 4 });
+    EXPECT_EQ(portrait.W, 9360);
+    EXPECT_EQ(portrait.strMargins, QStringLiteral("\\margl1440\\margr1440\\margt1440\\margb1440"));
+    EXPECT_TRUE(portrait.strOrientation.isEmpty());
+    const CQxPage landscape = CQxPage::Make(1, { 3, 3, 2, 2 });
+    EXPECT_EQ(landscape.W, 15840 - 1440);
+    EXPECT_EQ(landscape.strOrientation, QStringLiteral("\\landscape\\paperw15840\\paperh12240"));
+}
+
+TEST(PaperQxTest, BoxesAndCodes)
+{
+    EXPECT_EQ(BoxString(0, 3), QStringLiteral("|__|__|__|"));
+    // The bars become blanks and the leading one goes.
+    EXPECT_EQ(BoxString(qx::UNDERSCORES, 3), QStringLiteral("__ __ __ "));
+    EXPECT_EQ(BoxString(qx::FOUR_SIDED, 1), QStringLiteral("|__|"));
+    EXPECT_EQ(CodeString(7, 3), QStringLiteral("007"));
+    EXPECT_EQ(CodeString(123, 2), QStringLiteral("123"));
+    CQxResp pattern;
+    pattern.m_dwFlags = qx::KIND_PATTERN;
+    pattern.m_lCode = 7;
+    EXPECT_EQ(pattern.GetCode(5, QString()), QStringLiteral("07"));
+    pattern.m_lCode = 120;
+    EXPECT_EQ(pattern.GetCode(5, QString()), QStringLiteral("120"));
+    CQxResp box;
+    box.m_dwFlags = qx::WRITE_IN | qx::FOUR_SIDED | qx::LAST_ROW;
+    EXPECT_EQ(box.GetRTF(2, QStringLiteral("|__|__|"), QString()),
+        QStringLiteral("\\keepn0 \\tab \\tab {\\chbrdr\\brdrs\\brdrw10 |__|__|}\n\\par "));
+}
+
+TEST(PaperQxTest, VersionCodeAndListSeparators)
+{
+    EXPECT_EQ(CPaperQxBuilder::VersionCode(0x1234, 0x5678, QStringLiteral("En")),
+        QStringLiteral("DE%1En").arg(0x34 * 256 + 0x78));
+    EXPECT_EQ(CPaperQxBuilder::ListSeparator(178), QChar(0x060C));
+    for (const UINT n : { 128u, 134u, 136u })
+        EXPECT_EQ(CPaperQxBuilder::ListSeparator(n), QChar(0x3001)) << n;
+    EXPECT_EQ(CPaperQxBuilder::ListSeparator(0), QLatin1Char(','));
+    EXPECT_EQ(CPaperQxBuilder::LangAbbreviation(kEnglish), QStringLiteral("En"));
+}
+
+TEST(PaperQxTest, ResponseGapWiderThanQuestionGapGivesNoGap)
+{
+    std::array<CRichFontInfo, 4> fonts;
+    for (CRichFontInfo& f : fonts)
+        f.m_lSize = 22;
+    std::array<QString, 4> words;
+    CPaperQxBuilder::StyleSheet(fonts, 2, 5, 900, false, &words);
+    EXPECT_EQ(words[0], QStringLiteral("\\s1\\sa100\\sb0\\keep\\keepn\\fi-900\\li900\\fs22"));
+    CPaperQxBuilder::StyleSheet(fonts, 5, 2, 900, true, &words);
+    EXPECT_EQ(words[0], QStringLiteral("\\rtlpar\\qr\\s1\\sa40\\sb60\\keep\\keepn\\fi-900\\ri900\\fs22"));
+    EXPECT_EQ(words[2], QStringLiteral("\\rtlpar\\qr\\s3\\sa40\\sb0\\keep\\fi0\\li0\\fs22"));
+}
+
+class QuesTest : public ::testing::Test
+{
+protected:
+    QuesTest()
+        : style(CRichFontInfo(), fixed, 22)
+    {
+        style.SetStyle(QStringLiteral("\\s3"));
+        style.AddFont(2);
+    }
+    CQxQues Question(DWORD dwFlags, int nRows, const QString& strLabel)
+    {
+        CQxQues q;
+        q.m_dwFlags = dwFlags;
+        q.m_nDigits = 1;
+        for (int i = 1; i <= nRows; ++i)
+            q.AddResp(dwFlags, i, strLabel, 0);
+        q.SetStyles(&style, &style, &style, 9360, 900, kEnglish);
+        q.GetTabs();
+        return q;
+    }
+    CFixedTwipsMeasurer fixed { 100 };
+    CRichStyle style;
+};
+
+TEST_F(QuesTest, HorizontalListWiderThanThePageIsVertical)
+{
+    EXPECT_TRUE(Question(qx::HORIZONTAL, 3, QStringLiteral("Yes")).m_bHoriz);
+    // Ten rows of 20-character labels need 10 x (100 + 2000 + 720) twips.
+    const CQxQues wide = Question(qx::HORIZONTAL, 10, QString(20, QLatin1Char('x')));
+    EXPECT_FALSE(wide.m_bHoriz);
+    EXPECT_TRUE(wide.m_strTabs.startsWith(QStringLiteral("\\tx")));
+}
+
+TEST_F(QuesTest, VerticalTabStopsByLabelPlace)
+{
+    // Labels right of values, below the question: code width 100, label width 300.
+    EXPECT_EQ(Question(qx::LABELS_RIGHT, 2, QStringLiteral("abc")).m_strTabs,
+        QStringLiteral("\\tqr\\tx1000 \\tx1720 \\tx2740 "));
+    EXPECT_EQ(
+        Question(0, 2, QStringLiteral("abc")).m_strTabs, QStringLiteral("\\tx900 \\tqr\\tx2020 \\tx2380 "));
+    EXPECT_EQ(Question(qx::CIRCLE_LABELS, 2, QStringLiteral("abc")).m_strTabs,
+        QStringLiteral("\\tql\\tx900 \\tx1920 "));
+    // To the right of the question a set wider than the page never gives a negative stop.
+    const CQxQues right = Question(qx::RIGHT_OF_QUESTION, 2, QString(120, QLatin1Char('x')));
+    EXPECT_FALSE(right.m_strTabs.contains(QLatin1Char('-')));
+}
+
+TEST_F(QuesTest, TableCellThatDoesNotApplyIsShadedAndEmpty)
+{
+    for (const bool bElementsAsColumns : { true, false }) {
+        CQxTable table(bElementsAsColumns, 2, 2);
+        table.SetStyles(9360, &style, &style, &style);
+        table.AddElem(QStringLiteral("Q1"), 2);
+        table.AddElem(QStringLiteral("Q2"), 3);
+        table.AddCat(QStringLiteral("Car"), 0x3);
+        table.AddCat(QStringLiteral("Bike"), 0x1);
+        platform::MemFile file;
+        {
+            CRichStdioFile rtf(file);
+            table.PutRTF(rtf);
+        }
+        const QString str = QString::fromLatin1(file.Data());
+        EXPECT_EQ(str.count(QStringLiteral("\\clshdng5000")), 1) << bElementsAsColumns;
+        EXPECT_EQ(str.count(QStringLiteral("\\intbl |__|__|__| ")), 1) << bElementsAsColumns;
+        EXPECT_EQ(str.count(QStringLiteral("\\intbl |__|__| ")), 2) << bElementsAsColumns;
+        EXPECT_EQ(str.count(QStringLiteral("\\row")), 3);
+        EXPECT_TRUE(str.contains(QStringLiteral("\\intbl Bike \\cell"))
+            || str.contains(QStringLiteral("\\intbl Q2 \\cell")));
+        // In every row the cell edges grow from left to right.
+        for (const QString& row : str.split(QStringLiteral("\\trowd")).mid(1)) {
+            int nLast = -1;
+            for (const QString& part : row.split(QStringLiteral("\\cellx")).mid(1)) {
+                const int n = part.section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0).toInt();
+                EXPECT_GT(n, nLast);
+                nLast = n;
+            }
+        }
+    }
+}
+
+TEST_F(QuesTest, TooWideTableKeepsItsCellsInOrder)
+{
+    CQxTable table(true, 1, 3);
+    table.SetStyles(3000, &style, &style, &style);
+    for (int i = 0; i < 3; ++i)
+        table.AddElem(QString(30, QLatin1Char('Q')), 4);
+    table.AddCat(QStringLiteral("Only"), 0x7);
+    platform::MemFile file;
+    {
+        CRichStdioFile rtf(file);
+        table.PutRTF(rtf);
+    }
+    const QStringList parts = QString::fromLatin1(file.Data()).split(QStringLiteral("\\cellx")).mid(1);
+    std::vector<int> edges;
+    for (const QString& part : parts)
+        edges.push_back(part.section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0).toInt());
+    ASSERT_EQ(edges.size(), 8u);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_GT(edges[i], edges[i - 1]) << i;
+}
+
+class PaperBuildTest : public ::testing::Test
+{
+protected:
+    ProductSpec spec;
+};
+
+TEST_F(PaperBuildTest, RoutingSentences)
+{
+    const UINT q1 = spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        auto& info = static_cast<CInfoItems&>(items);
+        info.m_strItemID = QStringLiteral("Info-1");
+        info.m_iToWhom = 1;
+        for (QString& str : info.m_arrTexts)
+            str = QStringLiteral("Read this");
+    });
+    const UINT q2 = spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    const UINT nSkip = spec.Add(ITEM_SKIP, [](CElementItems& items) {
+        auto& skip = static_cast<CSkipItems&>(items);
+        skip.m_strItemID = QStringLiteral("JUMP");
+        skip.m_iBranchMode = BRANCH_SKIP;
+        skip.m_nBranchCount = 1;
+        skip.m_exprCondition = Condition(QStringLiteral("AGE < 18"));
+    });
+    const UINT q3 = spec.Data(QStringLiteral("WORK"), RT_YESNO);
+    spec.Validate();
+    const CFixedTwipsMeasurer fixed(100);
+    CPaperQxBuilder builder(spec.Doc(), kEnglish, 1, {}, fixed);
+    spec.Doc().ReadTrans(kEnglish);
+    ASSERT_TRUE(builder.Prepare());
+    const auto number = [&](UINT nRow) {
+        for (UINT i = 0; i < spec.Doc().GetDictionary().GetSize(); ++i) {
+            const CVarItems* p = spec.Doc().GetDictionary().GetVar(static_cast<int>(i));
+            if (p && p->m_nElem == nRow)
+                return p->m_strQNum;
+        }
+        return QString();
+    };
+    EXPECT_EQ(builder.BranchText(q3, q3), QString());
+    EXPECT_EQ(
+        builder.BranchText(CPaperQxBuilder::NEXT_CATEGORY, q3), QStringLiteral("Skip to next category"));
+    EXPECT_EQ(
+        builder.BranchText(spec.Doc().GetElementCount(), 0), QStringLiteral("Skip to end of questionnaire"));
+    EXPECT_EQ(builder.BranchText(q1 + 1, 0), QStringLiteral("Skip to instruction before ") + number(q2));
+    EXPECT_EQ(builder.BranchText(q2, 0), QStringLiteral("Skip to ") + number(q2));
+    EXPECT_EQ(builder.BranchText(nSkip + 1, 0), QStringLiteral("Skip to ") + number(q3));
+    spec.Doc().FreeTrans();
+
+    // After "then" the sentence starts in lower case.
+    const QString rtf = Build(spec.Doc(), 1);
+    EXPECT_TRUE(rtf.contains(QStringLiteral(" then skip to end of questionnaire."))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("READ:")));
+}
+
+TEST_F(PaperBuildTest, PrologueFooterAndPage)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Validate();
+    CPaperQxOptions opt;
+    opt.margins = { 4, 4, 4, 4 };
+    const QString rtf = Build(spec.Doc(), 1, opt);
+    EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1\\ansi\\deff0\\deflang1033\n")));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("{\\colortbl\\red0\\green0\\blue0;}\n")));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\deftab720\\margl1440\\margr1440\\margt1440\\margb1440 \n")));
+    EXPECT_TRUE(
+        rtf.contains(QStringLiteral("\\tqc\\tx4680\\tqr\\tx9360 Version DE%1En\\i0\\tab Page \\chpgn\\tab ")
+                         .arg(0x34 * 256 + 0x78)));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\pard\\plain\\s2\\sa240\\sb0\\qc\\fs28 ")));
+    EXPECT_FALSE(rtf.contains(QStringLiteral("\\landscape")));
+    opt.nOrientation = 1;
+    EXPECT_TRUE(Build(spec.Doc(), 2, opt).contains(QStringLiteral("\\landscape\\paperw15840\\paperh12240")));
+}
+
+TEST_F(PaperBuildTest, HorizontalScaleWithASpecialCodeIsVertical)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("RATE"), RT_SCALE, [](CDataItems& data) {
+        data.m_dwStyle = qx::HORIZONTAL | qx::SHOW_LIST | qx::SPECIAL_IN_LIST;
+        data.GetResponseItems()->m_arrSpecial[SPECIAL_DK].iAllowed = 1;
+    });
+    spec.Data(QStringLiteral("RATE2"), RT_SCALE, [](CDataItems& data) {
+        data.m_dwStyle = qx::HORIZONTAL | qx::SHOW_LIST;
+        for (CSpecialCode& s : data.GetResponseItems()->m_arrSpecial)
+            s.iAllowed = 0;
+    });
+    spec.Validate();
+    const QString rtf = Build(spec.Doc(), 1);
+    const qsizetype nRate = rtf.indexOf(QStringLiteral("Question about RATE"));
+    const qsizetype nRate2 = rtf.indexOf(QStringLiteral("Question about RATE2"));
+    ASSERT_GT(nRate, 0);
+    ASSERT_GT(nRate2, nRate);
+    // Vertical rows each keep with the next; the horizontal scale's points share one line.
+    EXPECT_GE(rtf.mid(nRate, nRate2 - nRate).count(QStringLiteral("\\keepn \\tab ")), 2);
+    EXPECT_EQ(rtf.mid(nRate2).count(QStringLiteral("\\keepn \\tab ")), 0);
+}
+
+TEST_F(PaperBuildTest, PlainTextsAreEscaped)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("COLOR"), RT_YESNO, [](CDataItems& data) {
+        auto* pYesNo = static_cast<CRespYesNoItems*>(data.GetResponseItems());
+        for (auto& texts : pYesNo->m_arrTexts)
+            texts[0] = QStringLiteral("\\{Yes\\} \\\\ sure");
+    });
+    spec.Validate();
+    const QString rtf = Build(spec.Doc(), 1);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\{Yes\\} \\\\ sure"))) << rtf.toStdString();
+}
+
+// Every response kind and a table, in both questionnaires, through LibreOffice.
+class PaperReadBack : public ::testing::TestWithParam<std::pair<UINT, int>>
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "LibreOffice or poppler is not installed";
+        AddEveryKind(spec);
+        const UINT nTable = spec.Table(QStringLiteral("AB"));
+        spec.Data(QStringLiteral("OWN&C"), RT_YESNO,
+            [](CDataItems& data) { data.m_strSuffix = QStringLiteral("&C"); });
+        spec.Data(QStringLiteral("USE&C"), RT_NUMBER, [](CDataItems& data) {
+            data.m_strSuffix = QStringLiteral("x&C");
+            data.m_appl.m_iCatMode = 1;
+            data.m_appl.m_strCategories = QStringLiteral("A");
+        });
+        spec.Doc().SetDataWord(nTable, 2, ROW_IN_TABLE);
+        spec.Validate();
+    }
+    ProductSpec spec;
+};
+
+TEST_P(PaperReadBack, EveryQuestionReachesThePdf)
+{
+    const auto [nMode, nOrientation] = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("paper.rtf"));
+    const CFixedTwipsMeasurer fixed(100);
+    CPaperQxOptions opt;
+    opt.nOrientation = nOrientation;
+    CPaperQxBuilder builder(spec.Doc(), kEnglish, nMode, opt, fixed);
+    ASSERT_TRUE(builder.BuildQx(path)) << builder.ErrorString().toStdString();
+    vektest::RunTool(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+        { QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/lo"),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), dir.path(), path });
+    const QString pdf = dir.filePath(QStringLiteral("paper.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = QString::fromUtf8(vektest::RunTool(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+    const CVarDict& dict = spec.Doc().GetDictionary();
+    for (UINT i = 0; i < dict.GetSize(); ++i) {
+        const CVarItems* p = dict.GetVar(static_cast<int>(i));
+        // Table variables are printed once, as the grid's column or row.
+        if (!p || p->m_strQNum.isEmpty() || spec.Doc().GetType(p->m_nElem) != ITEM_DATA
+            || p->m_iTableLink >= 0)
+            continue;
+        QString strNumber = p->m_strQNum;
+        strNumber.remove(QLatin1String("&C"));
+        EXPECT_TRUE(text.contains(strNumber + QLatin1Char('.'))) << strNumber.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Question about"))) << strNumber.toStdString();
+    }
+    for (const char* word : { "Yes", "Household", "Label A", "Label B", "|__|" })
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
+    // Texts addressed to the interviewer are only in the interviewer's questionnaire.
+    EXPECT_EQ(text.contains(QStringLiteral("Thank you")), nMode == CPaperQxBuilder::MODE_INTERVIEWER);
+    const QString info = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdfinfo"), { pdf }));
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    const double w = m.captured(1).toDouble();
+    const double h = m.captured(2).toDouble();
+    EXPECT_EQ(w > h, nOrientation != 0) << info.toStdString();
+    // A picture of the first page for a look.
+    vektest::RunTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
+            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+            dir.filePath(QStringLiteral("page")) });
+    EXPECT_FALSE(QDir(dir.path()).entryList({ QStringLiteral("page*.png") }).isEmpty());
+    if (qEnvironmentVariableIsSet("VEK_KEEP_PAPER"))
+        QFile::copy(pdf,
+            qEnvironmentVariable("VEK_KEEP_PAPER")
+                + QStringLiteral("/paper-%1-%2.pdf").arg(nMode).arg(nOrientation));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaperQxTest, PaperReadBack,
+    testing::Values(std::make_pair(1u, 0), std::make_pair(2u, 0), std::make_pair(1u, 1)),
+    [](const testing::TestParamInfo<std::pair<UINT, int>>& info) {
+        return std::string(info.param.first == 1 ? "Interviewer" : "SelfAdmin")
+            + (info.param.second ? "Landscape" : "Portrait");
+    });
+
+} // namespace
