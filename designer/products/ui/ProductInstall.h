@@ -26,11 +26,13 @@ public:
     const ITwipsMeasurer& Measurer() override { return m_measurer; }
     void SelectedRows(UINT& nFirst, UINT& nLast) override;
     void ShowErrors(const CErrorList& errors) override;
+    QString AskSaveFile(const QString& strPath, const QString& strFilter, const QString& strDefExt) override;
+    void InfoBox(const QString& strText) override;
 
 private:
     CVekFrame* m_pFrame;
     CFontMetricsTwipsMeasurer m_measurer;
 };
 
-// Hands the two commands to every document window.
+// Hands the product commands to every document window.
 void InstallProductCommands();
