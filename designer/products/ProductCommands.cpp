@@ -37,7 +37,8 @@ QString FolderOf(const QString& strPath)
 
 bool CProductHost::SaveModified(CVekDoc& doc)
 {
-    return doc.SaveModified();
+    // OK saves, Cancel stops: the build never reverts the edits.
+    return doc.SaveNeeded();
 }
 
 bool CProductCommands::OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductHost& host)

@@ -330,7 +330,7 @@ bool CSqlScriptBuilder::Build(const QString& strPath)
     if (bOk) {
         NumberElements();
         const auto& visits = m_walk.Visits();
-        m_doc.InitProgress(prodstr::Get(389), prodstr::Get(389), static_cast<UINT>(visits.size()));
+        m_doc.InitProgress(QStringLiteral("Building"), prodstr::Get(389), static_cast<UINT>(visits.size()));
         for (size_t i = 0; bOk && i < visits.size(); ++i) {
             if (!m_doc.StepProgress()) {
                 m_strError = QStringLiteral("The SQL script was cancelled.");

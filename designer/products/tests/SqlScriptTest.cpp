@@ -336,6 +336,43 @@ TEST_F(SqlScriptBuildTest, APickOneQuestionEndsWithTheChooseOneTip)
     }
 }
 
+TEST_F(SqlScriptBuildTest, WebNumbersLeaveOutIdentifiersAndElementsNotForTheWeb)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("A"), RT_NUMBER);
+    spec.Data(QStringLiteral("PAPER"), RT_NUMBER, [](CDataItems& data) { data.m_appl.m_iWeb = 0; });
+    spec.Skip(QStringLiteral("S1"), BRANCH_SKIP, 2); // over PAPER and B, to C
+    spec.Data(QStringLiteral("B"), RT_NUMBER);
+    spec.Data(QStringLiteral("PAPER2"), RT_NUMBER, [](CDataItems& data) { data.m_appl.m_iWeb = 0; });
+    spec.Data(QStringLiteral("C"), RT_NUMBER);
+    spec.Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("E1");
+        edit.m_iBranchMode = 5; // skip to the end
+    });
+    spec.Data(QStringLiteral("D"), RT_NUMBER);
+    spec.Validate();
+    QStringList elements, skips, edits;
+    for (const QString& str : Statements(Build())) {
+        const QString strValues = str.section(QStringLiteral("VALUES("), 1).chopped(1);
+        if (TableOf(str) == QLatin1String("tblElement"))
+            elements << strValues;
+        else if (TableOf(str) == QLatin1String("tblSkipElement"))
+            skips << strValues;
+        else if (TableOf(str) == QLatin1String("tblEditElement"))
+            edits << strValues;
+    }
+    // A, S1, B, C, E1, D: the identifier and the paper-only questions are not web elements.
+    EXPECT_EQ(elements,
+        (QStringList { QStringLiteral("1, 1, 1"), QStringLiteral("1, 3, 1"), QStringLiteral("2, 1, 1"),
+            QStringLiteral("3, 1, 1"), QStringLiteral("1, 5, 1"), QStringLiteral("4, 1, 1") }));
+    // The skip (web element 1) lands on C (web element 3); the edit (4) past D (5), the end (6).
+    ASSERT_EQ(skips.size(), 1);
+    EXPECT_TRUE(skips[0].startsWith(QStringLiteral("0, 2, 0, "))) << skips[0].toStdString();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_TRUE(edits[0].startsWith(QStringLiteral("0, 2, "))) << edits[0].toStdString();
+}
+
 TEST_F(SqlScriptBuildTest, AFailedRowAbortsTheBuildAndLeavesNoPartialFile)
 {
     spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
