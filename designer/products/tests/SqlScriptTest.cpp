@@ -8,6 +8,7 @@
 #include "designer/products/ProductCommands.h"
 #include "designer/products/SqlScriptBuild.h"
 #include "designer/products/tests/ProductTestSpec.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -397,6 +398,25 @@ TEST_F(SqlScriptBuildTest, AFailedRowAbortsTheBuildAndLeavesNoPartialFile)
     EXPECT_TRUE(host.boxes[0].contains(QStringLiteral("cannot be written"))) << host.boxes[0].toStdString();
     EXPECT_EQ(vektest::ReadFile(strPath), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(SqlScriptBuildTest, AFullDiskAbortsTheBuildWithItsErrorAndNoSavedMessage)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    for (int i = 0; i < 10; ++i)
+        spec.Data(QStringLiteral("Q%1").arg(i), RT_PICKONE);
+    spec.Validate();
+    ScriptHost host;
+    host.strAnswer = strPath;
+    {
+        vektest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(CProductCommands::OnCommand(CProductCommands::ID_BUILD_WEB, spec.Doc(), kEnglish, host));
+    }
+    EXPECT_TRUE(host.infos.isEmpty()) << host.infos.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_FALSE(host.boxes[0].isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(SqlScriptBuildTest, TheCommandProposesTheNameStoresItAndSaysWhereTheScriptIs)
