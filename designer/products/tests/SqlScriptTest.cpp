@@ -548,6 +548,7 @@ private:
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
+    // A short folder: the server's socket path must fit a unix socket address.
     QTemporaryDir m_dir { QStringLiteral("/tmp/vekpg-XXXXXX") };
     QString m_strBin;
     bool m_bRoot = false;
