@@ -626,6 +626,133 @@ bool CBlockDoc::DoUndo()
     return true;
 }
 
+bool CBlockDoc::ReadHistRecord(DWORD dwRecord, CBlockEntry& entry, CBlock* pBlock, DWORD* pdwNext)
+{
+    CBlock header(GROW_RECORD);
+    if (dwRecord == 0 || !m_pFile->Seek(dwRecord) || !header.ReadBlock(m_pFile.get(), BT_DATA_HEADER))
+        return false;
+    header.SetStoring(false);
+    DWORD dwId[2] = {};
+    CBlockEntry read;
+    if (!header.GetDword(dwId[0]) || !header.GetDword(dwId[1]) || !GetEntryFromHeader(&read, &header))
+        return false;
+    if (pBlock) {
+        if (!pBlock->ReadBlock(m_pFile.get(), BT_DATA_VALUES))
+            return false;
+        pBlock->SetStoring(false);
+        pBlock->SetPosition(0);
+    } else {
+        CBlock skip(GROW_RECORD);
+        if (skip.GetNextBlockType(m_pFile.get()) != BT_DATA_VALUES || !skip.SkipBlock(m_pFile.get()))
+            return false;
+    }
+    const std::int64_t end = m_pFile->Position();
+    if (end <= dwRecord || end > 0xFFFFFFFFLL)
+        return false;
+    if (pdwNext)
+        *pdwNext = static_cast<DWORD>(end);
+    entry = read;
+    entry.m_dwOffset = dwRecord;
+    return true;
+}
+
+bool CBlockDoc::HistTrans(CHistCursor& cursor, CHistRow& row, CBlockEntry& entry, CBlock* pOld, CBlock* pNew)
+{
+    if (!m_pFile)
+        return false;
+    const std::int64_t keep = m_pFile->Position();
+    const auto done = [&](bool b) {
+        if (keep >= 0)
+            m_pFile->Seek(keep);
+        return b;
+    };
+    if (!cursor.m_bStarted) {
+        cursor.m_bStarted = true;
+        cursor.m_dwNext = m_dwUndoPos;
+        cursor.m_nDone = cursor.m_nCount = 0;
+    }
+    // The next transaction that has a row to give.
+    while (cursor.m_nDone >= cursor.m_nCount) {
+        const DWORD dwPos = cursor.m_dwNext;
+        if (dwPos == 0 || !m_pFile->Seek(dwPos))
+            return done(false);
+        CBlock block(GROW_RECORD);
+        if (!block.ReadBlock(m_pFile.get(), BT_TRANSACTION))
+            return done(false);
+        block.SetStoring(false);
+        Transaction t;
+        DWORD dwTime[2] = {};
+        if (!block.GetUint(t.nType) || !block.GetUint(t.nRow) || !block.GetUint(t.nCount)
+            || !block.GetUint(t.nEntryType) || !block.GetDword(t.dwRecordOffset)
+            || !block.GetDword(t.dwPrevUndo))
+            return done(false);
+        if (!block.GetDword(dwTime[0]) || !block.GetDword(dwTime[1]))
+            dwTime[0] = dwTime[1] = 0;
+        // The chain runs backwards through the file; anything else is damage.
+        if (t.dwPrevUndo >= dwPos)
+            return done(false);
+        const std::int64_t after = m_pFile->Position();
+        cursor.m_dwNext = t.dwPrevUndo;
+        cursor.m_nType = t.nType;
+        cursor.m_nRow = t.nRow;
+        cursor.m_nDone = 0;
+        cursor.m_nCount = 0;
+        cursor.m_nFileTime = (static_cast<std::uint64_t>(dwTime[1]) << 32) | dwTime[0];
+        cursor.m_dwOld = t.dwRecordOffset;
+        cursor.m_dwNew = after > 0 && after <= 0xFFFFFFFFLL ? static_cast<DWORD>(after) : 0;
+        switch (t.nType) {
+        case TRANS_INSERT:
+            cursor.m_nCount = t.nCount;
+            break;
+        case TRANS_REPLACE:
+        case TRANS_DELETE:
+        case TRANS_COMMENT:
+            cursor.m_nCount = 1;
+            break;
+        default:
+            // A placeholder is a step of the chain, not a change.
+            break;
+        }
+    }
+    row = CHistRow();
+    row.nType = cursor.m_nType;
+    row.nRow = cursor.m_nRow + (cursor.m_nType == TRANS_INSERT ? cursor.m_nDone : 0);
+    row.nFileTime = cursor.m_nFileTime;
+    bool bOk = true;
+    switch (cursor.m_nType) {
+    case TRANS_INSERT:
+    case TRANS_COMMENT: {
+        DWORD dwNext = 0;
+        bOk = ReadHistRecord(cursor.m_dwNew, entry, pNew, &dwNext);
+        cursor.m_dwNew = dwNext;
+        row.bNew = bOk && pNew;
+        break;
+    }
+    case TRANS_REPLACE: {
+        bOk = ReadHistRecord(cursor.m_dwNew, entry, pNew, nullptr);
+        row.bNew = bOk && pNew;
+        CBlockEntry old;
+        if (bOk && pOld && ReadHistRecord(cursor.m_dwOld, old, pOld, nullptr))
+            row.bOld = true;
+        break;
+    }
+    case TRANS_DELETE:
+        bOk = ReadHistRecord(cursor.m_dwOld, entry, pOld, nullptr);
+        row.bOld = bOk && pOld;
+        break;
+    default:
+        bOk = false;
+        break;
+    }
+    ++cursor.m_nDone;
+    if (!bOk) {
+        // What cannot be read ends the walk.
+        cursor.m_dwNext = 0;
+        cursor.m_nCount = cursor.m_nDone;
+    }
+    return done(bOk);
+}
+
 bool CBlockDoc::DoRedo(bool bRecovering)
 {
     if (!m_pFile || m_dwRedoPos == 0 || (!bRecovering && !MaybeCommitDirtyBlock()) || m_dwRedoPos == 0

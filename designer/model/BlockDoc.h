@@ -154,6 +154,36 @@ public:
     virtual const QMimeData* GetMimeData() = 0;
 };
 
+// One row of a transaction of the undo log, as the change history reads it.
+struct CHistRow
+{
+    UINT nType = 0; // TRANS_INSERT, TRANS_REPLACE, TRANS_DELETE or TRANS_COMMENT
+    UINT nRow = 0; // the row the change concerns (0-based)
+    std::uint64_t nFileTime = 0; // when the change was made; 0 when not recorded
+    bool bOld = false; // the row's old data block was read
+    bool bNew = false; // the row's new data block was read
+};
+
+// Where a walk of the undo log stands: the next older transaction, and the
+// rows of the current one still to give.
+class CHistCursor
+{
+public:
+    bool IsStarted() const { return m_bStarted; }
+
+private:
+    friend class CBlockDoc;
+    bool m_bStarted = false;
+    DWORD m_dwNext = 0;
+    UINT m_nType = 0;
+    UINT m_nRow = 0;
+    UINT m_nCount = 0;
+    UINT m_nDone = 0;
+    DWORD m_dwOld = 0;
+    DWORD m_dwNew = 0;
+    std::uint64_t m_nFileTime = 0;
+};
+
 // The clipboard of this process (not owned); null restores the in-process one.
 CBlockClipboard& BlockClipboard();
 CBlockClipboard* SetBlockClipboard(CBlockClipboard* p);
@@ -239,6 +269,13 @@ public:
     virtual bool CanUndo() { return m_dwUndoPos != 0; }
     virtual bool DoUndo();
     virtual bool CanRedo() { return m_dwRedoPos != 0; }
+    // Reads the next older row of the undo log into entry (its row entry: kind,
+    // title), pOld and pNew (the data blocks the change keeps), without
+    // changing the document. A transaction of several rows is given row by
+    // row; placeholders are passed over. False at the end of the log or when
+    // it cannot be read further.
+    virtual bool HistTrans(
+        CHistCursor& cursor, CHistRow& row, CBlockEntry& entry, CBlock* pOld, CBlock* pNew);
     virtual bool DoRedo(bool bRecovering = false);
 
     // ---- selection ----
@@ -348,6 +385,9 @@ protected:
     bool ReadRecordEntry(CBlockEntry& entry);
     // The data block's offset of a record that starts with its row header.
     bool DataOffsetOfRecord(DWORD dwRecord, DWORD& dwData, DWORD& dwDataLen);
+    // The undo log's reader: the record at dwRecord, its entry, its data block
+    // (skipped when pBlock is null) and where the next record starts.
+    bool ReadHistRecord(DWORD dwRecord, CBlockEntry& entry, CBlock* pBlock, DWORD* pdwNext);
 
     UINT m_nActiveRow = 0;
     UINT m_nDataRow = 0;

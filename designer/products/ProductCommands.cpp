@@ -4,11 +4,15 @@
 #include "designer/build/Validator.h"
 #include "designer/model/BuildItems.h"
 #include "designer/model/VekDoc.h"
+#include "designer/products/ChangeHistory.h"
 #include "designer/products/Codebook.h"
 #include "designer/products/CodebookCsv.h"
 #include "designer/products/PaperQxBuild.h"
 #include "designer/products/ProductStrings.h"
 #include "designer/products/SkipReportBuild.h"
+#include "designer/products/SqlScriptBuild.h"
+#include "platform/Locale.h"
+#include "platform/Profile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,6 +37,12 @@ QString FolderOf(const QString& strPath)
 
 } // namespace
 
+bool CProductHost::SaveModified(CVekDoc& doc)
+{
+    // OK saves, Cancel stops: the build never reverts the edits.
+    return doc.SaveNeeded();
+}
+
 bool CProductCommands::OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductHost& host)
 {
     if (nID == ID_BUILD_CODEBOOK)
@@ -43,7 +53,18 @@ bool CProductCommands::OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductH
         return OnBuildQx(doc, dwLCID, BUILD_PAPER_INTERVIEWER, host);
     if (nID == ID_BUILD_SELF)
         return OnBuildQx(doc, dwLCID, BUILD_PAPER_SELF, host);
+    if (nID == ID_BUILD_WEB)
+        return OnBuildWeb(doc, dwLCID, host);
+    if (nID == ID_BUILD_HISTORY)
+        return OnBuildHistory(doc, host);
     return false;
+}
+
+bool CProductCommands::IsEnabled(UINT nID, CVekDoc& doc)
+{
+    if (nID == ID_BUILD_HISTORY)
+        return OnUpdateBuildHist(doc);
+    return doc.GetElementCount() > 0;
 }
 
 bool CProductCommands::Validated(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host)
@@ -219,6 +240,89 @@ bool CProductCommands::OnBuildQx(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProduc
     const bool bOk = builder.BuildQx(strPath);
     doc.FreeTrans();
     if (!bOk) {
+        host.ErrorBox(builder.ErrorString());
+        return false;
+    }
+    if (host.AskYesNo(prodstr::Get(343)))
+        host.OpenFile(strPath);
+    return true;
+}
+
+bool CProductCommands::OnBuildWeb(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
+{
+    if (!Validated(doc, dwLCID, BUILD_WEB, host))
+        return false;
+    if (doc.IsModified() && !host.SaveModified(doc))
+        return false;
+    CBuildItems* pItems = doc.ReadBuildOptions(BUILD_WEB);
+    auto* pOptions = dynamic_cast<CBuildWebItems*>(pItems);
+    if (!pOptions) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->Process(dwLCID);
+    int iLang = -1;
+    for (int i = 0; i < pOptions->m_arrLCIDs.GetSize(); ++i) {
+        if (pOptions->m_arrLCIDs.GetAt(i) == dwLCID)
+            iLang = i;
+    }
+    const bool bLang = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size();
+    QString strName = bLang ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText : QString();
+    if (strName.isEmpty()) {
+        QString strAbbrev = platform::locale::Abbreviation(dwLCID).left(2);
+        if (strAbbrev.size() == 2)
+            strAbbrev[1] = strAbbrev[1].toLower();
+        strName = doc.GetFileTitle() + QLatin1Char(' ') + strAbbrev + QStringLiteral(" WBS");
+    }
+    QString strDir = pOptions->m_strWord;
+    if (strDir.isEmpty()) {
+        strDir = platform::Profile::GetString(QStringLiteral("File Settings"), QStringLiteral("Admin Path"));
+        if (strDir == QLatin1String("\\") || strDir == QLatin1String("/"))
+            strDir.clear();
+    }
+    const QString strPath = host.AskBuildFile(BUILD_WEB, pOptions, dwLCID, strDir, QStringLiteral("SQL"),
+        strName, prodstr::Get(388) + QStringLiteral("|*.SQL||"));
+    if (strPath.isEmpty()) {
+        doc.FreeBuildOptions(pItems);
+        return false;
+    }
+    pOptions->m_strWord = FolderOf(strPath) + QLatin1Char('/');
+    if (bLang)
+        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText = QFileInfo(strPath).completeBaseName();
+    doc.WriteBuildOptions(pOptions);
+    const CWebOptions options = CWebOptions::From(*pOptions, dwLCID);
+    doc.FreeBuildOptions(pItems);
+
+    CSqlScriptBuilder builder(doc, dwLCID, options);
+    const bool bOk = builder.Build(strPath);
+    doc.FreeTrans();
+    if (!bOk) {
+        host.ErrorBox(builder.ErrorString());
+        return false;
+    }
+    host.InfoBox(prodstr::Get(391).arg(strPath));
+    return true;
+}
+
+bool CProductCommands::OnUpdateBuildHist(CVekDoc& doc)
+{
+    return !doc.GetAlwaysDiscard() && doc.CanUndo();
+}
+
+bool CProductCommands::OnBuildHistory(CVekDoc& doc, CProductHost& host)
+{
+    if (!OnUpdateBuildHist(doc))
+        return false;
+    const QFileInfo spec(doc.GetPathName());
+    const QString strProposed
+        = QDir(spec.absolutePath())
+              .filePath(doc.GetFileTitle() + QLatin1Char(' ') + prodstr::Get(117) + QStringLiteral(".RTF"));
+    const QString strPath = host.AskSaveFile(
+        strProposed, prodstr::Get(117) + QStringLiteral("|*.RTF||"), QStringLiteral(".RTF"));
+    if (strPath.isEmpty())
+        return false;
+    CChangeHistoryBuilder builder(doc, platform::locale::UserDefaultLcid());
+    if (!builder.Build(strPath)) {
         host.ErrorBox(builder.ErrorString());
         return false;
     }

@@ -35,6 +35,17 @@ public:
     virtual void SelectedRows(UINT& nFirst, UINT& nLast) = 0;
     // Shows what validation found beside the element list.
     virtual void ShowErrors(const CErrorList& errors) { (void)errors; }
+    // A plain save dialog (overwrite prompt, path must exist): the chosen path,
+    // or empty when cancelled.
+    virtual QString AskSaveFile(const QString& strPath, const QString& strFilter, const QString& strDefExt)
+    {
+        (void)strPath;
+        (void)strFilter;
+        (void)strDefExt;
+        return QString();
+    }
+    // The document's save prompt before a product that needs it saved: false on Cancel.
+    virtual bool SaveModified(CVekDoc& doc);
 };
 
 class CProductCommands
@@ -44,18 +55,28 @@ public:
     static constexpr UINT ID_BUILD_SKIP_REPORT = 32914;
     static constexpr UINT ID_BUILD_QX = 32776;
     static constexpr UINT ID_BUILD_SELF = 32874;
+    static constexpr UINT ID_BUILD_WEB = 32892;
+    static constexpr UINT ID_BUILD_HISTORY = 32875;
 
     static bool Handles(UINT nID)
     {
         return nID == ID_BUILD_CODEBOOK || nID == ID_BUILD_SKIP_REPORT || nID == ID_BUILD_QX
-            || nID == ID_BUILD_SELF;
+            || nID == ID_BUILD_SELF || nID == ID_BUILD_WEB || nID == ID_BUILD_HISTORY;
     }
+    // Whether the command is enabled for the document.
+    static bool IsEnabled(UINT nID, CVekDoc& doc);
     // Runs the command; false when it stopped before a product was written.
     static bool OnCommand(UINT nID, CVekDoc& doc, DWORD dwLCID, CProductHost& host);
     static bool OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host);
     static bool OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHost& host);
     // The paper questionnaire: nMode 1 interviewer, 2 self-administered.
     static bool OnBuildQx(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host);
+    // Build > Web Application: the SQL script of the web build.
+    static bool OnBuildWeb(CVekDoc& doc, DWORD dwLCID, CProductHost& host);
+    // Build > Change History: the undo log as an RTF table.
+    static bool OnBuildHistory(CVekDoc& doc, CProductHost& host);
+    // Enabled while the document keeps its undo information and has something to undo.
+    static bool OnUpdateBuildHist(CVekDoc& doc);
 
 private:
     // Validation as the gate of a product: errors stop, warnings ask.

@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QUrl>
 
 #include <utility>
@@ -40,6 +41,23 @@ void CProductDialogHost::OpenFile(const QString& strPath)
     QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
 }
 
+QString CProductDialogHost::AskSaveFile(
+    const QString& strPath, const QString& strFilter, const QString& strDefExt)
+{
+    // "History|*.RTF||": a name, then its pattern.
+    const QStringList parts = strFilter.split(QLatin1Char('|'));
+    const QString strQtFilter
+        = parts.size() >= 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : QString();
+    QFileDialog dialog(m_pFrame, QString(), strPath, strQtFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString(strDefExt).remove(QLatin1Char('.')));
+    dialog.selectFile(strPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
 void CProductDialogHost::SelectedRows(UINT& nFirst, UINT& nLast)
 {
     CVekDoc* pDoc = m_pFrame->GetDocument();
@@ -70,7 +88,7 @@ void InstallProductCommands()
     hooks.update = [](CVekFrame* pFrame, CVekCmdUI& ui) {
         if (!CProductCommands::Handles(ui.m_nID))
             return false;
-        ui.Enable(pFrame->GetDocument() && pFrame->GetDocument()->GetElementCount() > 0);
+        ui.Enable(pFrame->GetDocument() && CProductCommands::IsEnabled(ui.m_nID, *pFrame->GetDocument()));
         return true;
     };
     CVekFrame::SetProductCommandHooks(std::move(hooks));

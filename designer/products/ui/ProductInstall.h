@@ -27,11 +27,12 @@ public:
     const ITwipsMeasurer& Measurer() override { return m_measurer; }
     void SelectedRows(UINT& nFirst, UINT& nLast) override;
     void ShowErrors(const CErrorList& errors) override;
+    QString AskSaveFile(const QString& strPath, const QString& strFilter, const QString& strDefExt) override;
 
 private:
     CVekFrame* m_pFrame;
     CFontMetricsTwipsMeasurer m_measurer;
 };
 
-// Hands the two commands to every document window.
+// Hands the product commands to every document window.
 void InstallProductCommands();
