@@ -26,7 +26,7 @@ const char* CPreviewLibraries::GetRunnerSymbol(UINT nMode)
 
 IVekPrevRunner* CPreviewLibraries::GetRunner(UINT nMode, QString& strError)
 {
-    QLibrary*& pLib = nMode == BUILD_MODE_ACASI ? m_pSI : m_pAI;
+    std::unique_ptr<QLibrary>& pLib = nMode == BUILD_MODE_ACASI ? m_pSI : m_pAI;
     if (!pLib) {
         const QString strName = LibraryName(nMode);
         QStringList candidates;
@@ -38,24 +38,21 @@ IVekPrevRunner* CPreviewLibraries::GetRunner(UINT nMode, QString& strError)
         for (const QString& strPath : candidates) {
             if (!QFileInfo::exists(strPath))
                 continue;
-            auto* p = new QLibrary(strPath);
+            auto p = std::make_unique<QLibrary>(strPath);
             if (p->load()) {
-                pLib = p;
+                pLib = std::move(p);
                 break;
             }
             strLast = p->errorString();
-            delete p;
         }
         if (!pLib) {
             // Last, the system's own search (LD_LIBRARY_PATH, the cache).
-            auto* p = new QLibrary(strName);
-            if (p->load()) {
-                pLib = p;
-            } else {
+            auto p = std::make_unique<QLibrary>(strName);
+            if (!p->load()) {
                 strError = strLast.isEmpty() ? p->errorString() : strLast;
-                delete p;
                 return nullptr;
             }
+            pLib = std::move(p);
         }
     }
     using GetRunnerFn = IVekPrevRunner* (*)();

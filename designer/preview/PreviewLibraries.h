@@ -6,11 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QLibrary;
 
 // Loads libVekPrevAI.so (build mode 3) or libVekPrevSI.so (4) on first use and
 // resolves the runner class's static GetRunner and nothing else. The libraries
-// stay loaded for the rest of the process, as their runners do.
+// stay loaded for the rest of the process, as their runners do (a QLibrary
+// that goes does not unload its library).
 class CPreviewLibraries : public IPreviewRunners
 {
 public:
@@ -28,6 +31,6 @@ public:
 
 private:
     QStringList m_folders;
-    QLibrary* m_pAI = nullptr;
-    QLibrary* m_pSI = nullptr;
+    std::unique_ptr<QLibrary> m_pAI;
+    std::unique_ptr<QLibrary> m_pSI;
 };

@@ -120,7 +120,9 @@ TEST(PreviewEndToEndTest, ElementsTwoToFourShowTheSecondFirstAndTheLogHoldsTheEa
             strFrameTitle = pFrame->windowTitle();
             QAction* pLog = UpdateLogAction(pFrame);
             ASSERT_NE(pLog, nullptr);
-            pLog->trigger();
+            // Outside this slot: the box the update shows runs its own loop, in
+            // which this timer must go on firing.
+            QTimer::singleShot(0, pLog, &QAction::trigger);
             nState = 1;
         } else if (nState == 1 && nBoxes > 0) {
             nState = 2;
