@@ -28,9 +28,10 @@ void RunPreview(CVekFrame* pFrame)
     CVekDoc& doc = *pFrame->GetDocument();
     CPreviewWindowHost host(&doc, pFrame);
     CPreviewDriver driver(doc, host, Libraries());
-    Running() = &driver;
-    driver.OnPreview();
-    Running() = nullptr;
+    {
+        CRunningPreviewScope running(driver);
+        driver.OnPreview();
+    }
     host.RefreshCommands();
 }
 
@@ -39,6 +40,16 @@ void RunPreview(CVekFrame* pFrame)
 CPreviewDriver* RunningPreview()
 {
     return Running();
+}
+
+CRunningPreviewScope::CRunningPreviewScope(CPreviewDriver& driver)
+{
+    Running() = &driver;
+}
+
+CRunningPreviewScope::~CRunningPreviewScope()
+{
+    Running() = nullptr;
 }
 
 CPreviewWindowHost::CPreviewWindowHost(CVekDoc* pDoc, CVekFrame* pFrame)

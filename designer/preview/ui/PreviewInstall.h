@@ -46,3 +46,13 @@ void InstallPreviewCommands(const QStringList& libraryFolders = {});
 
 // The preview running now, if any (one at a time: the libraries' runners are single).
 CPreviewDriver* RunningPreview();
+
+// Makes a driver the running preview for as long as it lives.
+class CRunningPreviewScope
+{
+public:
+    explicit CRunningPreviewScope(CPreviewDriver& driver);
+    ~CRunningPreviewScope();
+    CRunningPreviewScope(const CRunningPreviewScope&) = delete;
+    CRunningPreviewScope& operator=(const CRunningPreviewScope&) = delete;
+};
