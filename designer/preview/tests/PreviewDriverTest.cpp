@@ -202,6 +202,25 @@ TEST_F(PreviewDriverTest, AFailedStepShowsWhyCallsNothingFurtherAndLeavesNoFolde
     EXPECT_TRUE(host.texts.join(QString()).contains(QStringLiteral("cannot open shared object")));
 }
 
+TEST_F(PreviewDriverTest, WarningsOnlyPutTheSelectionBackAndThePreviewGoesOnWithoutAsking)
+{
+    Plain();
+    // An edit that launches a questionnaire it does not name: a warning, no error.
+    spec.Add(ITEM_EDIT, [](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("Edit-9");
+        edit.m_iBranchMode = 5;
+        edit.m_exprCondition = IsOne("B");
+        for (QString& str : edit.m_arrMessages)
+            str = QStringLiteral("Check");
+    });
+    EXPECT_TRUE(Preview(2, 4)) << host.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(host.restored, (std::vector<std::pair<UINT, UINT>> { { 2u, 4u } }));
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(runners.ai.calls.value(runners.ai.calls.size() - 1), QStringLiteral("Run"));
+}
+
 TEST_F(PreviewDriverTest, StopPreviewQuitsTheRunnerInUse)
 {
     Plain();

@@ -78,10 +78,12 @@ public:
         texts << strText;
         return yesTo.contains(nMsgId);
     }
+    void RestoreAfterWarnings(UINT nFirst, UINT nLast) override { restored.emplace_back(nFirst, nLast); }
     std::vector<UINT> errors;
     std::vector<UINT> questions;
     QStringList texts;
     QSet<UINT> yesTo;
+    std::vector<std::pair<UINT, UINT>> restored;
 };
 
 // Records the calls as "Name(arguments)"; Run calls onRun while it "runs".
