@@ -1,5 +1,6 @@
 // The designer program: vek [file.VEK]
 #include "designer/pages/PageInstall.h"
+#include "designer/preview/ui/PreviewInstall.h"
 #include "designer/products/ui/ProductInstall.h"
 #include "designer/shell/VekApp.h"
 #include "platform/ui/MessageBoxPrompt.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     platform::ScopedPrompt scoped(&prompt);
     InstallElementPages();
     InstallProductCommands();
+    // The preview libraries: beside vek once installed, in the build tree before that.
+    InstallPreviewCommands({ QStringLiteral(VEK_PREVAI_DIR), QStringLiteral(VEK_PREVSI_DIR) });
     CVekApp vek;
     // Qt has taken its own options out of argv by now.
     QStringList args;

@@ -2,6 +2,7 @@
 // lists of an interview build.
 #include "designer/build/BuildAI.h"
 
+#include "common/DateItem.h"
 #include "common/TextPrep.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
@@ -55,6 +56,7 @@ constexpr UINT kOptMultipleInterviews = 6;
 
 constexpr UINT kStrAutomatedFile = 43;
 constexpr UINT kStrBuildingAI = 113;
+constexpr UINT kStrBuildingPreview = 560;
 constexpr UINT kStrScript = 115;
 constexpr UINT kMsgCannotCreate = 271;
 constexpr UINT kMsgScript = 331;
@@ -153,10 +155,61 @@ QString AppendRich(const QString& strRich, const QString& strPlain)
     return str;
 }
 
+// Appends RTF as it is before the closing brace of an RTF text.
+QString AppendRawRich(const QString& strRich, const QString& strRtf)
+{
+    if (!strRich.startsWith(QLatin1String("{\\rtf")))
+        return strRich + strRtf;
+    int n = strRich.lastIndexOf(QLatin1Char('}'));
+    while (n > 0 && (strRich.at(n - 1) == QLatin1Char('}') || strRich.at(n - 1).isSpace()))
+        --n;
+    const int nPar = strRich.lastIndexOf(QLatin1String("\\par"), n);
+    if (nPar >= 0 && strRich.mid(nPar, n - nPar).trimmed() == QLatin1String("\\par"))
+        n = nPar;
+    QString str = strRich;
+    str.insert(n < 0 ? str.size() : n, strRtf);
+    return str;
+}
+
 DWORD PictureFlags(const CImageItems& image)
 {
     const DWORD dwSize = image.m_iPlacement == 0 ? 1 : image.m_iPlacement == 1 ? 2 : 4;
     return dwSize + (image.m_iStretch != 0 ? 0x10 : 0);
+}
+
+} // namespace
+
+namespace {
+
+bool IsDateTimeVar(const CVekDoc& doc, int iVar)
+{
+    return iVar >= 0
+        && std::find(doc.m_arrDateTimeVars.begin(), doc.m_arrDateTimeVars.end(), iVar)
+        != doc.m_arrDateTimeVars.end();
+}
+
+// The number of keypad parts beyond the first of an ACASI date or time.
+UINT ExtraKeypadParts(const CDataItems& data)
+{
+    const CRespItems& resp = data.GetResponseItems();
+    if (data.m_iRespType == RT_DATE) {
+        const auto& date = static_cast<const CRespDateItems&>(resp);
+        if (date.m_iKeypad == 0)
+            return 0;
+        const bool bYear = date.m_iYearFormat < 3;
+        const UINT nParts = date.m_iComponents == kDateFull ? 3
+            : date.m_iComponents == kDateMonthYear          ? 2
+                                                            : 1;
+        const UINT n = bYear ? nParts : nParts - (date.m_iComponents == kDateYear ? 0 : 1);
+        return n > 0 ? n - 1 : 0;
+    }
+    if (data.m_iRespType == RT_TIME) {
+        const auto& time = static_cast<const CRespTimeItems&>(resp);
+        if (time.m_iKeypad == 0)
+            return 0;
+        return time.m_iComponents == kTimeFull ? 2 : time.m_iComponents == kTimeHourMinute ? 1 : 0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -317,6 +370,62 @@ bool CBuildAI::Gate(
 
 bool CBuildAI::BuildFile(const QString& strPath, UINT nMode, CBuildAIItems& opts)
 {
+    m_pPreview = nullptr;
+    return Build(strPath, nMode, opts);
+}
+
+bool CBuildAI::BuildPreviewFile(
+    const QString& strPath, UINT nMode, CBuildAIItems& opts, const CBuildAIPreview& preview)
+{
+    m_pPreview = &preview;
+    const bool bOk = Build(strPath, nMode, opts);
+    m_pPreview = nullptr;
+    return bOk;
+}
+
+bool CBuildAI::InBuild(size_t iStep) const
+{
+    return !m_pPreview || m_rows.Step(iStep).nRow <= m_pPreview->nLastRow;
+}
+
+int CBuildAI::Branch(size_t iStep, int nCount) const
+{
+    return m_pPreview ? m_rows.BranchIC(iStep, nCount, m_pPreview->nLastRow) : m_rows.BranchIC(iStep, nCount);
+}
+
+QString CBuildAI::AppendShown(size_t iStep, const QString& strRich, const QString& strName, bool bOn) const
+{
+    const UINT nRow = m_rows.Step(iStep).nRow;
+    if (!m_pPreview || !bOn || strName.isEmpty() || nRow < m_pPreview->nFirstRow
+        || nRow > m_pPreview->nLastRow)
+        return strRich;
+    // Shown in braces and bold, at volume 0 so that a voice passes over it.
+    return AppendRawRich(strRich,
+        QStringLiteral(" <prosody volume=\"silent\"><volume level =\"0\">\\'7B{\\b ") + PlainToRich(strName)
+            + QStringLiteral("}\\'7D</volume></prosody>"));
+}
+
+UINT CBuildAI::CountQuestionItems(CVekDoc& doc, const CBuildRows& rows, UINT nMode, UINT nFromRow)
+{
+    const std::vector<int> rowVars = CBuildRows::RowVariables(doc.GetDictionary(), rows.RowCount());
+    UINT nCount = 0;
+    for (const CBuildStep& step : rows.Steps()) {
+        if (step.nRow < nFromRow || step.nKind != ITEM_DATA)
+            continue;
+        std::unique_ptr<CElementItems> pItems = doc.ReadElement(step.nRow);
+        auto* pData = dynamic_cast<CDataItems*>(pItems.get());
+        if (!pData)
+            continue;
+        pData->m_iVarIndex = step.nRow < rowVars.size() ? rowVars[step.nRow] : -1;
+        if (!CBuildRows::AppliesTo(pData->m_appl, nMode, step) || IsDateTimeVar(doc, pData->m_iVarIndex))
+            continue;
+        nCount += 1 + (nMode == BUILD_MODE_ACASI ? ExtraKeypadParts(*pData) : 0);
+    }
+    return nCount;
+}
+
+bool CBuildAI::Build(const QString& strPath, UINT nMode, CBuildAIItems& opts)
+{
     m_nMode = nMode;
     m_dwLCID = m_doc.GetLCID();
     m_nCharSet = platform::locale::CharSet(m_dwLCID);
@@ -356,8 +465,13 @@ bool CBuildAI::BuildFile(const QString& strPath, UINT nMode, CBuildAIItems& opts
     if (!zic.CreateNewDocument(strPath, source, nMode, m_dwLCID, iPlatform))
         return Fail(kMsgCannotCreate, strPath);
 
-    m_host.StartProgress(buildmsg::Get(buildmsg::STR_BUILDING), buildmsg::Get(kStrBuildingAI),
-        static_cast<UINT>(2 * m_rows.StepCount()));
+    m_nPreviewQuestions = 0;
+    if (m_pPreview)
+        m_host.StartProgress(buildmsg::Get(buildmsg::STR_BUILDING), buildmsg::Get(kStrBuildingPreview),
+            (m_pPreview->nLastRow + 1) * 2);
+    else
+        m_host.StartProgress(buildmsg::Get(buildmsg::STR_BUILDING), buildmsg::Get(kStrBuildingAI),
+            static_cast<UINT>(2 * m_rows.StepCount()));
     bool bOk = FillDictionary(zic) && FirstPass(zic) && PutGlobal(zic) && SecondPass(zic) && Finish(zic);
     m_host.EndProgress();
     if (!bOk) {
@@ -377,10 +491,15 @@ bool CBuildAI::FillDictionary(CZicDoc& zic)
 {
     CVekVersDict& dict = zic.GetDict();
     const COptsItems& options = m_doc.GetOptions();
-    dict.m_Password.Initialize(reinterpret_cast<const BYTE*>(options.m_readPassword.constData()),
-        static_cast<WORD>(options.m_readPassword.size()),
-        reinterpret_cast<const BYTE*>(options.m_updatePassword.constData()),
-        static_cast<WORD>(options.m_updatePassword.size()), options.m_dwEncryption);
+    if (m_pPreview) {
+        // A preview's throw-away data is neither enciphered nor guarded.
+        dict.m_Password.Initialize(nullptr, 0, nullptr, 0, 0);
+    } else {
+        dict.m_Password.Initialize(reinterpret_cast<const BYTE*>(options.m_readPassword.constData()),
+            static_cast<WORD>(options.m_readPassword.size()),
+            reinterpret_cast<const BYTE*>(options.m_updatePassword.constData()),
+            static_cast<WORD>(options.m_updatePassword.size()), options.m_dwEncryption);
+    }
     // The directory grows by one slot per variable added, so every entry keeps
     // its index.
     CVarDict& vars = m_doc.GetDictionary();
@@ -416,41 +535,6 @@ bool CBuildAI::FillDictionary(CZicDoc& zic)
     return true;
 }
 
-namespace {
-
-bool IsDateTimeVar(const CVekDoc& doc, int iVar)
-{
-    return iVar >= 0
-        && std::find(doc.m_arrDateTimeVars.begin(), doc.m_arrDateTimeVars.end(), iVar)
-        != doc.m_arrDateTimeVars.end();
-}
-
-// The number of keypad parts beyond the first of an ACASI date or time.
-UINT ExtraKeypadParts(const CDataItems& data)
-{
-    const CRespItems& resp = data.GetResponseItems();
-    if (data.m_iRespType == RT_DATE) {
-        const auto& date = static_cast<const CRespDateItems&>(resp);
-        if (date.m_iKeypad == 0)
-            return 0;
-        const bool bYear = date.m_iYearFormat < 3;
-        const UINT nParts = date.m_iComponents == kDateFull ? 3
-            : date.m_iComponents == kDateMonthYear          ? 2
-                                                            : 1;
-        const UINT n = bYear ? nParts : nParts - (date.m_iComponents == kDateYear ? 0 : 1);
-        return n > 0 ? n - 1 : 0;
-    }
-    if (data.m_iRespType == RT_TIME) {
-        const auto& time = static_cast<const CRespTimeItems&>(resp);
-        if (time.m_iKeypad == 0)
-            return 0;
-        return time.m_iComponents == kTimeFull ? 2 : time.m_iComponents == kTimeHourMinute ? 1 : 0;
-    }
-    return 0;
-}
-
-} // namespace
-
 // ---- first pass ----
 
 void CBuildAI::BindVariable(UINT nRow, CElementItems& items) const
@@ -474,6 +558,10 @@ bool CBuildAI::FirstPass(CZicDoc& zic)
     UINT nStep = 0;
     for (size_t i = 0; i < m_rows.StepCount(); ++i) {
         const CBuildStep& step = m_rows.Step(i);
+        if (!InBuild(i)) {
+            m_rows.SetItems(i, 0);
+            continue;
+        }
         if (!Progress())
             return false;
         ++nStep;
@@ -491,6 +579,8 @@ bool CBuildAI::FirstPass(CZicDoc& zic)
         UINT nItems = CountItems(i, *pItems, zic, bOk);
         if (!bOk)
             return false;
+        if (step.nKind == ITEM_DATA)
+            m_nPreviewQuestions += nItems;
         // A further pass of a table holding a format starts with the format in
         // force before the table.
         if (step.bFurtherPass && m_tableHasFormat[static_cast<size_t>(step.iTableRow)])
@@ -702,6 +792,22 @@ bool CBuildAI::PutGlobal(CZicDoc& zic)
     global.m_bAutoWhenSkipped = o.m_bCalcWhenSkipped;
     global.m_bProgressBar = o.m_bProgressBar;
     global.m_nProgressValue = o.m_bProgressBar != 0 && m_nQuestionItems > 0 ? m_nQuestionItems - 1 : 0;
+    if (m_pPreview) {
+        // The preview runs unattended by the study's settings: nothing to
+        // report, comment, save or guard, and the progress of the whole questionnaire.
+        if (m_nMode == BUILD_MODE_ACASI)
+            g.bKeyboardInput = 1;
+        g.strExitPassword.clear();
+        g.bSummaryReports = 0;
+        g.bPromptViewReport = 0;
+        g.bIncludeComments = 0;
+        g.bNoComments = 1;
+        g.bSaveNoPrompt = 1;
+        global.m_bUniqueDataFile = 0;
+        const UINT nMax
+            = m_pPreview->maxElems ? m_pPreview->maxElems(m_nPreviewQuestions) : m_nPreviewQuestions;
+        global.m_nProgressValue = o.m_bProgressBar != 0 && nMax > 0 ? nMax - 1 : 0;
+    }
     global.m_iProgressPlacement = o.m_bProgressBottomLeft != 0 ? 0 : 1;
     global.m_iTextInputMethod = pLang ? static_cast<int>(pLang->nTextKeyboard) : 0;
     g.strOpenKeyboard = Trans(77);
@@ -733,13 +839,17 @@ bool CBuildAI::SecondPass(CZicDoc& zic)
     m_strSectionPrefix.clear();
     m_pFormat.reset();
     m_bFormatRemembered = false;
-    OpenScript();
-    if (m_bAnyImage)
-        OpenList(m_pImageList, kStrImage, kMsgImageList, m_strImageListPath);
-    if (m_bAnyLink)
-        OpenList(m_pLinkList, kStrLinkedDocs, kMsgLinkList, m_strLinkListPath);
+    if (!m_pPreview) {
+        OpenScript();
+        if (m_bAnyImage)
+            OpenList(m_pImageList, kStrImage, kMsgImageList, m_strImageListPath);
+        if (m_bAnyLink)
+            OpenList(m_pLinkList, kStrLinkedDocs, kMsgLinkList, m_strLinkListPath);
+    }
     for (size_t i = 0; i < m_rows.StepCount(); ++i) {
         const CBuildStep& step = m_rows.Step(i);
+        if (!InBuild(i))
+            continue;
         if (!Progress())
             return false;
         const UINT nBefore = zic.GetRowCount();
@@ -784,12 +894,15 @@ int CBuildAI::BranchOf(size_t iStep, int iMode, UINT nCount, const QString& strM
     // of its row lies that many items nearer its target.
     switch (iMode) {
     case BRANCH_SKIP:
-        return m_rows.BranchIC(iStep, static_cast<int>(nCount)) - m_nItemOffset;
+        return Branch(iStep, static_cast<int>(nCount)) - m_nItemOffset;
     case BRANCH_MARKER:
-        return m_rows.BranchIC(iStep, strMarker, const_cast<CVekDoc&>(m_doc).GetMarkerMap()) - m_nItemOffset;
+        return (m_pPreview ? m_rows.BranchIC(
+                    iStep, strMarker, const_cast<CVekDoc&>(m_doc).GetMarkerMap(), m_pPreview->nLastRow)
+                           : m_rows.BranchIC(iStep, strMarker, const_cast<CVekDoc&>(m_doc).GetMarkerMap()))
+            - m_nItemOffset;
     case BRANCH_NEXT:
     default:
-        return m_rows.BranchIC(iStep, 0) - m_nItemOffset;
+        return Branch(iStep, 0) - m_nItemOffset;
     }
 }
 
@@ -885,7 +998,8 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
         QString strText = Subs(iStep, AtOr(info.m_arrTexts, nLang));
         if (m_nMode == BUILD_MODE_CAPI && info.m_iToWhom != 0)
             strText = PrefixRich(strText, Trans(31) + QStringLiteral("  "));
-        item.m_strText = strText;
+        item.m_strText
+            = AppendShown(iStep, strText, info.m_strItemID, m_pPreview && m_pPreview->bAppendInfoId);
         item.m_nRespondent = info.m_iToWhom != 0 ? 1 : 0;
         if (m_nMode == BUILD_MODE_ACASI) {
             item.m_strAudio = info.m_strAudio;
@@ -939,13 +1053,13 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
         const QString strMarker = edit.m_strMarker.trimmed().toUpper();
         switch (edit.m_iBranchMode) {
         case 1:
-            item.m_nTarget = m_rows.BranchIC(iStep, static_cast<int>(edit.m_nBranchCount));
+            item.m_nTarget = Branch(iStep, static_cast<int>(edit.m_nBranchCount));
             break;
         case 2:
             item.m_nTarget = BranchOf(iStep, BRANCH_MARKER, 0, edit.m_strMarker);
             break;
         case 3:
-            item.m_nTarget = m_rows.BranchIC(iStep, CBuildRows::LoopBackCount(edit.m_nBranchCount));
+            item.m_nTarget = Branch(iStep, CBuildRows::LoopBackCount(edit.m_nBranchCount));
             break;
         case 4:
             if (strMarker == kLastQues) {
@@ -980,7 +1094,8 @@ bool CBuildAI::WriteStep(size_t iStep, CElementItems& items, CZicDoc& zic)
             break;
         }
         if (edit.m_iNoMessage == 0) {
-            item.m_strMessage = Subs(iStep, AtOr(edit.m_arrMessages, nLang));
+            item.m_strMessage = AppendShown(iStep, Subs(iStep, AtOr(edit.m_arrMessages, nLang)),
+                edit.m_strItemID, m_pPreview && m_pPreview->bAppendEditId);
             if (m_nMode == BUILD_MODE_ACASI) {
                 item.m_strTitle = edit.m_strAudio;
                 if (step.InTable() && !item.m_strTitle.isEmpty())
@@ -1121,6 +1236,19 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     const int iVar
         = data.m_iVarIndex < 0 ? -1 : data.m_iVarIndex + (step.InTable() ? step.CategoryOffset() : 0);
     CVekVar* pVar = iVar >= 0 ? zic.GetVarInfo(static_cast<UINT>(iVar)) : nullptr;
+    if (m_pPreview && m_pPreview->previewDate.isValid() && data.m_iRespType == RT_DATE) {
+        // "Today" in a date's range is the day the preview plays.
+        if (auto* pDate = dynamic_cast<CRespDateItems*>(data.GetResponseItems())) {
+            CDateItem day;
+            if (day.SetDate(m_pPreview->previewDate.year(), m_pPreview->previewDate.month(),
+                    m_pPreview->previewDate.day())) {
+                if (pDate->m_lEarliest == RESP_LIMIT_TODAY)
+                    pDate->m_lEarliest = day.GetDate();
+                else if (pDate->m_lLatest == RESP_LIMIT_TODAY)
+                    pDate->m_lLatest = day.GetDate();
+            }
+        }
+    }
     if (pVar) {
         data.SetVarMgmt(pVar, &m_doc.GetOptions(), m_pTrans, m_nCharSet);
         // The value family: a text answer keeps text, every other one a number
@@ -1165,6 +1293,9 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
         ~ResetOffset() { n = 0; }
     } resetOffset { m_nItemOffset };
     item.m_strQuestion = QuestionText(iStep, data, AtOr(data.m_arrTexts, nLang));
+    if (pVar)
+        item.m_strQuestion
+            = AppendShown(iStep, item.m_strQuestion, pVar->m_strName, m_pPreview && m_pPreview->bAppendName);
     item.m_strProbe = PlainText(AtOr(data.m_arrProbes, nLang), m_nCharSet);
     item.m_nVarIndex = iVar;
     item.m_strAudio = CBuildRows::ReplaceCat(data.m_strAudio, step.chCategory);

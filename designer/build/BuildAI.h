@@ -5,10 +5,12 @@
 #include "designer/build/BuildRows.h"
 #include "platform/Types.h"
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,22 @@ class CBuildList;
 inline constexpr UINT BUILD_MODE_CAPI = 3;
 inline constexpr UINT BUILD_MODE_ACASI = 4;
 
+// What a preview changes in the build: only the rows up to nLastRow produce
+// items, so every branch beyond them lands after the last item; the author's
+// markup on the selected rows; the preview date as a date's "today" bound.
+struct CBuildAIPreview
+{
+    UINT nFirstRow = 0;
+    UINT nLastRow = 0;
+    bool bAppendName = false;
+    bool bAppendInfoId = false;
+    bool bAppendEditId = false;
+    QDate previewDate; // null: the interview's own date
+    // The question items of the whole questionnaire, given those the preview's
+    // rows produce (the progress count).
+    std::function<UINT(UINT nSoFar)> maxElems;
+};
+
 // One build of the open specification. Every file it makes (control file,
 // audio script, lists) is written beside its target and put in place only
 // when the control file saved; a build that fails or is cancelled leaves
@@ -54,6 +72,15 @@ public:
     // selected; the caller has passed the gate. True when the control file
     // was built.
     bool BuildFile(const QString& strPath, UINT nMode, CBuildAIItems& opts);
+    // The preview's build into strPath: the rows 0 .. preview.nLastRow, with
+    // the preview's global record and no audio script, image or document list.
+    bool BuildPreviewFile(
+        const QString& strPath, UINT nMode, CBuildAIItems& opts, const CBuildAIPreview& preview);
+
+    // The question items the first pass counts for the data elements of the
+    // rows from nFromRow on (the interview's date and time variables and
+    // elements of another mode count none).
+    static UINT CountQuestionItems(CVekDoc& doc, const CBuildRows& rows, UINT nMode, UINT nFromRow);
 
     // ---- names ----
     // The language's abbreviation cut to two letters, the second in lower case.
@@ -87,6 +114,13 @@ private:
     bool Gate(UINT nMode, UINT nOptionEntry, const QString& strExt, CBuildAIItems*& pOpts, QString& strPath);
     bool Fail(UINT nMsgId, const QString& strArg = QString());
     bool Progress();
+    bool Build(const QString& strPath, UINT nMode, CBuildAIItems& opts);
+    // Whether a visit produces items: in a preview only the rows up to its last.
+    bool InBuild(size_t iStep) const;
+    // Branch distances, clamped to the end of a preview.
+    int Branch(size_t iStep, int nCount) const;
+    // The author's markup after a selected row's text: the name shown, not spoken.
+    QString AppendShown(size_t iStep, const QString& strRich, const QString& strName, bool bOn) const;
 
     bool FillDictionary(CZicDoc& zic);
     bool FirstPass(CZicDoc& zic);
@@ -169,4 +203,6 @@ private:
     UINT m_nScriptLines = 0;
     UINT m_nMissingAudio = 0;
     bool m_bCancelled = false;
+    const CBuildAIPreview* m_pPreview = nullptr;
+    UINT m_nPreviewQuestions = 0;
 };

@@ -48,6 +48,7 @@ const std::map<UINT, const char*>& Table()
             "A Script File has been produced. It identifies %u audio files that need to be created or "
             "updated.  "
             "Would you like to open the RTF Script File now?" },
+        { 560, "Building Preview Files" },
         { 426, "Specifications contain a warning condition.  Do you wish to proceed with the Build step?" },
         { 18993, "CAPI" },
         { 18994, "ACASI" },
