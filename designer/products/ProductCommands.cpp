@@ -35,6 +35,30 @@ QString FolderOf(const QString& strPath)
     return QFileInfo(strPath).absolutePath();
 }
 
+// The save-build dialog of a product. It offers the language's stored name (the
+// entry's field pName) or strDefault, in the stored folder or strFallbackDir; a
+// chosen file's folder and name are written back into the record. Empty when
+// cancelled.
+template <typename Items>
+QString AskProductFile(Items& items, QString Items::Lang::*pName, QString& strFolder, UINT nMode,
+    DWORD dwLCID, const QString& strDefault, const QString& strFallbackDir, const QString& strExt,
+    const QString& strFilter, CProductHost& host)
+{
+    const int iLang = LangIndex(items, dwLCID);
+    const bool bLang = iLang >= 0 && static_cast<size_t>(iLang) < items.m_arrLang.size();
+    QString strName = bLang ? items.m_arrLang[static_cast<size_t>(iLang)].*pName : QString();
+    if (strName.isEmpty())
+        strName = strDefault;
+    const QString strDir = strFolder.isEmpty() ? strFallbackDir : strFolder;
+    const QString strPath = host.AskBuildFile(nMode, &items, dwLCID, strDir, strExt, strName, strFilter);
+    if (strPath.isEmpty())
+        return strPath;
+    strFolder = FolderOf(strPath) + QLatin1Char('/');
+    if (bLang)
+        items.m_arrLang[static_cast<size_t>(iLang)].*pName = QFileInfo(strPath).completeBaseName();
+    return strPath;
+}
+
 } // namespace
 
 bool CProductHost::SaveModified(CVekDoc& doc)
@@ -93,25 +117,15 @@ bool CProductCommands::OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
         return false;
     }
     pOptions->Process(dwLCID);
-    const int iLang = LangIndex(*pOptions, dwLCID);
-    QString strName = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size()
-        ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText
-        : QString();
-    if (strName.isEmpty())
-        strName = doc.GetFileTitle() + QLatin1Char(' ') + prodstr::Get(116);
-    QString strDir = pOptions->m_strWord1;
-    if (strDir.isEmpty())
-        strDir = FolderOf(doc.GetPathName());
     const bool bCsv = pOptions->m_nWord1 == 1;
-    const QString strPath = host.AskBuildFile(BUILD_CODEBOOK, pOptions, dwLCID, strDir,
-        bCsv ? QStringLiteral("CSV") : QStringLiteral("RTF"), strName, prodstr::Get(493));
+    const QString strPath
+        = AskProductFile(*pOptions, &CBuildCodebookItems::Lang::strText, pOptions->m_strWord1, BUILD_CODEBOOK,
+            dwLCID, doc.GetFileTitle() + QLatin1Char(' ') + prodstr::Get(116), FolderOf(doc.GetPathName()),
+            bCsv ? QStringLiteral("CSV") : QStringLiteral("RTF"), prodstr::Get(493), host);
     if (strPath.isEmpty()) {
         doc.FreeBuildOptions(pItems);
         return false;
     }
-    pOptions->m_strWord1 = FolderOf(strPath) + QLatin1Char('/');
-    if (iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size())
-        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText = QFileInfo(strPath).completeBaseName();
     const bool bRtf = QFileInfo(strPath).suffix().startsWith(QLatin1Char('R'), Qt::CaseInsensitive);
     pOptions->m_nWord1 = bRtf ? 0 : 1;
     doc.WriteBuildOptions(pOptions);
@@ -154,28 +168,17 @@ bool CProductCommands::OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHos
         return false;
     }
     pOptions->Process(dwLCID);
-    const int iLang = LangIndex(*pOptions, dwLCID);
-    QString strName = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size()
-        ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText2
-        : QString();
-    if (strName.isEmpty()) {
-        strName = QStringLiteral("%1 %2").arg(doc.GetFileTitle(), prodstr::Get(544));
-        if (pOptions->m_bItemIdInReport != 0 && pOptions->m_nWord3 == 1)
-            strName = QStringLiteral("%1 %2 %3")
-                          .arg(doc.GetFileTitle(), prodstr::Get(544), pOptions->m_strItemId);
-    }
-    QString strDir = pOptions->m_strWord2;
-    if (strDir.isEmpty())
-        strDir = FolderOf(doc.GetPathName());
-    const QString strPath = host.AskBuildFile(BUILD_SKIP_REPORT, pOptions, dwLCID, strDir,
-        QStringLiteral("RTF"), strName, prodstr::Get(544) + QStringLiteral("|*.RTF||"));
+    QString strDefault = QStringLiteral("%1 %2").arg(doc.GetFileTitle(), prodstr::Get(544));
+    if (pOptions->m_bItemIdInReport != 0 && pOptions->m_nWord3 == 1)
+        strDefault
+            = QStringLiteral("%1 %2 %3").arg(doc.GetFileTitle(), prodstr::Get(544), pOptions->m_strItemId);
+    const QString strPath = AskProductFile(*pOptions, &CBuildCodebookItems::Lang::strText2,
+        pOptions->m_strWord2, BUILD_SKIP_REPORT, dwLCID, strDefault, FolderOf(doc.GetPathName()),
+        QStringLiteral("RTF"), prodstr::Get(544) + QStringLiteral("|*.RTF||"), host);
     if (strPath.isEmpty()) {
         doc.FreeBuildOptions(pItems);
         return false;
     }
-    pOptions->m_strWord2 = FolderOf(strPath) + QLatin1Char('/');
-    if (iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size())
-        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText2 = QFileInfo(strPath).completeBaseName();
     doc.WriteBuildOptions(pOptions);
 
     CSkipReportOptions options;
@@ -211,27 +214,17 @@ bool CProductCommands::OnBuildQx(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProduc
         return false;
     }
     pOptions->Process(dwLCID);
-    const int iLang = LangIndex(*pOptions, dwLCID);
-    QString strName = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size()
-        ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText
-        : QString();
-    if (strName.isEmpty())
-        strName = QStringLiteral("%1 %2 %3")
-                      .arg(QFileInfo(doc.GetPathName()).completeBaseName(),
-                          CPaperQxBuilder::LangAbbreviation(dwLCID),
-                          prodstr::Get(nMode == BUILD_PAPER_INTERVIEWER ? 69 : 70));
-    QString strDir = pOptions->m_strWord3;
-    if (strDir.isEmpty())
-        strDir = FolderOf(doc.GetPathName());
-    const QString strPath = host.AskBuildFile(nMode, pOptions, dwLCID, strDir, QStringLiteral("RTF"), strName,
-        prodstr::Get(44) + QStringLiteral("|*.RTF||"));
+    const QString strDefault
+        = QStringLiteral("%1 %2 %3")
+              .arg(QFileInfo(doc.GetPathName()).completeBaseName(), CPaperQxBuilder::LangAbbreviation(dwLCID),
+                  prodstr::Get(nMode == BUILD_PAPER_INTERVIEWER ? 69 : 70));
+    const QString strPath = AskProductFile(*pOptions, &CBuildQxItems::Lang::strText, pOptions->m_strWord3,
+        nMode, dwLCID, strDefault, FolderOf(doc.GetPathName()), QStringLiteral("RTF"),
+        prodstr::Get(44) + QStringLiteral("|*.RTF||"), host);
     if (strPath.isEmpty()) {
         doc.FreeBuildOptions(pItems);
         return false;
     }
-    pOptions->m_strWord3 = FolderOf(strPath) + QLatin1Char('/');
-    if (iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size())
-        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText = QFileInfo(strPath).completeBaseName();
     doc.WriteBuildOptions(pOptions);
     const CPaperQxOptions options = CPaperQxOptions::From(*pOptions);
     doc.FreeBuildOptions(pItems);
@@ -261,34 +254,20 @@ bool CProductCommands::OnBuildWeb(CVekDoc& doc, DWORD dwLCID, CProductHost& host
         return false;
     }
     pOptions->Process(dwLCID);
-    int iLang = -1;
-    for (int i = 0; i < pOptions->m_arrLCIDs.GetSize(); ++i) {
-        if (pOptions->m_arrLCIDs.GetAt(i) == dwLCID)
-            iLang = i;
-    }
-    const bool bLang = iLang >= 0 && static_cast<size_t>(iLang) < pOptions->m_arrLang.size();
-    QString strName = bLang ? pOptions->m_arrLang[static_cast<size_t>(iLang)].strText : QString();
-    if (strName.isEmpty()) {
-        QString strAbbrev = platform::locale::Abbreviation(dwLCID).left(2);
-        if (strAbbrev.size() == 2)
-            strAbbrev[1] = strAbbrev[1].toLower();
-        strName = doc.GetFileTitle() + QLatin1Char(' ') + strAbbrev + QStringLiteral(" WBS");
-    }
-    QString strDir = pOptions->m_strWord;
-    if (strDir.isEmpty()) {
-        strDir = platform::Profile::GetString(QStringLiteral("File Settings"), QStringLiteral("Admin Path"));
-        if (strDir == QLatin1String("\\") || strDir == QLatin1String("/"))
-            strDir.clear();
-    }
-    const QString strPath = host.AskBuildFile(BUILD_WEB, pOptions, dwLCID, strDir, QStringLiteral("SQL"),
-        strName, prodstr::Get(388) + QStringLiteral("|*.SQL||"));
+    QString strAbbrev = platform::locale::Abbreviation(dwLCID).left(2);
+    if (strAbbrev.size() == 2)
+        strAbbrev[1] = strAbbrev[1].toLower();
+    QString strAdmin
+        = platform::Profile::GetString(QStringLiteral("File Settings"), QStringLiteral("Admin Path"));
+    if (strAdmin == QLatin1String("\\") || strAdmin == QLatin1String("/"))
+        strAdmin.clear();
+    const QString strPath = AskProductFile(*pOptions, &CBuildWebItems::Lang::strText, pOptions->m_strWord,
+        BUILD_WEB, dwLCID, doc.GetFileTitle() + QLatin1Char(' ') + strAbbrev + QStringLiteral(" WBS"),
+        strAdmin, QStringLiteral("SQL"), prodstr::Get(388) + QStringLiteral("|*.SQL||"), host);
     if (strPath.isEmpty()) {
         doc.FreeBuildOptions(pItems);
         return false;
     }
-    pOptions->m_strWord = FolderOf(strPath) + QLatin1Char('/');
-    if (bLang)
-        pOptions->m_arrLang[static_cast<size_t>(iLang)].strText = QFileInfo(strPath).completeBaseName();
     doc.WriteBuildOptions(pOptions);
     const CWebOptions options = CWebOptions::From(*pOptions, dwLCID);
     doc.FreeBuildOptions(pItems);
