@@ -2,6 +2,7 @@
 // folder.
 #include "platform/File.h"
 
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
@@ -57,31 +58,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Limits the size of files this process may write, so that a write meets a real
-// EFBIG from the kernel; restored on leaving the scope.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = m_saved;
-        lim.rlim_cur = bytes;
-        m_ok = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
+using vektest::FileSizeLimit;
 
 struct ShareCase
 {
@@ -261,7 +238,7 @@ TEST_F(FileTest, WritePastTheSizeLimitIsReportedAsFull)
     ASSERT_TRUE(f);
     {
         FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.ok());
+        ASSERT_TRUE(limit.IsSet());
         const QByteArray block(4000, 'a');
         ASSERT_TRUE(f->Write(block.constData(), block.size()));
         EXPECT_EQ(f->LastWriteError(), WriteError::None);
@@ -331,7 +308,7 @@ TEST_F(FileTest, FailedWriteLeavesTheTargetAsItWas)
     QString error;
     {
         FileSizeLimit limit(1024);
-        ASSERT_TRUE(limit.ok());
+        ASSERT_TRUE(limit.IsSet());
         EXPECT_FALSE(platform::AtomicReplace(path, QByteArray(4096, 'n'), &error));
     }
     EXPECT_FALSE(error.isEmpty());

@@ -4,6 +4,7 @@
 
 #include "common/ExportItems.h"
 #include "platform/DaoWriter.h"
+#include "testsupport/FileSizeLimit.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportDatabase.h"
 #include "warehouse/WhExport.h"
@@ -18,28 +19,7 @@ namespace {
 
 using namespace exporttest;
 
-// Makes every write past `bytes` of this process fail, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int) = nullptr;
-};
+using vektest::FileSizeLimit;
 
 const QString kEvilName = QStringLiteral("x\"; DROP TABLE Interview; --");
 

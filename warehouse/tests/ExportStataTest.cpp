@@ -5,6 +5,7 @@
 #include "common/ExclusionList.h"
 #include "common/ExportItems.h"
 #include "platform/File.h"
+#include "testsupport/FileSizeLimit.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportStata.h"
 #include "warehouse/WhExport.h"
@@ -495,28 +496,7 @@ TEST_F(StataExportTest, FailuresLeaveNoFileAndSayWhy)
     EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
 }
 
-// Makes every write past `bytes` of this process fail, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int) = nullptr;
-};
+using vektest::FileSizeLimit;
 
 TEST_F(StataExportTest, AFullDiskReportsAndKeepsTheEarlierFile)
 {
