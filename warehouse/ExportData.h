@@ -2,15 +2,16 @@
 // checks.
 #pragma once
 
+#include "common/ExclusionList.h"
 #include "common/ExportItems.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
 #include "platform/Types.h"
 
 #include <QString>
 
 #include <array>
 
-class CExclusionList;
-class CVekVersDict;
 
 // Export types as the warehouse stores them.
 enum ExportType : UINT {
@@ -84,6 +85,20 @@ protected:
     CExportItems m_Items;
     QString m_strError;
 };
+
+// Calls fn(var) for each variable an export carries (present, with a flag word,
+// not left out by the list), in dictionary order; stops when fn returns false.
+template <typename Fn> bool ForEachExported(CVekVersDict* pDict, const CExclusionList* pList, Fn fn)
+{
+    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
+        CVekVar* pVar = pDict->GetVarInfo(i);
+        if (!pVar || pVar->m_dwFlags == 0 || (pList && pList->Exclude(static_cast<int>(i)) != 0))
+            continue;
+        if (!fn(*pVar))
+            return false;
+    }
+    return true;
+}
 
 // ---- option checks ----
 // The result of a check: 0 accepted; otherwise the message number and its text.

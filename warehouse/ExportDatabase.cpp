@@ -23,19 +23,6 @@ using platform::dao::Writer;
 
 namespace {
 
-// The variables an export carries: present, with a flag word, not left out.
-template <typename Fn> bool ForEachExported(CVekVersDict* pDict, const CExclusionList* pList, Fn fn)
-{
-    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
-        CVekVar* pVar = pDict->GetVarInfo(i);
-        if (!pVar || pVar->m_dwFlags == 0 || (pList && pList->Exclude(static_cast<int>(i)) != 0))
-            continue;
-        if (!fn(*pVar))
-            return false;
-    }
-    return true;
-}
-
 bool IsExported(CVekVersDict* pDict, const CExclusionList* pList, int iVar)
 {
     if (iVar < 0)

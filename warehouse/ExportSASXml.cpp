@@ -23,18 +23,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The variables an export carries: present, with a flag word, not left out.
-template <typename Fn> void ForEachExported(CVekVersDict* pDict, const CExclusionList* pList, Fn fn)
-{
-    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
-        CVekVar* pVar = pDict->GetVarInfo(i);
-        if (!pVar || pVar->m_dwFlags == 0 || (pList && pList->Exclude(static_cast<int>(i)) != 0))
-            continue;
-        if (!fn(*pVar))
-            return;
-    }
-}
-
 QString MonthAbbrev(int nMonth)
 {
     static const char* const months[]

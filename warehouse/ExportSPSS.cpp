@@ -20,19 +20,6 @@
 
 namespace {
 
-// The variables an export carries: present, with a flag word, not left out.
-template <typename Fn> bool ForEachExported(CVekVersDict* pDict, const CExclusionList* pList, Fn fn)
-{
-    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
-        CVekVar* pVar = pDict->GetVarInfo(i);
-        if (!pVar || pVar->m_dwFlags == 0 || (pList && pList->Exclude(static_cast<int>(i)) != 0))
-            continue;
-        if (!fn(*pVar))
-            return false;
-    }
-    return true;
-}
-
 constexpr double kSysMis = std::numeric_limits<double>::quiet_NaN();
 
 bool IsTwoPartDate(const CVekVar& var)
