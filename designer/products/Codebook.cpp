@@ -18,6 +18,7 @@
 #include "designer/model/TreeExpr.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
+#include "designer/products/ProductFile.h"
 #include "designer/products/ProductStrings.h"
 #include "designer/products/RichStyle.h"
 #include "platform/File.h"
@@ -288,21 +289,7 @@ QString CCodebookBuilder::ConditionText(const CExpr& expr) const
 
 bool CCodebookBuilder::BuildCBRichText(const QString& strPath)
 {
-    const QString strTemp = platform::CreateSiblingTemp(strPath, &m_strError);
-    if (strTemp.isEmpty())
-        return false;
-    bool bOk = false;
-    {
-        std::unique_ptr<platform::File> pFile = platform::DiskFile::Open(
-            strTemp, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive, &m_strError);
-        if (pFile)
-            bOk = BuildOn(*pFile) && pFile->Flush();
-    }
-    if (bOk)
-        bOk = platform::CommitReplace(strTemp, strPath, &m_strError);
-    if (!bOk)
-        QFile::remove(strTemp);
-    return bOk;
+    return WriteProductFile(strPath, m_strError, [this](platform::File& file) { return BuildOn(file); });
 }
 
 bool CCodebookBuilder::Prepare()
