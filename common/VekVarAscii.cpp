@@ -22,8 +22,9 @@ void AppendAscii(CTextLine& line, const char* p, const char* pEnd)
 // A number whose millionths come out whole when scaled: below 2^50 the product
 // is off the true one by at most an eighth, so that whole count is also what
 // rounding x to six decimals gives, and its digits with the point put in are the
-// ones printf's "%f" makes, without its rounding search. The quotients of a
-// stored range with a divisor of 2, 4, 10, 100 or 1000 are all of this kind.
+// ones "%f" makes, without its rounding search. The quotients of a stored range
+// with a divisor of 2, 4, 10, 100 or 1000 are nearly all of this kind; any that
+// is not goes the general way.
 bool AppendMillionths(CTextLine& line, double x)
 {
     const double scaled = x * 1e6;
