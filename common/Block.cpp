@@ -100,19 +100,21 @@ QString FromUtf8(const BYTE* p, DWORD n)
 // record already has; anything else is decoded afresh.
 void AssignText(QString& str, const BYTE* p, DWORD n, bool bCp1252)
 {
-    // One pass over all the bytes, without a branch per byte, finds whether any is
-    // past ASCII.
-    BYTE high = 0;
-    for (DWORD k = 0; k < n; ++k)
-        high |= p[k];
-    if (n == 0 || (high & 0x80) != 0) {
-        str = bCp1252 ? FromCp1252(p, n) : FromUtf8(p, n);
-        return;
+    // The bytes are widened into the string while the same pass, without a
+    // branch per byte, finds whether any is past ASCII; if one is, what was
+    // widened is decoded over.
+    if (n != 0) {
+        str.resize(static_cast<qsizetype>(n));
+        char16_t* d = reinterpret_cast<char16_t*>(str.data());
+        BYTE high = 0;
+        for (DWORD k = 0; k < n; ++k) {
+            high |= p[k];
+            d[k] = p[k];
+        }
+        if ((high & 0x80) == 0)
+            return;
     }
-    str.resize(static_cast<qsizetype>(n));
-    char16_t* d = reinterpret_cast<char16_t*>(str.data());
-    for (DWORD k = 0; k < n; ++k)
-        d[k] = p[k];
+    str = bCp1252 ? FromCp1252(p, n) : FromUtf8(p, n);
 }
 
 // The longest prefix of at most dwMax bytes that ends on a character boundary.

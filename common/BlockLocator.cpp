@@ -19,10 +19,9 @@ CBlockLocator::~CBlockLocator()
     // still reaches them; here only the slot arrays go.
 }
 
-void CBlockLocator::CheckIndex(UINT nIndex) const
+void CBlockLocator::ThrowOutOfRange()
 {
-    if (nIndex >= m_nSize)
-        throw std::out_of_range("CBlockLocator: index out of range");
+    throw std::out_of_range("CBlockLocator: index out of range");
 }
 
 void CBlockLocator::Create(platform::File* pInFile, UINT nSize, WORD wBlockType, bool bAlwaysRelease)
@@ -48,18 +47,6 @@ void CBlockLocator::SetSize(UINT nSize)
     m_nSize = nSize;
     if (m_iCurrent >= 0 && static_cast<UINT>(m_iCurrent) >= nSize)
         m_iCurrent = -1;
-}
-
-DWORD CBlockLocator::GetOffset(UINT nIndex) const
-{
-    CheckIndex(nIndex);
-    return m_offsets[nIndex];
-}
-
-void* CBlockLocator::GetLoaded(UINT nIndex) const
-{
-    CheckIndex(nIndex);
-    return m_items[nIndex];
 }
 
 void CBlockLocator::SetAt(UINT nIndex, void* pItems)

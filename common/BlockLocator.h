@@ -87,13 +87,27 @@ public:
     platform::File* GetFile() const { return m_pFile; }
     WORD GetBlockType() const { return m_wBlockType; }
     bool IsAlwaysRelease() const { return m_bAlwaysRelease; }
-    DWORD GetOffset(UINT nIndex) const;
+    DWORD GetOffset(UINT nIndex) const
+    {
+        CheckIndex(nIndex);
+        return m_offsets[nIndex];
+    }
     // The object held in the slot, without loading it.
-    void* GetLoaded(UINT nIndex) const;
+    void* GetLoaded(UINT nIndex) const
+    {
+        CheckIndex(nIndex);
+        return m_items[nIndex];
+    }
     int GetCurrentIndex() const { return m_iCurrent; }
 
 private:
-    void CheckIndex(UINT nIndex) const;
+    // A reader asks for every value's slot: the check stays inline, the throw does not.
+    void CheckIndex(UINT nIndex) const
+    {
+        if (nIndex >= m_nSize)
+            ThrowOutOfRange();
+    }
+    [[noreturn]] static void ThrowOutOfRange();
     bool WriteSlot(UINT nIndex, platform::File* pOutFile);
 
     platform::File* m_pFile = nullptr;

@@ -12,32 +12,49 @@ namespace {
 using platform::le::Get16;
 using platform::le::Get32;
 
-// One fixed field of the stored form as every writer makes it: the tag, a
-// length of 4 (2 for the flag word), the bytes. Anything else is left to the
-// block's own reading, which knows the older forms.
-bool TakeFixed(const BYTE*& p, const BYTE* pEnd, WORD wTag, WORD wLen, std::uint32_t& v)
+// The fixed fields of the stored form as every writer makes them: each a lead
+// of its tag and a length of 4 (2 for the flag word), then the bytes. A run of
+// them has one layout, so its room is checked once and each lead is one
+// comparison of its four bytes. Anything else is left to the block's own
+// reading, which knows the older forms.
+constexpr std::uint32_t Lead(WORD wTag, WORD wLen)
 {
-    if (pEnd - p < static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE + wLen) || Get16(p, 0) != wTag
-        || Get16(p, 2) != wLen)
+    return static_cast<std::uint32_t>(wTag) | static_cast<std::uint32_t>(wLen) << 16;
+}
+
+// The five fixed fields before the display text: the flag word, then four LONGs.
+bool TakeLeading(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&v)[5])
+{
+    constexpr std::ptrdiff_t kSize = VALUE_LEAD_SIZE + 2 + 4 * (VALUE_LEAD_SIZE + 4);
+    if (pEnd - p < kSize || Get32(p, 0) != Lead(VT_WORD, 2))
         return false;
-    v = wLen == 4 ? Get32(p, VALUE_LEAD_SIZE) : Get16(p, VALUE_LEAD_SIZE);
-    p += VALUE_LEAD_SIZE + wLen;
+    v[0] = Get16(p, VALUE_LEAD_SIZE);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t at = VALUE_LEAD_SIZE + 2 + k * (VALUE_LEAD_SIZE + 4);
+        if (Get32(p, at) != Lead(VT_LONG, 4))
+            return false;
+        v[k + 1] = Get32(p, at + VALUE_LEAD_SIZE);
+    }
+    p += kSize;
     return true;
 }
 
-// The five fixed fields before the display text.
-bool TakeLeading(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&v)[5])
-{
-    return TakeFixed(p, pEnd, VT_WORD, 2, v[0]) && TakeFixed(p, pEnd, VT_LONG, 4, v[1])
-        && TakeFixed(p, pEnd, VT_LONG, 4, v[2]) && TakeFixed(p, pEnd, VT_LONG, 4, v[3])
-        && TakeFixed(p, pEnd, VT_LONG, 4, v[4]);
-}
-
-// The four fixed fields after it.
+// The four fixed fields after it: a DWORD, a UINT and two ints.
 bool TakeTrailing(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&w)[4])
 {
-    return TakeFixed(p, pEnd, VT_DWORD, 4, w[0]) && TakeFixed(p, pEnd, VT_UINT, 4, w[1])
-        && TakeFixed(p, pEnd, VT_INT, 4, w[2]) && TakeFixed(p, pEnd, VT_INT, 4, w[3]);
+    constexpr std::ptrdiff_t kSize = 4 * (VALUE_LEAD_SIZE + 4);
+    constexpr std::uint32_t kLeads[4]
+        = { Lead(VT_DWORD, 4), Lead(VT_UINT, 4), Lead(VT_INT, 4), Lead(VT_INT, 4) };
+    if (pEnd - p < kSize)
+        return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t at = k * (VALUE_LEAD_SIZE + 4);
+        if (Get32(p, at) != kLeads[k])
+            return false;
+        w[k] = Get32(p, at + VALUE_LEAD_SIZE);
+    }
+    p += kSize;
+    return true;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 class CBlock;
 class CExportItems;
+class CTextLine;
 class CVekVersDict;
 class CVekIntData;
 class CVekValue;
@@ -270,6 +271,8 @@ public:
     // pItems writes with the default settings. nCharSet is the version's
     // character set (CVekVersDict::GetVersCharSet) for plain text.
     void ASCIIValue(QString& strLine, const CExportItems* pItems, int nCharSet) const;
+    // The same field appended to a line an export builds interview after interview.
+    void ASCIIValue(CTextLine& line, const CExportItems* pItems, int nCharSet) const;
     // The text with every CR LF pair removed; a lone CR or LF stays.
     static QString RemoveBreaks(const QString& strText);
     // End of text export lines

@@ -17,6 +17,7 @@
 
 class CBlock;
 class CExportItems;
+class CTextLine;
 class CVekIntData;
 class CVekVar;
 namespace platform {
@@ -209,8 +210,10 @@ public:
     bool ASCIIValues(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList);
     // Writes a text as raw UTF-16LE units (no byte-order mark, no line-end changes).
     static bool WriteUtf16(platform::File* pFile, const QString& strText);
-    // Appends the bound interview's line to strLine.
+    static bool WriteUtf16(platform::File* pFile, const char16_t* pText, qsizetype nUnits);
+    // Appends the bound interview's line to strLine, or to a line kept between interviews.
     void AppendValuesLine(QString& strLine, const CExportItems* pItems, const CExclusionList* pList);
+    void AppendValuesLine(CTextLine& line, const CExportItems* pItems, const CExclusionList* pList);
     // The bound interview's interviewer notes as lines of the comments log
     // (VekVarExport.cpp): "<identifiers>\tQuestion <number>\t<note>" CR LF for
     // every variable with a note, all variables whatever a subset says. A note's

@@ -1,5 +1,6 @@
 // CVekVersDict text export: the header line and the value line of one version's interviews.
 #include "common/ExportItems.h"
+#include "common/TextLine.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
@@ -56,14 +57,24 @@ QString CVekVersDict::ASCIIValuesLine(const CExportItems* pItems, const CExclusi
 
 void CVekVersDict::AppendValuesLine(QString& strLine, const CExportItems* pItems, const CExclusionList* pList)
 {
+    CTextLine line;
+    AppendValuesLine(line, pItems, pList);
+    strLine.append(reinterpret_cast<const QChar*>(line.Data()), line.Size());
+}
+
+void CVekVersDict::AppendValuesLine(CTextLine& line, const CExportItems* pItems, const CExclusionList* pList)
+{
     const CExportItems& items = pItems ? *pItems : Defaults();
     const int nCharSet = GetVersCharSet();
+    const char16_t chSeparator = items.m_chSeparator.unicode();
     ForEachExported(*this, pList, [&](const CVekVar& var, bool bFirst) {
         if (!bFirst)
-            strLine += items.m_chSeparator;
-        var.ASCIIValue(strLine, &items, nCharSet);
+            line.Append(chSeparator);
+        var.ASCIIValue(line, &items, nCharSet);
     });
-    strLine += QStringLiteral("\r\n");
+    char16_t* d = line.Extend(2);
+    d[0] = u'\r';
+    d[1] = u'\n';
 }
 
 bool CVekVersDict::ASCIIHeader(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList)
@@ -74,25 +85,30 @@ bool CVekVersDict::ASCIIHeader(platform::File* pFile, const CExportItems* pItems
 bool CVekVersDict::ASCIIValues(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList)
 {
     // An export writes one line per interview: the line's storage serves them all.
-    static thread_local QString strLine;
-    strLine.resize(0);
-    AppendValuesLine(strLine, pItems, pList);
-    return WriteUtf16(pFile, strLine);
+    static thread_local CTextLine line;
+    line.Clear();
+    AppendValuesLine(line, pItems, pList);
+    return WriteUtf16(pFile, line.Data(), line.Size());
 }
 
 bool CVekVersDict::WriteUtf16(platform::File* pFile, const QString& strText)
+{
+    return WriteUtf16(pFile, reinterpret_cast<const char16_t*>(strText.utf16()), strText.size());
+}
+
+bool CVekVersDict::WriteUtf16(platform::File* pFile, const char16_t* pText, qsizetype nUnits)
 {
     if (!pFile)
         return false;
     // Each unit as it is, lone surrogates included: the file holds the values'
     // own UTF-16, not a re-encoding of them. On a little-endian machine that is
-    // the string's own storage.
+    // the text's own storage.
     if constexpr (std::endian::native == std::endian::little)
-        return pFile->Write(strText.constData(), strText.size() * 2);
-    QByteArray bytes(strText.size() * 2, Qt::Uninitialized);
+        return pFile->Write(pText, nUnits * 2);
+    QByteArray bytes(nUnits * 2, Qt::Uninitialized);
     char* p = bytes.data();
-    for (const QChar ch : strText) {
-        const char16_t u = ch.unicode();
+    for (qsizetype i = 0; i < nUnits; ++i) {
+        const char16_t u = pText[i];
         *p++ = static_cast<char>(u & 0xFF);
         *p++ = static_cast<char>(u >> 8);
     }

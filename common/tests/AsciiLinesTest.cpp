@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -155,8 +157,44 @@ INSTANTIATE_TEST_SUITE_P(Numeric, AsciiValueTest,
         FieldCase { "NotSet", kNum, 0, 3, 3, 1, 3, u"3", 0, u"" },
         FieldCase { "SpecialWithoutSet", kNum, VAL_DK, 98, 99, 1, 98, u"", 0, u"" },
         FieldCase { "Date", kDate, kSet, 45000, 45000, 1, 45000, u"03/15/2023", 0, u"\"03/15/2023\"" },
+        // A date's text is quoted as it is: its line breaks stay, unlike an answer's.
+        FieldCase { "DateKeepsItsBreaks", kDate, kSet, 45000, 45000, 1, 45000, u"03/15\r\n\"23", 0,
+            u"\"03/15\r\n\"\"23\"" },
         FieldCase { "DateDontKnow", kDate, kSet | VAL_DK, 0, 0x7FFFFFFF, 1, 8, u"", 0, u"8" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The six decimals of a quotient come the quick way when its millionths are
+// whole and the general way otherwise (thirds, sevenths, ties of the binary
+// value, quotients too large for the quick way): both must give printf's digits.
+TEST_F(AsciiLinesTest, DecimalsAreThoseOfPrintfForEveryDivisor)
+{
+    const LONG divisors[] = { 2, 3, 4, 7, 8, 10, 16, 100, 128, 1000, 1024, 3125, 100000, 1000000, 10000000,
+        1 << 20, 1 << 21, 1 << 24, INT_MAX, -1, -3, -1000, INT_MIN };
+    const LONG numerators[] = { 1, -1, 5, 25, -25, 99, 333, 1001, 12345, -987654, 1125899906, 1125899907,
+        2147483647, -2147483647, INT_MIN, 15625, 31250, 7812500, 999999, 1000001 };
+    int nChecked = 0;
+    for (const LONG d : divisors) {
+        for (const LONG k : numerators) {
+            Put(kNum, kSet, k, k, d, k, QString());
+            const double x = m_data.GetVarData(kNum)->Bottom();
+            const QString strExpected
+                = x == std::trunc(x) ? QString::number(static_cast<qint64>(x)) : QString::asprintf("%f", x);
+            ASSERT_EQ(Field(kNum, nullptr), strExpected) << k << "/" << d;
+            // The middle of a range is a half on top of the quotients.
+            Put(kNum, kSet, k, k == INT_MAX ? k : k + 1, d, 98, QString());
+            CExportItems items;
+            items.m_iSpecialMode = EXPORT_SPECIAL_MIDDLE;
+            CVekValue* p = m_data.GetVarData(kNum);
+            p->m_wFlags |= VAL_DK;
+            const double m = (p->Bottom() + p->Top()) * 0.5;
+            const QString strMiddle
+                = m == std::trunc(m) ? QString::number(static_cast<qint64>(m)) : QString::asprintf("%f", m);
+            ASSERT_EQ(Field(kNum, &items), strMiddle) << k << "/" << d << " middle";
+            ++nChecked;
+        }
+    }
+    EXPECT_EQ(nChecked, static_cast<int>(std::size(divisors) * std::size(numerators)));
+}
 
 // Text values. Plain text (the hook removes "<b>") applies except to file paths
 // and to the display text a code mode falls back to.
