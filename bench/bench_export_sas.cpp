@@ -1,6 +1,6 @@
 // Throughput of the SAS transport export: 100,000 interviews of 50 variables in values per second, next to
 // pandas writing a table of the same shape with DataFrame.to_stata.
-#include "common/tests/IntDocTestSupport.h"
+#include "bench/WarehouseSample.h"
 #include "platform/Prompt.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/LocalWhDoc.h"
@@ -17,15 +17,7 @@
 
 namespace {
 
-constexpr UINT kVars = 50;
-constexpr UINT kNumberVars = 30; // numbers, every fourth with a divisor of 2
-constexpr UINT kDateVars = 10; // then dates, then short texts
-
-UINT InterviewCount()
-{
-    const QByteArray env = qgetenv("VEK_BENCH_INTERVIEWS");
-    return env.isEmpty() ? 100000u : static_cast<UINT>(std::strtoul(env.constData(), nullptr, 10));
-}
+using namespace whbench;
 
 struct Sample
 {
@@ -38,52 +30,7 @@ struct Sample
     {
         strWarehouse = dir.filePath(QStringLiteral("STUDY.HOB"));
         strXpt = dir.filePath(QStringLiteral("EXPORT.XPT"));
-        CIntDoc doc;
-        doc.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
-        doc.SetFormat(INTDOC_FORMAT_CURRENT);
-        doc.SetIdentity(intdoctest::kIdentity);
-        if (!intdoctest::OpenMem(doc, QByteArray()))
-            return;
-        auto pDict = intdoctest::MakeVersion(1111, kVars);
-        for (UINT v = 0; v < kVars; ++v) {
-            CVekVar* pVar = pDict->GetVarInfo(v);
-            pVar->m_strName = QStringLiteral("V%1").arg(v);
-            pVar->m_iType = v < kNumberVars   ? VARTYPE_NUMERIC
-                : v < kNumberVars + kDateVars ? VARTYPE_DATE
-                                              : 0;
-            pVar->m_dwFlags = v < kNumberVars + kDateVars ? VARFLAG_NUMERIC : VARFLAG_TEXT;
-            pVar->m_nParseSetting = 24;
-        }
-        const UINT n = InterviewCount();
-        for (UINT k = 0; k < n; ++k) {
-            CVekIntData data;
-            pDict->BeginInterview(1700000000 + k, &data, doc.GetFile());
-            doc.SetCurrent(pDict.get(), &data);
-            if (!doc.WriteIntHeader())
-                return;
-            for (UINT v = 0; v < kVars; ++v) {
-                CVekValue& value = *data.GetVarData(v);
-                const LONG l
-                    = v < kNumberVars ? static_cast<LONG>(k % 1000 + v) : static_cast<LONG>(40000 + k % 3000);
-                const LONG lDiv = v < kNumberVars && v % 4 == 0 ? 2 : 1;
-                value.SetRange(l, l, lDiv);
-                value.m_lData = l;
-                value.m_wFlags = VAL_SET;
-                value.m_strDisp = v < kNumberVars + kDateVars
-                    ? QString()
-                    : QStringLiteral("answer %1, part %2").arg(k).arg(v);
-            }
-            pDict->EndInterview(1700000100 + k, 2, static_cast<int>(kVars));
-            if (!doc.WriteInterview())
-                return;
-            doc.SetCurrent(nullptr, nullptr);
-            pDict->SetValues(nullptr);
-        }
-        if (!doc.OnSaveDocument(QString()))
-            return;
-        QFile f(strWarehouse);
-        const QByteArray bytes = intdoctest::FileBytes(doc);
-        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        ok = WriteSampleWarehouse(strWarehouse, { .bNamed = true, .nParseSetting = 24 });
     }
 };
 
@@ -91,12 +38,6 @@ Sample& TheSample()
 {
     static Sample sample;
     return sample;
-}
-
-void SetValueRate(benchmark::State& state)
-{
-    state.counters["values"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * InterviewCount() * kVars, benchmark::Counter::kIsRate);
 }
 
 // The export alone (the warehouse is open, as it is in the program): every
