@@ -121,10 +121,10 @@ protected:
     // through the build's gate into SURVEY.MUR beside it.
     void BuildControlFile()
     {
-        m_strVek = Out("SURVEY.VEK");
-        ASSERT_TRUE(QFile::copy(spec.Path(), m_strVek));
+        const QString strVek = Out("SURVEY.VEK");
+        ASSERT_TRUE(QFile::copy(spec.Path(), strVek));
         CVekDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(m_strVek, false)) << prompt.Texts().join('|').toStdString();
+        ASSERT_TRUE(doc.OnOpenDocument(strVek, false)) << prompt.Texts().join('|').toStdString();
         ASSERT_EQ(doc.GetElementCount(), 7u);
         {
             CVekValidator validator(doc);
@@ -161,6 +161,7 @@ protected:
         run.Run();
         EXPECT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
         EXPECT_EQ(run.Screen().nOverrun, 0);
+        // Every step was used and none left over: the skip passed over JOBTYPE exactly when it should.
         EXPECT_EQ(run.Screen().shown.size(), steps.size());
         ASSERT_TRUE(run.Finish());
         ASSERT_TRUE(QFile::copy(run.DataBase() + QStringLiteral(".ARN"), strArn));
@@ -175,7 +176,6 @@ protected:
     SpecFile spec { QStringLiteral("SURVEY.VEK") };
     TestBuildHost host;
     QTemporaryDir m_out;
-    QString m_strVek;
 };
 
 // Runs a Python snippet over path and returns its JSON output.
@@ -190,7 +190,7 @@ QJsonObject Python(const QString& strScript, const QString& path)
 
 TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInEveryFormat)
 {
-    MakeSpecification();
+    ASSERT_NO_FATAL_FAILURE(MakeSpecification());
     ASSERT_NO_FATAL_FAILURE(BuildControlFile());
 
     // Two field sites, one interview each.
