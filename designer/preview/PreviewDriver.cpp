@@ -177,6 +177,7 @@ bool CPreviewDriver::OnPreview(UINT nFirst, UINT nLast)
     const DWORD dwLCID = m_doc.GetLCID();
     const CPreviewSettings settings = CPreviewSettings::Read(m_doc.GetOptions(), dwLCID);
     const UINT nMode = settings.BuildMode();
+    m_host.RememberScroll();
 
     {
         CVekValidator validator(m_doc, m_host.ValidateDisplay());

@@ -221,6 +221,9 @@ TEST_F(PreviewDriverTest, WarningsOnlyPutTheSelectionBackAndThePreviewGoesOnWith
     EXPECT_EQ(runners.ai.calls.value(runners.ai.calls.size() - 1), QStringLiteral("Run"));
 }
 
+    // The position is kept before validation could move the list.
+    EXPECT_EQ(host.events,
+        QStringList({ QStringLiteral("RememberScroll"), QStringLiteral("RestoreAfterWarnings") }));
 TEST_F(PreviewDriverTest, StopPreviewQuitsTheRunnerInUse)
 {
     Plain();
