@@ -1,7 +1,10 @@
 // CPrevLogRules: the log page's list, checks and file names.
 #include "designer/preview/PrevLogRules.h"
 
+#include "designer/build/BuildRows.h"
+#include "designer/model/DataItems.h"
 #include "designer/model/VarDict.h"
+#include "designer/model/VekDoc.h"
 #include "designer/preview/PreviewStrings.h"
 
 #include <QDir>
@@ -10,9 +13,48 @@
 #include <QLocale>
 
 #include <map>
+#include <memory>
 #include <set>
 
-std::vector<CTrackRow> CPrevLogRules::TrackRows(const CVarDict& dict, const QStringList& tracked)
+std::set<UINT> CPrevLogRules::ExcludedByCategory(CVekDoc& doc)
+{
+    std::set<UINT> excluded;
+    CBuildRows walk;
+    if (!walk.Expand(doc))
+        return excluded;
+    // The code of each (row, category) visit of a table.
+    std::map<std::pair<UINT, int>, QChar> codes;
+    for (const CBuildStep& step : walk.Steps())
+        if (step.InTable())
+            codes[{ step.nRow, step.iCategory }] = step.chCategory;
+    const CVarDict& dict = doc.GetDictionary();
+    std::map<UINT, std::unique_ptr<CElementItems>> elements;
+    for (UINT i = 0; i < dict.GetSize(); ++i) {
+        const CVarItems* pVar = dict.GetVar(static_cast<int>(i));
+        if (!pVar || pVar->m_iTableLink < 0 || pVar->m_iSpecial >= 0
+            || static_cast<int>(i) <= pVar->m_iTableLink)
+            continue;
+        const int iCategory = static_cast<int>(i) - pVar->m_iTableLink - 1;
+        const auto code = codes.find({ pVar->m_nElem, iCategory });
+        if (code == codes.end())
+            continue;
+        std::unique_ptr<CElementItems>& pItems = elements[pVar->m_nElem];
+        if (!pItems)
+            pItems = doc.ReadElement(pVar->m_nElem);
+        const auto* pData = dynamic_cast<const CDataItems*>(pItems.get());
+        if (pData && !CBuildRows::AppliesToCategory(pData->m_appl, code->second))
+            excluded.insert(i);
+    }
+    return excluded;
+}
+
+std::vector<CTrackRow> CPrevLogRules::TrackRows(CVekDoc& doc, const QStringList& tracked)
+{
+    return TrackRows(doc.GetDictionary(), tracked, ExcludedByCategory(doc));
+}
+
+std::vector<CTrackRow> CPrevLogRules::TrackRows(
+    const CVarDict& dict, const QStringList& tracked, const std::set<UINT>& excluded)
 {
     std::set<UINT> subs;
     std::map<QString, int> defined;
@@ -25,7 +67,7 @@ std::vector<CTrackRow> CPrevLogRules::TrackRows(const CVarDict& dict, const QStr
     std::vector<CTrackRow> rows;
     for (UINT i = 0; i < dict.GetSize(); ++i) {
         const CVarItems* pVar = dict.GetVar(static_cast<int>(i));
-        if (!pVar || subs.count(i) != 0 || pVar->m_iTableLink == -2
+        if (!pVar || subs.count(i) != 0 || excluded.count(i) != 0 || pVar->m_iTableLink == -2
             || defined[pVar->m_strName.toUpper()] != 1)
             continue;
         CTrackRow row;

@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 class CVarDict;
+class CVekDoc;
 
 struct CTrackRow
 {
@@ -24,8 +26,16 @@ class CPrevLogRules
 {
 public:
     // What the list offers: every variable that is not a sub-variable, not a
-    // table's combined variable and defined once; checked when tracked.
-    static std::vector<CTrackRow> TrackRows(const CVarDict& dict, const QStringList& tracked);
+    // table's combined variable, defined once and not in excluded; checked
+    // when tracked.
+    static std::vector<CTrackRow> TrackRows(
+        const CVarDict& dict, const QStringList& tracked, const std::set<UINT>& excluded = {});
+    // The list as the log page shows it for the document: without the
+    // variables of table categories the element's applicability leaves out.
+    static std::vector<CTrackRow> TrackRows(CVekDoc& doc, const QStringList& tracked);
+    // The dictionary indices of those variables: a table category's variable
+    // sits at the combined entry + 1 + the category's index.
+    static std::set<UINT> ExcludedByCategory(CVekDoc& doc);
 
     // The checks on OK with the log on, in order: 23360 (an empty folder or
     // section), 612 (the folder), 603 (the section name), 602 (nothing

@@ -3,6 +3,8 @@
 #include "designer/preview/PreviewDriver.h"
 
 #include "common/Block.h"
+#include "common/DateItem.h"
+#include "common/TimeItem.h"
 #include "common/VekEval.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -32,6 +34,7 @@
 #include "interview/engine/ZicFormatItems.h"
 #include "interview/engine/ZicItems.h"
 #include "platform/File.h"
+#include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "preview/VekPrevRunner.h"
 
@@ -177,6 +180,7 @@ bool CPreviewDriver::OnPreview(UINT nFirst, UINT nLast)
     const DWORD dwLCID = m_doc.GetLCID();
     const CPreviewSettings settings = CPreviewSettings::Read(m_doc.GetOptions(), dwLCID);
     const UINT nMode = settings.BuildMode();
+    m_host.RememberScroll();
 
     {
         CVekValidator validator(m_doc, m_host.ValidateDisplay());
@@ -459,7 +463,22 @@ bool CPreviewDriver::FlagFormats(const QString& strPath, const std::vector<UINT>
 namespace {
 
 // The value a test type stands for, stored in the variable.
-void StoreTest(CDataItems& data, CVekVar& var)
+// A number with its decimals in the language's form, as the interview shows
+// an answer.
+QString NumberText(LONG lValue, UINT nDecimals, const QString& strDecimal)
+{
+    QString str = QString::number(lValue < 0 ? -static_cast<qint64>(lValue) : static_cast<qint64>(lValue));
+    if (nDecimals > 0) {
+        if (str.size() <= static_cast<qsizetype>(nDecimals))
+            str = QString(static_cast<qsizetype>(nDecimals) + 1 - str.size(), QLatin1Char('0')) + str;
+        str.insert(str.size() - static_cast<qsizetype>(nDecimals), strDecimal);
+    }
+    return lValue < 0 ? QLatin1Char('-') + str : str;
+}
+
+// The element's test answer stored in its variable, its text written for
+// dwLCID; today's date stands for the preview date when one is set.
+void StoreTest(CDataItems& data, CVekVar& var, DWORD dwLCID, const QDate& previewDate)
 {
     const CRespItems& resp = *data.GetResponseItems();
     const UINT nType = resp.m_nTestType;
@@ -476,9 +495,43 @@ void StoreTest(CDataItems& data, CVekVar& var)
         return;
     }
     const LONG lValue = resp.CalcTestValue(nType);
+    if (const auto* pDate = dynamic_cast<const CRespDateItems*>(&resp)) {
+        // A specified date is held as its parts, the bounds as day numbers.
+        CDateItem date;
+        bool bSet = false;
+        if (nType == pDate->GetSpecifyTestType())
+            bSet = date.SetDate(static_cast<int>(pDate->m_arrTest[0]),
+                std::max(1, static_cast<int>(pDate->m_arrTest[1])),
+                std::max(1, static_cast<int>(pDate->m_arrTest[2])));
+        else if (lValue == RESP_LIMIT_TODAY || lValue == RESP_LIMIT_NOW)
+            bSet = previewDate.isValid()
+                ? date.SetDate(previewDate.year(), previewDate.month(), previewDate.day())
+                : date.Today();
+        else if (lValue < RESP_LIMIT_TOP)
+            bSet = date.SetDate(lValue);
+        if (bSet && date.IsValid())
+            var.SetValue(date.GetDate(), date.GetString(dwLCID));
+        return;
+    }
     // A limit marker (no limit, today, now) is no answer.
     if (lValue >= RESP_LIMIT_TOP)
         return;
+    if (dynamic_cast<const CRespTimeItems*>(&resp)) {
+        CTimeItem time;
+        if (time.SetTime(lValue) && time.IsValid())
+            var.SetValue(time.GetTime(), time.GetString(dwLCID));
+        return;
+    }
+    if (const auto* pNumber = dynamic_cast<const CRespNumberItems*>(&resp)) {
+        LONG lDiv = 1;
+        for (UINT i = 0; i < std::min<UINT>(pNumber->m_nDecimals, 9); ++i)
+            lDiv *= 10;
+        QString strDecimal = platform::locale::ToQLocale(dwLCID).decimalPoint();
+        if (strDecimal.isEmpty())
+            strDecimal = QStringLiteral(".");
+        var.SetValue(lValue, NumberText(lValue, pNumber->m_nDecimals, strDecimal), lDiv);
+        return;
+    }
     // A coded answer shows its label.
     for (size_t i = 0; i < var.m_Codes.size(); ++i)
         if (static_cast<LONG>(var.m_Codes[i]) == lValue) {
@@ -522,9 +575,17 @@ bool CPreviewDriver::PreviewSetTestValues(
                 .arg(walk.FailedRow() + 1));
     bool bCalcWhenSkipped = false;
     QString strDataFile;
+    // Test answers are written as the interview will write them: in the
+    // language's form when the build formats by language.
+    DWORD dwFormatLCID = platform::locale::UserDefaultLcid();
     if (auto* pOpts = dynamic_cast<CBuildAIItems*>(m_doc.ReadBuildOptions(nMode))) {
         pOpts->m_arrLCIDs.Select(dwLCID);
         bCalcWhenSkipped = pOpts->m_bCalcWhenSkipped != 0;
+        if (const int iLang = pOpts->m_arrLCIDs.GetCurrentIndex(); iLang >= 0
+            && static_cast<size_t>(iLang) < pOpts->m_arrLang.size()
+            && pOpts->m_arrLang[static_cast<size_t>(iLang)].arrFontWords[0] != 0
+            && platform::locale::IsKnown(dwLCID))
+            dwFormatLCID = dwLCID;
         QString strDir = pOpts->m_strWord3;
         if (strDir.isEmpty())
             strDir
@@ -599,7 +660,7 @@ bool CPreviewDriver::PreviewSetTestValues(
                     pVar->SkipVar(helper.GetSkipType() == 1);
                 break;
             }
-            StoreTest(*pData, *pVar);
+            StoreTest(*pData, *pVar, dwFormatLCID, previewDate);
             if (pGender && pGender->m_nElem == nRow) {
                 const auto* pResp = dynamic_cast<const CRespGenderItems*>(pData->GetResponseItems());
                 if (pResp && pVar->IsNumber() && pVar->GetValue() == static_cast<LONG>(pResp->m_nMale))

@@ -29,6 +29,9 @@ public:
     virtual bool AskYesNo(UINT nMsgId, const QString& strText) = 0;
     // Validation's windows; null validates silently.
     virtual CValidateDisplay* ValidateDisplay() { return nullptr; }
+    // The preview starts: the list's scroll position is kept for
+    // RestoreAfterWarnings, as validation may move it.
+    virtual void RememberScroll() { }
     // Validation found warnings only: its window goes and the selection and
     // the list's scroll position are put back.
     virtual void RestoreAfterWarnings(UINT nFirst, UINT nLast)

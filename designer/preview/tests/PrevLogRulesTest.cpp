@@ -155,6 +155,39 @@ TEST(PrevLogRulesTest, TheListOffersVariablesDefinedOnceWithoutTableCombinedOrPa
     EXPECT_FALSE(names.contains(QStringLiteral("GONE")));
 }
 
+TEST(PrevLogRulesTest, TheListLeavesOutCategoriesATableElementDoesNotApplyTo)
+{
+    SpecFile spec;
+    Number(spec, QStringLiteral("SUBJECT"), 7);
+    const UINT nTable = spec.Table(QStringLiteral("XYZ"), CTableItems::SEQ_COLUMN_FIRST);
+    // Mode 0 all categories, 1 all but the listed ones, 2 only the listed ones.
+    const auto inTable = [&](const char* pszName, int iCatMode, const char* pszCats) {
+        spec.Data(QString::fromLatin1(pszName), RT_NUMBER, [&](CDataItems& data) {
+            data.m_strSuffix = QStringLiteral("&C");
+            for (QString& strText : data.m_arrTexts)
+                strText = QStringLiteral("&TXT");
+            data.m_appl.m_iCatMode = iCatMode;
+            data.m_appl.m_strCategories = QString::fromLatin1(pszCats);
+        });
+    };
+    inTable("A&C", 0, "");
+    inTable("B&C", 1, "Y");
+    inTable("C&C", 2, "X, Z");
+    spec.SetTableRange(nTable, 3);
+    CVekValidator validator(spec.Doc());
+    validator.Validate(spec.Doc().GetLCID(), 3, false);
+    QStringList names;
+    for (const CTrackRow& row : CPrevLogRules::TrackRows(spec.Doc(), { QStringLiteral("CZ") }))
+        names << row.strName + (row.bChecked ? QStringLiteral("*") : QString());
+    EXPECT_EQ(names,
+        QStringList(
+            { QStringLiteral("SUBJECT"), QStringLiteral("AX"), QStringLiteral("AY"), QStringLiteral("AZ"),
+                QStringLiteral("BX"), QStringLiteral("BZ"), QStringLiteral("CX"), QStringLiteral("CZ*") }))
+        << names.join(QLatin1Char(' ')).toStdString();
+    // The dictionary itself still holds every category's variable.
+    EXPECT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("BY")));
+}
+
 TEST(PreviewSettingsTest, TheSettingsSurviveASaveAndAReopen)
 {
     SpecFile spec;

@@ -3,7 +3,11 @@
 // branches, the appended name, the format items passed over, and the folder gone however the preview ends.
 #include "designer/preview/tests/PreviewTestSpec.h"
 
+#include "common/DateItem.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
 #include "designer/build/BuildAI.h"
+#include "designer/model/BuildItems.h"
 #include "designer/preview/PreviewStrings.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicDoc.h"
@@ -11,6 +15,7 @@
 #include "interview/engine/ZicGlobalItems.h"
 #include "interview/engine/ZicSkipItems.h"
 #include "platform/File.h"
+#include "platform/Locale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -216,9 +221,103 @@ TEST_F(PreviewDriverTest, WarningsOnlyPutTheSelectionBackAndThePreviewGoesOnWith
     });
     EXPECT_TRUE(Preview(2, 4)) << host.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(host.restored, (std::vector<std::pair<UINT, UINT>> { { 2u, 4u } }));
+    // The position is kept before validation could move the list.
+    EXPECT_EQ(host.events,
+        QStringList({ QStringLiteral("RememberScroll"), QStringLiteral("RestoreAfterWarnings") }));
     EXPECT_TRUE(host.questions.empty());
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(runners.ai.calls.value(runners.ai.calls.size() - 1), QStringLiteral("Run"));
+}
+
+// Test answers before the selection are written as the interview writes them:
+// in the specification language's form when the build formats by language,
+// else in the user's; today's date is the preview date.
+TEST_F(PreviewDriverTest, TestAnswersAreWrittenInTheFormTheBuildAsksFor)
+{
+    constexpr DWORD kGerman = 0x0407;
+    constexpr DWORD kEnglish = buildtest::kEnglish;
+    const platform::locale::ScopedUserDefaultLcid user(kGerman);
+    Number(spec, QStringLiteral("SUBJECT"), 7);
+    Number(spec, QStringLiteral("N"), 1250);
+    spec.Data(QStringLiteral("D"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = dynamic_cast<CRespDateItems*>(data.GetResponseItems());
+        ASSERT_NE(pDate, nullptr);
+        pDate->m_lEarliest = RESP_LIMIT_TODAY;
+        pDate->m_nTestType = 0; // the earliest date allowed
+    });
+    spec.Data(QStringLiteral("DS"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = dynamic_cast<CRespDateItems*>(data.GetResponseItems());
+        ASSERT_NE(pDate, nullptr);
+        pDate->m_nTestType = pDate->GetSpecifyTestType();
+        pDate->m_arrTest = { 2026, 7, 4 };
+    });
+    Number(spec, QStringLiteral("B"));
+    // N has two decimals: its test value 1250 is 12.50.
+    {
+        std::unique_ptr<CElementItems> pItems = spec.Doc().ReadElement(1);
+        auto* pData = dynamic_cast<CDataItems*>(pItems.get());
+        ASSERT_NE(pData, nullptr);
+        auto* pNumber = dynamic_cast<CRespNumberItems*>(pData->GetResponseItems());
+        ASSERT_NE(pNumber, nullptr);
+        pNumber->m_nDecimals = 2;
+        pNumber->m_lMax = 99999;
+        spec.Doc().SetActiveRow(1);
+        ASSERT_TRUE(spec.Doc().WriteElement(pData));
+    }
+    SetSettings(spec.Doc(), [](CPreviewSettings& s) {
+        s.bDate = true;
+        s.SetPreviewDate(QDate(2027, 2, 28));
+    });
+    const LONG lPreviewDay = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2027, 2, 28)));
+    const LONG lSpecifiedDay = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2026, 7, 4)));
+    const auto dateText = [](LONG lDay, DWORD dwLCID) {
+        CDateItem date;
+        EXPECT_TRUE(date.SetDate(lDay));
+        return date.GetString(dwLCID);
+    };
+    ASSERT_NE(dateText(lPreviewDay, kGerman), dateText(lPreviewDay, kEnglish));
+
+    struct Case
+    {
+        bool bByLanguage;
+        const char* pszNumber;
+        DWORD dwDates;
+    };
+    for (const Case& c : { Case { false, "12,50", kGerman }, Case { true, "12.50", kEnglish } }) {
+        SCOPED_TRACE(c.bByLanguage ? "by language" : "as the user");
+        auto* pBuild = dynamic_cast<CBuildAIItems*>(spec.Doc().ReadBuildOptions(kCapi));
+        ASSERT_NE(pBuild, nullptr);
+        pBuild->m_arrLCIDs.Select(kEnglish);
+        const int iLang = pBuild->m_arrLCIDs.GetCurrentIndex();
+        ASSERT_GE(iLang, 0);
+        if (static_cast<size_t>(iLang) >= pBuild->m_arrLang.size())
+            pBuild->m_arrLang.resize(static_cast<size_t>(iLang) + 1);
+        pBuild->m_arrLang[static_cast<size_t>(iLang)].arrFontWords[0] = c.bByLanguage ? 1 : 0;
+        ASSERT_TRUE(spec.Doc().WriteBuildOptions(pBuild));
+        spec.Doc().FreeBuildOptions(pBuild);
+
+        QString strNumber, strDate, strSpecified;
+        LONG lNumber = 0, lDate = 0, lSpecified = 0;
+        runners.ai.onValues = [&](CVekVersDict& dict, UINT) {
+            const CVekVar* pN = dict.GetVarInfo(static_cast<UINT>(Var("N")));
+            const CVekVar* pD = dict.GetVarInfo(static_cast<UINT>(Var("D")));
+            const CVekVar* pS = dict.GetVarInfo(static_cast<UINT>(Var("DS")));
+            ASSERT_TRUE(pN && pD && pS);
+            strNumber = pN->GetDisp();
+            lNumber = pN->GetValue();
+            strDate = pD->GetDisp();
+            lDate = pD->GetValue();
+            strSpecified = pS->GetDisp();
+            lSpecified = pS->GetValue();
+        };
+        ASSERT_TRUE(Preview(4, 4)) << host.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lNumber, 1250);
+        EXPECT_EQ(strNumber, QString::fromLatin1(c.pszNumber));
+        EXPECT_EQ(lDate, lPreviewDay);
+        EXPECT_EQ(strDate, dateText(lPreviewDay, c.dwDates));
+        EXPECT_EQ(lSpecified, lSpecifiedDay);
+        EXPECT_EQ(strSpecified, dateText(lSpecifiedDay, c.dwDates));
+    }
 }
 
 TEST_F(PreviewDriverTest, StopPreviewQuitsTheRunnerInUse)

@@ -78,7 +78,14 @@ public:
         texts << strText;
         return yesTo.contains(nMsgId);
     }
-    void RestoreAfterWarnings(UINT nFirst, UINT nLast) override { restored.emplace_back(nFirst, nLast); }
+    void RememberScroll() override { events << QStringLiteral("RememberScroll"); }
+    void RestoreAfterWarnings(UINT nFirst, UINT nLast) override
+    {
+        events << QStringLiteral("RestoreAfterWarnings");
+        restored.emplace_back(nFirst, nLast);
+    }
+    // The scroll and restore calls in order.
+    QStringList events;
     std::vector<UINT> errors;
     std::vector<UINT> questions;
     QStringList texts;

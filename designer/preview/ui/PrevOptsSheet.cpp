@@ -209,7 +209,7 @@ CPrevOptsSheet::CPrevOptsSheet(CVekDoc& doc, QWidget* pParent)
     auto* pLayout = new QVBoxLayout(this);
     m_pTabs = new QTabWidget(this);
     m_pGeneral = new CDlgPrevOpts(m_pTabs);
-    m_pLog = new CDlgPrevLog(CPrevLogRules::TrackRows(doc.GetDictionary(), m_before.tracked), m_pTabs);
+    m_pLog = new CDlgPrevLog(CPrevLogRules::TrackRows(doc, m_before.tracked), m_pTabs);
     m_pTabs->addTab(m_pGeneral, tr("General"));
     m_pTabs->addTab(m_pLog, tr("Log"));
     pLayout->addWidget(m_pTabs);

@@ -7,6 +7,7 @@
 #include "designer/shell/BuildCommands.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekFrame.h"
+#include "designer/shell/VekViews.h"
 #include "platform/Prompt.h"
 
 namespace {
@@ -79,14 +80,27 @@ CValidateDisplay* CPreviewWindowHost::ValidateDisplay()
     return m_pBuildHost.get();
 }
 
+void CPreviewWindowHost::RememberScroll()
+{
+    if (m_pFrame && m_pFrame->GetListView())
+        m_iScrollBottom = static_cast<int>(m_pFrame->GetListView()->GetBottomRow());
+}
+
 void CPreviewWindowHost::RestoreAfterWarnings(UINT nFirst, UINT nLast)
 {
     m_pBuildHost->CloseErrors();
     m_pDoc->ChangeSelectionToRow(nFirst, false, false);
     if (nLast != nFirst)
         m_pDoc->ChangeSelectionToRow(nLast, true, false);
-    if (m_pFrame)
-        m_pFrame->RefreshRows();
+    if (!m_pFrame)
+        return;
+    m_pFrame->RefreshRows();
+    // Putting the selection back scrolls to its row; the author's own
+    // position comes back after it.
+    if (CVekListView* pList = m_pFrame->GetListView(); pList && m_iScrollBottom >= 0) {
+        pList->SetBottomRow(static_cast<UINT>(m_iScrollBottom));
+        pList->viewport()->update();
+    }
 }
 
 void CPreviewWindowHost::StartProgress(const QString& strTitle, const QString& strMessage, UINT nRange)

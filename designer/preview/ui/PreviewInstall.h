@@ -26,6 +26,7 @@ public:
     void ErrorBox(UINT nMsgId, const QString& strText) override;
     bool AskYesNo(UINT nMsgId, const QString& strText) override;
     CValidateDisplay* ValidateDisplay() override;
+    void RememberScroll() override;
     void RestoreAfterWarnings(UINT nFirst, UINT nLast) override;
     void StartProgress(const QString& strTitle, const QString& strMessage, UINT nRange) override;
     bool StepProgress() override;
@@ -36,6 +37,8 @@ private:
     CVekDoc* m_pDoc;
     CVekFrame* m_pFrame;
     std::unique_ptr<CBuildWindowHost> m_pBuildHost;
+    // The list's bottom row when the preview started; -1 none kept.
+    int m_iScrollBottom = -1;
 };
 
 // Hands the two commands to the specification windows (the hook before stays
