@@ -19,6 +19,7 @@
 #include "designer/model/TreeExpr.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
+#include "designer/products/Codebook.h"
 #include "designer/products/ProductStrings.h"
 
 #include <QDate>
@@ -120,11 +121,16 @@ QString CCodeTableRowDataItems::PutValues(const CTransItems* pTrans) const
 {
     (void)pTrans;
     const bool bComponent = !m_strCombo.isEmpty();
+    // A date's or time's parts are plain numbers in the dictionary, yet their
+    // bounds read as the date's or time's own.
+    const int iType = bComponent && m_iRespType == RT_DATE ? VARTYPE_DATE
+        : bComponent && m_iRespType == RT_TIME             ? VARTYPE_TIME
+                                                           : m_iType;
     return Join({ Lead(), TypeWord(m_iType), m_strName, Quoted(m_strLabel), m_strCombo, m_strItemId,
         ResponseWord(m_iRespType, m_strSpanUnit, bComponent), Quoted(m_strText), QString(), QString(),
         QString(), Quoted(m_strNotes), QString::number(m_nLength),
-        Bound(m_lMin, m_iType, m_dwFlags, bComponent, m_dwLCID),
-        Bound(m_lMax, m_iType, m_dwFlags, bComponent, m_dwLCID), m_strCard, m_strFormat });
+        Bound(m_lMin, iType, m_dwFlags, bComponent, m_dwLCID),
+        Bound(m_lMax, iType, m_dwFlags, bComponent, m_dwLCID), m_strCard, m_strFormat });
 }
 
 CCodeTableRowAutoItems::CCodeTableRowAutoItems(UINT nOrder, DWORD dwLCID, const CVekVar& var, bool bNoExport)
@@ -357,6 +363,22 @@ QString CCodebookCsvBuilder::BranchText(const CBranchTarget& t, bool bLoop) cons
     }
 }
 
+int CCodebookCsvBuilder::RangeStatus(const CRespItems& resp)
+{
+    LONG lEarliest = 0;
+    LONG lLatest = 0;
+    if (const auto* pDate = dynamic_cast<const CRespDateItems*>(&resp)) {
+        lEarliest = pDate->m_lEarliest;
+        lLatest = pDate->m_lLatest;
+    } else if (const auto* pTime = dynamic_cast<const CRespTimeItems*>(&resp)) {
+        lEarliest = pTime->m_lEarliest;
+        lLatest = pTime->m_lLatest;
+    } else {
+        return 0;
+    }
+    return (lEarliest == RESP_LIMIT_NONE ? 1 : 0) | (lLatest == RESP_LIMIT_NONE ? 2 : 0);
+}
+
 bool CCodebookCsvBuilder::WriteData(CCodeTableDoc& table, const CProductVisit& visit)
 {
     auto& data = static_cast<CDataItems&>(*m_walk.Items(visit.nRow));
@@ -372,7 +394,8 @@ bool CCodebookCsvBuilder::WriteData(CCodeTableDoc& table, const CProductVisit& v
         strUnit = Std(units[std::clamp(pSpan->m_iUnit, 0, 6)]);
     }
     const QString strLabel = Subst(visit, data.m_strLabel);
-    CCodeTableRowDataItems row(++m_nOrder, m_dwLCID, *pVar, iResp, 0);
+    const int nRange = RangeStatus(resp);
+    CCodeTableRowDataItems row(++m_nOrder, m_dwLCID, *pVar, iResp, nRange);
     row.SetVarLabel(strLabel);
     row.SetText(SubstRich(visit, LangText(data.m_arrLCIDs, data.m_arrTexts)));
     row.SetSpanUnit(strUnit);
@@ -388,19 +411,26 @@ bool CCodebookCsvBuilder::WriteData(CCodeTableDoc& table, const CProductVisit& v
     const bool bDate = (pVar->m_iType & VARTYPE_DATE) != 0;
     const bool bNamedParts = bDate || (pVar->m_iType & VARTYPE_TIME) != 0 || iResp == RT_SPAN;
     const QString strFirstFormat = m_pLabels->GetLabelName(pVar->m_Parts.front());
+    // Which parts of a date, time or span the response lets the respondent leave empty.
+    const std::vector<CCodebookPartRange> ranges = CodebookPartRanges(resp);
+    size_t nIndex = 0;
     for (const UINT nPart : pVar->m_Parts) {
+        const size_t i = nIndex++;
         const CVekVar* pPart = m_pDict->GetVarInfo(nPart);
         const CVarItems* pPartItems = m_doc.GetDictionary().GetVar(static_cast<int>(nPart));
         if (!pPart || !pPartItems)
             continue;
         const QString strPartLabel = PlainText(pPartItems->m_strLabel, m_nCharSet);
-        CCodeTableRowDataItems part(++m_nOrder, m_dwLCID, *pPart, iResp, 0);
+        // A date's unset bounds are the year's, so its first part says "Unlimited" too.
+        CCodeTableRowDataItems part(++m_nOrder, m_dwLCID, *pPart, iResp, bDate && i == 0 ? nRange : 0);
         part.SetVarLabel(bNamedParts
                 ? strPartLabel + QLatin1Char(' ') + strLabel
                 : strLabel + QStringLiteral(": ") + strPartLabel.left(strPartLabel.size() - 2));
         part.SetCombo(pVar->m_strName);
         part.SetSpanUnit(strUnit);
         part.SetFormat(bDate ? m_pLabels->GetLabelName(nPart) : strFirstFormat);
+        if (i > 0 && i < ranges.size() && ranges[i].bMissingAllowed)
+            part.SetNotes(prodstr::Get(615));
         if (!table.WriteValues(part, m_doc.GetTranslations()))
             return false;
     }

@@ -14,6 +14,7 @@ class CExportFile;
 class CLabelHandlerForCSV;
 class CTransItems;
 class CVekDoc;
+class CRespItems;
 class CVekVar;
 class CVekVersDict;
 
@@ -184,6 +185,8 @@ private:
     QString Subst(const CProductVisit& visit, const QString& strText) const;
     QString SubstRich(const CProductVisit& visit, const QString& strRich) const;
     bool HasComponentRows(const CVekVar& var, int iRespType) const;
+    // Which bounds of a date or time response are left unset: 1 the earliest, 2 the latest, 3 both.
+    static int RangeStatus(const CRespItems& resp);
 
     CVekDoc& m_doc;
     DWORD m_dwLCID;

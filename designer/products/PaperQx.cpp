@@ -396,8 +396,8 @@ void CQxQues::ScaleRTF(CRichStdioFile& rtf)
     if (bHeader)
         rtf << ResponsePara() << "\\sb200" << m_strTabs << "\\keepn " << strLabels << "\n\\par ";
     if (bFits) {
-        rtf << QuestionPara() << (bHeader ? "\\sb0" : "")
-            << ((f & qx::DETAIL_3) || !bShares ? "\\keepn0 " : "\\keepn ") << m_strTabs << m_strText << "\n"
+        rtf << QuestionPara() << (bHeader ? "\\sb0" : "") << (f & qx::DETAIL_3 ? "\\keepn0 " : "\\keepn ")
+            << m_strTabs << m_strText << "\n"
             << FontChange() << strPoints << "\n\\par ";
         return;
     }

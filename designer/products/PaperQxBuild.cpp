@@ -651,6 +651,16 @@ void CPaperQxBuilder::WriteData(UINT nRow, CDataItems& data)
     m_strPrevCard = data.m_iRespType == RT_CARD ? data.m_strCard : QString();
 }
 
+bool CPaperQxBuilder::SharesPreviousCard(UINT nRow) const
+{
+    if (nRow == 0 || nRow >= m_walk.EndRow())
+        return false;
+    const auto* pThis = dynamic_cast<const CDataItems*>(m_walk.Items(nRow));
+    const auto* pPrev = dynamic_cast<const CDataItems*>(m_walk.Items(nRow - 1));
+    return pThis && pPrev && pThis->m_iRespType == RT_CARD && pPrev->m_iRespType == RT_CARD
+        && !pThis->m_strCard.isEmpty() && pThis->m_strCard == pPrev->m_strCard;
+}
+
 void CPaperQxBuilder::FillRows(UINT nRow, CDataItems& data, CQxQues& q, QString& strText)
 {
     const CRespItems& resp = std::as_const(data).GetResponseItems();
@@ -855,10 +865,9 @@ void CPaperQxBuilder::FillRows(UINT nRow, CDataItems& data, CQxQues& q, QString&
             [](const CSpecialCode& s) { return s.iAllowed != 0; });
         if (bAnySpecial)
             q.m_dwFlags &= ~qx::HORIZONTAL;
-        if (data.m_iRespType == RT_CARD && !data.m_strCard.isEmpty() && data.m_strCard == m_strPrevCard) {
+        if (SharesPreviousCard(nRow)) {
             q.m_dwFlags |= qx::DETAIL_2;
-            const auto* pNext = dynamic_cast<const CDataItems*>(m_walk.Items(nRow + 1));
-            if (!pNext || pNext->m_strCard != data.m_strCard)
+            if (!SharesPreviousCard(nRow + 1))
                 q.m_dwFlags |= qx::DETAIL_3;
         }
         if (bWriting && !(dwStyle & qx::SHOW_LIST)) {
@@ -954,8 +963,13 @@ void CPaperQxBuilder::WriteEdit(UINT nRow)
     const auto& edit = static_cast<const CEditItems&>(*m_walk.Items(nRow));
     const int iAction = edit.m_iBranchMode;
     CRichStdioFile& rtf = *m_pRtf;
-    rtf << "\\pard\\plain " << Style(1) << Style(3) << QxRich(Std(36)) << " "
-        << Condition(edit.m_exprCondition) << " " << QxRich(Std(37)) << " ";
+    rtf << "\\pard\\plain " << Style(1) << Style(3);
+    // Without a condition there is no "If ... then": as for a skip, the
+    // instruction starts with the message or with the routing sentence as written.
+    const bool bCondition = !edit.m_exprCondition.m_Tokens.isEmpty();
+    if (bCondition)
+        rtf << QxRich(Std(36)) << " " << Condition(edit.m_exprCondition) << " " << QxRich(Std(37)) << " ";
+    const auto lowered = [&](const QString& str) { return bCondition ? Lowered(str) : str; };
     bool bMessage = false;
     const QString strMessage = LangText(edit.m_arrLCIDs, edit.m_arrMessages);
     if (edit.m_iNoMessage == 0 && !PlainText(strMessage, m_nCharSet).trimmed().isEmpty()) {
@@ -966,13 +980,15 @@ void CPaperQxBuilder::WriteEdit(UINT nRow)
         rtf << Style(3);
         bMessage = true;
     }
-    if (iAction != 0 && iAction != 6)
+    if (iAction != 0 && iAction != 6 && (bCondition || bMessage))
         rtf << " ";
     if (iAction == 4
         && edit.m_strMarker.trimmed().compare(QLatin1String("LASTQUES"), Qt::CaseInsensitive) == 0) {
         if (bMessage)
             rtf << QxRich(Std(48)) << " ";
-        rtf << QxRich(Lowered(Std(32) + QStringLiteral(" LASTQUES"))) << ".\n\\par ";
+        rtf << QxRich(bMessage ? Lowered(Std(32) + QStringLiteral(" LASTQUES"))
+                               : lowered(Std(32) + QStringLiteral(" LASTQUES")))
+            << ".\n\\par ";
         return;
     }
     UINT nTarget = 0;
@@ -998,11 +1014,14 @@ void CPaperQxBuilder::WriteEdit(UINT nRow)
     if (bTarget && iAction >= 1 && iAction <= 4) {
         if (bMessage && (iAction == 3 || iAction == 4))
             rtf << QxRich(Std(48));
-        rtf << " " << QxRich(Lowered(BranchText(nTarget, 0)));
+        const bool bFirst = !bCondition && !bMessage && iAction > 2;
+        rtf << (bFirst ? "" : " ")
+            << QxRich(bFirst ? BranchText(nTarget, 0) : Lowered(BranchText(nTarget, 0)));
     } else if (iAction == 5) {
         if (bMessage)
             rtf << QxRich(Std(48)) << " ";
-        rtf << QxRich(Lowered(QStringLiteral("%1 %2").arg(Std(32), Std(34))));
+        const QString strEnd = QStringLiteral("%1 %2").arg(Std(32), Std(34));
+        rtf << QxRich(bMessage ? Lowered(strEnd) : lowered(strEnd));
     }
     rtf << ".\n\\par ";
 }

@@ -96,6 +96,8 @@ private:
     void WritePrologue();
     void WriteData(UINT nRow, CDataItems& data);
     void FillRows(UINT nRow, CDataItems& data, CQxQues& q, QString& strText);
+    // The element at nRow answers on the same response card as the element just before it.
+    bool SharesPreviousCard(UINT nRow) const;
     void WriteInfo(UINT nRow);
     void WriteSkip(UINT nRow);
     void WriteEdit(UINT nRow);

@@ -229,4 +229,83 @@ TEST_F(CodebookCsvTest, UnwritableFolderReportsThePath)
     EXPECT_EQ(builder.ErrorString(), QStringLiteral("Cannot write to the file %1.").arg(strBad));
 }
 
+// Unset date and time bounds read "Unlimited" on the variable and on a date's
+// first part; a later part the respondent may leave empty is noted so.
+TEST_F(CodebookCsvTest, UnsetBoundsAndPartsThatMayBeLeftEmpty)
+{
+    constexpr LONG kDay2000 = 36526; // 2000-01-01 as a day number
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("OPEN"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = dynamic_cast<CRespDateItems*>(data.GetResponseItems());
+        ASSERT_NE(pDate, nullptr);
+        pDate->m_iComponents = 0;
+        pDate->m_lEarliest = RESP_LIMIT_NONE;
+        pDate->m_lLatest = RESP_LIMIT_NONE;
+        pDate->m_iMissingDay = 1;
+        pDate->m_iMissingMonth = 0;
+    });
+    spec.Data(QStringLiteral("FROM"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = dynamic_cast<CRespDateItems*>(data.GetResponseItems());
+        ASSERT_NE(pDate, nullptr);
+        pDate->m_iComponents = 0;
+        pDate->m_lEarliest = kDay2000;
+        pDate->m_lLatest = RESP_LIMIT_NONE;
+        pDate->m_iMissingDay = 0;
+        pDate->m_iMissingMonth = 0;
+    });
+    spec.Data(QStringLiteral("WAKE"), RT_TIME, [](CDataItems& data) {
+        auto* pTime = dynamic_cast<CRespTimeItems*>(data.GetResponseItems());
+        ASSERT_NE(pTime, nullptr);
+        pTime->m_iComponents = 0;
+        pTime->m_lEarliest = RESP_LIMIT_NONE;
+        pTime->m_lLatest = RESP_LIMIT_NONE;
+        pTime->m_iMissingMinutes = 0;
+        pTime->m_iMissingSeconds = 1;
+    });
+    spec.Validate();
+    ASSERT_TRUE(Build());
+    const std::vector<QStringList> rows = ReadCsv(path);
+    const auto parts = [&](const QString& strCombo) {
+        std::vector<QStringList> out;
+        for (const QStringList& row : rows)
+            if (row.size() == 18 && row[5] == strCombo)
+                out.push_back(row);
+        return out;
+    };
+    const QString strUnlimited = QStringLiteral("Unlimited");
+    const QString strMissing = QStringLiteral("missing allowed");
+
+    const QStringList* pOpen = Row(rows, 3, QStringLiteral("OPEN"));
+    ASSERT_NE(pOpen, nullptr);
+    EXPECT_EQ((*pOpen)[14], strUnlimited);
+    EXPECT_EQ((*pOpen)[15], strUnlimited);
+    const std::vector<QStringList> open = parts(QStringLiteral("OPEN"));
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[0][14], strUnlimited) << open[0].join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(open[0][15], strUnlimited);
+    EXPECT_EQ(open[0][12], QString());
+    EXPECT_EQ(open[1][12], QString()); // the month must be given
+    EXPECT_EQ(open[2][12], strMissing);
+
+    const QStringList* pFrom = Row(rows, 3, QStringLiteral("FROM"));
+    ASSERT_NE(pFrom, nullptr);
+    EXPECT_NE((*pFrom)[14], strUnlimited);
+    EXPECT_EQ((*pFrom)[15], strUnlimited);
+    const std::vector<QStringList> from = parts(QStringLiteral("FROM"));
+    ASSERT_EQ(from.size(), 3u);
+    EXPECT_NE(from[0][14], strUnlimited);
+    EXPECT_EQ(from[0][15], strUnlimited);
+    for (const QStringList& row : from)
+        EXPECT_EQ(row[12], QString());
+
+    const QStringList* pWake = Row(rows, 3, QStringLiteral("WAKE"));
+    ASSERT_NE(pWake, nullptr);
+    EXPECT_EQ((*pWake)[14], strUnlimited);
+    EXPECT_EQ((*pWake)[15], strUnlimited);
+    const std::vector<QStringList> wake = parts(QStringLiteral("WAKE"));
+    ASSERT_EQ(wake.size(), 3u);
+    EXPECT_EQ(wake[1][12], QString());
+    EXPECT_EQ(wake[2][12], strMissing);
+}
+
 } // namespace

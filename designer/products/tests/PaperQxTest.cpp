@@ -4,6 +4,7 @@
 #include "designer/products/PaperQxBuild.h"
 
 #include "common/RichStdioFile.h"
+#include "designer/model/CardItems.h"
 #include "designer/model/Parser.h"
 #include "designer/model/VarDict.h"
 #include "designer/products/tests/ProductTestSpec.h"
@@ -249,6 +250,137 @@ TEST_F(PaperBuildTest, RoutingSentences)
     const QString rtf = Build(spec.Doc(), 1);
     EXPECT_TRUE(rtf.contains(QStringLiteral(" then skip to end of questionnaire."))) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains(QStringLiteral("READ:")));
+}
+
+// Each question prints the number validation gave it: the next integer when
+// it counts on, the earlier one with its suffix when it does not.
+TEST_F(PaperBuildTest, QuestionsPrintTheirOwnNumbers)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    const UINT nAge = spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Data(QStringLiteral("AGEUNIT"), RT_NUMBER, [](CDataItems& data) {
+        data.m_iIncrement = 0;
+        data.m_strSuffix = QStringLiteral("a");
+    });
+    spec.Data(QStringLiteral("WORK"), RT_YESNO);
+    spec.Validate();
+    const QString rtf = Build(spec.Doc(), 1);
+    for (const char* number : { "Q1.\\tab ", "Q2.\\tab ", "Q2a.\\tab ", "Q3.\\tab " })
+        EXPECT_EQ(rtf.count(QLatin1String(number)), 1) << number << rtf.toStdString();
+
+    const CFixedTwipsMeasurer fixed(100);
+    CPaperQxBuilder builder(spec.Doc(), kEnglish, 1, {}, fixed);
+    spec.Doc().ReadTrans(kEnglish);
+    ASSERT_TRUE(builder.Prepare());
+    EXPECT_EQ(builder.BranchText(nAge, 0), QStringLiteral("Skip to Q2"));
+    EXPECT_EQ(builder.BranchText(nAge + 2, 0), QStringLiteral("Skip to Q3"));
+    spec.Doc().FreeTrans();
+}
+
+// An edit without a condition has no "If ... then": its message or its
+// routing sentence opens the instruction, the sentence keeping its capital.
+TEST_F(PaperBuildTest, EditWithoutAConditionPrintsNoIfThen)
+{
+    struct Case
+    {
+        const char* condition; // empty: none
+        int iAction;
+        bool bMessage;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "", 0, true, "READ: \"Please check\"" },
+        { "", 5, false, "Skip to end of questionnaire.\n\\par " },
+        { "", 5, true, "and skip to end of questionnaire.\n\\par " },
+        { "AGE < 18", 5, false, "skip to end of questionnaire.\n\\par " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " action " + std::to_string(c.iAction));
+        ProductSpec one;
+        one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        one.Data(QStringLiteral("AGE"), RT_NUMBER);
+        one.Add(ITEM_EDIT, [&](CElementItems& items) {
+            auto& edit = static_cast<CEditItems&>(items);
+            edit.m_strItemID = QStringLiteral("CHECK");
+            edit.m_iBranchMode = c.iAction;
+            edit.m_nBranchCount = 0;
+            edit.m_iNoMessage = c.bMessage ? 0 : 1;
+            for (QString& str : edit.m_arrMessages)
+                str = QStringLiteral("Please check");
+            if (*c.condition)
+                edit.m_exprCondition = Condition(QString::fromLatin1(c.condition));
+        });
+        one.Data(QStringLiteral("WORK"), RT_YESNO);
+        one.Validate();
+        const QString rtf = Build(one.Doc(), 1);
+        EXPECT_TRUE(rtf.contains(QLatin1String(c.expected))) << rtf.toStdString();
+        EXPECT_EQ(rtf.contains(QStringLiteral("If ")), *c.condition != 0) << rtf.toStdString();
+    }
+}
+
+// Scale questions on one card in a row print the point labels once, above the
+// first; the others print codes only and the run's last one ends the keeping
+// together. A question after another element starts afresh.
+TEST_F(PaperBuildTest, ScaleCardRunSharesTheHeaderAndEndsAtItsLast)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    CCardItems card;
+    card.m_iKind = CARD_SCALE;
+    card.m_strName = QStringLiteral("FEEL");
+    card.Process(spec.Doc().GetLanguages()[0]);
+    const char* labels[] = { "Bad", "Fair", "Good" };
+    card.m_arrCodes.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        card.m_arrCodes[static_cast<size_t>(i)].m_iCode = i + 1;
+        card.m_arrCodes[static_cast<size_t>(i)].SetLanguageCount(1);
+        card.m_arrCodes[static_cast<size_t>(i)].m_arrLang[0].strDescription = QString::fromLatin1(labels[i]);
+    }
+    ASSERT_TRUE(spec.Doc().AddCard(card.m_strName, QStringLiteral("Feelings"), &card));
+    const auto onCard = [&](CDataItems& data) {
+        data.SetCardSource(&spec.Doc());
+        data.AttachCard(spec.Doc().GetCard(QStringLiteral("FEEL")).get());
+        data.m_dwStyle = qx::HORIZONTAL | qx::SHOW_LIST | qx::LABELS_ABOVE;
+        for (CSpecialCode& s : data.GetResponseItems()->m_arrSpecial)
+            s.iAllowed = 0;
+    };
+    for (const char* name : { "FIRST", "SECOND", "THIRD" })
+        spec.Data(QString::fromLatin1(name), RT_SCALE, onCard);
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        for (QString& str : static_cast<CInfoItems&>(items).m_arrTexts)
+            str = QStringLiteral("Now about work");
+    });
+    spec.Data(QStringLiteral("AFTER"), RT_SCALE, onCard);
+    spec.Data(QStringLiteral("LAST"), RT_NUMBER);
+    spec.Validate();
+    const QString rtf = Build(spec.Doc(), 1);
+
+    struct Expect
+    {
+        const char* name;
+        bool bHeader; // the point labels on a line of their own above
+        const char* keep;
+    };
+    const Expect expected[] = {
+        { "FIRST", true, "\\keepn " },
+        { "SECOND", false, "\\keepn " },
+        { "THIRD", false, "\\keepn0 " },
+        { "AFTER", true, "\\keepn " },
+    };
+    const QString strHeader = QStringLiteral("\\keepn \\tab Bad\\tab Fair\\tab Good\n\\par ");
+    EXPECT_EQ(rtf.count(strHeader), 2) << rtf.toStdString();
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.name);
+        const qsizetype nText = rtf.indexOf(QStringLiteral("Question about ") + QLatin1String(e.name));
+        ASSERT_GE(nText, 0);
+        const qsizetype nPara = rtf.lastIndexOf(QStringLiteral("\\pard\\plain "), nText);
+        const QString strPara = rtf.mid(nPara, nText - nPara);
+        EXPECT_TRUE(strPara.contains(QLatin1String(e.keep))) << strPara.toStdString();
+        EXPECT_EQ(rtf.mid(0, nPara).endsWith(strHeader), e.bHeader) << strPara.toStdString();
+        // Every question of the run prints the codes alone on its line.
+        const QString strLine = rtf.mid(nText, rtf.indexOf(QStringLiteral("\n\\par "), nText) - nText);
+        EXPECT_TRUE(strLine.contains(QStringLiteral("\\tab 1\\tab 2\\tab 3"))) << strLine.toStdString();
+        EXPECT_FALSE(strLine.contains(QStringLiteral("Bad"))) << strLine.toStdString();
+    }
 }
 
 TEST_F(PaperBuildTest, PrologueFooterAndPage)

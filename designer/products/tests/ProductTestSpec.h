@@ -49,6 +49,8 @@ public:
             auto& data = static_cast<CDataItems&>(items);
             data.m_strVarName = strName;
             data.m_iRespType = iType;
+            // As a designer numbers questions: each one takes the next integer.
+            data.m_iIncrement = 1;
             for (QString& strText : data.m_arrTexts)
                 strText = QStringLiteral("Question about ") + strName;
             data.GetResponseItems();
