@@ -20,6 +20,7 @@
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/products/CodebookHelper.h"
+#include "designer/products/ProductFile.h"
 #include "designer/products/ProductStrings.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
@@ -363,25 +364,9 @@ bool CPaperQxBuilder::Prepare()
 
 bool CPaperQxBuilder::BuildQx(const QString& strPath)
 {
-    const QString strTemp = platform::CreateSiblingTemp(strPath, &m_strError);
-    if (strTemp.isEmpty()) {
-        m_strError = prodstr::Get(337).arg(strPath);
-        return false;
-    }
-    bool bOk = false;
-    {
-        std::unique_ptr<platform::File> pFile = platform::DiskFile::Open(
-            strTemp, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive, &m_strError);
-        if (pFile)
-            bOk = BuildOn(*pFile) && pFile->Flush();
-        else
-            m_strError = prodstr::Get(337).arg(strPath);
-    }
-    if (bOk)
-        bOk = platform::CommitReplace(strTemp, strPath, &m_strError);
-    if (!bOk)
-        QFile::remove(strTemp);
-    return bOk;
+    return WriteProductFile(
+        strPath, m_strError, [this](platform::File& file) { return BuildOn(file); },
+        prodstr::Get(337).arg(strPath));
 }
 
 void CPaperQxBuilder::WritePrologue()
