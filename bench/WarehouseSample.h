@@ -4,8 +4,13 @@
 #pragma once
 
 #include "common/tests/IntDocTestSupport.h"
+#include "platform/Prompt.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/LocalWhDoc.h"
+#include "warehouse/WhExport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -95,6 +100,32 @@ inline void SetValueRate(benchmark::State& state)
 {
     state.counters["values"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * InterviewCount() * kVars, benchmark::Counter::kIsRate);
+}
+
+// The export alone, as the program runs it with the warehouse open: one export of
+// type nType to strOut per iteration, every interview bound and written, the file
+// put in place. bReady says the sample warehouse was written.
+inline void ExportEachIteration(
+    benchmark::State& state, bool bReady, const QString& strWarehouse, UINT nType, const QString& strOut)
+{
+    platform::LogPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    CLocalWhDoc doc;
+    if (!bReady || !doc.OnOpenDocument(strWarehouse)) {
+        state.SkipWithError("the sample warehouse could not be written or opened");
+        return;
+    }
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const WhExportResult result = CWhExport(doc).Export(nType, strOut, WH_SUBSET_ALL);
+        if (!result.bDone || result.nExported != InterviewCount()) {
+            state.SkipWithError("export failed");
+            return;
+        }
+        bytes += QFileInfo(strOut).size();
+    }
+    state.SetBytesProcessed(bytes);
+    SetValueRate(state);
 }
 
 } // namespace whbench

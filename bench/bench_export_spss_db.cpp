@@ -41,25 +41,8 @@ Sample& TheSample()
 void RunExport(benchmark::State& state, UINT nType, const char* name)
 {
     Sample& sample = TheSample();
-    platform::LogPrompt quiet;
-    platform::ScopedPrompt scope(&quiet);
-    CLocalWhDoc doc;
-    if (!sample.ok || !doc.OnOpenDocument(sample.strWarehouse)) {
-        state.SkipWithError("the sample warehouse could not be written or opened");
-        return;
-    }
-    const QString strOut = sample.dir.filePath(QString::fromLatin1(name));
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const WhExportResult result = CWhExport(doc).Export(nType, strOut, WH_SUBSET_ALL);
-        if (!result.bDone || result.nExported != InterviewCount()) {
-            state.SkipWithError("export failed");
-            return;
-        }
-        bytes += QFileInfo(strOut).size();
-    }
-    state.SetBytesProcessed(bytes);
-    SetValueRate(state);
+    ExportEachIteration(
+        state, sample.ok, sample.strWarehouse, nType, sample.dir.filePath(QString::fromLatin1(name)));
 }
 
 void BM_SpssExport(benchmark::State& state)

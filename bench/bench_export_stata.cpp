@@ -45,24 +45,7 @@ Sample& TheSample()
 void BM_WarehouseStataExport(benchmark::State& state)
 {
     Sample& sample = TheSample();
-    platform::LogPrompt quiet;
-    platform::ScopedPrompt scope(&quiet);
-    CLocalWhDoc doc;
-    if (!sample.ok || !doc.OnOpenDocument(sample.strWarehouse)) {
-        state.SkipWithError("the sample warehouse could not be written or opened");
-        return;
-    }
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const WhExportResult result = CWhExport(doc).Export(EXPORT_STATA, sample.strDta, WH_SUBSET_ALL);
-        if (!result.bDone || result.nExported != InterviewCount()) {
-            state.SkipWithError("export failed");
-            return;
-        }
-        bytes += QFileInfo(sample.strDta).size();
-    }
-    state.SetBytesProcessed(bytes);
-    SetValueRate(state);
+    ExportEachIteration(state, sample.ok, sample.strWarehouse, EXPORT_STATA, sample.strDta);
     state.counters["interviews"] = InterviewCount();
 }
 

@@ -45,24 +45,7 @@ Sample& TheSample()
 void BM_WarehouseTextExport(benchmark::State& state)
 {
     Sample& sample = TheSample();
-    platform::LogPrompt quiet;
-    platform::ScopedPrompt scope(&quiet);
-    CLocalWhDoc doc;
-    if (!sample.ok || !doc.OnOpenDocument(sample.strWarehouse)) {
-        state.SkipWithError("the sample warehouse could not be written or opened");
-        return;
-    }
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const WhExportResult result = CWhExport(doc).Export(EXPORT_TEXT, sample.strText, WH_SUBSET_ALL);
-        if (!result.bDone || result.nExported != InterviewCount()) {
-            state.SkipWithError("export failed");
-            return;
-        }
-        bytes += QFileInfo(sample.strText).size();
-    }
-    state.SetBytesProcessed(bytes);
-    SetValueRate(state);
+    ExportEachIteration(state, sample.ok, sample.strWarehouse, EXPORT_TEXT, sample.strText);
 }
 
 // The same bytes in line-sized writes, fsynced and renamed into place as the export does.
