@@ -328,13 +328,9 @@ void CQxQues::VertRTF(CRichStdioFile& rtf)
     }
 }
 
-void CQxQues::HorizRTF(CRichStdioFile& rtf)
+void CQxQues::TabRuns(QString& strLabels, QString& strCodes, QString& strItems) const
 {
     const DWORD f = m_dwFlags;
-    const bool bAbove = (f & qx::LABELS_ABOVE) != 0;
-    QString strLabels;
-    QString strCodes;
-    QString strItems;
     for (size_t i = 0; i < m_resps.size(); ++i) {
         const CQxResp& r = m_resps[i];
         const QString strCode = QxRich(Code(r));
@@ -351,6 +347,16 @@ void CQxQues::HorizRTF(CRichStdioFile& rtf)
         else
             strItems += QStringLiteral("\\tab ") + strLabel + QStringLiteral("\\tab ") + strCode;
     }
+}
+
+void CQxQues::HorizRTF(CRichStdioFile& rtf)
+{
+    const DWORD f = m_dwFlags;
+    const bool bAbove = (f & qx::LABELS_ABOVE) != 0;
+    QString strLabels;
+    QString strCodes;
+    QString strItems;
+    TabRuns(strLabels, strCodes, strItems);
     const QString& strLine = bAbove ? strCodes : strItems;
     if (m_pQuestion->GetTextWid(m_strPlain) + 720 + m_nTotal > m_nPageWid) {
         rtf << QuestionPara() << "\\keepn " << m_strText << "\n\\par ";
@@ -375,22 +381,7 @@ void CQxQues::ScaleRTF(CRichStdioFile& rtf)
     QString strLabels;
     QString strCodes;
     QString strPoints;
-    for (size_t i = 0; i < m_resps.size(); ++i) {
-        const CQxResp& r = m_resps[i];
-        const QString strCode = QxRich(Code(r));
-        const QString strLabel = QxRich(r.m_strLabel);
-        strLabels += QStringLiteral("\\tab ") + strLabel;
-        strCodes += QStringLiteral("\\tab ") + strCode;
-        if (f & qx::CIRCLE_LABELS)
-            strPoints += QStringLiteral("\\tab ") + strLabel;
-        else if (f & qx::LABELS_OUTSIDE)
-            strPoints += (i == 0 ? QStringLiteral("\\tab ") + strLabel : QString()) + QStringLiteral("\\tab ")
-                + strCode + (i + 1 == m_resps.size() ? QStringLiteral("\\tab ") + strLabel : QString());
-        else if (f & qx::LABELS_RIGHT)
-            strPoints += QStringLiteral("\\tab ") + strCode + QStringLiteral("\\tab ") + strLabel;
-        else
-            strPoints += QStringLiteral("\\tab ") + strLabel + QStringLiteral("\\tab ") + strCode;
-    }
+    TabRuns(strLabels, strCodes, strPoints);
     if (bHeader || (bShares && bFits) || (f & qx::LABELS_ABOVE))
         strPoints = strCodes;
     if (bHeader)

@@ -97,6 +97,9 @@ public:
     void PutRTF(CRichStdioFile& rtf);
     void ScaleRTF(CRichStdioFile& rtf);
     void VertRTF(CRichStdioFile& rtf);
+    // The answers on tab stops: their labels, their codes, and both in the order the
+    // label place asks for.
+    void TabRuns(QString& strLabels, QString& strCodes, QString& strItems) const;
     void HorizRTF(CRichStdioFile& rtf);
     CQxResp& AddResp(DWORD dwFlags, LONG lCode, const QString& strLabel, UINT nTarget);
 
