@@ -465,7 +465,7 @@ bool CBuildAI::Build(const QString& strPath, UINT nMode, CBuildAIItems& opts)
     if (!zic.CreateNewDocument(strPath, source, nMode, m_dwLCID, iPlatform))
         return Fail(kMsgCannotCreate, strPath);
 
-    m_nPreviewQuestions = 0;
+    m_nFirstPassQuestions = 0;
     if (m_pPreview)
         m_host.StartProgress(buildmsg::Get(buildmsg::STR_BUILDING), buildmsg::Get(kStrBuildingPreview),
             (m_pPreview->nLastRow + 1) * 2);
@@ -579,8 +579,6 @@ bool CBuildAI::FirstPass(CZicDoc& zic)
         UINT nItems = CountItems(i, *pItems, zic, bOk);
         if (!bOk)
             return false;
-        if (step.nKind == ITEM_DATA)
-            m_nPreviewQuestions += nItems;
         // A further pass of a table holding a format starts with the format in
         // force before the table.
         if (step.bFurtherPass && m_tableHasFormat[static_cast<size_t>(step.iTableRow)])
@@ -602,6 +600,8 @@ UINT CBuildAI::CountItems(size_t iStep, CElementItems& items, CZicDoc& zic, bool
         UINT n = 1;
         if (m_nMode == BUILD_MODE_ACASI)
             n += ExtraKeypadParts(data);
+        // The card instruction is an information item, not a question.
+        m_nFirstPassQuestions += n;
         if (HandsCard(data))
             ++n;
         const int iVar
@@ -791,7 +791,8 @@ bool CBuildAI::PutGlobal(CZicDoc& zic)
     g.strRankMinimum = Trans(75);
     global.m_bAutoWhenSkipped = o.m_bCalcWhenSkipped;
     global.m_bProgressBar = o.m_bProgressBar;
-    global.m_nProgressValue = o.m_bProgressBar != 0 && m_nQuestionItems > 0 ? m_nQuestionItems - 1 : 0;
+    global.m_nProgressValue
+        = o.m_bProgressBar != 0 && m_nFirstPassQuestions > 0 ? m_nFirstPassQuestions - 1 : 0;
     if (m_pPreview) {
         // The preview runs unattended by the study's settings: nothing to
         // report, comment, save or guard, and the progress of the whole questionnaire.
@@ -805,7 +806,7 @@ bool CBuildAI::PutGlobal(CZicDoc& zic)
         g.bSaveNoPrompt = 1;
         global.m_bUniqueDataFile = 0;
         const UINT nMax
-            = m_pPreview->maxElems ? m_pPreview->maxElems(m_nPreviewQuestions) : m_nPreviewQuestions;
+            = m_pPreview->maxElems ? m_pPreview->maxElems(m_nFirstPassQuestions) : m_nFirstPassQuestions;
         global.m_nProgressValue = o.m_bProgressBar != 0 && nMax > 0 ? nMax - 1 : 0;
     }
     global.m_iProgressPlacement = o.m_bProgressBottomLeft != 0 ? 0 : 1;
@@ -874,6 +875,9 @@ bool CBuildAI::SecondPass(CZicDoc& zic)
         if (zic.GetRowCount() - nBefore != m_rows.ItemStart(i + 1) - m_rows.ItemStart(i))
             return Fail(buildmsg::MSG_BAD_ELEMENT, QString::number(step.nRow + 1));
     }
+    // The global record already carries the first pass's count.
+    if (m_nQuestionItems != m_nFirstPassQuestions)
+        return Fail(kMsgCannotCreate, m_strPath);
     return true;
 }
 

@@ -193,7 +193,7 @@ private:
     std::vector<bool> m_tableHasFormat; // per row: a table holding a format
     std::unique_ptr<CZicFormatItems> m_pFormat; // the remembered format
     bool m_bFormatRemembered = false;
-    UINT m_nQuestionItems = 0;
+    UINT m_nQuestionItems = 0; // question records the second pass wrote
     std::unique_ptr<CAudioScript> m_pScript;
     std::unique_ptr<CBuildList> m_pImageList;
     std::unique_ptr<CBuildList> m_pLinkList;
@@ -204,5 +204,7 @@ private:
     UINT m_nMissingAudio = 0;
     bool m_bCancelled = false;
     const CBuildAIPreview* m_pPreview = nullptr;
-    UINT m_nPreviewQuestions = 0;
+    // Question records the first pass counted: the global record is written
+    // before the second pass, so its progress count comes from here.
+    UINT m_nFirstPassQuestions = 0;
 };

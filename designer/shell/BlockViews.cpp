@@ -417,6 +417,7 @@ CBlockSheetView::CBlockSheetView(CBlockDoc* pDoc, CBlockFrame* pFrame, UINT nKin
     pLayout->addLayout(pButtons);
     connect(m_pOK, &QPushButton::clicked, this, &CBlockSheetView::OnOK);
     connect(m_pCancel, &QPushButton::clicked, this, &CBlockSheetView::OnCancel);
+    connect(m_pTabs, &QTabWidget::currentChanged, this, &CBlockSheetView::OnPageChanged);
     m_pDoc->AddView(this);
 }
 
@@ -445,17 +446,57 @@ void CBlockSheetView::AddPage(CBlockPage* pPage)
 
 void CBlockSheetView::InsertPage(int nIndex, CBlockPage* pPage)
 {
+    m_bPagesChanging = true;
     m_pTabs->insertTab(nIndex, pPage, pPage->GetCaption());
+    m_bPagesChanging = false;
     pPage->SetItems(m_pItems.get());
+    NotePageShown();
 }
 
 void CBlockSheetView::RemovePage(CBlockPage* pPage)
 {
     const int n = m_pTabs->indexOf(pPage);
+    m_bPagesChanging = true;
     if (n >= 0)
         m_pTabs->removeTab(n);
+    m_bPagesChanging = false;
     pPage->deleteLater();
     pPage->setParent(nullptr);
+    NotePageShown();
+}
+
+void CBlockSheetView::NotePageShown()
+{
+    m_pShownPage = qobject_cast<CBlockPage*>(m_pTabs->currentWidget());
+}
+
+void CBlockSheetView::OnPageChanged(int nIndex)
+{
+    if (m_bPagesChanging)
+        return;
+    CBlockPage* pLeft = m_pShownPage;
+    CBlockPage* pShown = GetPage(nIndex);
+    m_pShownPage = pShown;
+    if (!m_bLoaded || !m_pItems || pLeft == pShown)
+        return;
+    if (pLeft && m_pTabs->indexOf(pLeft) >= 0) {
+        pLeft->SetItems(m_pItems.get());
+        if (!pLeft->DoItemExchange(true)) {
+            // The page has shown why and keeps the focus: it stays in front.
+            m_bPagesChanging = true;
+            m_pTabs->setCurrentWidget(pLeft);
+            m_bPagesChanging = false;
+            m_pShownPage = pLeft;
+            return;
+        }
+    }
+    if (pShown) {
+        // Reloading is no edit of the user's: the page keeps its own modified state.
+        const bool bModified = pShown->IsModified();
+        pShown->SetItems(m_pItems.get());
+        pShown->DoItemExchange(false);
+        pShown->SetModified(bModified);
+    }
 }
 
 void CBlockSheetView::SetActivePage(int nIndex)
@@ -463,13 +504,21 @@ void CBlockSheetView::SetActivePage(int nIndex)
     m_pTabs->setCurrentIndex(nIndex);
 }
 
+int CBlockSheetView::GetActivePage() const
+{
+    return m_pTabs->currentIndex();
+}
+
 void CBlockSheetView::DeletePages()
 {
+    m_bPagesChanging = true;
     while (m_pTabs->count() > 0) {
         QWidget* p = m_pTabs->widget(0);
         m_pTabs->removeTab(0);
         delete p;
     }
+    m_bPagesChanging = false;
+    m_pShownPage = nullptr;
 }
 
 int CBlockSheetView::GetPageCount() const
@@ -626,7 +675,11 @@ bool CBlockSheetView::UpdateData()
         CBlockPage* pPage = GetPage(i);
         pPage->SetItems(m_pItems.get());
         if (!pPage->DoItemExchange(true)) {
+            // Brought forward as it is: reloading would drop the value to mend.
+            m_bPagesChanging = true;
             SetActivePage(i);
+            m_bPagesChanging = false;
+            NotePageShown();
             return false;
         }
     }

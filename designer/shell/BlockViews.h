@@ -7,6 +7,7 @@
 #include "designer/model/BlockRowMetrics.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -204,6 +205,7 @@ public:
     void InsertPage(int nIndex, CBlockPage* pPage);
     void RemovePage(CBlockPage* pPage);
     void SetActivePage(int nIndex);
+    int GetActivePage() const;
     void DeletePages();
     int GetPageCount() const;
     CBlockPage* GetPage(int nIndex) const;
@@ -253,6 +255,13 @@ protected:
     virtual void BuildPages() { }
     void ExchangeToPages();
 
+private:
+    // Leaving a page stores it (a refused value keeps its tab in front) and
+    // the page brought forward reloads, so that it shows what the others changed.
+    void OnPageChanged(int nIndex);
+    void NotePageShown();
+
+protected:
     CBlockDoc* m_pDoc;
     CBlockFrame* m_pFrame;
     UINT m_nKind;
@@ -266,6 +275,8 @@ protected:
     bool m_bDetached = false;
     UINT m_nLoadedRow = 0xFFFFFFFF;
     UINT m_nLoadedCounter = 0;
+    QPointer<CBlockPage> m_pShownPage; // the page in front, as the user left it
+    bool m_bPagesChanging = false; // tabs added, removed or put back by the view itself
 };
 
 // An element view of one page, shown without tabs.

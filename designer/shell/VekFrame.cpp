@@ -397,21 +397,26 @@ bool CVekFrame::SelectInPages(int iCtrl, int iFirst, int iLast, int iSub)
 {
     if (!IsShowingElementView())
         return false;
+    const int nWasActive = m_pElemView->GetActivePage();
     for (int i = 0; i < m_pElemView->GetPageCount(); ++i) {
         QWidget* pPage = m_pElemView->GetPage(i);
         if (pPage->metaObject()->indexOfMethod("SelectFound(int,int,int,int)") < 0)
             continue;
+        // A page brought forward reloads: it shows first, then selects, so
+        // that the selection is made in what it shows.
+        m_pElemView->SetActivePage(i);
+        if (m_pElemView->GetActivePage() != i)
+            return true; // the page in front refused its values and says why
         bool bTaken = false;
         QMetaObject::invokeMethod(pPage, "SelectFound", Qt::DirectConnection, Q_RETURN_ARG(bool, bTaken),
             Q_ARG(int, iCtrl), Q_ARG(int, iFirst), Q_ARG(int, iLast), Q_ARG(int, iSub));
         if (bTaken) {
-            // The control the page focused gets the focus once its page shows.
-            m_pElemView->SetActivePage(i);
             if (QWidget* pFocus = pPage->focusWidget())
                 pFocus->setFocus();
             return true;
         }
     }
+    m_pElemView->SetActivePage(nWasActive);
     return false;
 }
 

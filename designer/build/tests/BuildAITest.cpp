@@ -637,6 +637,62 @@ TEST_F(BuildAITest, APhysicalCardInCapiIsHandedBeforeItsQuestion)
     EXPECT_EQ(Kinds(ReadItems(spec.FilePath(QStringLiteral("C.ELM")))), "1111");
 }
 
+// The global record is written before the second pass: its progress count is
+// the first pass's count of question records, less one, with the bar on.
+TEST_F(BuildAITest, TheProgressCountIsTheQuestionItemsLessOne)
+{
+    CCardItems card;
+    card.m_iKind = CARD_PICKONE;
+    card.m_strName = QStringLiteral("SHOWN");
+    card.m_iPhysical = 1;
+    card.Process(spec.Doc().GetLanguages()[0]);
+    card.m_arrCodes.resize(2);
+    for (size_t i = 0; i < 2; ++i) {
+        card.m_arrCodes[i].m_iCode = static_cast<int>(i) + 1;
+        card.m_arrCodes[i].SetLanguageCount(1);
+        card.m_arrCodes[i].m_arrLang[0].strDescription = QStringLiteral("Answer %1").arg(i + 1);
+    }
+    ASSERT_TRUE(spec.Doc().AddCard(card.m_strName, QStringLiteral("label"), &card));
+    spec.Subject();
+    spec.Data(QStringLiteral("HANDED"), RT_PICKONE, [&](CDataItems& data) {
+        data.SetCardSource(&spec.Doc());
+        data.AttachCard(spec.Doc().GetCard(QStringLiteral("SHOWN")).get());
+    });
+    spec.Data(QStringLiteral("D"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+        pDate->m_iKeypad = 1;
+        pDate->m_lEarliest = DayNumber(QDate(1900, 1, 1));
+        pDate->m_lLatest = DayNumber(QDate(2020, 1, 1));
+    });
+    spec.Data(QStringLiteral("N"), RT_NUMBER);
+    ASSERT_TRUE(spec.Save());
+
+    struct Case
+    {
+        UINT nMode;
+        int iBar;
+        UINT nCount;
+    };
+    // CAPI: four questions (the card instruction is no question); ACASI: the
+    // keypad date asks three; no bar, no count.
+    const Case cases[] = { { BUILD_MODE_CAPI, 1, 3 }, { BUILD_MODE_ACASI, 1, 5 }, { BUILD_MODE_CAPI, 0, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nMode << " bar " << c.iBar);
+        const QString strName
+            = c.nMode == BUILD_MODE_CAPI ? QStringLiteral("P.MUR") : QStringLiteral("P.ELM");
+        ASSERT_TRUE(BuildDirect(c.nMode, strName, [&](CBuildAIItems& o) { o.m_bProgressBar = c.iBar; }));
+        CZicGlobalItems global;
+        const std::vector<Item> items = ReadItems(spec.FilePath(strName), &global);
+        const auto nQuestions = static_cast<UINT>(std::count_if(
+            items.begin(), items.end(), [](const Item& item) { return item.nKind == ZIC_KIND_QUESTION; }));
+        EXPECT_EQ(global.m_bProgressBar, c.iBar);
+        EXPECT_EQ(global.m_nProgressValue, c.nCount);
+        if (c.iBar != 0) {
+            EXPECT_EQ(global.m_nProgressValue, nQuestions - 1);
+        }
+    }
+}
+
 // A span's spin parts are its units in use in unit order, weeks included, each labelled with its unit word.
 TEST_F(BuildAITest, ASpanSpinsItsUnitsInUse)
 {

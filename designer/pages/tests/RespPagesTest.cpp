@@ -847,13 +847,10 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
     NewQuestion("PREF", RT_RANK);
     auto* pRank = static_cast<CPageRespRank*>(PageOf("CPageRespRank"));
     ASSERT_NE(pRank, nullptr);
+    ShowPage(pRank);
     AddItem(pRank->List(), QStringLiteral("Price"));
     AddItem(pRank->List(), QStringLiteral("Taste"));
-    ClickOK();
-    // The ranking's test value through its Test page once the element is opened again: Taste first.
-    ASSERT_TRUE(Doc().ChangeSelectionToRow(4, false, false));
-    m_pFrame->OnViewData();
-    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    // The ranking's test value through its Test page: Taste first.
     {
         auto* pTest = dynamic_cast<CPageTest*>(PageOf("CPageTestRank"));
         ASSERT_NE(pTest, nullptr);
@@ -972,6 +969,61 @@ TEST_F(RespWindowTest, ASpecificationGetsACardPickOneCheckAllScaleAndRankThrough
         EXPECT_EQ(pVar->GetDisp(), QLatin1String(strDisp)) << name;
     }
     EXPECT_TRUE(run.Finish());
+}
+
+// Switching tabs stores the page left and reloads the one shown: the Test page
+// lists the items just added, and what was typed on either page stays.
+TEST_F(RespWindowTest, TheTestPageShowsTheItemsJustAddedAndTypedValuesSurviveSwitching)
+{
+    NewQuestion("FRUIT", RT_CHECK);
+    QWidget* pData = PageOf("CPageData");
+    auto* pResp = static_cast<CPageRespCheck*>(PageOf("CPageRespCheck"));
+    auto* pTest = dynamic_cast<CPageTest*>(PageOf("CPageTestCheck"));
+    ASSERT_NE(pData, nullptr);
+    ASSERT_NE(pResp, nullptr);
+    ASSERT_NE(pTest, nullptr);
+    auto* pValues = Find<QListWidget>(pTest, "Specified values:");
+    ASSERT_NE(pValues, nullptr);
+    const auto texts = [pValues] {
+        QStringList list;
+        for (int i = 0; i < pValues->count(); ++i)
+            list << pValues->item(i)->text();
+        return list;
+    };
+
+    ShowPage(pResp);
+    AddItem(pResp->List(), QStringLiteral("Apples"));
+    AddItem(pResp->List(), QStringLiteral("Pears"));
+    ShowPage(pTest);
+    VEK_WAIT_EQ(texts(), (QStringList { QStringLiteral("Apples"), QStringLiteral("Pears") }));
+
+    // A specified value: Pears checked.
+    pTest->TypeList()->setCurrentIndex(pTest->TypeList()->findData(2U));
+    pValues->item(1)->setCheckState(Qt::Checked);
+    ShowPage(pResp);
+    AddItem(pResp->List(), QStringLiteral("Plums"));
+    ShowPage(pData);
+    Find<CRichField>(pData, "Text of Question:")->setPlainText(QStringLiteral("Which fruit?"));
+    ShowPage(pTest);
+    VEK_WAIT_EQ(texts(),
+        (QStringList { QStringLiteral("Apples"), QStringLiteral("Pears"), QStringLiteral("Plums") }));
+    EXPECT_EQ(pTest->TypeList()->currentData().toUInt(), 2u);
+    EXPECT_EQ(pValues->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(pValues->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(pValues->item(2)->checkState(), Qt::Unchecked);
+    ShowPage(pData);
+    EXPECT_EQ(Find<CRichField>(pData, "Text of Question:")->toPlainText(), QStringLiteral("Which fruit?"));
+    EXPECT_EQ(pResp->List()->ItemCount(), 3);
+    ClickOK();
+
+    std::unique_ptr<CElementItems> pItems = Doc().ReadElement(0);
+    auto* pFruit = dynamic_cast<CDataItems*>(pItems.get());
+    ASSERT_NE(pFruit, nullptr);
+    auto* pCheck = dynamic_cast<CRespCheckItems*>(pFruit->GetResponseItems());
+    ASSERT_NE(pCheck, nullptr);
+    EXPECT_EQ(pCheck->m_arrItems.size(), 3u);
+    EXPECT_EQ(pCheck->m_nTestType, 2u);
+    EXPECT_EQ(pCheck->m_dwTestValue, 2u);
 }
 
 TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
