@@ -268,18 +268,12 @@ QString CCodebookBuilder::Rich(const QString& strPlain)
 
 QString CCodebookBuilder::Std(UINT nId) const
 {
-    const CTransItems* pTrans = m_doc.GetTranslations();
-    return pTrans ? pTrans->Text(nId) : CTransItems::DefaultText(nId);
+    return StdText(m_doc, nId);
 }
 
 QString CCodebookBuilder::Subst(const CProductVisit& visit, const QString& strText) const
 {
-    QString str = StripSpeechMarkup(strText);
-    str.replace(QLatin1String("&LBL"), visit.strLabel, Qt::CaseInsensitive);
-    str.replace(QLatin1String("&TXT"), visit.strText, Qt::CaseInsensitive);
-    str.replace(QLatin1String("&ALT"), visit.strAlt, Qt::CaseInsensitive);
-    str.replace(QLatin1String("&C"), QString(visit.chLetter), Qt::CaseSensitive);
-    return str;
+    return SubstVisit(visit, strText);
 }
 
 QString CCodebookBuilder::ConditionText(const CExpr& expr) const

@@ -192,8 +192,7 @@ QString CPaperQxBuilder::StyleSheet(const std::array<CRichFontInfo, 4>& fonts, i
 
 QString CPaperQxBuilder::Std(UINT nId) const
 {
-    const CTransItems* pTrans = m_doc.GetTranslations();
-    return pTrans ? pTrans->Text(nId) : CTransItems::DefaultText(nId);
+    return StdText(m_doc, nId);
 }
 
 QString CPaperQxBuilder::Lowered(const QString& str) const

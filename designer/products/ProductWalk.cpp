@@ -1,12 +1,14 @@
 // CProductWalk: the first pass over the elements and the branch-target helpers.
 #include "designer/products/ProductWalk.h"
 
+#include "common/TextPrep.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/InfoItems.h"
 #include "designer/model/SectItems.h"
 #include "designer/model/TableItems.h"
+#include "designer/model/TransItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 
@@ -367,4 +369,20 @@ QStringList CProductWalk::SkippedNames(
         }
     }
     return out;
+}
+
+QString StdText(CVekDoc& doc, UINT nId)
+{
+    const CTransItems* pTrans = doc.GetTranslations();
+    return pTrans ? pTrans->Text(nId) : CTransItems::DefaultText(nId);
+}
+
+QString SubstVisit(const CProductVisit& visit, const QString& strText)
+{
+    QString str = StripSpeechMarkup(strText);
+    str.replace(QLatin1String("&LBL"), visit.strLabel, Qt::CaseInsensitive);
+    str.replace(QLatin1String("&TXT"), visit.strText, Qt::CaseInsensitive);
+    str.replace(QLatin1String("&ALT"), visit.strAlt, Qt::CaseInsensitive);
+    str.replace(QLatin1String("&C"), QString(visit.chLetter), Qt::CaseSensitive);
+    return str;
 }

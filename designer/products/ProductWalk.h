@@ -98,3 +98,11 @@ private:
     std::map<UINT, QStringList> m_labels; // row -> one label, or one per category
     std::map<UINT, std::vector<int>> m_vars; // row -> combined var, then one per category
 };
+
+// A standard text in the document's current translations, or its default text
+// when none are read.
+QString StdText(CVekDoc& doc, UINT nId);
+
+// A question's plain text with its speech markup removed and the visit's label,
+// text, alternate text and category letter put in for &LBL, &TXT, &ALT and &C.
+QString SubstVisit(const CProductVisit& visit, const QString& strText);

@@ -142,8 +142,7 @@ CSqlScriptBuilder::~CSqlScriptBuilder() = default;
 
 QString CSqlScriptBuilder::Std(UINT nId) const
 {
-    const CTransItems* pTrans = m_doc.GetTranslations();
-    return pTrans ? pTrans->Text(nId) : CTransItems::DefaultText(nId);
+    return StdText(m_doc, nId);
 }
 
 QString CSqlScriptBuilder::Plain(const QString& strRich) const
