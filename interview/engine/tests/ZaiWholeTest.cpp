@@ -515,10 +515,13 @@ TEST(ZaiWhole, InterviewsKilledAtRandomMomentsKeepEverySavedValue)
 
     // One writer runs to its end to learn how long a writer takes to save its
     // interview; the kills then fall anywhere within that time and a little after.
-    qint64 nRunUs = 0;
-    ASSERT_EQ(runWriter(-1, &nRunUs), 0);
+    // A resumed writer reads the crash tail first and takes longer, so the first
+    // one runs to its end as well and its time is learned apart.
+    qint64 nRunUs[2] = { 0, 0 }; // a new interview, a resumed one
+    const auto learn = [](qint64 nUs) { return std::max<qint64>(nUs + nUs / 4, 1000); };
+    ASSERT_EQ(runWriter(-1, &nRunUs[0]), 0);
     ASSERT_EQ(nSaved, 1u);
-    nRunUs = std::max<qint64>(nRunUs + nRunUs / 4, 1000);
+    nRunUs[0] = learn(nRunUs[0]);
 
     QRandomGenerator random(20261213);
     int nPendingChecked = 0;
@@ -526,8 +529,16 @@ TEST(ZaiWhole, InterviewsKilledAtRandomMomentsKeepEverySavedValue)
     for (int round = 0; round < kKillRounds; ++round) {
         const bool bResumed = bPending;
         const UINT nSavedBefore = nSaved;
-        const int code
-            = runWriter(static_cast<qint64>(random.bounded(static_cast<quint64>(nRunUs))), nullptr);
+        int code = 0;
+        if (bResumed && nRunUs[1] == 0) {
+            code = runWriter(-1, &nRunUs[1]);
+            ASSERT_EQ(code, 0) << "the first resumed writer failed";
+            ASSERT_GT(nSaved, nSavedBefore) << "the first resumed interview was not saved";
+            nRunUs[1] = learn(nRunUs[1]);
+        } else {
+            code = runWriter(
+                static_cast<qint64>(random.bounded(static_cast<quint64>(nRunUs[bResumed ? 1 : 0]))), nullptr);
+        }
         ASSERT_TRUE(code == 0 || code == 128 + SIGKILL) << "writer ended with " << code;
         SCOPED_TRACE(testing::Message()
             << "round " << round << (bResumed ? " (resumed)" : "") << ": " << nSaved << " saved, screen "
