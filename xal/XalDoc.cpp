@@ -6,9 +6,10 @@
 #include "common/EncryptProcess.h"
 #include "common/ExportItems.h"
 #include "common/PasswordToBytes.h"
+#include "common/TextLine.h"
+#include "common/TextPrep.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
-#include "common/TextPrep.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "xal/XalFiles.h"
@@ -17,10 +18,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
 namespace {
+
+// Threads turning interviews into text, at most: past four the writer and the
+// reads of the file are what the export waits for.
+constexpr UINT kMostThreads = 4;
+// A chunk's text, in UTF-16 units, when the chunk size is the export's to choose,
+// sized from the variables at about ten units a value; and its interviews, at most.
+constexpr std::uint64_t kChunkUnits = 128 * 1024;
+constexpr std::uint64_t kUnitsPerValue = 10;
+constexpr UINT kMostChunk = 256;
 
 // Removes an unfinished text file however the export leaves.
 class TempFileGuard
@@ -106,28 +123,209 @@ bool CXalDoc::IsSameFile(const QString& strA, const QString& strB)
         && sa.st_ino == sb.st_ino;
 }
 
-bool CXalDoc::UnlockVersion(UINT nVersion, CVekVersDict& dict, IXalPasswordProvider& passwords)
+bool CXalDoc::UnlockVersion(
+    UINT nVersion, CVekVersDict& dict, IXalPasswordProvider& passwords, platform::crypto::SecretBytes& key)
 {
     QString strPassword;
     bool ok = passwords.GetReadPassword(nVersion, dict, strPassword)
         && CXalPasswordCheck::Check(dict, strPassword) == 0;
     if (ok) {
-        platform::crypto::SecretBytes bytes;
         const CPasswordToBytes password(strPassword);
         std::unique_ptr<CEncryptProcess> pKey;
-        if (password.GetBytes(bytes) && !bytes.empty())
-            pKey = DefineEncryption(bytes.data(), static_cast<DWORD>(bytes.size()));
+        if (password.GetBytes(key) && !key.empty())
+            pKey = DefineEncryption(key.data(), static_cast<DWORD>(key.size()));
         ok = pKey != nullptr;
         if (ok)
             ResetCryptData(nVersion, std::move(pKey));
     }
     strPassword.fill(QChar(0));
-    if (!ok)
+    if (!ok) {
+        key.clear();
         ErrorOut(XalMessage(IDS_XAL_SKIP_VERSION, { nVersion + 1 }), platform::Icon::Warning);
+    }
     return ok;
 }
 
-bool CXalDoc::WriteVersion(UINT nVersion, CVekVersDict& dict, platform::File& file)
+// The text of a run of interviews, made by one thread and written by another.
+struct CXalDoc::Chunk
+{
+    CTextLine text;
+    UINT nCopied = 0;
+    UINT nNotRead = 0;
+    std::exception_ptr error;
+    bool bReady = false;
+};
+
+// The threads that make chunks of text, each reading the file through a copy of
+// the document of its own. A chunk is claimed only when its slot is free, so the
+// text waiting to be written stays within a few chunks per thread.
+class CXalDoc::Workers
+{
+public:
+    Workers(UINT nChunks, UINT nSlots)
+        : m_slots(std::make_unique<Chunk[]>(nSlots))
+        , m_nSlots(nSlots)
+        , m_nChunks(nChunks)
+    {
+    }
+    ~Workers() { Finish(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // Starts a thread making chunks of nChunk interviews from pDoc, once it has
+    // opened: a thread whose copy does not open leaves the chunks to the others.
+    void Start(std::unique_ptr<CXalDoc> pDoc, QString strPath, UINT nVersion,
+        const platform::crypto::SecretBytes* pKey, UINT nChunk, UINT nCount)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_nLive;
+        }
+        m_threads.emplace_back([this, pDoc = std::move(pDoc), strPath, nVersion, pKey, nChunk, nCount] {
+            Run(*pDoc, strPath, nVersion, pKey, nChunk, nCount);
+        });
+    }
+
+    // Chunk c once it is made; false when no thread is left to make it, and c is
+    // then the caller's to make.
+    Chunk& Wait(UINT c, bool& bMade)
+    {
+        Chunk& chunk = m_slots[c % m_nSlots];
+        std::unique_lock lock(m_mutex);
+        m_made.wait(lock, [&] { return chunk.bReady || (m_nLive == 0 && m_nNext <= c); });
+        bMade = chunk.bReady;
+        if (!bMade)
+            m_nNext = c + 1;
+        return chunk;
+    }
+
+    // Stops the threads once their chunk is made; returns how many had their copy
+    // of the document open.
+    UINT Finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_room.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+        return m_nReaders;
+    }
+
+    // Chunk c is written: its slot takes the chunk a window further on.
+    void Written(UINT c)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            Chunk& chunk = m_slots[c % m_nSlots];
+            chunk.text.Clear();
+            chunk.nCopied = 0;
+            chunk.nNotRead = 0;
+            chunk.error = nullptr;
+            chunk.bReady = false;
+            m_nWritten = c + 1;
+        }
+        m_room.notify_all();
+    }
+
+private:
+    void Run(CXalDoc& doc, const QString& strPath, UINT nVersion, const platform::crypto::SecretBytes* pKey,
+        UINT nChunk, UINT nCount)
+    {
+        CVekVersDict* pDict = nullptr;
+        if (doc.OnOpenDocument(strPath)) {
+            pDict = doc.GetVersion(nVersion);
+            if (pDict && pKey) {
+                std::unique_ptr<CEncryptProcess> pCrypt
+                    = doc.DefineEncryption(pKey->data(), static_cast<DWORD>(pKey->size()));
+                if (pCrypt)
+                    doc.ResetCryptData(nVersion, std::move(pCrypt));
+                else
+                    pDict = nullptr;
+            }
+        }
+        if (pDict) {
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_nReaders;
+            }
+            CExportItems items;
+            CExclusionList list;
+            list.Initialize(pDict);
+            list.IncludeAll();
+            for (;;) {
+                UINT c = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_room.wait(lock, [&] {
+                        return m_bStop || m_nNext >= m_nChunks || m_nNext < m_nWritten + m_nSlots;
+                    });
+                    if (m_bStop || m_nNext >= m_nChunks)
+                        break;
+                    c = m_nNext++;
+                }
+                Chunk& chunk = m_slots[c % m_nSlots];
+                const UINT nBegin = c * nChunk;
+                try {
+                    doc.MakeChunk(nVersion, *pDict, items, list, nBegin, nBegin + std::min(nChunk, nCount - nBegin),
+                        chunk);
+                } catch (...) {
+                    chunk.error = std::current_exception();
+                }
+                const bool bFailed = chunk.error != nullptr;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    chunk.bReady = true;
+                }
+                m_made.notify_all();
+                if (bFailed)
+                    break;
+            }
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_nLive;
+        }
+        m_made.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_made; // a chunk is ready, or a thread left
+    std::condition_variable m_room; // a chunk was written, or the export stops
+    std::unique_ptr<Chunk[]> m_slots;
+    const UINT m_nSlots;
+    const UINT m_nChunks;
+    UINT m_nNext = 0; // the next chunk to claim
+    UINT m_nWritten = 0; // chunks written
+    UINT m_nLive = 0; // threads that may still make chunks
+    UINT m_nReaders = 0; // threads whose copy opened
+    bool m_bStop = false;
+    std::vector<std::thread> m_threads;
+};
+
+void CXalDoc::MakeChunk(UINT nVersion, CVekVersDict& dict, const CExportItems& items, const CExclusionList& list,
+    UINT nBegin, UINT nEnd, Chunk& chunk)
+{
+    for (UINT i = nBegin; i < nEnd; ++i) {
+        const CBlockEntry* pEntry = GetIntEntry(i);
+        if (!pEntry || pEntry->m_nType != nVersion || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
+            continue;
+        CVekIntData* pData = GetInterview(i);
+        if (!pData) {
+            ++chunk.nNotRead;
+            continue;
+        }
+        dict.SetValues(pData);
+        dict.AppendValuesLine(chunk.text, &items, &list);
+        dict.SetValues(nullptr);
+        ++chunk.nCopied;
+    }
+}
+
+bool CXalDoc::WriteVersion(
+    UINT nVersion, CVekVersDict& dict, platform::File& file, const platform::crypto::SecretBytes* pKey)
 {
     CExportItems items;
     CExclusionList list;
@@ -135,29 +333,44 @@ bool CXalDoc::WriteVersion(UINT nVersion, CVekVersDict& dict, platform::File& fi
     list.IncludeAll();
     if (!dict.ASCIIHeader(&file, &items, &list))
         return false;
-    for (UINT i = 0; i < GetIntCount(); ++i) {
-        const CBlockEntry* pEntry = GetIntEntry(i);
-        if (!pEntry || pEntry->m_nType != nVersion || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
-            continue;
-        CVekIntData* pData = nullptr;
-        {
-            // One box per damaged interview would bury the user; they are
-            // counted and the count is shown with the result.
-            platform::LogPrompt quiet;
-            platform::ScopedPrompt scope(&quiet);
-            pData = GetInterview(i);
-        }
-        if (!pData) {
-            ++m_result.nNotRead;
-            continue;
-        }
-        dict.SetValues(pData);
-        const bool bWritten = dict.ASCIIValues(&file, &items, &list);
-        dict.SetValues(nullptr);
-        if (!bWritten)
-            return false;
-        ++m_result.nCopied;
+
+    const UINT nCount = GetIntCount();
+    const UINT nChunk = m_nChunk > 0
+        ? m_nChunk
+        : static_cast<UINT>(std::clamp<std::uint64_t>(
+              kChunkUnits / (kUnitsPerValue * std::max<UINT>(dict.GetVarCount(), 1)), 1, kMostChunk));
+    const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
+    UINT nThreads = m_nThreads;
+    if (nThreads == 0)
+        nThreads = std::clamp<UINT>(static_cast<UINT>(QThread::idealThreadCount()), 1, kMostThreads);
+    if (nChunks < 2)
+        nThreads = 1;
+
+    // One box per damaged interview would bury the user; they are counted and the
+    // count is shown with the result.
+    platform::LogPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    Workers workers(nChunks, nThreads > 1 ? 2 * nThreads : 1);
+    if (nThreads > 1) {
+        for (UINT t = 0; t < nThreads; ++t)
+            workers.Start(std::make_unique<CXalDoc>(), GetPathName(), nVersion, pKey, nChunk, nCount);
     }
+    for (UINT c = 0; c < nChunks; ++c) {
+        bool bMade = false;
+        Chunk& chunk = workers.Wait(c, bMade);
+        if (!bMade) {
+            const UINT nBegin = c * nChunk;
+            MakeChunk(nVersion, dict, items, list, nBegin, nBegin + std::min(nChunk, nCount - nBegin), chunk);
+        }
+        if (chunk.error)
+            std::rethrow_exception(chunk.error);
+        if (!CVekVersDict::WriteUtf16(&file, chunk.text.Data(), chunk.text.Size()))
+            return false;
+        m_result.nCopied += chunk.nCopied;
+        m_result.nNotRead += chunk.nNotRead;
+        workers.Written(c);
+    }
+    m_result.nReaders = std::max(m_result.nReaders, workers.Finish());
     return true;
 }
 
@@ -211,6 +424,7 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
     bool bProtected = false;
     bool ok = true;
     for (UINT v = 0; v < GetVersCount() && ok; ++v) {
+        platform::crypto::SecretBytes key;
         const CBlockEntry* pEntry = GetVersEntry(v);
         CVekVersDict* pDict = GetVersion(v);
         if (!pEntry || pEntry->m_dwOffset == 0 || !pDict) {
@@ -221,13 +435,13 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
             continue;
         }
         if (pDict->IsEncUsingPassword()) {
-            if (!UnlockVersion(v, *pDict, passwords)) {
+            if (!UnlockVersion(v, *pDict, passwords, key)) {
                 ++m_result.nVersionsSkipped;
                 continue;
             }
             bProtected = true;
         }
-        ok = WriteVersion(v, *pDict, *file);
+        ok = WriteVersion(v, *pDict, *file, key.empty() ? nullptr : &key);
     }
     if (ok)
         m_result.nNotRead += CountInterviews(-1);

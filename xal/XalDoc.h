@@ -2,9 +2,14 @@
 #pragma once
 
 #include "common/IntDoc.h"
+#include "platform/Crypto.h"
 #include "xal/XalPassword.h"
 
 #include <QString>
+
+class CExclusionList;
+class CExportItems;
+class CTextLine;
 
 // What an export did; the program only shows it, tests read it.
 struct XalExportResult
@@ -15,6 +20,7 @@ struct XalExportResult
     UINT nVersionsNotRead = 0; // versions whose dictionary did not read; their interviews count in nNotRead
     UINT nVersionsSkipped = 0; // protected versions left out for want of their password
     bool bOwnerOnly = false; // the file holds a read-protected version and is 0600
+    UINT nReaders = 0; // the most threads that read a version's interviews beside the writing one
 };
 
 // The text file (UTF-16LE, raw 2-byte units):
@@ -44,13 +50,35 @@ public:
     // file reached through links).
     static bool IsSameFile(const QString& strA, const QString& strB);
 
+    // How many threads turn interviews into text: 0 (the default) one per core, at
+    // most four, each reading the file through a document of its own while this one
+    // writes; 1: this thread alone. nChunk interviews go to a thread at a time (0:
+    // as many as keep a chunk's text near 256 KiB). The text is the same whatever
+    // these are.
+    void SetExportThreads(UINT nThreads, UINT nChunk = 0)
+    {
+        m_nThreads = nThreads;
+        m_nChunk = nChunk;
+    }
+
 private:
+    struct Chunk;
+    class Workers;
     // Installs version v's key from its read password; false (after 109) when
-    // none is given or it does not open the version.
-    bool UnlockVersion(UINT nVersion, CVekVersDict& dict, IXalPasswordProvider& passwords);
-    bool WriteVersion(UINT nVersion, CVekVersDict& dict, platform::File& file);
+    // none is given or it does not open the version. The key's bytes stay in `key`
+    // for the threads' own documents.
+    bool UnlockVersion(UINT nVersion, CVekVersDict& dict, IXalPasswordProvider& passwords,
+        platform::crypto::SecretBytes& key);
+    bool WriteVersion(
+        UINT nVersion, CVekVersDict& dict, platform::File& file, const platform::crypto::SecretBytes* pKey);
+    // The lines of the interviews [nBegin, nEnd) of version nVersion that read,
+    // appended to the chunk's text; the others counted.
+    void MakeChunk(UINT nVersion, CVekVersDict& dict, const CExportItems& items, const CExclusionList& list,
+        UINT nBegin, UINT nEnd, Chunk& chunk);
     // Interviews not deleted whose version is v, or any unknown version when v is -1.
     UINT CountInterviews(int iVersion) const;
 
     XalExportResult m_result;
+    UINT m_nThreads = 0;
+    UINT m_nChunk = 0;
 };

@@ -134,6 +134,7 @@ protected:
     QByteArray Export(const QString& path, IXalPasswordProvider& passwords, bool* pOk = nullptr)
     {
         CXalDoc doc;
+        doc.SetExportThreads(m_nThreads, m_nChunk);
         bool ok = doc.OnOpenDocument(path);
         if (ok)
             ok = doc.ExportToText(CXalDoc::OutputPathFor(path), passwords);
@@ -149,7 +150,19 @@ protected:
     platform::ScopedPrompt m_scoped { &m_prompt };
     ScriptedPasswords m_passwords;
     XalExportResult m_result;
+    // The export's threads and chunk size (0: its own choice).
+    UINT m_nThreads = 0;
+    UINT m_nChunk = 0;
 };
+
+// Threads and chunk sizes the export is run with besides its own choice: chunks
+// of one interview, chunks that do not divide the file, one chunk for all.
+struct ThreadCase
+{
+    UINT nThreads;
+    UINT nChunk;
+};
+constexpr ThreadCase kThreadCases[] = { { 1, 0 }, { 4, 1 }, { 3, 7 }, { 2, 64 }, { 4, 100000 } };
 
 const QString kHeader1 = QString(kBom) + QStringLiteral("ID,NUM,TXT,DOB,EXCL");
 const QString kHeader2 = QString(kBom) + QStringLiteral("X,Y");
@@ -296,6 +309,18 @@ TEST_F(XalDocTest, ThousandInterviewFileAndItsTextKeepTheirBytes)
         = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2);
     EXPECT_TRUE(lines.contains(QStringLiteral(".333333")));
     EXPECT_TRUE(lines.contains(QStringLiteral(",-")));
+
+    // Made by several threads, in chunks of any size, the text is the same.
+    for (const ThreadCase& c : kThreadCases) {
+        SCOPED_TRACE(testing::Message() << c.nThreads << " threads, chunks of " << c.nChunk);
+        m_nThreads = c.nThreads;
+        m_nChunk = c.nChunk;
+        ASSERT_TRUE(QFile::remove(PathOf(QStringLiteral("PINNED.TXT"))));
+        EXPECT_EQ(Export(path, m_passwords), text);
+        EXPECT_EQ(m_result.nCopied, kInterviews - 4);
+        EXPECT_EQ(m_result.nNotRead, 0u);
+        EXPECT_EQ(m_result.nReaders, c.nThreads > 1 && c.nChunk < kInterviews ? c.nThreads : 0u);
+    }
 }
 
 TEST_F(XalDocTest, PythonCsvReadsTheSameRows)
@@ -382,13 +407,21 @@ TEST_F(XalDocTest, RightPasswordExportsTheVersionOwnerOnly)
     const QByteArray stored = vektest::ReadFile(path);
     EXPECT_FALSE(stored.contains("zebra crossing"));
     EXPECT_FALSE(stored.contains(Utf16(QStringLiteral("zebra crossing"))));
-    m_passwords.answers.push_back(QString::fromLatin1(kPassword));
-    const QStringList lines = Lines(Export(path, m_passwords));
-    EXPECT_EQ(lines, QStringList({ kHeader1, kLine10, kLine12, kLine13, kHeader2, kLine20 }));
-    struct stat st = {};
-    ASSERT_EQ(::stat(QFile::encodeName(PathOf("SURVEY.TXT")).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_TRUE(m_result.bOwnerOnly);
+    // The threads' own documents read the protected version with its key too.
+    for (const ThreadCase& c : { ThreadCase { 0, 0 }, ThreadCase { 3, 1 } }) {
+        SCOPED_TRACE(testing::Message() << c.nThreads << " threads, chunks of " << c.nChunk);
+        m_nThreads = c.nThreads;
+        m_nChunk = c.nChunk;
+        QFile::remove(PathOf("SURVEY.TXT"));
+        m_passwords.answers.push_back(QString::fromLatin1(kPassword));
+        const QStringList lines = Lines(Export(path, m_passwords));
+        EXPECT_EQ(lines, QStringList({ kHeader1, kLine10, kLine12, kLine13, kHeader2, kLine20 }));
+        EXPECT_EQ(m_result.nReaders, c.nThreads);
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(PathOf("SURVEY.TXT")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_TRUE(m_result.bOwnerOnly);
+    }
 }
 
 // The utility's look-up, made as it opens the data file: the data file "SURVEY.ARN"
@@ -473,16 +506,24 @@ TEST_F(XalDocTest, UnreadableInterviewsAreCountedInTheMessage)
     bytes[dwTrailer + 1] = 0;
     ASSERT_TRUE(vektest::WriteFile(path, bytes));
 
-    const QStringList lines = Lines(Export(path, m_passwords));
-    EXPECT_EQ(lines,
-        QStringList({ QString(kBom) + QStringLiteral("ID"), QStringLiteral("1"), QStringLiteral("3") }));
-    EXPECT_EQ(m_result.nNotRead, 1u);
-    ASSERT_FALSE(m_prompt.Log().isEmpty());
-    EXPECT_EQ(m_prompt.Log().last().text,
-        QStringLiteral("2 interview(s) were copied to the ASCII file %1.\n"
-                       "1 interview(s) could not be read and were left out.")
-            .arg(PathOf("SURVEY.TXT")));
-    EXPECT_EQ(m_prompt.Log().last().icon, platform::Icon::Warning);
+    // Counted alike when the interviews are read by several threads.
+    for (const ThreadCase& c : { ThreadCase { 0, 0 }, ThreadCase { 3, 1 } }) {
+        SCOPED_TRACE(testing::Message() << c.nThreads << " threads, chunks of " << c.nChunk);
+        m_nThreads = c.nThreads;
+        m_nChunk = c.nChunk;
+        QFile::remove(PathOf("SURVEY.TXT"));
+        const QStringList lines = Lines(Export(path, m_passwords));
+        EXPECT_EQ(lines,
+            QStringList({ QString(kBom) + QStringLiteral("ID"), QStringLiteral("1"), QStringLiteral("3") }));
+        EXPECT_EQ(m_result.nNotRead, 1u);
+        EXPECT_EQ(m_result.nReaders, c.nThreads);
+        ASSERT_FALSE(m_prompt.Log().isEmpty());
+        EXPECT_EQ(m_prompt.Log().last().text,
+            QStringLiteral("2 interview(s) were copied to the ASCII file %1.\n"
+                           "1 interview(s) could not be read and were left out.")
+                .arg(PathOf("SURVEY.TXT")));
+        EXPECT_EQ(m_prompt.Log().last().icon, platform::Icon::Warning);
+    }
     // The data file itself is left as it was.
     EXPECT_EQ(vektest::ReadFile(path), bytes);
 }
