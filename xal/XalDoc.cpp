@@ -5,6 +5,7 @@
 #include "common/BlockArray.h"
 #include "common/EncryptProcess.h"
 #include "common/ExportItems.h"
+#include "common/OrderedChunks.h"
 #include "common/PasswordToBytes.h"
 #include "common/TextLine.h"
 #include "common/TextPrep.h"
@@ -21,10 +22,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -152,157 +151,40 @@ struct CXalDoc::Chunk
     CTextLine text;
     UINT nCopied = 0;
     UINT nNotRead = 0;
-    std::exception_ptr error;
-    bool bReady = false;
+    void Reset()
+    {
+        text.Clear();
+        nCopied = 0;
+        nNotRead = 0;
+    }
 };
 
-// The threads that make chunks of text, each reading the file through a copy of
-// the document of its own. A chunk is claimed only when its slot is free, so the
-// text waiting to be written stays within a few chunks per thread.
-class CXalDoc::Workers
+// A thread's own copy of the document, with the version to read and how.
+struct CXalDoc::Reader
 {
-public:
-    Workers(UINT nChunks, UINT nSlots)
-        : m_slots(std::make_unique<Chunk[]>(nSlots))
-        , m_nSlots(nSlots)
-        , m_nChunks(nChunks)
-    {
-    }
-    ~Workers() { Finish(); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
+    CXalDoc doc;
+    CVekVersDict* pDict = nullptr;
+    CExportItems items;
+    CExclusionList list;
 
-    // Starts a thread making chunks of nChunk interviews from pDoc, once it has
-    // opened: a thread whose copy does not open leaves the chunks to the others.
-    void Start(std::unique_ptr<CXalDoc> pDoc, QString strPath, UINT nVersion,
-        const platform::crypto::SecretBytes* pKey, UINT nChunk, UINT nCount)
+    bool Open(const QString& strPath, UINT nVersion, const platform::crypto::SecretBytes* pKey)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_nLive;
+        if (!doc.OnOpenDocument(strPath))
+            return false;
+        pDict = doc.GetVersion(nVersion);
+        if (!pDict)
+            return false;
+        if (pKey) {
+            std::unique_ptr<CEncryptProcess> pCrypt
+                = doc.DefineEncryption(pKey->data(), static_cast<DWORD>(pKey->size()));
+            if (!pCrypt)
+                return false;
+            doc.ResetCryptData(nVersion, std::move(pCrypt));
         }
-        m_threads.emplace_back([this, pDoc = std::move(pDoc), strPath, nVersion, pKey, nChunk, nCount] {
-            Run(*pDoc, strPath, nVersion, pKey, nChunk, nCount);
-        });
+        list.Initialize(pDict);
+        list.IncludeAll();
+        return true;
     }
-
-    // Chunk c once it is made; false when no thread is left to make it, and c is
-    // then the caller's to make.
-    Chunk& Wait(UINT c, bool& bMade)
-    {
-        Chunk& chunk = m_slots[c % m_nSlots];
-        std::unique_lock lock(m_mutex);
-        m_made.wait(lock, [&] { return chunk.bReady || (m_nLive == 0 && m_nNext <= c); });
-        bMade = chunk.bReady;
-        if (!bMade)
-            m_nNext = c + 1;
-        return chunk;
-    }
-
-    // Stops the threads once their chunk is made; returns how many had their copy
-    // of the document open.
-    UINT Finish()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_bStop = true;
-        }
-        m_room.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-        m_threads.clear();
-        return m_nReaders;
-    }
-
-    // Chunk c is written: its slot takes the chunk a window further on.
-    void Written(UINT c)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            Chunk& chunk = m_slots[c % m_nSlots];
-            chunk.text.Clear();
-            chunk.nCopied = 0;
-            chunk.nNotRead = 0;
-            chunk.error = nullptr;
-            chunk.bReady = false;
-            m_nWritten = c + 1;
-        }
-        m_room.notify_all();
-    }
-
-private:
-    void Run(CXalDoc& doc, const QString& strPath, UINT nVersion, const platform::crypto::SecretBytes* pKey,
-        UINT nChunk, UINT nCount)
-    {
-        CVekVersDict* pDict = nullptr;
-        if (doc.OnOpenDocument(strPath)) {
-            pDict = doc.GetVersion(nVersion);
-            if (pDict && pKey) {
-                std::unique_ptr<CEncryptProcess> pCrypt
-                    = doc.DefineEncryption(pKey->data(), static_cast<DWORD>(pKey->size()));
-                if (pCrypt)
-                    doc.ResetCryptData(nVersion, std::move(pCrypt));
-                else
-                    pDict = nullptr;
-            }
-        }
-        if (pDict) {
-            {
-                const std::lock_guard lock(m_mutex);
-                ++m_nReaders;
-            }
-            CExportItems items;
-            CExclusionList list;
-            list.Initialize(pDict);
-            list.IncludeAll();
-            for (;;) {
-                UINT c = 0;
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_room.wait(lock, [&] {
-                        return m_bStop || m_nNext >= m_nChunks || m_nNext < m_nWritten + m_nSlots;
-                    });
-                    if (m_bStop || m_nNext >= m_nChunks)
-                        break;
-                    c = m_nNext++;
-                }
-                Chunk& chunk = m_slots[c % m_nSlots];
-                const UINT nBegin = c * nChunk;
-                try {
-                    doc.MakeChunk(nVersion, *pDict, items, list, nBegin, nBegin + std::min(nChunk, nCount - nBegin),
-                        chunk);
-                } catch (...) {
-                    chunk.error = std::current_exception();
-                }
-                const bool bFailed = chunk.error != nullptr;
-                {
-                    const std::lock_guard lock(m_mutex);
-                    chunk.bReady = true;
-                }
-                m_made.notify_all();
-                if (bFailed)
-                    break;
-            }
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            --m_nLive;
-        }
-        m_made.notify_all();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_made; // a chunk is ready, or a thread left
-    std::condition_variable m_room; // a chunk was written, or the export stops
-    std::unique_ptr<Chunk[]> m_slots;
-    const UINT m_nSlots;
-    const UINT m_nChunks;
-    UINT m_nNext = 0; // the next chunk to claim
-    UINT m_nWritten = 0; // chunks written
-    UINT m_nLive = 0; // threads that may still make chunks
-    UINT m_nReaders = 0; // threads whose copy opened
-    bool m_bStop = false;
-    std::vector<std::thread> m_threads;
 };
 
 void CXalDoc::MakeChunk(UINT nVersion, CVekVersDict& dict, const CExportItems& items, const CExclusionList& list,
@@ -350,27 +232,37 @@ bool CXalDoc::WriteVersion(
     // count is shown with the result.
     platform::LogPrompt quiet;
     platform::ScopedPrompt scope(&quiet);
-    Workers workers(nChunks, nThreads > 1 ? 2 * nThreads : 1);
-    if (nThreads > 1) {
-        for (UINT t = 0; t < nThreads; ++t)
-            workers.Start(std::make_unique<CXalDoc>(), GetPathName(), nVersion, pKey, nChunk, nCount);
+    const auto range = [nChunk, nCount](UINT c) {
+        const UINT nBegin = c * nChunk;
+        return std::pair(nBegin, nBegin + std::min(nChunk, nCount - nBegin));
+    };
+    COrderedChunks<Chunk> chunks(nChunks, nThreads > 1 ? nThreads : 0);
+    for (UINT t = 0; nThreads > 1 && t < nThreads; ++t) {
+        // Each thread reads through a document of its own, opened in that thread.
+        auto pReader = std::make_shared<Reader>();
+        chunks.Start([pReader, strPath = GetPathName(), nVersion, pKey, range]() -> COrderedChunks<Chunk>::Maker {
+            if (!pReader->Open(strPath, nVersion, pKey))
+                return nullptr;
+            return [pReader, nVersion, range](UINT c, Chunk& chunk) {
+                const auto [nBegin, nEnd] = range(c);
+                pReader->doc.MakeChunk(
+                    nVersion, *pReader->pDict, pReader->items, pReader->list, nBegin, nEnd, chunk);
+            };
+        });
     }
+    const auto makeHere = [&](UINT c, Chunk& chunk) {
+        const auto [nBegin, nEnd] = range(c);
+        MakeChunk(nVersion, dict, items, list, nBegin, nEnd, chunk);
+    };
     for (UINT c = 0; c < nChunks; ++c) {
-        bool bMade = false;
-        Chunk& chunk = workers.Wait(c, bMade);
-        if (!bMade) {
-            const UINT nBegin = c * nChunk;
-            MakeChunk(nVersion, dict, items, list, nBegin, nBegin + std::min(nChunk, nCount - nBegin), chunk);
-        }
-        if (chunk.error)
-            std::rethrow_exception(chunk.error);
+        const Chunk& chunk = chunks.Take(c, makeHere);
         if (!CVekVersDict::WriteUtf16(&file, chunk.text.Data(), chunk.text.Size()))
             return false;
         m_result.nCopied += chunk.nCopied;
         m_result.nNotRead += chunk.nNotRead;
-        workers.Written(c);
+        chunks.Done(c);
     }
-    m_result.nReaders = std::max(m_result.nReaders, workers.Finish());
+    m_result.nReaders = std::max(m_result.nReaders, chunks.Finish());
     return true;
 }
 

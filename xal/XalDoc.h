@@ -63,7 +63,7 @@ public:
 
 private:
     struct Chunk;
-    class Workers;
+    struct Reader;
     // Installs version v's key from its read password; false (after 109) when
     // none is given or it does not open the version. The key's bytes stay in `key`
     // for the threads' own documents.

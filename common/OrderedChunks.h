@@ -1,0 +1,167 @@
+// COrderedChunks: work cut into numbered chunks, made on several threads and taken back in order.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A reader going through a whole data file hands runs of interviews to threads,
+// each reading through a document of its own, and takes their results back in
+// file order. A chunk is started only when its storage is free: the results
+// waiting to be taken stay within two chunks per thread, whatever the file's size.
+//
+// T is a chunk's result; Reset() readies it for another chunk in the same storage.
+// With no thread started, or none whose open succeeded, every chunk is made by the
+// taker itself, so the result never depends on the threads.
+template <class T>
+class COrderedChunks
+{
+public:
+    // Makes chunk c into its result; runs on one thread at a time per maker.
+    using Maker = std::function<void(UINT c, T& result)>;
+
+    COrderedChunks(UINT nChunks, UINT nThreads)
+        : m_nSlots(nThreads > 0 ? 2 * nThreads : 1)
+        , m_slots(std::make_unique<Slot[]>(m_nSlots))
+        , m_nChunks(nChunks)
+    {
+    }
+    ~COrderedChunks() { Finish(); }
+    COrderedChunks(const COrderedChunks&) = delete;
+    COrderedChunks& operator=(const COrderedChunks&) = delete;
+
+    // Starts a thread that first runs open(), in that thread, for its maker; an
+    // empty maker (what it reads through did not open) leaves the chunks to the others.
+    void Start(std::function<Maker()> open)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_nLive;
+        }
+        m_threads.emplace_back([this, open = std::move(open)] { Run(open); });
+    }
+
+    // Chunk c's result, made on a thread, or by makeHere in this thread when no
+    // thread is left to make it. An exception thrown while making it is thrown here.
+    T& Take(UINT c, const Maker& makeHere)
+    {
+        Slot& slot = m_slots[c % m_nSlots];
+        bool bMade = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_made.wait(lock, [&] { return slot.bReady || (m_nLive == 0 && m_nNext <= c); });
+            bMade = slot.bReady;
+            if (!bMade)
+                m_nNext = c + 1;
+        }
+        if (!bMade)
+            makeHere(c, slot.result);
+        if (slot.error)
+            std::rethrow_exception(slot.error);
+        return slot.result;
+    }
+
+    // Chunk c's result has been used: its storage takes a chunk further on.
+    void Done(UINT c)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            Slot& slot = m_slots[c % m_nSlots];
+            slot.result.Reset();
+            slot.error = nullptr;
+            slot.bReady = false;
+            m_nDone = c + 1;
+        }
+        m_room.notify_all();
+    }
+
+    // Stops the threads once the chunk each is making is made; returns how many
+    // threads had a maker.
+    UINT Finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_room.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+        return m_nMakers;
+    }
+
+private:
+    struct Slot
+    {
+        T result;
+        std::exception_ptr error;
+        bool bReady = false;
+    };
+
+    void Run(const std::function<Maker()>& open)
+    {
+        Maker make;
+        try {
+            make = open();
+        } catch (...) {
+            // What does not open leaves its chunks to the others.
+            make = nullptr;
+        }
+        if (make) {
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_nMakers;
+            }
+            for (;;) {
+                UINT c = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_room.wait(lock, [&] { return m_bStop || m_nNext >= m_nChunks || m_nNext < m_nDone + m_nSlots; });
+                    if (m_bStop || m_nNext >= m_nChunks)
+                        break;
+                    c = m_nNext++;
+                }
+                Slot& slot = m_slots[c % m_nSlots];
+                try {
+                    make(c, slot.result);
+                } catch (...) {
+                    slot.error = std::current_exception();
+                }
+                const bool bFailed = slot.error != nullptr;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    slot.bReady = true;
+                }
+                m_made.notify_all();
+                if (bFailed)
+                    break;
+            }
+        }
+        // The maker goes in this thread, with what it reads through.
+        make = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_nLive;
+        }
+        m_made.notify_all();
+    }
+
+    const UINT m_nSlots;
+    std::unique_ptr<Slot[]> m_slots;
+    const UINT m_nChunks;
+    std::mutex m_mutex;
+    std::condition_variable m_made; // a chunk is ready, or a thread left
+    std::condition_variable m_room; // a chunk's storage is free, or the threads stop
+    UINT m_nNext = 0; // the next chunk to make
+    UINT m_nDone = 0; // chunks taken and used
+    UINT m_nLive = 0; // threads that may still make chunks
+    UINT m_nMakers = 0; // threads whose open gave a maker
+    bool m_bStop = false;
+    std::vector<std::thread> m_threads;
+};
