@@ -3,6 +3,7 @@
 // opening a file with junk after its tail, and resuming an interrupted interview of crafted bytes.
 #include "common/Block.h"
 #include "common/IntDoc.h"
+#include "common/OrderedChunks.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -156,6 +158,70 @@ void BM_ReadAllValues(benchmark::State& state)
         static_cast<double>(size) * state.iterations());
 }
 BENCHMARK(BM_ReadAllValues)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The data file opened for reading only, as a program that goes through it opens it.
+bool OpenForReading(CIntDoc& doc)
+{
+    doc.SetAlwaysRelease(true);
+    auto file = platform::DiskFile::Open(DataPath(), platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite);
+    return file && doc.OpenOnFile(std::move(file));
+}
+
+// Every value read as the text export reads a whole file: runs of 256 interviews
+// read on that many threads besides this one, each through a handle and a document
+// of its own that reads by the first document's directory, and taken back in file
+// order.
+void BM_ReadAllValuesThreads(benchmark::State& state)
+{
+    constexpr UINT kChunk = 256;
+    struct Sum
+    {
+        LONG lSum = 0;
+        void Reset() { lSum = 0; }
+    };
+    const auto sumOf = [](CIntDoc& doc, UINT c, Sum& out) {
+        const UINT nEnd = std::min(doc.GetIntCount(), (c + 1) * kChunk);
+        for (UINT k = c * kChunk; k < nEnd; ++k) {
+            CVekIntData* pData = doc.GetInterview(k);
+            for (UINT v = 0; pData && v < pData->GetSize(); ++v) {
+                if (const CVekValue* pValue = pData->GetVarData(v))
+                    out.lSum += pValue->m_lData;
+            }
+        }
+    };
+    const std::int64_t size = DataFileSize();
+    const UINT nThreads = static_cast<UINT>(state.range(0));
+    for (auto _ : state) {
+        CIntDoc doc;
+        if (!OpenForReading(doc)) {
+            state.SkipWithError("opening the data file failed");
+            break;
+        }
+        const UINT nChunks = (doc.GetIntCount() + kChunk - 1) / kChunk;
+        COrderedChunks<Sum> chunks(nChunks, nThreads);
+        for (UINT t = 0; t < nThreads; ++t) {
+            auto pCopy = std::make_shared<CIntDoc>();
+            chunks.Start([&doc, pCopy, sumOf]() -> COrderedChunks<Sum>::Maker {
+                pCopy->SetAlwaysRelease(true);
+                if (!pCopy->OpenReaderOf(doc,
+                        platform::DiskFile::Open(
+                            DataPath(), platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite)))
+                    return nullptr;
+                return [pCopy, sumOf](UINT c, Sum& out) { sumOf(*pCopy, c, out); };
+            });
+        }
+        LONG lSum = 0;
+        for (UINT c = 0; c < nChunks; ++c) {
+            lSum += chunks.Take(c, [&](UINT n, Sum& out) { sumOf(doc, n, out); }).lSum;
+            chunks.Done(c);
+        }
+        state.counters["threads reading"] = chunks.Finish();
+        benchmark::DoNotOptimize(lSum);
+    }
+    Report(state, static_cast<double>(kInterviews) * state.iterations(),
+        static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(BM_ReadAllValuesThreads)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RecoverFromScratch(benchmark::State& state)
 {

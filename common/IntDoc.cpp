@@ -139,19 +139,39 @@ bool CIntDoc::OnOpenDocument(const QString& path)
     return OpenOnFile(std::move(file));
 }
 
+void CIntDoc::AttachFile(std::unique_ptr<platform::File> file)
+{
+    m_pFile = std::make_unique<CIntDocFile>(std::move(file));
+    m_strPathName = m_pFile->Path();
+    m_nOpenSize = m_pFile->Length();
+    m_auditTrail.SetFile(m_pFile.get());
+    m_auditTrail.SetDocument(this);
+    m_auditTrail.Delete();
+}
+
+bool CIntDoc::OpenReaderOf(const CIntDoc& source, std::unique_ptr<platform::File> file)
+{
+    DeleteContents();
+    if (!file || source.m_pDirSource)
+        return false;
+    AttachFile(std::move(file));
+    PromptScope scope(*this);
+    m_pDirSource = &source;
+    const bool ok = m_nOpenSize == source.m_nOpenSize && ReadFileHeader(m_pFile.get())
+        && ReadEndBlocks(m_pFile.get()) && m_nIntCount == source.m_nIntCount
+        && m_dwIntDirOffset == source.m_dwIntDirOffset;
+    if (!ok)
+        DeleteContents();
+    return ok;
+}
+
 bool CIntDoc::OpenOnFile(std::unique_ptr<platform::File> file)
 {
     DeleteContents();
     if (!file)
         return false;
-    m_pFile = std::make_unique<CIntDocFile>(std::move(file));
-    m_strPathName = m_pFile->Path();
-    m_nOpenSize = m_pFile->Length();
+    AttachFile(std::move(file));
     PromptScope scope(*this);
-
-    m_auditTrail.SetFile(m_pFile.get());
-    m_auditTrail.SetDocument(this);
-    m_auditTrail.Delete();
 
     if (m_nOpenSize == 0) {
         InitializeBlocks();
@@ -297,6 +317,7 @@ void CIntDoc::ResetState()
 void CIntDoc::DeleteContents()
 {
     ResetState();
+    m_pDirSource = nullptr;
     m_pCurDict = nullptr;
     m_pCurInt = nullptr;
     m_auditTrail.SetFile(nullptr);
@@ -555,9 +576,14 @@ bool CIntDoc::ReadEndBlocks(platform::File* pFile)
         return false;
     if (!LoadCryptData(pFile))
         return false;
-    if (!ReadDirectory(pFile, m_dwIntDirOffset, BT_ROW_DIRECTORY, m_intDirectory, true)
-        || m_nIntCount > static_cast<UINT>(m_intDirectory.GetSize()))
+    if (m_pDirSource) {
+        // A reader beside the document that read the directory.
+        if (m_nIntCount > m_pDirSource->m_intDirectory.GetSize())
+            return false;
+    } else if (!ReadDirectory(pFile, m_dwIntDirOffset, BT_ROW_DIRECTORY, m_intDirectory, true)
+        || m_nIntCount > static_cast<UINT>(m_intDirectory.GetSize())) {
         return false;
+    }
     if (m_dwFormat >= INTDOC_FORMAT_AUDIT) {
         if (!m_auditTrail.Read(m_dwAuditOffset))
             return false;
@@ -722,7 +748,9 @@ DWORD CIntDoc::WriteDirectory(
 
 CBlockEntry* CIntDoc::GetIntEntry(UINT n) const
 {
-    return n < m_nIntCount ? m_intDirectory.GetAt(n) : nullptr;
+    if (n >= m_nIntCount)
+        return nullptr;
+    return m_pDirSource ? m_pDirSource->m_intDirectory.GetAt(n) : m_intDirectory.GetAt(n);
 }
 
 CBlockEntry* CIntDoc::GetVersEntry(UINT n) const

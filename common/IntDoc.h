@@ -102,6 +102,12 @@ public:
     virtual bool OnOpenDocument(const QString& path);
     // The same on a file that is already open (a MemFile in tests and fuzzing).
     bool OpenOnFile(std::unique_ptr<platform::File> file);
+    // Opens `file`, a second handle on the file `source` has open for reading, to
+    // read its interviews beside it (on another thread): the interview directory
+    // is the source's own, not read and held again. The source stays open, its file
+    // unchanged, while this reads. False, with nothing recovered or written, when
+    // the file is not as the source read it.
+    bool OpenReaderOf(const CIntDoc& source, std::unique_ptr<platform::File> file);
     // Appends the end blocks to the open file when the document was modified. The
     // end blocks always go to the file the document holds open.
     virtual bool OnSaveDocument(const QString& path);
@@ -295,6 +301,8 @@ private:
     void EnsureVersionSlots(UINT nCount);
     void ClearKeySelection();
     void ResetState();
+    // Takes file as the document's file, before anything of it is read.
+    void AttachFile(std::unique_ptr<platform::File> file);
     bool DoRecover(platform::File* pFile);
     bool NeedsFormatQuestion(DWORD dwOldFormat) const;
     DWORD NewFormat() const;
@@ -313,6 +321,8 @@ private:
 
     // Held by value: a file of a million interviews has a million rows.
     CEntryTable m_intDirectory;
+    // The document whose interview directory this one reads by (OpenReaderOf).
+    const CIntDoc* m_pDirSource = nullptr;
     CEntryTable m_versDirectory;
     UINT m_nIntCount = 0;
     UINT m_nVersCount = 0;

@@ -17,8 +17,8 @@
 // waiting to be taken stay within two chunks per thread, whatever the file's size.
 //
 // T is a chunk's result; Reset() readies it for another chunk in the same storage.
-// With no thread started, or none whose open succeeded, every chunk is made by the
-// taker itself, so the result never depends on the threads.
+// The taker makes the chunks no thread has started, so with no thread, or none whose
+// open succeeded, it makes them all: the result never depends on the threads.
 template <class T>
 class COrderedChunks
 {
@@ -40,22 +40,20 @@ public:
     // empty maker (what it reads through did not open) leaves the chunks to the others.
     void Start(std::function<Maker()> open)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_nLive;
-        }
         m_threads.emplace_back([this, open = std::move(open)] { Run(open); });
     }
 
-    // Chunk c's result, made on a thread, or by makeHere in this thread when no
-    // thread is left to make it. An exception thrown while making it is thrown here.
+    // Chunk c's result. The taker makes it itself with makeHere when no thread has
+    // started it yet (while the threads open, or when they are all busy further on);
+    // otherwise it waits for the thread making it. An exception thrown while making
+    // it is thrown here.
     T& Take(UINT c, const Maker& makeHere)
     {
         Slot& slot = m_slots[c % m_nSlots];
         bool bMade = false;
         {
             std::unique_lock lock(m_mutex);
-            m_made.wait(lock, [&] { return slot.bReady || (m_nLive == 0 && m_nNext <= c); });
+            m_made.wait(lock, [&] { return slot.bReady || m_nNext <= c; });
             bMade = slot.bReady;
             if (!bMade)
                 m_nNext = c + 1;
@@ -145,22 +143,16 @@ private:
         }
         // The maker goes in this thread, with what it reads through.
         make = nullptr;
-        {
-            const std::lock_guard lock(m_mutex);
-            --m_nLive;
-        }
-        m_made.notify_all();
     }
 
     const UINT m_nSlots;
     std::unique_ptr<Slot[]> m_slots;
     const UINT m_nChunks;
     std::mutex m_mutex;
-    std::condition_variable m_made; // a chunk is ready, or a thread left
+    std::condition_variable m_made; // a chunk is ready
     std::condition_variable m_room; // a chunk's storage is free, or the threads stop
     UINT m_nNext = 0; // the next chunk to make
     UINT m_nDone = 0; // chunks taken and used
-    UINT m_nLive = 0; // threads that may still make chunks
     UINT m_nMakers = 0; // threads whose open gave a maker
     bool m_bStop = false;
     std::vector<std::thread> m_threads;

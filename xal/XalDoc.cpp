@@ -31,7 +31,7 @@ namespace {
 
 // Threads turning interviews into text, at most: past four the writer and the
 // reads of the file are what the export waits for.
-constexpr UINT kMostThreads = 4;
+constexpr UINT kMostThreads = 8;
 // A chunk's text, in UTF-16 units, when the chunk size is the export's to choose,
 // sized from the variables at about ten units a value; and its interviews, at most.
 constexpr std::uint64_t kChunkUnits = 128 * 1024;
@@ -159,7 +159,7 @@ struct CXalDoc::Chunk
     }
 };
 
-// A thread's own copy of the document, with the version to read and how.
+// A thread's own reader of the document's file, with the version to read and how.
 struct CXalDoc::Reader
 {
     CXalDoc doc;
@@ -167,9 +167,9 @@ struct CXalDoc::Reader
     CExportItems items;
     CExclusionList list;
 
-    bool Open(const QString& strPath, UINT nVersion, const platform::crypto::SecretBytes* pKey)
+    bool Open(const CXalDoc& source, UINT nVersion, const platform::crypto::SecretBytes* pKey)
     {
-        if (!doc.OnOpenDocument(strPath))
+        if (!doc.OpenReaderOf(source, CXalReadFile::Open(source.GetPathName())))
             return false;
         pDict = doc.GetVersion(nVersion);
         if (!pDict)
@@ -238,10 +238,11 @@ bool CXalDoc::WriteVersion(
     };
     COrderedChunks<Chunk> chunks(nChunks, nThreads > 1 ? nThreads : 0);
     for (UINT t = 0; nThreads > 1 && t < nThreads; ++t) {
-        // Each thread reads through a document of its own, opened in that thread.
+        // Each thread reads through a handle and a document of its own, opened in
+        // that thread, by this document's directory.
         auto pReader = std::make_shared<Reader>();
-        chunks.Start([pReader, strPath = GetPathName(), nVersion, pKey, range]() -> COrderedChunks<Chunk>::Maker {
-            if (!pReader->Open(strPath, nVersion, pKey))
+        chunks.Start([this, pReader, nVersion, pKey, range]() -> COrderedChunks<Chunk>::Maker {
+            if (!pReader->Open(*this, nVersion, pKey))
                 return nullptr;
             return [pReader, nVersion, range](UINT c, Chunk& chunk) {
                 const auto [nBegin, nEnd] = range(c);

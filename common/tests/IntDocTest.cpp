@@ -634,6 +634,55 @@ TEST_F(IntDocTest, OneAtATimeEachRecordReadsItsOwnValuesInAnyOrder)
     }
 }
 
+// A reader opened beside a document reads every interview by that document's
+// directory, and is refused when its file is not the one the document read (an
+// empty one is not made a new file).
+TEST_F(IntDocTest, AReaderBesideADocumentReadsByItsDirectory)
+{
+    constexpr UINT kInterviews = 12;
+    constexpr UINT kVars = 6;
+    const QByteArray bytes = MakeFile(kInterviews, kVars);
+    CIntDoc source;
+    ASSERT_TRUE(OpenMem(source, bytes));
+    const auto memFile = [](const QByteArray& b) {
+        return std::make_unique<platform::MemFile>(b, QStringLiteral("/data/SURVEY.ARN"));
+    };
+    {
+        CIntDoc reader;
+        reader.SetAlwaysRelease(true);
+        ASSERT_TRUE(reader.OpenReaderOf(source, memFile(bytes)));
+        EXPECT_EQ(reader.GetIntCount(), kInterviews);
+        for (const UINT n : { 0u, 11u, 5u, 6u })
+            ExpectInterview(reader, n, n, kVars);
+        EXPECT_EQ(reader.GetIntEntry(3), source.GetIntEntry(3));
+        EXPECT_EQ(reader.GetIntEntry(kInterviews), nullptr);
+        // A reader's reader would read by a directory it does not hold.
+        CIntDoc second;
+        EXPECT_FALSE(second.OpenReaderOf(reader, memFile(bytes)));
+    }
+
+    struct Refused
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray longer = bytes;
+    longer.append(QByteArray(64, '\0'));
+    const Refused refused[] = {
+        { "AnotherFile", MakeFile(kInterviews + 1, kVars) },
+        { "SameSizeOtherBytes", QByteArray(bytes).replace(0, 4, QByteArray(4, 'x')) },
+        { "GrownSinceTheSourceRead", longer },
+        { "Empty", QByteArray() },
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        CIntDoc reader;
+        EXPECT_FALSE(reader.OpenReaderOf(source, memFile(r.bytes)));
+        EXPECT_EQ(reader.GetIntCount(), 0u);
+        EXPECT_EQ(reader.GetFile(), nullptr);
+    }
+}
+
 TEST_F(IntDocTest, AnInterviewWhoseTrailerDoesNotReadIsReported)
 {
     QByteArray bytes = MakeFile(3, 4);
