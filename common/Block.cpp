@@ -767,6 +767,33 @@ bool CBlock::SkipBlock(platform::File* pFile)
     return true;
 }
 
+namespace {
+
+// Writes the n bytes at start in one write; a failed write is offered again.
+bool WriteBytesAt(platform::File* pFile, std::int64_t start, const BYTE* p, std::size_t n)
+{
+    for (;;) {
+        if (pFile->Seek(start) && pFile->Write(p, static_cast<std::int64_t>(n)))
+            return true;
+        const QString text = platform::WriteErrorMessage(pFile->LastWriteError());
+        if (platform::prompt().Ask(text, platform::Buttons::RetryCancel, platform::Icon::Warning)
+            != platform::Button::Retry)
+            return false;
+    }
+}
+
+// Where a block appended to the file starts: its end, which must be past the file
+// header and fit 32 bits; 0 when it does not.
+DWORD AppendOffset(platform::File* pFile)
+{
+    if (!pFile || !pFile->SeekToEnd())
+        return 0;
+    const std::int64_t pos = pFile->Position();
+    return pos > 0 && pos <= static_cast<std::int64_t>(0xFFFFFFFFu) ? static_cast<DWORD>(pos) : 0;
+}
+
+} // namespace
+
 bool CBlock::WriteBlock(platform::File* pFile, WORD wType)
 {
     // Lead and data go out in one write: a process killed between two writes
@@ -785,27 +812,19 @@ bool CBlock::WriteBlock(platform::File* pFile, WORD wType)
     Put32(out, 4, m_dwDataLen);
     if (m_dwDataLen)
         std::memcpy(out + BLOCK_LEAD_SIZE, m_pBuffer, m_dwDataLen);
-    const std::int64_t start = pFile->Position();
-    for (;;) {
-        if (pFile->Seek(start) && pFile->Write(out, static_cast<std::int64_t>(total)))
-            return true;
-        const QString text = platform::WriteErrorMessage(pFile->LastWriteError());
-        if (platform::prompt().Ask(text, platform::Buttons::RetryCancel, platform::Icon::Warning)
-            != platform::Button::Retry)
-            return false;
-    }
+    return WriteBytesAt(pFile, pFile->Position(), out, total);
 }
 
 DWORD CBlock::AppendTo(platform::File* pFile, WORD wType)
 {
-    if (!pFile || !pFile->SeekToEnd())
-        return 0;
-    const std::int64_t pos = pFile->Position();
-    if (pos <= 0 || pos > static_cast<std::int64_t>(0xFFFFFFFFu))
-        return 0;
-    if (!WriteBlock(pFile, wType))
-        return 0;
-    return static_cast<DWORD>(pos);
+    const DWORD dwOffset = AppendOffset(pFile);
+    return dwOffset != 0 && WriteBlock(pFile, wType) ? dwOffset : 0;
+}
+
+DWORD CBlock::AppendBytes(platform::File* pFile, const BYTE* p, std::size_t n)
+{
+    const DWORD dwOffset = AppendOffset(pFile);
+    return dwOffset != 0 && WriteBytesAt(pFile, dwOffset, p, n) ? dwOffset : 0;
 }
 
 bool CBlock::ChangedBlock(platform::File* pFile, WORD wType, DWORD dwOffset)

@@ -90,6 +90,8 @@ public:
     // not written or the offset does not fit 32 bits (offset 0 is the file header,
     // so no block written here can start there).
     DWORD AppendTo(platform::File* pFile, WORD wType);
+    // The same for a whole block already laid out, lead included, in n bytes at p.
+    static DWORD AppendBytes(platform::File* pFile, const BYTE* p, std::size_t n);
 
     // Strings: UTF-8 under VT_STRING_UTF8, enciphered under VT_SECURE_STRING_UTF8
     // while a key is selected. Put returns false (and writes nothing) when the

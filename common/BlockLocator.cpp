@@ -184,6 +184,16 @@ bool CBlockLocator::WriteBlock(UINT nIndex, CBlock* pBlock)
     return true;
 }
 
+bool CBlockLocator::WriteBlockBytes(UINT nIndex, const BYTE* p, std::size_t n)
+{
+    CheckIndex(nIndex);
+    const DWORD dwOffset = CBlock::AppendBytes(m_pOutFile ? m_pOutFile : m_pFile, p, n);
+    if (dwOffset == 0)
+        return false;
+    m_offsets[nIndex] = dwOffset;
+    return true;
+}
+
 bool CBlockLocator::WriteBlock(UINT nIndex)
 {
     CheckIndex(nIndex);

@@ -3,6 +3,7 @@
 
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
     // records its offset in the slot.
     virtual bool WriteBlock(UINT nIndex, CBlock* pBlock);
     virtual bool WriteBlock(UINT nIndex);
+    // The same for a block already laid out, lead included, in n bytes at p.
+    bool WriteBlockBytes(UINT nIndex, const BYTE* p, std::size_t n);
 
     platform::File* GetFile() const { return m_pFile; }
     WORD GetBlockType() const { return m_wBlockType; }

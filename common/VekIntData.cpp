@@ -22,6 +22,9 @@ constexpr char16_t kIdUnsafe[] = u"/\\><*?|:;\"";
 // A value block holds a hundred bytes or so: its buffer grows in small steps, so
 // that each one written does not clear and wipe a kilobyte.
 constexpr DWORD kValueGrow = 256;
+// A value block laid out on the stack takes at most this many bytes; a longer one
+// goes through a block.
+constexpr std::size_t kPlainValueRoom = 1024;
 
 // One stored directory offset: value lead + DWORD.
 constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
@@ -297,6 +300,15 @@ bool CVekIntData::WriteValueBlock(UINT nIndex)
     if (!pItems) {
         ReplaceAt(nIndex, nullptr, false);
         return true;
+    }
+    // Without a key a value block is laid out straight in its final bytes, the
+    // same bytes the block below makes, in one pass.
+    if (!CBlock::GetEncryption()) {
+        BYTE bytes[kPlainValueRoom];
+        const std::size_t n
+            = static_cast<CVekValue*>(pItems)->PackPlainBlock(nIndex, GetBlockType(), bytes, sizeof bytes);
+        if (n > 0)
+            return WriteBlockBytes(nIndex, bytes, n);
     }
     // The record's one block serves the values it writes as well as those it
     // reads: its room is made once, not for every value.

@@ -3,6 +3,7 @@
 
 #include "common/Block.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -139,6 +140,67 @@ bool CVekValue::ReadPlain(const BYTE* p, const BYTE* pEnd)
     m_nPrev = static_cast<int>(w[2]);
     m_nNext = static_cast<int>(w[3]);
     return true;
+}
+
+namespace {
+
+BYTE* PutField32(BYTE* p, WORD wTag, std::uint32_t v)
+{
+    platform::le::Put16(p, 0, wTag);
+    platform::le::Put16(p, 2, 4);
+    platform::le::Put32(p, VALUE_LEAD_SIZE, v);
+    return p + VALUE_LEAD_SIZE + 4;
+}
+
+// A text field as CBlock::PutPlainString lays out an ASCII text: an empty one is a
+// bare VT_STRING lead, any other its bytes under VT_STRING_UTF8.
+BYTE* PutAsciiField(BYTE* p, const QString& str)
+{
+    const auto* pUnits = reinterpret_cast<const char16_t*>(str.constData());
+    const qsizetype n = str.size();
+    platform::le::Put16(p, 0, n == 0 ? VT_STRING : VT_STRING_UTF8);
+    platform::le::Put16(p, 2, static_cast<WORD>(n));
+    for (qsizetype k = 0; k < n; ++k)
+        p[VALUE_LEAD_SIZE + k] = static_cast<BYTE>(pUnits[k]);
+    return p + VALUE_LEAD_SIZE + n;
+}
+
+bool IsShortAscii(const QString& str)
+{
+    const auto* pUnits = reinterpret_cast<const char16_t*>(str.constData());
+    return str.size() <= static_cast<qsizetype>(MAX_STRING_BYTES)
+        && std::all_of(pUnits, pUnits + str.size(), [](char16_t c) { return c < 0x80; });
+}
+
+} // namespace
+
+std::size_t CVekValue::PackPlainBlock(UINT nIndex, WORD wBlockType, BYTE* out, std::size_t nRoom) const
+{
+    // Lead; slot index; WORD flags; four LONGs; text; DWORD, UINT, two ints; text.
+    constexpr std::size_t kFixed = BLOCK_LEAD_SIZE + (VALUE_LEAD_SIZE + 4) + (VALUE_LEAD_SIZE + 2)
+        + 4 * (VALUE_LEAD_SIZE + 4) + VALUE_LEAD_SIZE + 4 * (VALUE_LEAD_SIZE + 4) + VALUE_LEAD_SIZE;
+    const std::size_t nSize = kFixed + static_cast<std::size_t>(m_strDisp.size() + m_strNotes.size());
+    if (nSize > nRoom || !IsShortAscii(m_strDisp) || !IsShortAscii(m_strNotes))
+        return 0;
+    platform::le::Put16(out, 0, BLOCK_LEAD_MAGIC);
+    platform::le::Put16(out, 2, wBlockType);
+    platform::le::Put32(out, 4, static_cast<DWORD>(nSize - BLOCK_LEAD_SIZE));
+    BYTE* p = PutField32(out + BLOCK_LEAD_SIZE, VT_UINT, nIndex);
+    platform::le::Put16(p, 0, VT_WORD);
+    platform::le::Put16(p, 2, 2);
+    platform::le::Put16(p, VALUE_LEAD_SIZE, m_wFlags);
+    p += VALUE_LEAD_SIZE + 2;
+    p = PutField32(p, VT_LONG, static_cast<std::uint32_t>(m_range.lMin));
+    p = PutField32(p, VT_LONG, static_cast<std::uint32_t>(m_range.lMax));
+    p = PutField32(p, VT_LONG, static_cast<std::uint32_t>(m_range.lDiv));
+    p = PutField32(p, VT_LONG, static_cast<std::uint32_t>(m_lData));
+    p = PutAsciiField(p, m_strDisp);
+    p = PutField32(p, VT_DWORD, m_dwElapsed);
+    p = PutField32(p, VT_UINT, m_nHits);
+    p = PutField32(p, VT_INT, static_cast<std::uint32_t>(m_nPrev));
+    p = PutField32(p, VT_INT, static_cast<std::uint32_t>(m_nNext));
+    p = PutAsciiField(p, m_strNotes);
+    return static_cast<std::size_t>(p - out);
 }
 
 bool CVekValue::MoveData(CBlock* pBlock)

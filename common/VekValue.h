@@ -43,6 +43,11 @@ public:
     // with unenciphered texts, notes included or not; false otherwise (the value
     // is then left partly read: read it again through MoveData).
     bool ReadPlain(const BYTE* p, const BYTE* pEnd);
+    // The whole value block of slot nIndex (block lead of type wBlockType, the slot
+    // index, the stored form with notes) laid out in out, as MoveData into a block
+    // without a key and writing it make it; its size, or 0 when it needs more than
+    // nRoom bytes or a text is not ASCII within one field (those go through MoveData).
+    std::size_t PackPlainBlock(UINT nIndex, WORD wBlockType, BYTE* out, std::size_t nRoom) const;
 
     CVekNumValue GetRange() const { return CVekNumValue(m_range); }
     // The bounds of the range as numbers; 0 for a range without a divisor.

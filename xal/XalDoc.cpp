@@ -29,8 +29,9 @@
 
 namespace {
 
-// Threads turning interviews into text, at most: past four the writer and the
-// reads of the file are what the export waits for.
+// Threads turning interviews into text, at most: past eight the writing thread
+// and the reads of the file are what the export waits for, and each thread holds
+// eight bytes per interview of its own.
 constexpr UINT kMostThreads = 8;
 // A chunk's text, in UTF-16 units, when the chunk size is the export's to choose,
 // sized from the variables at about ten units a value; and its interviews, at most.

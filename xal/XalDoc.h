@@ -51,8 +51,9 @@ public:
     static bool IsSameFile(const QString& strA, const QString& strB);
 
     // How many threads turn interviews into text: 0 (the default) one per core, at
-    // most four, each reading the file through a document of its own while this one
-    // writes; 1: this thread alone. nChunk interviews go to a thread at a time (0:
+    // most eight, each reading the file through a handle and a document of its own
+    // (by this one's directory) while this thread writes and makes what no thread
+    // has started; 1: this thread alone. nChunk interviews go to a thread at a time (0:
     // as many as keep a chunk's text near 256 KiB). The text is the same whatever
     // these are.
     void SetExportThreads(UINT nThreads, UINT nChunk = 0)

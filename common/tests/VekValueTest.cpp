@@ -2,6 +2,7 @@
 #include "common/VekValue.h"
 #include "common/Block.h"
 #include "common/VekIntData.h"
+#include "common/tests/BlockTestCiphers.h"
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
 
@@ -87,6 +88,79 @@ TEST_F(VekValueBlockTest, WritesTheFieldsInTheirOrder)
     ASSERT_TRUE(m_data.WriteBlock(2));
     EXPECT_EQ(m_data.GetOffset(2), 4u);
     EXPECT_EQ(vektest::Dump(m_file.Data().mid(4)), vektest::Dump(ValueBlock(true)));
+}
+
+// A value written by its record is laid out straight in its bytes when its texts
+// are ASCII within a field; those bytes are the ones the block makes, and any
+// other text (or one longer than the record lays out itself) goes through the block.
+struct PackCase
+{
+    const char* name;
+    QString disp;
+    QString notes;
+    bool bLaidOut; // laid out directly rather than through the block
+};
+
+class VekValuePackTest : public ::testing::TestWithParam<PackCase>
+{
+};
+
+TEST_P(VekValuePackTest, RecordWritesTheBytesOfTheBlock)
+{
+    CBlock::SetEncryption(nullptr);
+    const PackCase& c = GetParam();
+    CVekValue value = FixtureValue();
+    value.m_strDisp = c.disp;
+    value.m_strNotes = c.notes;
+
+    platform::MemFile viaBlock(kPrefix);
+    CBlockSecure block(256);
+    block.SetStoring(true);
+    block.PutUint(2);
+    ASSERT_TRUE(value.MoveData(&block));
+    ASSERT_EQ(block.AppendTo(&viaBlock, BT_DATA_VALUES), 4u);
+
+    std::vector<BYTE> out(1 << 17);
+    const std::size_t n = value.PackPlainBlock(2, BT_DATA_VALUES, out.data(), out.size());
+    EXPECT_EQ(n > 0, c.bLaidOut);
+    if (n > 0) {
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(n)),
+            viaBlock.Data().mid(4));
+        // One byte short of room, nothing is laid out.
+        EXPECT_EQ(value.PackPlainBlock(2, BT_DATA_VALUES, out.data(), n - 1), 0u);
+    }
+
+    platform::MemFile viaRecord(kPrefix);
+    CVekIntData data;
+    data.Create(&viaRecord, 3, BT_DATA_VALUES, false);
+    *data.NewVarData(2) = value;
+    ASSERT_TRUE(data.WriteBlock(2));
+    EXPECT_EQ(data.GetOffset(2), 4u);
+    EXPECT_EQ(viaRecord.Data(), viaBlock.Data());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, VekValuePackTest,
+    ::testing::Values(PackCase { "Ascii", QStringLiteral("Yes"), QStringLiteral("ok"), true },
+        PackCase { "BothEmpty", QString(), QString(), true },
+        PackCase { "EmptyDisplayWithNotes", QString(), QStringLiteral("note"), true },
+        PackCase { "NotAscii", QStringLiteral("caf\u00e9"), QString(), false },
+        PackCase { "NotAsciiNotes", QStringLiteral("Yes"), QStringLiteral("\u4e2d"), false },
+        PackCase { "Long", QString(2000, QLatin1Char('a')), QString(100, QLatin1Char('n')), true },
+        PackCase { "LongerThanAField", QString(0x8000, QLatin1Char('b')), QString(), false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With a key selected the record's value goes through the block and is enciphered.
+TEST(VekValuePackKeyTest, AValueUnderAKeyIsEnciphered)
+{
+    XorCipher key;
+    const CBlockKeyScope scope(&key);
+    platform::MemFile file(kPrefix);
+    CVekIntData data;
+    data.Create(&file, 3, BT_DATA_VALUES, false);
+    *data.NewVarData(2) = FixtureValue();
+    ASSERT_TRUE(data.WriteBlock(2));
+    EXPECT_EQ(vektest::Dump(file.Data().mid(4, 4)), vektest::Dump(vektest::Hex("BD BD 11 B1")));
+    EXPECT_FALSE(file.Data().contains(vektest::Hex("0E B2 03 00 59 65 73"))); // "Yes" in the clear
 }
 
 TEST_F(VekValueBlockTest, ReadsTheFieldsInTheirOrder)
