@@ -27,9 +27,7 @@ public:
     using Maker = std::function<void(UINT c, T& result)>;
 
     COrderedChunks(UINT nChunks, UINT nThreads)
-        : m_nSlots(nThreads > 0 ? 2 * nThreads : 1)
-        , m_slots(std::make_unique<Slot[]>(m_nSlots))
-        , m_nChunks(nChunks)
+        : m_state(std::make_unique<State>(nChunks, nThreads > 0 ? 2 * nThreads : 1))
     {
     }
     ~COrderedChunks() { Finish(); }
@@ -40,7 +38,7 @@ public:
     // empty maker (what it reads through did not open) leaves the chunks to the others.
     void Start(std::function<Maker()> open)
     {
-        m_threads.emplace_back([this, open = std::move(open)] { Run(open); });
+        m_threads.emplace_back([s = m_state.get(), open = std::move(open)] { s->Run(open); });
     }
 
     // Chunk c's result. The taker makes it itself with makeHere when no thread has
@@ -49,14 +47,15 @@ public:
     // it is thrown here.
     T& Take(UINT c, const Maker& makeHere)
     {
-        Slot& slot = m_slots[c % m_nSlots];
+        State& s = *m_state;
+        Slot& slot = s.ring[c % s.nSlots];
         bool bMade = false;
         {
-            std::unique_lock lock(m_mutex);
-            m_made.wait(lock, [&] { return slot.bReady || m_nNext <= c; });
+            std::unique_lock lock(s.mutex);
+            s.made.wait(lock, [&] { return slot.bReady || s.nNext <= c; });
             bMade = slot.bReady;
             if (!bMade)
-                m_nNext = c + 1;
+                s.nNext = c + 1;
         }
         if (!bMade)
             makeHere(c, slot.result);
@@ -68,30 +67,32 @@ public:
     // Chunk c's result has been used: its storage takes a chunk further on.
     void Done(UINT c)
     {
+        State& s = *m_state;
         {
-            const std::lock_guard lock(m_mutex);
-            Slot& slot = m_slots[c % m_nSlots];
+            const std::lock_guard lock(s.mutex);
+            Slot& slot = s.ring[c % s.nSlots];
             slot.result.Reset();
             slot.error = nullptr;
             slot.bReady = false;
-            m_nDone = c + 1;
+            s.nDone = c + 1;
         }
-        m_room.notify_all();
+        s.room.notify_all();
     }
 
     // Stops the threads once the chunk each is making is made; returns how many
     // threads had a maker.
     UINT Finish()
     {
+        State& s = *m_state;
         {
-            const std::lock_guard lock(m_mutex);
-            m_bStop = true;
+            const std::lock_guard lock(s.mutex);
+            s.bStop = true;
         }
-        m_room.notify_all();
+        s.room.notify_all();
         for (std::thread& t : m_threads)
             t.join();
         m_threads.clear();
-        return m_nMakers;
+        return s.nMakers;
     }
 
 private:
@@ -102,58 +103,71 @@ private:
         bool bReady = false;
     };
 
-    void Run(const std::function<Maker()>& open)
+    // What the threads share, apart from this object, for as long as any runs.
+    struct State
     {
-        Maker make;
-        try {
-            make = open();
-        } catch (...) {
-            // What does not open leaves its chunks to the others.
+        State(UINT nChunksIn, UINT nSlotsIn)
+            : nSlots(nSlotsIn)
+            , ring(std::make_unique<Slot[]>(nSlotsIn))
+            , nChunks(nChunksIn)
+        {
+        }
+
+        void Run(const std::function<Maker()>& open)
+        {
+            Maker make;
+            try {
+                make = open();
+            } catch (...) {
+                // What does not open leaves its chunks to the others.
+                make = nullptr;
+            }
+            if (make) {
+                {
+                    const std::lock_guard lock(mutex);
+                    ++nMakers;
+                }
+                for (;;) {
+                    UINT c = 0;
+                    {
+                        std::unique_lock lock(mutex);
+                        room.wait(lock, [&] { return bStop || nNext >= nChunks || nNext < nDone + nSlots; });
+                        if (bStop || nNext >= nChunks)
+                            break;
+                        c = nNext++;
+                    }
+                    Slot& slot = ring[c % nSlots];
+                    try {
+                        make(c, slot.result);
+                    } catch (...) {
+                        slot.error = std::current_exception();
+                    }
+                    const bool bFailed = slot.error != nullptr;
+                    {
+                        const std::lock_guard lock(mutex);
+                        slot.bReady = true;
+                    }
+                    made.notify_all();
+                    if (bFailed)
+                        break;
+                }
+            }
+            // The maker goes in this thread, with what it reads through.
             make = nullptr;
         }
-        if (make) {
-            {
-                const std::lock_guard lock(m_mutex);
-                ++m_nMakers;
-            }
-            for (;;) {
-                UINT c = 0;
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_room.wait(lock, [&] { return m_bStop || m_nNext >= m_nChunks || m_nNext < m_nDone + m_nSlots; });
-                    if (m_bStop || m_nNext >= m_nChunks)
-                        break;
-                    c = m_nNext++;
-                }
-                Slot& slot = m_slots[c % m_nSlots];
-                try {
-                    make(c, slot.result);
-                } catch (...) {
-                    slot.error = std::current_exception();
-                }
-                const bool bFailed = slot.error != nullptr;
-                {
-                    const std::lock_guard lock(m_mutex);
-                    slot.bReady = true;
-                }
-                m_made.notify_all();
-                if (bFailed)
-                    break;
-            }
-        }
-        // The maker goes in this thread, with what it reads through.
-        make = nullptr;
-    }
 
-    const UINT m_nSlots;
-    std::unique_ptr<Slot[]> m_slots;
-    const UINT m_nChunks;
-    std::mutex m_mutex;
-    std::condition_variable m_made; // a chunk is ready
-    std::condition_variable m_room; // a chunk's storage is free, or the threads stop
-    UINT m_nNext = 0; // the next chunk to make
-    UINT m_nDone = 0; // chunks taken and used
-    UINT m_nMakers = 0; // threads whose open gave a maker
-    bool m_bStop = false;
+        const UINT nSlots;
+        std::unique_ptr<Slot[]> ring; // a chunk's result in slot c % nSlots
+        const UINT nChunks;
+        std::mutex mutex;
+        std::condition_variable made; // a chunk is ready
+        std::condition_variable room; // a chunk's storage is free, or the threads stop
+        UINT nNext = 0; // the next chunk to make
+        UINT nDone = 0; // chunks taken and used
+        UINT nMakers = 0; // threads whose open gave a maker
+        bool bStop = false;
+    };
+
+    std::unique_ptr<State> m_state;
     std::vector<std::thread> m_threads;
 };
