@@ -5,6 +5,7 @@
 #include "common/PasswordKeys.h"
 #include "interview/engine/ArnDoc.h"
 #include "platform/Prompt.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 #include "xal/XalApp.h"
 #include "xal/tests/XalTestData.h"
@@ -321,6 +322,28 @@ TEST_F(XalDocTest, ThousandInterviewFileAndItsTextKeepTheirBytes)
         EXPECT_EQ(m_result.nNotRead, 0u);
         EXPECT_EQ(m_result.nReaders, c.nThreads > 1 && c.nChunk < kInterviews ? c.nThreads : 0u);
     }
+
+    // A disk that fills while the threads are still reading fails the export, says
+    // so, and leaves the text written before as it was, with nothing beside it.
+    m_nThreads = 4;
+    m_nChunk = 1;
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Yes);
+    bool ok = true;
+    {
+        vektest::FileSizeLimit limit(300 * 1024);
+        ASSERT_TRUE(limit.IsSet());
+        Export(path, m_passwords, &ok);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(m_result.bWritten);
+    EXPECT_EQ(vektest::ReadFile(PathOf(QStringLiteral("PINNED.TXT"))), text);
+    ASSERT_FALSE(m_prompt.Log().isEmpty());
+    EXPECT_TRUE(m_prompt.Log().last().text.startsWith(
+        QStringLiteral("Cannot write the ASCII file %1: ").arg(PathOf(QStringLiteral("PINNED.TXT")))))
+        << m_prompt.Log().last().text.toStdString();
+    EXPECT_EQ(m_prompt.Log().last().icon, platform::Icon::Stop);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(XalDocTest, PythonCsvReadsTheSameRows)
