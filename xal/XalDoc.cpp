@@ -168,7 +168,21 @@ struct CXalDoc::Reader
     CExportItems items;
     CExclusionList list;
 
-    bool Open(const CXalDoc& source, UINT nVersion, const platform::crypto::SecretBytes* pKey)
+    // The version's key as the source document holds it: whether it has one, and
+    // its state. A reader that does not end up the same (an installed key it could
+    // not reach) reads nothing, rather than count the interviews as unreadable.
+    struct KeyState
+    {
+        bool bKey = false;
+        int nState = 0;
+        bool operator==(const KeyState&) const = default;
+    };
+    static KeyState KeyOf(const CIntDoc& doc, UINT nVersion)
+    {
+        return { doc.GetCryptData(nVersion) != nullptr, doc.GetCryptState(nVersion) };
+    }
+
+    bool Open(const CXalDoc& source, UINT nVersion, const platform::crypto::SecretBytes* pKey, KeyState key)
     {
         if (!doc.OpenReaderOf(source, CXalReadFile::Open(source.GetPathName())))
             return false;
@@ -182,6 +196,8 @@ struct CXalDoc::Reader
                 return false;
             doc.ResetCryptData(nVersion, std::move(pCrypt));
         }
+        if (KeyOf(doc, nVersion) != key)
+            return false;
         list.Initialize(pDict);
         list.IncludeAll();
         return true;
@@ -238,12 +254,13 @@ bool CXalDoc::WriteVersion(
         return std::pair(nBegin, nBegin + std::min(nChunk, nCount - nBegin));
     };
     COrderedChunks<Chunk> chunks(nChunks, nThreads > 1 ? nThreads : 0);
+    const Reader::KeyState key = Reader::KeyOf(*this, nVersion);
     for (UINT t = 0; nThreads > 1 && t < nThreads; ++t) {
         // Each thread reads through a handle and a document of its own, opened in
         // that thread, by this document's directory.
         auto pReader = std::make_shared<Reader>();
-        chunks.Start([this, pReader, nVersion, pKey, range]() -> COrderedChunks<Chunk>::Maker {
-            if (!pReader->Open(*this, nVersion, pKey))
+        chunks.Start([this, pReader, nVersion, pKey, key, range]() -> COrderedChunks<Chunk>::Maker {
+            if (!pReader->Open(*this, nVersion, pKey, key))
                 return nullptr;
             return [pReader, nVersion, range](UINT c, Chunk& chunk) {
                 const auto [nBegin, nEnd] = range(c);
