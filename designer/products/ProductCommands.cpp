@@ -59,6 +59,33 @@ QString AskProductFile(Items& items, QString Items::Lang::*pName, QString& strFo
     return strPath;
 }
 
+// The product's build record from the document, made ready for the language;
+// null (and nothing held) when the record is not of that product.
+template <typename Items>
+Items* ReadOptions(CVekDoc& doc, UINT nMode, DWORD dwLCID)
+{
+    CBuildItems* pItems = doc.ReadBuildOptions(nMode);
+    auto* pOptions = dynamic_cast<Items*>(pItems);
+    if (!pOptions) {
+        doc.FreeBuildOptions(pOptions);
+        return nullptr;
+    }
+    pOptions->Process(dwLCID);
+    return pOptions;
+}
+
+// After a product is built: a failure is shown; a built file is offered to open.
+bool Finish(bool bOk, const QString& strError, const QString& strPath, CProductHost& host)
+{
+    if (!bOk) {
+        host.ErrorBox(strError);
+        return false;
+    }
+    if (host.AskYesNo(prodstr::Get(343)))
+        host.OpenFile(strPath);
+    return true;
+}
+
 } // namespace
 
 bool CProductHost::SaveModified(CVekDoc& doc)
@@ -110,20 +137,16 @@ bool CProductCommands::OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
 {
     if (!Validated(doc, dwLCID, BUILD_CODEBOOK, host))
         return false;
-    CBuildItems* pItems = doc.ReadBuildOptions(BUILD_CODEBOOK);
-    auto* pOptions = dynamic_cast<CBuildCodebookItems*>(pItems);
-    if (!pOptions) {
-        doc.FreeBuildOptions(pItems);
+    auto* pOptions = ReadOptions<CBuildCodebookItems>(doc, BUILD_CODEBOOK, dwLCID);
+    if (!pOptions)
         return false;
-    }
-    pOptions->Process(dwLCID);
     const bool bCsv = pOptions->m_nWord1 == 1;
     const QString strPath
         = AskProductFile(*pOptions, &CBuildCodebookItems::Lang::strText, pOptions->m_strWord1, BUILD_CODEBOOK,
             dwLCID, doc.GetFileTitle() + QLatin1Char(' ') + prodstr::Get(116), FolderOf(doc.GetPathName()),
             bCsv ? QStringLiteral("CSV") : QStringLiteral("RTF"), prodstr::Get(493), host);
     if (strPath.isEmpty()) {
-        doc.FreeBuildOptions(pItems);
+        doc.FreeBuildOptions(pOptions);
         return false;
     }
     const bool bRtf = QFileInfo(strPath).suffix().startsWith(QLatin1Char('R'), Qt::CaseInsensitive);
@@ -131,7 +154,7 @@ bool CProductCommands::OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
     doc.WriteBuildOptions(pOptions);
     const CCodebookOptions options = CCodebookOptions::From(*pOptions);
     const bool bSasNames = pOptions->m_arrIncludes[7] != 0;
-    doc.FreeBuildOptions(pItems);
+    doc.FreeBuildOptions(pOptions);
 
     if (!bRtf) {
         CCodebookCsvBuilder csv(doc, dwLCID, options, bSasNames);
@@ -147,27 +170,17 @@ bool CProductCommands::OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
     CCodebookBuilder builder(doc, dwLCID, options, host.Measurer());
     const bool bOk = builder.BuildCBRichText(strPath);
     doc.FreeTrans();
-    if (!bOk) {
-        host.ErrorBox(
-            builder.ErrorString().isEmpty() ? prodstr::Get(337).arg(strPath) : builder.ErrorString());
-        return false;
-    }
-    if (host.AskYesNo(prodstr::Get(343)))
-        host.OpenFile(strPath);
-    return true;
+    return Finish(bOk, builder.ErrorString().isEmpty() ? prodstr::Get(337).arg(strPath) : builder.ErrorString(),
+        strPath, host);
 }
 
 bool CProductCommands::OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
 {
     if (!Validated(doc, dwLCID, BUILD_SKIP_REPORT, host))
         return false;
-    CBuildItems* pItems = doc.ReadBuildOptions(BUILD_SKIP_REPORT);
-    auto* pOptions = dynamic_cast<CBuildCodebookItems*>(pItems);
-    if (!pOptions) {
-        doc.FreeBuildOptions(pItems);
+    auto* pOptions = ReadOptions<CBuildCodebookItems>(doc, BUILD_SKIP_REPORT, dwLCID);
+    if (!pOptions)
         return false;
-    }
-    pOptions->Process(dwLCID);
     QString strDefault = QStringLiteral("%1 %2").arg(doc.GetFileTitle(), prodstr::Get(544));
     if (pOptions->m_bItemIdInReport != 0 && pOptions->m_nWord3 == 1)
         strDefault
@@ -176,7 +189,7 @@ bool CProductCommands::OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHos
         pOptions->m_strWord2, BUILD_SKIP_REPORT, dwLCID, strDefault, FolderOf(doc.GetPathName()),
         QStringLiteral("RTF"), prodstr::Get(544) + QStringLiteral("|*.RTF||"), host);
     if (strPath.isEmpty()) {
-        doc.FreeBuildOptions(pItems);
+        doc.FreeBuildOptions(pOptions);
         return false;
     }
     doc.WriteBuildOptions(pOptions);
@@ -189,31 +202,21 @@ bool CProductCommands::OnBuildSkipReport(CVekDoc& doc, DWORD dwLCID, CProductHos
     options.strItemId = pOptions->m_strItemId;
     options.bIgnoreLeading = pOptions->m_bIgnoreLeading != 0;
     host.SelectedRows(options.nFirst, options.nLast);
-    doc.FreeBuildOptions(pItems);
+    doc.FreeBuildOptions(pOptions);
 
     CSkipReportBuilder builder(doc, dwLCID, options, host.Measurer());
     const bool bOk = builder.Build(strPath);
     doc.FreeTrans();
-    if (!bOk) {
-        host.ErrorBox(builder.ErrorString());
-        return false;
-    }
-    if (host.AskYesNo(prodstr::Get(343)))
-        host.OpenFile(strPath);
-    return true;
+    return Finish(bOk, builder.ErrorString(), strPath, host);
 }
 
 bool CProductCommands::OnBuildQx(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host)
 {
     if (!Validated(doc, dwLCID, nMode, host))
         return false;
-    CBuildItems* pItems = doc.ReadBuildOptions(nMode);
-    auto* pOptions = dynamic_cast<CBuildQxItems*>(pItems);
-    if (!pOptions) {
-        doc.FreeBuildOptions(pItems);
+    auto* pOptions = ReadOptions<CBuildQxItems>(doc, nMode, dwLCID);
+    if (!pOptions)
         return false;
-    }
-    pOptions->Process(dwLCID);
     const QString strDefault
         = QStringLiteral("%1 %2 %3")
               .arg(QFileInfo(doc.GetPathName()).completeBaseName(), CPaperQxBuilder::LangAbbreviation(dwLCID),
@@ -222,23 +225,17 @@ bool CProductCommands::OnBuildQx(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProduc
         nMode, dwLCID, strDefault, FolderOf(doc.GetPathName()), QStringLiteral("RTF"),
         prodstr::Get(44) + QStringLiteral("|*.RTF||"), host);
     if (strPath.isEmpty()) {
-        doc.FreeBuildOptions(pItems);
+        doc.FreeBuildOptions(pOptions);
         return false;
     }
     doc.WriteBuildOptions(pOptions);
     const CPaperQxOptions options = CPaperQxOptions::From(*pOptions);
-    doc.FreeBuildOptions(pItems);
+    doc.FreeBuildOptions(pOptions);
 
     CPaperQxBuilder builder(doc, dwLCID, nMode, options, host.Measurer());
     const bool bOk = builder.BuildQx(strPath);
     doc.FreeTrans();
-    if (!bOk) {
-        host.ErrorBox(builder.ErrorString());
-        return false;
-    }
-    if (host.AskYesNo(prodstr::Get(343)))
-        host.OpenFile(strPath);
-    return true;
+    return Finish(bOk, builder.ErrorString(), strPath, host);
 }
 
 bool CProductCommands::OnBuildWeb(CVekDoc& doc, DWORD dwLCID, CProductHost& host)
@@ -247,13 +244,9 @@ bool CProductCommands::OnBuildWeb(CVekDoc& doc, DWORD dwLCID, CProductHost& host
         return false;
     if (doc.IsModified() && !host.SaveModified(doc))
         return false;
-    CBuildItems* pItems = doc.ReadBuildOptions(BUILD_WEB);
-    auto* pOptions = dynamic_cast<CBuildWebItems*>(pItems);
-    if (!pOptions) {
-        doc.FreeBuildOptions(pItems);
+    auto* pOptions = ReadOptions<CBuildWebItems>(doc, BUILD_WEB, dwLCID);
+    if (!pOptions)
         return false;
-    }
-    pOptions->Process(dwLCID);
     QString strAbbrev = platform::locale::Abbreviation(dwLCID).left(2);
     if (strAbbrev.size() == 2)
         strAbbrev[1] = strAbbrev[1].toLower();
@@ -265,12 +258,12 @@ bool CProductCommands::OnBuildWeb(CVekDoc& doc, DWORD dwLCID, CProductHost& host
         BUILD_WEB, dwLCID, doc.GetFileTitle() + QLatin1Char(' ') + strAbbrev + QStringLiteral(" WBS"),
         strAdmin, QStringLiteral("SQL"), prodstr::Get(388) + QStringLiteral("|*.SQL||"), host);
     if (strPath.isEmpty()) {
-        doc.FreeBuildOptions(pItems);
+        doc.FreeBuildOptions(pOptions);
         return false;
     }
     doc.WriteBuildOptions(pOptions);
     const CWebOptions options = CWebOptions::From(*pOptions, dwLCID);
-    doc.FreeBuildOptions(pItems);
+    doc.FreeBuildOptions(pOptions);
 
     CSqlScriptBuilder builder(doc, dwLCID, options);
     const bool bOk = builder.Build(strPath);
@@ -301,11 +294,6 @@ bool CProductCommands::OnBuildHistory(CVekDoc& doc, CProductHost& host)
     if (strPath.isEmpty())
         return false;
     CChangeHistoryBuilder builder(doc, platform::locale::UserDefaultLcid());
-    if (!builder.Build(strPath)) {
-        host.ErrorBox(builder.ErrorString());
-        return false;
-    }
-    if (host.AskYesNo(prodstr::Get(343)))
-        host.OpenFile(strPath);
-    return true;
+    const bool bOk = builder.Build(strPath);
+    return Finish(bOk, builder.ErrorString(), strPath, host);
 }

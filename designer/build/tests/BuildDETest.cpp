@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -122,6 +123,30 @@ class PasswordsNone : public IXalPasswordProvider
 {
 public:
     bool GetReadPassword(UINT, const CVekVersDict&, QString&) override { return false; }
+};
+
+// The entry program keying into a data file of a built control file: its
+// interpreter, the data document at a new interview, and the form.
+struct KetSession
+{
+    CKetInt ket;
+    CPelDoc pel;
+    std::unique_ptr<CKetFormModel> pForm;
+
+    // bControlPath: the data document is told the control file's path.
+    void Open(const QString& ketPath, const QString& pelPath, bool bControlPath = false)
+    {
+        ASSERT_TRUE(ket.OpenControlFile(ketPath));
+        ket.SetMode(KETMODE_ENTER);
+        ASSERT_TRUE(pel.OpenDataFile(pelPath, KETMODE_ENTER, &ket.GetDict()));
+        ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
+        if (bControlPath)
+            pel.SetControlPath(ketPath);
+        ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+        ket.SetDataDoc(&pel);
+        pForm = std::make_unique<CKetFormModel>(&ket);
+        ASSERT_TRUE(ket.BuildForm(pForm.get()));
+    }
 };
 
 class BuildDETest : public ::testing::Test
@@ -312,17 +337,11 @@ TEST_F(BuildDETest, BuildsKeysAndExportsTheAnswers)
     // Key one interview through the entry program's form.
     const QString pelPath = m_dir.filePath(QStringLiteral("X.PEL"));
     {
-        CKetInt ket;
-        ASSERT_TRUE(ket.OpenControlFile(KetPath()));
-        ket.SetMode(KETMODE_ENTER);
-        CPelDoc pel;
-        ASSERT_TRUE(pel.OpenDataFile(pelPath, KETMODE_ENTER, &ket.GetDict()));
-        ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
-        pel.SetControlPath(KetPath());
-        ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
-        ket.SetDataDoc(&pel);
-        CKetFormModel form(&ket);
-        ASSERT_TRUE(ket.BuildForm(&form));
+        KetSession session;
+        ASSERT_NO_FATAL_FAILURE(session.Open(KetPath(), pelPath, true));
+        CKetInt& ket = session.ket;
+        CPelDoc& pel = session.pel;
+        CKetFormModel& form = *session.pForm;
         bool bComplete = false;
         int nBeeps = 0;
         form.onComplete = [&] { bComplete = true; };
@@ -511,16 +530,11 @@ TEST_F(BuildDETest, SkipsEditChecksAndAutomaticValuesRunInTheEntryProgram)
     }
 
     // A child: INCOME is jumped over, the check passes and DOUBLE is computed.
-    CKetInt ket;
-    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
-    ket.SetMode(KETMODE_ENTER);
-    CPelDoc pel;
-    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("X.PEL")), KETMODE_ENTER, &ket.GetDict()));
-    ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
-    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
-    ket.SetDataDoc(&pel);
-    CKetFormModel form(&ket);
-    ASSERT_TRUE(ket.BuildForm(&form));
+    KetSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Open(KetPath(), m_dir.filePath(QStringLiteral("X.PEL"))));
+    CKetInt& ket = session.ket;
+    CPelDoc& pel = session.pel;
+    CKetFormModel& form = *session.pForm;
     bool bComplete = false;
     form.onComplete = [&] { bComplete = true; };
     ket.SetStatus();
@@ -612,16 +626,10 @@ TEST_F(BuildDETest, FillsReachTheEntryProgramByIndexAndTheStudyWordsTravel)
     EXPECT_EQ(zec.GetDict().m_iIDExtra4, 1);
 
     // The entry program's form shows the question whose answer is filled in, until there is one.
-    CKetInt ket;
-    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
-    ket.SetMode(KETMODE_ENTER);
-    CPelDoc pel;
-    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("X.PEL")), KETMODE_ENTER, &ket.GetDict()));
-    ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
-    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
-    ket.SetDataDoc(&pel);
-    CKetFormModel form(&ket);
-    ASSERT_TRUE(ket.BuildForm(&form));
+    KetSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Open(KetPath(), m_dir.filePath(QStringLiteral("X.PEL"))));
+    CKetInt& ket = session.ket;
+    CKetFormModel& form = *session.pForm;
     const QString strAgeNumber = ket.GetDict().GetVarInfo(nAge)->m_strText2;
     ASSERT_FALSE(strAgeNumber.isEmpty());
     const QString strShown = QStringLiteral("You said Question ") + strAgeNumber + QStringLiteral(" before?");
@@ -659,16 +667,11 @@ TEST_F(BuildDETest, DateAndCheckListPartsAreCheckedAtTheirField)
     });
     FakeHost host(m_doc);
     ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
-    CKetInt ket;
-    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
-    ket.SetMode(KETMODE_ENTER);
-    CPelDoc pel;
-    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("P.PEL")), KETMODE_ENTER, &ket.GetDict()));
-    ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
-    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
-    ket.SetDataDoc(&pel);
-    CKetFormModel form(&ket);
-    ASSERT_TRUE(ket.BuildForm(&form));
+    KetSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Open(KetPath(), m_dir.filePath(QStringLiteral("P.PEL"))));
+    CKetInt& ket = session.ket;
+    CPelDoc& pel = session.pel;
+    CKetFormModel& form = *session.pForm;
     int nBeeps = 0;
     form.onBeep = [&] { ++nBeeps; };
     ket.SetBeep([&] { ++nBeeps; });
