@@ -8,6 +8,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "platform/File.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/WhDoc.h"
@@ -90,6 +91,30 @@ inline std::unique_ptr<CVekVersDict> MakeDict(DWORD dwModTime, DWORD dwLCID = 0x
     return pDict;
 }
 
+// An interview of the dictionary, bound to it, whose values all start unset: what
+// a writer reads value by value. The dictionary lets go of it when this goes.
+class BlankInterview
+{
+public:
+    explicit BlankInterview(CVekVersDict& dict)
+        : m_dict(dict)
+    {
+        dict.BeginInterview(1, &data, &m_file);
+        for (UINT v = 0; v < dict.GetVarCount(); ++v)
+            data.GetVarData(v)->Initialize();
+    }
+    ~BlankInterview() { m_dict.SetValues(nullptr); }
+    BlankInterview(const BlankInterview&) = delete;
+    BlankInterview& operator=(const BlankInterview&) = delete;
+
+private:
+    CVekVersDict& m_dict;
+    platform::MemFile m_file;
+
+public:
+    CVekIntData data;
+};
+
 // Stores a value exactly as given.
 inline void Put(CVekIntData& data, UINT n, WORD wFlags, LONG lMin, LONG lMax, LONG lDiv, LONG lData,
     const QString& strDisp, const QString& strNotes = {})
@@ -125,6 +150,23 @@ inline LONG TimeOf(int h, int m, int s)
     CTimeItem time;
     time.SetTime(h, m, s);
     return time.GetTime();
+}
+
+// The first interview of the typed exports' fixtures: every kind of value, the
+// remark as given, Q5 refused.
+inline void PutFirstTyped(CVekIntData& data, const QString& strRemark)
+{
+    PutText(data, kSite, QStringLiteral("S1"));
+    PutText(data, kSubj, QStringLiteral("A1"));
+    PutNumber(data, kAge, 42);
+    Put(data, kIncome, VAL_SET, 123456, 123456, 100, 123456, QStringLiteral("1234.56"));
+    const LONG lDate = DateOf(2024, 3, 7);
+    Put(data, kDob, VAL_SET, lDate, lDate, 1, lDate, QStringLiteral("3/7/2024"));
+    const LONG lTime = TimeOf(13, 5, 0);
+    Put(data, kStart, VAL_SET, lTime, lTime, 1, lTime, QStringLiteral("1:05:00 PM"));
+    PutText(data, kRemark, strRemark);
+    Put(data, kQ5, VAL_SET | VAL_REF, 8, 8, 1, 8, QStringLiteral(".R"));
+    PutNumber(data, kHidden, 4);
 }
 
 // Appends one interview of the dictionary; fill sets its values (all start unset).

@@ -72,15 +72,11 @@ protected:
         LONG lData, const QString& strDisp = {})
     {
         auto pDict = MakeDict(1);
-        CVekIntData data;
-        platform::MemFile file;
-        pDict->BeginInterview(1, &data, &file);
-        for (UINT v = 0; v < pDict->GetVarCount(); ++v)
-            data.GetVarData(v)->Initialize();
+        BlankInterview blank(*pDict);
+        CVekIntData& data = blank.data;
         Put(data, nVar, wFlags, lMin, lMax, lDiv, lData, strDisp);
         CExportSPSS writer(items, EXPORT_SPSS17, 1, 0x0409);
         const double d = writer.NumericValue(*pDict->GetVarInfo(nVar));
-        pDict->SetValues(nullptr);
         return d;
     }
 };

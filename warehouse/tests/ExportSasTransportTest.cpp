@@ -278,15 +278,11 @@ QByteArray ValueBytes(const CExportItems& items, UINT nVar, WORD wFlags, LONG lM
     LONG lData, const QString& strDisp)
 {
     auto pDict = MakeDict(1);
-    CVekIntData data;
-    platform::MemFile file;
-    pDict->BeginInterview(1, &data, &file);
-    for (UINT v = 0; v < pDict->GetVarCount(); ++v)
-        data.GetVarData(v)->Initialize();
+    BlankInterview blank(*pDict);
+    CVekIntData& data = blank.data;
     Put(data, nVar, wFlags, lMin, lMax, lDiv, lData, strDisp);
     CSasDict sas(*pDict, items, 1252);
     const QByteArray bytes = sas.VarSasValue(*pDict->GetVarInfo(nVar));
-    pDict->SetValues(nullptr);
     return bytes;
 }
 

@@ -223,11 +223,8 @@ TEST(StataCodePages, DoubleByteTextsAreCutBetweenCharacters)
     auto pDict = MakeDict(1, 0x0411);
     pDict->GetVarInfo(kRemark)->m_nParseSetting = 9;
     pDict->GetVarInfo(kAge)->m_strText11 = u'x' + QString(40, u'\u65E5');
-    CVekIntData data;
-    platform::MemFile file;
-    pDict->BeginInterview(1, &data, &file);
-    for (UINT v = 0; v < pDict->GetVarCount(); ++v)
-        data.GetVarData(v)->Initialize();
+    BlankInterview blank(*pDict);
+    CVekIntData& data = blank.data;
     PutText(data, kRemark, u'x' + QString(9, u'\u65E5'));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sjis.dta"));
@@ -236,7 +233,6 @@ TEST(StataCodePages, DoubleByteTextsAreCutBetweenCharacters)
     ASSERT_TRUE(writer.Initialize() && writer.OpenFile(path) && writer.WriteDictionary(pDict.get(), nullptr)
         && writer.WriteValues(pDict.get(), nullptr) && writer.CloseFile())
         << writer.GetErrorMessage().toStdString();
-    pDict->SetValues(nullptr);
     const QByteArray bytes = vektest::ReadFile(path);
     const DtaFile dta(bytes);
     EXPECT_EQ(static_cast<std::uint8_t>(dta.types[6]), 18);
@@ -258,17 +254,7 @@ protected:
     {
         Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict& other) {
             ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
-                PutText(data, kSite, QStringLiteral("S1"));
-                PutText(data, kSubj, QStringLiteral("A1"));
-                PutNumber(data, kAge, 42);
-                Put(data, kIncome, VAL_SET, 123456, 123456, 100, 123456, QStringLiteral("1234.56"));
-                const LONG lDate = DateOf(2024, 3, 7);
-                Put(data, kDob, VAL_SET, lDate, lDate, 1, lDate, QStringLiteral("3/7/2024"));
-                const LONG lTime = TimeOf(13, 5, 0);
-                Put(data, kStart, VAL_SET, lTime, lTime, 1, lTime, QStringLiteral("1:05:00 PM"));
-                PutText(data, kRemark, QStringLiteral("He said \"yes, twice\" then left"));
-                Put(data, kQ5, VAL_SET | VAL_REF, 8, 8, 1, 8, QStringLiteral(".R"));
-                PutNumber(data, kHidden, 4);
+                PutFirstTyped(data, QStringLiteral("He said \"yes, twice\" then left"));
             }));
             // Another version's interview is not written and not counted.
             ASSERT_TRUE(

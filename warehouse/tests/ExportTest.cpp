@@ -323,17 +323,7 @@ protected:
     {
         Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
             ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
-                PutText(data, kSite, QStringLiteral("S1"));
-                PutText(data, kSubj, QStringLiteral("A1"));
-                PutNumber(data, kAge, 42);
-                Put(data, kIncome, VAL_SET, 123456, 123456, 100, 123456, QStringLiteral("1234.56"));
-                const LONG lDate = DateOf(2024, 3, 7);
-                Put(data, kDob, VAL_SET, lDate, lDate, 1, lDate, QStringLiteral("3/7/2024"));
-                const LONG lTime = TimeOf(13, 5, 0);
-                Put(data, kStart, VAL_SET, lTime, lTime, 1, lTime, QStringLiteral("1:05:00 PM"));
-                PutText(data, kRemark, QStringLiteral("He said \"yes, twice\"\r\nthen left"));
-                Put(data, kQ5, VAL_SET | VAL_REF, 8, 8, 1, 8, QStringLiteral(".R"));
-                PutNumber(data, kHidden, 4);
+                PutFirstTyped(data, QStringLiteral("He said \"yes, twice\"\r\nthen left"));
             }));
             ASSERT_TRUE(WriteInt(doc, std, 1700000001, [](CVekIntData& data) {
                 PutText(data, kSite, QStringLiteral("S2"));
@@ -488,15 +478,11 @@ protected:
         LONG lData, const QString& strDisp)
     {
         auto pDict = MakeDict(1);
-        CVekIntData data;
-        platform::MemFile file;
-        pDict->BeginInterview(1, &data, &file);
-        for (UINT v = 0; v < pDict->GetVarCount(); ++v)
-            data.GetVarData(v)->Initialize();
+        BlankInterview blank(*pDict);
+        CVekIntData& data = blank.data;
         Put(data, nVar, wFlags, lMin, lMax, lDiv, lData, strDisp);
         CExportSASXml writer(items, 1, 0x0409);
         const QString str = writer.ValueText(*pDict->GetVarInfo(nVar));
-        pDict->SetValues(nullptr);
         return str;
     }
 };

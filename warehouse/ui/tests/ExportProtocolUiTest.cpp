@@ -2,6 +2,7 @@
 // the save dialog answered with a format's entry, and what was written read back by outside readers.
 #include "warehouse/ui/DocFrame.h"
 #include "warehouse/ui/HUXApp.h"
+#include "warehouse/ui/tests/NewFileApp.h"
 #include "warehouse/ui/IntView.h"
 #include "warehouse/ui/MainFrame.h"
 #include "warehouse/ui/SaveExportDlg.h"
@@ -27,17 +28,7 @@
 
 namespace {
 
-class TestApp : public CHUXApp
-{
-public:
-    QString strNewFile;
-
-protected:
-    QString ChooseNewFile(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return strNewFile;
-    }
-};
+using TestApp = huxtest::NewFileApp;
 
 // Three interviews of a version with a site and a subject text and two whole numbers.
 QByteArray SourceFile()

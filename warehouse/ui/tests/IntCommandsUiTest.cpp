@@ -4,6 +4,7 @@
 #include "warehouse/ui/AuditDialogs.h"
 #include "warehouse/ui/DocFrame.h"
 #include "warehouse/ui/HUXApp.h"
+#include "warehouse/ui/tests/NewFileApp.h"
 #include "warehouse/ui/IntListModel.h"
 #include "warehouse/ui/IntSheet.h"
 #include "warehouse/ui/IntView.h"
@@ -37,17 +38,7 @@
 
 namespace {
 
-class TestApp : public CHUXApp
-{
-public:
-    QString strNewFile;
-
-protected:
-    QString ChooseNewFile(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return strNewFile;
-    }
-};
+using TestApp = huxtest::NewFileApp;
 
 // Answers whatever modal dialog the program opens, by its kind, until stopped.
 class DialogAnswerer
