@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -302,15 +301,7 @@ void CDlgCard::ShowMatch(int iCtrl, int iFirst, int iLast, int iSub)
     CItemListBase* pList = IsMultiple(m_iKind) ? static_cast<CItemListBase*>(m_pChecks) : m_pCodes;
     if (iSub < 0 || iSub >= pList->ItemCount())
         return;
-    pList->setFocus();
-    pList->setCurrentRow(iSub);
-    // The item's own dialog shows the match, once the search that found it has returned.
-    const bool bButton = iCtrl == TFC_RESP_BUTTON;
-    QPointer<CItemListBase> pGuard(pList);
-    QTimer::singleShot(0, pList, [pGuard, iSub, bButton, iFirst, iLast] {
-        if (pGuard)
-            pGuard->EditMatch(iSub, bButton, iFirst, iLast);
-    });
+    pList->ShowMatch(iSub, iCtrl == TFC_RESP_BUTTON, iFirst, iLast);
 }
 
 void CDlgCard::keyPressEvent(QKeyEvent* e)

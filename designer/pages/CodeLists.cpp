@@ -4,6 +4,7 @@
 #include "platform/ui/Rtf.h"
 
 #include "designer/pages/ItemDialogs.h"
+#include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -120,6 +121,17 @@ bool CItemListBase::VKeyToItem(QChar cKey, int nIndex)
     if (Model().GetCount() != nBefore)
         emit countChanged(Model().GetCount());
     return bUsed;
+}
+
+void CItemListBase::ShowMatch(int nIndex, bool bButton, int iFirst, int iLast)
+{
+    setFocus();
+    setCurrentRow(nIndex);
+    QPointer<CItemListBase> pGuard(this);
+    QTimer::singleShot(0, this, [pGuard, nIndex, bButton, iFirst, iLast] {
+        if (pGuard)
+            pGuard->EditMatch(nIndex, bButton, iFirst, iLast);
+    });
 }
 
 bool CItemListBase::EditMatch(int nIndex, bool bButton, int iFirst, int iLast)

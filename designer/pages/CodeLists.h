@@ -44,6 +44,9 @@ public:
     // field selected (bButton: the button text, else the description), as
     // find shows a match; false when refused or cancelled.
     bool EditMatch(int nIndex, bool bButton, int iFirst, int iLast);
+    // Selects entry nIndex and, once the search that found it has returned, edits
+    // it as EditMatch does.
+    void ShowMatch(int nIndex, bool bButton, int iFirst, int iLast);
     // Refuses an empty list with message nId, the focus on the list.
     bool DDV(CPageDX& dx, UINT nId);
 

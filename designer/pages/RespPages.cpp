@@ -21,10 +21,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -122,15 +120,7 @@ bool CRespPage::SelectFound(int iCtrl, int iFirst, int iLast, int iSub)
     for (CItemListBase* pList : findChildren<CItemListBase*>()) {
         if (!pList->isVisibleTo(this) || iSub < 0 || iSub >= pList->ItemCount())
             continue;
-        pList->setFocus();
-        pList->setCurrentRow(iSub);
-        // The entry's dialog shows the match once the search that found it has returned.
-        const bool bButton = iCtrl == TFC_RESP_BUTTON;
-        QPointer<CItemListBase> pGuard(pList);
-        QTimer::singleShot(0, pList, [pGuard, iSub, bButton, iFirst, iLast] {
-            if (pGuard)
-                pGuard->EditMatch(iSub, bButton, iFirst, iLast);
-        });
+        pList->ShowMatch(iSub, iCtrl == TFC_RESP_BUTTON, iFirst, iLast);
         return true;
     }
     return false;

@@ -15,6 +15,7 @@
 #include "designer/model/VekDoc.h"
 #include "designer/products/ProductFile.h"
 #include "designer/products/ProductStrings.h"
+#include "designer/products/ProductWalk.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
 
@@ -126,12 +127,7 @@ void CChangeHistoryBuilder::WritePrologue(CRichStdioFile& rtf)
         << "{\\s2\\sa60\\sb0 \\sbasedon0\\snext2 Body;}}" << kEnd;
     CPropItems props;
     m_doc.ReadAuxRecord(AUX_PROPERTIES, &props);
-    const std::vector<DWORD>& langs = m_doc.GetLanguages();
-    const auto it = std::find(langs.begin(), langs.end(), m_dwLCID);
-    const UINT nVersion
-        = it == langs.end() ? 0 : m_doc.GetAudioScriptVersion(static_cast<int>(it - langs.begin()));
-    rtf << "{\\info{\\title " << Rtf(props.m_strTitle) << "}{\\author " << Rtf(props.m_strAuthor)
-        << "}{\\vern" << QString::number(nVersion) << "}}" << kEnd;
+    rtf << ProductInfoGroup(m_doc, m_dwLCID, props, &Rtf) << kEnd;
     rtf << "\\paperw15840\\paperh12240\\margl1440\\margr1440\\margt1350\\margb1260\\landscape " << kEnd;
 
     rtf << "{\\header\\pard\\plain\\s1\\sa240\\sb0\\f1\\fs20\\qc\\i " << prodstr::Get(2801) << " \\par }"

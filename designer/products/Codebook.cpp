@@ -307,10 +307,8 @@ bool CCodebookBuilder::Prepare()
 
 bool CCodebookBuilder::BuildOn(platform::File& file)
 {
-    if (m_doc.ReadTrans(m_dwLCID), !m_doc.GetTranslations()) {
-        m_strError = prodstr::Get(273);
+    if (!ReadProductTranslations(m_doc, m_dwLCID, m_strError))
         return false;
-    }
     // Two steps an element: the first pass, then the element pass.
     const UINT nElements = m_doc.GetElementCount();
     m_doc.InitProgress(prodstr::Get(112), prodstr::Get(112), 2 * nElements);
@@ -386,12 +384,7 @@ void CCodebookBuilder::WritePrologue()
 
     CPropItems props;
     m_doc.ReadAuxRecord(AUX_PROPERTIES, &props);
-    const std::vector<DWORD>& langs = m_doc.GetLanguages();
-    const auto it = std::find(langs.begin(), langs.end(), m_dwLCID);
-    const UINT nVersion
-        = it == langs.end() ? 0 : m_doc.GetAudioScriptVersion(static_cast<int>(it - langs.begin()));
-    rtf << "{\\info{\\title " << Rich(props.m_strTitle) << "}{\\author " << Rich(props.m_strAuthor)
-        << "}{\\vern" << U(nVersion) << "}}" << kEnd;
+    rtf << ProductInfoGroup(m_doc, m_dwLCID, props, &Rich) << kEnd;
     rtf << "\\deftab720\\margl1080\\margr1080\\margt720\\margb720 " << kEnd;
     rtf << "\\sectd\\sbknone\\headery1440\\footery1200\\endnhere" << kEnd;
 

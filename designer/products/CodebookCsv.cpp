@@ -585,10 +585,8 @@ bool CCodebookCsvBuilder::WriteRows(CCodeTableDoc& table)
 
 bool CCodebookCsvBuilder::BuildCBCommaDelimited(const QString& strPath)
 {
-    if (m_doc.ReadTrans(m_dwLCID), !m_doc.GetTranslations()) {
-        m_strError = prodstr::Get(273);
+    if (!ReadProductTranslations(m_doc, m_dwLCID, m_strError))
         return false;
-    }
     if (!Prepare())
         return false;
     const QString strValues = ValuesPath(strPath);

@@ -382,12 +382,7 @@ void CPaperQxBuilder::WritePrologue()
 
     CPropItems props;
     m_doc.ReadAuxRecord(AUX_PROPERTIES, &props);
-    const std::vector<DWORD>& langs = m_doc.GetLanguages();
-    const auto it = std::find(langs.begin(), langs.end(), m_dwLCID);
-    const UINT nRevision
-        = it == langs.end() ? 0 : m_doc.GetAudioScriptVersion(static_cast<int>(it - langs.begin()));
-    rtf << "{\\info{\\title " << QxRich(props.m_strTitle) << "}{\\author " << QxRich(props.m_strAuthor)
-        << "}{\\vern" << N(nRevision) << "}}\n";
+    rtf << ProductInfoGroup(m_doc, m_dwLCID, props, &QxRich) << "\n";
     rtf << "\\deftab720" << m_page.strMargins << m_page.strOrientation << " \n";
     rtf << "\\sectd\\sbknone\\headery1440\\footery1200\\endnhere\n";
 
@@ -426,10 +421,8 @@ void CPaperQxBuilder::WritePrologue()
 
 bool CPaperQxBuilder::BuildOn(platform::File& file)
 {
-    if (m_doc.ReadTrans(m_dwLCID), !m_doc.GetTranslations()) {
-        m_strError = prodstr::Get(273);
+    if (!ReadProductTranslations(m_doc, m_dwLCID, m_strError))
         return false;
-    }
     const UINT nElements = m_doc.GetElementCount();
     m_doc.InitProgress(prodstr::Get(114), prodstr::Get(114), 2 * nElements);
     if (!Prepare()) {

@@ -6,11 +6,15 @@
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/InfoItems.h"
+#include "designer/model/PropItems.h"
 #include "designer/model/SectItems.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/TransItems.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
+#include "designer/products/ProductStrings.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -375,6 +379,27 @@ QString StdText(CVekDoc& doc, UINT nId)
 {
     const CTransItems* pTrans = doc.GetTranslations();
     return pTrans ? pTrans->Text(nId) : CTransItems::DefaultText(nId);
+}
+
+QString ProductInfoGroup(
+    CVekDoc& doc, DWORD dwLCID, const CPropItems& props, QString (*escape)(const QString&))
+{
+    const std::vector<DWORD>& langs = doc.GetLanguages();
+    const auto it = std::find(langs.begin(), langs.end(), dwLCID);
+    const UINT nVersion
+        = it == langs.end() ? 0 : doc.GetAudioScriptVersion(static_cast<int>(it - langs.begin()));
+    return QStringLiteral("{\\info{\\title ") + escape(props.m_strTitle) + QStringLiteral("}{\\author ")
+        + escape(props.m_strAuthor) + QStringLiteral("}{\\vern") + QString::number(nVersion)
+        + QStringLiteral("}}");
+}
+
+bool ReadProductTranslations(CVekDoc& doc, DWORD dwLCID, QString& strError)
+{
+    doc.ReadTrans(dwLCID);
+    if (doc.GetTranslations())
+        return true;
+    strError = prodstr::Get(273);
+    return false;
 }
 
 QString SubstVisit(const CProductVisit& visit, const QString& strText)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CElementItems;
+class CPropItems;
 class CTableItems;
 class CVekDoc;
 
@@ -102,6 +103,14 @@ private:
 // A standard text in the document's current translations, or its default text
 // when none are read.
 QString StdText(CVekDoc& doc, UINT nId);
+// The RTF information group of a product in language dwLCID, "{\info...}": the
+// title and author of the specification's properties, written through escape,
+// and the language's script version.
+QString ProductInfoGroup(
+    CVekDoc& doc, DWORD dwLCID, const CPropItems& props, QString (*escape)(const QString&));
+// Reads the document's translations for the language a product is built in;
+// false, with message 273 in strError, when there are none.
+bool ReadProductTranslations(CVekDoc& doc, DWORD dwLCID, QString& strError);
 
 // A question's plain text with its speech markup removed and the visit's label,
 // text, alternate text and category letter put in for &LBL, &TXT, &ALT and &C.

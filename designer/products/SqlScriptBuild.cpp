@@ -81,18 +81,7 @@ UINT ResponseKind(int iRespType, int iCardKind, int iPatternKind)
 // The response type the element answers with: a card stands for its kind.
 int EffectiveType(const CDataItems& data)
 {
-    if (data.m_iRespType != RT_CARD)
-        return data.m_iRespType;
-    switch (data.m_iCardKind) {
-    case CARD_CHECK:
-        return RT_CHECK;
-    case CARD_SCALE:
-        return RT_SCALE;
-    case CARD_RANK:
-        return RT_RANK;
-    default:
-        return RT_PICKONE;
-    }
+    return data.m_iRespType == RT_CARD ? ResponseClassFor(RT_CARD, data.m_iCardKind) : data.m_iRespType;
 }
 
 } // namespace
@@ -306,11 +295,8 @@ void CSqlScriptBuilder::Specials(
 
 bool CSqlScriptBuilder::Build(const QString& strPath)
 {
-    m_doc.ReadTrans(m_dwLCID);
-    if (!m_doc.GetTranslations()) {
-        m_strError = prodstr::Get(273);
+    if (!ReadProductTranslations(m_doc, m_dwLCID, m_strError))
         return false;
-    }
     if (const CRichFontInfo* pFont = m_doc.GetFontForLng(m_dwLCID))
         m_nCharSet = pFont->m_nCharSet;
     m_pScript = std::make_unique<CSqlScriptDoc>();

@@ -1,13 +1,31 @@
 // CBindingPage: loading, checking and saving a page's bound controls in order.
 #include "designer/settings/BindingPage.h"
 
+#include <QButtonGroup>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 CBindingPage::CBindingPage(const QString& strTitle, QWidget* pParent)
     : QWidget(pParent)
     , m_strTitle(strTitle)
     , m_pForm(new QFormLayout(this))
 {
+}
+
+QButtonGroup* CBindingPage::AddRadioRow(const QString& strCaption, const QStringList& choices)
+{
+    auto* pBox = new QGroupBox(strCaption, this);
+    auto* pLayout = new QVBoxLayout(pBox);
+    auto* pGroup = new QButtonGroup(pBox);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* pRadio = new QRadioButton(choices[i], pBox);
+        pGroup->addButton(pRadio, i);
+        pLayout->addWidget(pRadio);
+    }
+    m_pForm->addRow(pBox);
+    return pGroup;
 }
 
 void CBindingPage::Load()

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QButtonGroup;
 class QFormLayout;
 
 class CBindingPage : public QWidget
@@ -28,6 +30,9 @@ public:
     // The last control added, for naming it.
     QWidget* LastControl() const { return m_bindings.empty() ? nullptr : m_bindings.back().pWidget; }
     QFormLayout* Form() const { return m_pForm; }
+    // A framed group of radio buttons, one per choice with its index as id, added as
+    // a row of the form; the frame is the group's parent. Nothing is bound.
+    QButtonGroup* AddRadioRow(const QString& strCaption, const QStringList& choices);
 
 protected:
     struct Binding

@@ -15,11 +15,8 @@
 #include <QFont>
 #include <QFontDialog>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <limits>
 #include <memory>
@@ -107,15 +104,8 @@ QWidget* CBuildPage::AddCheck(const QString& strCaption, UINT& nField)
 
 QWidget* CBuildPage::AddRadios(const QString& strCaption, UINT& nField, const QStringList& choices)
 {
-    auto* pBox = new QGroupBox(strCaption, this);
-    auto* pLayout = new QVBoxLayout(pBox);
-    auto* pGroup = new QButtonGroup(pBox);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto* pRadio = new QRadioButton(choices[i], pBox);
-        pGroup->addButton(pRadio, i);
-        pLayout->addWidget(pRadio);
-    }
-    Form()->addRow(pBox);
+    QButtonGroup* pGroup = AddRadioRow(strCaption, choices);
+    auto* pBox = static_cast<QWidget*>(pGroup->parent());
     m_bindings.push_back({ pBox,
         [pGroup, &nField] {
             // A value no choice stands for shows none chosen and is kept

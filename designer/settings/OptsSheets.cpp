@@ -171,16 +171,9 @@ QCheckBox* COptsPage::AddCheck(const QString& strCaption, UINT nItem)
 
 QButtonGroup* COptsPage::AddRadios(const QString& strCaption, UINT nItem, const QStringList& choices)
 {
-    auto* pBox = new QGroupBox(strCaption, this);
+    QButtonGroup* pGroup = AddRadioRow(strCaption, choices);
+    auto* pBox = static_cast<QWidget*>(pGroup->parent());
     pBox->setObjectName(QStringLiteral("item%1").arg(nItem));
-    auto* pLayout = new QVBoxLayout(pBox);
-    auto* pGroup = new QButtonGroup(pBox);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto* pRadio = new QRadioButton(choices[i], pBox);
-        pGroup->addButton(pRadio, i);
-        pLayout->addWidget(pRadio);
-    }
-    Form()->addRow(pBox);
     AddBinding(
         pBox,
         [this, pGroup, nItem] {
@@ -372,15 +365,7 @@ COptsStylePage::COptsStylePage(QWidget* pParent)
     : COptsPage(QStringLiteral("Styles"), pParent)
 {
     const auto radios = [this](const QString& strCaption, const QStringList& choices) {
-        auto* pBox = new QGroupBox(strCaption, this);
-        auto* pLayout = new QVBoxLayout(pBox);
-        auto* pGroup = new QButtonGroup(pBox);
-        for (int i = 0; i < choices.size(); ++i) {
-            auto* pRadio = new QRadioButton(choices[i], pBox);
-            pGroup->addButton(pRadio, i);
-            pLayout->addWidget(pRadio);
-        }
-        Form()->addRow(pBox);
+        QButtonGroup* pGroup = AddRadioRow(strCaption, choices);
         connect(pGroup, &QButtonGroup::idToggled, this, [this] { UpdateStates(); });
         return pGroup;
     };

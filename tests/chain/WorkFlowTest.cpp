@@ -89,17 +89,8 @@ protected:
             skip.m_nBranchCount = 1;
         });
         spec.Data(QStringLiteral("JOBTYPE"), RT_PICKONE, [](CDataItems& data) {
-            auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
-            pPick->m_arrCodes.clear();
-            for (int i = 1; i <= 3; ++i) {
-                CCodeItem code;
-                code.m_iCode = i;
-                code.SetLanguageCount(pPick->m_arrLCIDs.GetSize());
-                for (CCodeItem::Lang& lang : code.m_arrLang)
-                    lang.strDescription = lang.strButton = QString::fromLatin1(kJobs[i - 1]);
-                pPick->m_arrCodes.push_back(code);
-            }
-            pPick->ListReplaced();
+            SetPickOneCodes(data,
+                { QString::fromLatin1(kJobs[0]), QString::fromLatin1(kJobs[1]), QString::fromLatin1(kJobs[2]) });
         });
         spec.Data(QStringLiteral("WEIGHT"), RT_NUMBER, [](CDataItems& data) {
             auto* pNumber = static_cast<CRespNumberItems*>(data.GetResponseItems());

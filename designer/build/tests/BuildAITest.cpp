@@ -218,33 +218,13 @@ struct Questionnaire
             pYn->m_branchNo.nCount = 1;
         });
         spec.Data(QStringLiteral("JOBTYPE"), RT_PICKONE, [](CDataItems& data) { // 2
-            auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
-            pPick->m_arrCodes.clear();
-            for (int i = 1; i <= 3; ++i) {
-                CCodeItem code;
-                code.m_iCode = i;
-                code.SetLanguageCount(pPick->m_arrLCIDs.GetSize());
-                for (CCodeItem::Lang& lang : code.m_arrLang)
-                    lang.strDescription = lang.strButton = QStringLiteral("Job %1").arg(i);
-                pPick->m_arrCodes.push_back(code);
-            }
-            pPick->ListReplaced();
+            SetPickOneCodes(data, { QStringLiteral("Job 1"), QStringLiteral("Job 2"), QStringLiteral("Job 3") });
         });
         spec.Data(QStringLiteral("SEX"), RT_GENDER, [](CDataItems& data) { // 3
             static_cast<CRespGenderItems*>(data.GetResponseItems())->SetDeterminesGender(1);
         });
         spec.Data(QStringLiteral("FRUIT"), RT_CHECK, [](CDataItems& data) { // 4
-            auto* pCheck = static_cast<CRespCheckItems*>(data.GetResponseItems());
-            pCheck->m_arrItems.clear();
-            for (const char ch : { 'A', 'B', 'C' }) {
-                CCheckItem item;
-                item.m_iCode = ch;
-                item.SetLanguageCount(pCheck->m_arrLCIDs.GetSize());
-                for (CCheckItem::Lang& lang : item.m_arrLang)
-                    lang.strDescription = lang.strButton = QStringLiteral("Fruit ") + QLatin1Char(ch);
-                pCheck->m_arrItems.push_back(item);
-            }
-            pCheck->ListReplaced();
+            SetCheckItems(data, QStringLiteral("Fruit "), QStringLiteral("ABC"));
         });
         nAge = spec.Data(QStringLiteral("AGE"), RT_NUMBER, [](CDataItems& data) { // 5
             auto* pNumber = static_cast<CRespNumberItems*>(data.GetResponseItems());

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,40 @@ namespace buildtest {
 
 inline constexpr DWORD kEnglish = 0x0409;
 inline constexpr DWORD kFrench = 0x040C;
+
+// Replaces a pick-one list with codes 1, 2, ... whose description and button
+// read texts[code - 1] in every language.
+inline void SetPickOneCodes(CDataItems& data, const QStringList& texts)
+{
+    auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+    pPick->m_arrCodes.clear();
+    for (int i = 1; i <= texts.size(); ++i) {
+        CCodeItem code;
+        code.m_iCode = i;
+        code.SetLanguageCount(pPick->m_arrLCIDs.GetSize());
+        for (CCodeItem::Lang& lang : code.m_arrLang)
+            lang.strDescription = lang.strButton = texts[i - 1];
+        pPick->m_arrCodes.push_back(code);
+    }
+    pPick->ListReplaced();
+}
+
+// Replaces a check list with one item per letter, coded by the letter, whose
+// description and button read "<prefix><letter>" in every language.
+inline void SetCheckItems(CDataItems& data, const QString& strPrefix, const QString& strLetters)
+{
+    auto* pCheck = static_cast<CRespCheckItems*>(data.GetResponseItems());
+    pCheck->m_arrItems.clear();
+    for (const QChar ch : strLetters) {
+        CCheckItem item;
+        item.m_iCode = ch.unicode();
+        item.SetLanguageCount(pCheck->m_arrLCIDs.GetSize());
+        for (CCheckItem::Lang& lang : item.m_arrLang)
+            lang.strDescription = lang.strButton = strPrefix + ch;
+        pCheck->m_arrItems.push_back(item);
+    }
+    pCheck->ListReplaced();
+}
 
 inline CRichFontInfo Arial()
 {
