@@ -511,6 +511,13 @@ bool CBlock::GetChar(QChar& v)
 
 // ---- strings ----
 
+bool IsAsciiField(const QString& str)
+{
+    const auto* pUnits = reinterpret_cast<const char16_t*>(str.constData());
+    return str.size() <= static_cast<qsizetype>(MAX_STRING_BYTES)
+        && std::all_of(pUnits, pUnits + str.size(), [](char16_t c) { return c < 0x80; });
+}
+
 void CBlock::PutPlainString(const QString& strValue)
 {
     if (strValue.isEmpty()) {
@@ -521,8 +528,7 @@ void CBlock::PutPlainString(const QString& strValue)
     // into the buffer, lead and text grown for at once so no half field is left.
     const auto* pUnits = reinterpret_cast<const char16_t*>(strValue.constData());
     const qsizetype nUnits = strValue.size();
-    if (nUnits <= static_cast<qsizetype>(MAX_STRING_BYTES)
-        && std::all_of(pUnits, pUnits + nUnits, [](char16_t c) { return c < 0x80; })) {
+    if (IsAsciiField(strValue)) {
         const std::uint64_t end
             = std::uint64_t { m_dwPosition } + VALUE_LEAD_SIZE + static_cast<std::uint64_t>(nUnits);
         if (end > 0xFFFFFFFFu)

@@ -228,6 +228,8 @@ private:
 // at p, up to its first NUL, and moves p past it. False, with p and str as they
 // were, for any other field or one reaching past pEnd.
 bool ReadPlainStringField(const BYTE*& p, const BYTE* pEnd, QString& str);
+// Whether a text is stored as its own bytes: ASCII, within one field's length.
+bool IsAsciiField(const QString& str);
 
 // Keeps the thread's key selection for a scope and puts it back however the scope
 // ends. The selecting form also selects pSelect (null: no key) for the scope.

@@ -3,7 +3,6 @@
 
 #include "common/Block.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -165,13 +164,6 @@ BYTE* PutAsciiField(BYTE* p, const QString& str)
     return p + VALUE_LEAD_SIZE + n;
 }
 
-bool IsShortAscii(const QString& str)
-{
-    const auto* pUnits = reinterpret_cast<const char16_t*>(str.constData());
-    return str.size() <= static_cast<qsizetype>(MAX_STRING_BYTES)
-        && std::all_of(pUnits, pUnits + str.size(), [](char16_t c) { return c < 0x80; });
-}
-
 } // namespace
 
 std::size_t CVekValue::PackPlainBlock(UINT nIndex, WORD wBlockType, BYTE* out, std::size_t nRoom) const
@@ -180,7 +172,7 @@ std::size_t CVekValue::PackPlainBlock(UINT nIndex, WORD wBlockType, BYTE* out, s
     constexpr std::size_t kFixed = BLOCK_LEAD_SIZE + (VALUE_LEAD_SIZE + 4) + (VALUE_LEAD_SIZE + 2)
         + 4 * (VALUE_LEAD_SIZE + 4) + VALUE_LEAD_SIZE + 4 * (VALUE_LEAD_SIZE + 4) + VALUE_LEAD_SIZE;
     const std::size_t nSize = kFixed + static_cast<std::size_t>(m_strDisp.size() + m_strNotes.size());
-    if (nSize > nRoom || !IsShortAscii(m_strDisp) || !IsShortAscii(m_strNotes))
+    if (nSize > nRoom || !IsAsciiField(m_strDisp) || !IsAsciiField(m_strNotes))
         return 0;
     platform::le::Put16(out, 0, BLOCK_LEAD_MAGIC);
     platform::le::Put16(out, 2, wBlockType);
