@@ -427,8 +427,10 @@ bool CSqlExpression::StoreTokens(const CExpr& expr)
     if (nEnd == 0)
         return true;
     int nDepth = 0;
-    // The compiled tokens are in prefix order; the web database reads each
-    // operator after its operands. Returns the index after the subtree at i.
+    // One row per token in the compiled (prefix) order: each operator or
+    // function before its operands. The walk only checks that the array is one
+    // whole expression and folds a unary minus into the constant it signs.
+    // Returns the index after the subtree at i.
     std::function<qsizetype(qsizetype, bool)> walk = [&](qsizetype i, bool bNegate) -> qsizetype {
         if (i >= nEnd || ++nDepth > 400)
             return -1;
@@ -449,9 +451,9 @@ bool CSqlExpression::StoreTokens(const CExpr& expr)
                     break;
                 }
                 // Before anything else it is written as 0 minus the operand.
+                AddToken(2, QStringLiteral("-"), false);
                 AddToken(4, QStringLiteral("0"), false);
                 operands(1);
-                AddToken(2, QStringLiteral("-"), false);
                 break;
             }
             [[fallthrough]];
@@ -460,22 +462,22 @@ bool CSqlExpression::StoreTokens(const CExpr& expr)
             const char* pszText = OperatorText(wType, wIndex);
             if (!pszText)
                 return -1;
-            operands(ExprKindOf(wType) == ExprKind::LogOp && wIndex == LOP_NOT ? 1 : 2);
-            AddToken(ExprKindOf(wType) == ExprKind::LogOp && wIndex == LOP_NOT ? 1 : 2,
-                QLatin1String(pszText), false);
+            const bool bNot = ExprKindOf(wType) == ExprKind::LogOp && wIndex == LOP_NOT;
+            AddToken(bNot ? 1 : 2, QLatin1String(pszText), false);
+            operands(bNot ? 1 : 2);
             break;
         }
         case ExprKind::List:
-            operands(wIndex);
             AddToken(2, QStringLiteral("{%1}").arg(wIndex), false);
+            operands(wIndex);
             break;
         case ExprKind::Func: {
             const UINT nType = FunctionType(wIndex);
             if (nType == 0)
                 return -1;
             const int nArgs = wType & TF_NIBBLE_MASK;
-            operands(nArgs);
             AddToken(nType, QString::number(wIndex == FN_COLLAPSE ? nArgs + 1 : nArgs), false);
+            operands(nArgs);
             break;
         }
         case ExprKind::Var: {

@@ -180,8 +180,8 @@ public:
 };
 
 // One compiled expression: its tblExpression row and, through StoreTokens, its
-// tblToken rows in the order the web database evaluates them (operands before
-// their operator).
+// tblToken rows in the compiled order (prefix: each operator before its
+// operands), which is the order the web database reads them in.
 class CSqlExpression : public CSqlRecordItems
 {
 public:

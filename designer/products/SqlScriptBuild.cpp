@@ -6,6 +6,7 @@
 #include "common/TextPrep.h"
 #include "common/VekVar.h"
 #include "common/VersionText.h"
+#include "designer/build/BuildRows.h"
 #include "designer/model/ArrLCIDs.h"
 #include "designer/model/BuildItems.h"
 #include "designer/model/DataItems.h"
@@ -166,6 +167,10 @@ bool CSqlScriptBuilder::WriteExpr(const CExpr& source, UINT nCategory, UINT& nNu
         return true;
     CExpr expr;
     expr.Copy(&source);
+    // A stored expression names its variables; their dictionary indexes (and
+    // the table-category marks TableCat shifts by) are bound here, as the
+    // control-file builds bind them.
+    CBuildRows::ResolveExpr(expr, m_doc.GetDictionary());
     if (nCategory > 0)
         expr.TableCat(static_cast<int>(nCategory) - 1);
     CSqlExpression row(++m_nExpr, expr.m_strText);

@@ -192,7 +192,9 @@ class StoreTokensTest : public ::testing::TestWithParam<TokenCase>
 {
 };
 
-TEST_P(StoreTokensTest, OneRowPerTokenOperandsFirst)
+// The rows follow the compiled tokens one for one, each operator or function
+// before its operands; only a unary minus before a constant has no row of its own.
+TEST_P(StoreTokensTest, OneRowPerTokenInCompiledOrder)
 {
     const TokenCase& c = GetParam();
     CSqlExpression expr(4, QString::fromUtf8(c.pszExpr));
@@ -211,16 +213,18 @@ TEST_P(StoreTokensTest, OneRowPerTokenOperandsFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tokens, StoreTokensTest,
-    ::testing::Values(TokenCase { "A > 17 AND B = 1", { "3 1", "4 17", "2 >", "3 2", "4 1", "2 =", "2 &&" } },
-        TokenCase { "A = -.5", { "3 1", "5 -0.5", "2 =" } }, TokenCase { "A = -5", { "3 1", "4 -5", "2 =" } },
-        TokenCase { "A = 12.25", { "3 1", "5 12.25", "2 =" } },
-        TokenCase { "A ^= 2", { "3 1", "4 2", "2 ^=" } },
-        TokenCase { "A <= B OR A >= 3", { "3 1", "3 2", "2 <=", "3 1", "4 3", "2 >=", "2 ||" } },
-        TokenCase { "NOT A = .DK", { "3 1", "7 .DK", "2 =", "1 !" } },
-        TokenCase { "A + B * 2 < 9", { "3 1", "3 2", "4 2", "2 *", "2 +", "4 9", "2 <" } },
-        TokenCase { "bottom(A) = 1", { "3 1", "8 1", "4 1", "2 =" } },
-        TokenCase { "collapse(A, B) = \"O'B\"", { "3 1", "3 2", "21 3", "6 O''B", "2 =" } },
-        TokenCase { "-(A + 1) = 2", { "4 0", "3 1", "4 1", "2 +", "2 -", "4 2", "2 =" } }));
+    ::testing::Values(TokenCase { "A > 17 AND B = 1", { "2 &&", "2 >", "3 1", "4 17", "2 =", "3 2", "4 1" } },
+        TokenCase { "A = -.5", { "2 =", "3 1", "5 -0.5" } }, TokenCase { "A = -5", { "2 =", "3 1", "4 -5" } },
+        TokenCase { "A = 12.25", { "2 =", "3 1", "5 12.25" } },
+        TokenCase { "A ^= 2", { "2 ^=", "3 1", "4 2" } },
+        TokenCase { "A <= B OR A >= 3", { "2 ||", "2 <=", "3 1", "3 2", "2 >=", "3 1", "4 3" } },
+        TokenCase { "NOT A = .DK", { "1 !", "2 =", "3 1", "7 .DK" } },
+        TokenCase { "A + B * 2 < 9", { "2 <", "2 +", "3 1", "2 *", "3 2", "4 2", "4 9" } },
+        TokenCase { "A - B - 1 > 0", { "2 >", "2 -", "2 -", "3 1", "3 2", "4 1", "4 0" } },
+        TokenCase { "bottom(A) = 1", { "2 =", "8 1", "3 1", "4 1" } },
+        TokenCase { "collapse(A, B) = \"O'B\"", { "2 =", "21 3", "3 1", "3 2", "6 O''B" } },
+        TokenCase { "A = {1, B}", { "2 =", "3 1", "2 {2}", "4 1", "3 2" } },
+        TokenCase { "-(A + 1) = 2", { "2 =", "2 -", "4 0", "2 +", "3 1", "4 1", "4 2" } }));
 
 TEST(SqlScriptTokensTest, AnArrayThatIsNotOneExpressionWritesNoRows)
 {
@@ -568,6 +572,20 @@ TEST_F(SqlScriptBuildTest, PostgreSqlRunsEveryStatementAndStoresTheTextsAsWritte
             str = QStringLiteral("Is O'Brien's \"best\" 5 > 3 & 2 < 4?");
         data.m_strLabel = QStringLiteral("O'Brien's label");
     });
+    // A condition the database reads back token by token.
+    spec.Data(QStringLiteral("AGE2"), RT_NUMBER);
+    spec.Data(QStringLiteral("SAME1"), RT_NUMBER);
+    spec.Add(ITEM_SKIP, [](CElementItems& items) {
+        auto& skip = static_cast<CSkipItems&>(items);
+        skip.m_strItemID = QStringLiteral("ADULT");
+        skip.m_iBranchMode = BRANCH_SKIP;
+        skip.m_nBranchCount = 1;
+        // As the condition page stores it: the names, and no dictionary
+        // indexes yet (those are the build's to bind).
+        skip.m_exprCondition = Compile(QStringLiteral("AGE2 > 17 and SAME1 = 1"));
+        skip.m_exprCondition.m_ElemNums.fill(0);
+    });
+    spec.Data(QStringLiteral("MINOR"), RT_NUMBER);
     spec.Validate();
     const QString strScript = Build();
     const QStringList statements = Statements(strScript);
@@ -623,6 +641,9 @@ TEST_F(SqlScriptBuildTest, PostgreSqlRunsEveryStatementAndStoresTheTextsAsWritte
         QStringList cols;
         for (int i = 1; i <= n; ++i)
             cols << QStringLiteral("c%1 text").arg(i);
+        // A last column the rows leave to its default numbers them in the
+        // order the script inserts them.
+        cols << QStringLiteral("n serial");
         strCreate += QStringLiteral("CREATE TABLE %1 (%2);\n").arg(strTable, cols.join(QStringLiteral(", ")));
     }
     QString strOut;
@@ -648,5 +669,20 @@ TEST_F(SqlScriptBuildTest, PostgreSqlRunsEveryStatementAndStoresTheTextsAsWritte
     EXPECT_EQ(strOut.trimmed(), QStringLiteral("Is O'Brien's \"best\" 5 > 3 & 2 < 4?"));
     ASSERT_TRUE(server.Sql(QStringLiteral("SELECT count(*) FROM tblelement;"), &strOut));
     EXPECT_GE(strOut.trimmed().toInt(), 18);
+    // The condition's tokens come back in the compiled order: the operator
+    // first, then its operands; the n-th expression row is expression n.
+    ASSERT_TRUE(server.Sql(QStringLiteral("SELECT t.c2 || ' ' || t.c3 FROM tbltoken t, tblexpression e "
+                                          "WHERE e.c1 = 'AGE2 > 17 and SAME1 = 1' AND t.c1 = e.n::text "
+                                          "ORDER BY t.n;"),
+        &strOut));
+    const auto number = [&](const char* name) {
+        const CVarItems* pVar = spec.Doc().GetDictionary()[QString::fromLatin1(name)];
+        return pVar ? QString::number(pVar->m_nIndex + 1) : QString();
+    };
+    EXPECT_EQ(strOut.trimmed().split(QLatin1Char('\n')),
+        (QStringList { QStringLiteral("2 &&"), QStringLiteral("2 >"), QStringLiteral("3 ") + number("AGE2"),
+            QStringLiteral("4 17"), QStringLiteral("2 ="), QStringLiteral("3 ") + number("SAME1"),
+            QStringLiteral("4 1") }))
+        << strOut.toStdString();
     server.Stop();
 }
