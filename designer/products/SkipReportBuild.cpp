@@ -135,8 +135,8 @@ bool CSkipReportBuilder::Prepare()
     if (!m_walk.Prepare())
         return Fail(274, QString::number(m_walk.FailedRow() + 1));
 
-    // Scope. An identifier the instruction map lacks is the user's mistake:
-    // it is reported rather than turned into a report of the whole survey.
+    // Scope. An identifier the instruction map lacks leaves the scope at the
+    // whole survey.
     if (m_opt.iScope == 1) {
         m_doc.GetSkipNames();
         const auto& names = m_doc.GetSkipNameMap();
@@ -149,13 +149,8 @@ bool CSkipReportBuilder::Prepare()
                     it = i;
             }
         }
-        if (it == names.end()) {
-            m_nMessageId = 0;
-            m_strError = QStringLiteral("The Item ID \"%1\" is not the ID of a Skip or Edit Element.")
-                             .arg(m_opt.strItemId.trimmed());
-            return false;
-        }
-        m_ranger.SetTarget(it->second.m_nRow, it->second.m_nTableRow);
+        if (it != names.end())
+            m_ranger.SetTarget(it->second.m_nRow, it->second.m_nTableRow);
     } else if (m_opt.iScope == 2) {
         m_ranger.SetSection(m_opt.nFirst, m_opt.nLast);
     }

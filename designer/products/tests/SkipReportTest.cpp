@@ -248,14 +248,20 @@ TEST_F(SkipWalkTest, EmptyConditionIsTakenAndLaterSkipsAreNotProcessed)
     EXPECT_TRUE(rtf.endsWith("}"));
 }
 
-TEST_F(SkipWalkTest, UnknownIdentifierIsReportedNotWidened)
+// A single-instruction scope naming no skip or edit reports the whole survey,
+// with or without ignoring the instructions before the scope.
+TEST_F(SkipWalkTest, UnknownIdentifierReportsTheEntireSurvey)
 {
-    CSkipReportOptions opt;
-    opt.iScope = 1;
-    opt.strItemId = QStringLiteral("NoSuchSkip");
-    QString strError;
-    Report(spec.Doc(), opt, false, nullptr, &strError);
-    EXPECT_TRUE(strError.contains(QStringLiteral("NoSuchSkip")));
+    const QByteArray whole = Report(spec.Doc(), {});
+    for (const char* name : { "{\\b\\i S1}", "{\\b\\i S2}", "{\\b\\i E1}", "\\i Q4\\i0" })
+        EXPECT_TRUE(whole.contains(name)) << name;
+    for (const bool bIgnoreLeading : { false, true }) {
+        CSkipReportOptions opt;
+        opt.iScope = 1;
+        opt.strItemId = QStringLiteral("NoSuchSkip");
+        opt.bIgnoreLeading = bIgnoreLeading;
+        EXPECT_EQ(Report(spec.Doc(), opt), whole) << bIgnoreLeading;
+    }
 }
 
 TEST_F(SkipWalkTest, SingleInstructionScopeWritesOnlyThatInstruction)
