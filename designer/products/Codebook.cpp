@@ -231,6 +231,54 @@ std::vector<CCodebookPartRange> CodebookPartRanges(const CRespItems& resp)
     return out;
 }
 
+std::vector<QString> CodebookPartTexts(CVekDoc& doc, const CRespItems& resp, UINT nCharSet)
+{
+    std::vector<QString> out;
+    const auto items = [&](const std::vector<CCheckItem>& list, const CArrLCIDs& langs) {
+        const int iLang = langs.GetCurrentIndex();
+        for (const CCheckItem& item : list) {
+            const QString strRich = iLang >= 0 && static_cast<size_t>(iLang) < item.m_arrLang.size()
+                ? item.m_arrLang[static_cast<size_t>(iLang)].strDescription
+                : QString();
+            out.push_back(StripSpeechMarkup(PlainText(strRich, nCharSet)));
+        }
+    };
+    // Parts kept by a date's or time's components setting: all three, the
+    // first two, or none (the year or hour alone has no parts).
+    const auto words = [&](UINT nFirst, int iComponents) {
+        const int n = iComponents == 0 ? 3 : iComponents == 1 ? 2 : 0;
+        for (int i = 0; i < n; ++i)
+            out.push_back(StdText(doc, nFirst + static_cast<UINT>(i)));
+    };
+    switch (resp.GetResponseType()) {
+    case RT_CHECK: {
+        const auto& check = static_cast<const CRespCheckItems&>(resp);
+        items(check.m_arrItems, check.m_arrLCIDs);
+        break;
+    }
+    case RT_RANK: {
+        const auto& rank = static_cast<const CRespRankItems&>(resp);
+        items(rank.m_arrItems, rank.m_arrLCIDs);
+        break;
+    }
+    case RT_DATE:
+        words(5, static_cast<const CRespDateItems&>(resp).m_iComponents);
+        break;
+    case RT_TIME:
+        words(11, static_cast<const CRespTimeItems&>(resp).m_iComponents);
+        break;
+    case RT_SPAN: {
+        static const UINT units[] = { 8, 9, 57, 10, 14, 15, 16 };
+        for (const CSpanUnitInUse& unit : SpanUnitsInUse(static_cast<const CRespSpanItems&>(resp)))
+            out.push_back(StdText(doc, units[std::clamp(unit.iUnit, 0, 6)]));
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
 CCodebookOptions CCodebookOptions::From(const CBuildCodebookItems& items)
 {
     CCodebookOptions o;
@@ -650,19 +698,16 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
         specials(QString());
         SkipCodeLines(iVar);
         rtf << "\\par ";
-        const int iLang = data.m_arrLCIDs.GetCurrentIndex();
+        const std::vector<QString> texts = CodebookPartTexts(m_doc, resp, m_helper.m_nCharSet);
         for (size_t i = 0; i < items.size(); ++i) {
             const QString strSub = i < pItems->m_arrSubs.size()
                     && m_doc.GetDictionary().GetVar(static_cast<int>(pItems->m_arrSubs[i]))
                 ? m_doc.GetDictionary().GetVar(static_cast<int>(pItems->m_arrSubs[i]))->m_strName
                 : pItems->m_strName + items[i].GetSuffix();
-            const QString strText = iLang >= 0 && static_cast<size_t>(iLang) < items[i].m_arrLang.size()
-                ? PlainText(
-                    items[i].m_arrLang[static_cast<size_t>(iLang)].strDescription, m_helper.m_nCharSet)
-                : QString();
             Para(2);
             rtf << "{\\b\\i " << Rich(strSub) << "}\\tab "
-                << Rich(QString(items[i].GetSuffix()) + QStringLiteral(": ") + StripSpeechMarkup(strText))
+                << Rich(QString(items[i].GetSuffix()) + QStringLiteral(": ")
+                       + (i < texts.size() ? texts[i] : QString()))
                 << "\\par ";
             rtf << "\\pard\\plain " << CodebookStyleWords(3, m_cols, false) << "\\fs20\\f0 "
                 << QStringLiteral("\\tqr\\tx%1\\tqr\\tx%2\\tx%3 ").arg(C - V / 4).arg(C - V / 8).arg(C);
@@ -767,14 +812,15 @@ void CCodebookBuilder::WriteParts(const CRespItems& resp, const CVarItems& var, 
     const int V = static_cast<int>(m_cols.V);
     const int C = static_cast<int>(m_cols.C);
     const std::vector<CCodebookPartRange> ranges = CodebookPartRanges(resp);
+    const std::vector<QString> texts = CodebookPartTexts(m_doc, resp, m_helper.m_nCharSet);
     for (size_t i = 0; i < var.m_arrSubs.size() && i < ranges.size(); ++i) {
         const CVarItems* pSub = m_doc.GetDictionary().GetVar(static_cast<int>(var.m_arrSubs[i]));
         if (!pSub)
             continue;
         Para(2);
         rtf << QStringLiteral("\\tqr\\tx%1 ").arg(CCodebookColumns::TEXT_WIDTH) << "{\\b\\i "
-            << Rich(pSub->m_strName) << "}\\tab " << Rich(pSub->m_strLabel) << "\\tab " << U(pSub->m_nWidth)
-            << "\\par ";
+            << Rich(pSub->m_strName) << "}\\tab " << Rich(i < texts.size() ? texts[i] : QString()) << "\\tab "
+            << U(pSub->m_nWidth) << "\\par ";
         rtf << "\\pard\\plain " << CodebookStyleWords(3, m_cols, false) << "\\fs20\\f0 "
             << QStringLiteral("\\tqr\\tx%1\\tqr\\tx%2\\tx%3 ").arg(C - V / 4).arg(C - V / 8).arg(C);
         ValueLine(ranges[i].strMin + QStringLiteral(" - ") + ranges[i].strMax,

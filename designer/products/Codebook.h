@@ -68,6 +68,13 @@ struct CCodebookPartRange
 // and every span unit have fixed bounds.
 std::vector<CCodebookPartRange> CodebookPartRanges(const CRespItems& resp);
 
+// The text of each component of a response, in the order of its sub-variables,
+// as both codebooks show it: a check-all or ranking item's text (plain, without
+// speech commands), a date's Year, Month and Day, a time's Hour, Minutes and
+// Seconds, or a time span's unit words, in the language of the document's
+// current translations.
+std::vector<QString> CodebookPartTexts(CVekDoc& doc, const CRespItems& resp, UINT nCharSet);
+
 // Writes the codebook of one language. The specification must have been
 // validated: the dictionary, the item identifiers and the marker map are
 // validation's.

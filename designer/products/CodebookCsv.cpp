@@ -407,19 +407,18 @@ bool CCodebookCsvBuilder::WriteData(CCodeTableDoc& table, const CProductVisit& v
     const QString strFirstFormat = m_pLabels->GetLabelName(pVar->m_Parts.front());
     // Which parts of a date, time or span the response lets the respondent leave empty.
     const std::vector<CCodebookPartRange> ranges = CodebookPartRanges(resp);
+    const std::vector<QString> texts = CodebookPartTexts(m_doc, resp, m_nCharSet);
     size_t nIndex = 0;
     for (const UINT nPart : pVar->m_Parts) {
         const size_t i = nIndex++;
         const CVekVar* pPart = m_pDict->GetVarInfo(nPart);
-        const CVarItems* pPartItems = m_doc.GetDictionary().GetVar(static_cast<int>(nPart));
-        if (!pPart || !pPartItems)
+        if (!pPart)
             continue;
-        const QString strPartLabel = PlainText(pPartItems->m_strLabel, m_nCharSet);
+        const QString strPartText = i < texts.size() ? texts[i] : QString();
         // A date's unset bounds are the year's, so its first part says "Unlimited" too.
         CCodeTableRowDataItems part(++m_nOrder, m_dwLCID, *pPart, iResp, bDate && i == 0 ? nRange : 0);
-        part.SetVarLabel(bNamedParts
-                ? strPartLabel + QLatin1Char(' ') + strLabel
-                : strLabel + QStringLiteral(": ") + strPartLabel.left(strPartLabel.size() - 2));
+        part.SetVarLabel(bNamedParts ? strPartText + QLatin1Char(' ') + strLabel
+                                     : strLabel + QStringLiteral(": ") + strPartText);
         part.SetCombo(pVar->m_strName);
         part.SetSpanUnit(strUnit);
         part.SetFormat(bDate ? m_pLabels->GetLabelName(nPart) : strFirstFormat);

@@ -172,7 +172,7 @@ TEST_F(CodebookCsvTest, CheckAllComponentsNameTheirItemsAndShareLabels)
 {
     spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
     spec.Data(QStringLiteral("FRUIT"), RT_CHECK, [](CDataItems& data) {
-        data.m_strLabel = QStringLiteral("Fruit eaten");
+        data.m_strLabel = QStringLiteral("Fruits");
         auto* pCheck = static_cast<CRespCheckItems*>(data.GetResponseItems());
         pCheck->m_arrItems.clear();
         for (const char ch : { 'A', 'B', 'C', 'D', 'E', 'F' }) {
@@ -198,12 +198,65 @@ TEST_F(CodebookCsvTest, CheckAllComponentsNameTheirItemsAndShareLabels)
         if (row.size() > 5 && row[5] == QStringLiteral("FRUIT"))
             parts.push_back(&row);
     ASSERT_EQ(parts.size(), 6u);
+    QChar chItem = u'A';
     for (const QStringList* p : parts) {
+        EXPECT_EQ((*p)[3], QStringLiteral("FRUIT") + chItem);
+        EXPECT_EQ((*p)[4], QStringLiteral("Fruits: Fruit ") + chItem);
         EXPECT_EQ((*p)[7], QStringLiteral("Nominal Check Each component"));
-        EXPECT_TRUE((*p)[4].startsWith(QStringLiteral("Fruit eaten: "))) << (*p)[4].toStdString();
         EXPECT_FALSE((*p)[17].isEmpty());
         EXPECT_EQ((*p)[17], (*parts.front())[17]);
+        chItem = QChar(chItem.unicode() + 1);
     }
+}
+
+// Every component row names its part: a ranking's parts by the variable label,
+// ": " and the item's text; a date's, a time's and a span's by the part's word
+// before the variable label.
+TEST_F(CodebookCsvTest, ComponentRowsNameTheirParts)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("ORDER"), RT_RANK, [](CDataItems& data) {
+        data.m_strLabel = QStringLiteral("Sports");
+        auto* pRank = static_cast<CRespRankItems*>(data.GetResponseItems());
+        pRank->m_arrItems.clear();
+        for (const char* name : { "Golf", "Chess \\{x\\}" }) {
+            CCheckItem item;
+            item.m_iCode = 'A' + static_cast<int>(pRank->m_arrItems.size());
+            item.SetLanguageCount(pRank->m_arrLCIDs.GetSize());
+            for (CCheckItem::Lang& lang : item.m_arrLang)
+                lang.strDescription = lang.strButton = QString::fromLatin1(name);
+            pRank->m_arrItems.push_back(item);
+        }
+        pRank->ListReplaced();
+    });
+    spec.Data(QStringLiteral("BDATE"), RT_DATE, [](CDataItems& data) {
+        data.m_strLabel = QStringLiteral("Birth date");
+        static_cast<CRespDateItems*>(data.GetResponseItems())->m_iComponents = 0;
+    });
+    spec.Data(QStringLiteral("WAKE"), RT_TIME, [](CDataItems& data) {
+        data.m_strLabel = QStringLiteral("New Variable");
+        static_cast<CRespTimeItems*>(data.GetResponseItems())->m_iComponents = 1;
+    });
+    spec.Data(QStringLiteral("AGE"), RT_SPAN, [](CDataItems& data) {
+        data.m_strLabel = QStringLiteral("Age");
+        auto* pSpan = static_cast<CRespSpanItems*>(data.GetResponseItems());
+        pSpan->m_arrComponents = { 1, 0, 1, 0, 0, 0 };
+        pSpan->m_iWeeks = 1;
+    });
+    spec.Validate();
+    ASSERT_TRUE(Build());
+    const std::vector<QStringList> rows = ReadCsv(path);
+    const auto labels = [&](const char* combo) {
+        QStringList out;
+        for (const QStringList& row : rows)
+            if (row.size() == 18 && row[5] == QLatin1String(combo))
+                out << row[4];
+        return out;
+    };
+    EXPECT_EQ(labels("ORDER"), (QStringList { "Sports: Golf", "Sports: Chess {x}" }));
+    EXPECT_EQ(labels("BDATE"), (QStringList { "Year Birth date", "Month Birth date", "Day Birth date" }));
+    EXPECT_EQ(labels("WAKE"), (QStringList { "Hour New Variable", "Minutes New Variable" }));
+    EXPECT_EQ(labels("AGE"), (QStringList { "Years Age", "Weeks Age", "Days Age" }));
 }
 
 TEST_F(CodebookCsvTest, ExcludedSkipsWriteNoRowsAndNoSkipCodes)

@@ -247,13 +247,17 @@ TEST(CodebookTest, DateComponentsCarryTheirRangesAndCodes)
         return rtf.mid(i, end - i);
     };
     const QByteArray year = block("BDATEY");
+    // Each part is named by its word, as the code table names it.
+    EXPECT_TRUE(year.startsWith("{\\b\\i BDATEY}\\tab Year\\tab 4\\par ")) << year.toStdString();
     EXPECT_TRUE(year.contains("\\tab\\b 1900 - Current\\tab\\b0 =\\tab range\n")) << year.toStdString();
     EXPECT_TRUE(year.contains("\\tab\\b 9998\\tab\\b0 =\\tab Don't Know\n")) << year.toStdString();
     EXPECT_TRUE(year.contains("\\tab\\b 9998\\tab\\b0 =\\tab skipped\n")) << year.toStdString();
     const QByteArray month = block("BDATEM");
+    EXPECT_TRUE(month.startsWith("{\\b\\i BDATEM}\\tab Month\\tab 2\\par ")) << month.toStdString();
     EXPECT_TRUE(month.contains("\\tab\\b 1 - 12\\tab\\b0 =\\tab range\n")) << month.toStdString();
     EXPECT_FALSE(month.contains("9998"));
     const QByteArray dayPart = block("BDATED");
+    EXPECT_TRUE(dayPart.startsWith("{\\b\\i BDATED}\\tab Day\\tab 2\\par ")) << dayPart.toStdString();
     EXPECT_TRUE(dayPart.contains("\\tab\\b 1 - 31\\tab\\b0 =\\tab range (missing allowed)\n"))
         << dayPart.toStdString();
     // The date's own lines keep the year word on its codes.
