@@ -22,10 +22,10 @@
 #include "designer/products/ProductStrings.h"
 #include "designer/products/RichStyle.h"
 #include "platform/File.h"
+#include "platform/Locale.h"
 
 #include <QDate>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 #include <utility>
@@ -66,25 +66,25 @@ QString LangText(const CArrLCIDs& langs, const std::vector<QString>& texts)
     return i >= 0 && static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : QString();
 }
 
-// The order of the day, month and year in the user's short date (each part's
-// place, 0 to 2) and the character between them; the same for hours, minutes
-// and seconds in the short time.
+// The order of the day, month and year in a short date (each part's place, 0
+// to 2) and the text between them; the same for hours, minutes and seconds in
+// a time.
 struct PartOrder
 {
     int iFirst = 0; // day or hour
     int iSecond = 1; // month or minutes
     int iThird = 2; // year or seconds
-    QChar chSep;
+    QString strSep;
 };
 
 PartOrder OrderOf(const QString& strFormat, QChar a, QChar b, QChar c, QChar chDefaultSep)
 {
     const qsizetype at[] = { strFormat.indexOf(a), strFormat.indexOf(b), strFormat.indexOf(c) };
     PartOrder order;
-    order.chSep = chDefaultSep;
+    order.strSep = chDefaultSep;
     for (const QChar ch : strFormat) {
         if (!ch.isLetter() && !ch.isSpace() && ch != u'\'') {
-            order.chSep = ch;
+            order.strSep = ch;
             break;
         }
     }
@@ -94,6 +94,35 @@ PartOrder OrderOf(const QString& strFormat, QChar a, QChar b, QChar c, QChar chD
     order.iFirst = rank(at[0]);
     order.iSecond = rank(at[1]);
     order.iThird = rank(at[2]);
+    return order;
+}
+
+// A language's short-date order and separator, as the paper questionnaire lays
+// out its date boxes.
+PartOrder DateOrderOf(DWORD dwLCID)
+{
+    PartOrder order;
+    order.strSep = platform::locale::DateSeparator(dwLCID);
+    switch (platform::locale::ShortDateOrder(dwLCID)) {
+    case platform::locale::kDayMonthYear:
+        order.iFirst = 0, order.iSecond = 1, order.iThird = 2;
+        break;
+    case platform::locale::kYearMonthDay:
+        order.iFirst = 2, order.iSecond = 1, order.iThird = 0;
+        break;
+    default:
+        order.iFirst = 1, order.iSecond = 0, order.iThird = 2;
+        break;
+    }
+    return order;
+}
+
+// Hours, minutes and seconds always run in that order; only the separator
+// comes from the format.
+PartOrder TimeOrderOf(const QString& strTimeFormat)
+{
+    PartOrder order = OrderOf(strTimeFormat, u'h', u'm', u's', u':');
+    order.iFirst = 0, order.iSecond = 1, order.iThird = 2;
     return order;
 }
 
@@ -110,7 +139,7 @@ QString JoinParts(
         if (!str.isEmpty())
             parts.append(str);
     }
-    return parts.join(order.chSep);
+    return parts.join(order.strSep);
 }
 
 QString Letters(const QString& strWord, int n)
@@ -123,40 +152,81 @@ QString TwoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
-
-QString CodebookDatePattern(const QString& strYear, const QString& strMonth, const QString& strDay,
-    int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat)
+QString DatePattern(const PartOrder& order, const QString& strYear, const QString& strMonth,
+    const QString& strDay, int iComponents, bool bTwoDigitYear)
 {
-    const PartOrder order = OrderOf(strShortDateFormat, u'd', u'M', u'y', u'/');
     return JoinParts(order, iComponents == 0 ? Letters(strDay, 2) : QString(),
         iComponents != 2 ? Letters(strMonth, 2) : QString(), Letters(strYear, bTwoDigitYear ? 2 : 4));
 }
 
-QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat)
+QString DateBound(const PartOrder& order, LONG lDay, int iComponents, bool bTwoDigitYear)
 {
-    const PartOrder order = OrderOf(strShortDateFormat, u'd', u'M', u'y', u'/');
     const QDate day = QDate(1899, 12, 30).addDays(lDay);
     const QString strYear = bTwoDigitYear ? TwoDigits(day.year() % 100) : QString::number(day.year());
     return JoinParts(order, iComponents == 0 ? TwoDigits(day.day()) : QString(),
         iComponents != 2 ? TwoDigits(day.month()) : QString(), strYear);
 }
 
-QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
-    int iComponents, const QString& strShortTimeFormat)
+QString TimePattern(const PartOrder& order, const QString& strHour, const QString& strMinutes,
+    const QString& strSeconds, int iComponents)
 {
-    PartOrder order = OrderOf(strShortTimeFormat, u'h', u'm', u's', u':');
-    order = PartOrder { 0, 1, 2, order.chSep };
     return JoinParts(order, Letters(strHour, 2), iComponents != 2 ? Letters(strMinutes, 2) : QString(),
         iComponents == 0 ? Letters(strSeconds, 2) : QString());
 }
 
-QString CodebookTimeBound(LONG lSeconds, int iComponents, const QString& strShortTimeFormat)
+QString TimeBound(const PartOrder& order, LONG lSeconds, int iComponents)
 {
-    const PartOrder order = OrderOf(strShortTimeFormat, u'h', u'm', u's', u':');
-    return JoinParts(PartOrder { 0, 1, 2, order.chSep }, TwoDigits(static_cast<int>(lSeconds / 3600)),
+    return JoinParts(order, TwoDigits(static_cast<int>(lSeconds / 3600)),
         iComponents != 2 ? TwoDigits(static_cast<int>(lSeconds / 60 % 60)) : QString(),
         iComponents == 0 ? TwoDigits(static_cast<int>(lSeconds % 60)) : QString());
+}
+
+} // namespace
+
+QString CodebookDatePattern(const QString& strYear, const QString& strMonth, const QString& strDay,
+    int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat)
+{
+    return DatePattern(OrderOf(strShortDateFormat, u'd', u'M', u'y', u'/'), strYear, strMonth, strDay,
+        iComponents, bTwoDigitYear);
+}
+
+QString CodebookDatePattern(const QString& strYear, const QString& strMonth, const QString& strDay,
+    int iComponents, bool bTwoDigitYear, DWORD dwLCID)
+{
+    return DatePattern(DateOrderOf(dwLCID), strYear, strMonth, strDay, iComponents, bTwoDigitYear);
+}
+
+QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat)
+{
+    return DateBound(OrderOf(strShortDateFormat, u'd', u'M', u'y', u'/'), lDay, iComponents, bTwoDigitYear);
+}
+
+QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, DWORD dwLCID)
+{
+    return DateBound(DateOrderOf(dwLCID), lDay, iComponents, bTwoDigitYear);
+}
+
+QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
+    int iComponents, const QString& strShortTimeFormat)
+{
+    return TimePattern(TimeOrderOf(strShortTimeFormat), strHour, strMinutes, strSeconds, iComponents);
+}
+
+QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
+    int iComponents, DWORD dwLCID)
+{
+    return CodebookTimePattern(
+        strHour, strMinutes, strSeconds, iComponents, platform::locale::TimeFormat(dwLCID));
+}
+
+QString CodebookTimeBound(LONG lSeconds, int iComponents, const QString& strShortTimeFormat)
+{
+    return TimeBound(TimeOrderOf(strShortTimeFormat), lSeconds, iComponents);
+}
+
+QString CodebookTimeBound(LONG lSeconds, int iComponents, DWORD dwLCID)
+{
+    return CodebookTimeBound(lSeconds, iComponents, platform::locale::TimeFormat(dwLCID));
 }
 
 std::vector<CCodebookPartRange> CodebookPartRanges(const CRespItems& resp)
@@ -455,9 +525,8 @@ void CCodebookBuilder::WritePrologue()
     }
     const UINT W = CCodebookColumns::TEXT_WIDTH;
     rtf << "{\\footer\\pard\\plain\\s1\\sa0\\sb240\\f1\\fs20\\tqc\\tx" << U(W / 2) << "\\tqr\\tx" << U(W)
-        << "\\i " << Rich(QLatin1Char(' ') + QLocale::system().toString(date, QLocale::ShortFormat))
-        << "\\i\\b\\tab " << Rich(m_doc.GetFileTitle()) << "\\i0\\b0\\tab " << prodstr::Get(124)
-        << " \\chpgn\\par }" << kEnd;
+        << "\\i " << Rich(QLatin1Char(' ') + platform::locale::ShortDate(m_dwLCID, date)) << "\\i\\b\\tab "
+        << Rich(m_doc.GetFileTitle()) << "\\i0\\b0\\tab " << prodstr::Get(124) << " \\chpgn\\par }" << kEnd;
 }
 
 void CCodebookBuilder::Para(int nStyle)
@@ -730,32 +799,30 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
     case RT_DATE: {
         const auto& date = static_cast<const CRespDateItems&>(resp);
         const bool bTwoDigits = date.m_iYearFormat == 1 || date.m_iYearFormat == 2;
-        const QString strFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
         const auto bound = [&](LONG l) {
             if (l == RESP_LIMIT_NOW || l == RESP_LIMIT_TODAY)
                 return prodstr::Get(137);
             if (l == RESP_LIMIT_NONE || l == RESP_LIMIT_TOP)
                 return prodstr::Get(136);
-            return CodebookDateBound(l, date.m_iComponents, bTwoDigits, strFormat);
+            return CodebookDateBound(l, date.m_iComponents, bTwoDigits, m_dwLCID);
         };
         ValueLine(bound(date.m_lEarliest) + QStringLiteral(" - ") + bound(date.m_lLatest),
-            CodebookDatePattern(Std(5), Std(6), Std(7), date.m_iComponents, bTwoDigits, strFormat));
+            CodebookDatePattern(Std(5), Std(6), Std(7), date.m_iComponents, bTwoDigits, m_dwLCID));
         specials(QStringLiteral(" (") + Std(5) + QLatin1Char(')'));
         SkipCodeLines(iVar);
         break;
     }
     case RT_TIME: {
         const auto& time = static_cast<const CRespTimeItems&>(resp);
-        const QString strFormat = QLocale::system().timeFormat(QLocale::ShortFormat);
         const auto bound = [&](LONG l) {
             if (l == RESP_LIMIT_NOW || l == RESP_LIMIT_TODAY)
                 return prodstr::Get(137);
             if (l == RESP_LIMIT_NONE || l == RESP_LIMIT_TOP)
                 return prodstr::Get(136);
-            return CodebookTimeBound(l, time.m_iComponents, strFormat);
+            return CodebookTimeBound(l, time.m_iComponents, m_dwLCID);
         };
         ValueLine(bound(time.m_lEarliest) + QStringLiteral(" - ") + bound(time.m_lLatest),
-            CodebookTimePattern(Std(11), Std(12), Std(13), time.m_iComponents, strFormat));
+            CodebookTimePattern(Std(11), Std(12), Std(13), time.m_iComponents, m_dwLCID));
         specials(QStringLiteral(" (") + Std(11) + QLatin1Char(')'));
         SkipCodeLines(iVar);
         break;

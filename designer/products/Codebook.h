@@ -43,15 +43,22 @@ struct CCodebookOptions
 // Month and Day words doubled in lower case (the year four times unless the
 // response takes two-digit years), in the order and with the separator of the
 // given short date format, cut to month and year or to the year (components 1, 2).
-// A bound (a day number) is written the same way in digits.
+// A bound (a day number) is written the same way in digits. The codebook passes
+// its language, whose short-date order and separator the locale table gives.
 QString CodebookDatePattern(const QString& strYear, const QString& strMonth, const QString& strDay,
     int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat);
+QString CodebookDatePattern(const QString& strYear, const QString& strMonth, const QString& strDay,
+    int iComponents, bool bTwoDigitYear, DWORD dwLCID);
 QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, const QString& strShortDateFormat);
+QString CodebookDateBound(LONG lDay, int iComponents, bool bTwoDigitYear, DWORD dwLCID);
 // The same for a time response: hours, minutes and seconds (cut by components 1
-// and 2) with the short time format's separator; a bound is seconds of the day.
+// and 2) with the time format's separator; a bound is seconds of the day.
 QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
     int iComponents, const QString& strShortTimeFormat);
+QString CodebookTimePattern(const QString& strHour, const QString& strMinutes, const QString& strSeconds,
+    int iComponents, DWORD dwLCID);
 QString CodebookTimeBound(LONG lSeconds, int iComponents, const QString& strShortTimeFormat);
+QString CodebookTimeBound(LONG lSeconds, int iComponents, DWORD dwLCID);
 
 // The value line of one component variable of a date, time or time span: its
 // bounds ("Current" and "Unlimited" for the markers) and whether the response

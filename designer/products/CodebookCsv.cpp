@@ -21,10 +21,10 @@
 #include "designer/model/VekDoc.h"
 #include "designer/products/Codebook.h"
 #include "designer/products/ProductStrings.h"
+#include "platform/Locale.h"
 
 #include <QDate>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTime>
 
 #include <algorithm>
@@ -97,22 +97,20 @@ QString CCodeTableRowDataItems::ResponseWord(int iRespType, const QString& strSp
 
 QString CCodeTableRowDataItems::Bound(LONG lValue, int iType, DWORD dwFlags, bool bComponent, DWORD dwLCID)
 {
-    (void)dwLCID;
-    const QLocale locale = QLocale::system();
     if (iType & VARTYPE_DATE) {
         if (lValue == 0x7FFFFFFA || (!bComponent && lValue == 0x7FFFFFFC))
             return prodstr::Get(137);
         if (lValue == kUnlimited)
             return prodstr::Get(136);
         if (!bComponent && (dwFlags & kDateForm))
-            return locale.toString(QDate(1899, 12, 30).addDays(lValue), QLocale::ShortFormat);
+            return platform::locale::ShortDate(dwLCID, QDate(1899, 12, 30).addDays(lValue));
     } else if (iType & VARTYPE_TIME) {
         if (lValue == 0x7FFFFFFB || (!bComponent && lValue == 0x7FFFFFFD))
             return prodstr::Get(137);
         if (!bComponent && lValue == kUnlimited)
             return prodstr::Get(136);
         if (!bComponent && (dwFlags & kTimeForm) && lValue >= 0 && lValue < 86400)
-            return locale.toString(QTime(0, 0).addSecs(lValue), QLocale::ShortFormat);
+            return platform::locale::TimeString(dwLCID, QTime(0, 0).addSecs(lValue));
     }
     return QString::number(lValue);
 }

@@ -66,7 +66,7 @@ public:
     // The response type's word; a component's is "%s component".
     static QString ResponseWord(int iRespType, const QString& strSpanUnit, bool bComponent);
     // A bound: the current and unlimited markers in words, dates and times
-    // in the language's form when the format flags ask for it.
+    // in the form of the language dwLCID when the format flags ask for it.
     static QString Bound(LONG lValue, int iType, DWORD dwFlags, bool bComponent, DWORD dwLCID);
 
 private:

@@ -155,9 +155,13 @@ bool CSkipReportBuilder::Prepare()
         m_ranger.SetSection(m_opt.nFirst, m_opt.nLast);
     }
 
-    // The working dictionary and an interview record on it.
+    // The working dictionary and an interview record on it. The dictionary
+    // carries the report's language, in whose form its dates and times read.
     const CVarDict& dict = m_doc.GetDictionary();
     m_pDict = std::make_unique<CVekVersDict>();
+    tagQVERSION version = m_pDict->GetVersion();
+    version.dwLCID = m_dwLCID;
+    m_pDict->SetVersion(version);
     for (UINT i = 0; i < dict.GetSize(); ++i) {
         CVekVar* pVar = m_pDict->AddVar();
         if (const CVarItems* pItems = dict.GetVar(static_cast<int>(i))) {

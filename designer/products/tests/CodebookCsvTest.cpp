@@ -2,9 +2,11 @@
 // the skip codes, and both files read by Python's csv module as UTF-16.
 #include "designer/products/CodebookCsv.h"
 
+#include "common/VekVar.h"
 #include "designer/products/tests/ProductTestSpec.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -257,6 +259,38 @@ TEST_F(CodebookCsvTest, ComponentRowsNameTheirParts)
     EXPECT_EQ(labels("BDATE"), (QStringList { "Year Birth date", "Month Birth date", "Day Birth date" }));
     EXPECT_EQ(labels("WAKE"), (QStringList { "Hour New Variable", "Minutes New Variable" }));
     EXPECT_EQ(labels("AGE"), (QStringList { "Years Age", "Weeks Age", "Days Age" }));
+}
+
+// A bound written as a date or a time takes the form of the codebook's
+// language, whatever the machine's locale.
+TEST(CodebookCsvBoundTest, DatesAndTimesTakeTheLanguagesForm)
+{
+    constexpr DWORD kDateForm = 0x1000000;
+    constexpr DWORD kTimeForm = 0x2000000;
+    const LONG lDay = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 31)));
+    const LONG lTime = 7 * 3600 + 5 * 60 + 9;
+    struct Row
+    {
+        DWORD dwLCID;
+        const char* date;
+        const char* time; // nullptr: not checked
+    };
+    const Row rows[] = {
+        { 0x0409, "12/31/2026", "7:05:09 AM" },
+        { 0x0407, "31.12.2026", "07:05:09" },
+        { 0x040B, "31.12.2026", "7.05.09" },
+        { 0x0411, "2026/12/31", nullptr },
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(CCodeTableRowDataItems::Bound(lDay, VARTYPE_DATE, kDateForm, false, row.dwLCID),
+            QString::fromLatin1(row.date))
+            << row.dwLCID;
+        if (row.time) {
+            EXPECT_EQ(CCodeTableRowDataItems::Bound(lTime, VARTYPE_TIME, kTimeForm, false, row.dwLCID),
+                QString::fromLatin1(row.time))
+                << row.dwLCID;
+        }
+    }
 }
 
 TEST_F(CodebookCsvTest, ExcludedSkipsWriteNoRowsAndNoSkipCodes)

@@ -80,7 +80,7 @@ TEST(CodebookTest, PrologueColoursAndColumnsFollowTheLayout)
     EXPECT_TRUE(rtf.endsWith("}"));
 }
 
-// Date and time entry patterns and their bounds follow the user's short formats.
+// Date and time entry patterns and their bounds follow the order and separators of a short format.
 TEST(CodebookTest, DateAndTimePatternsFollowTheShortFormats)
 {
     const LONG lLastDay = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 31)));
@@ -266,6 +266,64 @@ TEST(CodebookTest, DateComponentsCarryTheirRangesAndCodes)
     CCodebookOptions noParts;
     noParts.bComponents = false;
     EXPECT_FALSE(Build(spec.Doc(), noParts).contains("BDATEY"));
+}
+
+// The footer's date, a date's entry pattern and bounds and a time's separator
+// take the form of the codebook's language, whatever the machine's locale: the
+// date order and separator the locale table gives the language (as the paper
+// questionnaire's date boxes have them), its short date, its time separator.
+TEST(CodebookTest, DatesAndTimesTakeTheLanguagesForm)
+{
+    const auto day
+        = [](int y, int m, int d) { return static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); };
+    struct Row
+    {
+        DWORD dwLCID;
+        const char* footer;
+        const char* date;
+        const char* time;
+    };
+    const Row rows[] = {
+        { 0x0409, "12/13/2026", "01/31/1950 - 12/31/2026\\tab\\b0 =\\tab mm/dd/yyyy",
+            "07:05:09 - 17:30:00\\tab\\b0 =\\tab hh:mm:ss" },
+        { 0x0407, "13.12.2026", "31.01.1950 - 31.12.2026\\tab\\b0 =\\tab dd.mm.yyyy",
+            "07:05:09 - 17:30:00\\tab\\b0 =\\tab hh:mm:ss" },
+        { 0x040B, "13.12.2026", "31.01.1950 - 31.12.2026\\tab\\b0 =\\tab dd.mm.yyyy",
+            "07.05.09 - 17.30.00\\tab\\b0 =\\tab hh.mm.ss" },
+        { 0x040E, "2026. 12. 13.", "1950. 01. 31 - 2026. 12. 31\\tab\\b0 =\\tab yyyy. mm. dd",
+            "07:05:09 - 17:30:00\\tab\\b0 =\\tab hh:mm:ss" },
+        { 0x0411, "2026/12/13", "1950/01/31 - 2026/12/31\\tab\\b0 =\\tab yyyy/mm/dd",
+            "07:05:09 - 17:30:00\\tab\\b0 =\\tab hh:mm:ss" },
+    };
+    for (const Row& row : rows) {
+        ProductSpec spec(row.dwLCID);
+        ASSERT_EQ(spec.Doc().GetLanguages(), std::vector<DWORD> { row.dwLCID });
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        spec.Data(QStringLiteral("BDATE"), RT_DATE, [&](CDataItems& data) {
+            auto& date = static_cast<CRespDateItems&>(*data.GetResponseItems());
+            date.m_iComponents = 0;
+            date.m_iYearFormat = 0;
+            date.m_lEarliest = day(1950, 1, 31);
+            date.m_lLatest = day(2026, 12, 31);
+        });
+        spec.Data(QStringLiteral("WAKE"), RT_TIME, [](CDataItems& data) {
+            auto& time = static_cast<CRespTimeItems&>(*data.GetResponseItems());
+            time.m_iComponents = 0;
+            time.m_iHourFormat = 0;
+            time.m_lEarliest = 7 * 3600 + 5 * 60 + 9;
+            time.m_lLatest = 17 * 3600 + 30 * 60;
+        });
+        spec.Validate();
+        static const CFixedTwipsMeasurer fixed(100);
+        CCodebookBuilder builder(spec.Doc(), row.dwLCID, {}, fixed);
+        builder.SetFooterDate(QDate(2026, 12, 13));
+        platform::MemFile file;
+        ASSERT_TRUE(builder.BuildOn(file)) << builder.ErrorString().toStdString();
+        const QByteArray rtf = file.Data();
+        EXPECT_TRUE(rtf.contains("\\i  " + QByteArray(row.footer) + "\\i\\b\\tab ")) << row.footer;
+        EXPECT_TRUE(rtf.contains("\\tab\\b " + QByteArray(row.date) + "\n")) << row.date;
+        EXPECT_TRUE(rtf.contains("\\tab\\b " + QByteArray(row.time) + "\n")) << row.time;
+    }
 }
 
 TEST(CodebookTest, LongLabelsCapTheQuestionColumn)

@@ -12,6 +12,7 @@
 #include "designer/model/TableItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/model/tests/VekDocTestUtil.h"
+#include "platform/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,13 @@ class ProductSpec
 public:
     ProductSpec()
         : m_pDoc(vekdoctest::NewDoc())
+    {
+        m_pDoc->GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
+    }
+
+    // A specification whose one language is dwLCID, whatever the user's locale.
+    explicit ProductSpec(DWORD dwLCID)
+        : m_pDoc(NewDocIn(dwLCID))
     {
         m_pDoc->GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
     }
@@ -95,6 +103,12 @@ public:
     }
 
 private:
+    static std::unique_ptr<CVekDoc> NewDocIn(DWORD dwLCID)
+    {
+        const platform::locale::ScopedUserDefaultLcid language(dwLCID);
+        return vekdoctest::NewDoc();
+    }
+
     std::unique_ptr<CVekDoc> m_pDoc;
 };
 

@@ -13,6 +13,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -414,5 +415,37 @@ TEST_P(ReportReadBack, ReaderFindsEveryVariableAndInstruction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ReportReadBack, ::testing::Values("unrtf", "soffice"));
+
+// The interview date of a German report reads as a German date, though the
+// user's locale is English (United States).
+TEST(SkipReportTest, DatesTakeTheReportLanguagesForm)
+{
+    constexpr DWORD kGerman = 0x0407;
+    ProductSpec spec(kGerman);
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Add(ITEM_AUTO, [](CElementItems& items) {
+        auto& a = static_cast<CAutoItems&>(items);
+        a.m_strVarName = QStringLiteral("TODAY");
+        a.m_iAutoKind = AUTO_TODAY;
+    });
+    spec.Validate();
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const platform::locale::ScopedUserDefaultLcid user(kEnglish);
+    CSkipReportOptions opt;
+    opt.bTestDate = true;
+    opt.testDate = QDate(2026, 12, 13);
+    static const CFixedTwipsMeasurer fixed(100);
+    CSkipReportBuilder builder(spec.Doc(), kGerman, opt, fixed);
+    platform::MemFile file;
+    const bool bOk = builder.BuildOn(file);
+    QLocale::setDefault(previous);
+    ASSERT_TRUE(bOk) << builder.ErrorString().toStdString();
+    const QByteArray rtf = file.Data();
+    const qsizetype i = rtf.indexOf("\\i TODAY\\i0");
+    ASSERT_GE(i, 0) << rtf.toStdString();
+    const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
+    EXPECT_TRUE(line.contains("13.12.2026")) << line.toStdString();
+}
 
 } // namespace
