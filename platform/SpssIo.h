@@ -20,7 +20,9 @@ inline constexpr int kOk = 0;
 // One .sav file: variables with their labels, formats, missing values and value
 // labels first, then Begin with the number of cases, then each case. Texts are
 // UTF-8 (the file says so); the bytes go to the sink, which returns false when it
-// cannot take them.
+// cannot take them. A string wider than 255 bytes is stored in segments, each a
+// variable of the file's own with a short name of its own: the file's dictionary
+// is held back until it is whole, so that no segment repeats another's name.
 class Writer
 {
 public:
@@ -60,10 +62,20 @@ public:
     static int OpenError();
     static int WriteError();
 
+    // ReadStat's data writer hands its bytes here, on their way to the sink.
+    bool Take(const char* data, std::size_t len);
+
 private:
     readstat_variable_s* Variable(int var) const;
+    // Sends the dictionary held back, its segment names set apart when it is whole.
+    bool Release(bool bWhole);
 
     Sink m_sink;
+    // The dictionary's bytes until its last record arrives; m_scan is where the
+    // next record not yet seen whole begins.
+    QByteArray m_pending;
+    qsizetype m_scan = 0;
+    bool m_bDictionaryPassed = false;
     readstat_writer_s* m_writer = nullptr;
     std::vector<readstat_variable_s*> m_vars;
     std::vector<readstat_label_set_s*> m_sets;

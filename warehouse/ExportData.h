@@ -72,6 +72,13 @@ public:
     // driver then counts the interviews that load and passes the count before OpenFile.
     virtual bool NeedsRowCount() const { return false; }
     virtual void SetRowCount(UINT nRows) { (void)nRows; }
+    // While counting, the driver hands over each interview bound to the dictionary,
+    // so a format that sizes its columns by the values it will write can learn them.
+    virtual void MeasureRow(CVekVersDict* pDict, const CExclusionList* pList)
+    {
+        (void)pDict;
+        (void)pList;
+    }
     virtual bool OpenFile(const QString& strPath) = 0;
     virtual bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) = 0;
     virtual bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) = 0;

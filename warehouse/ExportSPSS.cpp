@@ -57,6 +57,19 @@ bool SpecialCode(const CVekVar& var, int nIndex, int iCode, double& dCode)
     return false;
 }
 
+// The first bytes of a UTF-8 text, at most nBytes, never ending inside a character.
+QByteArray CutUtf8Bytes(QByteArray bytes, int nBytes)
+{
+    if (bytes.size() <= nBytes)
+        return bytes;
+    qsizetype n = std::max(nBytes, 0);
+    // A continuation byte (10xxxxxx) would leave half a character behind.
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    bytes.truncate(n);
+    return bytes;
+}
+
 using platform::spssio::kOk;
 using platform::spssio::Writer;
 
@@ -97,15 +110,7 @@ double CExportSPSS::SpssTime(int nHour, int nMinute, int nSecond)
 
 QByteArray CExportSPSS::CutUtf8(const QString& strText, int nBytes)
 {
-    QByteArray bytes = strText.toUtf8();
-    if (bytes.size() <= nBytes)
-        return bytes;
-    qsizetype n = std::max(nBytes, 0);
-    // A continuation byte (10xxxxxx) would leave half a character behind.
-    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
-        --n;
-    bytes.truncate(n);
-    return bytes;
+    return CutUtf8Bytes(strText.toUtf8(), nBytes);
 }
 
 bool CExportSPSS::Fail(int nMessage, const QString& strText)
@@ -159,8 +164,27 @@ QByteArray CExportSPSS::Label(const QString& strPlain, int nLimit) const
 
 int CExportSPSS::StringWidth(const CVekVar& var) const
 {
-    const int nWidth = static_cast<int>(var.GetExportLength()) * m_nUtf8Width;
-    return std::clamp(nWidth, 1, StringLimit());
+    // The declared width stays the floor, so that a file whose texts all fit it is
+    // the same as before texts were measured.
+    const qint64 nDeclared = static_cast<qint64>(var.GetExportLength()) * m_nUtf8Width;
+    const std::size_t nIndex = var.GetIndex();
+    const qint64 nNeeded = nIndex < m_needed.size() ? m_needed[nIndex] : 0;
+    return static_cast<int>(std::clamp<qint64>(std::max(nDeclared, nNeeded), 1, StringLimit()));
+}
+
+void CExportSPSS::MeasureRow(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        if ((var.m_dwFlags & VARFLAG_TEXT) == 0)
+            return true;
+        if (m_needed.size() <= var.GetIndex())
+            m_needed.resize(var.GetIndex() + 1, 0);
+        int& nNeeded = m_needed[var.GetIndex()];
+        // Past the limit every text is cut to it anyway.
+        const qsizetype nBytes = std::min<qsizetype>(TextBytes(var).size(), StringLimit());
+        nNeeded = std::max(nNeeded, static_cast<int>(nBytes));
+        return true;
+    });
 }
 
 QString CExportSPSS::FormatOf(const CVekVar& var) const
@@ -342,7 +366,7 @@ double CExportSPSS::NumericValue(const CVekVar& var) const
     }
 }
 
-QByteArray CExportSPSS::TextValue(const CVekVar& var) const
+QByteArray CExportSPSS::TextBytes(const CVekVar& var) const
 {
     const CVekValue* pValue = var.GetVarData();
     if (!pValue || !pValue->IsValueSet() || pValue->m_strDisp.isEmpty())
@@ -350,8 +374,52 @@ QByteArray CExportSPSS::TextValue(const CVekVar& var) const
     const QString strText = var.IsFilePath()
         ? pValue->m_strDisp
         : CSymbolFixer::PrepareForAscii(PlainText(pValue->m_strDisp, static_cast<UINT>(m_nCharSet)));
-    QByteArray bytes = CutUtf8(strText, StringWidth(var));
+    const QByteArray bytes = strText.toUtf8();
     return bytes.isEmpty() ? QByteArray(" ") : bytes;
+}
+
+QByteArray CExportSPSS::TextValue(const CVekVar& var, bool* pbShortened) const
+{
+    QByteArray bytes = TextBytes(var);
+    const int nWidth = StringWidth(var);
+    const bool bShortened = bytes.size() > nWidth;
+    if (pbShortened)
+        *pbShortened = bShortened;
+    if (bShortened)
+        bytes = CutUtf8Bytes(std::move(bytes), nWidth);
+    return bytes.isEmpty() ? QByteArray(" ") : bytes;
+}
+
+void CExportSPSS::NoteShortened(const CVekVar& var, const QString& strId)
+{
+    // The report is read in a message box: a few interviews show where, the count how often.
+    constexpr qsizetype kNamed = 10;
+    Shortened& shortened = m_shortened[var.GetIndex()];
+    shortened.strName = var.m_strName;
+    ++shortened.nCount;
+    if (shortened.ids.size() < kNamed)
+        shortened.ids << (strId.isEmpty() ? QStringLiteral("case %1").arg(m_nCase) : strId);
+}
+
+QString CExportSPSS::GetNotes() const
+{
+    QStringList notes = m_notes;
+    for (const auto& [nIndex, shortened] : m_shortened) {
+        (void)nIndex;
+        QString strWhere = shortened.ids.join(QStringLiteral(", "));
+        if (shortened.nCount > static_cast<UINT>(shortened.ids.size()))
+            strWhere += QStringLiteral(" and %1 more").arg(shortened.nCount - shortened.ids.size());
+        notes << QStringLiteral(
+            "SPSS %1 keeps at most %2 bytes of text in a variable: the text of variable %3 "
+            "was shortened in %4: %5.")
+                     .arg(m_b61 ? QStringLiteral("6.1") : QStringLiteral("17.0"))
+                     .arg(StringLimit())
+                     .arg(shortened.strName,
+                         shortened.nCount == 1 ? QStringLiteral("1 interview")
+                                               : QStringLiteral("%1 interviews").arg(shortened.nCount),
+                         strWhere);
+    }
+    return notes.join(QStringLiteral("\r\n"));
 }
 
 bool CExportSPSS::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
@@ -363,13 +431,17 @@ bool CExportSPSS::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
         return Fail(IDS_SPSS_CANNOT_WRITE,
             QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(strId).arg(err).arg(strWhy));
     };
+    ++m_nCase;
     int err = m_pWriter->BeginRow();
     if (err != kOk)
         return failCase(err);
     const bool ok = ForEachExported(pDict, pList, [&](const CVekVar& var) {
         const int iVar = m_vars[var.GetIndex()];
         if (var.m_dwFlags & VARFLAG_TEXT) {
-            err = m_pWriter->InsertString(iVar, TextValue(var));
+            bool bShortened = false;
+            err = m_pWriter->InsertString(iVar, TextValue(var, &bShortened));
+            if (bShortened)
+                NoteShortened(var, strId);
         } else {
             const double d = NumericValue(var);
             err = std::isnan(d) ? m_pWriter->InsertSystemMissing(iVar) : m_pWriter->InsertNumber(iVar, d);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ inline constexpr int IDS_SPSS_CANNOT_CLOSE = 326;
 // Both flavours write the same system-file layout (ReadStat's, texts in UTF-8);
 // "SPSS 6.1" keeps that release's limits: 8-character names (refused before any
 // file is made), 120-byte variable labels, 60-byte value labels, 255-byte strings.
+// A string variable is as wide as its declared width in the language's characters
+// or its longest text in bytes, whichever is more, up to the flavour's limit; a text
+// past the limit is shortened at a character boundary and named in the notes.
 // The file is written to a temporary file beside the target and put in place by
 // CloseFile only, so a failed export leaves an earlier file as it was.
 class CExportSPSS : public CExportData
@@ -38,11 +42,12 @@ public:
     bool CheckDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool NeedsRowCount() const override { return true; }
     void SetRowCount(UINT nRows) override { m_nRows = nRows; }
+    void MeasureRow(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool OpenFile(const QString& strPath) override;
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool CloseFile() override;
-    QString GetNotes() const override { return m_notes.join(QStringLiteral("\r\n")); }
+    QString GetNotes() const override;
 
     // Byte limits of the flavour.
     int VarLabelLimit() const { return m_b61 ? 120 : 256; }
@@ -57,7 +62,8 @@ public:
 
     // The print and write format of a variable ("F8.2", "DATE11", "A20", ...).
     QString FormatOf(const CVekVar& var) const;
-    // The string width of a text variable.
+    // The string width of a text variable: its declared width in bytes of the
+    // language's characters, or the most bytes a text measured for it needs.
     int StringWidth(const CVekVar& var) const;
     // The discrete missing values a numeric variable gets (at most three) and,
     // when the special codes make one more, the code left out.
@@ -71,18 +77,32 @@ public:
     Missing MissingOf(const CVekVar& var) const;
     // The value of a numeric variable in the bound interview; NaN for system missing.
     double NumericValue(const CVekVar& var) const;
-    // The text of a text variable in the bound interview, cut to its width.
-    QByteArray TextValue(const CVekVar& var) const;
+    // The text of a text variable in the bound interview, whole.
+    QByteArray TextBytes(const CVekVar& var) const;
+    // The same cut to its width; *pbShortened tells whether it had to be.
+    QByteArray TextValue(const CVekVar& var, bool* pbShortened = nullptr) const;
 
 private:
     bool PutVariable(const CVekVar& var);
     QByteArray Label(const QString& strPlain, int nLimit) const;
     bool Fail(int nMessage, const QString& strText);
 
+    // The texts of one variable that had to be shortened.
+    struct Shortened
+    {
+        QString strName;
+        UINT nCount = 0;
+        QStringList ids; // the first few interviews
+    };
+    void NoteShortened(const CVekVar& var, const QString& strId);
+
     bool m_b61;
     int m_nCharSet;
     int m_nUtf8Width = 1;
     UINT m_nRows = 0;
+    UINT m_nCase = 0; // cases written so far
+    std::vector<int> m_needed; // the most bytes a text needs, by dictionary index
+    std::map<UINT, Shortened> m_shortened; // by dictionary index
     std::unique_ptr<platform::spssio::Writer> m_pWriter;
     std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported
     CExportFile m_File;

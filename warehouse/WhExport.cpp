@@ -308,6 +308,7 @@ WhExportResult CWhExport::ExportProtocol(
         UINT nRows = 0;
         UINT nLeftOut = 0;
         ForEachInterview(dict, nLeftOut, [&] {
+            pWriter->MeasureRow(&dict, &list);
             ++nRows;
             return true;
         });

@@ -342,6 +342,165 @@ TEST_F(SpssExportTest, Spss61KeepsItsLimits)
     EXPECT_TRUE(ReadstatCsv(path17).contains(QByteArray(299, 'r') + "!\""));
 }
 
+// ---- text widths ----
+
+// One text variable of a declared width holding a given text in the first of two
+// interviews (the second holds "x"): the width the file gives it and the text that
+// reads back.
+struct TextWidthCase
+{
+    const char* name;
+    UINT nType;
+    UINT nDeclared;
+    QString text;
+    int nWidth; // the string width the file gives the variable
+    QString kept; // what reads back
+    bool bShortened; // the report names the text
+};
+
+void PrintTo(const TextWidthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TextWidthCase kTextWidthCases[] = {
+    { "accented", EXPORT_SPSS17, 40, QStringLiteral("\u00e9").repeated(40), 80,
+        QStringLiteral("\u00e9").repeated(40), false },
+    { "cjk", EXPORT_SPSS17, 30, QStringLiteral("\u6f22\u5b57").repeated(15), 90,
+        QStringLiteral("\u6f22\u5b57").repeated(15), false },
+    { "emoji", EXPORT_SPSS17, 10, QStringLiteral("\U0001F600").repeated(10), 40,
+        QStringLiteral("\U0001F600").repeated(10), false },
+    // Where nothing needs more room the declared width stays.
+    { "ascii", EXPORT_SPSS17, 20, QStringLiteral("plain text"), 20, QStringLiteral("plain text"), false },
+    { "ascii_past_the_declared_width", EXPORT_SPSS17, 10, QStringLiteral("fifteen letters"), 15,
+        QStringLiteral("fifteen letters"), false },
+    { "accented_61", EXPORT_SPSS61, 100, QStringLiteral("\u00e9").repeated(100), 200,
+        QStringLiteral("\u00e9").repeated(100), false },
+    // Over the limit: the last character that fits whole is the last one kept.
+    { "over_the_61_limit", EXPORT_SPSS61, 200, QStringLiteral("\u00e9").repeated(200), 255,
+        QStringLiteral("\u00e9").repeated(127), true },
+    { "emoji_over_the_61_limit", EXPORT_SPSS61, 100, QStringLiteral("\U0001F600").repeated(100), 255,
+        QStringLiteral("\U0001F600").repeated(63), true },
+};
+
+class SpssTextWidthTest : public SpssExportTest, public ::testing::WithParamInterface<TextWidthCase>
+{
+};
+
+TEST_P(SpssTextWidthTest, TheWidthHoldsTheLongestTextAndOnlyTheLimitShortensOne)
+{
+    const TextWidthCase& c = GetParam();
+    Build([&](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        std.GetVarInfo(kRemark)->m_nParseSetting = c.nDeclared;
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000, [&](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("A1"));
+            PutText(data, kRemark, c.text);
+        }));
+        ASSERT_TRUE(WriteInt(doc, std, 1700000100, [&](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("A2"));
+            PutText(data, kRemark, QStringLiteral("x"));
+        }));
+    });
+    const QString path = Out("widths.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(c.nType, path, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    QString report = QStringLiteral("2 interview(s) have been exported to %1.").arg(path);
+    if (c.bShortened)
+        report += QStringLiteral("\r\n\r\nSPSS %1 keeps at most %2 bytes of text in a variable: the text of "
+                                 "variable REMARK was shortened in 1 interview: S1/A1.")
+                      .arg(c.nType == EXPORT_SPSS61 ? QStringLiteral("6.1") : QStringLiteral("17.0"))
+                      .arg(c.nWidth);
+    EXPECT_EQ(result.strReport.toStdString(), report.toStdString());
+
+    // pspp: the dictionary's format and the cases written out by pspp itself.
+    const QString sps = Out("widths.sps");
+    const QString csv = Out("widths-pspp.csv");
+    ASSERT_TRUE(vektest::WriteFile(sps,
+        QStringLiteral("GET FILE='%1'.\nDISPLAY DICTIONARY /VARIABLES=REMARK.\n"
+                       "SAVE TRANSLATE /OUTFILE='%2' /TYPE=CSV /FIELDNAMES /KEEP=SUBJ REMARK /REPLACE.\n")
+            .arg(path, csv)
+            .toUtf8()));
+    const QByteArray dictionary = vektest::RunTool(QStringLiteral("pspp"),
+        { QStringLiteral("-b"), QStringLiteral("-O"), QStringLiteral("box=ascii"), QStringLiteral("-O"),
+            QStringLiteral("width=1000"), sps });
+    const QString format = QStringLiteral("A%1").arg(c.nWidth);
+    EXPECT_TRUE(HasLines(dictionary, { u'|' + format + u'|' + format + u'|' }));
+    EXPECT_EQ(vektest::ReadFile(csv).toStdString(), "SUBJ,REMARK\nA1," + c.kept.toStdString() + "\nA2,x\n");
+
+    // readstat: the same text.
+    const QList<QByteArray> rows = ReadstatCsv(path).split('\n');
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_TRUE(rows[1].startsWith("\"S1\",\"A1\",") && rows[1].contains(",\"" + c.kept.toUtf8() + "\","))
+        << rows[1].left(200).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SpssTextWidthTest, ::testing::ValuesIn(kTextWidthCases),
+    [](const ::testing::TestParamInfo<TextWidthCase>& info) { return std::string(info.param.name); });
+
+// A stored text holds at most 32767 bytes, so the 17.0 limit is met here by the
+// writer alone, given an interview bound to the dictionary.
+TEST_F(SpssExportTest, ATextPastThe17LimitIsShortenedAtACharacterBoundaryAndNamed)
+{
+    auto pDict = MakeDict(1);
+    BlankInterview blank(*pDict);
+    PutText(blank.data, kRemark, QStringLiteral("\u20ac").repeated(11000));
+    CExportSPSS writer(CExportItems(), EXPORT_SPSS17, 1, 0x0409);
+    const QString path = Out("limit.sav");
+    ASSERT_TRUE(writer.Initialize());
+    writer.MeasureRow(pDict.get(), nullptr);
+    writer.SetRowCount(1);
+    ASSERT_TRUE(writer.OpenFile(path));
+    ASSERT_TRUE(writer.WriteDictionary(pDict.get(), nullptr));
+    ASSERT_TRUE(writer.WriteValues(pDict.get(), nullptr)) << writer.GetErrorMessage().toStdString();
+    ASSERT_TRUE(writer.CloseFile()) << writer.GetErrorMessage().toStdString();
+    // The interview has no identifiers: it is named by its place in the file.
+    EXPECT_EQ(writer.GetNotes().toStdString(),
+        "SPSS 17.0 keeps at most 32767 bytes of text in a variable: the text of variable REMARK was "
+        "shortened in 1 interview: case 1.");
+
+    const QString sps = Out("limit.sps");
+    const QString csv = Out("limit-pspp.csv");
+    ASSERT_TRUE(vektest::WriteFile(sps,
+        QStringLiteral("GET FILE='%1'.\nDISPLAY DICTIONARY /VARIABLES=REMARK.\n"
+                       "SAVE TRANSLATE /OUTFILE='%2' /TYPE=CSV /KEEP=REMARK /REPLACE.\n")
+            .arg(path, csv)
+            .toUtf8()));
+    const QByteArray dictionary = vektest::RunTool(QStringLiteral("pspp"),
+        { QStringLiteral("-b"), QStringLiteral("-O"), QStringLiteral("box=ascii"), QStringLiteral("-O"),
+            QStringLiteral("width=1000"), sps });
+    EXPECT_TRUE(HasLines(dictionary, { QStringLiteral("|A32767|A32767|") }));
+    // 10922 signs of three bytes: the 10923rd would not fit whole.
+    const QByteArray kept = QStringLiteral("\u20ac").repeated(10922).toUtf8();
+    EXPECT_TRUE(vektest::ReadFile(csv) == kept + '\n');
+    EXPECT_TRUE(ReadstatCsv(path).contains(",\"" + kept + "\","));
+}
+
+TEST_F(SpssExportTest, EveryTextShortenedIsCountedAndTheFirstTenNamed)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        for (int i = 1; i <= 12; ++i)
+            ASSERT_TRUE(WriteInt(doc, std, 1700000000 + 100 * i, [&](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S1"));
+                PutText(data, kSubj, QStringLiteral("A%1").arg(i));
+                PutText(data, kRemark, QString(300, u'r'));
+            }));
+    });
+    const QString path = Out("many.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS61, path, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    EXPECT_EQ(result.strReport.toStdString(),
+        QStringLiteral(
+            "12 interview(s) have been exported to %1.\r\n\r\n"
+            "SPSS 6.1 keeps at most 255 bytes of text in a variable: the text of variable REMARK was "
+            "shortened in 12 interviews: S1/A1, S1/A2, S1/A3, S1/A4, S1/A5, S1/A6, S1/A7, S1/A8, "
+            "S1/A9, S1/A10 and 2 more.")
+            .arg(path)
+            .toStdString());
+    EXPECT_TRUE(HasLines(Pspp(path), { QStringLiteral("|A255        |A255        |") }));
+}
+
 TEST_F(SpssExportTest, ALongNameIsRefusedFor61BeforeAnyFileAndTheEarlierFileStays)
 {
     Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict& other) {
