@@ -163,13 +163,16 @@ bool IsAESAvailable()
     return false;
 }
 
-std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder)
+std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder, QString* pError)
 {
     CDecodeKeyPair pair(strStoreFolder);
-    if (!pair.OpenContainer(LocalKeyName(), false))
+    QByteArray blob;
+    if (pair.OpenContainer(LocalKeyName(), false))
+        blob = pair.ExportPublicKey();
+    if (blob.isEmpty() || blob.size() > CPublicKey::kMaxKeyLength) {
+        if (pError)
+            *pError = pair.GetErrorText();
         return nullptr;
-    const QByteArray blob = pair.ExportPublicKey();
-    if (blob.isEmpty() || blob.size() > CPublicKey::kMaxKeyLength)
-        return nullptr;
+    }
     return std::make_unique<CPublicKey>(LocalKeyName(), EncString(IDS_ENK_INTERVIEWER), blob);
 }

@@ -112,5 +112,6 @@ bool IsAESAvailable();
 QString LocalKeyName();
 
 // This machine's own recipient: the local container (created when missing) and its
-// public key, described as "Interviewer"; null when it cannot be had.
-std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder = {});
+// public key, described as "Interviewer"; null when it cannot be had, with the reason
+// in *pError (empty for a key too long to be a recipient).
+std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder = {}, QString* pError = nullptr);
