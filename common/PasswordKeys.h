@@ -18,7 +18,7 @@ public:
     static QString InstallerName() { return QStringLiteral("GFGBevh#88"); }
 
     // Opens the container in the user's key store (or in `strStoreFolder`), creating
-    // a new key set when it is missing or damaged.
+    // a new key set when it is missing; a damaged one is refused and left as it is.
     bool Acquire(const QString& strName, QString* pError = nullptr, const QString& strStoreFolder = {});
     bool IsValid() const { return m_key.IsValid(); }
     void Release();

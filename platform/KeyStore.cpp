@@ -66,23 +66,46 @@ private:
     int m_fd = -1;
 };
 
-// Reads a container file; false when it is missing (`missing` set) or damaged.
-bool ReadContainer(const QString& path, crypto::RsaKey& key, bool& missing)
+bool IsMissing(const QString& path)
 {
-    missing = false;
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+enum class ReadResult { Read, Missing, Damaged, Unreadable };
+
+// Reads a container file. Anything but Read sets `error` (naming the file unless it is missing).
+ReadResult ReadContainer(const QString& path, crypto::RsaKey& key, QString* error)
+{
     const QByteArray native = QFile::encodeName(path);
     struct stat st
     {
     };
     if (::lstat(native.constData(), &st) != 0) {
-        missing = errno == ENOENT;
-        return false;
+        if (errno == ENOENT) {
+            SetError(error, QStringLiteral("The key container does not exist."));
+            return ReadResult::Missing;
+        }
+        SetError(error,
+            QStringLiteral("The key container %1 cannot be read: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return ReadResult::Unreadable;
     }
+    const auto damaged = [&] {
+        SetError(
+            error, QStringLiteral("The key container %1 is damaged. It has been left as it is.").arg(path));
+        return ReadResult::Damaged;
+    };
+    // A link or someone else's file in our folder is no container of ours either.
     if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_size > kMaxFileSize)
-        return false;
+        return damaged();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    if (!f.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("The key container %1 cannot be read: %2").arg(path, f.errorString()));
+        return ReadResult::Unreadable;
+    }
     QByteArray bytes = f.readAll();
     f.close();
     const auto size = static_cast<std::size_t>(bytes.size());
@@ -102,7 +125,11 @@ bool ReadContainer(const QString& path, crypto::RsaKey& key, bool& missing)
         crypto::Cleanse(blob);
     }
     crypto::Cleanse(bytes);
-    return ok;
+    if (!ok) {
+        key = crypto::RsaKey();
+        return damaged();
+    }
+    return ReadResult::Read;
 }
 
 bool WriteContainer(const QString& path, const crypto::RsaKey& key, QString* error)
@@ -175,39 +202,48 @@ bool KeyStore::EnsureFolder(QString* error) const
     return true;
 }
 
-bool KeyStore::OpenExchangeKey(const QString& container, crypto::RsaKey& key, QString* error)
+KeyStore::OpenResult KeyStore::Open(
+    const QString& container, crypto::RsaKey& key, IfMissing ifMissing, QString* error)
 {
     if (container.isEmpty()) {
         SetError(error, QStringLiteral("A key container needs a name."));
-        return false;
+        return OpenResult::Failed;
+    }
+    const QString path = PathOf(container);
+    // Asked not to create, a missing container leaves no trace, not even the folder.
+    if (ifMissing == IfMissing::Fail && IsMissing(path)) {
+        SetError(error, QStringLiteral("The key container does not exist."));
+        return OpenResult::Missing;
     }
     if (!EnsureFolder(error))
-        return false;
+        return OpenResult::Failed;
     StoreLock lock(m_folder);
     if (!lock.Held()) {
         SetError(error, QStringLiteral("The key folder %1 cannot be locked.").arg(m_folder));
-        return false;
+        return OpenResult::Failed;
     }
-    const QString path = PathOf(container);
-    bool missing = false;
-    if (ReadContainer(path, key, missing))
-        return true;
-    if (!missing) {
-        // Kept for whoever wants to look at it; a new key set takes its place.
-        const QString aside = path + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside)) {
-            SetError(error, QStringLiteral("The damaged key container %1 cannot be moved aside.").arg(path));
-            return false;
-        }
+    switch (ReadContainer(path, key, error)) {
+    case ReadResult::Read:
+        return OpenResult::Opened;
+    case ReadResult::Damaged:
+        return OpenResult::Damaged;
+    case ReadResult::Unreadable:
+        return OpenResult::Failed;
+    case ReadResult::Missing:
+        break;
     }
+    if (ifMissing == IfMissing::Fail)
+        return OpenResult::Missing;
     crypto::RsaKey fresh;
-    if (!fresh.Generate(crypto::kExchangeKeyBits, error))
-        return false;
-    if (!WriteContainer(path, fresh, error))
-        return false;
+    if (!fresh.Generate(crypto::kExchangeKeyBits, error) || !WriteContainer(path, fresh, error))
+        return OpenResult::Failed;
     key = std::move(fresh);
-    return true;
+    return OpenResult::Opened;
+}
+
+bool KeyStore::OpenExchangeKey(const QString& container, crypto::RsaKey& key, QString* error)
+{
+    return Open(container, key, IfMissing::Create, error) == OpenResult::Opened;
 }
 
 bool KeyStore::Exists(const QString& container) const

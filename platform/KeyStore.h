@@ -31,9 +31,21 @@ public:
     static QString DefaultFolder();
     QString Folder() const { return m_folder; }
 
-    // Opens the container's exchange key pair. A missing container, or one whose
-    // file is damaged, gets a new key pair (kExchangeKeyBits); the damaged file is
-    // kept beside it with ".damaged" appended.
+    // Whether a missing container may be made on opening.
+    enum class IfMissing { Create, Fail };
+    // What opening found. Missing comes only with IfMissing::Fail.
+    enum class OpenResult { Opened, Missing, Damaged, Failed };
+
+    // Opens the container's exchange key pair. Only a missing container is ever made
+    // (with a new pair of kExchangeKeyBits, and only with IfMissing::Create). A file
+    // that is there but cannot be read as a container is Damaged: it is refused and
+    // left exactly as it is, since every copy sealed for its key needs that key and
+    // no other; `error` then names the file. Failed: the file cannot be read at all
+    // (access, I/O), or the store itself is unusable (its folder, its lock, or
+    // writing a new container); `error` names the file or the folder.
+    OpenResult Open(
+        const QString& container, crypto::RsaKey& key, IfMissing ifMissing, QString* error = nullptr);
+    // Open with IfMissing::Create; true when the pair was opened or made.
     bool OpenExchangeKey(const QString& container, crypto::RsaKey& key, QString* error = nullptr);
 
     bool Exists(const QString& container) const;

@@ -76,23 +76,35 @@ void CDecodeKeyPair::SetError(UINT nId, DWORD dwCode)
 
 bool CDecodeKeyPair::OpenContainer(const QString& strContainer, bool bNoCreate)
 {
+    using platform::KeyStore;
     m_key = platform::crypto::RsaKey();
     m_strContainer.clear();
     m_strError.clear();
-    if (strContainer.isEmpty() || (bNoCreate && !m_store.Exists(strContainer))) {
+    m_bMissing = false;
+    if (strContainer.isEmpty()) {
+        m_bMissing = true;
         SetError(IDS_ENK_NO_CONTAINER);
         return false;
     }
     QString strDetail;
-    if (!m_store.OpenExchangeKey(strContainer, m_key, &strDetail)) {
-        // The detail names the store's folder, never a key; it helps whoever looks at the log.
-        qCWarning(lcKeyPair) << "key container cannot be opened:" << strDetail;
-        m_key = platform::crypto::RsaKey();
-        SetError(IDS_ENK_CONTAINER_ERROR, NTE_FAIL);
+    const KeyStore::OpenResult result = m_store.Open(
+        strContainer, m_key, bNoCreate ? KeyStore::IfMissing::Fail : KeyStore::IfMissing::Create, &strDetail);
+    if (result == KeyStore::OpenResult::Opened) {
+        m_strContainer = strContainer;
+        return true;
+    }
+    m_key = platform::crypto::RsaKey();
+    if (result == KeyStore::OpenResult::Missing) {
+        m_bMissing = true;
+        SetError(IDS_ENK_NO_CONTAINER);
         return false;
     }
-    m_strContainer = strContainer;
-    return true;
+    // The detail names the file or folder, never a key: whoever is told can go and look at it.
+    qCWarning(lcKeyPair) << "key container cannot be opened:" << strDetail;
+    SetError(
+        IDS_ENK_CONTAINER_ERROR, result == KeyStore::OpenResult::Damaged ? NTE_KEYSET_ENTRY_BAD : NTE_FAIL);
+    m_strError += QLatin1Char('\n') + strDetail;
+    return false;
 }
 
 QByteArray CDecodeKeyPair::ExportPublicKey()
@@ -151,13 +163,16 @@ bool IsAESAvailable()
     return false;
 }
 
-std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder)
+std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder, QString* pError)
 {
     CDecodeKeyPair pair(strStoreFolder);
-    if (!pair.OpenContainer(LocalKeyName(), false))
+    QByteArray blob;
+    if (pair.OpenContainer(LocalKeyName(), false))
+        blob = pair.ExportPublicKey();
+    if (blob.isEmpty() || blob.size() > CPublicKey::kMaxKeyLength) {
+        if (pError)
+            *pError = pair.GetErrorText();
         return nullptr;
-    const QByteArray blob = pair.ExportPublicKey();
-    if (blob.isEmpty() || blob.size() > CPublicKey::kMaxKeyLength)
-        return nullptr;
+    }
     return std::make_unique<CPublicKey>(LocalKeyName(), EncString(IDS_ENK_INTERVIEWER), blob);
 }

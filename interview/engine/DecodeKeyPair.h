@@ -57,6 +57,8 @@ inline constexpr DWORD NTE_BAD_DATA = 0x80090005;
 inline constexpr DWORD NTE_BAD_ALGID = 0x80090008;
 inline constexpr DWORD NTE_NO_KEY = 0x8009000D;
 inline constexpr DWORD NTE_BAD_KEYSET = 0x80090016;
+// A container that is there but cannot be read.
+inline constexpr DWORD NTE_KEYSET_ENTRY_BAD = 0x8009001A;
 // The code the messages give when AES-128 is missing from the cipher library.
 inline constexpr DWORD ENK_CODE_NO_AES = 0x80090019;
 inline constexpr DWORD NTE_FAIL = 0x80090020;
@@ -73,7 +75,8 @@ public:
     explicit CDecodeKeyPair(QString strStoreFolder = {});
 
     // Opens the container; a missing one is created unless bNoCreate, when the
-    // error text is 19073.
+    // error text is 19073. A damaged one is never replaced: refused with 19075,
+    // followed by a line naming its file, and left as it is.
     bool OpenContainer(const QString& strContainer, bool bNoCreate);
     // The container's exchange key as a public key blob; empty on failure.
     QByteArray ExportPublicKey();
@@ -85,6 +88,9 @@ public:
     const QString& GetContainer() const { return m_strContainer; }
     // Why the last call failed.
     const QString& GetErrorText() const { return m_strError; }
+    // Whether the last OpenContainer failed because there was no container, rather
+    // than because the one there could not be used.
+    bool IsMissing() const { return m_bMissing; }
     const QString& GetStoreFolder() const { return m_strStoreFolder; }
 
 protected:
@@ -96,6 +102,7 @@ protected:
     QString m_strContainer;
     platform::crypto::RsaKey m_key;
     QString m_strError;
+    bool m_bMissing = false;
 };
 
 // Whether AES-128-CBC can be used on this machine; shows 19074 when it cannot.
@@ -105,5 +112,6 @@ bool IsAESAvailable();
 QString LocalKeyName();
 
 // This machine's own recipient: the local container (created when missing) and its
-// public key, described as "Interviewer"; null when it cannot be had.
-std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder = {});
+// public key, described as "Interviewer"; null when it cannot be had, with the reason
+// in *pError (empty for a key too long to be a recipient).
+std::unique_ptr<CPublicKey> GetLocalPublicKey(const QString& strStoreFolder = {}, QString* pError = nullptr);

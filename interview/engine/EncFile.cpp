@@ -531,16 +531,19 @@ bool CEncToDataFile::ReadKey(platform::File* pEnc)
     m_keyNames.clear();
     for (const Recipient& r : recipients)
         m_keyNames.push_back(r.strName);
-    // A container of this machine that cannot open its key says more than the
-    // containers this machine does not have.
+    // A container of this machine that cannot open its key, or that cannot itself be
+    // opened, says more than the containers this machine does not have.
     QString strKeyError;
     for (const Recipient& r : recipients) {
         Step();
         CDecodeKeyPair opened(m_strStoreFolder);
         const bool bGiven = m_pKeyPair && m_pKeyPair->IsOpen() && m_pKeyPair->GetContainer() == r.strName;
         CDecodeKeyPair& pair = bGiven ? *m_pKeyPair : opened;
-        if (!bGiven && !pair.OpenContainer(r.strName, true))
+        if (!bGiven && !pair.OpenContainer(r.strName, true)) {
+            if (!pair.IsMissing() && strKeyError.isEmpty())
+                strKeyError = pair.GetErrorText();
             continue;
+        }
         if (pair.GetSessionKey(r.blob, m_sessionKey))
             return true;
         if (strKeyError.isEmpty())

@@ -410,10 +410,15 @@ bool CZaiMainFrame::StartEncryptedCopy(QWidget* pUserWnd)
             keys.push_back(std::make_unique<CPublicKey>(*pKey));
     }
     if (pUserWnd && (pInt->GetDictFlags() & DICT_FLAG_ALLOW_RESUME)) {
-        if (auto pLocal = GetLocalPublicKey()) {
+        QString strKeyError;
+        if (auto pLocal = GetLocalPublicKey({}, &strKeyError)) {
             keys.push_back(std::move(pLocal));
-        } else if (!AskYes(Text(19091), platform::Icon::Warning)) {
-            return false;
+        } else {
+            // Which container failed and why (a damaged one names its file), before the choice.
+            if (!strKeyError.isEmpty())
+                platform::prompt().Show(strKeyError, platform::Icon::Stop);
+            if (!AskYes(Text(19091), platform::Icon::Warning))
+                return false;
         }
     }
     // The file the interview was written to (a per-interview name included).

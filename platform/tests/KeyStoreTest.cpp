@@ -1,4 +1,4 @@
-// Tests of the key store: containers made on first use, one file per name, closed to others, damage replaced.
+// Tests of the key store: containers made on first use, one file per name, closed to others, damage refused.
 #include "platform/KeyStore.h"
 
 #include "platform/File.h"
@@ -42,6 +42,11 @@ TEST_F(KeyStoreTest, CreatesContainerOnFirstUseAndKeepsIt)
     EXPECT_FALSE(store.Exists(QStringLiteral("GfgBevh#88")));
     RsaKey first;
     QString error;
+    // Asked not to create, a missing container stays missing and nothing is made.
+    EXPECT_EQ(store.Open(QStringLiteral("GfgBevh#88"), first, KeyStore::IfMissing::Fail, &error),
+        KeyStore::OpenResult::Missing);
+    EXPECT_FALSE(first.IsValid());
+    EXPECT_FALSE(QFileInfo::exists(Folder()));
     ASSERT_TRUE(store.OpenExchangeKey(QStringLiteral("GfgBevh#88"), first, &error)) << error.toStdString();
     EXPECT_TRUE(first.HasPrivate());
     EXPECT_EQ(first.Bits(), platform::crypto::kExchangeKeyBits);
@@ -50,6 +55,10 @@ TEST_F(KeyStoreTest, CreatesContainerOnFirstUseAndKeepsIt)
     RsaKey again;
     ASSERT_TRUE(KeyStore(Folder()).OpenExchangeKey(QStringLiteral("GfgBevh#88"), again, &error));
     EXPECT_EQ(again.Modulus(), first.Modulus());
+    RsaKey existing;
+    EXPECT_EQ(store.Open(QStringLiteral("GfgBevh#88"), existing, KeyStore::IfMissing::Fail),
+        KeyStore::OpenResult::Opened);
+    EXPECT_EQ(existing.Modulus(), first.Modulus());
 }
 
 TEST_F(KeyStoreTest, CreateTakesAGivenPairOnlyForANewContainerAndRemoveDeletesIt)
@@ -154,48 +163,96 @@ TEST_F(KeyStoreTest, FileLayout)
     EXPECT_EQ(out.trimmed(), "Modulus=" + key.Modulus().toHex().toUpper());
 }
 
+// One good container file for the binary: making a 3072-bit pair takes a while.
+const QByteArray& GoodContainer()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir(platform::PrivateTempDir() + QStringLiteral("/good-XXXXXX"));
+        KeyStore store(dir.filePath(QStringLiteral("keys")));
+        RsaKey key;
+        EXPECT_TRUE(store.OpenExchangeKey(QStringLiteral("GfgBevh#88"), key));
+        return vektest::ReadFile(store.PathOf(QStringLiteral("GfgBevh#88")));
+    }();
+    return bytes;
+}
+
+QByteArray Flip(QByteArray bytes, int at)
+{
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    return bytes;
+}
+
+// A container file spoilt the ways a disk, a crash or a hand spoils one.
 struct DamageCase
 {
     const char* name;
-    int offset; // byte to flip (-1: none)
-    int keepSize; // bytes kept (-1: all)
+    QByteArray (*damage)(const QByteArray& good);
 };
 
-class KeyStoreDamageTest : public KeyStoreTest, public ::testing::WithParamInterface<DamageCase>
-{
+const DamageCase kDamage[] = {
+    { "empty", [](const QByteArray&) { return QByteArray(); } },
+    { "truncated", [](const QByteArray& good) { return good.left(600); } },
+    { "garbage", [](const QByteArray& good) { return QByteArray(good.size(), '\x5A'); } },
+    { "longer", [](const QByteArray& good) { return good + QByteArray(16, '\0'); } },
+    { "far_too_long", [](const QByteArray& good) { return good + QByteArray(64 * 1024, '\0'); } },
+    { "magic", [](const QByteArray& good) { return Flip(good, 0); } },
+    { "length", [](const QByteArray& good) { return Flip(good, 8); } },
+    { "modulus_bit", [](const QByteArray& good) { return Flip(good, 40); } },
+    { "check_sum", [](const QByteArray& good) { return Flip(good, 12 + 1172); } },
 };
 
-TEST_P(KeyStoreDamageTest, DamagedContainerGetsNewKeyAndIsKeptAside)
+class KeyStoreDamageTest : public KeyStoreTest,
+                           public ::testing::WithParamInterface<std::tuple<DamageCase, KeyStore::IfMissing>>
 {
-    const DamageCase& c = GetParam();
+protected:
+    // Every file in the store, the lock and any temporary file included.
+    QStringList Listing() const
+    {
+        QStringList names = QDir(Folder()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    }
+};
+
+TEST_P(KeyStoreDamageTest, DamagedContainerIsRefusedAndLeftAsItIs)
+{
+    const auto& [c, ifMissing] = GetParam();
     KeyStore store(Folder());
-    RsaKey old;
-    ASSERT_TRUE(store.OpenExchangeKey(QStringLiteral("GfgBevh#88"), old));
-    const QString path = store.PathOf(QStringLiteral("GfgBevh#88"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray bytes = f.readAll();
-    f.close();
-    if (c.offset >= 0)
-        bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x01);
-    if (c.keepSize >= 0)
-        bytes.truncate(c.keepSize);
-    ASSERT_TRUE(platform::AtomicReplace(path, bytes));
+    const QString name = QStringLiteral("GfgBevh#88");
+    const QString path = store.PathOf(name);
+    const QByteArray bytes = c.damage(GoodContainer());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ASSERT_TRUE(platform::AtomicReplace(path, bytes, nullptr, platform::Access::Private));
+    // What an earlier damage left beside it stays as well.
+    const QString earlier = path + QStringLiteral(".damaged");
+    ASSERT_TRUE(vektest::WriteFile(earlier, "set aside before"));
+    QStringList before = Listing() << QStringLiteral(".lock");
+    before.sort();
 
-    RsaKey fresh;
-    QString error;
-    ASSERT_TRUE(store.OpenExchangeKey(QStringLiteral("GfgBevh#88"), fresh, &error)) << error.toStdString();
-    EXPECT_NE(fresh.Modulus(), old.Modulus());
-    QFile aside(path + QStringLiteral(".damaged"));
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), bytes);
+    // Asked twice: refused both times, and nothing is written, moved or deleted.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        RsaKey key;
+        QString error;
+        EXPECT_EQ(store.Open(name, key, ifMissing, &error), KeyStore::OpenResult::Damaged) << attempt;
+        EXPECT_FALSE(key.IsValid());
+        EXPECT_EQ(
+            error, QStringLiteral("The key container %1 is damaged. It has been left as it is.").arg(path));
+        EXPECT_EQ(vektest::ReadFile(path), bytes) << attempt;
+        EXPECT_EQ(vektest::ReadFile(earlier), "set aside before");
+        EXPECT_EQ(Listing(), before) << Listing().join(u' ').toStdString();
+    }
+    RsaKey key;
+    EXPECT_FALSE(store.OpenExchangeKey(name, key));
+    EXPECT_EQ(vektest::ReadFile(path), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, KeyStoreDamageTest,
-    ::testing::Values(DamageCase { "empty", -1, 0 }, DamageCase { "magic", 0, -1 },
-        DamageCase { "length", 8, -1 }, DamageCase { "truncated", -1, 600 },
-        DamageCase { "modulus_bit", 40, -1 }, DamageCase { "check_sum", 12 + 1172, -1 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::ValuesIn(kDamage),
+        ::testing::Values(KeyStore::IfMissing::Create, KeyStore::IfMissing::Fail)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) == KeyStore::IfMissing::Create ? "_create" : "_no_create");
+    });
 
 TEST_F(KeyStoreTest, DefaultFolderIsSharedByAllPrograms)
 {

@@ -36,6 +36,60 @@ TEST_F(DecodeKeyPairTest, MissingContainerIsNotCreatedWhenAskedNotTo)
     EXPECT_EQ(pair.GetErrorText(), QStringLiteral("Required key container does not exist."));
 }
 
+// A damaged container is never replaced, whether the caller may create one or not:
+// every copy sealed for its key would be lost with it.
+struct DamagedCase
+{
+    const char* name;
+    QByteArray (*damage)(const QByteArray& good);
+};
+
+const DamagedCase kDamaged[] = {
+    { "Truncated", [](const QByteArray& good) { return good.left(100); } },
+    { "Garbage", [](const QByteArray& good) { return QByteArray(good.size(), '\xA5'); } },
+    { "WrongSize", [](const QByteArray& good) { return good + "x"; } },
+};
+
+class DamagedContainerTest : public DecodeKeyPairTest,
+                             public ::testing::WithParamInterface<std::tuple<DamagedCase, bool>>
+{
+};
+
+TEST_P(DamagedContainerTest, IsRefusedWith19075NamingTheFileAndLeftAsItIs)
+{
+    static const QByteArray good = [] {
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("keys"));
+        CDecodeKeyPair pair(store);
+        EXPECT_TRUE(pair.OpenContainer(QStringLiteral("Warehouse 7"), false));
+        return vektest::ReadFile(platform::KeyStore(store).PathOf(QStringLiteral("Warehouse 7")));
+    }();
+    ASSERT_FALSE(good.isEmpty());
+    const auto& [c, bNoCreate] = GetParam();
+    const QString path = platform::KeyStore(Store()).PathOf(QStringLiteral("Warehouse 7"));
+    const QByteArray bytes = c.damage(good);
+    ASSERT_TRUE(QDir().mkpath(Store()));
+    ASSERT_TRUE(vektest::WriteFile(path, bytes));
+    const QStringList before = QDir(Store()).entryList(QDir::Files);
+
+    CDecodeKeyPair pair(Store());
+    EXPECT_FALSE(pair.OpenContainer(QStringLiteral("Warehouse 7"), bNoCreate));
+    EXPECT_FALSE(pair.IsOpen());
+    EXPECT_FALSE(pair.IsMissing());
+    EXPECT_EQ(pair.GetErrorText(),
+        QStringLiteral("Key container creation error (error code 0x8009001a).\n"
+                       "The key container %1 is damaged. It has been left as it is.")
+            .arg(path));
+    EXPECT_TRUE(pair.ExportPublicKey().isEmpty()) << "no new key to hand out";
+    EXPECT_EQ(vektest::ReadFile(path), bytes);
+    EXPECT_EQ(QDir(Store()).entryList(QDir::Files), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyPair, DamagedContainerTest,
+    ::testing::Combine(::testing::ValuesIn(kDamaged), ::testing::Bool()), [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "NoCreate" : "Create");
+    });
+
 TEST_F(DecodeKeyPairTest, PublicKeyBlobReadsInOpenSsl)
 {
     CDecodeKeyPair pair(Store());

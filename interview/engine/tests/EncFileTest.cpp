@@ -826,6 +826,29 @@ TEST_F(EncResumeTest, CancelChangesNothing)
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("study.ARN"))));
 }
 
+TEST_F(EncResumeTest, ADamagedLocalContainerIsReportedByItsFileAndKept)
+{
+    // This machine's container, damaged: the user is told which file, and neither it nor the copy is touched.
+    const QString store = Path(QStringLiteral("damaged-store"));
+    const QString container = platform::KeyStore(store).PathOf(LocalKeyName());
+    QByteArray bytes = vektest::ReadFile(platform::KeyStore(StoreA()).PathOf(LocalKeyName()));
+    ASSERT_FALSE(bytes.isEmpty());
+    bytes.truncate(bytes.size() / 2);
+    ASSERT_TRUE(QDir().mkpath(store));
+    ASSERT_TRUE(vektest::WriteFile(container, bytes));
+    const QByteArray copy = vektest::ReadFile(m_copy);
+
+    EXPECT_FALSE(ResumeFromEncrypted(m_host, store));
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("Key container creation error (error code 0x8009001a).\n"
+                                     "The key container %1 is damaged. It has been left as it is.")
+                          .arg(container) });
+    EXPECT_TRUE(vektest::ReadFile(container) == bytes);
+    EXPECT_EQ(QDir(store).entryList(QDir::Files), QStringList { QFileInfo(container).fileName() });
+    EXPECT_TRUE(vektest::ReadFile(m_copy) == copy);
+    EXPECT_FALSE(m_host.m_bResumed);
+}
+
 TEST_F(EncResumeTest, DamagedCopyIsKeptAndReported)
 {
     QByteArray bytes = vektest::ReadFile(m_copy);

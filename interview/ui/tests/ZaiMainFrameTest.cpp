@@ -16,8 +16,10 @@
 #include "interview/ui/ZaiFrameLogic.h"
 #include "interview/ui/ZaiPassword.h"
 #include "interview/ui/ZaiPickInt.h"
+#include "platform/KeyStore.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -613,6 +615,58 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     EXPECT_FALSE(QFile::exists(strOld));
     EXPECT_EQ(copies().size(), before.size()) << copies().join(u'|').toStdString();
     EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
+}
+
+TEST_F(ZaiMainFrameTest, ADamagedLocalContainerIsNamedBeforeTheUserChoosesAndIsKept)
+{
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
+    ASSERT_TRUE(
+        b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
+    CDecodeKeyPair office;
+    ASSERT_TRUE(office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false));
+    b.Keys().emplace_back(
+        QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
+    const QString strControl = b.Write(m_admin, QStringLiteral("D")) + QStringLiteral(".MUR");
+
+    // This machine's container, damaged; the other tests want it back as it was.
+    platform::KeyStore store;
+    const QString strContainer = store.PathOf(LocalKeyName());
+    const QByteArray saved = vektest::ReadFile(strContainer);
+    const QByteArray damaged = QByteArray(300, '\x5A');
+    ASSERT_TRUE(QDir().mkpath(store.Folder()));
+    ASSERT_TRUE(vektest::WriteFile(strContainer, damaged));
+    struct Restore
+    {
+        QString path;
+        QByteArray bytes;
+        ~Restore()
+        {
+            if (bytes.isEmpty())
+                QFile::remove(path);
+            else
+                vektest::WriteFile(path, bytes);
+        }
+    } restore { strContainer, saved };
+
+    TestFrame frame;
+    frame.actions = { Yes, [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+    // Terminate, save, then No: no copy without the local key.
+    Answer({ kYes, kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(Texts(),
+        (QStringList { kTerminate, kSave,
+            QStringLiteral("Key container creation error (error code 0x8009001a).\n"
+                           "The key container %1 is damaged. It has been left as it is.")
+                .arg(strContainer),
+            QStringLiteral("Error occurred retrieving public key.  Do you wish to encrypt interview even "
+                           "though you will not be able to resume?") }));
+    EXPECT_EQ(vektest::ReadFile(strContainer), damaged);
+    EXPECT_TRUE(QDir(m_admin).entryList({ QStringLiteral("D *.ENK") }, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFile::exists(Data(QStringLiteral("D")))) << "the interview stays in its data file";
 }
 
 TEST_F(ZaiMainFrameTest, StudyPasswordKeysLiveUnderTheControlFilesNameAndAnEmptyPathIsRefused)

@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/HttpsTestServer.h"
+#include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 #include "warehouse/ControlFileKeys.h"
 #include "warehouse/DecodeKeyPairWithRecovery.h"
@@ -340,6 +341,41 @@ TEST(KeyCommands, PrepareBackupAndRestoreThroughTheCommands)
     app.OnCommand(ID_KEY_RESTORE);
     EXPECT_EQ(prompt.Texts().last(), QStringLiteral("Your key exchange keys have been restored."));
     EXPECT_TRUE(platform::KeyStore().Exists(admin));
+    app.ExitInstance();
+}
+
+TEST(KeyCommands, ADamagedContainerIsNamedToTheUserAndNeverReplaced)
+{
+    QTemporaryDir dir;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    KeyApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    const QString admin = CDecodeKeyPairWithRecovery::AdminContainer();
+    platform::KeyStore store;
+    const QString container = store.PathOf(admin);
+    ASSERT_TRUE(QDir().mkpath(store.Folder()));
+    const QByteArray damaged("VEKKEYC1 and then nothing of a key");
+    ASSERT_TRUE(vektest::WriteFile(container, damaged));
+    const QString expected = QStringLiteral("Key container creation error (error code 0x8009001a).\n"
+                                            "The key container %1 is damaged. It has been left as it is.")
+                                 .arg(container);
+
+    // Prepare Control File adds no key, Backup Key Pair writes no file, Restore touches nothing.
+    app.strOpenFile = MakeControlFile(dir.path());
+    const QByteArray control = vektest::ReadFile(app.strOpenFile);
+    app.OnCommand(ID_KEY_PREPARE);
+    app.strNewFile = dir.filePath(QStringLiteral("ZKeybackup.bin"));
+    prompt.Answer(platform::Button::Yes);
+    app.OnCommand(ID_KEY_BACKUP);
+    app.OnCommand(ID_KEY_RESTORE);
+    EXPECT_EQ(
+        prompt.Texts(), (QStringList { expected, expected, QStringLiteral("Key pair already exists.") }));
+    EXPECT_EQ(vektest::ReadFile(app.strOpenFile), control);
+    EXPECT_FALSE(QFileInfo::exists(app.strNewFile));
+    EXPECT_EQ(vektest::ReadFile(container), damaged);
+    EXPECT_EQ(QDir(store.Folder()).entryList(QDir::Files), QStringList { QFileInfo(container).fileName() });
+    ASSERT_TRUE(store.Remove(admin));
     app.ExitInstance();
 }
 
