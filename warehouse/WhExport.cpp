@@ -8,6 +8,8 @@
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
 #include "platform/Codepage.h"
+#include "platform/FileIdentity.h"
+#include "warehouse/EnkDoc.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportDatabase.h"
 #include "warehouse/ExportSASXml.h"
@@ -17,6 +19,7 @@
 #include "warehouse/ExportSPSS.h"
 #include "warehouse/WhDoc.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <vector>
@@ -165,6 +168,48 @@ QString CWhExport::ReportText(UINT nType, const QString& strPath, UINT nExported
     return str;
 }
 
+QStringList CWhExport::TargetsOf(UINT nType, const QString& strPath)
+{
+    if (nType != EXPORT_SAS_XML)
+        return { strPath };
+    const QString strBase = CExportSASXml::BaseOf(strPath);
+    return { strPath, strBase + QStringLiteral("_Map.XML"), strBase + QStringLiteral("_Fmt.XML"),
+        strBase + QStringLiteral(".SAS") };
+}
+
+QStringList CWhExport::HeldFiles() const
+{
+    QStringList held { m_doc.GetPathName() };
+    // An encrypted copy stays the only lasting copy of its interviews while its
+    // plain copy is open.
+    if (const auto* pEnk = dynamic_cast<const CEnkDoc*>(&m_doc))
+        held << pEnk->GetEncPath();
+    return held + m_heldFiles;
+}
+
+QString CWhExport::RefusedTarget(const QStringList& targets) const
+{
+    const QStringList held = HeldFiles();
+    for (const QString& strTarget : targets) {
+        const QString strName = QDir::toNativeSeparators(QFileInfo(strTarget).absoluteFilePath());
+        for (const QString& strHeld : held)
+            if (!strHeld.isEmpty() && platform::SameFile(strTarget, strHeld))
+                return Text("%1 is open in this program, so an export cannot replace it.  Choose another "
+                            "file name.")
+                    .arg(strName);
+        if (platform::IsLockedByOther(strTarget))
+            return Text("%1 is in use by another program, so an export cannot replace it.  Choose another "
+                        "file name.")
+                .arg(strName);
+    }
+    return {};
+}
+
+QString CWhExport::RefusalFor(UINT nType, const QString& strPath) const
+{
+    return RefusedTarget(TargetsOf(nType, strPath));
+}
+
 WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset)
 {
     WhExportResult result;
@@ -173,6 +218,10 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
         result.strReport = Text("The warehouse has no standard version to export.");
         return result;
     }
+    // Before anything is asked or written: replacing an open file loses what it holds.
+    result.strReport = RefusalFor(nType, strPath);
+    if (!result.strReport.isEmpty())
+        return result;
     if (m_doc.IsVersionLocked(static_cast<UINT>(iStd))) {
         bool bViewsChanged = false;
         if (!m_doc.DecodeVersion(static_cast<UINT>(iStd), bViewsChanged))
@@ -197,6 +246,9 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
             if (strIndex.isEmpty())
                 return result; // cancelled: nothing written, nothing to report
         }
+        result.strReport = RefusedTarget({ strIndex });
+        if (!result.strReport.isEmpty())
+            return result;
         return CExportSasFormats(m_doc.m_ExportItems, ExportCodePage(*pDict))
             .Export(*pDict, strPath, strIndex);
     }

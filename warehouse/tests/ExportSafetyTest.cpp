@@ -1,13 +1,17 @@
-// Tests that no export destroys what it must keep: a multi-file export that fails leaves every earlier file as
-// it was.
+// Tests that no export destroys what it must keep: a file the program holds open or another program holds
+// locked is never a target, and a multi-file export that fails leaves every earlier file as it was.
 #include "ExportFixtures.h"
 
+#include "platform/File.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhExport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <ostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +20,30 @@ using namespace exporttest;
 QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString Named(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool HardLink(const QString& from, const QString& to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Every export type, in the save dialog's order.
+std::vector<UINT> AllTypes()
+{
+    std::vector<UINT> types;
+    for (const ExportTypeInfo& info : ExportTypes())
+        types.push_back(info.nType);
+    return types;
+}
+
+QString NameFor(UINT nType, const char* base)
+{
+    return QStringLiteral("%1%2.%3").arg(QLatin1String(base)).arg(nType).arg(ExportExtension(nType));
 }
 
 class ExportSafetyTest : public WarehouseTest
@@ -36,14 +64,146 @@ protected:
         });
     }
 
+    // The warehouse as a new document reads it: every interview and every stored value.
+    void ExpectWarehouseWhole()
+    {
+        m_doc.DeleteContents();
+        CWhDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(m_path)) << m_prompt.Texts().join('|').toStdString();
+        ASSERT_EQ(again.GetIntCount(), 3u);
+        for (UINT k = 0; k < 3; ++k) {
+            CVekIntData* pData = again.GetInterview(k);
+            ASSERT_NE(pData, nullptr) << k;
+            CVekValue* pAge = pData->GetVarData(kAge);
+            ASSERT_NE(pAge, nullptr) << k;
+            EXPECT_EQ(pAge->m_lData, static_cast<LONG>(41 + k));
+        }
+    }
+
     WhExportResult ExportTo(UINT nType, const QString& strPath, const QString& strIndex = {})
     {
         CWhExport exporter(m_doc);
+        exporter.SetHeldFiles(m_held);
         if (!strIndex.isEmpty())
             exporter.SetIndexPathAsker([strIndex](const QString&) { return strIndex; });
         return exporter.Export(nType, strPath, WH_SUBSET_ALL);
     }
+
+    QStringList m_held;
 };
+
+// ---- the open warehouse and the files the program holds ----
+
+TEST_F(ExportSafetyTest, AFileTheProgramHoldsIsNeverReplacedByAnyFormat)
+{
+    BuildThree();
+    const QString source = Out("SITE.ARN");
+    ASSERT_TRUE(vektest::WriteFile(source, "source data"));
+    m_held = { source };
+    // Other names of the warehouse: the comparison is by the file, not by its name.
+    ASSERT_TRUE(HardLink(m_path, Out("alias.DAT")));
+    ASSERT_TRUE(HardLink(m_path, Out("w.SAS")));
+    const QByteArray whBytes = vektest::ReadFile(m_path);
+    const QStringList before = FolderEntries(m_dir.path());
+
+    const struct
+    {
+        const char* name;
+        QString target;
+    } targets[] = {
+        { "the open warehouse", m_path },
+        { "another name of the warehouse", Out("alias.DAT") },
+        { "a source file the program holds", source },
+    };
+    for (const UINT nType : AllTypes()) {
+        for (const auto& t : targets) {
+            SCOPED_TRACE(testing::Message() << "type " << nType << ", " << t.name);
+            const WhExportResult result = ExportTo(nType, t.target);
+            EXPECT_FALSE(result.bDone);
+            EXPECT_EQ(result.strReport,
+                QStringLiteral("%1 is open in this program, so an export cannot replace it.  Choose another "
+                               "file name.")
+                    .arg(Named(t.target)));
+            EXPECT_EQ(vektest::ReadFile(m_path), whBytes);
+            EXPECT_EQ(vektest::ReadFile(source), QByteArray("source data"));
+            EXPECT_EQ(FolderEntries(m_dir.path()), before);
+        }
+    }
+    // Every file of a multi-file export is checked: SAS XML's FORMAT statement file,
+    // and the format library's index, named after the first is checked.
+    const struct
+    {
+        UINT nType;
+        QString path;
+        QString index;
+        QString refused;
+    } parts[] = {
+        { EXPORT_SAS_XML, Out("w.XML"), {}, Out("w.SAS") },
+        { EXPORT_SAS_FORMATS, Out("fmt.XPT"), Out("alias.DAT"), Out("alias.DAT") },
+        { EXPORT_SAS_FORMATS, Out("fmt.XPT"), source, source },
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.refused.toStdString());
+        const WhExportResult result = ExportTo(p.nType, p.path, p.index);
+        EXPECT_FALSE(result.bDone);
+        EXPECT_TRUE(
+            result.strReport.startsWith(Named(p.refused) + QStringLiteral(" is open in this program")))
+            << result.strReport.toStdString();
+        EXPECT_EQ(FolderEntries(m_dir.path()), before);
+    }
+    EXPECT_EQ(vektest::ReadFile(m_path), whBytes);
+    ExpectWarehouseWhole();
+}
+
+TEST_F(ExportSafetyTest, AFileAnotherProgramHoldsLockedIsNotReplaced)
+{
+    BuildThree();
+    for (const UINT nType : AllTypes()) {
+        for (const platform::DiskFile::Share share :
+            { platform::DiskFile::Share::Exclusive, platform::DiskFile::Share::DenyWrite }) {
+            const QString target = Out(NameFor(nType, "locked").toLatin1().constData());
+            SCOPED_TRACE(target.toStdString());
+            ASSERT_TRUE(vektest::WriteFile(target, "in use elsewhere"));
+            const QStringList before = FolderEntries(m_dir.path());
+            WhExportResult result;
+            {
+                auto holder = platform::DiskFile::Open(target, platform::DiskFile::Mode::Read, share);
+                ASSERT_NE(holder, nullptr);
+                result = ExportTo(nType, target);
+            }
+            EXPECT_FALSE(result.bDone);
+            EXPECT_EQ(result.strReport,
+                QStringLiteral("%1 is in use by another program, so an export cannot replace it.  Choose "
+                               "another file name.")
+                    .arg(Named(target)));
+            EXPECT_EQ(vektest::ReadFile(target), QByteArray("in use elsewhere"));
+            EXPECT_EQ(FolderEntries(m_dir.path()), before);
+        }
+    }
+    // A locked file among a multi-file export's others.
+    const struct
+    {
+        UINT nType;
+        QString path;
+        QString locked;
+    } parts[] = {
+        { EXPORT_SAS_XML, Out("x.XML"), Out("x_Fmt.XML") },
+        { EXPORT_SAS_FORMATS, Out("f.XPT"), Out("f.SAS") },
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.locked.toStdString());
+        ASSERT_TRUE(vektest::WriteFile(p.locked, "in use elsewhere"));
+        const QStringList before = FolderEntries(m_dir.path());
+        auto holder = platform::DiskFile::Open(
+            p.locked, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite);
+        ASSERT_NE(holder, nullptr);
+        const WhExportResult result = ExportTo(p.nType, p.path);
+        EXPECT_FALSE(result.bDone);
+        EXPECT_TRUE(result.strReport.startsWith(Named(p.locked) + QStringLiteral(" is in use by another")))
+            << result.strReport.toStdString();
+        EXPECT_EQ(FolderEntries(m_dir.path()), before);
+    }
+}
 
 // ---- a multi-file export that fails ----
 
