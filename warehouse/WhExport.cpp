@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,6 +32,16 @@ const QString kBlankLine = QStringLiteral("\r\n\r\n");
 QString Text(const char* format)
 {
     return QString::fromUtf8(format);
+}
+
+// Whether every value the interview has stored reads. A value never stored (no
+// offset) is simply absent; one changed and not yet written is already in memory.
+bool AllValuesRead(CVekIntData& data)
+{
+    for (UINT v = 0; v < data.GetSize(); ++v)
+        if (data.GetOffset(v) != 0 && !data.GetLoaded(v) && !data.GetVarData(v))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -103,13 +114,10 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
             ++nNotExported;
             continue;
         }
-        CVekIntData* pData = nullptr;
-        {
-            // A damaged interview is counted with those left out, not shown one box at a time.
-            platform::LogPrompt quiet;
-            platform::ScopedPrompt scope(&quiet);
-            pData = m_doc.GetInterview(i);
-        }
+        // A damaged interview is counted with those left out, not shown one box at a time.
+        platform::LogPrompt quiet;
+        std::optional<platform::ScopedPrompt> scope(std::in_place, &quiet);
+        CVekIntData* pData = m_doc.GetInterview(i);
         if (!pData) {
             ++nNotExported;
             continue;
@@ -122,13 +130,25 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
         loadedBefore.assign(nSlots, false);
         for (UINT v = 0; v < nSlots; ++v)
             loadedBefore[v] = pData->GetLoaded(v) != nullptr;
+        const auto releaseRead = [&] {
+            for (UINT v = 0; v < nSlots && v < pData->GetSize(); ++v) {
+                if (!loadedBefore[v] && pData->GetLoaded(v) && pData->GetOffset(v) != 0)
+                    pData->Release(static_cast<int>(v));
+            }
+        };
+        // Written with a value missing, a damaged interview would pass for a
+        // complete one; it is left out as one that does not read.
+        const bool bWhole = AllValuesRead(*pData);
+        scope.reset();
+        if (!bWhole) {
+            releaseRead();
+            ++nNotExported;
+            continue;
+        }
         dict.SetValues(pData);
         const bool ok = fn();
         dict.SetValues(nullptr);
-        for (UINT v = 0; v < nSlots && v < pData->GetSize(); ++v) {
-            if (!loadedBefore[v] && pData->GetLoaded(v) && pData->GetOffset(v) != 0)
-                pData->Release(static_cast<int>(v));
-        }
+        releaseRead();
         if (!ok)
             return false;
     }

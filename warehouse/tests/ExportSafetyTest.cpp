@@ -1,7 +1,9 @@
 // Tests that no export destroys what it must keep: a file the program holds open or another program holds
-// locked is never a target, and a multi-file export that fails leaves every earlier file as it was.
+// locked is never a target, a multi-file export that fails leaves every earlier file as it was, and an
+// interview whose values do not all read is left out and counted.
 #include "ExportFixtures.h"
 
+#include "common/Block.h"
 #include "platform/File.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhExport.h"
@@ -258,5 +260,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, MultiFileFailureTest,
             "f.SAS" },
         PartFailure { "FormatLibraryNewData", EXPORT_SAS_FORMATS, "f.XPT", "idx.SAS", {}, "idx.SAS" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- an interview whose values do not all read ----
+
+TEST_F(ExportSafetyTest, AnInterviewWithADamagedValueIsLeftOutAndCountedByEveryFormat)
+{
+    BuildThree();
+    // Flip the bytes after the lead of the second interview's AGE value block.
+    CVekIntData* pData = m_doc.GetInterview(1);
+    ASSERT_NE(pData, nullptr);
+    const DWORD dwOffset = pData->GetOffset(kAge);
+    ASSERT_NE(dwOffset, 0u);
+    m_doc.DeleteContents();
+    QByteArray bytes = vektest::ReadFile(m_path);
+    ASSERT_GT(bytes.size(), static_cast<qsizetype>(dwOffset + 16));
+    ASSERT_EQ(bytes.mid(dwOffset, 4), vektest::Hex("BD BD 07 B1")) << "a value block";
+    for (DWORD i = dwOffset + BLOCK_LEAD_SIZE; i < dwOffset + BLOCK_LEAD_SIZE + 4; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0xFF);
+    ASSERT_TRUE(vektest::WriteFile(m_path, bytes));
+    ASSERT_TRUE(m_doc.OnOpenDocument(m_path)) << m_prompt.Texts().join('|').toStdString();
+    ASSERT_EQ(m_doc.GetIntCount(), 3u);
+    ASSERT_NE(m_doc.GetInterview(1), nullptr) << "its record reads; only a value does not";
+
+    const auto holds = [](const QByteArray& file, const char* text) {
+        const QString str = QString::fromLatin1(text);
+        return file.contains(text)
+            || file.contains(QByteArray(reinterpret_cast<const char*>(str.utf16()), str.size() * 2));
+    };
+    for (const UINT nType : AllTypes()) {
+        if (nType == EXPORT_SAS_FORMATS)
+            continue; // labels only, no interview
+        const QString path = Out(NameFor(nType, "dmg").toLatin1().constData());
+        SCOPED_TRACE(path.toStdString());
+        m_prompt.Reset();
+        const WhExportResult result = ExportTo(nType, path);
+        ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+        EXPECT_EQ(result.nExported, 2u);
+        EXPECT_EQ(result.nNotExported, 1u);
+        if (nType != EXPORT_COMMENTS) {
+            EXPECT_TRUE(result.strReport.contains(QStringLiteral(
+                "2 interview(s) have been exported to %1.\r\n\r\n1 interview was not included in the export")
+                                                      .arg(path)))
+                << result.strReport.toStdString();
+        }
+        const QByteArray file = vektest::ReadFile(path);
+        EXPECT_TRUE(holds(file, "GOOD1"));
+        EXPECT_TRUE(holds(file, "GOOD3")) << "the export goes on after the damaged interview";
+        EXPECT_FALSE(holds(file, "DAMAGED"));
+        EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+    }
+    // The data set's rows, as a reader sees them.
+    const QByteArray rows = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys\nimport pandas as pd\n"
+                           "print(list(pd.read_stata(sys.argv[1])['subj']))\n"),
+            Out(NameFor(EXPORT_STATA, "dmg").toLatin1().constData()) });
+    EXPECT_EQ(rows.toStdString(), "['GOOD1', 'GOOD3']\n");
+}
 
 } // namespace
