@@ -2,7 +2,11 @@
 // dialog refuses them before its overwrite question, and the warehouse reopens with all its interviews.
 #include "warehouse/ui/tests/FilledWarehouse.h"
 
+#include "interview/engine/DecodeKeyPair.h"
+#include "interview/engine/EncFile.h"
+#include "interview/engine/PublicKey.h"
 #include "platform/Prompt.h"
+#include "warehouse/EnkDoc.h"
 #include "warehouse/ExportData.h"
 
 #include <QApplication>
@@ -13,6 +17,33 @@
 namespace {
 
 using TestApp = huxtest::NewFileApp;
+
+// Answers the save dialog with the type and the path; bStayedOpen tells whether
+// the dialog refused the name and kept itself open (then it is cancelled).
+void AnswerSaveDialog(bool& bAnswered, bool& bStayedOpen, UINT nType, const QString& strPath)
+{
+    QTimer::singleShot(0, [&bAnswered, &bStayedOpen, nType, strPath] {
+        auto* pDlg = qobject_cast<CSaveExportDlg*>(QApplication::activeModalWidget());
+        if (!pDlg)
+            return;
+        bAnswered = true;
+        const QString filter = pDlg->nameFilters().at(ExportFilterOfType(nType));
+        pDlg->selectNameFilter(filter);
+        emit pDlg->filterSelected(filter);
+        pDlg->selectFile(strPath);
+        pDlg->accept();
+        bStayedOpen = pDlg->isVisible();
+        if (bStayedOpen)
+            pDlg->reject();
+    });
+}
+
+QString OpenHere(const QString& path)
+{
+    return QStringLiteral("%1 is open in this program, so an export cannot replace it.  Choose another file "
+                          "name.")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 TEST(ExportSafetyUi, TheOpenWarehouseAndItsSourceAreRefusedAndTheWarehouseKeepsItsInterviews)
 {
@@ -38,31 +69,14 @@ TEST(ExportSafetyUi, TheOpenWarehouseAndItsSourceAreRefusedAndTheWarehouseKeepsI
         prompt.Answer(platform::Button::Yes);
         bool bAnswered = false;
         bool bStayedOpen = false;
-        QTimer::singleShot(0, [&] {
-            auto* pDlg = qobject_cast<CSaveExportDlg*>(QApplication::activeModalWidget());
-            if (!pDlg)
-                return;
-            bAnswered = true;
-            const QString filter = pDlg->nameFilters().at(ExportFilterOfType(EXPORT_SPSS17));
-            pDlg->selectNameFilter(filter);
-            emit pDlg->filterSelected(filter);
-            pDlg->selectFile(target);
-            pDlg->accept();
-            bStayedOpen = pDlg->isVisible();
-            if (bStayedOpen)
-                pDlg->reject();
-        });
+        AnswerSaveDialog(bAnswered, bStayedOpen, EXPORT_SPSS17, target);
         pAction->trigger();
         ASSERT_TRUE(bAnswered) << "the save dialog did not open";
         EXPECT_TRUE(bStayedOpen) << "the dialog took a file the program has open";
         EXPECT_EQ(prompt.Log().size(), 1) << prompt.Texts().join('|').toStdString();
         ASSERT_FALSE(prompt.Log().isEmpty());
         EXPECT_FALSE(prompt.Log().constFirst().question) << "no overwrite question";
-        EXPECT_EQ(prompt.Log().constFirst().text.toStdString(),
-            QStringLiteral("%1 is open in this program, so an export cannot replace it.  Choose another file "
-                           "name.")
-                .arg(QDir::toNativeSeparators(target))
-                .toStdString());
+        EXPECT_EQ(prompt.Log().constFirst().text.toStdString(), OpenHere(target).toStdString());
         EXPECT_TRUE(vektest::ReadFile(target) == bytes) << "the file was written";
     }
     pWh->SetModifiedFlag(false);
@@ -86,6 +100,51 @@ TEST(ExportSafetyUi, TheOpenWarehouseAndItsSourceAreRefusedAndTheWarehouseKeepsI
         }
     }
     pAgain.reset();
+}
+
+TEST(ExportSafetyUi, AnOpenEncryptedCopyIsRefusedAsWellAsItsPlainCopy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    auto pApp = std::make_unique<TestApp>();
+    CWhDoc* pWh = nullptr;
+    QAction* pAction = nullptr;
+    ASSERT_NO_FATAL_FAILURE(huxtest::OpenFilledWarehouse(dir, *pApp, pWh, pAction));
+
+    // A data file sent as an encrypted copy to this user, open as a source.
+    const QString plainSource = dir.filePath(QStringLiteral("SITE2.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(plainSource, intdoctest::MakeFile(2, 3)));
+    std::vector<std::unique_ptr<CPublicKey>> recipients;
+    recipients.push_back(GetLocalPublicKey());
+    ASSERT_NE(recipients.back(), nullptr);
+    CDataToEncFile writer(plainSource, std::move(recipients));
+    ASSERT_TRUE(EncryptAndRemove(writer)) << writer.GetErrorText().toStdString();
+    const QString enk = writer.GetOutputPath();
+    CDocFrame* pEnkFrame = pApp->OpenDocument(enk, HuxTemplate::Source);
+    ASSERT_NE(pEnkFrame, nullptr) << prompt.Texts().join('|').toStdString();
+    const auto* pEnk = dynamic_cast<const CEnkDoc*>(pEnkFrame->GetDocument());
+    ASSERT_NE(pEnk, nullptr);
+    const QByteArray enkBytes = vektest::ReadFile(enk);
+    pApp->FrameOf(pWh)->mdiArea()->setActiveSubWindow(pApp->FrameOf(pWh));
+    pApp->GetMainFrame()->UpdateCommands();
+
+    for (const QString& target : { enk, pEnk->GetPlainPath() }) {
+        SCOPED_TRACE(target.toStdString());
+        prompt.Reset();
+        prompt.Answer(platform::Button::Yes);
+        bool bAnswered = false;
+        bool bStayedOpen = false;
+        AnswerSaveDialog(bAnswered, bStayedOpen, EXPORT_TEXT, target);
+        pAction->trigger();
+        ASSERT_TRUE(bAnswered) << "the save dialog did not open";
+        EXPECT_TRUE(bStayedOpen) << "the dialog took a file the program has open";
+        EXPECT_EQ(prompt.Texts().join('|').toStdString(), OpenHere(target).toStdString());
+    }
+    EXPECT_TRUE(vektest::ReadFile(enk) == enkBytes) << "the encrypted copy was written";
+    pWh->SetModifiedFlag(false);
+    pApp.reset();
 }
 
 } // namespace
