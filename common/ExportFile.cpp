@@ -3,6 +3,8 @@
 
 #include "common/VekVersDict.h"
 
+#include "platform/ReplaceGroup.h"
+
 #include <QFile>
 
 CExportFile::~CExportFile()
@@ -104,6 +106,39 @@ bool CExportFile::Commit(QString* pError)
     }
     m_strTemp.clear();
     return true;
+}
+
+bool CExportFile::CommitAll(const std::vector<CExportFile*>& files, QString* pError, QString* pFailed)
+{
+    const auto fail = [&](const QString& strWhy, const QString& strTarget) {
+        for (CExportFile* pFile : files)
+            pFile->Discard();
+        if (pError)
+            *pError = strWhy;
+        if (pFailed)
+            *pFailed = strTarget;
+        return false;
+    };
+    // Every file complete on disk before the first target changes.
+    std::vector<platform::ReplaceStep> steps;
+    for (CExportFile* pFile : files) {
+        if (!pFile->m_file)
+            return fail(QStringLiteral("the file is not open"), pFile->m_strTarget);
+        if (!pFile->Flush())
+            return fail(pFile->ErrorText(), pFile->m_strTarget);
+        steps.push_back({ pFile->m_strTemp, pFile->m_strTarget });
+    }
+    for (CExportFile* pFile : files)
+        pFile->m_file.reset();
+    QString strWhy;
+    QString strFailed;
+    const bool ok = platform::CommitReplaceGroup(steps, &strWhy, &strFailed);
+    // Renamed or removed by the group either way.
+    for (CExportFile* pFile : files) {
+        pFile->m_strTemp.clear();
+        pFile->m_buffer.clear();
+    }
+    return ok || fail(strWhy, strFailed);
 }
 
 void CExportFile::Discard()

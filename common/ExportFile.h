@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The file an export writes. It is created as a temporary file in the target's
 // folder and renamed over the target only by Commit: an export that fails or is
@@ -36,6 +37,12 @@ public:
     // Drains the buffer and renames the file over the target; false (the
     // temporary file removed) when a write or the rename fails.
     bool Commit(QString* pError = nullptr);
+    // The files of one export put in place together, once every one is complete:
+    // each is drained and renamed over its target, and when one fails every
+    // target keeps (or gets back) its earlier file and every temporary file goes.
+    // pFailed names the target that could not be written or replaced.
+    static bool CommitAll(
+        const std::vector<CExportFile*>& files, QString* pError = nullptr, QString* pFailed = nullptr);
     // Removes the temporary file; the target stays as it was.
     void Discard();
     // The reason of the last failed write, in the user's words.

@@ -56,6 +56,18 @@ QString Message(const char* format, const QString& arg)
 
 } // namespace
 
+// The value-label file, finished but left unrenamed, so that it joins the
+// export's other files in one commit.
+class CSasXmlLabels : public CLabelHandlerForXML
+{
+public:
+    using CLabelHandlerForXML::CLabelHandlerForXML;
+
+    // The closing text of CLabelHandlerForXML::Close without its rename.
+    bool Finish() { return m_pFile && (m_pFile->WriteText(QStringLiteral("</VEKFORMATS>")) || Fail()); }
+    CExportFile* File() const { return m_pFile.get(); }
+};
+
 CExportSASXml::CExportSASXml(const CExportItems& items, UINT nCharSet, DWORD dwLCID)
     : CExportData(items)
     , m_nCharSet(nCharSet)
@@ -102,7 +114,7 @@ bool CExportSASXml::IsXmlName(const QString& strName)
 
 bool CExportSASXml::Initialize()
 {
-    m_pLabels = std::make_unique<CLabelHandlerForXML>(m_nCharSet, true);
+    m_pLabels = std::make_unique<CSasXmlLabels>(m_nCharSet, true);
     return true;
 }
 
@@ -347,17 +359,19 @@ bool CExportSASXml::CloseFile()
         return Fail(m_Data);
     if (!m_Map.WriteText(QStringLiteral("</SXLEMAP>") + kCrLf))
         return Fail(m_Map);
-    QString strWhy;
-    if (!m_Data.Commit(&strWhy) || !m_Map.Commit(&strWhy)) {
-        m_strError = Message("Cannot create SAS XML file: %1", strWhy);
-        return false;
-    }
-    if (!m_pLabels->Close()) {
+    if (!m_pLabels->Finish()) {
         m_strError = Message("Cannot create format labels file: %1", m_pLabels->GetErrorMessage());
         return false;
     }
-    if (!m_Program.Commit(&strWhy)) {
-        m_strError = Message("Cannot create format statement file: %1", m_Program.Target());
+    QString strWhy;
+    QString strFailed;
+    if (!CExportFile::CommitAll({ &m_Data, &m_Map, m_pLabels->File(), &m_Program }, &strWhy, &strFailed)) {
+        if (strFailed == m_Program.Target())
+            m_strError = Message("Cannot create format statement file: %1", strFailed);
+        else if (m_pLabels->File() && strFailed == m_pLabels->File()->Target())
+            m_strError = Message("Cannot create format labels file: %1", strWhy);
+        else
+            m_strError = Message("Cannot create SAS XML file: %1", strWhy);
         return false;
     }
     return true;

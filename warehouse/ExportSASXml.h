@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class CLabelHandlerForXML;
+class CSasXmlLabels;
 class CVekVar;
 
 // Message numbers of the SAS XML export.
@@ -20,8 +20,9 @@ inline constexpr int IDS_SASXML_DETAILS = 203;
 // "_Fmt.XML" (value labels) and base + ".SAS" (FORMAT statement), where the base is
 // the path without its extension. Each file begins with FF FE, lines end with
 // CR LF. Numbers are written in the C locale and dates with English month
-// abbreviations, since SAS's DATE informat reads no other; all four files are put
-// in place together by CloseFile.
+// abbreviations, since SAS's DATE informat reads no other. All four files are put
+// in place together by CloseFile, once every one is complete: when one of them
+// cannot be written or replaced, none of the earlier files changes.
 class CExportSASXml : public CExportData
 {
 public:
@@ -59,5 +60,5 @@ private:
     CExportFile m_Data;
     CExportFile m_Map;
     CExportFile m_Program;
-    std::unique_ptr<CLabelHandlerForXML> m_pLabels;
+    std::unique_ptr<CSasXmlLabels> m_pLabels;
 };

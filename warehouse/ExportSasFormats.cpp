@@ -423,7 +423,8 @@ WhExportResult CExportSasFormats::Export(
     const int nObs = SasFmtSelect(file, index);
     if (nObs < 0)
         return fail(file.ErrorText().isEmpty() ? index.ErrorText() : file.ErrorText());
-    if (!file.Commit(&strWhy) || !index.Commit(&strWhy))
+    // Neither file replaces its earlier one unless both can.
+    if (!CExportFile::CommitAll({ &file, &index }, &strWhy))
         return fail(strWhy);
     result.bDone = true;
     result.nExported = static_cast<UINT>(nObs);

@@ -8,6 +8,8 @@
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
 #include "platform/Codepage.h"
+#include "platform/FileIdentity.h"
+#include "warehouse/EnkDoc.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportDatabase.h"
 #include "warehouse/ExportSASXml.h"
@@ -17,8 +19,10 @@
 #include "warehouse/ExportSPSS.h"
 #include "warehouse/WhDoc.h"
 
+#include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -28,6 +32,16 @@ const QString kBlankLine = QStringLiteral("\r\n\r\n");
 QString Text(const char* format)
 {
     return QString::fromUtf8(format);
+}
+
+// Whether every value the interview has stored reads. A value never stored (no
+// offset) is simply absent; one changed and not yet written is already in memory.
+bool AllValuesRead(CVekIntData& data)
+{
+    for (UINT v = 0; v < data.GetSize(); ++v)
+        if (data.GetOffset(v) != 0 && !data.GetLoaded(v) && !data.GetVarData(v))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -100,13 +114,10 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
             ++nNotExported;
             continue;
         }
-        CVekIntData* pData = nullptr;
-        {
-            // A damaged interview is counted with those left out, not shown one box at a time.
-            platform::LogPrompt quiet;
-            platform::ScopedPrompt scope(&quiet);
-            pData = m_doc.GetInterview(i);
-        }
+        // A damaged interview is counted with those left out, not shown one box at a time.
+        platform::LogPrompt quiet;
+        std::optional<platform::ScopedPrompt> scope(std::in_place, &quiet);
+        CVekIntData* pData = m_doc.GetInterview(i);
         if (!pData) {
             ++nNotExported;
             continue;
@@ -119,13 +130,25 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
         loadedBefore.assign(nSlots, false);
         for (UINT v = 0; v < nSlots; ++v)
             loadedBefore[v] = pData->GetLoaded(v) != nullptr;
+        const auto releaseRead = [&] {
+            for (UINT v = 0; v < nSlots && v < pData->GetSize(); ++v) {
+                if (!loadedBefore[v] && pData->GetLoaded(v) && pData->GetOffset(v) != 0)
+                    pData->Release(static_cast<int>(v));
+            }
+        };
+        // Written with a value missing, a damaged interview would pass for a
+        // complete one; it is left out as one that does not read.
+        const bool bWhole = AllValuesRead(*pData);
+        scope.reset();
+        if (!bWhole) {
+            releaseRead();
+            ++nNotExported;
+            continue;
+        }
         dict.SetValues(pData);
         const bool ok = fn();
         dict.SetValues(nullptr);
-        for (UINT v = 0; v < nSlots && v < pData->GetSize(); ++v) {
-            if (!loadedBefore[v] && pData->GetLoaded(v) && pData->GetOffset(v) != 0)
-                pData->Release(static_cast<int>(v));
-        }
+        releaseRead();
         if (!ok)
             return false;
     }
@@ -165,6 +188,48 @@ QString CWhExport::ReportText(UINT nType, const QString& strPath, UINT nExported
     return str;
 }
 
+QStringList CWhExport::TargetsOf(UINT nType, const QString& strPath)
+{
+    if (nType != EXPORT_SAS_XML)
+        return { strPath };
+    const QString strBase = CExportSASXml::BaseOf(strPath);
+    return { strPath, strBase + QStringLiteral("_Map.XML"), strBase + QStringLiteral("_Fmt.XML"),
+        strBase + QStringLiteral(".SAS") };
+}
+
+QStringList CWhExport::HeldFiles() const
+{
+    QStringList held { m_doc.GetPathName() };
+    // An encrypted copy stays the only lasting copy of its interviews while its
+    // plain copy is open.
+    if (const auto* pEnk = dynamic_cast<const CEnkDoc*>(&m_doc))
+        held << pEnk->GetEncPath();
+    return held + m_heldFiles;
+}
+
+QString CWhExport::RefusedTarget(const QStringList& targets) const
+{
+    const QStringList held = HeldFiles();
+    for (const QString& strTarget : targets) {
+        const QString strName = QDir::toNativeSeparators(QFileInfo(strTarget).absoluteFilePath());
+        for (const QString& strHeld : held)
+            if (!strHeld.isEmpty() && platform::SameFile(strTarget, strHeld))
+                return Text("%1 is open in this program, so an export cannot replace it.  Choose another "
+                            "file name.")
+                    .arg(strName);
+        if (platform::IsLockedByOther(strTarget))
+            return Text("%1 is in use by another program, so an export cannot replace it.  Choose another "
+                        "file name.")
+                .arg(strName);
+    }
+    return {};
+}
+
+QString CWhExport::RefusalFor(UINT nType, const QString& strPath) const
+{
+    return RefusedTarget(TargetsOf(nType, strPath));
+}
+
 WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset)
 {
     WhExportResult result;
@@ -173,6 +238,10 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
         result.strReport = Text("The warehouse has no standard version to export.");
         return result;
     }
+    // Before anything is asked or written: replacing an open file loses what it holds.
+    result.strReport = RefusalFor(nType, strPath);
+    if (!result.strReport.isEmpty())
+        return result;
     if (m_doc.IsVersionLocked(static_cast<UINT>(iStd))) {
         bool bViewsChanged = false;
         if (!m_doc.DecodeVersion(static_cast<UINT>(iStd), bViewsChanged))
@@ -197,6 +266,9 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
             if (strIndex.isEmpty())
                 return result; // cancelled: nothing written, nothing to report
         }
+        result.strReport = RefusedTarget({ strIndex });
+        if (!result.strReport.isEmpty())
+            return result;
         return CExportSasFormats(m_doc.m_ExportItems, ExportCodePage(*pDict))
             .Export(*pDict, strPath, strIndex);
     }

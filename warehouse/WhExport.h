@@ -42,7 +42,14 @@ struct WhExportResult
 
 // Exports the standard version's interviews of a warehouse. The interviews
 // exported are, in directory order, those not deleted, of the standard version,
-// that read; each is bound to the standard dictionary while it is written.
+// whose record and every stored value read; each is bound to the standard
+// dictionary while it is written. One that does not read whole is left out and
+// counted with those not exported, never written with its values missing.
+//
+// No export replaces a file the program has open (the warehouse, its sources,
+// the encrypted copies they came from) nor one another program holds locked: an
+// export naming one, by any name of that file, is refused before anything is
+// written.
 class CWhExport
 {
 public:
@@ -70,6 +77,14 @@ public:
     // Writes the export; the result's report says what happened (shown by the caller).
     WhExportResult Export(UINT nType, const QString& strPath, int iSubset);
 
+    // The files besides this warehouse's own that the program has open.
+    void SetHeldFiles(const QStringList& paths) { m_heldFiles = paths; }
+    // The files an export of type nType to strPath writes (the SAS format
+    // library's index, asked for later, aside).
+    static QStringList TargetsOf(UINT nType, const QString& strPath);
+    // Why an export of type nType to strPath may not write there; empty when it may.
+    QString RefusalFor(UINT nType, const QString& strPath) const;
+
     // Asks where the SAS format library's index goes, offering strDefault; an
     // empty answer cancels the export. Without it the index goes to strDefault.
     using IndexPathAsker = std::function<QString(const QString& strDefault)>;
@@ -87,6 +102,10 @@ public:
     static QString ReportText(UINT nType, const QString& strPath, UINT nExported, UINT nNotExported);
 
 private:
+    // The files an export must not replace: this warehouse's own and those set.
+    QStringList HeldFiles() const;
+    // Why one of the targets may not be written; empty when none is refused.
+    QString RefusedTarget(const QStringList& targets) const;
     // Calls fn for each interview exported, bound to the dictionary; stops when
     // fn returns false (and returns false). Counts the interviews not exported.
     bool ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn);
@@ -99,4 +118,5 @@ private:
     CWhDoc& m_doc;
     WriterFactory m_factory;
     IndexPathAsker m_askIndexPath;
+    QStringList m_heldFiles;
 };

@@ -267,6 +267,22 @@ QList<CIntView*> CHUXApp::ViewsOf(const CWhDoc* pDoc) const
     return out;
 }
 
+QStringList CHUXApp::HeldFiles() const
+{
+    QStringList held;
+    if (!m_pMainFrame)
+        return held;
+    for (CDocFrame* pFrame : m_pMainFrame->GetFrames()) {
+        const CWhDoc* pDoc = pFrame->GetDocument();
+        if (!pDoc)
+            continue;
+        held << pDoc->GetPathName();
+        if (const auto* pEnk = dynamic_cast<const CEnkDoc*>(pDoc))
+            held << pEnk->GetEncPath();
+    }
+    return held;
+}
+
 void CHUXApp::AddToRecentWarehouses(const QString& path)
 {
     m_recentWarehouses.Add(path);

@@ -104,6 +104,9 @@ public:
     // The frame showing pDoc, and every list of it.
     CDocFrame* FrameOf(const CWhDoc* pDoc) const;
     QList<CIntView*> ViewsOf(const CWhDoc* pDoc) const;
+    // Every file an open document is read from or kept in (an encrypted copy's
+    // .ENK beside its plain copy), which no export may replace.
+    QStringList HeldFiles() const;
     void AddToRecentWarehouses(const QString& path);
     void AddToRecentFiles(const QString& path);
     // The save-changes questions of the shipment, the sources, then the warehouse;

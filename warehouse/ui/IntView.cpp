@@ -147,7 +147,7 @@ void CIntView::OnCommand(UINT nID)
         break;
     case ID_EXPORT_INTERVIEWS:
         if (m_pDoc->CheckNotBusy())
-            OnSaveData(*m_pDoc, this);
+            OnSaveData(*m_pDoc, this, m_pApp->HeldFiles());
         break;
     default:
         OnListCommand(nID);

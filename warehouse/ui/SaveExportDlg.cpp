@@ -143,6 +143,13 @@ void CSaveExportDlg::accept()
         strPath += u'.' + ExportExtension(GetType());
     if (QFileInfo(strPath).isDir())
         return QFileDialog::accept();
+    if (m_check) {
+        const QString strRefused = m_check(GetType(), strPath);
+        if (!strRefused.isEmpty()) {
+            platform::prompt().Show(strRefused, platform::Icon::Stop);
+            return;
+        }
+    }
     if (!OnFileNameOK(GetType(), strPath))
         return;
     QFileDialog::accept();
@@ -353,7 +360,7 @@ CDlgSasXmlOpts::CDlgSasXmlOpts(CExportItems& items, QWidget* pParent)
 
 // ---- the command ----
 
-void OnSaveData(CWhDoc& doc, QWidget* pParent)
+void OnSaveData(CWhDoc& doc, QWidget* pParent, const QStringList& heldFiles)
 {
     if (!doc.GetStdVersion())
         return;
@@ -364,12 +371,15 @@ void OnSaveData(CWhDoc& doc, QWidget* pParent)
             return;
     }
     CWhExport exporter(doc);
+    exporter.SetHeldFiles(heldFiles);
     const QString strFolder = platform::Profile::GetString(QString::fromLatin1(EXPORT_PROFILE_SECTION),
         QString::fromLatin1(EXPORT_PROFILE_DIR), QDir::homePath());
     const QString strFile = QFileInfo(doc.m_strExportPath).fileName();
     const QByteArray before = PackExportItems(doc.m_ExportItems);
     CSaveExportDlg dlg(exporter.SubsetNames(), exporter.SubsetPosition(doc.m_iExportSubset), strFolder,
         strFile, doc.m_nExportType, doc.m_ExportItems, pParent);
+    dlg.SetTargetCheck(
+        [&exporter](UINT nType, const QString& strPath) { return exporter.RefusalFor(nType, strPath); });
     if (dlg.exec() != QDialog::Accepted)
         return;
     QString strPath = dlg.Path();

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 
 #include <array>
+#include <functional>
 
 class CWhDoc;
 class QCheckBox;
@@ -39,6 +40,11 @@ public:
     // The overwrite question for a chosen path; true when the name may be used.
     static bool OnFileNameOK(UINT nType, const QString& strPath);
 
+    // Why a chosen type and path may not be written (empty: they may). A refused
+    // name is shown before the overwrite question and the dialog stays open.
+    using TargetCheck = std::function<QString(UINT nType, const QString& strPath)>;
+    void SetTargetCheck(TargetCheck check) { m_check = std::move(check); }
+
 public slots:
     void accept() override;
 
@@ -49,6 +55,7 @@ private:
     CExportItems m_items;
     QComboBox* m_pSubsets;
     QPushButton* m_pOptions;
+    TargetCheck m_check;
 };
 
 // One option dialog per format; each edits the settings it is given and writes
@@ -117,6 +124,7 @@ public:
     CDlgSasXmlOpts(CExportItems& items, QWidget* pParent = nullptr);
 };
 
-// The warehouse's Export Interviews command.
+// The warehouse's Export Interviews command. heldFiles: the files besides the
+// document's own that the program has open, which no export may replace.
 inline constexpr UINT ID_EXPORT_INTERVIEWS = 32826;
-void OnSaveData(CWhDoc& doc, QWidget* pParent);
+void OnSaveData(CWhDoc& doc, QWidget* pParent, const QStringList& heldFiles = {});
