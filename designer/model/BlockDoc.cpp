@@ -114,7 +114,10 @@ CBlockDoc::CBlockDoc()
     RegisterBlockDocStrings();
 }
 
-CBlockDoc::~CBlockDoc() = default;
+CBlockDoc::~CBlockDoc()
+{
+    DropWriteBack();
+}
 
 // ---- rows ----
 
@@ -362,10 +365,14 @@ bool CBlockDoc::UpdateInPlace(CBlock* pBlock)
     }
     // A record of another length cannot be rewritten where it lies without
     // overwriting the block after it: it becomes a new version of the row.
+    const std::int64_t before = m_pFile->Length();
+    const bool bOwnOnly = before == m_nSavedLength || (m_nWriteBackEnd != 0 && before == m_nWriteBackEnd);
     const UINT nActive = m_nActiveRow;
     m_nActiveRow = nRow;
     const bool ok = PutData(pBlock);
     m_nActiveRow = nActive;
+    if (ok && bOwnOnly)
+        m_nWriteBackEnd = m_pFile->Length();
     return ok;
 }
 
@@ -1200,7 +1207,7 @@ bool CBlockDoc::OpenDocumentOnFile(std::unique_ptr<platform::File> file, bool bR
 bool CBlockDoc::FinishOpen(bool bOpened)
 {
     // Reverting must give back the file as it was found, never delete it.
-    m_nSavedLength = m_status.size;
+    MarkSaved(m_status.size);
     m_nActiveRow = m_nDataRow = 0;
     m_nAnchor = m_nFirstSelected = m_nLastSelected = 0;
     m_nLastTransType = 0;
@@ -1413,7 +1420,7 @@ bool CBlockDoc::Compact()
         return false;
     }
     m_pFile = std::move(reopened);
-    m_nSavedLength = m_pFile->Length();
+    MarkSaved(m_pFile->Length());
     return true;
 }
 
@@ -1441,7 +1448,7 @@ bool CBlockDoc::OnSaveDocument(const QString& path)
         SetModifiedFlag(bWasModified);
         bCompact = m_bDiscardAfterCopy;
     } else {
-        m_nSavedLength = m_pFile->Length();
+        MarkSaved(m_pFile->Length());
     }
     if (!bCompact)
         return true;
@@ -1489,11 +1496,12 @@ bool CBlockDoc::RevertFile()
     const QString path = m_strPathName;
     bool ok = true;
     if (m_nSavedLength == 0) {
+        m_nWriteBackEnd = 0;
         m_pFile.reset();
         if (bOnDisk)
             ok = QFile::remove(path);
     } else {
-        ok = m_pFile->SetLength(m_nSavedLength) && m_pFile->Flush();
+        ok = CutToSavedLength();
         m_pFile.reset();
         if (bOnDisk && m_status.modified.isValid()) {
             QFile file(path);
@@ -1554,6 +1562,36 @@ bool CBlockDoc::OfferSaveCopy()
     const platform::Button answer = platform::prompt().Ask(
         BlockDocString(IDS_BLOCKDOC_OFFER_COPY), platform::Buttons::OkCancel, platform::Icon::Warning);
     return answer == platform::Button::Ok && OnFileSaveAs();
+}
+
+void CBlockDoc::MarkSaved(std::int64_t nLength)
+{
+    m_nSavedLength = nLength;
+    m_nWriteBackEnd = 0;
+}
+
+bool CBlockDoc::CutToSavedLength()
+{
+    m_nWriteBackEnd = 0;
+    return m_pFile && m_pFile->SetLength(m_nSavedLength) && m_pFile->Flush();
+}
+
+void CBlockDoc::DeleteContents()
+{
+    DropWriteBack();
+    CBlockDocBase::DeleteContents();
+}
+
+void CBlockDoc::DropWriteBack()
+{
+    // Validation fills in what it can and stores it as new versions of rows
+    // after the tail; closed without a save, the file would no longer end in
+    // a tail and would open as a damaged one. What was only filled in is
+    // found again by the next validation, so the saved state is given back.
+    if (m_pFile && m_nWriteBackEnd > m_nSavedLength && m_nSavedLength > 0
+        && m_pFile->Length() == m_nWriteBackEnd && !CutToSavedLength())
+        qCWarning(lcBlockDoc) << m_strPathName << ": the write-back after the last save could not be cut off";
+    m_nWriteBackEnd = 0;
 }
 
 void CBlockDoc::RollBack(const TransMark& mark)

@@ -212,6 +212,10 @@ CBlockClipboard* SetBlockClipboard(CBlockClipboard* p);
 //     saved state.
 //  5. A save that rewrites the file (compaction, Save a Copy As) writes a new file
 //     beside the target and renames it over, so either file is whole at any time.
+//  6. A close without a save leaves the file as the last save left it when all
+//     that came after that save was the document's own write-back (UpdateInPlace
+//     storing a new version): nothing of the user's is lost, and the next open
+//     needs no recovery. Anything else after the save stays for the recovery.
 class CBlockDoc : public CBlockDocBase
 {
 public:
@@ -257,6 +261,7 @@ public:
     virtual bool IsDataChanged(CBlock* pBlock);
     // Rewrites the current row's data block where it lies when pBlock has exactly the
     // stored length; otherwise stores it as a new version (replace transaction).
+    // It is the document's own write-back of what it filled in itself (see invariant 6).
     virtual bool UpdateInPlace(CBlock* pBlock);
     virtual bool InsertAtActive(UINT nType);
     virtual void UndoInsert();
@@ -314,6 +319,8 @@ public:
     // The same on a file that is already open (a MemFile in tests and fuzzing).
     bool OpenDocumentOnFile(std::unique_ptr<platform::File> file, bool bReadOnly = false);
     bool OnSaveDocument(const QString& path) override;
+    // Closes the file, first cutting off a write-back that alone followed the last save.
+    void DeleteContents() override;
     void InitializeBlocks() override;
     bool ReadExtraTrailer(CBlock* pBlock) override;
     bool WriteExtraTrailer(CBlock* pBlock) override;
@@ -388,6 +395,8 @@ protected:
     // The undo log's reader: the record at dwRecord, its entry, its data block
     // (skipped when pBlock is null) and where the next record starts.
     bool ReadHistRecord(DWORD dwRecord, CBlockEntry& entry, CBlock* pBlock, DWORD* pdwNext);
+    // Cuts the file back to the saved length, giving back the last saved state.
+    bool CutToSavedLength();
 
     UINT m_nActiveRow = 0;
     UINT m_nDataRow = 0;
@@ -429,6 +438,14 @@ private:
     bool ChainReaches(DWORD dwTarget);
     bool CopyFileTo(const QString& target);
     bool Compact();
+    // The file now describes itself at nLength bytes.
+    void MarkSaved(std::int64_t nLength);
+    // Invariant 6 at a close: cuts off what only the document's write-back appended.
+    void DropWriteBack();
+
+    // Where the file ends when nothing but the document's own write-back was
+    // appended after the saved length; 0 when there is no such write-back.
+    std::int64_t m_nWriteBackEnd = 0;
 
     QList<CBlockView*> m_views;
     CBlockView* m_pActiveView = nullptr;

@@ -328,7 +328,7 @@ bool CVekDoc::RevertFile()
     const std::int64_t nSaved = GetSavedLength();
     if (!pFile || nSaved < 8)
         return CBlockDoc::RevertFile();
-    if (!pFile->SetLength(nSaved))
+    if (!CutToSavedLength())
         return false;
     m_rowDirectory.RemoveAll();
     m_auxDirectory.RemoveAll();

@@ -309,7 +309,9 @@ bool WriteSampleControlFile(const QString& path)
     if (!doc.OnSaveDocument(strSpec))
         return false;
     // The dictionary comes from validation; the sample's interview identifier is
-    // an automatic value, which validation does not take for a Subject ID.
+    // an automatic value, which validation does not take for a Subject ID. What
+    // validation fills in is not saved: SAMPLE.VEK stays as saved above, and the
+    // designer validates it again before a build.
     CVekValidator validator(doc);
     validator.Validate(kEnglish, bSelf ? BUILD_MODE_ACASI : BUILD_MODE_CAPI, false);
     CVarItems* pId = nullptr;

@@ -448,6 +448,93 @@ TEST_F(BlockDocTest, UpdateInPlaceRewritesOnlyARecordOfTheSameLength)
     EXPECT_EQ(RowText(doc, 1), "text X");
 }
 
+// ---- closing without a save ----
+
+namespace {
+
+enum class Close { Destroy, DeleteContents };
+
+// What happens after the save of rows A, B, C, one letter a step: w a write-back
+// of row B that fits its record (rewritten where it lies), W one that does not
+// (a new version appended), E an edit of row A, S a save.
+struct CloseCase
+{
+    const char* name;
+    const char* steps;
+    Close close;
+    bool recoveryAsked;
+    Strings rowsAfter; // as reopened (through recovery when it was asked)
+};
+
+class CloseAfterWriteBackTest : public BlockDocTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+const QString kLonger = QStringLiteral("a much longer text than before");
+
+} // namespace
+
+// Validation stores what it fills in through UpdateInPlace. A document closed
+// without a save after nothing but that write-back is its saved self again;
+// edits of the user stay in the file for the recovery to offer.
+TEST_P(CloseAfterWriteBackTest, ReopensAsExpected)
+{
+    const CloseCase& c = GetParam();
+    MakeSaved(m_path);
+    {
+        auto pDoc = std::make_unique<CTestDoc>();
+        ASSERT_TRUE(pDoc->OnOpenDocument(m_path, false));
+        for (const char* p = c.steps; *p; ++p) {
+            CBlock block(GROW_RECORD);
+            switch (*p) {
+            case 'w':
+            case 'W':
+                FillData(block, *p == 'w' ? QStringLiteral("text X") : kLonger);
+                pDoc->SetCurrentRow(1);
+                ASSERT_TRUE(pDoc->UpdateInPlace(&block));
+                break;
+            case 'E':
+                pDoc->SetActiveRow(0);
+                ASSERT_TRUE(ReplaceRow(*pDoc, QStringLiteral("A"), QStringLiteral("edited")));
+                break;
+            case 'S':
+                ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+                break;
+            }
+        }
+        ASSERT_TRUE(m_prompt.Log().isEmpty());
+        if (c.close == Close::DeleteContents)
+            pDoc->DeleteContents();
+        pDoc.reset();
+    }
+    m_prompt.Answer(platform::Button::Ok);
+    CTestDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(m_path, false));
+    EXPECT_EQ(m_prompt.Log().size(), c.recoveryAsked ? 1 : 0) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Rows(reopened), c.rowsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseAfterWriteBackTest,
+    ::testing::Values(CloseCase { "AppendedWriteBackDestroyed", "W", Close::Destroy, false,
+                          { "A=text A", "B=text B", "C=text C" } },
+        CloseCase { "AppendedWriteBackDeleteContents", "W", Close::DeleteContents, false,
+            { "A=text A", "B=text B", "C=text C" } },
+        CloseCase {
+            "InPlaceWriteBackStays", "w", Close::Destroy, false, { "A=text A", "B=text X", "C=text C" } },
+        CloseCase {
+            "InPlaceThenTwoAppended", "wWW", Close::Destroy, false, { "A=text A", "B=text X", "C=text C" } },
+        CloseCase { "WriteBackSaved", "WS", Close::Destroy, false,
+            { "A=text A", "B=a much longer text than before", "C=text C" } },
+        CloseCase { "EditSavedThenWriteBack", "ESW", Close::DeleteContents, false,
+            { "A=edited", "B=text B", "C=text C" } },
+        CloseCase { "WriteBackThenEditIsRecovered", "WE", Close::Destroy, true,
+            { "A=edited", "B=a much longer text than before", "C=text C" } },
+        CloseCase { "EditThenWriteBackIsRecovered", "EW", Close::Destroy, true,
+            { "A=edited", "B=a much longer text than before", "C=text C" } },
+        CloseCase { "EditAloneIsRecovered", "E", Close::DeleteContents, true,
+            { "A=edited", "B=text B", "C=text C" } }),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
 TEST_F(BlockDocTest, IsDataChangedComparesFromTheNinthByte)
 {
     MakeSaved(m_path);

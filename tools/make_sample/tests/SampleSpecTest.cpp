@@ -1,0 +1,317 @@
+// The sample's specification and a specification saved, validated and closed without a save open in the
+// designer as they were saved: no recovery question, through the document and through vek's File > Open.
+#include "tools/make_sample/SampleQuestionnaire.h"
+
+#include "common/Expr.h"
+#include "designer/build/BuildAI.h"
+#include "designer/build/Validator.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/InfoItems.h"
+#include "designer/model/Parser.h"
+#include "designer/model/VekDoc.h"
+#include "designer/shell/MainFrame.h"
+#include "designer/shell/VekApp.h"
+#include "designer/shell/VekFrame.h"
+#include "designer/shell/VekMenus.h"
+#include "designer/shell/VekViews.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr DWORD kSpecDocType = 0x51CFCFD0;
+constexpr UINT kSampleElements = 15;
+
+DWORD Get32(const QByteArray& b, qsizetype at)
+{
+    DWORD v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// Read from the stored layout, not through the document: the last 8 bytes are
+// the specification's type id and the offset of a trailer block (lead WORD
+// 0xBDBD, WORD 0xB103, DWORD length) that ends where those 8 bytes begin.
+std::string TailProblem(const QByteArray& bytes)
+{
+    if (bytes.size() < 16)
+        return "shorter than a tail";
+    const qsizetype tail = bytes.size() - 8;
+    if (Get32(bytes, tail) != kSpecDocType)
+        return "the last 8 bytes are no tail";
+    const qsizetype trailer = Get32(bytes, tail + 4);
+    if (trailer + 8 > tail || (Get32(bytes, trailer) & 0xFFFF) != 0xBDBD
+        || (Get32(bytes, trailer) >> 16) != 0xB103)
+        return "the tail names no trailer";
+    if (trailer + 8 + static_cast<qsizetype>(Get32(bytes, trailer + 4)) != tail)
+        return "blocks follow the trailer";
+    return {};
+}
+
+CExpr Compile(const QString& strText)
+{
+    CExpr expr;
+    expr.m_strText = strText;
+    CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
+    EXPECT_TRUE(parser.ParseLogical(strText));
+    return expr;
+}
+
+void AddElement(CVekDoc& doc, UINT nKind, const std::function<void(CElementItems&)>& edit)
+{
+    const UINT nRow = doc.GetElementCount();
+    ASSERT_TRUE(doc.ChangeSelectionToRow(nRow, false, false));
+    ASSERT_TRUE(doc.InsertAtActive(nKind));
+    std::unique_ptr<CElementItems> pItems = doc.ReadElement(nRow);
+    ASSERT_NE(pItems, nullptr);
+    edit(*pItems);
+    doc.SetActiveRow(nRow);
+    ASSERT_TRUE(doc.WriteElement(pItems.get()));
+}
+
+void AddData(CVekDoc& doc, const char* name, int iType)
+{
+    AddElement(doc, ITEM_DATA, [&](CElementItems& items) {
+        auto& data = static_cast<CDataItems&>(items);
+        data.m_strVarName = QString::fromLatin1(name);
+        data.m_iRespType = iType;
+        for (QString& str : data.m_arrTexts)
+            str = QStringLiteral("Question ") + QString::fromLatin1(name);
+        data.GetResponseItems();
+    });
+}
+
+// Opens path as vek opens a document, with every question recorded.
+struct Opened
+{
+    bool ok = false;
+    QStringList asked;
+    UINT elements = 0;
+    bool rowsRead = true;
+};
+
+Opened OpenAsVek(const QString& path)
+{
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    Opened out;
+    CVekDoc doc;
+    out.ok = doc.OnOpenDocument(QFileInfo(path).absoluteFilePath(), false);
+    out.asked = prompt.Texts();
+    if (out.ok) {
+        out.elements = doc.GetElementCount();
+        for (UINT n = 0; n < out.elements; ++n)
+            out.rowsRead = out.rowsRead && doc.ReadElement(n) != nullptr;
+    }
+    return out;
+}
+
+class SampleSpecTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
+        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
+    }
+    void TearDown() override
+    {
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_dir;
+};
+
+// ---- the sample ----
+
+struct SampleSource
+{
+    const char* name;
+    const char* control; // the control file the sample maker writes; null: the build's own sample
+};
+
+class SampleOpensTest : public SampleSpecTest, public ::testing::WithParamInterface<SampleSource>
+{
+};
+
+} // namespace
+
+TEST_P(SampleOpensTest, WithoutAQuestion)
+{
+    const QString strSpec = Path("SAMPLE.VEK");
+    if (GetParam().control) {
+        ASSERT_TRUE(sample::WriteSampleControlFile(Path(GetParam().control)));
+    } else {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_VEK_FILE), strSpec))
+            << "the sample is written by the build: " << VEK_SAMPLE_VEK_FILE;
+    }
+    const QByteArray bytes = vektest::ReadFile(strSpec);
+    EXPECT_EQ(TailProblem(bytes), "");
+
+    const Opened opened = OpenAsVek(strSpec);
+    ASSERT_TRUE(opened.ok) << opened.asked.join(u'|').toStdString();
+    EXPECT_TRUE(opened.asked.isEmpty()) << opened.asked.join(u'|').toStdString();
+    EXPECT_EQ(opened.elements, kSampleElements);
+    EXPECT_TRUE(opened.rowsRead);
+    // Opening changed nothing.
+    EXPECT_EQ(vektest::ReadFile(strSpec), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SampleOpensTest,
+    ::testing::Values(SampleSource { "Bundled", nullptr }, SampleSource { "MadeWithItsMur", "SAMPLE.MUR" },
+        SampleSource { "MadeWithItsElm", "SAMPLE.ELM" }),
+    [](const ::testing::TestParamInfo<SampleSource>& info) { return std::string(info.param.name); });
+
+// ---- a specification made, saved, validated and closed ----
+
+namespace {
+
+enum class Close { Destroyed, DeleteContents };
+
+class ValidatedAndClosedTest : public SampleSpecTest, public ::testing::WithParamInterface<Close>
+{
+};
+
+} // namespace
+
+TEST_P(ValidatedAndClosedTest, ReopensWithoutAQuestion)
+{
+    const QString strSpec = Path("made.VEK");
+    ASSERT_TRUE(vektest::WriteFile(strSpec, {}));
+    QByteArray saved;
+    {
+        platform::ScriptedPrompt prompt;
+        platform::ScopedPrompt scoped(&prompt);
+        auto pDoc = std::make_unique<CVekDoc>();
+        ASSERT_TRUE(pDoc->OnOpenDocument(strSpec, false));
+        // Neither the information nor the skip element has an item ID: validation gives them one.
+        AddElement(*pDoc, ITEM_INFO, [](CElementItems& items) {
+            for (QString& str : static_cast<CInfoItems&>(items).m_arrTexts)
+                str = QStringLiteral("Welcome.");
+        });
+        AddData(*pDoc, "SMOKE", RT_YESNO);
+        AddElement(*pDoc, ITEM_SKIP, [](CElementItems& items) {
+            auto& skip = static_cast<CSkipItems&>(items);
+            skip.m_exprCondition = Compile(QStringLiteral("SMOKE = 2"));
+            skip.m_iBranchMode = BRANCH_SKIP;
+            skip.m_nBranchCount = 1;
+        });
+        AddData(*pDoc, "BRAND", RT_TEXT);
+        ASSERT_TRUE(pDoc->OnSaveDocument(strSpec));
+        saved = vektest::ReadFile(strSpec);
+        ASSERT_EQ(TailProblem(saved), "");
+
+        CVekValidator validator(*pDoc);
+        validator.Validate(pDoc->GetLCID(), BUILD_MODE_CAPI, false);
+        ASSERT_GT(QFileInfo(strSpec).size(), saved.size()) << "validation wrote its item IDs back";
+        ASSERT_TRUE(pDoc->IsModified());
+
+        if (GetParam() == Close::DeleteContents)
+            pDoc->DeleteContents();
+        pDoc.reset();
+        EXPECT_TRUE(prompt.Texts().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(TailProblem(vektest::ReadFile(strSpec)), "");
+
+    const Opened opened = OpenAsVek(strSpec);
+    ASSERT_TRUE(opened.ok) << opened.asked.join(u'|').toStdString();
+    EXPECT_TRUE(opened.asked.isEmpty()) << opened.asked.join(u'|').toStdString();
+    EXPECT_EQ(opened.elements, 4u);
+    EXPECT_TRUE(opened.rowsRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, ValidatedAndClosedTest,
+    ::testing::Values(Close::Destroyed, Close::DeleteContents),
+    [](const ::testing::TestParamInfo<Close>& info) {
+        return std::string(info.param == Close::Destroyed ? "Destroyed" : "DeleteContents");
+    });
+
+// ---- vek's File > Open ----
+
+namespace {
+
+class TestVekApp : public CVekApp
+{
+public:
+    QString m_strOpenFile;
+
+protected:
+    QString ChooseOpenFile() override { return m_strOpenFile; }
+};
+
+QAction* FindAction(QMenuBar* pBar, UINT nID)
+{
+    for (QAction* pTop : pBar->actions()) {
+        if (!pTop->menu())
+            continue;
+        for (QAction* p : pTop->menu()->actions()) {
+            if (!p->isSeparator() && p->data().toUInt() == nID)
+                return p;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The bundled sample opened with File > Open shows its elements at once; validated
+// in vek and closed without saving, it opens the same way again.
+TEST_F(SampleSpecTest, VekOpensTheBundledSampleWithoutAQuestion)
+{
+    const QString strSpec = Path("SAMPLE.VEK");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_VEK_FILE), strSpec));
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    TestVekApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* pFrame = app.GetFrame();
+    app.m_strOpenFile = strSpec;
+
+    QAction* pOpen = FindAction(pFrame->GetEmptyMenu(), ID_FILE_OPEN);
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->trigger();
+    VEK_WAIT_EQ(pFrame->GetDocFrames().size(), 1);
+    EXPECT_TRUE(prompt.Texts().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+    CVekFrame* pDocFrame = pFrame->GetActiveDocFrame();
+    ASSERT_NE(pDocFrame, nullptr);
+    EXPECT_EQ(pDocFrame->GetListView()->GetRowCount(), kSampleElements + 1);
+    EXPECT_FALSE(pDocFrame->GetDocument()->IsModified());
+
+    {
+        CVekValidator validator(*pDocFrame->GetDocument());
+        validator.Validate(pDocFrame->GetDocument()->GetLCID(), BUILD_MODE_CAPI, false);
+    }
+    ASSERT_TRUE(pDocFrame->GetDocument()->IsModified());
+    prompt.Answer(platform::Button::No); // "Save changes to ...?"
+    FindAction(pFrame->GetDocumentMenu(), ID_FILE_CLOSE)->trigger();
+    VEK_WAIT_EQ(pFrame->GetDocFrames().size(), 0);
+    ASSERT_EQ(prompt.Log().size(), 1);
+    EXPECT_EQ(prompt.Log()[0].buttons, platform::Buttons::YesNoCancel);
+    EXPECT_EQ(TailProblem(vektest::ReadFile(strSpec)), "");
+
+    prompt.Reset();
+    pOpen->trigger();
+    VEK_WAIT_EQ(pFrame->GetDocFrames().size(), 1);
+    EXPECT_TRUE(prompt.Texts().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(pFrame->GetActiveDocFrame()->GetListView()->GetRowCount(), kSampleElements + 1);
+}
