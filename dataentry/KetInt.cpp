@@ -164,9 +164,31 @@ CKetInt::~CKetInt()
     m_Log.Close();
 }
 
+bool CKetInt::ReadsWhole()
+{
+    // The rows the form and the checks read, and the variables a new data file
+    // copies its version from: a file that fails later, with a data file half
+    // made from it, is refused here instead.
+    const UINT nRows = GetRowCount();
+    for (UINT r = 0; r < nRows; ++r) {
+        const UINT nType = GetDataType(r);
+        if (nType != ZEC_KIND_DATA && nType != ZEC_KIND_SKIP && nType != ZEC_KIND_EDIT
+            && nType != ZEC_KIND_AUTO)
+            continue;
+        if (!ReadItem(r, false))
+            return false;
+    }
+    CVekVersDict& dict = CZecDoc::GetDict();
+    for (UINT i = 0; i < dict.GetVarCount(); ++i) {
+        if (!dict.GetVarInfo(i))
+            return false;
+    }
+    return true;
+}
+
 bool CKetInt::OpenControlFile(const QString& strPath)
 {
-    if (!CZecDoc::OnOpenDocument(strPath) || !ReadGlobalItems(m_pGlobal.get(), false)) {
+    if (!CZecDoc::OnOpenDocument(strPath) || !ReadGlobalItems(m_pGlobal.get(), false) || !ReadsWhole()) {
         platform::prompt().Show(QString::fromLatin1(MSG_KET_CANNOT_READ).arg(strPath), platform::Icon::Stop);
         DeleteContents();
         return false;

@@ -105,8 +105,10 @@ public:
     CKetInt();
     ~CKetInt() override;
 
-    // Opens the control file and reads its global items; a failure shows
-    // "Cannot read the KET Control File %1." and closes the file.
+    // Opens the control file and reads its global items, every row and every
+    // variable of its dictionary, so that a damaged file is refused before a data
+    // file is made from it; a failure shows "Cannot read the KET Control File %1."
+    // and closes the file.
     bool OpenControlFile(const QString& strPath);
     const CZecGlobalItems& GetGlobalItems() const { return *m_pGlobal; }
 
@@ -225,6 +227,7 @@ private:
     bool LogMissing(const CVekVar* pVar, const QString& strOld);
     bool LogLine(const QString& strLine);
     bool LogEditIgnored();
+    bool ReadsWhole();
     bool IsReadProtected() const;
 
     int Walk(UINT nRow);
