@@ -9,6 +9,7 @@
 #include "common/VekIntData.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "dataentry/tests/KetTestSupport.h"
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -196,6 +197,44 @@ TEST_F(KETAppTest, MovedControlFileIsAskedFor)
     EXPECT_TRUE(app.OpenFiles({ Data(), KETMODE_ENTER, QString() }));
     EXPECT_EQ(app.GetControlFile(), strMoved);
     ASSERT_TRUE(app.CloseFiles());
+}
+
+// A control file whose dictionary address points nowhere is refused before a data
+// file is made from it, and the message names the control file.
+TEST_F(KETAppTest, DamagedControlFileMakesNoDataFile)
+{
+    ASSERT_TRUE(kettest::RedirectVariable(Control(), KET_AGE, 0x7FFFFF00));
+    TestApp app;
+    EXPECT_FALSE(Open(app, KETMODE_ENTER));
+    EXPECT_FALSE(QFile::exists(Data()));
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("Cannot read the KET Control File %1.").arg(Control()) });
+    EXPECT_EQ(app.GetDataDoc(), nullptr);
+}
+
+// Reached through its data file, the damaged control file leaves that file as it was.
+TEST_F(KETAppTest, DamagedControlFileLeavesItsDataFileUntouched)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    const QByteArray before = vektest::ReadFile(Data());
+    ASSERT_TRUE(kettest::RedirectVariable(Control(), KET_AGE, 0x7FFFFF00));
+    m_prompt.Reset();
+    for (const int nMode : { KETMODE_ENTER, KETMODE_VERIFY }) {
+        TestApp app;
+        EXPECT_FALSE(app.OpenFiles({ Data(), nMode, QString() }));
+        EXPECT_EQ(vektest::ReadFile(Data()), before);
+    }
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList(2, QStringLiteral("Cannot read the KET Control File %1.").arg(Control())));
+    EXPECT_FALSE(QFile::exists(Log()));
 }
 
 // A data file keyed under another version of the questionnaire: the operator is
