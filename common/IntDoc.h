@@ -85,7 +85,12 @@ inline constexpr int CRYPT_STATE_UNREADABLE = 2; // enciphered, and no key could
 //  4. A write that fails is reported and returns false; the directories, counts,
 //     versions and the caller's interview record in memory stay as they were, so the
 //     write can be tried again.
-//  5. A block's claimed run never hides the blocks behind it: the walk takes a block
+//  5. Nothing is appended after a torn block (one whose lead claims more bytes than
+//     were written before a kill): the open finds where the blocks it trusts end
+//     (the tail it read, the last block recovery took, or the blocks that follow the
+//     tail whole), and bytes after that which a reader could take for a lead are
+//     fenced as one skipped block (0xB101) before the first write (CIntDocFile::Fence).
+//  6. A block's claimed run never hides the blocks behind it: the walk takes a block
 //     whole only when it lies in the file, when no lead inside it begins blocks that
 //     go on past its claimed end, and when no other block (a trailer, a directory, an
 //     interview trailer's values) or the final tail names a block inside it.
@@ -324,6 +329,14 @@ private:
     // directories and audit index, a directory its entries, an interview trailer
     // its values.
     void ForEachNamed(WORD wType, CBlock& block, const std::function<void(DWORD)>& fn);
+    // Where appends go from now on: the bytes after `from` that a reader could take
+    // for a block are fenced. With bAnyLead any lead there counts; without it the
+    // whole blocks after `from` are stepped over first, and only a block that the
+    // end of the file cut short where they stop counts (the bytes may be a
+    // subclass's own, such as a crash tail).
+    void FenceFrom(std::int64_t from, bool bAnyLead);
+    // Where the header block ends; -1 when it does not read.
+    std::int64_t HeaderEnd() const;
     bool LoadVersionsFrom(platform::File* pFile, bool bTolerant);
     // Reads a version block (0xB10C) at the file position into a new dictionary.
     std::unique_ptr<CVekVersDict> ReadVersionBlock(platform::File* pFile, UINT& nIndex);
@@ -350,6 +363,8 @@ private:
     QString m_strIdentity;
     std::unique_ptr<platform::File> m_pFile;
     std::int64_t m_nOpenSize = 0;
+    // Where the tail the end blocks were read from ends (-1: none read).
+    std::int64_t m_nTailEnd = -1;
     // Blocks the recovery under way does not take whole (FindHidingBlocks).
     std::vector<DWORD> m_hiding;
 

@@ -4,6 +4,7 @@
 #include "common/AuditTrail.h"
 #include "common/Block.h"
 #include "common/EncryptProcess.h"
+#include "common/IntDocFile.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
@@ -345,6 +346,53 @@ std::vector<DWORD> CIntDoc::FindHidingBlocks(platform::File* pFile)
     return hiding;
 }
 
+void CIntDoc::FenceFrom(std::int64_t from, bool bAnyLead)
+{
+    auto* pView = dynamic_cast<CIntDocFile*>(m_pFile.get());
+    if (!pView || from <= 0)
+        return;
+    pView->Fence(-1);
+    ScanFile scan(pView);
+    const std::int64_t length = scan.Length();
+    std::int64_t stop = from;
+    if (!bAnyLead) {
+        // Over the whole blocks that follow, to the first thing that is not one.
+        CBlock probe(GROW_HEADER);
+        while (stop + static_cast<std::int64_t>(BLOCK_LEAD_SIZE) <= length && scan.Seek(stop)) {
+            const WORD wType = probe.GetNextBlockType(&scan);
+            CBlock block(GROW_RECORD);
+            if (wType == 0 || !block.ReadBlock(&scan, wType))
+                break;
+            const std::int64_t end = scan.Position();
+            if (!TakesBlock(&scan, block, stop, end, {}))
+                break;
+            stop = end;
+        }
+    }
+    BYTE lead[BLOCK_LEAD_SIZE];
+    const std::int64_t nLead = std::min<std::int64_t>(length - stop, BLOCK_LEAD_SIZE);
+    if (nLead <= 0 || !scan.Seek(stop) || !scan.ReadExact(lead, nLead))
+        return;
+    bool bFence = false;
+    if (bAnyLead) {
+        // Any lead in the bytes no one trusts, or one cut after its first byte.
+        CBlock probe(GROW_HEADER);
+        bFence = lead[0] == 0xBD || (scan.Seek(stop) && probe.FindNextBlock(&scan));
+    } else {
+        // The bytes may be the subclass's own (a crash tail): only a block that the
+        // end of the file cut short, its lead included, is fenced.
+        bFence = lead[0] == 0xBD && (nLead < 2 || lead[1] == 0xBD)
+            && (nLead < 4
+                || (platform::le::Get16(lead, 2) >= BT_FIRST && platform::le::Get16(lead, 2) <= BT_LAST))
+            && (nLead < static_cast<std::int64_t>(BLOCK_LEAD_SIZE)
+                || stop + static_cast<std::int64_t>(BLOCK_LEAD_SIZE) + platform::le::Get32(lead, 4) > length);
+    }
+    if (bFence) {
+        qCDebug(lcRecovery) << "fencing" << length - stop << "bytes at" << stop << "of" << m_strPathName;
+        pView->Fence(stop);
+    }
+}
+
 bool CIntDoc::HoldsData(platform::File* pFile, std::int64_t from)
 {
     ScanFile scan(pFile);
@@ -549,12 +597,17 @@ bool CIntDoc::DoRecover(platform::File* pFile)
     qCDebug(lcRecovery) << "recovery skipped" << walked.skipped << "bytes;" << m_nIntCount << "interviews,"
                         << m_nVersCount << "versions," << m_auditTrail.GetCount() << "audit records";
 
+    // The writer resumes after the last block the walk took; what follows it is
+    // no one's.
+    const bool bOwnFile = pFile == m_pFile.get();
     if (m_nIntCount > 0 || m_nVersCount > 0 || m_auditTrail.GetCount() > 0) {
         m_nAuditCount = static_cast<UINT>(m_auditTrail.GetCount());
         m_interviews.clear();
         m_interviews.resize(m_nIntCount);
         m_bModified = true;
         LoadVersionsFrom(pFile, true);
+        if (bOwnFile)
+            FenceFrom(walked.trusted, true);
         return true;
     }
     if (AskOut(QStringLiteral("Vek was not able to recover any usable information.  Discard file %1?")
@@ -564,5 +617,7 @@ bool CIntDoc::DoRecover(platform::File* pFile)
         return false;
     InitializeBlocks();
     m_bModified = true;
+    if (bOwnFile)
+        FenceFrom(walked.trusted, true);
     return true;
 }

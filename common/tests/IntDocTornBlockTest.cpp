@@ -1,5 +1,5 @@
 // Tests of torn blocks in the data file: a block whose lead claims more bytes than were written never hides
-// the interviews behind it.
+// the interviews behind it, and nothing is appended after one.
 #include "common/IntDoc.h"
 
 #include "common/VekValue.h"
@@ -112,6 +112,44 @@ Sessions WriteSessions(DWORD dwPasswordFlags)
     return s;
 }
 
+// Whether the file is what a reader that trusts every lead expects: block after
+// block, each {0xBDBD, type 0xB101..0xB111, length, data} lying whole in the
+// file, or an 8-byte tail {0x51CFCFD0, offset of the trailer block that ends
+// right there}, up to the end, which is a tail.
+testing::AssertionResult IsChainOfBlocks(const QByteArray& bytes)
+{
+    const auto* p = bytes.constData();
+    const qsizetype length = bytes.size();
+    qsizetype pos = 0;
+    bool bTail = false;
+    while (pos < length) {
+        if (pos + 8 > length)
+            return testing::AssertionFailure() << length - pos << " stray bytes at " << pos;
+        if (platform::le::Get16(p, pos) == 0xBDBD) {
+            const WORD wType = platform::le::Get16(p, pos + 2);
+            const qsizetype end = pos + 8 + static_cast<qsizetype>(platform::le::Get32(p, pos + 4));
+            if (wType < 0xB101 || wType > 0xB111)
+                return testing::AssertionFailure() << "a lead of type " << wType << " at " << pos;
+            if (end > length)
+                return testing::AssertionFailure()
+                    << "the block at " << pos << " claims " << end - length << " bytes past the end";
+            pos = end;
+            bTail = false;
+            continue;
+        }
+        const DWORD dwTrailer = platform::le::Get32(p, pos + 4);
+        if (platform::le::Get32(p, pos) != 0x51CFCFD0 || dwTrailer + 8 > static_cast<DWORD>(pos)
+            || platform::le::Get16(p, dwTrailer) != 0xBDBD || platform::le::Get16(p, dwTrailer + 2) != 0xB103
+            || dwTrailer + 8 + LengthOf(bytes, dwTrailer) != static_cast<DWORD>(pos))
+            return testing::AssertionFailure() << "neither a block nor a tail at " << pos;
+        pos += 8;
+        bTail = true;
+    }
+    if (!bTail)
+        return testing::AssertionFailure() << "the file does not end in a tail";
+    return testing::AssertionSuccess();
+}
+
 struct TearCase
 {
     const char* name;
@@ -190,6 +228,53 @@ protected:
     platform::ScopedPrompt m_scoped { &m_prompt };
 };
 
+// The program is killed while it writes the block; the next run opens the file
+// and enters more interviews; later still a run is killed in its save.
+class IntDocTornEndTest : public IntDocTornBlockTest
+{
+};
+
+TEST_P(IntDocTornEndTest, ALaterRunWritesNothingAfterTheTornBlock)
+{
+    const TearCase& c = GetParam();
+    const DWORD dwBlock = c.block(m_s);
+    const DWORD dwOwn = LengthOf(m_s.bytes, dwBlock);
+    QByteArray torn;
+    if (c.nLeadBytes > 0) {
+        torn = m_s.bytes.left(dwBlock + c.nLeadBytes);
+    } else {
+        torn = m_s.bytes.left(dwBlock + BLOCK_LEAD_SIZE + dwOwn);
+        const DWORD dwSpan = m_s.trailers[1] - m_s.trailers[0]; // one interview's blocks
+        Tear(torn, dwBlock, c.dwClaim ? c.dwClaim : dwOwn + dwSpan * 3 / 2, c.bTextRunsOn);
+    }
+
+    // The run after the kill: every whole interview reads, and three more are entered.
+    m_prompt.Reset();
+    CIntDoc doc;
+    ASSERT_TRUE(OpenMem(doc, torn)) << m_prompt.Texts().join('|').toStdString();
+    for (UINT k = 0; k < c.nWhole; ++k)
+        ExpectInterview(doc, k, k, kVars);
+    const UINT nFirst = doc.GetIntCount();
+    std::vector<std::pair<UINT, UINT>> later;
+    for (UINT j = 0; j < 3; ++j) {
+        ASSERT_TRUE(WriteNoted(doc, *m_pDict, 10 + j));
+        later.emplace_back(nFirst + j, 10 + j);
+    }
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    const QByteArray saved = FileBytes(doc);
+    doc.DeleteContents();
+
+    EXPECT_TRUE(IsChainOfBlocks(saved));
+    {
+        SCOPED_TRACE("reopened");
+        ExpectAll(saved, c.nWhole, later);
+    }
+    {
+        SCOPED_TRACE("a later save cut short");
+        ExpectAll(saved.left(saved.size() - 2), c.nWhole, later);
+    }
+}
+
 // Files an earlier program wrote, which went on appending right after the torn
 // bytes: the claimed run covers blocks a later run wrote whole.
 class IntDocTornMiddleTest : public IntDocTornBlockTest
@@ -253,6 +338,8 @@ const TearCase kTears[] = {
     { "ValueBlockCutInItsNote", 0, [](const Sessions& s) { return s.lastValues[3]; }, 0, true, 0, 3 },
     { "EncipheredValueBlock", PWF_ENCRYPT_DEFAULT, [](const Sessions& s) { return s.lastValues[3]; }, 0,
         false, 0, 3 },
+    // Only at the end: a lead cut short claims no length.
+    { "LeadCutShort", 0, [](const Sessions& s) { return s.directories[2]; }, 0, false, 5, 4 },
     // Only in the middle: no block follows a tear at the end.
     { "ValueBlockCutInItsNoteWithTheNextLeadDamaged", 0, [](const Sessions& s) { return s.lastValues[3]; }, 0,
         true, 0, 3, true },
@@ -270,6 +357,8 @@ std::vector<TearCase> TearsWhere(const std::function<bool(const TearCase&)>& kee
 
 const auto kTearName = [](const auto& info) { return std::string(info.param.name); };
 
+INSTANTIATE_TEST_SUITE_P(Tears, IntDocTornEndTest,
+    ::testing::ValuesIn(TearsWhere([](const TearCase& c) { return !c.bNextLeadDamaged; })), kTearName);
 INSTANTIATE_TEST_SUITE_P(Tears, IntDocTornMiddleTest,
     ::testing::ValuesIn(TearsWhere([](const TearCase& c) { return c.nLeadBytes == 0; })), kTearName);
 
@@ -335,5 +424,137 @@ TEST(IntDocLeadLikeBytesTest, AnInterviewWhoseNumbersLookLikeLeadsIsRecovered)
         EXPECT_EQ(pData->GetVarData(v)->m_lData, kValue) << v;
     }
 }
+
+} // namespace
+
+namespace {
+
+// A read-only view of the first `limit` bytes of a file.
+class PrefixFile : public platform::File
+{
+public:
+    PrefixFile(platform::File* pFile, std::int64_t limit)
+        : m_pFile(pFile)
+        , m_limit(limit)
+    {
+    }
+    std::int64_t Read(void* buf, std::int64_t count) override
+    {
+        const std::int64_t pos = m_pFile->Position();
+        return pos >= m_limit || count <= 0 ? 0 : m_pFile->Read(buf, std::min(count, m_limit - pos));
+    }
+    bool Write(const void*, std::int64_t) override { return false; }
+    bool Seek(std::int64_t pos) override { return pos >= 0 && pos <= m_limit && m_pFile->Seek(pos); }
+    std::int64_t Position() const override { return m_pFile->Position(); }
+    std::int64_t Length() const override { return m_limit; }
+    bool SetLength(std::int64_t) override { return false; }
+    bool Flush() override { return true; }
+    QString Path() const override { return m_pFile->Path(); }
+
+private:
+    platform::File* m_pFile;
+    std::int64_t m_limit;
+};
+
+// A document that keeps bytes of its own after its last tail, as the interview
+// program keeps an interview under way: it reads its state from a tail that is
+// not the end of the file.
+class CPendingDoc : public CIntDoc
+{
+public:
+    explicit CPendingDoc(std::int64_t stateEnd)
+        : m_stateEnd(stateEnd)
+    {
+    }
+    bool ReadEndBlocks(platform::File* pFile) override
+    {
+        PrefixFile view(pFile, m_stateEnd);
+        return CIntDoc::ReadEndBlocks(&view);
+    }
+
+private:
+    std::int64_t m_stateEnd;
+};
+
+struct OwnBytesCase
+{
+    const char* name;
+    // What follows the start block of an interview begun after the last save.
+    std::function<QByteArray(const Sessions&)> after;
+    // Whether the bytes are a torn block, which the next write fences.
+    bool bTorn;
+};
+
+void PrintTo(const OwnBytesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IntDocOwnBytesTest : public ::testing::TestWithParam<OwnBytesCase>
+{
+protected:
+    void SetUp() override { CBlock::SetEncryption(nullptr); }
+    void TearDown() override { CBlock::SetEncryption(nullptr); }
+
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+};
+
+QByteArray BlockAt(const QByteArray& bytes, DWORD dwBlock)
+{
+    return bytes.mid(dwBlock, BLOCK_LEAD_SIZE + LengthOf(bytes, dwBlock));
+}
+
+TEST_P(IntDocOwnBytesTest, OnlyATornBlockAfterTheStateIsFenced)
+{
+    const Sessions s = WriteSessions(0);
+    ASSERT_FALSE(s.bytes.isEmpty());
+    const qsizetype start = s.bytes.indexOf(QByteArray("\xBD\xBD\x06\xB1", 4));
+    ASSERT_GT(start, 0);
+    const QByteArray original = s.bytes + BlockAt(s.bytes, static_cast<DWORD>(start)) + GetParam().after(s);
+
+    CPendingDoc doc(s.bytes.size());
+    ASSERT_TRUE(OpenMem(doc, original)) << m_prompt.Texts().join('|').toStdString();
+    auto pDict = MakeVersion(kModTime, kVars);
+    ASSERT_TRUE(WriteNoted(doc, *pDict, 30));
+    ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    const UINT nLast = doc.GetIntCount() - 1;
+    const QByteArray saved = FileBytes(doc);
+    doc.DeleteContents();
+
+    if (GetParam().bTorn) {
+        EXPECT_TRUE(IsChainOfBlocks(saved));
+    } else {
+        // The document's own bytes stay as they were, and the blocks follow them.
+        EXPECT_EQ(saved.left(original.size()), original);
+        EXPECT_EQ(saved.mid(original.size(), 2), QByteArray("\xBD\xBD", 2));
+    }
+    CIntDoc reopened;
+    ASSERT_TRUE(OpenMem(reopened, saved));
+    ExpectInterview(reopened, nLast, 30, kVars);
+    ExpectInterview(reopened, 5, 5, kVars);
+}
+
+INSTANTIATE_TEST_SUITE_P(After, IntDocOwnBytesTest,
+    ::testing::Values(OwnBytesCase { "ValueBlockCutShort",
+                          [](const Sessions& s) {
+                              QByteArray value = BlockAt(s.bytes, s.lastValues[0]).left(20);
+                              platform::le::Put32(reinterpret_cast<BYTE*>(value.data()), 4, 500);
+                              return value;
+                          },
+                          true },
+        OwnBytesCase { "LeadCutShort",
+            [](const Sessions& s) { return BlockAt(s.bytes, s.lastValues[0]).left(5); }, true },
+        // A whole value and 8 bytes of the document's own that name the start block.
+        OwnBytesCase { "AWholeValueAndARecordOfItsOwn",
+            [](const Sessions& s) {
+                QByteArray own(8, '\0');
+                platform::le::Put32(reinterpret_cast<BYTE*>(own.data()), 0, 0xFAFAFAFA);
+                platform::le::Put32(
+                    reinterpret_cast<BYTE*>(own.data()), 4, static_cast<quint32>(s.bytes.size()));
+                return BlockAt(s.bytes, s.lastValues[0]) + own;
+            },
+            false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
