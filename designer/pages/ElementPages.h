@@ -330,6 +330,7 @@ public:
 
 protected:
     bool Exchange(CPageDX& dx) override;
+    bool eventFilter(QObject* pWatched, QEvent* e) override;
 
 private:
     QPlainTextEdit* m_pNotes;
