@@ -286,11 +286,43 @@ void CPageData::OnRespType(int iType)
         return;
     }
     m_iShownType = iType;
+    if (iType == RT_TEXT && TakeDefaultTestTexts(p) && pView) {
+        // The test page was loaded before the record took its defaults.
+        for (int i = 0; i < pView->GetPageCount(); ++i) {
+            if (pView->GetPage(i)->objectName().startsWith(QLatin1String("CPageTest")))
+                pView->GetPage(i)->DoItemExchange(false);
+        }
+    }
     if (iType == RT_CARD) {
         const QSignalBlocker block(m_pCard);
         m_pCard->setText(p->m_strCard);
     }
     UpdateStates();
+}
+
+bool CPageData::TakeDefaultTestTexts(CDataItems* p)
+{
+    // A text answer specified as blank would refuse OK on a Test page the user
+    // never opened: the blank languages take the data defaults' test text.
+    auto* pText = dynamic_cast<CRespTextItems*>(p->GetResponseItems());
+    CVekDoc* pDoc = Doc();
+    if (!pText || !pDoc || pText->m_nTestType != pText->GetSpecifyTestType())
+        return false;
+    const COptsItems& opts = pDoc->GetOptions();
+    bool bTaken = false;
+    const int nLangs = std::min(pText->m_arrLCIDs.GetSize(), static_cast<int>(pText->m_arrTestTexts.size()));
+    for (int i = 0; i < nLangs; ++i) {
+        QString& strTest = pText->m_arrTestTexts[static_cast<size_t>(i)];
+        if (!strTest.isEmpty())
+            continue;
+        for (int j = 0; j < opts.m_arrLCIDs.GetSize() && j < static_cast<int>(opts.m_arrLang.size()); ++j) {
+            if (opts.m_arrLCIDs.GetAt(j) == pText->m_arrLCIDs.GetAt(i)) {
+                strTest = opts.m_arrLang[static_cast<size_t>(j)].strTestText;
+                bTaken = !strTest.isEmpty() || bTaken;
+            }
+        }
+    }
+    return bTaken;
 }
 
 void CPageData::OnCardEdited(const QString& strText)

@@ -12,6 +12,7 @@
 #include "designer/model/CardClipboard.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementRecords.h"
+#include "designer/model/OptsItems.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/TextLocation.h"
 #include "designer/model/VekDoc.h"
@@ -1315,4 +1316,38 @@ TEST_F(RespWindowTest, AnAnnotationIsAddedToTheChangeHistoryFromTheList)
     CVekFrame::SetCardDialogHooks({});
     CVekFrame::SetCommandHook({});
     SetCardChooser(nullptr);
+}
+
+TEST_F(RespWindowTest, AQuestionSwitchedToTextTakesTheDataDefaultsTestTextAndSavesWithTheTestTabUnopened)
+{
+    struct Case
+    {
+        const char* pszVar;
+        const char* pszDefault; // the data defaults' test text, null: as the options came
+        const char* pszStored;
+    };
+    const Case cases[] = {
+        { "NAME", nullptr, "testing" },
+        { "CITY", "Springfield", "Springfield" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszVar);
+        COptsItems& opts = Doc().GetOptions();
+        ASSERT_FALSE(opts.m_arrLang.empty());
+        if (c.pszDefault)
+            opts.m_arrLang[static_cast<size_t>(opts.m_arrLCIDs.GetCurrentIndex())].strTestText
+                = QString::fromLatin1(c.pszDefault);
+        NewQuestion(c.pszVar, RT_TEXT);
+        const UINT nRow = Doc().GetActiveRowIndex();
+        ClickOK();
+        std::unique_ptr<CElementItems> pRead = Doc().ReadElement(nRow);
+        auto* pData = dynamic_cast<CDataItems*>(pRead.get());
+        ASSERT_NE(pData, nullptr);
+        EXPECT_EQ(pData->m_iRespType, RT_TEXT);
+        auto* pText = dynamic_cast<CRespTextItems*>(pData->GetResponseItems());
+        ASSERT_NE(pText, nullptr);
+        ASSERT_FALSE(pText->m_arrTestTexts.empty());
+        EXPECT_EQ(pText->m_arrTestTexts[static_cast<size_t>(pText->m_arrLCIDs.GetCurrentIndex())],
+            QString::fromLatin1(c.pszStored));
+    }
 }
