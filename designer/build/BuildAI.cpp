@@ -1303,6 +1303,12 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
                 = StripSpeechMarkup(PlainText(Subs(iStep, AtOr(data.m_arrTexts, nLang)), m_nCharSet));
             pVar->m_dwFlags |= 0x80;
         }
+        // The dictionary, the text export and every statistics export label
+        // the variable with the element's variable label; the question text
+        // stays only where none was given.
+        const QString strLabel = StripSpeechMarkup(Subs(iStep, data.m_strLabel)).trimmed();
+        if (!strLabel.isEmpty())
+            pVar->m_strText11 = strLabel;
     }
 
     CZicDataItems item;

@@ -917,6 +917,52 @@ TEST_F(BuildAITest, StandardPicturesKeepFixedNumbersAndPickOnePicturesFollow)
     }
 }
 
+// The control dictionary labels each variable with its element's Variable Label, fills put in (inside a table
+// the category's texts), not with the question text; a question without a label keeps its question text.
+TEST_F(BuildAITest, VariablesAreLabelledWithTheElementsVariableLabel)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("COLOUR"), RT_PICKONE, [](CDataItems& data) {
+        SetPickOneCodes(data, { QStringLiteral("Red"), QStringLiteral("Blue") });
+        data.m_strLabel = QStringLiteral("Favourite colour");
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("What is your favourite colour?");
+    });
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER, [](CDataItems& data) {
+        data.m_strLabel.clear();
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("How old are you?");
+    });
+    const UINT nTable = spec.Table(QStringLiteral("AB"), CTableItems::SEQ_COLUMN_FIRST);
+    spec.Data(QStringLiteral("RATE&C"), RT_NUMBER, [](CDataItems& data) {
+        data.m_strSuffix = QStringLiteral("&C");
+        data.m_strLabel = QStringLiteral("Rating of &LBL");
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("How do you rate the &TXT?");
+    });
+    spec.SetTableRange(nTable, 1);
+    ASSERT_TRUE(spec.Save());
+    for (const UINT nMode : { BUILD_MODE_CAPI, BUILD_MODE_ACASI }) {
+        SCOPED_TRACE(nMode);
+        const QString strName = nMode == BUILD_MODE_CAPI ? QStringLiteral("L.MUR") : QStringLiteral("L.ELM");
+        ASSERT_TRUE(BuildDirect(nMode, strName));
+        CZicDoc zic;
+        ReadItems(spec.FilePath(strName), nullptr, &zic);
+        CVekVersDict& dict = zic.GetDict();
+        const std::pair<const char*, const char*> labels[] = {
+            { "COLOUR", "Favourite colour" },
+            { "AGE", "How old are you?" },
+            { "RATEA", "Rating of Label A" },
+            { "RATEB", "Rating of Label B" },
+        };
+        for (const auto& [name, label] : labels) {
+            const int nVar = VarIndex(dict, name);
+            ASSERT_GE(nVar, 0);
+            EXPECT_EQ(dict.GetVarInfo(static_cast<UINT>(nVar))->m_strText11.toStdString(), label) << name;
+        }
+    }
+}
+
 TEST_F(BuildAITest, InterviewDateAndTimeVariablesAskNothing)
 {
     spec.Subject();
