@@ -1914,6 +1914,10 @@ void CZaiElemDialog::InitSpeech()
         platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
         return;
     }
+    // Speech that cannot reach a sound device still ends, so the interview
+    // goes on; the person is told once, as for recordings.
+    connect(m_voice.GetVoice(), &platform::speech::Voice::Error, this,
+        [](const QString& strText) { platform::prompt().Show(strText, platform::Icon::Warning); });
     m_bSpeechOn = true;
 }
 

@@ -367,6 +367,33 @@ TEST_F(ElmProgram, TheSamplesYesNoQuestionsDrawYesAndNoAndItsGenderQuestionMaleA
     app.ExitInstance();
 }
 
+// elm on a machine without a sound device, with the installed voice and player: every text still ends, the
+// interview goes on, and the missing device is shown once however many texts and items follow.
+TEST_F(ElmProgram, WithoutASoundDeviceTheProblemIsShownOnceAndTheInterviewGoesOn)
+{
+    CZaiElemDialog::SetSoundServices({});
+    struct NoOutput
+    {
+        NoOutput() { platform::audio::SimulateNoOutput(true); }
+        ~NoOutput() { platform::audio::SimulateNoOutput(false); }
+    } noOutput;
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({ m_strControl }));
+    Respondent person(app, m_pVoice, m_pPlayer);
+    person.screens = {
+        { 0, ClickNext() },
+        { 1, ClickAnswer(1) },
+        { 2, ClickAnswer(1) },
+        { 5, ClickAnswer(1) },
+    };
+    person.Run();
+    EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+    EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 5, 6 }));
+    EXPECT_EQ(prompt.texts.count(QStringLiteral("There is no audio output device.")), 1)
+        << prompt.texts.join(u'|').toStdString();
+    app.ExitInstance();
+}
+
 TEST_F(ElmProgram, TheSampleIsHeardAndAnsweredToTheEndAndTheDataFileHoldsTheAnswers)
 {
     CELMApp app;
