@@ -405,9 +405,10 @@ void CKetView::PrintList(QPrinter& printer, const QString& strTitle, const QStri
             drawColumns(y, lines.at(i));
             y += nLine;
         }
+        // The page number stands in the last line of the page, under the foot rule.
         const int nFoot = nHeight - nLine * 5 / 4;
         painter.drawLine(0, nFoot, nWidth, nFoot);
-        painter.drawText(QRectF(0, nHeight - 2 * nLine, nWidth, nLine), Qt::AlignHCenter,
+        painter.drawText(QRectF(0, nHeight - nLine, nWidth, nLine), Qt::AlignHCenter | Qt::AlignTop,
             QStringLiteral("Page %1").arg(nPage + 1));
     }
     painter.end();

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -370,6 +371,65 @@ TEST_F(KETAppTest, PrintingOneInterviewGivesOnePage)
     EXPECT_FALSE(strText.contains(QStringLiteral("Page 2")));
     ASSERT_TRUE(app.CloseFiles());
     app.ExitInstance();
+}
+
+// The foot of a printed page: the page number in the last line, under a rule
+// 1 1/4 lines above the bottom edge. The page is rendered from the PDF and its
+// rules found as rows inked across the printable width.
+TEST_F(KETAppTest, PageNumberStandsUnderTheFootRule)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    const QString strPdf = m_dir.filePath(QStringLiteral("foot.pdf"));
+    QRectF paint; // the printable area in points
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(strPdf);
+        paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        app.PrintList(printer);
+    }
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+    constexpr int kDpi = 144;
+    const QString strPng = m_dir.filePath(QStringLiteral("foot"));
+    vektest::RunTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-aa"), QStringLiteral("no"),
+            QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-r"), QString::number(kDpi),
+            QStringLiteral("-singlefile"), strPdf, strPng });
+    const QImage image(strPng + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    const double scale = kDpi / 72.0;
+    const int nLeft = qRound(paint.left() * scale);
+    const int nRight = qRound(paint.right() * scale);
+    const int nTop = qRound(paint.top() * scale);
+    const int nBottom = qRound(paint.bottom() * scale);
+    auto inked = [&](int y) {
+        int n = 0;
+        for (int x = nLeft; x < nRight; ++x)
+            n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return n;
+    };
+    std::vector<int> rules; // the first row of each rule
+    for (int y = nTop; y < nBottom; ++y)
+        if (inked(y) > (nRight - nLeft) * 9 / 10 && (rules.empty() || y > rules.back() + 1 + 2))
+            rules.push_back(y);
+    ASSERT_EQ(rules.size(), 3u);
+    const double line = (rules[1] - rules[0]) / 1.25;
+    EXPECT_NEAR(rules[2], nBottom - 1.25 * line, 3);
+    // Nothing is drawn in the line above the foot rule; the page number is
+    // drawn below it, within the last line.
+    std::vector<int> below;
+    for (int y = qRound(rules[2] - line); y < rules[2] - 1; ++y)
+        EXPECT_EQ(inked(y), 0) << y;
+    for (int y = rules[2] + 4; y <= nBottom; ++y)
+        if (inked(y) > 0)
+            below.push_back(y);
+    ASSERT_FALSE(below.empty());
+    EXPECT_GE(below.front(), nBottom - line - 1);
 }
 
 // Types a password into the password dialog once it is up, and presses OK.
