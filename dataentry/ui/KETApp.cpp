@@ -699,6 +699,13 @@ bool CKETApp::IsCommandEnabled(UINT nID) const
     }
 }
 
+QPrinter& CKETApp::GetPrinter()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    return *m_pPrinter;
+}
+
 void CKETApp::PrintList(QPrinter& printer)
 {
     if (!m_pDataDoc || !m_pFrame || !m_pFrame->GetView())
@@ -729,21 +736,20 @@ void CKETApp::OnCommand(UINT nID)
         }
         break;
     case ID_FILE_PRINT: {
-        QPrinter printer;
-        QPrintDialog dlg(&printer, m_pFrame.get());
+        QPrintDialog dlg(&GetPrinter(), m_pFrame.get());
         if (dlg.exec() == QDialog::Accepted)
-            PrintList(printer);
+            PrintList(GetPrinter());
         break;
     }
     case ID_FILE_PRINT_PREVIEW: {
-        QPrintPreviewDialog dlg(m_pFrame.get());
+        QPrintPreviewDialog dlg(&GetPrinter(), m_pFrame.get());
         connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintList(*p); });
         dlg.exec();
         break;
     }
     case ID_FILE_PRINT_SETUP: {
-        QPrinter printer;
-        QPrintDialog dlg(&printer, m_pFrame.get());
+        // The dialog writes the choice into the program's printer only on OK.
+        QPrintDialog dlg(&GetPrinter(), m_pFrame.get());
         dlg.exec();
         break;
     }

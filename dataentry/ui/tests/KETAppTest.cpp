@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -430,6 +431,47 @@ TEST_F(KETAppTest, PageNumberStandsUnderTheFootRule)
             below.push_back(y);
     ASSERT_FALSE(below.empty());
     EXPECT_GE(below.front(), nBottom - line - 1);
+}
+
+// Print Setup chooses the printer that Print then prints on: here a PDF file.
+TEST_F(KETAppTest, PrintUsesThePrinterChosenInPrintSetup)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    const QString strPdf = m_dir.filePath(QStringLiteral("chosen.pdf"));
+    // Print Setup: the operator picks a PDF file as the printer and presses OK.
+    bool bSetup = false;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        pDlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+        pDlg->printer()->setOutputFileName(strPdf);
+        pDlg->done(QDialog::Accepted);
+        bSetup = true;
+    });
+    app.OnCommand(ID_FILE_PRINT_SETUP);
+    ASSERT_TRUE(bSetup);
+    // Print: the dialog shows that printer, and OK prints on it.
+    QString strShown;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        strShown = pDlg->printer()->outputFileName();
+        pDlg->done(QDialog::Accepted);
+    });
+    app.OnCommand(ID_FILE_PRINT);
+    EXPECT_EQ(strShown, strPdf);
+    ASSERT_TRUE(QFile::exists(strPdf));
+    const QString strText = QString::fromUtf8(vektest::RunTool(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), strPdf, QStringLiteral("-") }));
+    EXPECT_TRUE(strText.contains(QStringLiteral("Interview Status"))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("Fully entered"))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("Page 1")));
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
 }
 
 // Types a password into the password dialog once it is up, and presses OK.
