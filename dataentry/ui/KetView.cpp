@@ -27,6 +27,19 @@ CKetEdit::CKetEdit(int nField, WORD wFlags, QWidget* pParent)
 {
 }
 
+bool CKetEdit::event(QEvent* pEvent)
+{
+    // A key with Ctrl held belongs to the window's accelerators (Ctrl+Home and
+    // Ctrl+End move between interviews, not to the ends of the text). One that
+    // no accelerator takes still reaches the edit as an ordinary key press.
+    if (pEvent->type() == QEvent::ShortcutOverride
+        && (static_cast<QKeyEvent*>(pEvent)->modifiers() & Qt::ControlModifier)) {
+        pEvent->ignore();
+        return true;
+    }
+    return QLineEdit::event(pEvent);
+}
+
 void CKetEdit::focusInEvent(QFocusEvent* pEvent)
 {
     QLineEdit::focusInEvent(pEvent);

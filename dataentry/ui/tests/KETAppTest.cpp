@@ -474,6 +474,46 @@ TEST_F(KETAppTest, PrintUsesThePrinterChosenInPrintSetup)
     app.ExitInstance();
 }
 
+// Ctrl+Home and Ctrl+End typed in a form field, through the window's key
+// handling, go to the first and the last interview.
+TEST_F(KETAppTest, CtrlHomeAndCtrlEndFromAFieldMoveBetweenInterviews)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    KeyInterview(app, "18", "50");
+    CMainFrame* pFrame = app.GetFrame();
+    pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+    ASSERT_EQ(pFrame->Pane(0)->text(), QStringLiteral("Interview 3 of 3"));
+    const struct
+    {
+        Qt::Key key;
+        const char* pane;
+        const char* id;
+    } steps[] = {
+        { Qt::Key_Home, "Interview 1 of 2", "17" },
+        { Qt::Key_End, "Interview 2 of 2", "18" },
+        { Qt::Key_Home, "Interview 1 of 2", "17" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pane);
+        CKetView* pView = pFrame->GetView();
+        CKetEdit* pEdit = pView->EditOf(pView->Model().GetCurrent());
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->setFocus();
+        ASSERT_TRUE(pEdit->hasFocus());
+        QTest::keyClick(pEdit, step.key, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(pFrame->Pane(0)->text(), QString::fromUtf8(step.pane));
+        EXPECT_EQ(pFrame->GetView()->EditOf(0)->text(), QString::fromUtf8(step.id));
+    }
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
 // Types a password into the password dialog once it is up, and presses OK.
 void AnswerPassword(const QString& strPassword, int nDelay = 0)
 {
