@@ -681,6 +681,7 @@ bool CKETApp::IsCommandEnabled(UINT nID) const
     case ID_TOOLS_REMOVE_PASSWORDS:
         return !bOpen;
     case ID_INTERVIEW_PREVIOUS:
+        return bOpen && !m_pDataDoc->IsAtFirst();
     case ID_INTERVIEW_LAST:
     case ID_INTERVIEW_FIRST:
     case ID_INTERVIEW_SELECT:

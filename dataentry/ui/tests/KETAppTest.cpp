@@ -514,6 +514,43 @@ TEST_F(KETAppTest, CtrlHomeAndCtrlEndFromAFieldMoveBetweenInterviews)
     app.ExitInstance();
 }
 
+// Previous interview is offered everywhere but on the first interview.
+TEST_F(KETAppTest, PreviousInterviewIsDisabledOnTheFirst)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    const auto previous = [&] {
+        app.GetFrame()->UpdateCommands();
+        EXPECT_EQ(app.GetFrame()->Action(ID_INTERVIEW_PREVIOUS)->isEnabled(),
+            app.IsCommandEnabled(ID_INTERVIEW_PREVIOUS));
+        return app.IsCommandEnabled(ID_INTERVIEW_PREVIOUS);
+    };
+    EXPECT_FALSE(previous()) << "the new interview of an empty file";
+    KeyInterview(app, "17", "40");
+    KeyInterview(app, "18", "50");
+    EXPECT_TRUE(previous()) << "the new interview after two";
+    const struct
+    {
+        UINT nCommand;
+        const char* pane;
+        bool bPrevious;
+    } steps[] = {
+        { ID_INTERVIEW_FIRST, "Interview 1 of 2", false },
+        { ID_INTERVIEW_NEXT, "Interview 2 of 2", true },
+        { ID_INTERVIEW_PREVIOUS, "Interview 1 of 2", false },
+    };
+    for (const auto& step : steps) {
+        app.OnCommand(step.nCommand);
+        Settle();
+        EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QString::fromUtf8(step.pane));
+        EXPECT_EQ(previous(), step.bPrevious) << step.pane;
+    }
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
 // Types a password into the password dialog once it is up, and presses OK.
 void AnswerPassword(const QString& strPassword, int nDelay = 0)
 {
