@@ -523,11 +523,24 @@ int CKetInt::VerifyValue(CVekVar* pVar, const QString& strText, bool bForce, boo
     bool bInvalid = false;
     if (nStatus != VALSTATUS_OK) {
         if (!bForce) {
-            // A warning accepted as keyed is compared like any other answer.
-            if (!AcceptWarning(pVar, nStatus))
-                return KETSET_REFUSED;
+            if (nStatus == VALSTATUS_RANK_DUPLICATE || nStatus == VALSTATUS_RANK_COUNT) {
+                // A warning accepted as keyed is compared like any other answer.
+                if (!AcceptWarning(pVar, nStatus))
+                    return KETSET_REFUSED;
+                pVar->ValidateForDE(strText, true, bLastField);
+                const bool bSame = SameAnswer(pVar, old, CopyOf(pVar));
+                snapshot.Restore();
+                return bSame ? KETSET_STORED : KETSET_MISMATCH;
+            }
+            // An invalid text is compared too, not refused: keyed the same way
+            // a second time it is forced, and only then does the operator decide
+            // whether the normally invalid value stands. A text that cannot be
+            // stored at all differs from any first keying.
+            if (IsUnstorable(nStatus))
+                return KETSET_MISMATCH;
+            snapshot.ClearOwn();
             pVar->ValidateForDE(strText, true, bLastField);
-            const bool bSame = SameAnswer(pVar, old, CopyOf(pVar));
+            const bool bSame = pVar->IsValueSet() && SameAnswer(pVar, old, CopyOf(pVar));
             snapshot.Restore();
             return bSame ? KETSET_STORED : KETSET_MISMATCH;
         }

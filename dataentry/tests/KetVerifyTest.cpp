@@ -60,6 +60,9 @@ TEST_P(KetVerifyValueTest, ComparesWithTheFirstKeying)
     EXPECT_EQ(LogText(), QString::fromUtf8(c.log));
     // Only a logged change touches the interview.
     EXPECT_EQ(m_data.IsModified(), *c.log != '\0');
+    // A difference is the form's to report: the engine asks nothing before it.
+    if (c.nResult == KETSET_MISMATCH)
+        EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
 }
 
 const ValueCase kValueCases[] = {
@@ -73,7 +76,8 @@ const ValueCase kValueCases[] = {
     { "ForcedInvalidNo", kAge, "40", "200", true, kNo, KETSET_REFUSED, "40", "" },
     { "ForcedInvalidDefaultIsNo", kAge, "40", "200", true, 0, KETSET_REFUSED, "40", "" },
     { "ForcedUnreadableRefused", kAge, "40", "abc", true, kYes, KETSET_REFUSED, "40", "" },
-    { "InvalidNotForcedRefused", kAge, "40", "200", false, 0, KETSET_REFUSED, "40", "" },
+    { "InvalidNotForcedIsAMismatch", kAge, "40", "200", false, 0, KETSET_MISMATCH, "40", "" },
+    { "UnreadableNotForcedIsAMismatch", kAge, "40", "abc", false, 0, KETSET_MISMATCH, "40", "" },
     { "ForcedSameWritesNothing", kAge, "40", "40", true, 0, KETSET_STORED, "40", "" },
     { "NothingKeyedOverAValue", kAge, "40", "", false, 0, KETSET_MISMATCH, "40", "" },
     { "NothingKeyedForcedKeepsTheValue", kAge, "40", "", true, 0, KETSET_REFUSED, "40", "" },
