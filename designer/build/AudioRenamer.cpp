@@ -49,7 +49,9 @@ bool CAudioRenameOptions::IsValidPrefix(const QString& strPrefix)
 
 UINT CAudioRenamer::ResetStartingNumber(QChar cPrefix, const QString& strAudio, UINT nStart)
 {
-    if (strAudio.size() < 2 || strAudio.at(0).toCaseFolded() != cPrefix.toCaseFolded())
+    // Only the prefix in its own case counts; it is the duplicate test that
+    // ignores case.
+    if (strAudio.size() < 2 || strAudio.at(0) != cPrefix)
         return nStart;
     // The leading digits after the prefix; none reads as 0.
     quint64 nNumber = 0;

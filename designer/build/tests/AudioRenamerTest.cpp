@@ -254,15 +254,15 @@ TEST_P(AudioRenamerCases, Renames)
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioRenamerCases,
     ::testing::Values(
-        // Any case of the prefix raises the counter: r20 is R20 on the interview's disk.
-        Case { "PrefixWithoutCase",
+        // Only the prefix in its own case raises the counter: r20 leaves it at 8.
+        Case { "PrefixIsExactInCase",
             [](Spec& s) {
                 s.Info("R1");
                 s.Info("R7");
                 s.Info("r20");
                 s.Info("");
             },
-            kDefault, "R1|R7|r20|R21", 1 },
+            kDefault, "R1|R7|r20|R8", 1 },
         Case { "DuplicatesIgnoreCase",
             [](Spec& s) {
                 s.Info("R7");
@@ -404,7 +404,7 @@ TEST(AudioRenamerTest, StartingNumberAndPrefixChecks)
         UINT nExpected;
     };
     const Row rows[] = {
-        { "R12", 1, 13 }, { "r12", 1, 13 }, { "R12", 20, 20 }, { "R", 5, 5 },
+        { "R12", 1, 13 }, { "r12", 1, 1 }, { "R12", 20, 20 }, { "R", 5, 5 },
         { "Rx", 1, 1 }, // no digits read as 0, below the counter
         { "R0", 0, 1 }, { "R7b", 1, 8 }, { "S9", 1, 1 },
         { "R99999999999999", 1, 0xFFFFFFFFu }, // held below the counter's top
