@@ -395,6 +395,19 @@ TEST(AudioRenamerTest, DamagedRowStopsWithTheBox)
     EXPECT_TRUE(host.m_strStatus.isEmpty());
 }
 
+TEST(AudioRenamerTest, AnUnreadableCardIsPassedOverAndLeavesTheMap)
+{
+    Spec spec;
+    spec.Card("AGREE", CARD_PICKONE, { "R4" });
+    spec.Card("BRANDS", CARD_PICKONE, { "" });
+    spec.Info("");
+    spec.Doc().GetAuxDirectory().GetAt(static_cast<int>(AUX_FIRST_CARD))->m_dwOffset = 0;
+    CAudioRenamer renamer(spec.Doc());
+    ASSERT_EQ(renamer.Run(kDefault), CAudioRenamer::Result::Done);
+    EXPECT_FALSE(spec.Doc().CardExists(QStringLiteral("AGREE")));
+    EXPECT_EQ(spec.Names(), "R1|R2");
+}
+
 TEST(AudioRenamerTest, StartingNumberAndPrefixChecks)
 {
     struct Row
