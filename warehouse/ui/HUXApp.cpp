@@ -904,6 +904,30 @@ bool CHUXApp::AskSaveCopyAs(
 {
     bDiscard = false;
     strPath.clear();
+    if (!ChooseSaveCopy(strDefaultPath, bAllowDiscard, strPath, bDiscard) || strPath.isEmpty())
+        return false;
+    // A copy never takes the place of a file another open document reads; onto the
+    // document's own file it is a plain save.
+    CDocFrame* pActive = m_pMainFrame ? m_pMainFrame->GetActiveFrame() : nullptr;
+    const QString own = pActive ? pActive->GetDocument()->GetPathName() : QString();
+    for (const QString& held : HeldFiles()) {
+        if (platform::SameFile(strPath, held) && !platform::SameFile(held, own)) {
+            platform::prompt().Show(
+                QStringLiteral(
+                    "%1 is open in this program, so a copy cannot replace it.  Choose another file name.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(strPath).absoluteFilePath())),
+                platform::Icon::Stop);
+            strPath.clear();
+            bDiscard = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CHUXApp::ChooseSaveCopy(
+    const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard)
+{
     CSaveWhouseDlg dlg(strDefaultPath, bAllowDiscard, m_pMainFrame.get());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;

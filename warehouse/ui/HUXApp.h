@@ -199,6 +199,9 @@ protected:
     virtual bool AskPassword(QString& strPassword);
     // The import box; the saved shipment's path, empty when none was made.
     virtual QString RunImport();
+    // The Save Copy As box (CSaveWhouseDlg).
+    virtual bool ChooseSaveCopy(
+        const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard);
     // The page set-up box over the shared printer.
     virtual void RunPrintSetup(QPrinter& printer);
 

@@ -54,7 +54,8 @@ public:
     // Print Setup: the orientation it chooses.
     QPageLayout::Orientation orientation = QPageLayout::Landscape;
 
-    bool AskSaveCopyAs(const QString&, bool bAllowDiscard, QString& strPath, bool& bDiscardOut) override
+protected:
+    bool ChooseSaveCopy(const QString&, bool bAllowDiscard, QString& strPath, bool& bDiscardOut) override
     {
         ++nAsked;
         bAllowDiscardSeen = bAllowDiscard;
@@ -64,8 +65,6 @@ public:
         bDiscardOut = bDiscard;
         return true;
     }
-
-protected:
     QString ChooseNewFile(const QString& a, const QString& b, const QString& c, const QString& d) override
     {
         ++nAsked;
@@ -494,6 +493,24 @@ TEST_F(HuxCommands, ExportReconciliationsNeverReplacesAnOpenFile)
     pApp->strNewFile = own;
     prompt.Reset();
     Trigger(ID_SAVE_RECON);
+    ASSERT_EQ(prompt.Texts().size(), 1);
+    EXPECT_TRUE(prompt.Texts().first().contains(QStringLiteral("is open in this program")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+// Save Copy As onto the file of another open document is refused and that file stays as it was.
+TEST_F(HuxCommands, SaveCopyAsNeverReplacesAnotherOpenFile)
+{
+    Open();
+    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    pApp->strCopyPath = src;
+    prompt.Reset();
+    Trigger(ID_FILE_SAVE_COPY);
     ASSERT_EQ(prompt.Texts().size(), 1);
     EXPECT_TRUE(prompt.Texts().first().contains(QStringLiteral("is open in this program")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
