@@ -342,6 +342,53 @@ TEST_F(HuxCommands, EveryEnabledItemDoesItsWork)
     EXPECT_TRUE(idle.isEmpty()) << "enabled without doing anything: " << idle.join(u'|').toStdString();
 }
 
+// The strip shown while no warehouse is open: every enabled item does its work too.
+TEST_F(HuxCommands, EveryEnabledItemWithoutAWarehouseDoesItsWork)
+{
+    const auto start = [this] {
+        pApp = std::make_unique<TestApp>();
+        pApp->bCancelAll = true;
+        if (!pApp->InitInstance({}, false))
+            return false;
+        pApp->GetMainFrame()->resize(900, 600);
+        pApp->GetMainFrame()->show();
+        pApp->GetMainFrame()->UpdateCommands();
+        return !pApp->GetMainFrame()->IsHouseMenu();
+    };
+    ASSERT_TRUE(start());
+    const int nActions = static_cast<int>(Actions(pApp->GetMainFrame()).size());
+    QStringList idle;
+    int nWalked = 0;
+    for (int i = 0; i < nActions; ++i) {
+        pApp.reset();
+        prompt.Reset();
+        ASSERT_TRUE(start());
+        QAction* pAction = Actions(pApp->GetMainFrame()).value(i);
+        ASSERT_NE(pAction, nullptr);
+        // The tool strip's buttons belong to the warehouse's strip.
+        if (!pAction->isEnabled() || pAction->parent() == pApp->GetMainFrame()->findChild<QToolBar*>())
+            continue;
+        ++nWalked;
+        const QStringList before = Observe(*pApp, dir);
+        const qsizetype nPrompts = prompt.Log().size();
+        const int nAsked = pApp->nAsked;
+        int nModal = 0;
+        {
+            ModalCloser closer;
+            pAction->trigger();
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            nModal = closer.nClosed;
+        }
+        const bool bDid = nModal > 0 || pApp->nAsked != nAsked || prompt.Log().size() != nPrompts
+            || Observe(*pApp, dir) != before;
+        if (!bDid && kToggles.count(pAction->data().toUInt()) == 0)
+            idle << NameOf(pAction);
+    }
+    EXPECT_GE(nWalked, 10);
+    EXPECT_TRUE(idle.isEmpty()) << "enabled without doing anything: " << idle.join(u'|').toStdString();
+}
+
 // The items that were greyed are enabled with a warehouse open.
 TEST_F(HuxCommands, SavingPrintSetupAndNewWindowAreEnabled)
 {
