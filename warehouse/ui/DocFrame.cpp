@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-CDocFrame::CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pParent)
+CDocFrame::CDocFrame(CHUXApp* pApp, std::shared_ptr<CWhDoc> pDoc, QWidget* pParent)
     : QMdiSubWindow(pParent)
     , m_pApp(pApp)
     , m_pDoc(std::move(pDoc))
@@ -23,7 +23,8 @@ CDocFrame::CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pPare
 
 CDocFrame::~CDocFrame()
 {
-    m_pApp->FrameClosing(this);
+    // The other frames of the document hold it too.
+    m_pApp->FrameClosing(this, m_pDoc.use_count() == 1);
     // The list goes before the document it reads.
     delete widget();
     m_pView = nullptr;
@@ -37,11 +38,14 @@ void CDocFrame::UpdateTitle()
 
 void CDocFrame::closeEvent(QCloseEvent* e)
 {
-    if (m_bForceClose) {
+    if (m_bForceClose || m_pApp->FramesOf(m_pDoc.get()).size() > 1) {
+        // Another window of the document stays: this one goes without questions.
         e->accept();
         return;
     }
-    if (m_pApp->IsTransferRunning() && (m_pDoc.get() == m_pApp->GetWarehouse())) {
+    // A worker writing the document finishes first.
+    if (m_pDoc->IsWorkerWriting()
+        || (m_pApp->IsTransferRunning() && (m_pDoc.get() == m_pApp->GetWarehouse()))) {
         e->ignore();
         return;
     }

@@ -9,16 +9,17 @@ class CHUXApp;
 class CIntView;
 class CWhDoc;
 
-// The frame owns its document: closing the frame closes the file.
+// The frames of a document share it: closing its last frame closes the file.
 class CDocFrame : public QMdiSubWindow
 {
     Q_OBJECT
 
 public:
-    CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pParent = nullptr);
+    CDocFrame(CHUXApp* pApp, std::shared_ptr<CWhDoc> pDoc, QWidget* pParent = nullptr);
     ~CDocFrame() override;
 
     CWhDoc* GetDocument() const { return m_pDoc.get(); }
+    const std::shared_ptr<CWhDoc>& SharedDocument() const { return m_pDoc; }
     CIntView* GetView() const { return m_pView; }
     // Prefix and the document's file name.
     void UpdateTitle();
@@ -32,7 +33,7 @@ protected:
 
 private:
     CHUXApp* m_pApp;
-    std::unique_ptr<CWhDoc> m_pDoc;
+    std::shared_ptr<CWhDoc> m_pDoc;
     CIntView* m_pView;
     bool m_bForceClose = false;
     bool m_bActivated = false;

@@ -9,6 +9,8 @@
 #include "warehouse/ui/HuxRules.h"
 #include "warehouse/ui/IntView.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -500,8 +502,11 @@ void CMainFrame::SavePlacement()
 
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
-    // A worker waiting for an answer from this thread must finish first.
-    if (m_pApp->IsTransferRunning() || !m_pApp->SaveAllModified()) {
+    // A worker waiting for an answer from this thread, or writing a document, must finish first.
+    const QList<CDocFrame*> frames = GetFrames();
+    const bool bWriting = std::any_of(
+        frames.cbegin(), frames.cend(), [](CDocFrame* p) { return p->GetDocument()->IsWorkerWriting(); });
+    if (m_pApp->IsTransferRunning() || bWriting || !m_pApp->SaveAllModified()) {
         e->ignore();
         return;
     }
