@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -309,6 +310,9 @@ QMenuBar* CMainFrame::BuildMenuStrip(std::span<const VekMenu> menus, bool bDocum
             if (item.kind == VekItemKind::WindowList) {
                 m_pWindowMenu = pMenu;
                 m_pWindowMarker = pAction;
+                // The tick is taken when the menu opens: activation signals
+                // come and go with the program's own activation.
+                connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::TickActiveWindow);
             }
         }
     }
@@ -594,10 +598,51 @@ void CMainFrame::AddDocument(std::unique_ptr<CVekDoc> pDoc)
     pDoc->SetLineColor(m_flags.bShowColors);
     auto* pFrame = new CVekFrame(this, std::move(pDoc));
     m_pMdi->addSubWindow(pFrame);
-    pFrame->show();
-    m_pMdi->setActiveSubWindow(pFrame);
+    // The document state's strips first: they take their share of the client area.
     ResetMenu(true);
+    PlaceDocWindow(pFrame);
+    m_pMdi->setActiveSubWindow(pFrame);
+    UpdateWindowList();
     pFrame->GetDocument()->SetStatusCounts(true);
+}
+
+void CMainFrame::PlaceDocWindow(CVekFrame* pFrame)
+{
+    // The client area has its size only once the frame's layouts have run.
+    for (QWidget* pTop : { m_pMenuHost, menuWidget() }) {
+        if (pTop && pTop->layout())
+            pTop->layout()->activate();
+    }
+    if (layout())
+        layout()->activate();
+    const auto stored = platform::ParseWindowPlacement(platform::Profile::GetString(
+        QString::fromLatin1(VEK_SETTINGS), QString::fromLatin1(VEK_DOC_WINDOW_POS)));
+    QRect remembered;
+    if (stored)
+        remembered = QRect(QPoint(stored->left, stored->top), QPoint(stored->right - 1, stored->bottom - 1));
+    pFrame->setGeometry(CVekShellRules::DocWindowGeometry(remembered, m_pMdi->viewport()->rect()));
+    if (stored && (stored->showCmd == 3 || (stored->flags & 2) != 0))
+        pFrame->showMaximized();
+    else
+        pFrame->show();
+}
+
+void CMainFrame::RememberDocPlacement(const CVekFrame* pFrame)
+{
+    const QRect normal = pFrame->NormalPlacement();
+    if (!normal.isValid())
+        return;
+    const bool bMaximized = (pFrame->windowState() & Qt::WindowMaximized) != 0;
+    platform::WindowPlacement p;
+    p.flags = bMaximized ? 2 : 0;
+    p.showCmd = bMaximized ? 3 : 1;
+    p.minX = p.minY = p.maxX = p.maxY = -1;
+    p.left = normal.left();
+    p.top = normal.top();
+    p.right = normal.left() + normal.width();
+    p.bottom = normal.top() + normal.height();
+    platform::Profile::WriteString(QString::fromLatin1(VEK_SETTINGS), QString::fromLatin1(VEK_DOC_WINDOW_POS),
+        platform::FormatWindowPlacement(p));
 }
 
 CVekFrame* CMainFrame::GetActiveDocFrame() const
@@ -662,7 +707,7 @@ void CMainFrame::UpdateWindowList(CVekFrame* pGoing)
     m_windowActions.clear();
     QList<CVekFrame*> frames = GetDocFrames();
     frames.removeAll(pGoing);
-    CVekFrame* pActive = GetActiveDocFrame();
+    CVekFrame* pActive = WindowListFrame();
     const QString strPrompt = vekstr::Get(vekstr::IDS_WINDOW_PROMPT);
     for (int i = 0; i < frames.size(); ++i) {
         CVekFrame* pFrame = frames[i];
@@ -672,14 +717,32 @@ void CMainFrame::UpdateWindowList(CVekFrame* pGoing)
         pAction->setCheckable(true);
         pAction->setChecked(pFrame == pActive);
         pAction->setStatusTip(strPrompt);
+        pAction->setProperty("frame", QVariant::fromValue(static_cast<QObject*>(pFrame)));
         const QPointer<CVekFrame> pTarget(pFrame);
         connect(pAction, &QAction::triggered, this, [this, pTarget] {
             if (pTarget)
                 m_pMdi->setActiveSubWindow(pTarget);
+            // Choosing the window already active would otherwise untick it.
+            TickActiveWindow();
         });
         m_pWindowMenu->insertAction(m_pWindowMarker, pAction);
         m_windowActions.append(pAction);
     }
+}
+
+CVekFrame* CMainFrame::WindowListFrame() const
+{
+    QMdiSubWindow* pCurrent = m_pMdi->currentSubWindow();
+    if (auto* pErrors = qobject_cast<CErrorFrame*>(pCurrent))
+        return pErrors->GetVekFrame();
+    return qobject_cast<CVekFrame*>(pCurrent);
+}
+
+void CMainFrame::TickActiveWindow()
+{
+    const QObject* pActive = WindowListFrame();
+    for (QAction* p : m_windowActions)
+        p->setChecked(pActive && p->property("frame").value<QObject*>() == pActive);
 }
 
 void CMainFrame::UpdateRecentFileList()
