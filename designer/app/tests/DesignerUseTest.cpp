@@ -167,7 +167,7 @@ protected:
                 auto* pTypes = pDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
                 ASSERT_NE(pTypes, nullptr);
                 pTypes->setFocus();
-                while (pTypes->currentIndex() < nFilter)
+                for (int i = 0; i < nFilter; ++i)
                     QTest::keyClick(pTypes, Qt::Key_Down);
             }
             auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
