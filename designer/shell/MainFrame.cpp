@@ -5,6 +5,7 @@
 #include "common/ui/StatBar.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
+#include "designer/shell/StripPictures.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
@@ -35,28 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The strip images: a small tile in a colour of its own per bitmap with the
-// first letter of the command's tip, drawn at the size the strip asks for.
-QIcon StripIcon(UINT nBitmap, const QString& strTip, int nSize)
-{
-    QPixmap pixmap(nSize, nSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int nHue = static_cast<int>((nBitmap * 47) % 360);
-    painter.setBrush(QColor::fromHsv(nHue, 140, 190));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(1, 1, nSize - 2, nSize - 2), nSize / 6.0, nSize / 6.0);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(nSize * 5 / 8);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, nSize, nSize), Qt::AlignCenter, strTip.left(1));
-    painter.end();
-    return QIcon(pixmap);
-}
 
 constexpr int kRouteMain = static_cast<int>(VekRoute::Main);
 
@@ -212,11 +191,11 @@ CMainFrame::CMainFrame(CVekApp* pApp)
     pCornerLayout->setContentsMargins(0, 0, 0, 0);
     m_pRestoreButton = new QToolButton(pCorner);
     m_pRestoreButton->setObjectName(QStringLiteral("445"));
-    m_pRestoreButton->setIcon(StripIcon(445, QStringLiteral("R"), 16));
+    m_pRestoreButton->setIcon(CStripPictures::Icon(445, 16));
     m_pRestoreButton->setToolTip(QStringLiteral("Restore"));
     m_pCloseButton = new QToolButton(pCorner);
     m_pCloseButton->setObjectName(QStringLiteral("444"));
-    m_pCloseButton->setIcon(StripIcon(444, QStringLiteral("X"), 16));
+    m_pCloseButton->setIcon(CStripPictures::Icon(444, 16));
     m_pCloseButton->setToolTip(QStringLiteral("Close"));
     pCornerLayout->addWidget(m_pRestoreButton);
     pCornerLayout->addWidget(m_pCloseButton);
@@ -355,7 +334,7 @@ QAction* CMainFrame::AddMenuItem(QMenu* pMenu, const VekMenuItem& item)
     if (item.pszShortcut)
         pAction->setShortcut(QKeySequence(QString::fromLatin1(item.pszShortcut)));
     if (item.nBitmap != 0) {
-        pAction->setIcon(StripIcon(item.nBitmap, vekstr::CommandTip(item.nID), 16));
+        pAction->setIcon(CStripPictures::Icon(item.nBitmap, 16));
         pAction->setProperty("bitmap", item.nBitmap);
     }
     pAction->setCheckable(item.bCheckable);
@@ -392,7 +371,7 @@ void CMainFrame::BuildToolStrip()
             continue;
         }
         const QString strTip = vekstr::CommandTip(b.nTipID);
-        QAction* pAction = m_pToolStrip->addAction(StripIcon(b.nBitmap, strTip, 32), strTip);
+        QAction* pAction = m_pToolStrip->addAction(CStripPictures::Icon(b.nBitmap, 32), strTip);
         pAction->setData(b.nID);
         pAction->setProperty("bitmap", b.nBitmap);
         pAction->setToolTip(strTip);
@@ -412,7 +391,7 @@ void CMainFrame::BuildElemStrip()
     m_pElemStrip->setMovable(false);
     for (const VekButton& b : CVekMenus::ElementStrip()) {
         const QString strTip = vekstr::CommandTip(b.nTipID);
-        QAction* pAction = m_pElemStrip->addAction(StripIcon(b.nBitmap, strTip, 16), strTip);
+        QAction* pAction = m_pElemStrip->addAction(CStripPictures::Icon(b.nBitmap, 16), strTip);
         pAction->setData(b.nID);
         pAction->setProperty("bitmap", b.nBitmap);
         pAction->setToolTip(strTip);

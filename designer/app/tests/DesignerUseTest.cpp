@@ -29,11 +29,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QToolBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -69,6 +73,28 @@ QList<std::pair<QString, bool>> WindowItems(QMenuBar* pBar)
             items.append({ p->text().section(QLatin1Char(' '), 1, 1), p->isChecked() });
     }
     return items;
+}
+
+// The outline and the bright parts of a picture: what tells two pictures apart
+// once their colours are set aside.
+QByteArray Shape(const QIcon& icon, int nSize)
+{
+    const QImage image = icon.pixmap(nSize, nSize).toImage().convertToFormat(QImage::Format_ARGB32);
+    int nMin = 255;
+    int nMax = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                nMin = std::min(nMin, qGray(image.pixel(x, y)));
+                nMax = std::max(nMax, qGray(image.pixel(x, y)));
+            }
+    QByteArray shape;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            shape.append(qAlpha(px) <= 128 ? '.' : (2 * qGray(px) >= nMin + nMax ? 'o' : 'x'));
+        }
+    return shape;
 }
 
 QString ShotFolder()
@@ -377,4 +403,30 @@ TEST_F(DesignerUseTest, TheWindowMenuTicksTheActiveWindow)
         QApplication::processEvents();
         EXPECT_EQ(ticked(), QStringList { QString::fromLatin1(r.pszTicked) }) << r.nItem;
     }
+}
+
+// ---- tool strips ----
+
+TEST_F(DesignerUseTest, EveryStripCommandHasAPictureOfItsOwnAndItsTip)
+{
+    ASSERT_NE(Spec(), nullptr);
+    // The element strip shown as well, for the screenshot.
+    FindAction(m_pMain->GetDocumentMenu(), ID_VIEW_ELEMBAR)->trigger();
+    for (QToolBar* pStrip : { m_pMain->GetToolStrip(), m_pMain->GetElemStrip() }) {
+        const int nSize = pStrip->iconSize().width();
+        std::map<QByteArray, QString> seen;
+        int nButtons = 0;
+        for (QAction* p : pStrip->actions()) {
+            if (p->isSeparator() || p->data().toUInt() == 0)
+                continue;
+            ++nButtons;
+            SCOPED_TRACE(p->toolTip().toStdString());
+            EXPECT_FALSE(p->toolTip().isEmpty());
+            EXPECT_FALSE(p->icon().isNull());
+            const auto [it, bNew] = seen.emplace(Shape(p->icon(), nSize), p->toolTip());
+            EXPECT_TRUE(bNew) << "same picture as " << it->second.toStdString();
+        }
+        EXPECT_GE(nButtons, 11);
+    }
+    Shot(m_pMain, QStringLiteral("vek_tool_strips"));
 }
