@@ -63,7 +63,8 @@ CSaveBuildDlg::CSaveBuildDlg(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLC
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& strName) {
         const qsizetype nAt = strName.lastIndexOf(QStringLiteral("(*."));
         const QString strSuffix = nAt < 0 ? QString() : strName.mid(nAt + 3).chopped(1);
-        if (!strSuffix.isEmpty() && !strSuffix.contains(QLatin1Char('*')) && !strSuffix.contains(QLatin1Char(' ')))
+        if (!strSuffix.isEmpty() && !strSuffix.contains(QLatin1Char('*'))
+            && !strSuffix.contains(QLatin1Char(' ')))
             setDefaultSuffix(strSuffix);
     });
     if (!strFileName.isEmpty())

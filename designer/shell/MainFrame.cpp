@@ -24,8 +24,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>

@@ -130,5 +130,3 @@ bool CVekDisplayFlags::Write() const
     ok = platform::Profile::WriteInt(s, Key(VEK_SHOW_COLORS), bShowColors ? 1 : 0) && ok;
     return ok;
 }
-
-

@@ -462,7 +462,8 @@ void CMainFrame::RememberDocPlacement(const QRect& normal, bool bMaximized)
     p.top = normal.top();
     p.right = normal.left() + normal.width();
     p.bottom = normal.top() + normal.height();
-    platform::Profile::WriteString(Key(HUX_SETTINGS), Key(HUX_DOC_WINDOW_POS), platform::FormatWindowPlacement(p));
+    platform::Profile::WriteString(
+        Key(HUX_SETTINGS), Key(HUX_DOC_WINDOW_POS), platform::FormatWindowPlacement(p));
 }
 
 CDocFrame* CMainFrame::GetActiveFrame() const

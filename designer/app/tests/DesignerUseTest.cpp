@@ -7,32 +7,32 @@
 #include "designer/products/ui/ProductInstall.h"
 #include "designer/settings/SaveBuildDlg.h"
 #include "designer/shell/BlockViews.h"
-#include "designer/shell/VekMenus.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
+#include "designer/shell/VekMenus.h"
 #include "designer/shell/VekViews.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/Wait.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
-#include <QComboBox>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
-#include <QToolBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -296,7 +296,8 @@ TEST_F(DesignerUseTest, ABuildSavesWhatItWritesBackAndNothingAsksToSaveAfterIt)
             << m_prompt.Texts().join(u'|').toStdString();
         // Each product type of the build is its own entry.
         EXPECT_EQ(m_filters,
-            (QStringList { QStringLiteral("Automated Interview Control File (*.MUR)"), QStringLiteral("All Files (*)") }));
+            (QStringList { QStringLiteral("Automated Interview Control File (*.MUR)"),
+                QStringLiteral("All Files (*)") }));
         EXPECT_EQ(m_prompt.Texts().size(), 1) << m_prompt.Texts().join(u'|').toStdString();
         EXPECT_FALSE(pDoc->IsModified());
     }
@@ -312,7 +313,8 @@ TEST_F(DesignerUseTest, ABuildSavesWhatItWritesBackAndNothingAsksToSaveAfterIt)
     CBuildItems* pItems = pReopened->ReadBuildOptions(BUILD_MODE_CAPI);
     auto* pAI = dynamic_cast<CBuildAIItems*>(pItems);
     ASSERT_NE(pAI, nullptr);
-    EXPECT_EQ(QDir::fromNativeSeparators(pAI->m_strWord3), m_dir.filePath(QStringLiteral("out")) + QLatin1Char('/'));
+    EXPECT_EQ(QDir::fromNativeSeparators(pAI->m_strWord3),
+        m_dir.filePath(QStringLiteral("out")) + QLatin1Char('/'));
     pReopened->FreeBuildOptions(pItems);
 }
 

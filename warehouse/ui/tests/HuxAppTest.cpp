@@ -440,7 +440,8 @@ TEST_F(HuxApp, TheWarehouseWindowFillsTheClientAreaAndReopensWhereItWasLeft)
     const Row rows[] = {
         { "moved and sized", QRect(30, 20, 640, 400), QRect(30, 20, 640, 400), false },
         { "maximised", QRect(), QRect(30, 20, 640, 400), true },
-        { "partly outside", QRect(client.width() - 100, 10, 500, 300), QRect(client.width() - 500, 10, 500, 300), false },
+        { "partly outside", QRect(client.width() - 100, 10, 500, 300),
+            QRect(client.width() - 500, 10, 500, 300), false },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.pszWhat);
