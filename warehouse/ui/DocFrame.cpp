@@ -5,6 +5,7 @@
 #include "warehouse/ui/HUXApp.h"
 #include "warehouse/ui/HuxRules.h"
 #include "warehouse/ui/IntView.h"
+#include "warehouse/ui/MainFrame.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -23,6 +24,8 @@ CDocFrame::CDocFrame(CHUXApp* pApp, std::shared_ptr<CWhDoc> pDoc, QWidget* pPare
 
 CDocFrame::~CDocFrame()
 {
+    // The frame is taken out of the area before it goes: its placement was noted while inside.
+    CMainFrame::RememberDocPlacement(m_normalPlacement, m_bMaximized);
     // The other frames of the document hold it too.
     m_pApp->FrameClosing(this, m_pDoc.use_count() == 1);
     // The list goes before the document it reads.
@@ -60,4 +63,32 @@ void CDocFrame::closeEvent(QCloseEvent* e)
         return;
     }
     e->accept();
+}
+
+void CDocFrame::NotePlacement()
+{
+    if (!mdiArea())
+        return;
+    m_bMaximized = (windowState() & Qt::WindowMaximized) != 0;
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) == 0)
+        m_normalPlacement = geometry();
+}
+
+void CDocFrame::moveEvent(QMoveEvent* e)
+{
+    QMdiSubWindow::moveEvent(e);
+    NotePlacement();
+}
+
+void CDocFrame::resizeEvent(QResizeEvent* e)
+{
+    QMdiSubWindow::resizeEvent(e);
+    NotePlacement();
+}
+
+void CDocFrame::changeEvent(QEvent* e)
+{
+    QMdiSubWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        NotePlacement();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QRect>
 
 #include <memory>
 
@@ -30,11 +31,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    void NotePlacement();
     CHUXApp* m_pApp;
     std::shared_ptr<CWhDoc> m_pDoc;
     CIntView* m_pView;
     bool m_bForceClose = false;
     bool m_bActivated = false;
+    // What the next document window takes: the rectangle this one returns to
+    // when not maximised, and whether it is maximised.
+    QRect m_normalPlacement;
+    bool m_bMaximized = false;
 };

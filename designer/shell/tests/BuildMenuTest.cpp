@@ -125,7 +125,6 @@ TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
 
     const QString strPath = m_dir.filePath(QStringLiteral("Built.MUR"));
     AnswerSaveDialog(strPath);
-    m_prompt.Answer(platform::Button::Ok); // save the specification first
     m_prompt.Answer(platform::Button::No); // not tried out yet
     pCapi->trigger();
     VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
@@ -141,8 +140,6 @@ TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
     EXPECT_TRUE(CBuildCommands::LastStarted().isEmpty());
 
     // Built again and tried out: the interview program gets the file as its argument.
-    CVekDoc& doc = *m_pMain->GetActiveDocFrame()->GetDocument();
-    ASSERT_TRUE(doc.DoSave(doc.GetPathName()));
     AnswerSaveDialog(strPath);
     m_prompt.Reset();
     m_prompt.Answer(platform::Button::Yes);
