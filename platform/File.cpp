@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -342,6 +343,25 @@ int CreateUnique(QByteArray& templ, mode_t mode)
     return -1;
 }
 
+// Gives the open file `fd` the target's group and the permission bits `perms`.
+// Where the group cannot follow (this user is not a member of it), the file's own
+// group gets no access: it is not the group the target let in.
+bool TakeTargetAccess(int fd, const struct stat& target, mode_t perms)
+{
+    struct stat own = {};
+    if (::fstat(fd, &own) != 0)
+        return false;
+    if (own.st_gid != target.st_gid && ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0)
+        perms &= ~static_cast<mode_t>(S_IRWXG);
+    return ::fchmod(fd, perms) == 0;
+}
+
+// The regular file at `path`, if there is one.
+bool StatTarget(const QString& path, struct stat& target)
+{
+    return ::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISREG(target.st_mode);
+}
+
 } // namespace
 
 QString CreateSiblingTemp(const QString& path, QString* error, Access access)
@@ -349,14 +369,34 @@ QString CreateSiblingTemp(const QString& path, QString* error, Access access)
     const QFileInfo info(path);
     QByteArray templ = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
                                          + info.fileName() + QStringLiteral(".XXXXXX"));
-    // A shared file is made the way any new file in that folder would be (umask,
-    // the folder's default access list); mkstemp would make it 0600 whatever the
-    // folder's users expect.
-    const int fd
-        = access == Access::Private ? ::mkostemp(templ.data(), O_CLOEXEC) : CreateUnique(templ, 0666);
+    struct stat target = {};
+    const bool bTarget = access != Access::Private && StatTarget(path, target);
+    // A shared new file is made the way any new file in that folder would be
+    // (umask, the folder's default access list). Every other file starts as this
+    // user's only, and a replacement opens up to its target's access (never more)
+    // before anything is written to it.
+    const mode_t createMode = access == Access::Shared && !bTarget ? 0666 : 0600;
+    const int fd = CreateUnique(templ, createMode);
     if (fd < 0) {
         if (error)
             *error = ErrnoText(errno);
+        return {};
+    }
+    bool ok = true;
+    if (bTarget) {
+        // The owner keeps reading and writing the copy it makes, even of a read-only
+        // target; group and others get exactly what the target gives them.
+        ok = TakeTargetAccess(fd, target, (target.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    } else if (access != Access::Shared) {
+        // Exactly 0600 whatever the umask: its writer reopens it for writing.
+        ok = ::fchmod(fd, 0600) == 0;
+    }
+    if (!ok) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(templ.constData());
+        if (error)
+            *error = ErrnoText(err);
         return {};
     }
     ::close(fd);
@@ -380,22 +420,53 @@ bool CommitReplace(const QString& tempPath, const QString& path, QString* error,
     // A file that is replaced keeps who may read it: its mode and, where we may set
     // it, its group. A private file stays private whatever it replaces.
     struct stat target = {};
-    struct stat temp = {};
-    if (access == Access::Private) {
+    if (access == Access::Private)
         ::fchmod(fd, 0600);
-    } else if (::fstat(fd, &temp) == 0 && ::stat(QFile::encodeName(path).constData(), &target) == 0
-        && S_ISREG(target.st_mode)) {
-        if (target.st_gid != temp.st_gid && ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
-            // Not a member of the file's group: the mode alone still applies.
-        }
-        ::fchmod(fd, target.st_mode & 07777);
-    }
+    else if (StatTarget(path, target))
+        TakeTargetAccess(fd, target, target.st_mode & 07777);
     if (::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return fail(err);
     }
     if (::rename(tempNative.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    ::close(fd);
+    SyncPath(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool CommitNew(const QString& tempPath, const QString& path, QString* error)
+{
+    const QByteArray tempNative = QFile::encodeName(tempPath);
+    const QByteArray native = QFile::encodeName(path);
+    auto fail = [&](int err) {
+        if (error)
+            *error = ErrnoText(err);
+        ::unlink(tempNative.constData());
+        return false;
+    };
+    const int fd = ::open(tempNative.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return fail(errno);
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    // The name is taken only while it is free: a rename that cannot replace, or on a
+    // file system without one, a second link that cannot either.
+    int rc = ::renameat2(AT_FDCWD, tempNative.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        rc = ::link(tempNative.constData(), native.constData());
+        if (rc == 0)
+            ::unlink(tempNative.constData());
+    }
+    if (rc != 0) {
         const int err = errno;
         ::close(fd);
         return fail(err);

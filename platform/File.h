@@ -135,11 +135,17 @@ private:
     WriteError m_failWith = WriteError::DiskFull;
 };
 
-// Who may read a file that a replace writes. Shared: an existing target's own
-// mode, else what a new file in that folder gets (0666 less the umask, or the
-// folder's default access list), so that a rewrite never takes access away from
-// the other users of a shared study folder. Private: this user only (0600).
-enum class Access { Shared, Private };
+// Who may read a file that a replace writes, and the temporary file it is written in.
+// Shared: an existing target's own mode and group; a new file gets what any new
+// file in that folder gets (0666 less the umask, or the folder's default access
+// list), so that a rewrite never takes access away from the other users of a
+// shared study folder. Restricted: an existing target's own mode and group; a new
+// file this user's only (0600): files that hold interviews in the suite's own data
+// format (warehouses, shipments, receipts, data files). Private: this user's only
+// (0600) whatever the target allowed: keys.
+// The temporary file has that access from its creation, before its first byte,
+// and never more: a group the target's group cannot be given to gets no access.
+enum class Access { Shared, Restricted, Private };
 
 // Writes a whole file so that a reader sees either the old content or the new one:
 // a temporary file in the same folder, flushed to disk, renamed over the target.
@@ -148,14 +154,20 @@ bool AtomicReplace(
     const QString& path, const QByteArray& content, QString* error = nullptr, Access access = Access::Shared);
 
 // Renames a finished temporary file over `path` after flushing it to disk.
-// The replaced file's access is kept (Shared) or made this user's only (Private).
+// The replaced file's access is kept (Shared, Restricted) or made this user's only (Private).
 bool CommitReplace(
     const QString& tempPath, const QString& path, QString* error = nullptr, Access access = Access::Shared);
 
+// Gives a finished temporary file the name `path` after flushing it to disk, only
+// while nothing has that name: a file that appeared meanwhile is left alone. On
+// failure the temporary file is removed.
+bool CommitNew(const QString& tempPath, const QString& path, QString* error = nullptr);
+
 // A new empty file beside `path` (same folder, unique name ".<name>.XXXXXX") for a
-// rewrite that ends in CommitReplace; returns its path or an empty string. It has
-// the access the finished file should have (see Access). Its writer holds it open
-// with an exclusive share mode, which is how a leftover is told from a file in use.
+// rewrite that ends in CommitReplace or CommitNew; returns its path or an empty
+// string. It has the access the finished file should have (see Access) from the
+// moment it exists. Its writer holds it open with an exclusive share mode, which
+// is how a leftover is told from a file in use.
 QString CreateSiblingTemp(const QString& path, QString* error = nullptr, Access access = Access::Shared);
 
 // Removes the temporary files that a killed rewrite of `path` left beside it

@@ -13,7 +13,9 @@
 #include "platform/Crypto.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
+#include "warehouse/WhCompact.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -188,6 +190,28 @@ bool CWhDoc::ReadExtraTrailer(CBlock* pBlock)
     return true;
 }
 
+bool CWhDoc::ReadFileTrailer(platform::File* pFile)
+{
+    const std::int64_t pos = pFile ? pFile->Position() : -1;
+    if (!CIntDoc::ReadFileTrailer(pFile))
+        return false;
+    if (!GetIdentity().isEmpty())
+        return true;
+    // A new file is written whole before its questionnaire is known: a shipment
+    // learns it from the first version it stores, and from then on only the
+    // trailer names it. Written under no key, as the header is.
+    CBlockKeyScope keys(nullptr);
+    CBlock block(GROW_HEADER);
+    DWORD dwType = 0;
+    QString strIdentity;
+    if (pFile->Seek(pos) && block.ReadBlock(pFile, BT_FILE_TRAILER)) {
+        block.SetStoring(false);
+        if (block.GetDword(dwType) && block.Get(strIdentity))
+            SetIdentity(strIdentity);
+    }
+    return true;
+}
+
 // Each "return true" is a point where a shorter trailer of an older writer ends;
 // what was not read keeps its default.
 bool CWhDoc::ReadTrailerFields(CBlock* pBlock)
@@ -358,9 +382,52 @@ bool CWhDoc::FinishOpen()
 
 bool CWhDoc::CreateDocument(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        SetFormat(INTDOC_FORMAT_CURRENT);
-    return OnOpenDocument(path);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return OnOpenDocument(path);
+    SetFormat(INTDOC_FORMAT_CURRENT);
+    // The new file appears under its name only once it is whole, so that a program
+    // killed while making it leaves either no file or an empty one that opens.
+    QString error;
+    const bool bMade = WriteNewFile(path, error);
+    if (!bMade && !QFileInfo::exists(path)) {
+        QString text = QStringLiteral("Unable to open interview file %1").arg(path);
+        if (!error.isEmpty())
+            text += QLatin1Char('\n') + error;
+        ErrorOut(text, platform::Icon::Stop);
+        return false;
+    }
+    // A file that appeared meanwhile under the name is opened as it is.
+    if (!OnOpenDocument(path))
+        return false;
+    if (bMade) {
+        // Not kept when the user answers No to saving the new document.
+        m_bRevertDelete = true;
+    }
+    return true;
+}
+
+bool CWhDoc::WriteNewFile(const QString& path, QString& strError)
+{
+    const QString temp = platform::CreateSiblingTemp(path, &strError, platform::Access::Restricted);
+    if (temp.isEmpty())
+        return false;
+    std::unique_ptr<platform::File> pFile = WhOpenTemp(temp);
+    // The header, then the end blocks with this document's options: an empty
+    // document of its kind, as a save would leave it.
+    bool ok = pFile && OpenOnFile(std::move(pFile));
+    if (ok) {
+        SetModifiedFlag(true);
+        ok = CIntDoc::OnSaveDocument(QString());
+    }
+    if (!ok && GetFile())
+        strError = GetFile()->ErrorString();
+    DeleteContents();
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+    return platform::CommitNew(temp, path, &strError);
 }
 
 bool CWhDoc::LoadVersions()

@@ -88,13 +88,19 @@ public:
     bool OnOpenDocument(const QString& path) override;
     bool ReadFileHeader(platform::File* pFile) override;
     bool ReadExtraTrailer(CBlock* pBlock) override;
+    // The base's trailer; a file whose header names no questionnaire takes the
+    // trailer's identity (see WhDoc.cpp).
+    bool ReadFileTrailer(platform::File* pFile) override;
     bool WriteExtraTrailer(CBlock* pBlock) override;
     bool LoadVersions() override;
     // The base's recovery, then each version's extra block; one that does not read is
     // dropped and its version kept.
     bool RecoverFile(platform::File* pFile) override;
     void DeleteContents() override;
-    // Creates the file when it does not exist (format 5) and opens it.
+    // Creates the file when it does not exist (format 5) and opens it. A new file is
+    // written whole beside its name (an empty document with this document's kind,
+    // identity and options) and only then given the name; it is readable by this
+    // user only.
     virtual bool CreateDocument(const QString& path);
 
     // The options back to their defaults (as a file with no warehouse trailer has them).
@@ -284,6 +290,9 @@ protected:
 
 private:
     bool ReadTrailerFields(CBlock* pBlock);
+    // CreateDocument's new file: written in a temporary file beside path and given
+    // the name only while nothing has it.
+    bool WriteNewFile(const QString& path, QString& strError);
     // Reads the extra block of every version that has one. With bTolerant a block
     // that does not read is forgotten; otherwise the load fails.
     bool LoadVersionExtras(bool bTolerant);

@@ -20,6 +20,9 @@
 //     was and the document re-reads it.
 //  3. The receipt of a shipment and a Save Copy As target are copies of the file as
 //     just saved, taken before deleted interviews are removed from it.
+//  4. No file written here is readable by anyone its target does not let read it,
+//     at any moment: every temporary file has the target's mode and group before
+//     its first byte, and a new copy is this user's only.
 
 namespace {
 
@@ -140,7 +143,7 @@ bool CWhDoc::CopyOwnFileTo(const QString& strTarget, QString& strError)
         strError = pSource ? pSource->ErrorString() : QString();
         return false;
     }
-    const QString temp = platform::CreateSiblingTemp(strTarget, &strError);
+    const QString temp = platform::CreateSiblingTemp(strTarget, &strError, platform::Access::Restricted);
     if (temp.isEmpty())
         return false;
     bool ok = false;
@@ -160,7 +163,7 @@ bool CWhDoc::CopyOwnFileTo(const QString& strTarget, QString& strError)
                 strError = pCopy->ErrorString();
         }
     }
-    if (!ok || !platform::CommitReplace(temp, strTarget, &strError)) {
+    if (!ok || !platform::CommitReplace(temp, strTarget, &strError, platform::Access::Restricted)) {
         RemoveFile(temp);
         return false;
     }
@@ -275,7 +278,7 @@ int CWhDoc::CopyCleanFile(const QString& strFrom, const QString& strTo)
     }
 
     QString error;
-    const QString temp = platform::CreateSiblingTemp(target, &error);
+    const QString temp = platform::CreateSiblingTemp(target, &error, platform::Access::Restricted);
     std::unique_ptr<platform::File> pTemp = temp.isEmpty() ? nullptr : WhOpenTemp(temp);
     if (!pTemp) {
         RemoveFile(temp);
@@ -295,7 +298,7 @@ int CWhDoc::CopyCleanFile(const QString& strFrom, const QString& strTo)
     int nResult = compactor.Copy(std::move(pTemp), options);
     DoneProgress();
 
-    if (nResult == 1 && !platform::CommitReplace(temp, target, &error))
+    if (nResult == 1 && !platform::CommitReplace(temp, target, &error, platform::Access::Restricted))
         nResult = -1;
     if (nResult != 1)
         RemoveFile(temp);
@@ -326,7 +329,7 @@ void CWhDoc::BackgroundCopy(QObject* pWindow)
         for (UINT i = 0; i < GetVersCount(); ++i)
             bLocked = bLocked || IsVersionLocked(i);
         if (!bLocked)
-            temp = platform::CreateSiblingTemp(own);
+            temp = platform::CreateSiblingTemp(own, nullptr, platform::Access::Restricted);
         std::unique_ptr<platform::File> pTemp = temp.isEmpty() ? nullptr : WhOpenTemp(temp);
         if (pTemp) {
             CWhCompactor compactor(*this);
@@ -340,7 +343,7 @@ void CWhDoc::BackgroundCopy(QObject* pWindow)
                 return bGoOn;
             };
             nResult = compactor.Copy(std::move(pTemp), options);
-            if (nResult == 1 && !platform::CommitReplace(temp, own))
+            if (nResult == 1 && !platform::CommitReplace(temp, own, nullptr, platform::Access::Restricted))
                 nResult = -1;
         }
     }

@@ -16,8 +16,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::DiskFile;
@@ -419,8 +421,166 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceModes,
         ModeCase { "NewFollowsUmask022", 022, -1, Access::Shared, true, 0644 },
         ModeCase { "NewFollowsUmask027", 027, -1, Access::Shared, false, 0640 },
         ModeCase { "PrivateOverShared", 022, 0644, Access::Private, true, 0600 },
-        ModeCase { "PrivateNew", 0, -1, Access::Private, false, 0600 }),
+        ModeCase { "PrivateNew", 0, -1, Access::Private, false, 0600 },
+        ModeCase { "RestrictedKept0664", 022, 0664, Access::Restricted, true, 0664 },
+        ModeCase { "RestrictedNewUmask0", 0, -1, Access::Restricted, true, 0600 },
+        ModeCase { "RestrictedNewUmask022", 022, -1, Access::Restricted, false, 0600 }),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+struct TempModeCase
+{
+    const char* name;
+    mode_t umask;
+    int existing; // the target's mode; -1: no target
+    platform::Access access;
+    mode_t expected; // the temporary file's, from its creation to its commit
+};
+
+void PrintTo(const TempModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SiblingTempModes : public FileTest, public ::testing::WithParamInterface<TempModeCase>
+{
+};
+
+// The temporary file is never readable by anyone the finished file will not let
+// read it: it has its access from the moment it exists, not from its rename. Only
+// the owner may get more than a read-only target gives, to write the copy.
+TEST_P(SiblingTempModes, TheTemporaryFileHasItsAccessBeforeItsFirstByte)
+{
+    const TempModeCase& c = GetParam();
+    ScopedUmask mask(c.umask);
+    const QString path = PathOf("study.HOB");
+    if (c.existing >= 0) {
+        Put(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(c.existing)), 0);
+    }
+    QString error;
+    const QString temp = platform::CreateSiblingTemp(path, &error, c.access);
+    ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
+    EXPECT_EQ(ModeOf(temp), c.expected) << "created";
+    {
+        auto f = DiskFile::Open(temp, Mode::ReadWrite, Share::Exclusive, &error);
+        ASSERT_NE(f, nullptr) << error.toStdString();
+        ASSERT_TRUE(f->Write("interviews", 10));
+        EXPECT_EQ(ModeOf(temp), c.expected) << "written";
+        ASSERT_TRUE(f->Write(" and more", 9));
+        ASSERT_TRUE(f->Flush());
+        EXPECT_EQ(ModeOf(temp), c.expected) << "flushed";
+    }
+    ASSERT_TRUE(platform::CommitReplace(temp, path, &error, c.access)) << error.toStdString();
+    EXPECT_EQ(Get(path), QByteArray("interviews and more"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SiblingTempModes,
+    ::testing::Values(TempModeCase { "Owner0600Umask022", 022, 0600, Access::Shared, 0600 },
+        TempModeCase { "Owner0600Umask0", 0, 0600, Access::Shared, 0600 },
+        TempModeCase { "Group0640Umask0", 0, 0640, Access::Shared, 0640 },
+        TempModeCase { "Group0664Umask077", 077, 0664, Access::Shared, 0664 },
+        TempModeCase { "ReadOnly0444", 022, 0444, Access::Shared, 0644 },
+        TempModeCase { "SharedNewUmask0", 0, -1, Access::Shared, 0666 },
+        TempModeCase { "SharedNewUmask027", 027, -1, Access::Shared, 0640 },
+        TempModeCase { "Restricted0600Umask0", 0, 0600, Access::Restricted, 0600 },
+        TempModeCase { "Restricted0660Umask022", 022, 0660, Access::Restricted, 0660 },
+        TempModeCase { "RestrictedNewUmask0", 0, -1, Access::Restricted, 0600 },
+        TempModeCase { "RestrictedNewUmask277", 0277, -1, Access::Restricted, 0600 },
+        TempModeCase { "PrivateOver0666Umask0", 0, 0666, Access::Private, 0600 }),
+    [](const ::testing::TestParamInfo<TempModeCase>& info) { return std::string(info.param.name); });
+
+gid_t GroupOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : static_cast<gid_t>(-1);
+}
+
+// A group this process may give its files but is not its own: any group for root.
+constexpr gid_t kOtherGroup = 4242;
+
+// Group access to the temporary file goes to the target's group, not to whatever
+// group a new file would get, from the start.
+TEST_F(FileTest, TheTemporaryFileBelongsToTheTargetsGroupFromTheStart)
+{
+    const QString path = PathOf("study.HOB");
+    Put(path, "old");
+    if (::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), kOtherGroup) != 0)
+        GTEST_SKIP() << "needs root to give a file to another group";
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QString temp = platform::CreateSiblingTemp(path, nullptr, platform::Access::Restricted);
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_EQ(GroupOf(temp), kOtherGroup);
+    EXPECT_EQ(ModeOf(temp), 0640u);
+    Put(temp, "new");
+    ASSERT_TRUE(platform::CommitReplace(temp, path, nullptr, platform::Access::Restricted));
+    EXPECT_EQ(GroupOf(path), kOtherGroup);
+    EXPECT_EQ(ModeOf(path), 0640u);
+}
+
+// A user who is not in the target's group cannot give the new file that group:
+// the file's own group (another one) then gets nothing, while it is written and
+// once it is in place.
+TEST_F(FileTest, AGroupThatCannotFollowGetsNoAccess)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t kNobody = 65534;
+    const QString folder = PathOf("shared");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
+    const QString path = folder + QStringLiteral("/study.HOB");
+    Put(path, "old");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kOtherGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(10);
+        const QString temp = platform::CreateSiblingTemp(path, nullptr, platform::Access::Shared);
+        if (temp.isEmpty())
+            ::_exit(11);
+        if (ModeOf(temp) != 0600 || GroupOf(temp) != kNobody)
+            ::_exit(12);
+        auto f = DiskFile::Open(temp, Mode::ReadWrite, Share::Exclusive);
+        if (!f || !f->Write("new", 3))
+            ::_exit(13);
+        f.reset();
+        if (!platform::CommitReplace(temp, path))
+            ::_exit(14);
+        ::_exit(ModeOf(path) == 0600 && GroupOf(path) == kNobody ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Get(path), QByteArray("new"));
+}
+
+// A new file takes its name only while the name is free; a file that appeared
+// meanwhile is left as it is and the new one goes.
+TEST_F(FileTest, CommitNewNeverTakesANameThatIsInUse)
+{
+    const QString path = PathOf("new.HOB");
+    QString error;
+    QString temp = platform::CreateSiblingTemp(path, &error, platform::Access::Restricted);
+    ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
+    Put(temp, "complete");
+    ASSERT_TRUE(platform::CommitNew(temp, path, &error)) << error.toStdString();
+    EXPECT_EQ(Get(path), QByteArray("complete"));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(Entries(), QStringList { "new.HOB" });
+
+    temp = platform::CreateSiblingTemp(path, &error, platform::Access::Restricted);
+    ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
+    Put(temp, "second");
+    EXPECT_FALSE(platform::CommitNew(temp, path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Get(path), QByteArray("complete"));
+    EXPECT_EQ(Entries(), QStringList { "new.HOB" });
+}
 
 TEST_F(FileTest, CreatePrivateClosesAnExistingFileToOthers)
 {

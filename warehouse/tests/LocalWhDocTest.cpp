@@ -31,13 +31,13 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// The header of a new warehouse: type id, kind word 0x80000000, empty identity, format 5.
+// The header a new warehouse begins with: type id, kind word 0x80000000, empty identity, format 5.
 TEST_F(LocalWhDocTest, NewWarehouseHeaderCarriesItsKind)
 {
     CLocalWhDoc wh;
     ASSERT_TRUE(wh.CreateDocument(PathOf(QStringLiteral("MAIN.HOB"))));
     EXPECT_TRUE(wh.IsLocalWarehouse());
-    EXPECT_EQ(vektest::ReadFile(wh.GetPathName()),
+    EXPECT_EQ(vektest::ReadFile(wh.GetPathName()).left(36),
         Hex("BD BD 02 B1 1C 00 00 00"
             "06 B2 04 00 D0 CF CF 51" // type id
             "06 B2 04 00 00 00 00 80" // kind: local warehouse
@@ -60,6 +60,26 @@ TEST_F(LocalWhDocTest, ShipmentIsNotAWarehouse)
         QStringLiteral("This file was not created as a Data Warehouse and cannot be opened as such.")))
         << m_prompt.Texts().join(u'|').toStdString();
     EXPECT_EQ(vektest::ReadFile(path), bytes);
+}
+
+// A new shipment is written whole before it knows its questionnaire; the first
+// version it stores names it, and the shipment and its receipt keep that name
+// when they are opened again as sources.
+TEST_F(LocalWhDocTest, ANewShipmentKeepsTheQuestionnaireItsFirstVersionNames)
+{
+    const QString path = PathOf(QStringLiteral("OUT.TRU"));
+    {
+        CShippingDoc ship;
+        ASSERT_TRUE(ship.CreateDocument(path));
+        auto pDict = MakeVersion(1111, kVars);
+        ASSERT_TRUE(ship.StoreDictionary(pDict.get()));
+        ASSERT_TRUE(ship.OnSaveDocument(path));
+    }
+    for (const QString& name : { QStringLiteral("OUT.TRU"), QStringLiteral("OUT.RCP") }) {
+        CWhDoc source;
+        ASSERT_TRUE(source.OnOpenDocument(PathOf(name))) << m_prompt.Texts().join(u'|').toStdString();
+        EXPECT_EQ(source.GetIdentity(), kIdentity) << name.toStdString();
+    }
 }
 
 TEST_F(LocalWhDocTest, FindInterviewMatchesOnlyLiveSameInterviews)

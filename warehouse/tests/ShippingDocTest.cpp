@@ -154,17 +154,14 @@ TEST_F(ShippingDocTest, StoreDictionaryBlockLayout)
 {
     CShippingDoc ship;
     ASSERT_TRUE(ship.CreateDocument(PathOf(QStringLiteral("OUT.TRU"))));
+    // A new shipment is whole from the start: the dictionary follows its end blocks.
+    const int from = static_cast<int>(ship.GetFile()->Length());
     ASSERT_TRUE(ship.StoreDictionary(m_pDict.get()));
     EXPECT_EQ(ship.GetVersCount(), 1u);
     EXPECT_EQ(ship.GetIdentity(), kIdentity);
 
     const QByteArray file = vektest::ReadFile(ship.GetPathName());
-    // The header was alone in the file, so it now carries the dictionary's title.
-    const std::vector<Block> all = BlocksFrom(file, 0);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all[0].type, BT_FILE_HEADER);
-    EXPECT_TRUE(all[0].data.contains(kIdentity.toUtf8()));
-    const std::vector<Block> blocks(all.begin() + 1, all.end());
+    const std::vector<Block> blocks = BlocksFrom(file, from);
     ASSERT_EQ(blocks.size(), 2 + kVars);
     EXPECT_EQ(file.mid(blocks[0].at, 16), Hex("BD BD 0B B1 08 00 00 00  04 B2 04 00 00 00 00 00"));
     for (UINT v = 0; v < kVars; ++v)
@@ -287,12 +284,13 @@ TEST_F(ShippingDocKeyTest, EncipheredVersionStaysEnciphered)
     {
         CShippingDoc ship;
         ASSERT_TRUE(ship.CreateDocument(path));
+        const int from = static_cast<int>(ship.GetFile()->Length());
         CVekIntData* pData = m_source.GetInterview(0);
         ASSERT_NE(pData, nullptr);
         ASSERT_TRUE(ship.StoreInterview(pData));
         const QByteArray file = vektest::ReadFile(path);
         UINT nSecure = 0;
-        for (const Block& b : BlocksFrom(file, 0)) {
+        for (const Block& b : BlocksFrom(file, from)) {
             EXPECT_NE(b.type, BT_DATA_VALUES);
             nSecure += b.type == BT_SECURE_DATA;
         }

@@ -236,7 +236,7 @@ mode_t ModeOf(const QString& path)
 
 // A save that copies or compacts never takes access away from the other users of
 // the study folder: the warehouse keeps its mode, a copy over an old file keeps the
-// old file's, a new copy gets what any new file there gets.
+// old file's. A new copy holds interviews: it is this user's only.
 TEST_P(WhSaveModeTest, CopiesAndCompactionKeepTheModes)
 {
     const SaveModeCase& c = GetParam();
@@ -266,7 +266,7 @@ TEST_P(WhSaveModeTest, CopiesAndCompactionKeepTheModes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WhSaveModeTest,
-    ::testing::Values(SaveModeCase { "Umask022NewCopy", 022, 0644, -1, 0644 },
+    ::testing::Values(SaveModeCase { "Umask022NewCopy", 022, 0644, -1, 0600 },
         SaveModeCase { "Umask022OldCopyKept", 022, 0644, 0640, 0640 },
         SaveModeCase { "GroupWarehouseUmask077", 077, 0660, -1, 0600 },
         SaveModeCase { "GroupCopyKeptUmask077", 077, 0664, 0664, 0664 }),
