@@ -299,19 +299,28 @@ void ApplyCalcGroup(CVekVar* pVar, int nGroup, int iMode, LONG lFrom, LONG lTo)
         if (lTo == RESP_CALC_TO_TOP)
             lHigh = lFrom >= pVar->m_lMin && lFrom <= pVar->m_lMax ? pVar->m_lMax : lFrom;
     }
+    // The code beside the range is the special answer's own code, which a
+    // stored answer takes as its value: the code the response record put in
+    // the code list, or -1 when that special answer is not allowed. The mode
+    // only chooses the range.
+    const auto codeAt = [pVar](int nIndex) {
+        return nIndex >= 0 && static_cast<size_t>(nIndex) < pVar->m_Codes.size()
+            ? static_cast<int>(pVar->m_Codes[static_cast<size_t>(nIndex)])
+            : -1;
+    };
     switch (nGroup) {
     case 0:
-        pVar->m_iCodeDK = iMode;
+        pVar->m_iCodeDK = codeAt(pVar->m_indexDK);
         pVar->m_lMinDK = lLow;
         pVar->m_lMaxDK = lHigh;
         break;
     case 1:
-        pVar->m_iCodeRef = iMode;
+        pVar->m_iCodeRef = codeAt(pVar->m_indexRef);
         pVar->m_lMinRef = lLow;
         pVar->m_lMaxRef = lHigh;
         break;
     case 2:
-        pVar->m_iCodeNA = iMode;
+        pVar->m_iCodeNA = codeAt(pVar->m_indexNA);
         pVar->m_lMinNA = lLow;
         pVar->m_lMaxNA = lHigh;
         break;

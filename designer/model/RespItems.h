@@ -70,7 +70,8 @@ int ResponseCodeFor(int iType, int iCardKind);
 int ResponseClassFor(int iType, int iCardKind);
 
 // One element calculation group (mode, from, to) as calculation setting nGroup
-// (0-2) of a built variable (code, lowest, highest): mode 0 gives 0 and 0; mode
+// (0-2) of a built variable (code, lowest, highest): the code is the special
+// answer's own code from the code list (-1 when not allowed); mode 0 gives 0 and 0; mode
 // 1 the variable's own range; mode 2 from and to, where a `to` of
 // RESP_CALC_TO_TOP stands for the variable's maximum when `from` lies inside
 // its range and for `from` itself otherwise. Step 3 of SetVarMgmt (the

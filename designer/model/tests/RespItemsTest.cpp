@@ -1064,8 +1064,12 @@ TEST(RespItemsTest, CalculationGroupsTakeTheVariablesRange)
         CVekVar var;
         var.m_lMin = 1;
         var.m_lMax = 96;
+        var.m_Codes = { 1, 96, 98 };
+        var.m_Labels.resize(3);
+        var.m_indexRef = 2;
         ApplyCalcGroup(&var, 1, r.iMode, r.lFrom, r.lTo);
-        EXPECT_EQ(var.m_iCodeRef, r.iMode);
+        // The code beside the range is the refused answer's own code, whatever the mode.
+        EXPECT_EQ(var.m_iCodeRef, 98);
         EXPECT_EQ(var.m_lMinRef, r.lLow);
         EXPECT_EQ(var.m_lMaxRef, r.lHigh);
         EXPECT_EQ(var.m_lMinDK, CVekVar().m_lMinDK); // the other groups stay
@@ -1594,13 +1598,14 @@ TEST(DataItemsTest, AYesNoElementFillsItsVariableWithLabelCodesAndCalculations)
             CTransItems::DefaultText(18), CTransItems::DefaultText(19) }));
     // Calculations: mode 1 the variable's range; mode 2 from 3, outside the
     // variable's 0-1, so "up to the top" ends at 3; mode 0 nothing.
-    EXPECT_EQ(var.m_iCodeDK, 1);
+    // Beside each range, the special answer's own code.
+    EXPECT_EQ(var.m_iCodeDK, 7);
     EXPECT_EQ(var.m_lMinDK, 0);
     EXPECT_EQ(var.m_lMaxDK, 1);
-    EXPECT_EQ(var.m_iCodeRef, 2);
+    EXPECT_EQ(var.m_iCodeRef, 8);
     EXPECT_EQ(var.m_lMinRef, 3);
     EXPECT_EQ(var.m_lMaxRef, 3);
-    EXPECT_EQ(var.m_iCodeNA, 0);
+    EXPECT_EQ(var.m_iCodeNA, 9);
     EXPECT_EQ(var.m_lMaxNA, 0);
 
     // A card element gives the response code of its kind's type.
