@@ -786,7 +786,8 @@ bool CZaiMainFrame::event(QEvent* pEvent)
         m_pFocusWnd = nullptr;
         return true;
     case ZAI_MSG_SWITCH_KEYBOARD:
-        // Keyboard layouts belong to the desktop session here.
+        // The question screen switches the answer language's keyboard itself
+        // (platform::keyboard::LoadLayout).
         return true;
     case CWindowMessage::WM_SPLASH_HIDDEN:
         SendCommand(zaicmd::ID_CHOOSE_QUESTIONNAIRE);
