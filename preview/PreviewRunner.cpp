@@ -82,8 +82,8 @@ bool CPreviewRunner::PrepareFiles(const char16_t* pszTitle, UINT nStartItem)
     m_pFrame = pFrame;
     pFrame->hide();
     pFrame->setWindowTitle(FromUtf16(pszTitle));
-    if (m_traits.bVoiceList)
-        pFrame->EnableVoiceList();
+    if (m_traits.bSelfInterviewMenu)
+        pFrame->UseSelfInterviewMenu();
     if (m_traits.bSizable && pFrame->RestoreFramePlacement()) {
         if (pFrame->windowState() & Qt::WindowMaximized)
             pFrame->showMaximized();

@@ -19,7 +19,7 @@ struct PreviewTraits
     QString strExt; // ".ELM" or ".MUR"
     QString strMode; // "ACASI" or "CAPI"
     bool bSizable = false; // a sizable frame restores and saves its placement
-    bool bVoiceList = false; // the self-interview frame lists the installed voices
+    bool bSelfInterviewMenu = false; // the self-interview menu bar (menu 128)
 };
 
 // Length of the caller's error buffer, its terminating null included.

@@ -38,6 +38,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -729,18 +730,24 @@ void CZaiMainFrame::OnCommand(UINT nID)
         OnRemovePasswords();
         break;
     case ID_GENERAL_HELP:
-        OnGeneralHelp();
+        // The respondent's full screen opens no browser.
+        if (!m_bSelfInterview)
+            OnGeneralHelp();
         break;
     case ID_HELP_CONTENTS:
-        OnHelpContents();
+        if (!m_bSelfInterview)
+            OnHelpContents();
+        else if (m_help.GetLocation().isEmpty())
+            platform::prompt().Show(CVekHelp::Text(19104), platform::Icon::Stop);
         break;
     case ID_WEB_SITE:
     case ID_WEB_SITE_2:
-        OnWebSite();
+        if (!m_bSelfInterview)
+            OnWebSite();
         break;
     case ID_LIST_VOICES:
         // The personal-interview build speaks no questions.
-        if (m_bVoiceList)
+        if (m_bSelfInterview)
             OnListVoices();
         break;
     case ID_CHOOSE_QUESTIONNAIRE_2:
@@ -779,7 +786,8 @@ bool CZaiMainFrame::event(QEvent* pEvent)
         m_pFocusWnd = nullptr;
         return true;
     case ZAI_MSG_SWITCH_KEYBOARD:
-        // Keyboard layouts belong to the desktop session here.
+        // The question screen switches the answer language's keyboard itself
+        // (platform::keyboard::LoadLayout).
         return true;
     case CWindowMessage::WM_SPLASH_HIDDEN:
         SendCommand(zaicmd::ID_CHOOSE_QUESTIONNAIRE);
@@ -1011,17 +1019,41 @@ QAction* CZaiMainFrame::AddCommand(QMenu* pMenu, const QString& strText, UINT nI
     return pAction;
 }
 
-void CZaiMainFrame::EnableVoiceList()
+void CZaiMainFrame::ClearMenus()
 {
-    if (m_bVoiceList)
-        return;
-    m_bVoiceList = true;
-    for (QAction* pMenu : menuBar()->actions()) {
-        if (pMenu->menu() && pMenu->text() == tr("&Tools")) {
-            pMenu->menu()->addSeparator();
-            AddCommand(pMenu->menu(), tr("List Text-to-Speech &Voices..."), zaicmd::ID_LIST_VOICES);
-        }
+    // The menus go with their actions, so no shortcut of the old bar stays live.
+    std::vector<QMenu*> menus;
+    for (QAction* pAction : menuBar()->actions()) {
+        if (QMenu* pMenu = pAction->menu())
+            menus.push_back(pMenu);
     }
+    menuBar()->clear();
+    m_Actions.clear();
+    for (QMenu* pMenu : menus)
+        delete pMenu;
+}
+
+void CZaiMainFrame::UseSelfInterviewMenu()
+{
+    if (m_bSelfInterview)
+        return;
+    m_bSelfInterview = true;
+    using namespace zaicmd;
+    ClearMenus();
+    QMenu* pInterview = menuBar()->addMenu(tr("&Interview"));
+    AddCommand(pInterview, tr("&New Interview"), ID_NEW_INTERVIEW);
+    pInterview->addSeparator();
+    AddCommand(pInterview, tr("E&xit"), ID_EXIT);
+
+    QMenu* pTools = menuBar()->addMenu(tr("&Tools"));
+    AddCommand(pTools, tr("Add Pass&words..."), ID_ADD_PASSWORDS);
+    AddCommand(pTools, tr("Remove Passwor&ds..."), ID_REMOVE_PASSWORDS);
+    pTools->addSeparator();
+    AddCommand(pTools, tr("List Text-to-Speech &Voices..."), ID_LIST_VOICES);
+
+    QMenu* pHelp = menuBar()->addMenu(tr("Help"));
+    AddCommand(pHelp, tr("&About..."), ID_APP_ABOUT);
+    UpdateCommands();
 }
 
 void CZaiMainFrame::OnListVoices()

@@ -108,8 +108,12 @@ public:
     virtual void SaveFramePos();
     // Applies a stored "FramePos" to this frame; false when none is stored.
     bool RestoreFramePos();
-    // The self-interview program's Tools menu lists the installed voices.
-    void EnableVoiceList();
+    // The self-interview menu bar (menu 128) in place of the interviewer's:
+    // Interview (New Interview, Exit), Tools (Add Passwords, Remove
+    // Passwords, List Text-to-Speech Voices), Help (About). The respondent
+    // gets no help, web or interviewer commands from the menu.
+    void UseSelfInterviewMenu();
+    bool IsSelfInterviewMenu() const { return m_bSelfInterview; }
     // The voice list command: the "Text-to-Speech Voices" box, or 19107 without voices.
     void OnListVoices();
     void SetSizable(bool bSizable) { m_bSizable = bSizable; }
@@ -185,6 +189,7 @@ protected:
 
 private:
     void BuildMenus();
+    void ClearMenus();
     void SendCommand(UINT nID);
     void PostCommand(UINT nID);
     // Ends the shown screen with a navigation result.
@@ -206,7 +211,7 @@ private:
     bool m_bLaunchPending = false;
     bool m_bResume = false;
     bool m_bSizable = true;
-    bool m_bVoiceList = false;
+    bool m_bSelfInterview = false;
     bool m_bClosing = false;
     bool m_bRunning = false; // the item loop is running
     int m_nWaitCursor = 0;

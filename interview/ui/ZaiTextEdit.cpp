@@ -5,6 +5,7 @@
 #include "interview/ui/ZaiLangBar.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/Locale.h"
+#include "platform/ui/InputMethod.h"
 
 #include <QApplication>
 #include <QInputMethod>
@@ -326,6 +327,7 @@ CZaiImeEdit::CZaiImeEdit(DWORD dwAnswerLcid, QWidget* pParent)
     // The field starts in the answer language's own characters.
     m_state = CZaiImeRules::Command(ZAI_IME_NATIVE, m_state, dwAnswerLcid == ZAI_LCID_JAPANESE);
     ApplyState();
+    m_bDesktopModes = platform::im::Available();
     connect(QGuiApplication::inputMethod(), &QInputMethod::localeChanged, this,
         [this] { OnInputLanguageChange(QGuiApplication::inputMethod()->locale()); });
 }
@@ -333,14 +335,22 @@ CZaiImeEdit::CZaiImeEdit(DWORD dwAnswerLcid, QWidget* pParent)
 void CZaiImeEdit::SetLangBar(CZaiLangBar* pBar)
 {
     m_pBar = pBar;
+    EnableBar();
     ShowMode();
+}
+
+void CZaiImeEdit::EnableBar()
+{
+    // A desktop without IBus or keyboard groups has no modes to switch.
+    if (m_pBar)
+        m_pBar->EnableButtons(m_bDesktopModes && !m_bForeign);
 }
 
 void CZaiImeEdit::ApplyState()
 {
     m_bChanging = true;
-    // The platform's input methods have no conversion modes to set: Latin
-    // input is asked for by a hint, the native modes by none.
+    // Qt's own input context learns of Latin input by a hint; the desktop's
+    // engine and mode are set by the mode commands.
     setInputMethodHints(m_state.bNative ? Qt::ImhNone : Qt::ImhPreferLatin);
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImHints);
@@ -353,6 +363,10 @@ void CZaiImeEdit::OnModeCommand(UINT nCommand)
         return;
     m_state = CZaiImeRules::Command(nCommand, m_state, m_dwAnswerLcid == ZAI_LCID_JAPANESE);
     ApplyState();
+    const platform::im::Mode mode = nCommand == ZAI_IME_ALPHANUMERIC ? platform::im::Mode::Latin
+        : nCommand == ZAI_IME_NATIVE                                 ? platform::im::Mode::Native
+                                                                     : platform::im::Mode::Katakana;
+    platform::im::SetMode(m_dwAnswerLcid, mode);
     if (m_pBar)
         m_pBar->CheckButton(static_cast<int>(nCommand));
 }
@@ -372,8 +386,7 @@ void CZaiImeEdit::OnInputLanguageChange(const QLocale& inputLocale)
     const bool bScriptDiffers = inputLocale.script() != QLocale::AnyScript
         && answer.script() != QLocale::AnyScript && inputLocale.script() != answer.script();
     m_bForeign = inputLocale.language() != answer.language() || bScriptDiffers;
-    if (m_pBar)
-        m_pBar->EnableButtons(!m_bForeign);
+    EnableBar();
     ShowMode();
 }
 

@@ -154,9 +154,11 @@ public:
     static bool IsImeCharSet(BYTE nCharSet);
 };
 
-// The field for answers written with an input method. The platform's input
-// method has no conversion modes: alphanumeric asks it for Latin input
-// (Qt::ImhPreferLatin), native and katakana for no hint.
+// The field for answers written with an input method. Its bar's modes set
+// the desktop's engine and input mode (platform::im): IBus where it runs,
+// else the keyboard group; Qt's own input context gets Qt::ImhPreferLatin for
+// alphanumeric and no hint for the others. Without either desktop service
+// the bar's buttons stay disabled.
 class CZaiImeEdit : public CZaiTextEdit
 {
     Q_OBJECT
@@ -174,6 +176,8 @@ public:
     // disables the bar's buttons; the answer's enables them again.
     void OnInputLanguageChange(const QLocale& inputLocale);
     bool IsForeignInput() const { return m_bForeign; }
+    // Whether the desktop had input modes to switch when the field was made.
+    bool HasDesktopModes() const { return m_bDesktopModes; }
     // Shows the current mode on the bar (focus, mode notifications).
     void ShowMode();
 
@@ -182,10 +186,12 @@ protected:
 
 private:
     void ApplyState();
+    void EnableBar();
 
     DWORD m_dwAnswerLcid;
     QPointer<CZaiLangBar> m_pBar;
     ZaiImeState m_state;
     bool m_bChanging = false; // the edit itself changes the mode
     bool m_bForeign = false; // the input language differs from the answer's
+    bool m_bDesktopModes = false; // IBus or keyboard groups to switch
 };

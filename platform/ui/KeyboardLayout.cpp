@@ -1,12 +1,13 @@
-// The keyboard-layout hook: a no-op on this platform.
+// The keyboard-layout hook, over the desktop's input methods.
 #include "platform/ui/KeyboardLayout.h"
+
+#include "platform/ui/InputMethod.h"
 
 namespace platform::keyboard {
 
 bool LoadLayout(DWORD lcid)
 {
-    (void)lcid;
-    return false;
+    return platform::im::ActivateLanguage(lcid & 0xFFFF);
 }
 
 } // namespace platform::keyboard

@@ -1,14 +1,14 @@
-// platform::keyboard::LoadLayout, the hook that would load and activate the keyboard layout of a locale.
+// platform::keyboard::LoadLayout, which makes the keyboard of a locale the one the person types with.
 #pragma once
 
 #include "platform/Types.h"
 
 namespace platform::keyboard {
 
-// Loads and activates the keyboard layout of a locale ("%08X" of the LCID).
-// There is no portable way for a program to switch the desktop's keyboard
-// layout, so this does nothing and returns false; the person chooses the
-// layout in the desktop's own switcher.
+// Activates the keyboard of a locale (the low word of an LCID): the IBus
+// engine of a language written with an input method, else the configured
+// keyboard group of its layout (platform::im::ActivateLanguage). False when
+// the desktop offers neither or has no keyboard for the locale.
 bool LoadLayout(DWORD lcid);
 
 } // namespace platform::keyboard

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -386,6 +388,49 @@ TEST_F(RunnerTest, ACompletedPreviewOffersTheValuesAndNeverAnotherInterview)
     EXPECT_EQ(m_prompt.Texts(), QStringList { kReview });
     EXPECT_TRUE(bResults);
     EXPECT_FALSE(QFile::exists(DataFile()));
+}
+
+TEST_F(PreviewFrameTest, TheSelfInterviewPreviewHasTheSelfInterviewMenuAndThePersonalOneItsPreviewMenu)
+{
+    const QString strBase = WriteControl();
+    ASSERT_TRUE(QFile::copy(strBase + QStringLiteral(".MUR"), strBase + QStringLiteral(".ELM")));
+    struct Row
+    {
+        PreviewTraits traits;
+        QStringList menus;
+    };
+    const Row rows[] = {
+        { PreviewTraits { QStringLiteral(".ELM"), QStringLiteral("ACASI"), false, true },
+            { QStringLiteral("&Interview"), QStringLiteral("&Tools"), QStringLiteral("Help") } },
+        { PreviewTraits { QStringLiteral(".MUR"), QStringLiteral("CAPI"), true, false },
+            { QStringLiteral("&Interview"), QStringLiteral("&Tools"), QStringLiteral("&Help"),
+                QStringLiteral("&Preview") } },
+    };
+    for (const Row& row : rows) {
+        CPreviewRunner runner(row.traits);
+        const std::u16string base = strBase.toStdU16String();
+        runner.SetControlFile(base.c_str());
+        runner.SetDataFile(base.c_str());
+        ASSERT_TRUE(runner.PrepareFiles(u"Preview", 0)) << row.traits.strExt.toStdString();
+        CPreviewFrameWnd* pFrame = runner.GetFrame();
+        ASSERT_NE(pFrame, nullptr);
+        QStringList menus;
+        QStringList items;
+        for (QAction* pTitle : pFrame->menuBar()->actions()) {
+            menus.append(pTitle->text());
+            for (QAction* pItem : pTitle->menu()->actions()) {
+                if (!pItem->isSeparator())
+                    items.append(pItem->text());
+            }
+        }
+        EXPECT_EQ(menus, row.menus) << row.traits.strExt.toStdString();
+        if (row.traits.bSelfInterviewMenu) {
+            EXPECT_EQ(items,
+                (QStringList { QStringLiteral("&New Interview"), QStringLiteral("E&xit"),
+                    QStringLiteral("Add Pass&words..."), QStringLiteral("Remove Passwor&ds..."),
+                    QStringLiteral("List Text-to-Speech &Voices..."), QStringLiteral("&About...") }));
+        }
+    }
 }
 
 TEST_F(PreviewFrameTest, TheDisabledCommandsStayDisabledAndTheLogCommandsFollowTheLog)

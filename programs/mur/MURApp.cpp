@@ -186,7 +186,7 @@ bool CMURApp::InitInstance(const QStringList& args)
         // The respondent stays inside the interview: no caption, no border,
         // the whole screen.
         m_pFrame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        m_pFrame->EnableVoiceList();
+        m_pFrame->UseSelfInterviewMenu();
         m_pFrame->showFullScreen();
         // The empty screen stands for half a second before anything opens,
         // while the event loop keeps painting it.

@@ -14,6 +14,7 @@
 #include "interview/ui/ZaiResponseBuilders.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "interview/ui/tests/ScreenRunSupport.h"
+#include "platform/ui/InputMethod.h"
 
 #include <QApplication>
 #include <QDir>
@@ -789,4 +790,42 @@ TEST(ZaiElemDialog, RangeMessageShowsSignedBoundsWithDecimalsAndTwoButtonsAskTry
     EXPECT_EQ(screen.FormatRangeMessage(nullptr, 1, QString(), ZAI_RANGE_TOO_SMALL, true, range), 1);
     ASSERT_EQ(prompt.Log().size(), 1);
     EXPECT_FALSE(prompt.Log()[0].question);
+}
+
+TEST(ZaiElemDialog, EachItemActivatesTheKeyboardOfTheAnswerLanguage)
+{
+    struct Row
+    {
+        DWORD lcid;
+        bool bIbus;
+        QStringList calls; // what each item asks of the desktop
+    };
+    const Row rows[] = {
+        { 0x0411, true, { QStringLiteral("engine anthy"), QStringLiteral("property InputMode.Hiragana") } },
+        { 0x0412, true, { QStringLiteral("engine hangul") } },
+        { 0x0407, false, { QStringLiteral("group 1") } },
+    };
+    for (const Row& row : rows) {
+        platform::im::FakeDesktop desktop;
+        if (row.bIbus)
+            desktop.SetIbus({ QStringLiteral("anthy"), QStringLiteral("hangul") });
+        else
+            desktop.SetLayouts({ QStringLiteral("us"), QStringLiteral("de") });
+        platform::im::ScopedDesktop scoped(&desktop);
+        Questionnaire q;
+        q.b.Dict().m_Version.dwLCID = row.lcid;
+        q.YesNo(QStringLiteral("First?"));
+        q.YesNo(QStringLiteral("Second?"));
+        ScreenRun run;
+        ASSERT_TRUE(run.Open(q.b));
+        std::vector<QStringList> seen;
+        const Action answer = [&](CZaiElemDialog& s) {
+            seen.push_back(desktop.Calls());
+            desktop.ClearCalls();
+            Click(Element(s, 0));
+        };
+        run.Script({ answer, answer });
+        run.Run();
+        EXPECT_EQ(seen, (std::vector<QStringList> { row.calls, row.calls })) << row.lcid;
+    }
 }

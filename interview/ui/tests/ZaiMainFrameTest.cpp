@@ -19,6 +19,7 @@
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/Shell.h"
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
@@ -819,4 +820,42 @@ TEST_F(ZaiMainFrameTest, RemovingPasswordsAsksUnderConfirmDeleteWithNoAsTheDefau
     EXPECT_EQ(strTitle, QStringLiteral("Confirm Delete"));
     EXPECT_EQ(strText, QStringLiteral("Are you sure you want to delete password information for 'S.MUR'?"));
     EXPECT_TRUE(bNoIsDefault);
+}
+
+TEST_F(ZaiMainFrameTest, TheSelfInterviewFrameOpensNoBrowserForHelpOrTheWebSite)
+{
+    // The commands a respondent's screen must not turn into a browser: in the
+    // interviewer's frame the web-site items open the maker's site.
+    struct Row
+    {
+        UINT nID;
+        bool bInterviewerOpens;
+    };
+    const Row rows[] = {
+        { zaicmd::ID_WEB_SITE, true },
+        { zaicmd::ID_WEB_SITE_2, true },
+        { zaicmd::ID_GENERAL_HELP, false },
+        { zaicmd::ID_HELP_CONTENTS, false },
+    };
+    const QString kNoHelp = QStringLiteral("Vek help system has not been installed.");
+    for (const bool bSelf : { false, true }) {
+        for (const Row& row : rows) {
+            platform::FakeShell shell;
+            platform::ScopedShell scoped(&shell);
+            TestFrame frame;
+            if (bSelf)
+                frame.UseSelfInterviewMenu();
+            const qsizetype nTexts = Texts().size();
+            frame.OnCommand(row.nID);
+            EXPECT_EQ(shell.Urls().size(), !bSelf && row.bInterviewerOpens ? 1 : 0)
+                << row.nID << " " << bSelf;
+            // Without installed help the respondent's Contents says so, and nothing else does.
+            const QStringList shown = Texts().mid(nTexts);
+            if (bSelf) {
+                EXPECT_EQ(
+                    shown, row.nID == zaicmd::ID_HELP_CONTENTS ? QStringList { kNoHelp } : QStringList {})
+                    << row.nID;
+            }
+        }
+    }
 }

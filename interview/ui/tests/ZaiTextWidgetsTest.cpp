@@ -13,6 +13,7 @@
 #include "interview/engine/ZicResponseItems.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
+#include "platform/ui/InputMethod.h"
 #include "platform/ui/KeyboardLayout.h"
 
 #include <QAction>
@@ -374,6 +375,9 @@ TEST(ZaiTextResponses, FieldTakesTheItemsFlagsAndTheRecordedAnswer)
 
 TEST(ZaiTextResponses, JapaneseFieldHasThreeBarButtonsThatAForeignInputLanguageDisables)
 {
+    platform::im::FakeDesktop desktop;
+    desktop.SetIbus({ QStringLiteral("anthy") });
+    platform::im::ScopedDesktop scoped(&desktop);
     ScreenRecorder screen;
     ZaiTextSetup setup = TextSetup();
     setup.dwAnswerLcid = 1041;
@@ -402,6 +406,82 @@ TEST(ZaiTextResponses, JapaneseFieldHasThreeBarButtonsThatAForeignInputLanguageD
     EXPECT_FALSE(c.pBar->AreButtonsEnabled());
     pIme->OnInputLanguageChange(QLocale(QLocale::Japanese, QLocale::Japan));
     EXPECT_TRUE(c.pBar->AreButtonsEnabled());
+}
+
+TEST(ZaiTextResponses, EachBarButtonAsksTheDesktopForItsEngineAndModeOrKeyboardGroup)
+{
+    struct Row
+    {
+        DWORD lcid;
+        bool bIbus;
+        // What each button, from the first, asks for.
+        std::vector<QStringList> calls;
+    };
+    const std::vector<Row> rows = {
+        { 1041, true,
+            { { "engine anthy", "property InputMode.Latin" },
+                { "engine anthy", "property InputMode.Hiragana" },
+                { "engine anthy", "property InputMode.Katakana" } } },
+        { 1042, true, { { "engine xkb:us::eng" }, { "engine hangul" } } },
+        { 2052, true, { { "engine xkb:us::eng" }, { "engine libpinyin" } } },
+        { 1028, true, { { "engine xkb:us::eng" }, { "engine chewing" } } },
+        // Without IBus the keyboard groups "us,jp,kr,cn,tw" are switched.
+        { 1041, false, { { "group 0" }, { "group 1" }, { "group 1" } } },
+        { 1042, false, { { "group 0" }, { "group 2" } } },
+        { 2052, false, { { "group 0" }, { "group 3" } } },
+        { 1028, false, { { "group 0" }, { "group 4" } } },
+    };
+    for (const Row& row : rows) {
+        platform::im::FakeDesktop desktop;
+        if (row.bIbus) {
+            desktop.SetIbus({ QStringLiteral("anthy"), QStringLiteral("hangul"), QStringLiteral("libpinyin"),
+                QStringLiteral("chewing") });
+        } else {
+            desktop.SetLayouts({ QStringLiteral("us"), QStringLiteral("jp"), QStringLiteral("kr"),
+                QStringLiteral("cn"), QStringLiteral("tw") });
+        }
+        platform::im::ScopedDesktop scoped(&desktop);
+        ScreenRecorder screen;
+        ZaiTextSetup setup = TextSetup();
+        setup.dwAnswerLcid = row.lcid;
+        setup.bSelfInterview = true;
+        const ZaiTextControls c = AddTextResponses(Context(&screen, Settings()), TextItems(), setup);
+        ASSERT_NE(c.pBar, nullptr) << row.lcid;
+        ASSERT_EQ(c.pBar->ButtonCount(), static_cast<int>(row.calls.size())) << row.lcid;
+        EXPECT_TRUE(c.pBar->AreButtonsEnabled()) << row.lcid;
+        for (int i = 0; i < c.pBar->ButtonCount(); ++i) {
+            desktop.ClearCalls();
+            c.pBar->Button(c.pBar->ButtonId(i))->trigger();
+            EXPECT_EQ(desktop.Calls(), row.calls[static_cast<std::size_t>(i)])
+                << row.lcid << (row.bIbus ? " IBus" : " groups") << " button " << i << ": "
+                << desktop.Calls().join(QStringLiteral("; ")).toStdString();
+            EXPECT_EQ(c.pBar->CheckedId(), static_cast<int>(c.pBar->ButtonId(i))) << row.lcid << " " << i;
+        }
+    }
+}
+
+TEST(ZaiTextResponses, WithoutIbusOrKeyboardGroupsTheBarsButtonsStayDisabled)
+{
+    platform::im::FakeDesktop desktop;
+    platform::im::ScopedDesktop scoped(&desktop);
+    ScreenRecorder screen;
+    ZaiTextSetup setup = TextSetup();
+    setup.dwAnswerLcid = 1041;
+    setup.bSelfInterview = true;
+    const ZaiTextControls c = AddTextResponses(Context(&screen, Settings()), TextItems(), setup);
+    screen.show();
+    auto* pIme = qobject_cast<CZaiImeEdit*>(c.pEdit);
+    ASSERT_NE(pIme, nullptr);
+    ASSERT_NE(c.pBar, nullptr);
+    EXPECT_EQ(c.pBar->ButtonCount(), 3);
+    EXPECT_FALSE(c.pBar->AreButtonsEnabled());
+    // The answer's own input language does not bring them back.
+    pIme->OnInputLanguageChange(QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_FALSE(c.pBar->AreButtonsEnabled());
+    // The field still takes its answer.
+    EXPECT_TRUE(pIme->TypeChar(U'\u3042'));
+    EXPECT_EQ(pIme->text(), QStringLiteral("\u3042"));
+    EXPECT_TRUE(desktop.Calls().isEmpty());
 }
 
 TEST(ZaiTextResponses, KoreanAndChineseFieldsHaveTwoButtonsAndPersonalInterviewsNone)
@@ -574,8 +654,9 @@ TEST(ZaiTipLauncher, FailedStartIsReported)
     EXPECT_EQ(prompt.Log()[0].icon, platform::Icon::Warning);
 }
 
-TEST(KeyboardLayoutHook, LoadingALayoutIsANoOp)
+TEST(KeyboardLayoutHook, AnOffscreenScreenSwitchesNoKeyboard)
 {
+    // The session's own desktop: offscreen there is none to switch.
     EXPECT_FALSE(platform::keyboard::LoadLayout(1041));
 }
 

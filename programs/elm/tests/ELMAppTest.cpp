@@ -19,6 +19,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/ui/AudioPlayer.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/Speech.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
 #include "testsupport/Wait.h"
@@ -31,6 +32,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -446,3 +449,107 @@ TEST_F(ElmProgram, TheSampleIsHeardAndAnsweredToTheEndAndTheDataFileHoldsTheAnsw
 }
 
 } // namespace
+
+namespace {
+
+// The menu bar as text: a menu's title, then its items ("-" a separator).
+QStringList MenuBarText(const QMenuBar& bar)
+{
+    QStringList menus;
+    for (const QAction* pTitle : bar.actions()) {
+        QStringList items;
+        if (const QMenu* pMenu = pTitle->menu()) {
+            for (const QAction* pItem : pMenu->actions())
+                items.append(pItem->isSeparator() ? QStringLiteral("-") : pItem->text());
+        }
+        menus.append(pTitle->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | ")));
+    }
+    return menus;
+}
+
+} // namespace
+
+TEST_F(ElmProgram, TheMenuBarIsTheSelfInterviewMenuAndEveryEnabledItemDoesItsWork)
+{
+    platform::FakeShell shell;
+    platform::ScopedShell scopedShell(&shell);
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CZaiMainFrame* pFrame = app.GetFrame();
+    ASSERT_NE(pFrame, nullptr);
+
+    // What a command showed: the class of the box it opened, a message, or the frame gone.
+    QString strSeen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            if (strSeen.isEmpty())
+                strSeen = QString::fromLatin1(pModal->metaObject()->className());
+            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                pDialog->reject();
+            else
+                pModal->close();
+        }
+    });
+    watch.start();
+    // With no file the questionnaire is asked for once the splash has gone.
+    VEK_WAIT_EQ_MS(strSeen, QStringLiteral("CZaiOpenDlg"), 10000);
+
+    EXPECT_EQ(MenuBarText(*pFrame->menuBar()),
+        (QStringList { QStringLiteral("&Interview: &New Interview | - | E&xit"),
+            QStringLiteral(
+                "&Tools: Add Pass&words... | Remove Passwor&ds... | - | List Text-to-Speech &Voices..."),
+            QStringLiteral("Help: &About...") }));
+    // The interviewer's keys (Comment, Probe, Image, General help) went with their menu.
+    for (const QAction* pAction : pFrame->findChildren<QAction*>())
+        EXPECT_TRUE(pAction->shortcut().isEmpty()) << pAction->text().toStdString();
+
+    const QString strNoVoices = QStringLiteral("Unable to find any TTS voices on your system.");
+    const std::map<QString, QStringList> expected = {
+        { QStringLiteral("&New Interview"), { QStringLiteral("CZaiOpenDlg") } },
+        { QStringLiteral("Add Pass&words..."), { QStringLiteral("CZaiAssignDlg") } },
+        { QStringLiteral("Remove Passwor&ds..."), { QStringLiteral("CZaiAssignDlg") } },
+        // The voice list, or the message that there is none, by what the machine has.
+        { QStringLiteral("List Text-to-Speech &Voices..."),
+            { QStringLiteral("CZaiVoiceList"), QStringLiteral("message: ") + strNoVoices } },
+        { QStringLiteral("&About..."), { QStringLiteral("CZaiAbout") } },
+        { QStringLiteral("E&xit"), { QStringLiteral("closed") } },
+    };
+    std::vector<QAction*> actions;
+    QAction* pExit = nullptr;
+    for (QAction* pTitle : pFrame->menuBar()->actions()) {
+        for (QAction* pItem : pTitle->menu()->actions()) {
+            if (pItem->isSeparator() || !pItem->isEnabled())
+                continue;
+            if (pItem->text() == QStringLiteral("E&xit"))
+                pExit = pItem;
+            else
+                actions.push_back(pItem);
+        }
+    }
+    ASSERT_NE(pExit, nullptr);
+    actions.push_back(pExit); // last: it closes the frame
+    EXPECT_EQ(actions.size(), expected.size());
+    for (QAction* pAction : actions) {
+        const QString strText = pAction->text();
+        strSeen.clear();
+        const qsizetype nTexts = prompt.texts.size();
+        pAction->trigger();
+        // Whether anything came is what the table below checks.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return !strSeen.isEmpty() || prompt.texts.size() > nTexts || !pFrame->isVisible(); },
+            5000));
+        if (strSeen.isEmpty() && prompt.texts.size() > nTexts)
+            strSeen = QStringLiteral("message: ") + prompt.texts.at(nTexts);
+        if (strSeen.isEmpty() && !pFrame->isVisible())
+            strSeen = QStringLiteral("closed");
+        const auto it = expected.find(strText);
+        ASSERT_NE(it, expected.end()) << strText.toStdString();
+        EXPECT_TRUE(it->second.contains(strSeen))
+            << strText.toStdString() << " showed " << strSeen.toStdString();
+    }
+    watch.stop();
+    EXPECT_TRUE(shell.Urls().isEmpty());
+    app.ExitInstance();
+}
