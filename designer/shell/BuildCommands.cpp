@@ -10,7 +10,6 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 
-
 CBuildWindowHost::CBuildWindowHost(CVekDoc* pDoc, CVekFrame* pFrame)
     : m_pDoc(pDoc)
     , m_pFrame(pFrame)

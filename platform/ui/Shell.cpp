@@ -101,8 +101,8 @@ ProgramSearch FindProgram(const QString& strName)
 #else
     const QString strInstallBin;
 #endif
-    return FindProgram(strName, QCoreApplication::applicationDirPath(), strInstallBin,
-        qEnvironmentVariable("PATH"));
+    return FindProgram(
+        strName, QCoreApplication::applicationDirPath(), strInstallBin, qEnvironmentVariable("PATH"));
 }
 
 QString ProgramNotFoundText(const QString& strName, const QStringList& folders)

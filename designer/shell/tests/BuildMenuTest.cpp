@@ -164,7 +164,8 @@ TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
     const QString strShown = m_prompt.Texts().constLast();
     EXPECT_TRUE(strShown.startsWith(QStringLiteral("Cannot start mur. It was looked for in:\n")))
         << strShown.toStdString();
-    EXPECT_TRUE(strShown.contains(QFileInfo(QStringLiteral(VEK_MUR_EXE)).absolutePath())) << strShown.toStdString();
+    EXPECT_TRUE(strShown.contains(QFileInfo(QStringLiteral(VEK_MUR_EXE)).absolutePath()))
+        << strShown.toStdString();
 }
 
 } // namespace

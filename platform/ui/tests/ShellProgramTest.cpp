@@ -1,5 +1,6 @@
-// Tests of the lookup of the suite's programs: beside the running program, in its build tree, in the install's
-// bin folder and on PATH, in that order, and the message that lists where a missing program was looked for.
+// Tests of the lookup of the suite's programs: beside the running program, in its build tree, in the
+// install's bin folder and on PATH, in that order, and the message that lists where a missing program was
+// looked for.
 #include "platform/ui/Shell.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,10 @@ protected:
         Touch(QStringLiteral("build/CMakeCache.txt"), false);
     }
 
-    QString Path(const QString& strRel) const { return QDir::cleanPath(m_strRoot + QLatin1Char('/') + strRel); }
+    QString Path(const QString& strRel) const
+    {
+        return QDir::cleanPath(m_strRoot + QLatin1Char('/') + strRel);
+    }
 
     void Touch(const QString& strRel, bool bExecutable)
     {
@@ -106,11 +110,13 @@ TEST_F(ShellProgramTest, AMissingProgramIsReportedWithEveryFolderLookedIn)
         Path(QStringLiteral("path1")), Path(QStringLiteral("path2")) };
     EXPECT_EQ(found.folders.join(u'|').toStdString(), expected.join(u'|').toStdString());
     EXPECT_EQ(platform::ProgramNotFoundText(QStringLiteral("mur"), found.folders).toStdString(),
-        (QStringLiteral("Cannot start mur. It was looked for in:\n") + expected.join(QLatin1Char('\n'))).toStdString());
+        (QStringLiteral("Cannot start mur. It was looked for in:\n") + expected.join(QLatin1Char('\n')))
+            .toStdString());
 
     // Outside a build tree there is no build folder to look in, and a folder named twice is listed once.
-    const platform::ProgramSearch outside = platform::FindProgram(QStringLiteral("mur"), Path(QStringLiteral("install/bin")),
-        Path(QStringLiteral("install/bin")), Path(QStringLiteral("path1")));
+    const platform::ProgramSearch outside
+        = platform::FindProgram(QStringLiteral("mur"), Path(QStringLiteral("install/bin")),
+            Path(QStringLiteral("install/bin")), Path(QStringLiteral("path1")));
     EXPECT_EQ(outside.folders.join(u'|').toStdString(),
         (Path(QStringLiteral("install/bin")) + u'|' + Path(QStringLiteral("path1"))).toStdString());
 }
@@ -149,7 +155,8 @@ TEST_F(ShellProgramTest, TheDesktopShellStartsTheProgramFoundWithItsArgumentsAsG
 
     // Nowhere to be found: not started, and the reason names the places.
     EXPECT_FALSE(shell.StartProgram(QStringLiteral("no-such-vek-program"), {}, &strError));
-    EXPECT_TRUE(strError.startsWith(QStringLiteral("Cannot start no-such-vek-program. It was looked for in:\n")))
+    EXPECT_TRUE(
+        strError.startsWith(QStringLiteral("Cannot start no-such-vek-program. It was looked for in:\n")))
         << strError.toStdString();
 }
 
