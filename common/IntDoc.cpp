@@ -197,7 +197,13 @@ bool CIntDoc::OpenOnFile(std::unique_ptr<platform::File> file)
             return false;
         }
         ErrorOut(QStringLiteral("Successful recovery"), platform::Icon::Information);
+        return true;
     }
+    // A subclass may read its state from a tail further back (a crash tail's) or
+    // from none: the blocks after that tail, or after the header, are its own, and
+    // only a torn one among them is fenced.
+    if (!static_cast<CIntDocFile*>(m_pFile.get())->HasFence())
+        FenceFrom(m_nTailEnd >= 0 ? m_nTailEnd : HeaderEnd(), false);
     return true;
 }
 
@@ -311,6 +317,7 @@ void CIntDoc::ResetState()
     m_dwVersDirOffset = 0;
     m_dwAuditOffset = 0;
     m_dwTrailerOffset = 0;
+    m_nTailEnd = -1;
     m_auditTrail.Delete();
 }
 
@@ -393,6 +400,15 @@ bool CIntDoc::ReadFileHeader(platform::File* pFile)
     m_dwFormat = dwFormat;
     m_dwHeaderFormat = dwFormat;
     return true;
+}
+
+std::int64_t CIntDoc::HeaderEnd() const
+{
+    BYTE lead[BLOCK_LEAD_SIZE];
+    if (!m_pFile || !m_pFile->Seek(0) || !m_pFile->ReadExact(lead, sizeof lead)
+        || platform::le::Get16(lead, 0) != BLOCK_LEAD_MAGIC)
+        return -1;
+    return BLOCK_LEAD_SIZE + static_cast<std::int64_t>(platform::le::Get32(lead, 4));
 }
 
 bool CIntDoc::UpdateFileHeader()
@@ -564,11 +580,12 @@ bool CIntDoc::ReadEndBlocks(platform::File* pFile)
     const std::int64_t tailPos = FindTail(pFile, dwTrailer);
     if (tailPos < 0)
         return false;
-    const std::int64_t discarded = pFile->Length() - tailPos - INTDOC_TAIL_SIZE;
+    const std::int64_t tailEnd = tailPos + INTDOC_TAIL_SIZE;
+    const std::int64_t discarded = pFile->Length() - tailEnd;
     if (discarded > 0) {
         // Interviews, versions or audit records written after the last tail would
         // be lost with the bytes: recovery keeps them.
-        if (HoldsData(pFile, tailPos + INTDOC_TAIL_SIZE))
+        if (HoldsData(pFile, tailEnd))
             return false;
         ErrorOut(QStringLiteral("Discarding %1 bytes from end of interview file.").arg(discarded));
     }
@@ -594,7 +611,13 @@ bool CIntDoc::ReadEndBlocks(platform::File* pFile)
     m_interviews.resize(m_nIntCount);
     m_pRecycled.reset();
     m_iLastLoaded = -1;
-    return LoadVersions();
+    if (!LoadVersions())
+        return false;
+    m_nTailEnd = tailEnd;
+    // The discarded bytes are often a save cut short: appends go after a fence.
+    if (discarded > 0 && pFile == m_pFile.get())
+        FenceFrom(tailEnd, true);
+    return true;
 }
 
 bool CIntDoc::WriteEndBlocks(platform::File* pFile)

@@ -85,6 +85,15 @@ inline constexpr int CRYPT_STATE_UNREADABLE = 2; // enciphered, and no key could
 //  4. A write that fails is reported and returns false; the directories, counts,
 //     versions and the caller's interview record in memory stay as they were, so the
 //     write can be tried again.
+//  5. Nothing is appended after a torn block (one whose lead claims more bytes than
+//     were written before a kill): the open finds where the blocks it trusts end
+//     (the tail it read, the last block recovery took, or the blocks that follow the
+//     tail whole), and bytes after that which a reader could take for a lead are
+//     fenced as one skipped block (0xB101) before the first write (CIntDocFile::Fence).
+//  6. A block's claimed run never hides the blocks behind it: the walk takes a block
+//     whole only when it lies in the file, when no lead inside it begins blocks that
+//     go on past its claimed end, and when no other block (a trailer, a directory, an
+//     interview trailer's values) or the final tail names a block inside it.
 //
 // Keys: CBlock's key selection is per thread. SetVersEncryption selects a version's key;
 // GetInterview selects the interview's version key, since its values load later, when
@@ -287,11 +296,47 @@ private:
         DWORD dwAuditOffset = 0;
     };
     bool ParseTrailer(CBlock& block, TrailerFields& fields);
-    // Walks the blocks from `from` to the end of the file: each complete block goes to
+    // What the walk trusts beyond a lead that reads whole.
+    struct WalkRules
+    {
+        // Blocks not taken whole, in file order: their run hides a block that
+        // something else in the file names.
+        const std::vector<DWORD>* pHiding = nullptr;
+        // Takes no block with a lead inside, whatever follows the lead: for a look
+        // that must not miss a block.
+        bool bWary = false;
+        // Blocks taken although a lead lies inside them {offset, end}, in file order.
+        std::vector<std::pair<DWORD, std::int64_t>>* pSuspects = nullptr;
+    };
+    struct WalkEnd
+    {
+        std::int64_t skipped = 0; // bytes stepped over
+        std::int64_t trusted = -1; // where the last block taken (with what onBlock took after it) ends
+    };
+    // Walks the blocks from `from` to the end of the file: each block taken goes to
     // onBlock (type, block, offset, end), which returns where the walk goes on; bytes
-    // without a valid lead are stepped over. Returns the number of bytes stepped over.
-    static std::int64_t WalkBlocks(platform::File* pFile, std::int64_t from,
-        const std::function<std::int64_t(WORD, CBlock&, DWORD, std::int64_t)>& onBlock);
+    // without a lead it takes are stepped over.
+    static WalkEnd WalkBlocks(platform::File* pFile, std::int64_t from,
+        const std::function<std::int64_t(WORD, CBlock&, DWORD, std::int64_t)>& onBlock,
+        const WalkRules& rules);
+    // Whether the walk takes the block read at pos (ending at end) as its lead says.
+    static bool TakesBlock(platform::File* pFile, const CBlock& block, std::int64_t pos, std::int64_t end,
+        const WalkRules& rules);
+    // The blocks whose claimed run holds a block that another block or the final
+    // tail names (sorted offsets).
+    std::vector<DWORD> FindHidingBlocks(platform::File* pFile);
+    // Calls fn with each block offset that the block names: a trailer its
+    // directories and audit index, a directory its entries, an interview trailer
+    // its values.
+    void ForEachNamed(WORD wType, CBlock& block, const std::function<void(DWORD)>& fn);
+    // Where appends go from now on: the bytes after `from` that a reader could take
+    // for a block are fenced. With bAnyLead any lead there counts; without it the
+    // whole blocks after `from` are stepped over first, and only a block that the
+    // end of the file cut short where they stop counts (the bytes may be a
+    // subclass's own, such as a crash tail).
+    void FenceFrom(std::int64_t from, bool bAnyLead);
+    // Where the header block ends; -1 when it does not read.
+    std::int64_t HeaderEnd() const;
     bool LoadVersionsFrom(platform::File* pFile, bool bTolerant);
     // Reads a version block (0xB10C) at the file position into a new dictionary.
     std::unique_ptr<CVekVersDict> ReadVersionBlock(platform::File* pFile, UINT& nIndex);
@@ -318,6 +363,10 @@ private:
     QString m_strIdentity;
     std::unique_ptr<platform::File> m_pFile;
     std::int64_t m_nOpenSize = 0;
+    // Where the tail the end blocks were read from ends (-1: none read).
+    std::int64_t m_nTailEnd = -1;
+    // Blocks the recovery under way does not take whole (FindHidingBlocks).
+    std::vector<DWORD> m_hiding;
 
     // Held by value: a file of a million interviews has a million rows.
     CEntryTable m_intDirectory;

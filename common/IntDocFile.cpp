@@ -1,6 +1,7 @@
 // CIntDocFile: a read window, and write-through or gathered writes, over the data document's file.
 #include "common/IntDocFile.h"
 
+#include "common/Block.h"
 #include "platform/Prompt.h"
 
 #include <algorithm>
@@ -111,10 +112,40 @@ bool CIntDocFile::Push()
     return ok;
 }
 
+void CIntDocFile::Fence(std::int64_t from)
+{
+    m_fence = from >= 0 && from < m_length ? from : -1;
+}
+
+bool CIntDocFile::WriteFence()
+{
+    const std::int64_t end = std::max(m_length, m_fence + kFenceLead);
+    BYTE lead[kFenceLead];
+    platform::le::Put16(lead, 0, BLOCK_LEAD_MAGIC);
+    platform::le::Put16(lead, 2, BT_FIRST);
+    platform::le::Put32(
+        lead, 4, static_cast<DWORD>(std::min<std::int64_t>(end - m_fence - kFenceLead, 0xFFFFFFFF)));
+    const std::int64_t pos = m_pos;
+    m_pos = m_fence;
+    const bool ok = WriteInner(lead, kFenceLead);
+    m_pos = pos;
+    if (!ok)
+        return false;
+    m_length = end;
+    if (!m_pInner->Flush()) {
+        SetWriteError(m_pInner->LastWriteError(), m_pInner->ErrorString());
+        return false;
+    }
+    m_fence = -1;
+    return true;
+}
+
 bool CIntDocFile::Write(const void* buf, std::int64_t count)
 {
     ClearError();
     if (count < 0)
+        return false;
+    if (m_fence >= 0 && !WriteFence())
         return false;
     const bool bFollows
         = !m_gather.empty() && m_pos == m_gatherStart + static_cast<std::int64_t>(m_gather.size());
@@ -174,6 +205,9 @@ bool CIntDocFile::Seek(std::int64_t pos)
 
 bool CIntDocFile::SetLength(std::int64_t length)
 {
+    // Cut back before the torn bytes, nothing is left to fence.
+    if (m_fence >= 0 && length <= m_fence)
+        m_fence = -1;
     if (!m_gather.empty()) {
         if (length <= m_gatherStart)
             m_gather.clear();

@@ -30,12 +30,27 @@ public:
     bool Write(const void* buf, std::int64_t count) override;
     bool Seek(std::int64_t pos) override;
     std::int64_t Position() const override { return m_pos; }
-    std::int64_t Length() const override { return m_length; }
+    // While a fence of less than a whole lead waits, the file already counts as
+    // long as the fence will make it, so that appends go after it.
+    std::int64_t Length() const override
+    {
+        return m_fence >= 0 && m_fence + kFenceLead > m_length ? m_fence + kFenceLead : m_length;
+    }
     bool SetLength(std::int64_t length) override;
     bool Flush() override;
     QString Path() const override { return m_pInner->Path(); }
 
     platform::File* Inner() const { return m_pInner.get(); }
+
+    // The bytes from `from` to the end are a torn write (a block cut short, or a
+    // lead whose length runs over what follows) that no reader may take for
+    // blocks. Before anything else is written they are fenced: the lead at `from`
+    // is written as {0xBDBD, 0xB101, length} with the length running to the end of
+    // the file, so that they read as one block that every reader steps over, and
+    // what is appended follows it. Until a write comes the file stays as it is: a
+    // document that only reads changes nothing. A negative `from` drops the fence.
+    void Fence(std::int64_t from);
+    bool HasFence() const { return m_fence >= 0; }
 
     // Batches nest; the outermost end hands the gathered bytes to the file.
     void BeginBatch() { ++m_nBatch; }
@@ -67,7 +82,12 @@ private:
     // Gathered bytes beyond this go to the file before more are taken.
     static constexpr std::size_t kGatherLimit = 1 << 20;
 
+    static constexpr std::int64_t kFenceLead = 8; // a block lead
+
     bool SeekInner(std::int64_t pos);
+    // Writes the fence's lead and flushes it, so that no block appended after it
+    // reaches the disk before it does.
+    bool WriteFence();
     bool Fill();
     void Drop() { m_windowLen = 0; }
     // Writes the gathered bytes; false (bytes kept) when the file refuses them.
@@ -89,4 +109,5 @@ private:
     int m_nBatch = 0;
     std::vector<char> m_gather;
     std::int64_t m_gatherStart = 0; // file offset of the gathered bytes
+    std::int64_t m_fence = -1; // where the torn bytes begin, -1 none
 };

@@ -120,8 +120,9 @@ bool CKetLog::Open(const QString& strDataPath)
 {
     Close();
     m_file.setFileName(PathFor(strDataPath));
-    if (!m_file.open(
-            QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // Unbuffered, so that a write that fails leaves nothing behind to go out later.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     if (m_file.size() == 0) {
         static const char kBom[] = { '\xFF', '\xFE' };
@@ -135,8 +136,11 @@ bool CKetLog::Open(const QString& strDataPath)
 
 void CKetLog::Close()
 {
-    if (m_file.isOpen())
+    if (m_file.isOpen()) {
+        WriteReady();
         m_file.close();
+    }
+    m_queue.clear();
 }
 
 bool CKetLog::Append(const QString& strText)
@@ -149,24 +153,94 @@ bool CKetLog::Append(const QString& strText)
         bytes.append(static_cast<char>(ch.unicode() & 0xFF));
         bytes.append(static_cast<char>(ch.unicode() >> 8));
     }
-    return m_file.write(bytes) == bytes.size() && m_file.flush();
+    const qint64 nBefore = m_file.size();
+    if (m_file.write(bytes) == bytes.size() && m_file.flush())
+        return true;
+    // Half a line would garble the next one, which is the same line tried again.
+    m_file.resize(nBefore);
+    return false;
+}
+
+bool CKetLog::Queue(const QString& strLine, bool bChange)
+{
+    m_queue.push_back({ strLine, bChange ? LineState::Waiting : LineState::Free });
+    return WriteReady();
+}
+
+bool CKetLog::Stored(PelStore what)
+{
+    switch (what) {
+    case PelStore::Written:
+        for (QueuedLine& line : m_queue) {
+            if (line.state == LineState::Waiting)
+                line.state = LineState::Written;
+        }
+        return true;
+    case PelStore::Complete:
+        for (QueuedLine& line : m_queue) {
+            if (line.state == LineState::Written)
+                line.state = LineState::Free;
+        }
+        break;
+    case PelStore::Discarded:
+        std::erase_if(m_queue, [](const QueuedLine& line) { return line.state == LineState::Waiting; });
+        break;
+    }
+    return WriteReady();
+}
+
+bool CKetLog::WriteReady()
+{
+    std::size_t n = 0;
+    QString strText;
+    while (n < m_queue.size() && m_queue[n].state == LineState::Free)
+        strText += m_queue[n++].strLine;
+    if (n == 0)
+        return true;
+    if (!Append(strText))
+        return false;
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
+    return true;
 }
 
 // ---- CKetInt: files and data ----
 
 CKetInt::CKetInt()
     : m_pGlobal(std::make_unique<CZecGlobalItems>())
+    , m_pLog(std::make_shared<CKetLog>())
 {
 }
 
 CKetInt::~CKetInt()
 {
-    m_Log.Close();
+    m_pLog->Close();
+}
+
+bool CKetInt::ReadsWhole()
+{
+    // The rows the form and the checks read, and the variables a new data file
+    // copies its version from: a file that fails later, with a data file half
+    // made from it, is refused here instead.
+    const UINT nRows = GetRowCount();
+    for (UINT r = 0; r < nRows; ++r) {
+        const UINT nType = GetDataType(r);
+        if (nType != ZEC_KIND_DATA && nType != ZEC_KIND_SKIP && nType != ZEC_KIND_EDIT
+            && nType != ZEC_KIND_AUTO)
+            continue;
+        if (!ReadItem(r, false))
+            return false;
+    }
+    CVekVersDict& dict = CZecDoc::GetDict();
+    for (UINT i = 0; i < dict.GetVarCount(); ++i) {
+        if (!dict.GetVarInfo(i))
+            return false;
+    }
+    return true;
 }
 
 bool CKetInt::OpenControlFile(const QString& strPath)
 {
-    if (!CZecDoc::OnOpenDocument(strPath) || !ReadGlobalItems(m_pGlobal.get(), false)) {
+    if (!CZecDoc::OnOpenDocument(strPath) || !ReadGlobalItems(m_pGlobal.get(), false) || !ReadsWhole()) {
         platform::prompt().Show(QString::fromLatin1(MSG_KET_CANNOT_READ).arg(strPath), platform::Icon::Stop);
         DeleteContents();
         return false;
@@ -179,14 +253,24 @@ bool CKetInt::OpenControlFile(const QString& strPath)
 
 void CKetInt::SetDataDoc(CPelDoc* pDoc)
 {
+    if (m_pDataDoc && m_pDataDoc != pDoc)
+        m_pDataDoc->SetStoreHook({});
     m_pDataDoc = pDoc;
-    if (pDoc)
-        m_nMode = pDoc->GetMode();
+    if (!pDoc)
+        return;
+    m_nMode = pDoc->GetMode();
+    // The document may outlive this controller: the hook holds the log weakly.
+    pDoc->SetStoreHook([pWeak = std::weak_ptr<CKetLog>(m_pLog)](PelStore what) {
+        const std::shared_ptr<CKetLog> pLog = pWeak.lock();
+        if (pLog && !pLog->Stored(what))
+            platform::prompt().Show(
+                QString::fromLatin1(MSG_KET_LOG_BEHIND).arg(pLog->GetPath()), platform::Icon::Stop);
+    });
 }
 
 void CKetInt::SetData(CVekVersDict* pDict, CVekIntData* pValues, const QString& strDataPath)
 {
-    m_pDataDoc = nullptr;
+    SetDataDoc(nullptr);
     m_pDataDict = pDict;
     m_pDataValues = pValues;
     m_strDataPath = strDataPath;
@@ -239,7 +323,7 @@ void CKetInt::MarkModified()
 
 bool CKetInt::OpenVerificationLog(const QString& strDataPath)
 {
-    if (m_Log.Open(strDataPath))
+    if (m_pLog->Open(strDataPath))
         return true;
     platform::prompt().Show(
         QString::fromLatin1(MSG_KET_LOG_OPEN).replace(QLatin1String("%s"), CKetLog::PathFor(strDataPath)),
@@ -249,7 +333,7 @@ bool CKetInt::OpenVerificationLog(const QString& strDataPath)
 
 bool CKetInt::LogVerifying(const QString& strIdentifiers)
 {
-    return m_Log.Append(QStringLiteral("Verifying ") + strIdentifiers + QStringLiteral("\r\n"));
+    return LogNote(QStringLiteral("Verifying ") + strIdentifiers + QStringLiteral("\r\n"));
 }
 
 bool CKetInt::IsReadProtected() const
@@ -258,12 +342,37 @@ bool CKetInt::IsReadProtected() const
     return pDict && pDict->IsEncUsingPassword();
 }
 
+void CKetInt::ReportLogBehind()
+{
+    platform::prompt().Show(
+        QString::fromLatin1(MSG_KET_LOG_BEHIND).arg(m_pLog->GetPath()), platform::Icon::Stop);
+}
+
 bool CKetInt::LogLine(const QString& strLine)
 {
-    if (m_Log.Append(strLine))
-        return true;
+    if (m_pLog->IsOpen()) {
+        if (m_pDataDoc) {
+            // The line goes out once the data file holds the change.
+            if (!m_pLog->Queue(strLine, true))
+                ReportLogBehind();
+            return true;
+        }
+        // Without a data file nothing stands between the change and its line.
+        if (m_pLog->GetQueuedCount() == 0 && m_pLog->Append(strLine))
+            return true;
+    }
     platform::prompt().Show(
-        QString::fromLatin1(MSG_KET_LOG_WRITE).arg(m_Log.GetPath()), platform::Icon::Stop);
+        QString::fromLatin1(MSG_KET_LOG_WRITE).arg(m_pLog->GetPath()), platform::Icon::Stop);
+    return false;
+}
+
+bool CKetInt::LogNote(const QString& strLine)
+{
+    if (!m_pLog->IsOpen())
+        return false;
+    if (m_pLog->Queue(strLine, false))
+        return true;
+    ReportLogBehind();
     return false;
 }
 
@@ -290,11 +399,11 @@ bool CKetInt::LogMissing(const CVekVar* pVar, const QString& strOld)
 bool CKetInt::LogEditIgnored()
 {
     // Enter mode keeps no log; there is nothing to write to.
-    if (!m_Log.IsOpen())
+    if (!m_pLog->IsOpen())
         return true;
     CVekVar* pVar = m_nCurVar >= 0 ? GetVarInfo(static_cast<UINT>(m_nCurVar)) : nullptr;
     const QString strHead = pVar ? pVar->m_strText2 + QLatin1Char('/') + pVar->m_strName : QString();
-    return LogLine(QStringLiteral("After ") + strHead + QStringLiteral(": edit check ignored\r\n"));
+    return LogNote(QStringLiteral("After ") + strHead + QStringLiteral(": edit check ignored\r\n"));
 }
 
 // ---- Messages ----
@@ -414,11 +523,24 @@ int CKetInt::VerifyValue(CVekVar* pVar, const QString& strText, bool bForce, boo
     bool bInvalid = false;
     if (nStatus != VALSTATUS_OK) {
         if (!bForce) {
-            // A warning accepted as keyed is compared like any other answer.
-            if (!AcceptWarning(pVar, nStatus))
-                return KETSET_REFUSED;
+            if (nStatus == VALSTATUS_RANK_DUPLICATE || nStatus == VALSTATUS_RANK_COUNT) {
+                // A warning accepted as keyed is compared like any other answer.
+                if (!AcceptWarning(pVar, nStatus))
+                    return KETSET_REFUSED;
+                pVar->ValidateForDE(strText, true, bLastField);
+                const bool bSame = SameAnswer(pVar, old, CopyOf(pVar));
+                snapshot.Restore();
+                return bSame ? KETSET_STORED : KETSET_MISMATCH;
+            }
+            // An invalid text is compared too, not refused: keyed the same way
+            // a second time it is forced, and only then does the operator decide
+            // whether the normally invalid value stands. A text that cannot be
+            // stored at all differs from any first keying.
+            if (IsUnstorable(nStatus))
+                return KETSET_MISMATCH;
+            snapshot.ClearOwn();
             pVar->ValidateForDE(strText, true, bLastField);
-            const bool bSame = SameAnswer(pVar, old, CopyOf(pVar));
+            const bool bSame = pVar->IsValueSet() && SameAnswer(pVar, old, CopyOf(pVar));
             snapshot.Restore();
             return bSame ? KETSET_STORED : KETSET_MISMATCH;
         }

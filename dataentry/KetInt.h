@@ -13,8 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CPelDoc;
+enum class PelStore;
 class CVekIntData;
 class CVekVar;
 class CVekVersDict;
@@ -54,6 +56,8 @@ inline constexpr char MSG_KET_FORCE_INVALID[]
 inline constexpr char MSG_KET_LOG_OPEN[] = "Unable to open verification log %s.";
 inline constexpr char MSG_KET_LOG_WRITE[]
     = "Unable to write to the verification log %1.  The change has not been stored.";
+inline constexpr char MSG_KET_LOG_BEHIND[]
+    = "Unable to write to the verification log %1.  The lines are kept and tried again later.";
 inline constexpr char MSG_KET_NO_COMBINE[]
     = "The parts you have entered do not combine into a valid value for this item.";
 
@@ -61,6 +65,14 @@ inline constexpr char MSG_KET_NO_COMBINE[]
 // the extension ".log". It is only ever appended to; a new or empty log first
 // gets the byte-order mark. A new log is readable by its owner only, since it
 // names the variables that were changed.
+//
+// The line of a change says that the data file holds the change, so it waits
+// until it does: a line queued as a change goes out once the interview that
+// carries the change has been written (PelStore::Written) and the end blocks
+// that name it are in the file (PelStore::Complete); changes given up take their
+// lines with them. Other lines follow in order behind any line that waits. A
+// process killed in between leaves a change in the file without its line, never
+// a line without its change.
 class CKetLog
 {
 public:
@@ -68,14 +80,40 @@ public:
     static QString PathFor(const QString& strDataPath);
 
     bool Open(const QString& strDataPath);
+    // Writes what may go out and drops the lines whose changes never reached the file.
     void Close();
     bool IsOpen() const { return m_file.isOpen(); }
     QString GetPath() const { return m_file.fileName(); }
-    // Appends the text as UTF-16LE and flushes; false when not all of it was written.
+    // Appends the text as UTF-16LE and flushes; false when not all of it was
+    // written, and then none of it stays in the log.
     bool Append(const QString& strText);
 
+    // A line in its turn: bChange waits for its change to reach the data file.
+    // False when a line that was free to go could not be written (it stays queued).
+    bool Queue(const QString& strLine, bool bChange);
+    // What the data document did with the current interview's changes; false
+    // when lines it set free could not be written (they stay queued).
+    bool Stored(PelStore what);
+    // Writes the queued lines that wait for nothing, in order; false when they
+    // could not be written (they stay queued for the next try).
+    bool WriteReady();
+    // Lines not yet in the log.
+    int GetQueuedCount() const { return static_cast<int>(m_queue.size()); }
+
 private:
+    enum class LineState {
+        Free, // written as soon as the lines before it are
+        Waiting, // its change is not in the data file yet
+        Written, // its change is written; the end blocks naming it are not
+    };
+    struct QueuedLine
+    {
+        QString strLine;
+        LineState state;
+    };
+
     QFile m_file;
+    std::vector<QueuedLine> m_queue;
 };
 
 // The entry form as the controller sees it; the entry view implements it.
@@ -97,21 +135,27 @@ public:
 //
 // Verify mode keys an interview a second time: a difference from the first
 // keying is reported as a mismatch and stored only when the operator insists,
-// and every value the controller changes there is written to the verification
-// log first; a change whose line cannot be written is not made.
+// and every value the controller changes there gets a line in the verification
+// log. With a data document the line is queued and goes out once the data file
+// holds the change (CKetLog); without one it is written at once. A change is not
+// made while the log is not open, nor when its line cannot be written at once.
 class CKetInt : public CZecDoc
 {
 public:
     CKetInt();
     ~CKetInt() override;
 
-    // Opens the control file and reads its global items; a failure shows
-    // "Cannot read the KET Control File %1." and closes the file.
+    // Opens the control file and reads its global items, every row and every
+    // variable of its dictionary, so that a damaged file is refused before a data
+    // file is made from it; a failure shows "Cannot read the KET Control File %1."
+    // and closes the file.
     bool OpenControlFile(const QString& strPath);
     const CZecGlobalItems& GetGlobalItems() const { return *m_pGlobal; }
 
     // The data document; its dictionary in use and current interview are the
-    // ones keyed. Its mode becomes the controller's mode.
+    // ones keyed. Its mode becomes the controller's mode, and what it stores
+    // releases the verification log's waiting lines (the previous document is
+    // let go; it must still exist).
     void SetDataDoc(CPelDoc* pDoc);
     CPelDoc* GetDataDoc() const { return m_pDataDoc; }
     // Without a data document: the dictionary and the interview record bound to it.
@@ -128,9 +172,11 @@ public:
     // The verification log beside the data file; failure shows
     // "Unable to open verification log %s." (warning).
     bool OpenVerificationLog(const QString& strDataPath);
-    void CloseVerificationLog() { m_Log.Close(); }
-    CKetLog& GetLog() { return m_Log; }
-    // "Verifying " and the interview's identifier text, at the start of each interview verified.
+    // Closing drops the lines of changes that never reached the data file.
+    void CloseVerificationLog() { m_pLog->Close(); }
+    CKetLog& GetLog() { return *m_pLog; }
+    // "Verifying " and the interview's identifier text, at the start of each
+    // interview verified (after any line still waiting for the file).
     bool LogVerifying(const QString& strIdentifiers);
 
     // Walks the control file's data records and lays each out on the form,
@@ -223,7 +269,12 @@ private:
     // Verification log lines; false when the line could not be written.
     bool LogChange(const CVekVar* pVar, const QString& strOld, const QString& strNew, bool bInvalid);
     bool LogMissing(const CVekVar* pVar, const QString& strOld);
+    // A change's line: false when it can be neither queued nor written.
     bool LogLine(const QString& strLine);
+    // A line of no change, in its turn.
+    bool LogNote(const QString& strLine);
+    void ReportLogBehind();
+    bool ReadsWhole();
     bool LogEditIgnored();
     bool IsReadProtected() const;
 
@@ -251,7 +302,8 @@ private:
     bool m_bDeleted = false;
     UINT m_nStoredStatus = 0;
     UINT m_nStoredLast = 0;
-    CKetLog m_Log;
+    // Shared with the data document's store hook, which must not outlive it.
+    std::shared_ptr<CKetLog> m_pLog;
     std::function<void()> m_beep;
     std::function<bool(const QString&)> m_editDlg;
 };

@@ -366,8 +366,10 @@ bool CPelDoc::IsUpdateAllowed() const
 
 void CPelDoc::DiscardChanges()
 {
-    if (m_pRecord && !IsNewInterview())
+    if (m_pRecord && !IsNewInterview()) {
         m_pRecord->SetModified(false);
+        Tell(PelStore::Discarded);
+    }
 }
 
 bool CPelDoc::RefusesUpdate()
@@ -561,6 +563,7 @@ bool CPelDoc::WriteEnd(bool bWholeFile)
         return false;
     SetModifiedFlag(false);
     m_bSaved = true;
+    Tell(PelStore::Complete);
     return true;
 }
 
@@ -606,6 +609,7 @@ bool CPelDoc::SaveInterview()
         SetModifiedFlag(true);
     }
     m_pRecord->SetModified(false);
+    Tell(PelStore::Written);
     if (!WriteEnd(false)) {
         // The interview is in the file, where recovery finds it; the directory
         // follows with the next save. The record stays current meanwhile.

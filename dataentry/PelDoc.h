@@ -41,6 +41,14 @@ inline constexpr UINT ID_INTERVIEW_LAST = 32773;
 inline constexpr UINT ID_INTERVIEW_FIRST = 32774;
 inline constexpr UINT ID_INTERVIEW_SELECT = 32782;
 
+// What became of the current interview's changes, for a record kept beside the
+// file (the verification log) that must say no more than the file holds.
+enum class PelStore {
+    Written, // the interview's blocks are appended
+    Complete, // end blocks naming everything written so far are in the file
+    Discarded, // the changes not yet written are given up
+};
+
 // One row of the interview list the operator picks from.
 struct PelInterviewRow
 {
@@ -134,6 +142,8 @@ public:
     // Gives up what was changed in the current existing interview: the next move
     // writes nothing for it, and it is read again from the file when shown.
     void DiscardChanges();
+    // Told each step of PelStore as it happens; an empty function for none.
+    void SetStoreHook(std::function<void(PelStore)> hook) { m_storeHook = std::move(hook); }
 
     int GetMode() const { return m_nMode; }
     // The current interview's index (the interview count for a new one), -1 before the first.
@@ -169,6 +179,11 @@ private:
     void RefreshNames(int iVersion);
 
     static bool IsEnciphered(const CVekVersDict* pDict);
+    void Tell(PelStore what)
+    {
+        if (m_storeHook)
+            m_storeHook(what);
+    }
 
     QString m_strControlPath;
     int m_nMode = PELMODE_ENTER;
@@ -185,4 +200,5 @@ private:
     QString m_strIdentifierText;
     QString m_strStatusText;
     std::function<int(const std::vector<PelInterviewRow>&)> m_chooser;
+    std::function<void(PelStore)> m_storeHook;
 };

@@ -17,6 +17,7 @@
 #include "platform/ui/WindowPlacement.h"
 #include "preview/NotesDlg.h"
 #include "preview/ResultsDlg.h"
+#include "preview/SpecialCode.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -422,9 +423,12 @@ bool CPreviewFrameWnd::UpdateLog()
                 }
             } else if (!pValue->IsSpecial() || pValue->IsMissing()) {
                 log << pValue->m_strDisp;
+            } else if (const std::optional<LONG> code = SpecialCodeOf(*pVar, *pValue)) {
+                // Don't know, refused, not applicable, skipped: the special's own code.
+                log << QString::number(*code);
             } else {
-                // Don't know, refused, not applicable, skipped: the stored code.
-                log << pVar->GetNumString();
+                // A skip of a variable that has no skip code.
+                log << pValue->m_strDisp;
             }
         } else if (pVar->IsFilePath()) {
             log.WriteEscapedString(pValue->m_strDisp);

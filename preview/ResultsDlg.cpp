@@ -11,6 +11,7 @@
 #include "platform/Strings.h"
 #include "preview/NotesDlg.h"
 #include "preview/PreviewFrameWnd.h"
+#include "preview/SpecialCode.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -189,10 +190,21 @@ std::vector<CResultsRow> CResultsDlg::BuildRows(CVekVersDict& dict, UINT nCharSe
         row.strColumn[CResultsRow::QUESTION] = pVar->m_strText2;
         row.strColumn[CResultsRow::LABEL] = PlainText(pVar->m_strText11, nCharSet);
         if (bSet) {
-            row.lCode = pVar->GetValue();
+            // A special answer shows the special's own code, which a skip
+            // without a skip code lacks.
+            if (pValue->IsSpecial() && !pValue->IsMissing()) {
+                const std::optional<LONG> code = SpecialCodeOf(*pVar, *pValue);
+                row.bCode = code.has_value();
+                row.lCode = code.value_or(0);
+                if (code)
+                    row.strColumn[CResultsRow::CODE] = QString::number(*code);
+            } else {
+                row.bCode = true;
+                row.lCode = pVar->GetValue();
+                row.strColumn[CResultsRow::CODE] = pVar->GetNumString();
+            }
             row.dMin = pVar->GetBottom();
             row.dMax = pVar->GetTop();
-            row.strColumn[CResultsRow::CODE] = pVar->GetNumString();
             row.strColumn[CResultsRow::DISPLAY]
                 = pVar->IsFilePath() ? pValue->m_strDisp : PlainText(pValue->m_strDisp, nCharSet);
             row.strColumn[CResultsRow::MINIMUM] = pVar->GetRangeMin();
@@ -225,7 +237,7 @@ int CResultsDlg::CompareItems(const CResultsRow& a, const CResultsRow& b, int nC
         n = n < 0 ? -1 : (n > 0 ? 1 : 0);
         break;
     case CResultsRow::CODE:
-        n = a.bSet != b.bSet ? Order(a.bSet, b.bSet) : Order(a.lCode, b.lCode);
+        n = a.bCode != b.bCode ? Order(a.bCode, b.bCode) : Order(a.lCode, b.lCode);
         break;
     case CResultsRow::MINIMUM:
         n = a.bSet != b.bSet ? Order(a.bSet, b.bSet) : Order(a.dMin, b.dMin);

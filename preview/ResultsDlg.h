@@ -26,6 +26,7 @@ struct CResultsRow
     UINT nVar = 0;
     QString strColumn[COLUMN_COUNT];
     bool bSet = false;
+    bool bCode = false; // the CODE column shows lCode
     LONG lCode = 0;
     double dMin = 0;
     double dMax = 0;

@@ -184,9 +184,11 @@ QByteArray CSasDict::VarSasValue(const CVekVar& var) const
         return NumericValue(var);
     const int nLength = TextLength(var);
     const CVekValue* pValue = var.GetVarData();
-    QByteArray bytes;
-    if (pValue && pValue->IsValueSet() && !pValue->IsMissing())
-        bytes = Encode(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);
+    // A text without a value fills its field with ".", the missing mark of the
+    // numeric values, so that it is not read as an answer of blanks.
+    if (!pValue || !pValue->IsValueSet() || pValue->IsMissing())
+        return QByteArray(nLength, '.');
+    QByteArray bytes = Encode(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);
     if (bytes.size() < nLength)
         bytes.append(nLength - bytes.size(), ' ');
     return bytes;

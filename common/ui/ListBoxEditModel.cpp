@@ -115,9 +115,8 @@ bool CListBoxEditModel::IsDuplicate(int nValue, int nExcept) const
 
 bool CListBoxEditModel::CanEdit(int nIndex) const
 {
-    if (IsReadOnly() || nIndex < 0 || nIndex > GetCount())
-        return false;
-    return !(IsEndItem(nIndex) && IsFull());
+    // A full list is closed to edits of its entries too, not only to new ones.
+    return !IsReadOnly() && !IsFull() && nIndex >= 0 && nIndex <= GetCount();
 }
 
 bool CListBoxEditModel::ReplaceItem(int nIndex, ItemPtr pItem)

@@ -74,8 +74,7 @@ public:
 
     // Whether another entry than `nExcept` has the value, for lists that check.
     bool IsDuplicate(int nValue, int nExcept) const;
-    // Whether a line may be edited: never in a read-only list, the closing
-    // item not in a full one.
+    // Whether a line may be edited: never in a read-only or a full list.
     bool CanEdit(int nIndex) const;
     // Stores an edited entry; at the closing item it becomes a new last entry.
     // True when the digit count changed.

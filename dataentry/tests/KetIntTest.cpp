@@ -485,4 +485,73 @@ TEST_F(KetFixture, UnreadableControlFileIsReported)
     EXPECT_EQ(m_prompt.Texts().last(), QStringLiteral("Cannot read the KET Control File %1.").arg(path));
 }
 
+// ---- A damaged control file is refused at once ----
+
+// Where the damage lies: a variable's address in the dictionary, or a row's block.
+enum class Damage { None, VariablePastTheEnd, VariableInsideItsBlock, VariableAtARow, RowCut };
+
+struct DamageCase
+{
+    const char* name;
+    Damage damage;
+};
+
+class KetDamagedControlTest : public KetFixture, public ::testing::WithParamInterface<DamageCase>
+{
+};
+
+// Opening reads what a data file would be made from and what the form reads,
+// so that the data-entry program never makes a data file from a damaged one.
+TEST_P(KetDamagedControlTest, IsRefusedWhenOpened)
+{
+    const QString path = m_dir.filePath(QStringLiteral("Damaged.KET"));
+    ASSERT_TRUE(WriteControlFile(path, { Data(kQ1), Data(kAge), Data(kName) }, DefaultGlobal()));
+    QByteArray bytes = vektest::ReadFile(path);
+    DWORD dwVar = 0;
+    {
+        CZecDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        dwVar = doc.GetDict().GetOffset(kAge);
+    }
+    // Rows are the 0xB107 blocks, written after the global record.
+    const qsizetype nRow = bytes.indexOf(vektest::Hex("BD BD 07 B1"));
+    ASSERT_GT(nRow, 0);
+    switch (GetParam().damage) {
+    case Damage::None:
+        break;
+    case Damage::VariablePastTheEnd:
+        ASSERT_TRUE(RedirectVariable(path, kAge, static_cast<DWORD>(bytes.size() + 64)));
+        break;
+    case Damage::VariableInsideItsBlock:
+        ASSERT_TRUE(RedirectVariable(path, kAge, dwVar + 3));
+        break;
+    case Damage::VariableAtARow:
+        ASSERT_TRUE(RedirectVariable(path, kAge, static_cast<DWORD>(nRow)));
+        break;
+    case Damage::RowCut:
+        // The first row's lead claims more bytes than the file holds.
+        bytes.replace(nRow + 4, 4, vektest::Hex("F0 FF FF 7F"));
+        ASSERT_TRUE(vektest::WriteFile(path, bytes));
+        break;
+    }
+    m_prompt.Reset();
+    CKetInt ket;
+    const bool bDamaged = GetParam().damage != Damage::None;
+    EXPECT_EQ(ket.OpenControlFile(path), !bDamaged);
+    EXPECT_EQ(m_prompt.Texts(),
+        bDamaged ? QStringList { QStringLiteral("Cannot read the KET Control File %1.").arg(path) }
+                 : QStringList());
+}
+
+const DamageCase kDamageCases[] = {
+    { "Intact", Damage::None },
+    { "VariablePastTheEnd", Damage::VariablePastTheEnd },
+    { "VariableInsideItsBlock", Damage::VariableInsideItsBlock },
+    { "VariableAtARow", Damage::VariableAtARow },
+    { "RowCut", Damage::RowCut },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KetDamagedControlTest, ::testing::ValuesIn(kDamageCases),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
 } // namespace

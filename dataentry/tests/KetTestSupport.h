@@ -13,6 +13,7 @@
 #include "dataentry/KetInt.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -212,6 +213,31 @@ inline bool WriteControlFile(const QString& path, const std::vector<Row>& rows, 
         }
     }
     return doc.WriteDict() && doc.SaveDocument();
+}
+
+// Points the control file's address of variable nVar at dwTo: the DWORD field
+// (tag 0xB206, four bytes) that holds it in the trailer's variable directory.
+inline bool RedirectVariable(const QString& path, UINT nVar, DWORD dwTo)
+{
+    DWORD dwFrom = 0;
+    {
+        CZecDoc doc;
+        if (!doc.OnOpenDocument(path) || nVar >= doc.GetDict().GetVarCount())
+            return false;
+        dwFrom = doc.GetDict().GetOffset(nVar);
+    }
+    const auto le32 = [](DWORD dw) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((dw >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray bytes = vektest::ReadFile(path);
+    const qsizetype at = bytes.lastIndexOf(vektest::Hex("06 B2 04 00") + le32(dwFrom));
+    if (dwFrom == 0 || at < 0)
+        return false;
+    bytes.replace(at + 4, 4, le32(dwTo));
+    return vektest::WriteFile(path, bytes);
 }
 
 inline CZecGlobalItems DefaultGlobal()

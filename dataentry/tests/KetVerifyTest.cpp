@@ -1,8 +1,10 @@
 // Tests of verify mode: differences from the first keying, forced changes and the verification log's exact
 // bytes, and a paper questionnaire keyed and then verified through the engine and the data file.
 #include "KetTestSupport.h"
+#include "PelFaultFile.h"
 
 #include "dataentry/PelDoc.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 
 #include <QFileInfo>
@@ -58,6 +60,9 @@ TEST_P(KetVerifyValueTest, ComparesWithTheFirstKeying)
     EXPECT_EQ(LogText(), QString::fromUtf8(c.log));
     // Only a logged change touches the interview.
     EXPECT_EQ(m_data.IsModified(), *c.log != '\0');
+    // A difference is the form's to report: the engine asks nothing before it.
+    if (c.nResult == KETSET_MISMATCH)
+        EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
 }
 
 const ValueCase kValueCases[] = {
@@ -71,7 +76,8 @@ const ValueCase kValueCases[] = {
     { "ForcedInvalidNo", kAge, "40", "200", true, kNo, KETSET_REFUSED, "40", "" },
     { "ForcedInvalidDefaultIsNo", kAge, "40", "200", true, 0, KETSET_REFUSED, "40", "" },
     { "ForcedUnreadableRefused", kAge, "40", "abc", true, kYes, KETSET_REFUSED, "40", "" },
-    { "InvalidNotForcedRefused", kAge, "40", "200", false, 0, KETSET_REFUSED, "40", "" },
+    { "InvalidNotForcedIsAMismatch", kAge, "40", "200", false, 0, KETSET_MISMATCH, "40", "" },
+    { "UnreadableNotForcedIsAMismatch", kAge, "40", "abc", false, 0, KETSET_MISMATCH, "40", "" },
     { "ForcedSameWritesNothing", kAge, "40", "40", true, 0, KETSET_STORED, "40", "" },
     { "NothingKeyedOverAValue", kAge, "40", "", false, 0, KETSET_MISMATCH, "40", "" },
     { "NothingKeyedForcedKeepsTheValue", kAge, "40", "", true, 0, KETSET_REFUSED, "40", "" },
@@ -300,14 +306,20 @@ protected:
     struct Session
     {
         CKetInt ket;
-        CPelDoc pel;
+        CFaultPelDoc pel; // without a plan, the plain document
         FakeForm form;
     };
 
-    void Start(Session& s, int nMode)
+    // With bInMemory the data file is read into memory and written there only.
+    void Start(Session& s, int nMode, bool bInMemory = false)
     {
         ASSERT_TRUE(s.ket.OpenControlFile(m_dir.filePath(QStringLiteral("Paper.KET"))));
-        ASSERT_TRUE(s.pel.OpenDataFile(DataPath(), nMode, &s.ket.GetDict()));
+        if (bInMemory)
+            ASSERT_TRUE(s.pel.OpenDataFileOn(
+                std::make_unique<platform::MemFile>(vektest::ReadFile(DataPath()), DataPath()), nMode,
+                &s.ket.GetDict()));
+        else
+            ASSERT_TRUE(s.pel.OpenDataFile(DataPath(), nMode, &s.ket.GetDict()));
         ASSERT_TRUE(s.pel.GoToInterview(ID_INTERVIEW_START));
         s.ket.SetDataDoc(&s.pel);
         s.ket.SetBeep([this] { ++m_nBeeps; });
@@ -427,6 +439,153 @@ TEST_F(KetPaperTest, PartlyVerifiedInterviewResumesWhereVerificationStopped)
     Start(s, KETMODE_BROWSE);
     EXPECT_EQ(s.pel.GetStatus(), 8u);
     EXPECT_EQ(s.pel.GetRecord()->m_nLastElem, 4u);
+}
+
+// ---- The log names only changes the data file holds ----
+
+class KetLogFollowsTheFileTest : public KetPaperTest
+{
+protected:
+    // Interview 17 keyed once (AGE 40, NAME Smith), and the file closed.
+    void KeyFirst()
+    {
+        ASSERT_TRUE(
+            WriteControlFile(m_dir.filePath(QStringLiteral("Paper.KET")), Questionnaire(), DefaultGlobal()));
+        Session s;
+        Start(s, KETMODE_ENTER);
+        KeyAll(s, "40");
+        s.ket.StoreStatus();
+        ASSERT_TRUE(s.pel.SaveOnClose());
+    }
+
+    // Verifies interview 17 up to its end, keying AGE as given; the log is open.
+    void Verify(Session& s, const char* age, bool bInMemory = false)
+    {
+        Start(s, KETMODE_VERIFY, bInMemory);
+        ASSERT_TRUE(s.ket.OpenVerificationLog(DataPath()));
+        ASSERT_TRUE(s.ket.LogVerifying(QStringLiteral("17")));
+        KeyAll(s, age);
+        s.ket.StoreStatus();
+    }
+
+    void KeyAll(Session& s, const char* age)
+    {
+        const std::pair<UINT, const char*> fields[]
+            = { { kId, "17" }, { kQ1, "1" }, { kAge, age }, { kName, "Smith" } };
+        for (const auto& [nVar, text] : fields)
+            Key(s, nVar, text);
+    }
+
+    // AGE of interview 17 as the data file holds it, read as any reader reads it.
+    QString AgeInTheFile()
+    {
+        CPelDoc pel;
+        if (!pel.OpenDataFile(DataPath(), PELMODE_BROWSE, nullptr) || !pel.GoToInterview(ID_INTERVIEW_START))
+            return QStringLiteral("(unreadable)");
+        return pel.GetDictInUse()->GetVarInfo(kAge)->GetDeString();
+    }
+};
+
+enum class Ending {
+    Left, // the program ends on the interview (killed)
+    Stored, // the file is closed
+    EndBlocksFailed, // the interview is written, its end blocks are not; then the program ends
+    EndBlocksFailedThenClosed, // the same, then the file is closed
+    Discarded, // the changes are given up, then the file is closed
+};
+
+struct EndingCase
+{
+    const char* name;
+    Ending ending;
+    const char* age; // in the file afterwards
+    bool bLogged;
+};
+
+class KetLogEndingTest : public KetLogFollowsTheFileTest, public ::testing::WithParamInterface<EndingCase>
+{
+};
+
+TEST_P(KetLogEndingTest, AChangesLineWaitsUntilTheFileHoldsTheChange)
+{
+    const EndingCase& c = GetParam();
+    KeyFirst();
+    const QString line = QStringLiteral("2/AGE: was changed from 40 to 41\r\n");
+    {
+        Session s;
+        if (c.ending == Ending::EndBlocksFailed || c.ending == Ending::EndBlocksFailedThenClosed)
+            s.pel.SetPlan({ FaultPlan::Action::Fail, -1, { 0xB104 }, 0 });
+        Verify(s, "41");
+        EXPECT_EQ(LogText(), QStringLiteral("Verifying 17\r\n"));
+        switch (c.ending) {
+        case Ending::Left:
+            break;
+        case Ending::Stored:
+            ASSERT_TRUE(s.pel.SaveOnClose());
+            break;
+        case Ending::EndBlocksFailed:
+            ASSERT_FALSE(s.pel.SaveInterview());
+            break;
+        case Ending::EndBlocksFailedThenClosed:
+            ASSERT_FALSE(s.pel.SaveInterview());
+            EXPECT_EQ(LogText(), QStringLiteral("Verifying 17\r\n"));
+            ASSERT_TRUE(s.pel.SaveOnClose());
+            break;
+        case Ending::Discarded:
+            s.pel.DiscardChanges();
+            ASSERT_TRUE(s.pel.SaveOnClose());
+            break;
+        }
+    }
+    EXPECT_EQ(LogText(), QStringLiteral("Verifying 17\r\n") + (c.bLogged ? line : QString()));
+    EXPECT_EQ(AgeInTheFile(), QString::fromLatin1(c.age));
+}
+
+// A write of the end blocks that fails leaves the interview's blocks in the file,
+// where the next open finds them: the change is there without its line. That is
+// the one way the two may part, and the line never comes without the change.
+const EndingCase kEndingCases[] = {
+    { "Left", Ending::Left, "40", false },
+    { "Stored", Ending::Stored, "41", true },
+    { "EndBlocksFailed", Ending::EndBlocksFailed, "41", false },
+    { "EndBlocksFailedThenClosed", Ending::EndBlocksFailedThenClosed, "41", true },
+    { "Discarded", Ending::Discarded, "40", false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KetLogEndingTest, ::testing::ValuesIn(kEndingCases),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KetLogFollowsTheFileTest, LinesKeepTheirOrderBehindAWaitingChange)
+{
+    KeyFirst();
+    Session s;
+    m_prompt.Answer(platform::Button::Ignore); // the edit check on AGE 99
+    Verify(s, "99");
+    EXPECT_EQ(LogText(), QStringLiteral("Verifying 17\r\n"));
+    ASSERT_TRUE(s.pel.SaveOnClose());
+    EXPECT_EQ(LogText(),
+        QStringLiteral(
+            "Verifying 17\r\n2/AGE: was changed from 40 to 99\r\nAfter 2/AGE: edit check ignored\r\n"));
+}
+
+TEST_F(KetLogFollowsTheFileTest, ALineTheLogCannotTakeIsKeptWholeForTheNextStore)
+{
+    KeyFirst();
+    Session s;
+    // The data file goes to memory, so that only the log meets the size limit.
+    Verify(s, "41", true);
+    const QByteArray before = LogBytes();
+    {
+        // Room for a few bytes of the line only.
+        vektest::FileSizeLimit limit(before.size() + 5);
+        ASSERT_TRUE(limit.IsSet());
+        m_prompt.Reset();
+        ASSERT_TRUE(s.pel.SaveInterview());
+    }
+    EXPECT_EQ(LogBytes(), before);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_KET_LOG_BEHIND).arg(LogPath()) });
+    ASSERT_TRUE(s.pel.SaveOnClose());
+    EXPECT_EQ(LogText(), QStringLiteral("Verifying 17\r\n2/AGE: was changed from 40 to 41\r\n"));
 }
 
 } // namespace

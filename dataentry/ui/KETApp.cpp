@@ -681,6 +681,7 @@ bool CKETApp::IsCommandEnabled(UINT nID) const
     case ID_TOOLS_REMOVE_PASSWORDS:
         return !bOpen;
     case ID_INTERVIEW_PREVIOUS:
+        return bOpen && !m_pDataDoc->IsAtFirst();
     case ID_INTERVIEW_LAST:
     case ID_INTERVIEW_FIRST:
     case ID_INTERVIEW_SELECT:
@@ -697,6 +698,13 @@ bool CKETApp::IsCommandEnabled(UINT nID) const
             return false;
         return const_cast<CKetView*>(pView)->Model().IsCommandEnabled(nID);
     }
+}
+
+QPrinter& CKETApp::GetPrinter()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    return *m_pPrinter;
 }
 
 void CKETApp::PrintList(QPrinter& printer)
@@ -729,21 +737,20 @@ void CKETApp::OnCommand(UINT nID)
         }
         break;
     case ID_FILE_PRINT: {
-        QPrinter printer;
-        QPrintDialog dlg(&printer, m_pFrame.get());
+        QPrintDialog dlg(&GetPrinter(), m_pFrame.get());
         if (dlg.exec() == QDialog::Accepted)
-            PrintList(printer);
+            PrintList(GetPrinter());
         break;
     }
     case ID_FILE_PRINT_PREVIEW: {
-        QPrintPreviewDialog dlg(m_pFrame.get());
+        QPrintPreviewDialog dlg(&GetPrinter(), m_pFrame.get());
         connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintList(*p); });
         dlg.exec();
         break;
     }
     case ID_FILE_PRINT_SETUP: {
-        QPrinter printer;
-        QPrintDialog dlg(&printer, m_pFrame.get());
+        // The dialog writes the choice into the program's printer only on OK.
+        QPrintDialog dlg(&GetPrinter(), m_pFrame.get());
         dlg.exec();
         break;
     }

@@ -153,6 +153,8 @@ public:
 
     // Prints the interview list to the printer.
     void PrintList(QPrinter& printer);
+    // The printer chosen in Print Setup, which Print and Print Preview use.
+    QPrinter& GetPrinter();
 
     // An existing interview of a version with an update password may change only
     // once the password has been given (asked through the password dialog).
@@ -204,4 +206,5 @@ private:
     int m_nMode = KETMODE_ENTER;
     QString m_strBatch;
     bool m_bOpenOther = false; // the operator chose "Open a different file?"
+    std::unique_ptr<QPrinter> m_pPrinter;
 };

@@ -27,6 +27,19 @@ CKetEdit::CKetEdit(int nField, WORD wFlags, QWidget* pParent)
 {
 }
 
+bool CKetEdit::event(QEvent* pEvent)
+{
+    // A key with Ctrl held belongs to the window's accelerators (Ctrl+Home and
+    // Ctrl+End move between interviews, not to the ends of the text). One that
+    // no accelerator takes still reaches the edit as an ordinary key press.
+    if (pEvent->type() == QEvent::ShortcutOverride
+        && (static_cast<QKeyEvent*>(pEvent)->modifiers() & Qt::ControlModifier)) {
+        pEvent->ignore();
+        return true;
+    }
+    return QLineEdit::event(pEvent);
+}
+
 void CKetEdit::focusInEvent(QFocusEvent* pEvent)
 {
     QLineEdit::focusInEvent(pEvent);
@@ -405,9 +418,10 @@ void CKetView::PrintList(QPrinter& printer, const QString& strTitle, const QStri
             drawColumns(y, lines.at(i));
             y += nLine;
         }
+        // The page number stands in the last line of the page, under the foot rule.
         const int nFoot = nHeight - nLine * 5 / 4;
         painter.drawLine(0, nFoot, nWidth, nFoot);
-        painter.drawText(QRectF(0, nHeight - 2 * nLine, nWidth, nLine), Qt::AlignHCenter,
+        painter.drawText(QRectF(0, nHeight - nLine, nWidth, nLine), Qt::AlignHCenter | Qt::AlignTop,
             QStringLiteral("Page %1").arg(nPage + 1));
     }
     painter.end();

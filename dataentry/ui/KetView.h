@@ -31,6 +31,7 @@ signals:
     void focusGained(int nField);
 
 protected:
+    bool event(QEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
 
 private:

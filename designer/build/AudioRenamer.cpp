@@ -49,7 +49,9 @@ bool CAudioRenameOptions::IsValidPrefix(const QString& strPrefix)
 
 UINT CAudioRenamer::ResetStartingNumber(QChar cPrefix, const QString& strAudio, UINT nStart)
 {
-    if (strAudio.size() < 2 || strAudio.at(0).toCaseFolded() != cPrefix.toCaseFolded())
+    // Only the prefix in its own case counts; it is the duplicate test that
+    // ignores case.
+    if (strAudio.size() < 2 || strAudio.at(0) != cPrefix)
         return nStart;
     // The leading digits after the prefix; none reads as 0.
     quint64 nNumber = 0;
@@ -230,13 +232,15 @@ CAudioRenamer::Result CAudioRenamer::Run(const CAudioRenameOptions& options)
     m_nChanged = 0;
     m_dupMap.clear();
 
+    // The names first: a card that does not read leaves the map while it is
+    // asked for.
+    std::vector<QString> names;
+    for (const auto& entry : m_doc.GetCardMap())
+        names.push_back(entry.first);
     std::vector<QString> cards;
     std::vector<std::unique_ptr<CCardItems>> cardRecords;
-    for (const auto& [strName, pCard] : m_doc.GetCardMap()) {
-        (void)pCard;
+    for (const QString& strName : names) {
         std::unique_ptr<CCardItems> pItems = m_doc.GetCard(strName);
-        // A card that did not read has been reported by the document; it is
-        // left alone rather than written back from nothing.
         if (!pItems || pItems->m_iKind == CARD_SCALE)
             continue;
         cards.push_back(strName);

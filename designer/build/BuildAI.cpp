@@ -555,6 +555,8 @@ bool CBuildAI::FirstPass(CZicDoc& zic)
     m_nLastImageRow = 0;
     m_bAnyImage = false;
     m_bAnyLink = false;
+    if (!StoreStandardPictures(zic))
+        return false;
     UINT nStep = 0;
     for (size_t i = 0; i < m_rows.StepCount(); ++i) {
         const CBuildStep& step = m_rows.Step(i);
@@ -595,7 +597,7 @@ UINT CBuildAI::CountItems(size_t iStep, CElementItems& items, CZicDoc& zic, bool
     switch (step.nKind) {
     case ITEM_DATA: {
         auto& data = static_cast<CDataItems&>(items);
-        if (!CBuildRows::AppliesTo(data.m_appl, m_nMode, step) || IsDateTimeVar(m_doc, data.m_iVarIndex))
+        if (!AsksQuestion(step, data))
             return 0;
         UINT n = 1;
         if (m_nMode == BUILD_MODE_ACASI)
@@ -693,23 +695,57 @@ bool CBuildAI::StorePicture(
     return true;
 }
 
-bool CBuildAI::StorePictures(CDataItems& data, CZicDoc& zic)
+QString CBuildAI::PictureFolder() const
 {
     const int nLang = m_pOpts->m_arrLCIDs.GetCurrentIndex();
-    const QString strFolder = nLang >= 0 && static_cast<size_t>(nLang) < m_pOpts->m_arrLang.size()
+    return nLang >= 0 && static_cast<size_t>(nLang) < m_pOpts->m_arrLang.size()
         ? m_pOpts->m_arrLang[static_cast<size_t>(nLang)].arrTexts[1]
         : QString();
+}
+
+bool CBuildAI::AsksQuestion(const CBuildStep& step, const CDataItems& data) const
+{
+    return CBuildRows::AppliesTo(data.m_appl, m_nMode, step) && !IsDateTimeVar(m_doc, data.m_iVarIndex);
+}
+
+bool CBuildAI::StoreStandardPictures(CZicDoc& zic)
+{
+    // A two-button record names no picture, so the screen finds the standard
+    // pictures by fixed numbers: 0 Yes and 1 No in a file with yes/no or
+    // gender questions, 2 Male and 3 Female in one with gender questions. They
+    // are stored before any pick-one picture, which then follow.
+    bool bYesNo = false;
+    bool bGender = false;
+    for (size_t i = 0; i < m_rows.StepCount() && !bGender; ++i) {
+        const CBuildStep& step = m_rows.Step(i);
+        if (!InBuild(i) || step.nKind != ITEM_DATA)
+            continue;
+        std::unique_ptr<CElementItems> pItems = m_doc.ReadElement(step.nRow);
+        auto* pData = dynamic_cast<CDataItems*>(pItems.get());
+        if (!pData)
+            continue; // the pass itself reports an element it cannot read
+        BindVariable(step.nRow, *pData);
+        if (!AsksQuestion(step, *pData))
+            continue;
+        bYesNo = bYesNo || pData->m_iRespType == RT_YESNO;
+        bGender = pData->m_iRespType == RT_GENDER;
+    }
+    if (!bYesNo && !bGender)
+        return true;
+    const QString strFolder = PictureFolder();
     const UINT nPlain = m_pOpts->m_bKeyboard != 0 ? 0 : kPlainPictures;
+    if (!StorePicture(zic, strFolder, QString(), kPictureYes + nPlain, true)
+        || !StorePicture(zic, strFolder, QString(), kPictureNo + nPlain, true))
+        return false;
+    return !bGender
+        || (StorePicture(zic, strFolder, QString(), kPictureMale + nPlain, true)
+            && StorePicture(zic, strFolder, QString(), kPictureFemale + nPlain, true));
+}
+
+bool CBuildAI::StorePictures(CDataItems& data, CZicDoc& zic)
+{
     CRespItems* pResp = data.GetResponseItems();
     switch (data.m_iRespType) {
-    case RT_YESNO: {
-        (void)pResp;
-        return StorePicture(zic, strFolder, QString(), kPictureYes + nPlain, true)
-            && StorePicture(zic, strFolder, QString(), kPictureNo + nPlain, true);
-    }
-    case RT_GENDER:
-        return StorePicture(zic, strFolder, QString(), kPictureMale + nPlain, true)
-            && StorePicture(zic, strFolder, QString(), kPictureFemale + nPlain, true);
     case RT_PICKONE:
     case RT_CARD: {
         auto* pPick = dynamic_cast<CRespPickOneItems*>(pResp);
@@ -719,7 +755,7 @@ bool CBuildAI::StorePictures(CDataItems& data, CZicDoc& zic)
         for (const CCodeItem& code : pPick->m_arrCodes) {
             const CCodeItem::Lang* pLang = At(code.m_arrLang, nRespLang);
             if (pLang && !pLang->strButtonFile.trimmed().isEmpty())
-                StorePicture(zic, strFolder, pLang->strButtonFile.trimmed(), 0, false);
+                StorePicture(zic, PictureFolder(), pLang->strButtonFile.trimmed(), 0, false);
         }
         return true;
     }
@@ -1267,6 +1303,12 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
                 = StripSpeechMarkup(PlainText(Subs(iStep, AtOr(data.m_arrTexts, nLang)), m_nCharSet));
             pVar->m_dwFlags |= 0x80;
         }
+        // The dictionary, the text export and every statistics export label
+        // the variable with the element's variable label; the question text
+        // stays only where none was given.
+        const QString strLabel = StripSpeechMarkup(Subs(iStep, data.m_strLabel)).trimmed();
+        if (!strLabel.isEmpty())
+            pVar->m_strText11 = strLabel;
     }
 
     CZicDataItems item;

@@ -130,6 +130,11 @@ private:
 
     // First pass helpers.
     UINT CountItems(size_t iStep, CElementItems& items, CZicDoc& zic, bool& bOk);
+    // Whether a data element produces a question in this build.
+    bool AsksQuestion(const CBuildStep& step, const CDataItems& data) const;
+    // The standard yes/no and gender pictures at their fixed numbers, before the first pass.
+    bool StoreStandardPictures(CZicDoc& zic);
+    QString PictureFolder() const;
     bool StorePictures(CDataItems& data, CZicDoc& zic);
     int PictureNumber(const QString& strKey) const;
     bool StorePicture(

@@ -478,6 +478,12 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
                 SetFamily(dict, pCtl);
                 if (step.InTable())
                     pCtl->m_dwFlags |= 0x80;
+                // The variable carries the element's variable label into the
+                // data file and its exports; the question text stays only where
+                // none was given.
+                const QString strLabel = StripSpeechMarkup(subs(data.m_strLabel)).trimmed();
+                if (!strLabel.isEmpty())
+                    pCtl->m_strText11 = strLabel;
             }
             ok = PutRecord(zec, ZEC_KIND_DATA, item);
             break;

@@ -897,19 +897,6 @@ bool CVekDoc::CardExists(const QString& strCard) const
     return m_cardMap.count(strCard) != 0;
 }
 
-std::unique_ptr<CCardItems> CVekDoc::GetCard(const QString& strCard)
-{
-    const auto it = m_cardMap.find(strCard);
-    if (it == m_cardMap.end())
-        return nullptr;
-    auto pItems = std::make_unique<CCardItems>();
-    if (ReadAuxRecord(it->second->GetIndex(), pItems.get()) != 1) {
-        platform::prompt().Show(QString::fromLatin1(MSG_ITEM_PROCESS_ERROR), platform::Icon::Warning);
-        return nullptr;
-    }
-    return pItems;
-}
-
 void CVekDoc::DeleteCard(const QString& strCard)
 {
     const auto it = m_cardMap.find(strCard);

@@ -329,9 +329,8 @@ public:
     bool AnyCards() const override { return !m_cardMap.empty(); }
     bool CardExists(const QString& strCard) const override;
     // The card's record (caller owns it); null for a name not in the map. A
-    // record that cannot be read gives the processing message and null, and
-    // the card stays in the map: one bad read must not take the card from
-    // every element that uses it.
+    // card whose record cannot be read is deleted from the map (no message)
+    // and null returned.
     std::unique_ptr<CCardItems> GetCard(const QString& strCard) override;
     void DeleteCard(const QString& strCard);
     const std::map<QString, std::unique_ptr<CVekCard>>& GetCardMap() const { return m_cardMap; }

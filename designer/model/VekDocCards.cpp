@@ -1,5 +1,5 @@
-// The document's card operations beyond the store itself: renaming a card in the data elements, adding
-// a copy under a free name, and the record of the table around the active row.
+// The document's card operations beyond the store itself: reading a card's record, renaming a card in
+// the data elements, adding a copy under a free name, and the record of the table around the active row.
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementRecords.h"
 #include "designer/model/TableItems.h"
@@ -16,6 +16,22 @@ constexpr char kUpdated[] = "%1!u! elements were updated";
 constexpr char kCopySuffix[] = " Copy";
 
 } // namespace
+
+std::unique_ptr<CCardItems> CVekDoc::GetCard(const QString& strCard)
+{
+    const auto it = m_cardMap.find(strCard);
+    if (it == m_cardMap.end())
+        return nullptr;
+    auto pItems = std::make_unique<CCardItems>();
+    if (ReadAuxRecord(it->second->GetIndex(), pItems.get()) == 1)
+        return pItems;
+    // A card whose record is gone or does not parse leaves the map, quietly:
+    // the elements that use it then fall back to a type of their own when
+    // they are read, instead of meeting the same failure at every read.
+    const QString strName = strCard; // the caller may have passed the map's own key
+    DeleteCard(strName);
+    return nullptr;
+}
 
 bool CVekDoc::ChangeCardName(const QString& strOld, const QString& strNew)
 {

@@ -330,6 +330,8 @@ CTableList::CTableList(QWidget* pParent)
     : CItemListBase(pParent)
 {
     setObjectName(QStringLiteral("CTableList"));
+    // A table's categories are the variable-name suffixes: at most 27.
+    SetLimit(27);
 }
 
 void CTableList::SetCategories(const std::vector<CTableItem>& items)

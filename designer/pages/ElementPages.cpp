@@ -286,11 +286,43 @@ void CPageData::OnRespType(int iType)
         return;
     }
     m_iShownType = iType;
+    if (iType == RT_TEXT && TakeDefaultTestTexts(p) && pView) {
+        // The test page was loaded before the record took its defaults.
+        for (int i = 0; i < pView->GetPageCount(); ++i) {
+            if (pView->GetPage(i)->objectName().startsWith(QLatin1String("CPageTest")))
+                pView->GetPage(i)->DoItemExchange(false);
+        }
+    }
     if (iType == RT_CARD) {
         const QSignalBlocker block(m_pCard);
         m_pCard->setText(p->m_strCard);
     }
     UpdateStates();
+}
+
+bool CPageData::TakeDefaultTestTexts(CDataItems* p)
+{
+    // A text answer specified as blank would refuse OK on a Test page the user
+    // never opened: the blank languages take the data defaults' test text.
+    auto* pText = dynamic_cast<CRespTextItems*>(p->GetResponseItems());
+    CVekDoc* pDoc = Doc();
+    if (!pText || !pDoc || pText->m_nTestType != pText->GetSpecifyTestType())
+        return false;
+    const COptsItems& opts = pDoc->GetOptions();
+    bool bTaken = false;
+    const int nLangs = std::min(pText->m_arrLCIDs.GetSize(), static_cast<int>(pText->m_arrTestTexts.size()));
+    for (int i = 0; i < nLangs; ++i) {
+        QString& strTest = pText->m_arrTestTexts[static_cast<size_t>(i)];
+        if (!strTest.isEmpty())
+            continue;
+        for (int j = 0; j < opts.m_arrLCIDs.GetSize() && j < static_cast<int>(opts.m_arrLang.size()); ++j) {
+            if (opts.m_arrLCIDs.GetAt(j) == pText->m_arrLCIDs.GetAt(i)) {
+                strTest = opts.m_arrLang[static_cast<size_t>(j)].strTestText;
+                bTaken = !strTest.isEmpty() || bTaken;
+            }
+        }
+    }
+    return bTaken;
 }
 
 void CPageData::OnCardEdited(const QString& strText)
@@ -299,11 +331,13 @@ void CPageData::OnCardEdited(const QString& strText)
     auto* pView = qobject_cast<CDataView*>(Sheet());
     if (!p)
         return;
-    // Card names are case-sensitive: the name goes to the view as typed.
+    // Card names are typed in upper case; a stored name in another case is
+    // shown as it is until the user edits the field.
+    const QString strName = strText.toUpper();
     int iKind = p->m_iCardKind;
     if (CVekDoc* pDoc = Doc()) {
-        if (pDoc->CardExists(strText)) {
-            if (std::unique_ptr<CCardItems> pCard = pDoc->GetCard(strText)) {
+        if (pDoc->CardExists(strName)) {
+            if (std::unique_ptr<CCardItems> pCard = pDoc->GetCard(strName)) {
                 iKind = pCard->m_iKind;
                 // The response pages show the card's set.
                 p->AttachCard(pCard.get());
@@ -311,19 +345,22 @@ void CPageData::OnCardEdited(const QString& strText)
         }
     }
     if (pView) {
-        pView->ChangeCard(strText, iKind);
+        pView->ChangeCard(strName, iKind);
         // A kept response page shows the new card's set.
         for (int i = 0; i < pView->GetPageCount(); ++i) {
             if (pView->GetPage(i)->objectName().startsWith(QLatin1String("CPageResp")))
                 pView->GetPage(i)->DoItemExchange(false);
         }
     } else {
-        p->m_strCard = strText;
+        p->m_strCard = strName;
         p->m_iCardKind = iKind;
     }
     if (m_pCard->text() != p->m_strCard) {
+        // Replacing the text keeps the caret where the user is typing.
+        const int nCursor = m_pCard->cursorPosition();
         const QSignalBlocker block(m_pCard);
         m_pCard->setText(p->m_strCard);
+        m_pCard->setCursorPosition(std::min(nCursor, static_cast<int>(p->m_strCard.size())));
     }
 }
 
@@ -1287,8 +1324,19 @@ CPageMemo::CPageMemo(QWidget* pParent)
     : CElementPage(155, QStringLiteral("Notes"), pParent)
 {
     m_pNotes = AddMemo(QStringLiteral("Notes"));
-    // Tab leaves the field for the sheet's buttons.
+    // Tab leaves the field for the sheet's OK button, not for the tab bar.
     m_pNotes->setTabChangesFocus(true);
+    m_pNotes->installEventFilter(this);
+}
+
+bool CPageMemo::eventFilter(QObject* pWatched, QEvent* e)
+{
+    if (pWatched == m_pNotes && e->type() == QEvent::KeyPress) {
+        auto* pKey = static_cast<QKeyEvent*>(e);
+        if (pKey->key() == Qt::Key_Tab && pKey->modifiers() == Qt::NoModifier && FocusSheetOK(this))
+            return true;
+    }
+    return CElementPage::eventFilter(pWatched, e);
 }
 
 bool CPageMemo::Exchange(CPageDX& dx)

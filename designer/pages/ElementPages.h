@@ -10,6 +10,7 @@
 
 #include <array>
 
+class CDataItems;
 class CApplItems;
 class CImageItems;
 class CMemoItems;
@@ -46,6 +47,8 @@ protected:
 
 private:
     void OnRespType(int iType);
+    // The data defaults' test text for the blank languages of a text answer; true when any was taken.
+    bool TakeDefaultTestTexts(CDataItems* p);
     void OnCardEdited(const QString& strText);
     CRichField* m_pText;
     QLineEdit* m_pSuffix;
@@ -330,6 +333,7 @@ public:
 
 protected:
     bool Exchange(CPageDX& dx) override;
+    bool eventFilter(QObject* pWatched, QEvent* e) override;
 
 private:
     QPlainTextEdit* m_pNotes;

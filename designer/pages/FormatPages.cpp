@@ -264,8 +264,7 @@ void CRichPgLayout::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (m_bBody && e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {
-        if (QWidget* pOK = window()->findChild<QWidget*>(QStringLiteral("1")))
-            pOK->setFocus(Qt::TabFocusReason);
+        FocusSheetOK(this);
         return;
     }
     if (m_bBody && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)

@@ -194,6 +194,20 @@ void CElementPage::SetTextFonts()
     }
 }
 
+bool FocusSheetOK(QWidget* pFrom)
+{
+    for (QWidget* p = pFrom ? pFrom->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        if (auto* pSheet = qobject_cast<CBlockSheetView*>(p)) {
+            auto* pOK = pSheet->findChild<QPushButton*>(QStringLiteral("1"), Qt::FindDirectChildrenOnly);
+            if (!pOK)
+                return false;
+            pOK->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 CVekSheetView* CElementPage::Sheet() const
 {
     for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {

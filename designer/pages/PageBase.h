@@ -77,6 +77,11 @@ int FitPointSize(const QFont& font, const QString& strText, const QSize& box, in
 // control's rectangle.
 void SizeFontToRect(QWidget* pCtrl, const QFont& baseFont, const QString& strText);
 
+// Puts the focus on the OK button of the element view that holds pFrom; false
+// when pFrom is in no view. Only that view's own button counts: several
+// specification windows can each show one.
+bool FocusSheetOK(QWidget* pFrom);
+
 // A caption in a box of fixed size: its font shrinks until the text fits.
 class CFitCaption : public QLabel
 {

@@ -5,6 +5,8 @@
 #include "designer/model/VekDoc.h"
 #include "designer/settings/BuildPage.h"
 
+#include "designer/settings/PageScroll.h"
+
 #include <QDialogButtonBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -28,7 +30,7 @@ CBuildSheet::CBuildSheet(UINT nMode, CBuildItems* pItems, CVekDoc* pDoc, QWidget
         m_pTabs->addTab(p, p->GetTitle());
     }
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(m_pTabs);
+    pLayout->addWidget(new CPageScroll(m_pTabs, this), 1);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     pLayout->addWidget(pButtons);
     connect(pButtons, &QDialogButtonBox::accepted, this, &CBuildSheet::accept);

@@ -4,6 +4,7 @@
 #include "designer/build/BuildSheetPages.h"
 #include "designer/model/VekDoc.h"
 #include "designer/settings/BuildPage.h"
+#include "designer/settings/PageScroll.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -33,12 +34,12 @@ CDlgBldCategories::CDlgBldCategories(QWidget* pParent)
     m_pCaption = new QLabel(this);
     auto* pRight = new QVBoxLayout;
     pRight->addWidget(m_pCaption);
-    pRight->addWidget(m_pStack, 1);
+    pRight->addWidget(new CPageScroll(m_pStack, this), 1);
     auto* pTop = new QHBoxLayout;
     pTop->addWidget(m_pTree);
     pTop->addLayout(pRight, 1);
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addLayout(pTop);
+    pLayout->addLayout(pTop, 1);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     pLayout->addWidget(pButtons);
     connect(pButtons, &QDialogButtonBox::accepted, this, &CDlgBldCategories::accept);

@@ -13,6 +13,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include "designer/settings/PageScroll.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -463,7 +465,7 @@ COptsSheet::COptsSheet(const QString& strCaption, COptsItems* pItems, QWidget* p
 {
     setWindowTitle(strCaption);
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(m_pTabs);
+    pLayout->addWidget(new CPageScroll(m_pTabs, this), 1);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -147,9 +147,7 @@ QString CPassRules::Text(UINT nMessage)
     case IDS_PASS_SAVE_FAILED:
         return QStringLiteral("Unable to save password.");
     case IDS_PASS_SAVED:
-        // The dialog changes the options in memory only; the sheet's OK stores them.
-        return QStringLiteral("Password has been saved.  It is stored in the specification when you click OK "
-                              "in Interview Options; Cancel there drops it.");
+        return QStringLiteral("Password has been saved.");
     case IDS_PASS_MODIFIED:
         return QStringLiteral("Password has been modified.");
     case IDS_PASS_DELETED:

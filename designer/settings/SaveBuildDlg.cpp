@@ -5,6 +5,7 @@
 #include "designer/model/BuildItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/settings/BuildSheet.h"
+#include "designer/shell/VekDialogs.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -39,7 +40,7 @@ QString* LastFileName(CBuildItems* pItems)
 CSaveBuildDlg::CSaveBuildDlg(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID, COptsItems* pOptsItems,
     CVekDoc* pDoc, const QString& strDir, const QString& strExt, const QString& strFileName,
     const QString& strFilter, QWidget* pParent)
-    : QFileDialog(pParent, QString(), strDir, strFilter)
+    : QFileDialog(pParent, QString(), strDir)
     , m_nProduct(nProduct)
     , m_pBuildItems(pBuildItems)
     , m_dwLCID(dwLCID)
@@ -50,6 +51,22 @@ CSaveBuildDlg::CSaveBuildDlg(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLC
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setDefaultSuffix(strExt);
+    // Each product type is a choice of its own, and the chosen one gives a
+    // name typed without an extension its suffix.
+    setNameFilters(VekNameFilters(strFilter));
+    for (const QString& strName : nameFilters()) {
+        if (strName.contains(QStringLiteral("*.") + strExt + QLatin1Char(')'), Qt::CaseInsensitive)) {
+            selectNameFilter(strName);
+            break;
+        }
+    }
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& strName) {
+        const qsizetype nAt = strName.lastIndexOf(QStringLiteral("(*."));
+        const QString strSuffix = nAt < 0 ? QString() : strName.mid(nAt + 3).chopped(1);
+        if (!strSuffix.isEmpty() && !strSuffix.contains(QLatin1Char('*'))
+            && !strSuffix.contains(QLatin1Char(' ')))
+            setDefaultSuffix(strSuffix);
+    });
     if (!strFileName.isEmpty())
         selectFile(strFileName);
     if (CBuildSheetPages::HasOptions(nProduct) && pBuildItems) {

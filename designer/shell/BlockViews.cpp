@@ -4,6 +4,7 @@
 #include "common/Block.h"
 #include "common/BlockItems.h"
 #include "designer/model/ElementRecords.h"
+#include "designer/settings/PageScroll.h"
 #include "interview/ui/WindowMessage.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
@@ -404,8 +405,9 @@ CBlockSheetView::CBlockSheetView(CBlockDoc* pDoc, CBlockFrame* pFrame, UINT nKin
     m_pTitle = new QLabel(this);
     m_pTitle->setObjectName(QStringLiteral("sheetTitle"));
     pLayout->addWidget(m_pTitle);
-    m_pTabs = new QTabWidget(this);
-    pLayout->addWidget(m_pTabs, 1);
+    // The pages scroll rather than squeeze their controls into a small window.
+    m_pTabs = new QTabWidget;
+    pLayout->addWidget(new CPageScroll(m_pTabs, this), 1);
     auto* pButtons = new QHBoxLayout;
     pButtons->addStretch(1);
     m_pOK = new QPushButton(QStringLiteral("OK"), this);

@@ -13,6 +13,7 @@
 CBuildWindowHost::CBuildWindowHost(CVekDoc* pDoc, CVekFrame* pFrame)
     : m_pDoc(pDoc)
     , m_pFrame(pFrame)
+    , m_bCleanAtStart(pDoc && !pDoc->IsModified())
 {
 }
 
@@ -38,7 +39,19 @@ void CBuildWindowHost::ErrorBox(UINT nMsgId, const QString& strText)
 
 bool CBuildWindowHost::SaveNeeded(CVekDoc& doc)
 {
-    return doc.SaveNeeded();
+    // Only the build's own validation changed a clean specification: there is
+    // nothing of the user's to ask about.
+    if (m_bCleanAtStart && &doc == m_pDoc && doc.IsModified())
+        m_bSaved = doc.DoSave(doc.GetPathName());
+    else
+        m_bSaved = doc.SaveNeeded();
+    return m_bSaved;
+}
+
+void CBuildWindowHost::SaveWriteBacks()
+{
+    if (m_bSaved && m_pDoc && m_pDoc->IsModified())
+        m_pDoc->DoSave(m_pDoc->GetPathName());
 }
 
 void CBuildWindowHost::OpenFile(const QString& strPath)
@@ -113,6 +126,7 @@ bool CBuildCommands::OnCommand(UINT nID, CVekDoc* pDoc, CVekFrame* pFrame)
         build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR"));
     else
         build.BuildAI(BUILD_MODE_ACASI, 6, QStringLiteral("ELM"));
+    host.SaveWriteBacks();
     return true;
 }
 

@@ -43,9 +43,18 @@ public:
     void SelectRow(UINT nRow) override;
     void ShowErrors(CErrorList* pList, bool bShow, const QString& strTitle) override;
 
+    // After the build: what it wrote back into the specification (validation,
+    // build options, the chosen names) is saved when the specification was
+    // saved for the build, so a build leaves no change of its own unsaved.
+    void SaveWriteBacks();
+
 private:
     CVekDoc* m_pDoc;
     CVekFrame* m_pFrame;
+    // The specification held no unsaved change when the command began.
+    bool m_bCleanAtStart;
+    // The specification was saved (or needed no save) for the build.
+    bool m_bSaved = false;
 };
 
 class CBuildCommands

@@ -8,5 +8,7 @@ bool OnBuildDataEntry(CVekDoc* pDoc, CVekFrame* pFrame)
 {
     CBuildWindowHost host(pDoc, pFrame);
     CBuildDE build(*pDoc, host);
-    return build.OnBuildDE();
+    const bool bOk = build.OnBuildDE();
+    host.SaveWriteBacks();
+    return bOk;
 }

@@ -5,6 +5,7 @@
 #include "common/ui/StatBar.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
+#include "designer/shell/StripPictures.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,28 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The strip images: a small tile in a colour of its own per bitmap with the
-// first letter of the command's tip, drawn at the size the strip asks for.
-QIcon StripIcon(UINT nBitmap, const QString& strTip, int nSize)
-{
-    QPixmap pixmap(nSize, nSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int nHue = static_cast<int>((nBitmap * 47) % 360);
-    painter.setBrush(QColor::fromHsv(nHue, 140, 190));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(1, 1, nSize - 2, nSize - 2), nSize / 6.0, nSize / 6.0);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(nSize * 5 / 8);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, nSize, nSize), Qt::AlignCenter, strTip.left(1));
-    painter.end();
-    return QIcon(pixmap);
-}
 
 constexpr int kRouteMain = static_cast<int>(VekRoute::Main);
 
@@ -211,11 +191,11 @@ CMainFrame::CMainFrame(CVekApp* pApp)
     pCornerLayout->setContentsMargins(0, 0, 0, 0);
     m_pRestoreButton = new QToolButton(pCorner);
     m_pRestoreButton->setObjectName(QStringLiteral("445"));
-    m_pRestoreButton->setIcon(StripIcon(445, QStringLiteral("R"), 16));
+    m_pRestoreButton->setIcon(CStripPictures::Icon(445, 16));
     m_pRestoreButton->setToolTip(QStringLiteral("Restore"));
     m_pCloseButton = new QToolButton(pCorner);
     m_pCloseButton->setObjectName(QStringLiteral("444"));
-    m_pCloseButton->setIcon(StripIcon(444, QStringLiteral("X"), 16));
+    m_pCloseButton->setIcon(CStripPictures::Icon(444, 16));
     m_pCloseButton->setToolTip(QStringLiteral("Close"));
     pCornerLayout->addWidget(m_pRestoreButton);
     pCornerLayout->addWidget(m_pCloseButton);
@@ -309,6 +289,9 @@ QMenuBar* CMainFrame::BuildMenuStrip(std::span<const VekMenu> menus, bool bDocum
             if (item.kind == VekItemKind::WindowList) {
                 m_pWindowMenu = pMenu;
                 m_pWindowMarker = pAction;
+                // The tick is taken when the menu opens: activation signals
+                // come and go with the program's own activation.
+                connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::TickActiveWindow);
             }
         }
     }
@@ -351,7 +334,7 @@ QAction* CMainFrame::AddMenuItem(QMenu* pMenu, const VekMenuItem& item)
     if (item.pszShortcut)
         pAction->setShortcut(QKeySequence(QString::fromLatin1(item.pszShortcut)));
     if (item.nBitmap != 0) {
-        pAction->setIcon(StripIcon(item.nBitmap, vekstr::CommandTip(item.nID), 16));
+        pAction->setIcon(CStripPictures::Icon(item.nBitmap, 16));
         pAction->setProperty("bitmap", item.nBitmap);
     }
     pAction->setCheckable(item.bCheckable);
@@ -388,7 +371,7 @@ void CMainFrame::BuildToolStrip()
             continue;
         }
         const QString strTip = vekstr::CommandTip(b.nTipID);
-        QAction* pAction = m_pToolStrip->addAction(StripIcon(b.nBitmap, strTip, 32), strTip);
+        QAction* pAction = m_pToolStrip->addAction(CStripPictures::Icon(b.nBitmap, 32), strTip);
         pAction->setData(b.nID);
         pAction->setProperty("bitmap", b.nBitmap);
         pAction->setToolTip(strTip);
@@ -408,7 +391,7 @@ void CMainFrame::BuildElemStrip()
     m_pElemStrip->setMovable(false);
     for (const VekButton& b : CVekMenus::ElementStrip()) {
         const QString strTip = vekstr::CommandTip(b.nTipID);
-        QAction* pAction = m_pElemStrip->addAction(StripIcon(b.nBitmap, strTip, 16), strTip);
+        QAction* pAction = m_pElemStrip->addAction(CStripPictures::Icon(b.nBitmap, 16), strTip);
         pAction->setData(b.nID);
         pAction->setProperty("bitmap", b.nBitmap);
         pAction->setToolTip(strTip);
@@ -594,10 +577,51 @@ void CMainFrame::AddDocument(std::unique_ptr<CVekDoc> pDoc)
     pDoc->SetLineColor(m_flags.bShowColors);
     auto* pFrame = new CVekFrame(this, std::move(pDoc));
     m_pMdi->addSubWindow(pFrame);
-    pFrame->show();
-    m_pMdi->setActiveSubWindow(pFrame);
+    // The document state's strips first: they take their share of the client area.
     ResetMenu(true);
+    PlaceDocWindow(pFrame);
+    m_pMdi->setActiveSubWindow(pFrame);
+    UpdateWindowList();
     pFrame->GetDocument()->SetStatusCounts(true);
+}
+
+void CMainFrame::PlaceDocWindow(CVekFrame* pFrame)
+{
+    // The client area has its size only once the frame's layouts have run.
+    for (QWidget* pTop : { m_pMenuHost, menuWidget() }) {
+        if (pTop && pTop->layout())
+            pTop->layout()->activate();
+    }
+    if (layout())
+        layout()->activate();
+    const auto stored = platform::ParseWindowPlacement(platform::Profile::GetString(
+        QString::fromLatin1(VEK_SETTINGS), QString::fromLatin1(VEK_DOC_WINDOW_POS)));
+    QRect remembered;
+    if (stored)
+        remembered = QRect(QPoint(stored->left, stored->top), QPoint(stored->right - 1, stored->bottom - 1));
+    pFrame->setGeometry(CVekShellRules::DocWindowGeometry(remembered, m_pMdi->viewport()->rect()));
+    if (stored && (stored->showCmd == 3 || (stored->flags & 2) != 0))
+        pFrame->showMaximized();
+    else
+        pFrame->show();
+}
+
+void CMainFrame::RememberDocPlacement(const CVekFrame* pFrame)
+{
+    const QRect normal = pFrame->NormalPlacement();
+    if (!normal.isValid())
+        return;
+    const bool bMaximized = (pFrame->windowState() & Qt::WindowMaximized) != 0;
+    platform::WindowPlacement p;
+    p.flags = bMaximized ? 2 : 0;
+    p.showCmd = bMaximized ? 3 : 1;
+    p.minX = p.minY = p.maxX = p.maxY = -1;
+    p.left = normal.left();
+    p.top = normal.top();
+    p.right = normal.left() + normal.width();
+    p.bottom = normal.top() + normal.height();
+    platform::Profile::WriteString(QString::fromLatin1(VEK_SETTINGS), QString::fromLatin1(VEK_DOC_WINDOW_POS),
+        platform::FormatWindowPlacement(p));
 }
 
 CVekFrame* CMainFrame::GetActiveDocFrame() const
@@ -662,7 +686,7 @@ void CMainFrame::UpdateWindowList(CVekFrame* pGoing)
     m_windowActions.clear();
     QList<CVekFrame*> frames = GetDocFrames();
     frames.removeAll(pGoing);
-    CVekFrame* pActive = GetActiveDocFrame();
+    CVekFrame* pActive = WindowListFrame();
     const QString strPrompt = vekstr::Get(vekstr::IDS_WINDOW_PROMPT);
     for (int i = 0; i < frames.size(); ++i) {
         CVekFrame* pFrame = frames[i];
@@ -672,14 +696,32 @@ void CMainFrame::UpdateWindowList(CVekFrame* pGoing)
         pAction->setCheckable(true);
         pAction->setChecked(pFrame == pActive);
         pAction->setStatusTip(strPrompt);
+        pAction->setProperty("frame", QVariant::fromValue(static_cast<QObject*>(pFrame)));
         const QPointer<CVekFrame> pTarget(pFrame);
         connect(pAction, &QAction::triggered, this, [this, pTarget] {
             if (pTarget)
                 m_pMdi->setActiveSubWindow(pTarget);
+            // Choosing the window already active would otherwise untick it.
+            TickActiveWindow();
         });
         m_pWindowMenu->insertAction(m_pWindowMarker, pAction);
         m_windowActions.append(pAction);
     }
+}
+
+CVekFrame* CMainFrame::WindowListFrame() const
+{
+    QMdiSubWindow* pCurrent = m_pMdi->currentSubWindow();
+    if (auto* pErrors = qobject_cast<CErrorFrame*>(pCurrent))
+        return pErrors->GetVekFrame();
+    return qobject_cast<CVekFrame*>(pCurrent);
+}
+
+void CMainFrame::TickActiveWindow()
+{
+    const QObject* pActive = WindowListFrame();
+    for (QAction* p : m_windowActions)
+        p->setChecked(pActive && p->property("frame").value<QObject*>() == pActive);
 }
 
 void CMainFrame::UpdateRecentFileList()

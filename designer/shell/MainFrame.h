@@ -74,6 +74,10 @@ public:
 
     // ---- windows, menus, recent files ----
     void AddDocument(std::unique_ptr<CVekDoc> pDoc);
+    // A new document window takes the remembered placement, else the whole
+    // client area; a closing one leaves its placement for the next.
+    void PlaceDocWindow(CVekFrame* pFrame);
+    void RememberDocPlacement(const CVekFrame* pFrame);
     CVekFrame* GetActiveDocFrame() const;
     QList<CVekFrame*> GetDocFrames() const;
     CVekFrame* FindDocFrame(const QString& strPath) const;
@@ -82,6 +86,9 @@ public:
     // recent-file items.
     void ResetMenu(bool bRecent, CVekFrame* pGoing = nullptr);
     void UpdateWindowList(CVekFrame* pGoing = nullptr);
+    // Ticks the window list's item of the active document window (of the
+    // document whose messages are active).
+    void TickActiveWindow();
     void UpdateRecentFileList();
     bool IsDocumentState() const { return m_bDocumentState; }
 
@@ -140,6 +147,7 @@ private:
     void SyncViewChecks();
     QSize MeasureDefaultSize() const;
     void OnCloseIt();
+    CVekFrame* WindowListFrame() const;
 
     // The strips as the command-state managers set them.
     class CMenuStripAdapter;

@@ -823,6 +823,33 @@ void CVekFrame::closeEvent(QCloseEvent* e)
         m_pElemView->Detach();
     }
     m_pDoc->DeleteContents();
+    m_pMainFrame->RememberDocPlacement(this);
     m_pMainFrame->ResetMenu(true, this);
     QMdiSubWindow::closeEvent(e);
+}
+
+QRect CVekFrame::NormalPlacement() const
+{
+    return m_pErrorFrame ? m_placementBeforeErrors : m_normalPlacement;
+}
+
+void CVekFrame::NoteNormalPlacement()
+{
+    // A maximised window and one sharing the area with its messages keep the
+    // rectangle they return to.
+    if (m_pErrorFrame || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) != 0)
+        return;
+    m_normalPlacement = geometry();
+}
+
+void CVekFrame::moveEvent(QMoveEvent* e)
+{
+    QMdiSubWindow::moveEvent(e);
+    NoteNormalPlacement();
+}
+
+void CVekFrame::resizeEvent(QResizeEvent* e)
+{
+    QMdiSubWindow::resizeEvent(e);
+    NoteNormalPlacement();
 }

@@ -51,6 +51,9 @@ public:
     // Focuses the control named nID in the element view and selects start..end in it.
     bool SetSelection(int nID, int nStart, int nEnd);
     void SaveScrollPosition();
+    // The rectangle the window has when neither maximised nor sharing the
+    // client area with its messages; invalid before it was first placed.
+    QRect NormalPlacement() const;
     UINT GetScrollPosition() const { return m_nScrollBottom; }
 
     // CBlockFrame
@@ -112,8 +115,11 @@ public:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void NoteNormalPlacement();
     // What the option, language and global-change commands run with.
     COptionCommands::Context OptionContext();
     void ShowElementView(bool bNewInsertion);
@@ -141,6 +147,7 @@ private:
     CBlockSheetView* m_pElemView = nullptr;
     QPointer<CErrorFrame> m_pErrorFrame;
     QRect m_placementBeforeErrors;
+    QRect m_normalPlacement;
     DWORD m_dwLCID = 0;
     UINT m_nScrollBottom = 0;
     mutable std::unique_ptr<QFont> m_pLangFont;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString Key(const char* psz)
@@ -20,7 +22,8 @@ QString Key(const char* psz)
 
 QString CVekShellRules::StatusCounts(UINT nCurrent, UINT nCount)
 {
-    if (nCount == 0)
+    // An open specification without elements stands on its end row.
+    if (nCount == 0 && nCurrent == 0)
         return vekstr::Get(vekstr::IDS_NO_QUESTIONNAIRE);
     if (nCurrent > nCount)
         return vekstr::Get(vekstr::IDS_END_OF_ELEMENTS);
@@ -80,6 +83,17 @@ QRect CVekShellRules::InitialGeometry(QSize defaultSize, const QRect& available)
     return QRect(nLeft, nTop, nWidth, nHeight);
 }
 
+QRect CVekShellRules::DocWindowGeometry(const QRect& remembered, const QRect& client)
+{
+    if (!remembered.isValid() || client.isEmpty())
+        return client;
+    const int nWidth = std::min(remembered.width(), client.width());
+    const int nHeight = std::min(remembered.height(), client.height());
+    const int nLeft = std::clamp(remembered.left(), client.left(), client.left() + client.width() - nWidth);
+    const int nTop = std::clamp(remembered.top(), client.top(), client.top() + client.height() - nHeight);
+    return QRect(nLeft, nTop, nWidth, nHeight);
+}
+
 int CVekShellRules::AltMenuIndex(const QStringList& captions, QChar key)
 {
     const QChar upper = key.toUpper();
@@ -116,5 +130,3 @@ bool CVekDisplayFlags::Write() const
     ok = platform::Profile::WriteInt(s, Key(VEK_SHOW_COLORS), bShowColors ? 1 : 0) && ok;
     return ok;
 }
-
-

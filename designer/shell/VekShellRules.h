@@ -18,13 +18,15 @@ inline constexpr char VEK_TOOL_BAR[] = "ToolBar";
 inline constexpr char VEK_ELEM_BAR[] = "ElemBar";
 inline constexpr char VEK_SHOW_COLORS[] = "ShowColors";
 inline constexpr char VEK_WINDOW_POS[] = "WindowPos";
+// The last document window's placement inside the main window's client area.
+inline constexpr char VEK_DOC_WINDOW_POS[] = "DocWindowPos";
 inline constexpr char VEK_RECENT_SECTION[] = "Recent File List";
 
 class CVekShellRules
 {
 public:
-    // The element-count pane: count 0 "No questionnaire ", past the end
-    // "End of Elements", else "Element <current> of <count>".
+    // The element-count pane: nothing open (0 of 0) "No questionnaire ", past
+    // the end "End of Elements", else "Element <current> of <count>".
     static QString StatusCounts(UINT nCurrent, UINT nCount);
     // A recent-file item: "&<n> <name>", the tenth "1&0 <name>".
     static QString RecentCaption(int n, const QString& strName);
@@ -42,6 +44,11 @@ public:
     // The first placement without a stored one: width x 13/12 and height x 4/3,
     // centred in the available area and clipped to it.
     static QRect InitialGeometry(QSize defaultSize, const QRect& available);
+
+    // Where a new document window goes in a client area: its remembered normal
+    // rectangle, shrunk and moved as little as needed to lie inside, or, with
+    // none, the whole area.
+    static QRect DocWindowGeometry(const QRect& remembered, const QRect& client);
 
     // The top-level menu an Alt+letter opens: the one whose caption's character
     // after the leading "&", upper-cased, is the key; -1 when none.

@@ -149,6 +149,15 @@ int CZaiElemRules::ButtonTarget(const CZicButtonItems& items, int nAnswer, UINT 
     return Distance(items.m_Specials[static_cast<std::size_t>(3 + nAnswer)].nValue, nNext);
 }
 
+std::array<int, 2> CZaiElemRules::ButtonPictures(const CVekVar* pVar)
+{
+    // A built variable's response code is its element's response type.
+    constexpr UINT kResponseGender = 1;
+    const bool bGender
+        = pVar && (pVar->m_iType & VARTYPE_AUTOMATIC) == 0 && pVar->m_nAutoKind == kResponseGender;
+    return bGender ? std::array<int, 2> { 2, 3 } : std::array<int, 2> { 0, 1 };
+}
+
 int CZaiElemRules::ListTarget(const CZicListItems& list, bool bZeroCode, UINT nNext)
 {
     return Distance(ListPair(list, bZeroCode ? 4 : 5)->nValue, nNext);
@@ -777,7 +786,7 @@ void CZaiElemDialog::BuildResponse()
         int nRecorded = -1;
         if (bRecorded && pVar)
             nRecorded = pVar->GetCodeIndex();
-        controls = AddButtonResponses(ctx, items, nRecorded);
+        controls = AddButtonResponses(ctx, items, nRecorded, CZaiElemRules::ButtonPictures(pVar));
     } else {
         const auto& list = *static_cast<const CZicListItems*>(pResponse);
         ZaiListValue value;
@@ -1905,6 +1914,10 @@ void CZaiElemDialog::InitSpeech()
         platform::prompt().Show(m_voice.GetErrorText(), platform::Icon::Warning);
         return;
     }
+    // Speech that cannot reach a sound device still ends, so the interview
+    // goes on; the person is told once, as for recordings.
+    connect(m_voice.GetVoice(), &platform::speech::Voice::Error, this,
+        [](const QString& strText) { platform::prompt().Show(strText, platform::Icon::Warning); });
     m_bSpeechOn = true;
 }
 

@@ -173,6 +173,11 @@ public:
     // The result after answer nAnswer (0 or 1) of a button question: its pair
     // (4 for the first answer, 5 for the second) holds its distance.
     static int ButtonTarget(const CZicButtonItems& items, int nAnswer, UINT nNext);
+    // The bitmap sets of a two-button question's answers. The record names
+    // none, so the control file keeps the standard ones at fixed numbers (0 Yes,
+    // 1 No, 2 Male, 3 Female): a question whose variable holds a gender answer
+    // (response code 1) takes 2 and 3, every other one 0 and 1.
+    static std::array<int, 2> ButtonPictures(const CVekVar* pVar);
     // The result after a list answer: the zero-code distance (pair 4) or the
     // distance for any other answer (pair 5). Check-all lists: pair 4 when
     // nothing is checked, else pair 5.

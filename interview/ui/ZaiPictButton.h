@@ -31,6 +31,8 @@ public:
     int SetBitmaps(const std::array<QByteArray, 4>& dibs);
     void SetPictures(const std::array<QImage, 4>& pictures);
     bool HasPicture(int nPicture) const;
+    // Picture nPicture as decoded (null when absent).
+    const QImage& Picture(int nPicture) const { return m_pictures.at(static_cast<size_t>(nPicture)); }
     // The control file's focus-frame width.
     void SetFocusFrame(int nWidth) { m_nFocusFrame = nWidth; }
     int GetFocusFrame() const { return m_nFocusFrame; }

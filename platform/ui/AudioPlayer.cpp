@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QMetaMethod>
 #include <QUrl>
 
 #include <atomic>
@@ -14,6 +15,29 @@
 Q_LOGGING_CATEGORY(lcAudio, "vek.platform.audio")
 
 namespace platform::audio {
+
+namespace {
+
+std::atomic<bool> s_bNoOutput { false };
+std::atomic<bool> s_bOutputProblemShown { false };
+
+} // namespace
+
+QAudioDevice DefaultOutput()
+{
+    return s_bNoOutput ? QAudioDevice() : QMediaDevices::defaultAudioOutput();
+}
+
+bool FirstOutputProblem()
+{
+    return !s_bOutputProblemShown.exchange(true);
+}
+
+void SimulateNoOutput(bool bNone)
+{
+    s_bNoOutput = bNone;
+    s_bOutputProblemShown = false;
+}
 
 namespace {
 
@@ -41,7 +65,7 @@ public:
             emit Error(QStringLiteral("Unable to open audio file %1.").arg(strPath));
             return false;
         }
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        const QAudioDevice device = DefaultOutput();
         if (device.isNull()) {
             ReportDevice(QStringLiteral("There is no audio output device."));
             return false;
@@ -87,10 +111,8 @@ private:
     // Once per process: a screen makes a new player for every item.
     void ReportDevice(const QString& strText)
     {
-        static std::atomic<bool> s_bReported { false };
-        if (s_bReported.exchange(true))
-            return;
-        emit Error(strText);
+        if (isSignalConnected(QMetaMethod::fromSignal(&AudioPlayer::Error)) && FirstOutputProblem())
+            emit Error(strText);
     }
 
     QMediaPlayer m_player;

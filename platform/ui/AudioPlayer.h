@@ -6,14 +6,28 @@
 
 #include <memory>
 
+class QAudioDevice;
+
 namespace platform::audio {
+
+// The output the player and the voice play to: the system's default one, null
+// without one (or while SimulateNoOutput holds).
+QAudioDevice DefaultOutput();
+// A problem with the audio output is shown to the person once in the process,
+// by the player or the voice, whichever meets it first: true for the first
+// call, false after. A problem met with nobody listening is not counted.
+bool FirstOutputProblem();
+// For tests: every later start finds no audio output (bNone), or the real one
+// again; either way the next output problem is shown afresh.
+void SimulateNoOutput(bool bNone);
 
 // Plays one file at a time. A file that started ends with exactly one
 // Finished, at its end or when playing it failed part way, so a sequence
 // waiting for it goes on; Stop ends a file silently. Failures come as Error
 // with a text to show: a file that cannot be played every time, an output
-// device that cannot be opened only the first time in the process, so a questionnaire full
-// of recordings on a machine without sound does not stop at every item.
+// device that cannot be opened only the first time in the process (shared
+// with the voice, FirstOutputProblem), so a questionnaire full of recordings
+// on a machine without sound does not stop at every item.
 class AudioPlayer : public QObject
 {
     Q_OBJECT

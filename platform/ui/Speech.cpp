@@ -2,6 +2,8 @@
 // voices.
 #include "platform/ui/Speech.h"
 
+#include "platform/ui/AudioPlayer.h"
+
 #include <espeak-ng/speak_lib.h>
 
 #include <QAudioDevice>
@@ -11,7 +13,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QMediaDevices>
+#include <QMetaMethod>
 #include <QPointer>
 
 #include <atomic>
@@ -196,15 +198,22 @@ public:
 private:
     bool PlaySamples(const QByteArray& samples)
     {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || samples.isEmpty())
+        if (samples.isEmpty())
             return false;
+        const QAudioDevice device = audio::DefaultOutput();
+        if (device.isNull()) {
+            ReportOutput(QStringLiteral("There is no audio output device."));
+            return false;
+        }
         QAudioFormat format;
         format.setSampleRate(m_pEngine->SampleRate());
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
+        if (!device.isFormatSupported(format)) {
+            ReportOutput(
+                QStringLiteral("The audio output device %1 cannot play speech.").arg(device.description()));
             return false;
+        }
         m_pSink.reset(new QAudioSink(device, format));
         m_buffer.close();
         m_buffer.setData(samples);
@@ -216,16 +225,28 @@ private:
             if (state == QAudio::IdleState)
                 pSink->stop();
             else if (state == QAudio::StoppedState) {
+                if (pSink->error() == QAudio::OpenError || pSink->error() == QAudio::FatalError)
+                    ReportOutput(QStringLiteral("The audio output device could not be opened."));
                 m_pSink.release()->deleteLater();
                 EndMessage();
             }
         });
         pSink->start(&m_buffer);
+        if (m_pSink.get() != pSink)
+            return true; // stopped at once: the end is on its way
         if (pSink->error() != QAudio::NoError) {
+            ReportOutput(QStringLiteral("The audio output device could not be opened."));
             m_pSink.release()->deleteLater();
             return false;
         }
         return true;
+    }
+
+    void ReportOutput(const QString& strText)
+    {
+        qCDebug(lcSpeech) << "speech is not heard:" << strText;
+        if (isSignalConnected(QMetaMethod::fromSignal(&Voice::Error)) && audio::FirstOutputProblem())
+            emit Error(strText);
     }
 
     void EndMessage()

@@ -25,7 +25,10 @@ inline constexpr char kEspeakVendor[] = "eSpeak NG";
 // one SpeechEnded, also when a later Speak or Stop purged it, so a caller
 // that counts ends stays in step. SpeechEnded is always emitted from the
 // event loop of the thread the voice lives in (the GUI thread), never from
-// inside Speak or Stop.
+// inside Speak or Stop. A message whose sound cannot reach an audio output
+// still ends; the output problem comes as Error with a text to show, only the
+// first time in the process (shared with the audio player,
+// platform::audio::FirstOutputProblem).
 class Voice : public QObject
 {
     Q_OBJECT
@@ -49,12 +52,13 @@ public:
 
 signals:
     void SpeechEnded();
+    void Error(const QString& strText);
 };
 
 // The espeak-ng voice; null when the engine or its data cannot be loaded.
 // Synthesis runs on a worker thread; the samples are played through the
-// default audio output, or dropped when there is none, so the end event
-// comes either way.
+// default audio output, or dropped when there is none (reported as Error the
+// first time), so the end event comes either way.
 std::unique_ptr<Voice> CreateVoice();
 
 // The voices espeak-ng has installed (empty without its data).

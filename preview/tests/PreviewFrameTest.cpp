@@ -144,6 +144,72 @@ TEST_F(PreviewFrameTest, TheLogIsWrittenAsItsLayoutSaysAndPythonsCsvReaderReadsI
             "[\"two  lines\", \"2\"]]"));
 }
 
+// The answers a variable gets in the interview, each logged on a line of its own and shown in the
+// response values: a special answer gives the special's own code. The variable is made as the designer's
+// build makes it: its don't-know and refused settings hold the calculation mode 1 (the whole range), and
+// their codes 7 and 8 follow the value codes in its list.
+TEST_F(PreviewFrameTest, ASpecialAnswerIsShownAndLoggedWithItsOwnCode)
+{
+    ControlBuilder b;
+    const int n = b.AddCoded(QStringLiteral("HEALTH"),
+        { QStringLiteral("Excellent"), QStringLiteral("Very good"), QStringLiteral("Good"),
+            QStringLiteral("Fair"), QStringLiteral("Poor") });
+    CVekVar* pDef = b.Var(n);
+    pDef->m_Codes.insert(pDef->m_Codes.end(), { 7, 8 });
+    pDef->m_Labels.insert(pDef->m_Labels.end(), { QStringLiteral("Don't Know"), QStringLiteral("Refused") });
+    pDef->m_indexDK = 5;
+    pDef->m_indexRef = 6;
+    pDef->m_iCodeDK = pDef->m_iCodeRef = 1;
+    pDef->m_lMinDK = pDef->m_lMinRef = 1;
+    pDef->m_lMaxDK = pDef->m_lMaxRef = 5;
+    pDef->m_lSkip2 = 99; // the first kind of skip has no code
+    b.AddQuestion(n, QStringLiteral("In general, how is your health?"), 0, ZIC_RESP_LIST);
+    const QString strBase = b.Write(m_dir.path(), QStringLiteral("VekPreview"));
+    auto pFrame = std::make_unique<CPreviewFrameWnd>(
+        QStringLiteral(".MUR"), QStringLiteral("CAPI"), QStringLiteral("Control Files"), true);
+    ASSERT_TRUE(pFrame->OpenInterview(strBase, QStringLiteral(".MUR"), strBase, false));
+    QString strError;
+    ASSERT_TRUE(pFrame->PrepareLogFile(Folder(), QStringLiteral("LOG"), { static_cast<UINT>(n) }, strError))
+        << strError.toStdString();
+    CVekVar* pVar = pFrame->GetInterview()->GetDict().GetVarInfo(static_cast<UINT>(n));
+    ASSERT_NE(pVar, nullptr);
+
+    struct Row
+    {
+        const char* name;
+        std::function<void(CVekVar&)> answer;
+        const char* code; // the CODE column and the log's field
+        const char* logged;
+    };
+    const Row rows[] = {
+        { "don't know", [](CVekVar& v) { v.SetDK(); }, "7", "7" },
+        { "refused", [](CVekVar& v) { v.SetRef(); }, "8", "8" },
+        { "skip without a skip code", [](CVekVar& v) { v.SkipVar(false); }, "", "[Skipped]" },
+        { "skip with a skip code", [](CVekVar& v) { v.SkipVar(true); }, "99", "99" },
+        { "a value code", [](CVekVar& v) { v.SetCode(1); }, "2", "2" },
+    };
+    QStringList expected { QStringLiteral("[\"HEALTH\", \"NOTES\"]") };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.answer(*pVar);
+        const std::vector<CResultsRow> results = CResultsDlg::BuildRows(pFrame->GetInterview()->GetDict(), 0);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].strColumn[CResultsRow::CODE].toStdString(), row.code);
+        EXPECT_TRUE(pFrame->UpdateLog());
+        expected << QStringLiteral("[\"%1\"]").arg(QString::fromUtf8(row.logged));
+    }
+    pFrame.reset();
+
+    const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv,sys,json\n"
+                           "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                           "    for row in csv.reader(f):\n"
+                           "        print(json.dumps(row))\n"),
+            LogPath() });
+    EXPECT_EQ(QString::fromUtf8(out).trimmed().toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
 // Runs fn on the first modal box of type T that opens.
 template <class T> void WhenModal(std::function<void(T*)> fn)
 {
@@ -346,10 +412,18 @@ CResultsRow Row(UINT nVar, const char* pszName, LONG lCode, double dMin, double 
     CResultsRow r;
     r.nVar = nVar;
     r.bSet = true;
+    r.bCode = true;
     r.strColumn[CResultsRow::VARIABLE] = QString::fromLatin1(pszName);
     r.lCode = lCode;
     r.dMin = dMin;
     r.dMax = dMax;
+    return r;
+}
+
+// A set value whose CODE column is empty (a skip without a skip code).
+CResultsRow WithoutCode(CResultsRow r)
+{
+    r.bCode = false;
     return r;
 }
 
@@ -385,7 +459,9 @@ INSTANTIATE_TEST_SUITE_P(Results, CompareTable,
         CompareCase {
             "maximumAsNumber", CResultsRow::MAXIMUM, Row(0, "X", 0, 0, 100), Row(1, "Y", 0, 0, 20), 1 },
         CompareCase { "namesExactly", CResultsRow::VARIABLE, Row(0, "b", 0, 0, 0), Row(1, "B", 0, 0, 0), 1 },
-        CompareCase { "equal", CResultsRow::CODE, Row(0, "X", 3, 0, 0), Row(1, "Y", 3, 0, 0), 0 }),
+        CompareCase { "equal", CResultsRow::CODE, Row(0, "X", 3, 0, 0), Row(1, "Y", 3, 0, 0), 0 },
+        CompareCase {
+            "noCodeFirst", CResultsRow::CODE, WithoutCode(Row(0, "X", 3, 0, 0)), Row(1, "Y", -5, 0, 0), -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ResultsDlgTest : public testing::Test

@@ -1,18 +1,25 @@
-// The suite's whole work flow through real files: a specification saved as .VEK, built into a .MUR,
-// interviews taken by the engine into .ARN data files, those added to a warehouse, and the warehouse exported
-// to SPSS, Stata, SAS transport and the relational database, each read back by an outside reader.
+// The suite's whole work flow through real files: a specification saved as .VEK, built into a .MUR, its
+// screens shown by the question screen, interviews taken by the engine into .ARN data files, those added to a
+// warehouse, and the warehouse exported to SPSS, Stata, SAS transport and the relational database, each read
+// back by an outside reader.
 #include "designer/build/BuildAI.h"
 #include "designer/build/ErrorList.h"
 #include "designer/build/Validator.h"
 #include "designer/build/tests/BuildTestSupport.h"
+#include "designer/model/BuildItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/Parser.h"
+#include "interview/engine/ZicDoc.h"
+#include "interview/ui/ZaiNumEdit.h"
+#include "interview/ui/ZaiPictButton.h"
+#include "interview/ui/tests/ScreenRunSupport.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/WhExport.h"
 #include "warehouse/WhHooks.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -50,6 +57,7 @@ zaitest::Step AnswerHundredths(LONG lScaled, const QString& strDisp)
 struct Respondent
 {
     LONG lSubject;
+    LONG lSex; // 1 male, 2 female
     LONG lEmployed; // 1 yes, 2 no: No skips JOBTYPE
     LONG lJob; // asked only when employed
     LONG lWeightHundredths;
@@ -58,22 +66,66 @@ struct Respondent
 };
 
 const Respondent kPeople[] = {
-    { 7, 1, 2, 7225, QDate(1980, 3, 15), QStringLiteral("Ann") },
-    { 8, 2, 0, 6075, QDate(1975, 12, 1), QStringLiteral("Bob") },
+    { 7, 2, 1, 2, 7225, QDate(1980, 3, 15), QStringLiteral("Ann") },
+    { 8, 1, 2, 0, 6075, QDate(1975, 12, 1), QStringLiteral("Bob") },
 };
 
 const char* const kJobs[] = { "Clerk", "Farmer", "Teacher" };
+
+// Each element's Variable Label, which every export carries as its variable's label.
+const std::pair<const char*, const char*> kLabels[] = {
+    { "SUBJECT", "Subject number" },
+    { "SEX", "Sex of the respondent" },
+    { "EMPLOYED", "In paid work" },
+    { "JOBTYPE", "Kind of job" },
+    { "WEIGHT", "Weight in kilograms" },
+    { "BIRTH", "Date of birth" },
+    { "NAME", "First name" },
+};
+
+QString LabelOf(const QString& strName)
+{
+    for (const auto& [name, label] : kLabels)
+        if (strName == QLatin1String(name))
+            return QString::fromLatin1(label);
+    ADD_FAILURE() << "no label for " << strName.toStdString();
+    return QString();
+}
+
+// The farmer's choice shows the user's own picture, four bitmap files "FarmerU", "FarmerD", "FarmerF" and
+// "FarmerX", each written from the layout: the 14-byte file header ("BM", size, two reserved words, offset of the
+// bits), a 40-byte info header of a 2 x 2 picture of 24 bits, and two pixel rows padded to 8 bytes each.
+QByteArray BitmapFile(char shade)
+{
+    const auto le32 = [](quint32 n) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const QByteArray info = le32(40) + le32(2) + le32(2) + QByteArray("\x01\x00\x18\x00", 4) + le32(0)
+        + le32(16) + QByteArray(16, '\0');
+    const QByteArray row = QByteArray(6, shade) + QByteArray(2, '\0');
+    return QByteArray("BM") + le32(14 + 40 + 16) + le32(0) + le32(54) + info + row + row;
+}
+constexpr char kPictureShades[] = { 0x20, 0x50, 0x70, 0x10 }; // normal, pressed, focused, disabled
 
 class WorkFlow : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_out.isValid()); }
 
-    // SUBJECT, EMPLOYED (yes/no), a skip over JOBTYPE for those not employed, JOBTYPE (pick one),
-    // WEIGHT (two decimals), BIRTH (date) and NAME (text).
+    // SUBJECT, SEX (gender), EMPLOYED (yes/no), a skip over JOBTYPE for those not employed, JOBTYPE (pick
+    // one, the farmer shown by a picture), WEIGHT (two decimals), BIRTH (date) and NAME (text); each with its
+    // Variable Label. The gender question comes before the yes/no one.
     void MakeSpecification()
     {
-        spec.Subject();
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        spec.Data(QStringLiteral("SEX"), RT_GENDER, [](CDataItems& data) {
+            auto* pG = static_cast<CRespGenderItems*>(data.GetResponseItems());
+            pG->m_nMale = 1;
+            pG->m_nFemale = 2;
+        });
         spec.Data(QStringLiteral("EMPLOYED"), RT_YESNO, [](CDataItems& data) {
             auto* pYn = static_cast<CRespYesNoItems*>(data.GetResponseItems());
             pYn->m_nYes = 1;
@@ -91,6 +143,9 @@ protected:
         spec.Data(QStringLiteral("JOBTYPE"), RT_PICKONE, [](CDataItems& data) {
             SetPickOneCodes(data,
                 { QString::fromLatin1(kJobs[0]), QString::fromLatin1(kJobs[1]), QString::fromLatin1(kJobs[2]) });
+            auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+            for (CCodeItem::Lang& lang : pPick->m_arrCodes[1].m_arrLang)
+                lang.strButtonFile = QStringLiteral("Farmer");
         });
         spec.Data(QStringLiteral("WEIGHT"), RT_NUMBER, [](CDataItems& data) {
             auto* pNumber = static_cast<CRespNumberItems*>(data.GetResponseItems());
@@ -105,6 +160,31 @@ protected:
             pDate->m_lLatest = DayNumber(QDate(2020, 12, 31));
         });
         spec.Data(QStringLiteral("NAME"), RT_TEXT);
+        CVekDoc& doc = spec.Doc();
+        for (UINT nRow = 0; nRow < doc.GetElementCount(); ++nRow) {
+            std::unique_ptr<CElementItems> pItems = doc.ReadElement(nRow);
+            if (auto* pData = dynamic_cast<CDataItems*>(pItems.get())) {
+                pData->m_strLabel = LabelOf(pData->m_strVarName);
+                doc.SetActiveRow(nRow);
+                ASSERT_TRUE(doc.WriteElement(pData));
+            }
+        }
+
+        // The build takes button pictures from the language's picture folder.
+        const QString strPictures = Out("pictures");
+        ASSERT_TRUE(QDir().mkpath(strPictures));
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(vektest::WriteFile(
+                QDir(strPictures).filePath(QStringLiteral("Farmer%1.bmp").arg(QLatin1Char("UDFX"[k]))),
+                BitmapFile(kPictureShades[k])));
+        auto* pOpts = dynamic_cast<CBuildAIItems*>(doc.ReadBuildOptions(BUILD_MODE_CAPI));
+        ASSERT_NE(pOpts, nullptr);
+        doc.SetFontsAndFolders(pOpts, doc.GetLCID());
+        pOpts->m_bKeyboard = 1;
+        pOpts->m_arrLang[static_cast<size_t>(pOpts->m_arrLCIDs.GetCurrentIndex())].arrTexts[1]
+            = strPictures + QLatin1Char('\\');
+        EXPECT_TRUE(doc.WriteBuildOptions(pOpts));
+        doc.FreeBuildOptions(pOpts);
         ASSERT_TRUE(spec.Save());
     }
 
@@ -116,7 +196,7 @@ protected:
         ASSERT_TRUE(QFile::copy(spec.Path(), strVek));
         CVekDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(strVek, false)) << prompt.Texts().join('|').toStdString();
-        ASSERT_EQ(doc.GetElementCount(), 7u);
+        ASSERT_EQ(doc.GetElementCount(), 8u);
         {
             CVekValidator validator(doc);
             if (!validator.Validate(doc.GetLCID(), BUILD_MODE_CAPI, false)) {
@@ -138,6 +218,7 @@ protected:
         ASSERT_TRUE(run.Open(Out("SURVEY.MUR"))) << run.prompt.Texts().join(QLatin1Char('\n')).toStdString();
         std::vector<zaitest::Step> steps = {
             Answer(who.lSubject, QString::number(who.lSubject)),
+            Answer(who.lSex, who.lSex == 1 ? QStringLiteral("Male") : QStringLiteral("Female")),
             Answer(who.lEmployed, who.lEmployed == 1 ? QStringLiteral("Yes") : QStringLiteral("No")),
         };
         if (who.lEmployed == 1)
@@ -156,6 +237,111 @@ protected:
         EXPECT_EQ(run.Screen().shown.size(), steps.size());
         ASSERT_TRUE(run.Finish());
         ASSERT_TRUE(QFile::copy(run.DataBase() + QStringLiteral(".ARN"), strArn));
+    }
+
+    // The built control file on the question screen, as a person goes through it: the subject number typed,
+    // Male chosen, Yes chosen, then back from the job question to see Yes still chosen, then the farmer.
+    // Each two-button screen shows its own standard pictures (keyboard input on: the sets with the key
+    // letter underlined); the farmer's choice shows the user's picture and the other choices are text.
+    void LookAtTheScreens()
+    {
+        screentest::ScreenHost screens;
+        screens.bActivate = true;
+        zaitest::ManualClock clock;
+        QTemporaryDir data;
+        auto pZai = std::make_unique<CZaiInt>(&screens, clock.Make());
+        ASSERT_TRUE(pZai->OpenInterview(Out("SURVEY"), QStringLiteral(".MUR"), data.filePath("DATA"), false))
+            << prompt.Texts().join('|').toStdString();
+        ASSERT_TRUE(pZai->CreateScreen());
+
+        const auto answer = [](CZaiElemDialog& s, int n) -> QWidget* {
+            const std::size_t row = ZAI_FIXED_COUNT + static_cast<std::size_t>(n);
+            return row < s.Elements().size() ? s.Elements()[row].pControl.data() : nullptr;
+        };
+        const auto click = [](QWidget* p) {
+            ASSERT_NE(p, nullptr);
+            QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+        };
+        const auto standard = [](UINT nBase) {
+            std::array<QByteArray, 4> dibs;
+            for (UINT k = 0; k < 4; ++k)
+                dibs[k] = CZicDoc::GetVekBitmap(nBase + k + 1);
+            return dibs;
+        };
+        std::array<QByteArray, 4> farmer;
+        for (int k = 0; k < 4; ++k)
+            farmer[static_cast<size_t>(k)] = BitmapFile(kPictureShades[k]).mid(14);
+        // Whether the button draws exactly the four pictures of these bitmaps.
+        const auto draws = [](QWidget* p, const std::array<QByteArray, 4>& dibs) {
+            auto* pButton = qobject_cast<CZaiPictButton*>(p);
+            if (!pButton)
+                return false;
+            CZaiPictButton want;
+            if (want.SetBitmaps(dibs) != 4)
+                return false;
+            for (int k = 0; k < 4; ++k)
+                if (!(pButton->Picture(k) == want.Picture(k)))
+                    return false;
+            return true;
+        };
+        const auto twoButtons = [&](const char* question, UINT nFirst, UINT nSecond) {
+            return [=](CZaiElemDialog& s) {
+                EXPECT_EQ(s.ItemElementCount(), 2) << question;
+                EXPECT_TRUE(draws(answer(s, 0), standard(nFirst)))
+                    << question << ": the first answer's picture";
+                EXPECT_TRUE(draws(answer(s, 1), standard(nSecond)))
+                    << question << ": the second answer's picture";
+            };
+        };
+        std::vector<std::string> seen;
+        screens.pScript->actions = {
+            [&](CZaiElemDialog& s) {
+                seen.push_back("SUBJECT");
+                ASSERT_NE(s.NumberEntry(), nullptr);
+                s.NumberEntry()->setFocus();
+                QTest::keyClicks(s.NumberEntry(), QStringLiteral("9"));
+                QTest::keyClick(s.NumberEntry(), Qt::Key_Return);
+            },
+            [&](CZaiElemDialog& s) {
+                seen.push_back("SEX");
+                twoButtons("SEX", 4030, 4040)(s);
+                click(answer(s, 0));
+            },
+            [&](CZaiElemDialog& s) {
+                seen.push_back("EMPLOYED");
+                twoButtons("EMPLOYED", 4010, 4020)(s);
+                click(answer(s, 0));
+            },
+            [&](CZaiElemDialog& s) {
+                seen.push_back("JOBTYPE");
+                ASSERT_EQ(s.ItemElementCount(), 3);
+                EXPECT_TRUE(draws(answer(s, 1), farmer)) << "the farmer's picture";
+                EXPECT_EQ(qobject_cast<CZaiPictButton*>(answer(s, 0)), nullptr) << "the clerk is text";
+                EXPECT_EQ(qobject_cast<CZaiPictButton*>(answer(s, 2)), nullptr) << "the teacher is text";
+                click(s.FixedButton(ZAI_FIXED_BACK));
+            },
+            [&](CZaiElemDialog& s) {
+                seen.push_back("EMPLOYED again");
+                twoButtons("EMPLOYED", 4010, 4020)(s);
+                // The stored Yes is the answer that has the focus, drawn with Yes's focused picture.
+                EXPECT_EQ(QApplication::focusWidget(), answer(s, 0));
+                auto* pYes = qobject_cast<CZaiPictButton*>(answer(s, 0));
+                ASSERT_NE(pYes, nullptr);
+                EXPECT_EQ(pYes->CurrentPicture(), CZaiPictButton::PICT_FOCUSED);
+                click(answer(s, 0));
+            },
+            [&](CZaiElemDialog& s) {
+                seen.push_back("JOBTYPE again");
+                click(answer(s, 1));
+            },
+        };
+        pZai->ProcessItems();
+        EXPECT_EQ(seen,
+            (std::vector<std::string> {
+                "SUBJECT", "SEX", "EMPLOYED", "JOBTYPE", "EMPLOYED again", "JOBTYPE again" }));
+        // The script ran out at WEIGHT, which ended the interview there.
+        EXPECT_EQ(screens.pScript->nOverrun, 1);
+        pZai.reset();
     }
 
     QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }
@@ -183,6 +369,7 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
 {
     ASSERT_NO_FATAL_FAILURE(MakeSpecification());
     ASSERT_NO_FATAL_FAILURE(BuildControlFile());
+    ASSERT_NO_FATAL_FAILURE(LookAtTheScreens());
 
     // Two field sites, one interview each.
     QStringList arns;
@@ -236,16 +423,16 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
     const QByteArray pspp = vektest::RunTool(QStringLiteral("pspp"), { QStringLiteral("-b"), strSps });
     // The skipped pick-one carries its skip code, -1, as the default export keeps stored codes.
     EXPECT_EQ(vektest::ReadFile(Out("values.csv")),
-        QByteArray("SUBJECT,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
-                   "7,1,2,72.25,03/15/1980,Ann\n"
-                   "8,2,-1,60.75,12/01/1975,Bob\n"))
+        QByteArray("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
+                   "7,2,1,2,72.25,03/15/1980,Ann\n"
+                   "8,1,2,-1,60.75,12/01/1975,Bob\n"))
         << pspp.toStdString();
     EXPECT_EQ(vektest::ReadFile(Out("labels.csv")),
-        QByteArray("SUBJECT,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
-                   "7,Yes,Farmer,72.25,03/15/1980,Ann\n"
-                   "8,No,-1,60.75,12/01/1975,Bob\n"));
+        QByteArray("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
+                   "7,Female,Yes,Farmer,72.25,03/15/1980,Ann\n"
+                   "8,Male,No,-1,60.75,12/01/1975,Bob\n"));
 
-    // Stata: pandas, with the value labels.
+    // Stata: pandas, with the value labels and each variable's label.
     const QJsonObject stata
         = Python(QStringLiteral("import json, sys\n"
                                 "import pandas as pd\n"
@@ -253,19 +440,29 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
                                 "with pd.read_stata(sys.argv[1], iterator=True) as r:\n"
                                 "    labels = {k: {str(c): t for c, t in v.items()}\n"
                                 "              for k, v in r.value_labels().items()}\n"
+                                "    varlabels = r.variable_labels()\n"
                                 "rows = json.loads(df.to_json(orient='values', date_format='iso'))\n"
                                 "print(json.dumps({'columns': list(df.columns), 'rows': rows,\n"
-                                "                  'labels': labels}))\n"),
+                                "                  'labels': labels, 'varlabels': varlabels}))\n"),
             Out("survey.dta"));
     EXPECT_EQ(stata[QStringLiteral("columns")].toArray(),
-        QJsonArray({ "subject", "employed", "jobtype", "weight", "birth", "name" }));
+        QJsonArray({ "subject", "sex", "employed", "jobtype", "weight", "birth", "name" }));
     EXPECT_EQ(stata[QStringLiteral("rows")].toArray(),
-        QJsonArray({ QJsonArray({ 7, 1, 2, 72.25, "1980-03-15T00:00:00.000", "Ann" }),
-            QJsonArray({ 8, 2, -1, 60.75, "1975-12-01T00:00:00.000", "Bob" }) }));
+        QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, "1980-03-15T00:00:00.000", "Ann" }),
+            QJsonArray({ 8, 1, 2, -1, 60.75, "1975-12-01T00:00:00.000", "Bob" }) }));
+    // Each variable is labelled with its element's Variable Label, not its question text.
+    QJsonObject wantLabels;
+    for (const auto& [name, label] : kLabels)
+        wantLabels.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(label));
+    EXPECT_EQ(QJsonDocument(stata[QStringLiteral("varlabels")].toObject()).toJson().toStdString(),
+        QJsonDocument(wantLabels).toJson().toStdString());
     const QJsonObject labels = stata[QStringLiteral("labels")].toObject();
     const QJsonObject employed = labels[QStringLiteral("L_employed")].toObject();
     EXPECT_EQ(employed[QStringLiteral("1")].toString(), QStringLiteral("Yes"));
     EXPECT_EQ(employed[QStringLiteral("2")].toString(), QStringLiteral("No"));
+    const QJsonObject sex = labels[QStringLiteral("L_sex")].toObject();
+    EXPECT_EQ(sex[QStringLiteral("1")].toString(), QStringLiteral("Male"));
+    EXPECT_EQ(sex[QStringLiteral("2")].toString(), QStringLiteral("Female"));
     const QJsonObject jobs = labels[QStringLiteral("L_jobtype")].toObject();
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(jobs[QString::number(i)].toString(), QLatin1String(kJobs[i - 1]))
@@ -277,9 +474,9 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
     const LONG lSas1 = static_cast<LONG>(QDate(1960, 1, 1).daysTo(kPeople[0].birth));
     const LONG lSas2 = static_cast<LONG>(QDate(1960, 1, 1).daysTo(kPeople[1].birth));
     EXPECT_EQ(vektest::RunTool(QStringLiteral("readstat"), { Out("survey.xpt"), QStringLiteral("-") }),
-        QStringLiteral("\"SUBJECT\",\"EMPLOYED\",\"JOBTYPE\",\"WEIGHT\",\"BIRTH\",\"NAME\"\n"
-                       "7.000000,1.000000,2.000000,72.250000,%1.000000,\"Ann\"\n"
-                       "8.000000,2.000000,-1.000000,60.750000,%2.000000,\"Bob\"\n")
+        QStringLiteral("\"SUBJECT\",\"SEX\",\"EMPLOYED\",\"JOBTYPE\",\"WEIGHT\",\"BIRTH\",\"NAME\"\n"
+                       "7.000000,2.000000,1.000000,2.000000,72.250000,%1.000000,\"Ann\"\n"
+                       "8.000000,1.000000,2.000000,-1.000000,60.750000,%2.000000,\"Bob\"\n")
             .arg(lSas1)
             .arg(lSas2)
             .toUtf8());
@@ -293,10 +490,10 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
                                 "print(json.dumps({'columns': list(df.columns), 'rows': rows}))\n"),
             Out("survey.xpt"));
     EXPECT_EQ(sas[QStringLiteral("columns")].toArray(),
-        QJsonArray({ "SUBJECT", "EMPLOYED", "JOBTYPE", "WEIGHT", "BIRTH", "NAME" }));
+        QJsonArray({ "SUBJECT", "SEX", "EMPLOYED", "JOBTYPE", "WEIGHT", "BIRTH", "NAME" }));
     EXPECT_EQ(sas[QStringLiteral("rows")].toArray(),
-        QJsonArray(
-            { QJsonArray({ 7, 1, 2, 72.25, lSas1, "Ann" }), QJsonArray({ 8, 2, -1, 60.75, lSas2, "Bob" }) }));
+        QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, lSas1, "Ann" }),
+            QJsonArray({ 8, 1, 2, -1, 60.75, lSas2, "Bob" }) }));
 
     // The relational database: sqlite3 joins each value to its variable and interview.
     const QByteArray db = vektest::RunTool(QStringLiteral("sqlite3"),
@@ -306,9 +503,10 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
                 "JOIN Variable v ON v.VariableID = x.VariableID JOIN Interview i ON i.InterviewID = "
                 "x.InterviewID ORDER BY i.InterviewID, v.VariableID;") });
     EXPECT_EQ(db,
-        QStringLiteral("7|SUBJECT|7.0|7\n7|EMPLOYED|1.0|Yes\n7|JOBTYPE|2.0|Farmer\n7|WEIGHT|72.25|72.25\n"
-                       "7|BIRTH|%1.0|3/15/1980\n7|NAME|0.0|Ann\n"
-                       "8|SUBJECT|8.0|8\n8|EMPLOYED|2.0|No\n8|JOBTYPE|-1.0|[Skipped]\n8|WEIGHT|60.75|60.75\n"
+        QStringLiteral("7|SUBJECT|7.0|7\n7|SEX|2.0|Female\n7|EMPLOYED|1.0|Yes\n7|JOBTYPE|2.0|Farmer\n"
+                       "7|WEIGHT|72.25|72.25\n7|BIRTH|%1.0|3/15/1980\n7|NAME|0.0|Ann\n"
+                       "8|SUBJECT|8.0|8\n8|SEX|1.0|Male\n8|EMPLOYED|2.0|No\n8|JOBTYPE|-1.0|[Skipped]\n"
+                       "8|WEIGHT|60.75|60.75\n"
                        "8|BIRTH|%2.0|12/1/1975\n8|NAME|0.0|Bob\n")
             .arg(DayNumber(kPeople[0].birth))
             .arg(DayNumber(kPeople[1].birth))

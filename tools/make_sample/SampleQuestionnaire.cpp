@@ -100,12 +100,14 @@ public:
                 str = strText;
         });
     }
-    void Data(
-        const char* name, int iType, const QString& strText, const std::function<void(CDataItems&)>& edit)
+    // A question; strLabel is its variable's label in the data file and its exports.
+    void Data(const char* name, const QString& strLabel, int iType, const QString& strText,
+        const std::function<void(CDataItems&)>& edit)
     {
         Add(ITEM_DATA, [&](CElementItems& items) {
             auto& data = static_cast<CDataItems&>(items);
             data.m_strVarName = QString::fromLatin1(name);
+            data.m_strLabel = strLabel;
             data.m_iRespType = iType;
             for (QString& str : data.m_arrTexts)
                 str = strText;
@@ -169,21 +171,23 @@ void MakeSpecification(CVekDoc& doc)
                           "with buttons and lists, a skip, an edit check, a display format, an automatic "
                           "value and a report. Select Next to begin."));
     // 1, 2
-    s.Data(kSex, RT_GENDER, QStringLiteral("Are you a man or a woman?"), [](CDataItems& data) {
-        auto* pG = static_cast<CRespGenderItems*>(data.GetResponseItems());
-        pG->m_nMale = 1;
-        pG->m_nFemale = 2;
-        pG->m_strMaleKey = QStringLiteral("M");
-        pG->m_strFemaleKey = QStringLiteral("F");
-        for (auto& texts : pG->m_arrTexts)
-            texts = { QStringLiteral("Male"), QStringLiteral("Female") };
-        pG->SetDeterminesGender(1);
-        Spec::Allow(*pG, false, false);
-    });
-    s.Data(kSmoke, RT_YESNO, QStringLiteral("Do you smoke cigarettes?"), [](CDataItems& data) {
-        Spec::YesNo(data, QChar(u'Y'), QChar(u'N'));
-        Spec::Allow(*data.GetResponseItems(), true, true);
-    });
+    s.Data(kSex, QStringLiteral("Sex"), RT_GENDER, QStringLiteral("Are you a man or a woman?"),
+        [](CDataItems& data) {
+            auto* pG = static_cast<CRespGenderItems*>(data.GetResponseItems());
+            pG->m_nMale = 1;
+            pG->m_nFemale = 2;
+            pG->m_strMaleKey = QStringLiteral("M");
+            pG->m_strFemaleKey = QStringLiteral("F");
+            for (auto& texts : pG->m_arrTexts)
+                texts = { QStringLiteral("Male"), QStringLiteral("Female") };
+            pG->SetDeterminesGender(1);
+            Spec::Allow(*pG, false, false);
+        });
+    s.Data(kSmoke, QStringLiteral("Smokes cigarettes"), RT_YESNO, QStringLiteral("Do you smoke cigarettes?"),
+        [](CDataItems& data) {
+            Spec::YesNo(data, QChar(u'Y'), QChar(u'N'));
+            Spec::Allow(*data.GetResponseItems(), true, true);
+        });
     // 3: non-smokers pass over the next question.
     s.Add(ITEM_SKIP, [](CElementItems& items) {
         auto& skip = static_cast<CSkipItems&>(items);
@@ -192,21 +196,22 @@ void MakeSpecification(CVekDoc& doc)
         skip.m_nBranchCount = 1;
     });
     // 4
-    s.Data(kCigarettes, RT_PICKONE, QStringLiteral("How many cigarettes do you smoke on a usual day?"),
-        [](CDataItems& data) {
+    s.Data(kCigarettes, QStringLiteral("Cigarettes a day"), RT_PICKONE,
+        QStringLiteral("How many cigarettes do you smoke on a usual day?"), [](CDataItems& data) {
             Spec::PickOne(data,
                 { QStringLiteral("Fewer than 5"), QStringLiteral("5 to 10"), QStringLiteral("11 to 20"),
                     QStringLiteral("More than 20") });
             Spec::Allow(*data.GetResponseItems(), true, false);
         });
     // 5: not asked of men.
-    s.Data(kPregnant, RT_YESNO, QStringLiteral("Are you pregnant?"), [](CDataItems& data) {
-        Spec::YesNo(data, QChar(u'Y'), QChar(u'N'));
-        Spec::Allow(*data.GetResponseItems(), false, true);
-        data.m_appl.m_arrModes[0] = 0;
-    });
+    s.Data(kPregnant, QStringLiteral("Pregnant"), RT_YESNO, QStringLiteral("Are you pregnant?"),
+        [](CDataItems& data) {
+            Spec::YesNo(data, QChar(u'Y'), QChar(u'N'));
+            Spec::Allow(*data.GetResponseItems(), false, true);
+            data.m_appl.m_arrModes[0] = 0;
+        });
     // 6
-    s.Data(kFruit, RT_CHECK,
+    s.Data(kFruit, QStringLiteral("Fruits eaten last week"), RT_CHECK,
         QStringLiteral("Which of these fruits did you eat last week? Check all that apply."),
         [](CDataItems& data) {
             auto* pCheck = static_cast<CRespCheckItems*>(data.GetResponseItems());
@@ -233,24 +238,26 @@ void MakeSpecification(CVekDoc& doc)
         format.m_iButtonSize = 200;
     });
     // 8
-    s.Data(kCountry, RT_PICKONE, QStringLiteral("In which country do you live?"), [](CDataItems& data) {
-        Spec::PickOne(data,
-            { QStringLiteral("Argentina"), QStringLiteral("Australia"), QStringLiteral("Brazil"),
-                QStringLiteral("Canada"), QStringLiteral("Denmark"), QStringLiteral("France"),
-                QStringLiteral("Germany"), QStringLiteral("India"), QStringLiteral("Japan"),
-                QStringLiteral("Kenya"), QStringLiteral("Mexico"), QStringLiteral("Norway"),
-                QStringLiteral("Spain"), QStringLiteral("United Kingdom"), QStringLiteral("United States"),
-                QStringLiteral("Other") });
-        static_cast<CRespPickOneItems*>(data.GetResponseItems())->m_iDropDown = 1;
-        Spec::Allow(*data.GetResponseItems(), false, false);
-    });
+    s.Data(kCountry, QStringLiteral("Country of residence"), RT_PICKONE,
+        QStringLiteral("In which country do you live?"), [](CDataItems& data) {
+            Spec::PickOne(data,
+                { QStringLiteral("Argentina"), QStringLiteral("Australia"), QStringLiteral("Brazil"),
+                    QStringLiteral("Canada"), QStringLiteral("Denmark"), QStringLiteral("France"),
+                    QStringLiteral("Germany"), QStringLiteral("India"), QStringLiteral("Japan"),
+                    QStringLiteral("Kenya"), QStringLiteral("Mexico"), QStringLiteral("Norway"),
+                    QStringLiteral("Spain"), QStringLiteral("United Kingdom"),
+                    QStringLiteral("United States"), QStringLiteral("Other") });
+            static_cast<CRespPickOneItems*>(data.GetResponseItems())->m_iDropDown = 1;
+            Spec::Allow(*data.GetResponseItems(), false, false);
+        });
     // 9
-    s.Data(kHealth, RT_PICKONE, QStringLiteral("In general, how is your health?"), [](CDataItems& data) {
-        Spec::PickOne(data,
-            { QStringLiteral("Excellent"), QStringLiteral("Very good"), QStringLiteral("Good"),
-                QStringLiteral("Fair"), QStringLiteral("Poor") });
-        Spec::Allow(*data.GetResponseItems(), true, false);
-    });
+    s.Data(kHealth, QStringLiteral("General health"), RT_PICKONE,
+        QStringLiteral("In general, how is your health?"), [](CDataItems& data) {
+            Spec::PickOne(data,
+                { QStringLiteral("Excellent"), QStringLiteral("Very good"), QStringLiteral("Good"),
+                    QStringLiteral("Fair"), QStringLiteral("Poor") });
+            Spec::Allow(*data.GetResponseItems(), true, false);
+        });
     // 10: an edit check on a poor health answer.
     s.Add(ITEM_EDIT, [](CElementItems& items) {
         auto& edit = static_cast<CEditItems&>(items);

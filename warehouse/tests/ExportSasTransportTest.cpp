@@ -330,8 +330,10 @@ TEST(SasDict, ValueBytes)
             "41 10 00 00 00 00 00 00" },
         { "text padded", EXPORT_SPECIAL_CODES, kRemark, VAL_SET, 0, 0, 1, 0, u"a \u2265 b",
             "61 20 3E 3D 20 62 20 20 20 20 20 20 20 20 20 20 20 20 20 20" },
-        { "no text is blanks", EXPORT_SPECIAL_CODES, kRemark, 0, 0, 0, 1, 0, u"",
-            "20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20" },
+        { "no text is dots", EXPORT_SPECIAL_CODES, kRemark, 0, 0, 0, 1, 0, u"",
+            "2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E" },
+        { "missing text is dots", EXPORT_SPECIAL_NOTHING, kRemark, VAL_SET | VAL_MISSING, 0, 0, 1, 0, u"",
+            "2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,20 +579,25 @@ protected:
     }
 };
 
-QString ExpectedRows()
+// A text without a value is read back as the run of "." that fills its field
+// (neither reader turns a text into a missing value): REMARK holds 200 bytes,
+// CITY 20 characters of as many bytes as the code page's widest character.
+QString ExpectedRows(int nCharSize)
 {
     const QString remark = LongRemark().left(200).trimmed();
+    const QString noRemark(200, QLatin1Char('.'));
+    const QString noCity(20 * nCharSize, QLatin1Char('.'));
     return QStringLiteral(
         "{\"columns\": [\"SITE\", \"SUBJ\", \"AGE\", \"INCOME\", \"DOB\", \"START\", \"REMARK\", "
         "\"COLOR\", \"SHADE\", \"DATE\", \"XDATE\", \"Q12\", \"SEX\", \"CITY\", \"SPECIAL\"], "
         "\"rows\": ["
         "[\"S1\", \"A1\", 42.0, 1234.56, 23442.0, 47100.0, \"%1\", 2.0, 3.0, 1.0, 7.0, 1.0, "
         "2.0, \"Z\u00FCrich >= Bern\", 5.0], "
-        "[\"S2\", \"B2\", null, null, null, null, \"\", null, null, null, null, null, null, "
+        "[\"S2\", \"B2\", null, null, null, null, \"%2\", null, null, null, null, null, null, "
         "\"Unknown city\", null], "
         "[\"S3\", \"C3\", -7.0, -0.25, -1.0, 0.0, \"x\", null, null, null, null, null, null, "
-        "\"\", 0.0]]}")
-        .arg(remark);
+        "\"%3\", 0.0]]}")
+        .arg(remark, noRemark, noCity);
 }
 
 const QStringList kTextColumns
@@ -613,7 +620,7 @@ TEST_F(SasExportTest, PandasReadsEveryValueInTheVersionsCodePage)
     EXPECT_EQ(bytes.mid(7 * 80 + 54, 4), QByteArray("0015"));
     // CITY holds "Zürich" in 1252, one byte per letter.
     EXPECT_NE(bytes.indexOf(QByteArray("Z\xFCrich >= Bern")), -1);
-    EXPECT_EQ(Pandas(path, "cp1252").toStdString(), ExpectedRows().toStdString());
+    EXPECT_EQ(Pandas(path, "cp1252").toStdString(), ExpectedRows(1).toStdString());
 }
 
 TEST_F(SasExportTest, PandasAndReadstatReadAUnicodeVersion)
@@ -624,8 +631,8 @@ TEST_F(SasExportTest, PandasAndReadstatReadAUnicodeVersion)
     const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SAS_XPORT, path, WH_SUBSET_ALL);
     ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
     EXPECT_EQ(vektest::ReadFile(path).size() % 80, 0);
-    EXPECT_EQ(Pandas(path, "utf-8").toStdString(), ExpectedRows().toStdString());
-    EXPECT_EQ(Readstat(path, kTextColumns).toStdString(), ExpectedRows().toStdString());
+    EXPECT_EQ(Pandas(path, "utf-8").toStdString(), ExpectedRows(4).toStdString());
+    EXPECT_EQ(Readstat(path, kTextColumns).toStdString(), ExpectedRows(4).toStdString());
 }
 
 TEST_F(SasExportTest, SpecialValuesByRecodeMode)

@@ -5,12 +5,13 @@
 #include "warehouse/ui/HUXApp.h"
 #include "warehouse/ui/HuxRules.h"
 #include "warehouse/ui/IntView.h"
+#include "warehouse/ui/MainFrame.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QTimer>
 
-CDocFrame::CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pParent)
+CDocFrame::CDocFrame(CHUXApp* pApp, std::shared_ptr<CWhDoc> pDoc, QWidget* pParent)
     : QMdiSubWindow(pParent)
     , m_pApp(pApp)
     , m_pDoc(std::move(pDoc))
@@ -23,7 +24,10 @@ CDocFrame::CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pPare
 
 CDocFrame::~CDocFrame()
 {
-    m_pApp->FrameClosing(this);
+    // The frame is taken out of the area before it goes: its placement was noted while inside.
+    CMainFrame::RememberDocPlacement(m_normalPlacement, m_bMaximized);
+    // The other frames of the document hold it too.
+    m_pApp->FrameClosing(this, m_pDoc.use_count() == 1);
     // The list goes before the document it reads.
     delete widget();
     m_pView = nullptr;
@@ -37,11 +41,14 @@ void CDocFrame::UpdateTitle()
 
 void CDocFrame::closeEvent(QCloseEvent* e)
 {
-    if (m_bForceClose) {
+    if (m_bForceClose || m_pApp->FramesOf(m_pDoc.get()).size() > 1) {
+        // Another window of the document stays: this one goes without questions.
         e->accept();
         return;
     }
-    if (m_pApp->IsTransferRunning() && (m_pDoc.get() == m_pApp->GetWarehouse())) {
+    // A worker writing the document finishes first.
+    if (m_pDoc->IsWorkerWriting()
+        || (m_pApp->IsTransferRunning() && (m_pDoc.get() == m_pApp->GetWarehouse()))) {
         e->ignore();
         return;
     }
@@ -56,4 +63,32 @@ void CDocFrame::closeEvent(QCloseEvent* e)
         return;
     }
     e->accept();
+}
+
+void CDocFrame::NotePlacement()
+{
+    if (!mdiArea())
+        return;
+    m_bMaximized = (windowState() & Qt::WindowMaximized) != 0;
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) == 0)
+        m_normalPlacement = geometry();
+}
+
+void CDocFrame::moveEvent(QMoveEvent* e)
+{
+    QMdiSubWindow::moveEvent(e);
+    NotePlacement();
+}
+
+void CDocFrame::resizeEvent(QResizeEvent* e)
+{
+    QMdiSubWindow::resizeEvent(e);
+    NotePlacement();
+}
+
+void CDocFrame::changeEvent(QEvent* e)
+{
+    QMdiSubWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        NotePlacement();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QRect>
 
 #include <memory>
 
@@ -9,16 +10,17 @@ class CHUXApp;
 class CIntView;
 class CWhDoc;
 
-// The frame owns its document: closing the frame closes the file.
+// The frames of a document share it: closing its last frame closes the file.
 class CDocFrame : public QMdiSubWindow
 {
     Q_OBJECT
 
 public:
-    CDocFrame(CHUXApp* pApp, std::unique_ptr<CWhDoc> pDoc, QWidget* pParent = nullptr);
+    CDocFrame(CHUXApp* pApp, std::shared_ptr<CWhDoc> pDoc, QWidget* pParent = nullptr);
     ~CDocFrame() override;
 
     CWhDoc* GetDocument() const { return m_pDoc.get(); }
+    const std::shared_ptr<CWhDoc>& SharedDocument() const { return m_pDoc; }
     CIntView* GetView() const { return m_pView; }
     // Prefix and the document's file name.
     void UpdateTitle();
@@ -29,11 +31,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    void NotePlacement();
     CHUXApp* m_pApp;
-    std::unique_ptr<CWhDoc> m_pDoc;
+    std::shared_ptr<CWhDoc> m_pDoc;
     CIntView* m_pView;
     bool m_bForceClose = false;
     bool m_bActivated = false;
+    // What the next document window takes: the rectangle this one returns to
+    // when not maximised, and whether it is maximised.
+    QRect m_normalPlacement;
+    bool m_bMaximized = false;
 };

@@ -5,6 +5,8 @@
 #include "interview/ui/CommandLine.h"
 #include "interview/ui/Splash.h"
 #include "interview/ui/ZaiAbout.h"
+#include "platform/File.h"
+#include "platform/FileIdentity.h"
 #include "platform/Profile.h"
 #include "warehouse/EnkDoc.h"
 #include "warehouse/LocalWhDoc.h"
@@ -27,12 +29,17 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -259,12 +266,40 @@ CDocFrame* CHUXApp::FrameOf(const CWhDoc* pDoc) const
     return nullptr;
 }
 
+QList<CDocFrame*> CHUXApp::FramesOf(const CWhDoc* pDoc) const
+{
+    QList<CDocFrame*> out;
+    if (!m_pMainFrame || !pDoc)
+        return out;
+    for (CDocFrame* pFrame : m_pMainFrame->GetFrames()) {
+        if (pFrame->GetDocument() == pDoc)
+            out.append(pFrame);
+    }
+    return out;
+}
+
 QList<CIntView*> CHUXApp::ViewsOf(const CWhDoc* pDoc) const
 {
     QList<CIntView*> out;
-    if (CDocFrame* pFrame = FrameOf(pDoc))
+    for (CDocFrame* pFrame : FramesOf(pDoc))
         out.append(pFrame->GetView());
     return out;
+}
+
+CDocFrame* CHUXApp::OnWindowNew()
+{
+    CDocFrame* pActive = m_pMainFrame ? m_pMainFrame->GetActiveFrame() : nullptr;
+    if (!pActive || !CanOpenWindowOn(pActive->GetDocument()))
+        return nullptr;
+    auto* pFrame = new CDocFrame(this, pActive->SharedDocument());
+    m_pMainFrame->AddFrame(pFrame);
+    return pFrame;
+}
+
+bool CHUXApp::CanOpenWindowOn(const CWhDoc* pDoc) const
+{
+    // A new list reads the document, which a worker may be writing.
+    return pDoc && !pDoc->IsWorkerWriting() && !(IsTransferRunning() && pDoc == m_pWarehouse);
 }
 
 QStringList CHUXApp::HeldFiles() const
@@ -300,9 +335,14 @@ bool CHUXApp::SaveAllModified()
     if (m_pShipment && !m_pShipment->SaveModified())
         return false;
     if (m_pMainFrame) {
+        QList<CWhDoc*> asked;
         for (CDocFrame* pFrame : m_pMainFrame->GetFrames()) {
             CWhDoc* pDoc = pFrame->GetDocument();
-            if (pDoc != m_pShipment && pDoc != m_pWarehouse && !pDoc->SaveModified())
+            // A document shown in several windows is asked about once.
+            if (pDoc == m_pShipment || pDoc == m_pWarehouse || asked.contains(pDoc))
+                continue;
+            asked.append(pDoc);
+            if (!pDoc->SaveModified())
                 return false;
         }
     }
@@ -316,10 +356,16 @@ void CHUXApp::CloseFrame(CDocFrame* pFrame)
     delete pFrame;
 }
 
-void CHUXApp::FrameClosing(CDocFrame* pFrame)
+void CHUXApp::FrameClosing(CDocFrame* pFrame, bool bLast)
 {
     if (m_pDragView && pFrame->GetView() == m_pDragView)
         m_pDragView = nullptr;
+    // Another window of the same document keeps it open.
+    if (!bLast) {
+        if (m_pMainFrame)
+            QTimer::singleShot(0, m_pMainFrame.get(), [p = m_pMainFrame.get()] { p->ResetMenu(); });
+        return;
+    }
     if (pFrame->GetDocument() == m_pShipment)
         m_pShipment = nullptr;
     if (pFrame->GetDocument() == m_pWarehouse)
@@ -360,6 +406,15 @@ void CHUXApp::OnCommand(UINT nID)
         break;
     case ID_OPEN_SHIPMENT:
         OnOpenShipment();
+        break;
+    case ID_SAVE_RECON:
+        OnSaveRecon();
+        break;
+    case ID_FILE_PRINT_SETUP:
+        OnPrintSetup();
+        break;
+    case ID_WINDOW_NEW:
+        OnWindowNew();
         break;
     case ID_ADD_FILES:
         OnAddFiles();
@@ -419,7 +474,7 @@ void CHUXApp::OnUpdateCmdUI(CVekCmdUI& ui)
     case ID_SAVE_RECON: {
         // Reconciliations are exported relative to the standard version.
         const auto* pLocal = dynamic_cast<const CLocalWhDoc*>(m_pWarehouse);
-        ui.Enable(pLocal && pLocal->CanExport() && !bBusy);
+        ui.Enable(pLocal && pLocal->CanExport() && !bBusy && !pLocal->IsWorkerWriting());
         return;
     }
     case ID_ADD_FILES:
@@ -427,11 +482,17 @@ void CHUXApp::OnUpdateCmdUI(CVekCmdUI& ui)
         ui.Enable(bWarehouse && !bBusy);
         return;
     case ID_FILE_CLOSE: {
-        // The warehouse's own frame closes through Close Warehouse.
+        // The warehouse's own frame closes through Close Warehouse; a second window of it closes alone.
         CDocFrame* pFrame = m_pMainFrame ? m_pMainFrame->GetActiveFrame() : nullptr;
-        ui.Enable(pFrame && pFrame->GetDocument() != m_pWarehouse);
+        ui.Enable(pFrame && (pFrame->GetDocument() != m_pWarehouse || FramesOf(m_pWarehouse).size() > 1));
         return;
     }
+    case ID_WINDOW_NEW: {
+        CDocFrame* pFrame = m_pMainFrame ? m_pMainFrame->GetActiveFrame() : nullptr;
+        ui.Enable(pFrame && CanOpenWindowOn(pFrame->GetDocument()));
+        return;
+    }
+    case ID_FILE_PRINT_SETUP:
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
     case ID_APP_EXIT:
@@ -527,14 +588,14 @@ void CHUXApp::OnCloseWarehouse()
     if (!m_pWarehouse || IsTransferRunning() || !SaveAllModified())
         return;
     // The shipment first, then the sources, the warehouse last.
-    if (CDocFrame* pFrame = FrameOf(m_pShipment))
+    for (CDocFrame* pFrame : FramesOf(m_pShipment))
         CloseFrame(pFrame);
     m_pShipment = nullptr;
     for (CDocFrame* pFrame : m_pMainFrame->GetFrames()) {
         if (pFrame->GetDocument() != m_pWarehouse)
             CloseFrame(pFrame);
     }
-    if (CDocFrame* pFrame = FrameOf(m_pWarehouse))
+    for (CDocFrame* pFrame : FramesOf(m_pWarehouse))
         CloseFrame(pFrame);
     m_pWarehouse = nullptr;
     m_pMainFrame->ResetMenu();
@@ -576,6 +637,78 @@ void CHUXApp::OnOpenShipment()
         m_pShipment = pFrame->GetDocument();
         pFrame->UpdateTitle();
     }
+}
+
+void CHUXApp::OnSaveRecon()
+{
+    auto* pLocal = dynamic_cast<CLocalWhDoc*>(m_pWarehouse);
+    if (!pLocal || !pLocal->CanExport() || IsTransferRunning() || !pLocal->CheckNotBusy())
+        return;
+    const QString path = ChooseNewFile(QStringLiteral("Name of Reconciliation File"), QStringLiteral(".LVN"),
+        QStringLiteral("Version Reconciliation Files (*.[Ll][Vv][Nn])"));
+    if (path.isEmpty())
+        return;
+    for (const QString& held : HeldFiles()) {
+        if (platform::SameFile(path, held)) {
+            platform::prompt().Show(
+                QStringLiteral("%1 is open in this program, so an export cannot replace it.  "
+                               "Choose another file name.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                platform::Icon::Stop);
+            return;
+        }
+    }
+    // The file is written beside the target under another name and only then takes the
+    // target's place: a file already there stays whole until the export is complete.
+    QString temp;
+    {
+        QTemporaryFile reserve(QFileInfo(path).dir().filePath(QStringLiteral(".recon.XXXXXX.LVN")));
+        reserve.setAutoRemove(false);
+        if (!reserve.open()) {
+            platform::prompt().Show(
+                QStringLiteral("Unable to export reconcilations.\n%1").arg(reserve.errorString()),
+                platform::Icon::Stop);
+            return;
+        }
+        temp = reserve.fileName();
+    }
+    QFile::remove(temp);
+    bool ok = false;
+    {
+        CReconDoc recon;
+        recon.m_bWritingRecons = true;
+        m_bSavingRecons = true;
+        ok = recon.CreateDocument(temp) && recon.SaveRecons(pLocal);
+        m_bSavingRecons = false;
+    }
+    QString error;
+    if (ok && !platform::CommitReplace(temp, path, &error)) {
+        platform::prompt().Show(
+            QStringLiteral("Unable to export reconcilations.\n%1").arg(error), platform::Icon::Stop);
+        ok = false;
+    }
+    if (!ok)
+        QFile::remove(temp);
+    for (CIntView* pView : ViewsOf(m_pWarehouse))
+        pView->GetModel()->UpdateAllImages();
+}
+
+QPrinter& CHUXApp::Printer()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    return *m_pPrinter;
+}
+
+void CHUXApp::OnPrintSetup()
+{
+    RunPrintSetup(Printer());
+}
+
+void CHUXApp::RunPrintSetup(QPrinter& printer)
+{
+    QPageSetupDialog dlg(&printer, m_pMainFrame.get());
+    dlg.exec();
 }
 
 void CHUXApp::OnOpenRecentWarehouse(int nIndex)
@@ -769,10 +902,37 @@ bool CHUXApp::AskReadPassword(const QString& strFileName, const QString& strVers
 bool CHUXApp::AskSaveCopyAs(
     const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard)
 {
-    (void)bAllowDiscard;
     bDiscard = false;
-    strPath = QFileDialog::getSaveFileName(m_pMainFrame.get(), QStringLiteral("Save Copy As"), strDefaultPath,
-        {}, nullptr, QFileDialog::DontUseNativeDialog);
+    strPath.clear();
+    if (!ChooseSaveCopy(strDefaultPath, bAllowDiscard, strPath, bDiscard) || strPath.isEmpty())
+        return false;
+    // A copy never takes the place of a file another open document reads; onto the
+    // document's own file it is a plain save.
+    CDocFrame* pActive = m_pMainFrame ? m_pMainFrame->GetActiveFrame() : nullptr;
+    const QString own = pActive ? pActive->GetDocument()->GetPathName() : QString();
+    for (const QString& held : HeldFiles()) {
+        if (platform::SameFile(strPath, held) && !platform::SameFile(held, own)) {
+            platform::prompt().Show(
+                QStringLiteral(
+                    "%1 is open in this program, so a copy cannot replace it.  Choose another file name.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(strPath).absoluteFilePath())),
+                platform::Icon::Stop);
+            strPath.clear();
+            bDiscard = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CHUXApp::ChooseSaveCopy(
+    const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard)
+{
+    CSaveWhouseDlg dlg(strDefaultPath, bAllowDiscard, m_pMainFrame.get());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    strPath = dlg.selectedFiles().first();
+    bDiscard = dlg.Discard();
     return !strPath.isEmpty();
 }
 

@@ -23,6 +23,7 @@ class CDocFrame;
 class CIntView;
 class CMainFrame;
 class CWhDoc;
+class QPrinter;
 class QProgressDialog;
 
 // Application commands.
@@ -104,6 +105,10 @@ public:
     // The frame showing pDoc, and every list of it.
     CDocFrame* FrameOf(const CWhDoc* pDoc) const;
     QList<CIntView*> ViewsOf(const CWhDoc* pDoc) const;
+    QList<CDocFrame*> FramesOf(const CWhDoc* pDoc) const;
+    // Window > New Window: another list of the active window's document.
+    CDocFrame* OnWindowNew();
+    bool CanOpenWindowOn(const CWhDoc* pDoc) const;
     // Every file an open document is read from or kept in (an encrypted copy's
     // .ENK beside its plain copy), which no export may replace.
     QStringList HeldFiles() const;
@@ -125,6 +130,11 @@ public:
     void OnFileOpen();
     void OnNewShipment();
     void OnOpenShipment();
+    // Export Reconciliations: the warehouse's versions and reconciliations into a new .LVN.
+    void OnSaveRecon();
+    // The printer Print, Preview and Print Setup share.
+    QPrinter& Printer();
+    void OnPrintSetup();
     void OnAddFiles();
     void OnAddFilesFromFolder();
     void OnOpenRecentWarehouse(int nIndex);
@@ -170,8 +180,8 @@ public:
     CWhDoc* OpenWarehouse() override { return m_pWarehouse; }
     void ShipmentClosed(CWhDoc* pDoc) override;
 
-    // The frame is going away (its document with it).
-    void FrameClosing(CDocFrame* pFrame);
+    // The frame is going away; its document with it when bLast.
+    void FrameClosing(CDocFrame* pFrame, bool bLast);
 
 signals:
     // A multi-file transfer ended and its message was shown.
@@ -189,6 +199,11 @@ protected:
     virtual bool AskPassword(QString& strPassword);
     // The import box; the saved shipment's path, empty when none was made.
     virtual QString RunImport();
+    // The Save Copy As box (CSaveWhouseDlg).
+    virtual bool ChooseSaveCopy(
+        const QString& strDefaultPath, bool bAllowDiscard, QString& strPath, bool& bDiscard);
+    // The page set-up box over the shared printer.
+    virtual void RunPrintSetup(QPrinter& printer);
 
 private:
     void SetDataPath(const QString& strFolder);
@@ -213,6 +228,7 @@ private:
     UINT m_nSavedDupOption = 0;
     CAddSelectedThread* m_pThread = nullptr;
 
+    std::unique_ptr<QPrinter> m_pPrinter;
     QPointer<QProgressDialog> m_pProgress;
     bool m_bProgressCancelled = false;
 

@@ -52,3 +52,22 @@ bool CDlgSelectFolder::ReplaceAll() const
 {
     return m_pReplace->isChecked();
 }
+
+CSaveWhouseDlg::CSaveWhouseDlg(const QString& strDefaultPath, bool bAllowDiscard, QWidget* pParent)
+    : QFileDialog(pParent, QStringLiteral("Save Copy As"), strDefaultPath)
+    , m_pDiscard(new QCheckBox(QStringLiteral("Discard data corrections &log after saving copy"), this))
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    selectFile(strDefaultPath);
+    m_pDiscard->setObjectName(QStringLiteral("discardLog"));
+    m_pDiscard->setEnabled(bAllowDiscard);
+    if (auto* pGrid = qobject_cast<QGridLayout*>(layout()))
+        pGrid->addWidget(m_pDiscard, pGrid->rowCount(), 0, 1, pGrid->columnCount());
+}
+
+bool CSaveWhouseDlg::Discard() const
+{
+    return m_pDiscard->isEnabled() && m_pDiscard->isChecked();
+}

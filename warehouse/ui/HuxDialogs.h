@@ -1,5 +1,6 @@
-// The warehouse manager's file dialogs with the "Replace all duplicates" box: CDlgAddFiles (several data
-// files) and CDlgSelectFolder (a folder of them).
+// The warehouse manager's file dialogs with an extra box: CDlgAddFiles (several data files) and
+// CDlgSelectFolder (a folder of them) with "Replace all duplicates", CSaveWhouseDlg (Save Copy As) with
+// the discard of the corrections log.
 #pragma once
 
 #include <QFileDialog>
@@ -31,6 +32,21 @@ public:
 
 private:
     QCheckBox* m_pReplace;
+};
+
+// Save Copy As: a save dialog whose box "Discard data corrections log after saving copy" can be
+// ticked only when the warehouse allows discarding its log.
+class CSaveWhouseDlg : public QFileDialog
+{
+    Q_OBJECT
+
+public:
+    CSaveWhouseDlg(const QString& strDefaultPath, bool bAllowDiscard, QWidget* pParent = nullptr);
+    bool Discard() const;
+    QCheckBox* DiscardBox() const { return m_pDiscard; }
+
+private:
+    QCheckBox* m_pDiscard;
 };
 
 // The name filter of the transfer dialogs: the three extensions in any case.

@@ -4,17 +4,21 @@
 #include "common/BlockArray.h"
 #include "common/VekIntData.h"
 #include "platform/Prompt.h"
+#include "warehouse/IntCommands.h"
+#include "warehouse/WhCompact.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/ui/AuditDialogs.h"
 #include "warehouse/ui/HUXApp.h"
 #include "warehouse/ui/IntListModel.h"
 #include "warehouse/ui/IntStatus.h"
+#include "warehouse/ui/MainFrame.h"
 #include "warehouse/ui/SaveExportDlg.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -57,6 +61,12 @@ CIntView::CIntView(CHUXApp* pApp, CWhDoc* pDoc, QWidget* pParent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+CIntView::~CIntView()
+{
+    if (m_compactThread.joinable())
+        m_compactThread.join();
 }
 
 std::vector<UINT> CIntView::SelectedEntries() const
@@ -118,6 +128,12 @@ void CIntView::OnCommand(UINT nID)
         if (m_pDoc->CheckNotBusy() && !m_pDoc->OnSaveDocument(m_pDoc->GetPathName()))
             m_pDoc->ShowErrorMesg();
         break;
+    case ID_FILE_SAVE_COPY:
+        OnSaveCopy();
+        break;
+    case INTCMD_COMPACT:
+        StartCompact();
+        break;
     case ID_EDIT_SELECT_ALL:
         selectAll();
         break;
@@ -163,7 +179,11 @@ void CIntView::OnUpdateCmdUI(CVekCmdUI& ui)
     const auto selected = [&] { return selectionModel() && selectionModel()->hasSelection(); };
     switch (ui.m_nID) {
     case ID_FILE_SAVE:
-        ui.Enable(!bBusy);
+    case ID_FILE_SAVE_COPY:
+        ui.Enable(!bBusy && !m_pDoc->IsWorkerWriting());
+        break;
+    case INTCMD_COMPACT:
+        ui.Enable(m_bWarehouse && !bBusy && !m_pDoc->IsWorkerWriting() && !IsCompacting());
         break;
     case ID_EDIT_SELECT_ALL:
     case ID_SORT_STATUS:
@@ -200,6 +220,87 @@ void CIntView::OnUpdateCmdUI(CVekCmdUI& ui)
         OnUpdateListCommand(ui);
         break;
     }
+}
+
+// ---- Save Copy As, Save and Compact ----
+
+void CIntView::OnSaveCopy()
+{
+    if (!m_pDoc->CheckNotBusy())
+        return;
+    m_pDoc->DoSave(QString(), false);
+    // A discarded log is a compaction of the document's own file, which it re-read.
+    RefreshDocumentViews(m_pDoc);
+    m_pApp->ShowCounts(
+        m_pDoc->GetIntCount(), m_pDoc->GetIntCount() - m_pDoc->GetDelCount(-1), m_pDoc->GetCompCount());
+}
+
+bool CIntView::StartCompact()
+{
+    if (!m_bWarehouse || IsCompacting() || !m_pDoc->CheckNotBusy())
+        return false;
+    // The worker cannot ask for passwords: every version is readable before it starts.
+    bool bAsked = false;
+    for (UINT v = 0; v < m_pDoc->GetVersCount(); ++v) {
+        if (!m_pDoc->IsVersionLocked(v))
+            continue;
+        if (!bAsked) {
+            platform::prompt().Show(
+                QStringLiteral("All version information must be decrypted with the proper "
+                               "read password before file can be saved."),
+                platform::Icon::Information);
+            bAsked = true;
+        }
+        bool bViews = false;
+        if (!m_pDoc->DecodeVersion(v, bViews) || m_pDoc->IsVersionLocked(v)) {
+            platform::prompt().Show(
+                QStringLiteral("Unable to save document without correct password."), platform::Icon::Stop);
+            return false;
+        }
+    }
+    // The save first, with its removal of deleted interviews; the compaction then
+    // leaves their records behind.
+    if (!m_pDoc->OnSaveDocument(m_pDoc->GetPathName())) {
+        m_pDoc->ShowErrorMesg();
+        return false;
+    }
+    const UINT nSteps = m_pDoc->GetVersCount() + m_pDoc->GetIntCount()
+        + static_cast<UINT>(m_pDoc->GetAuditTrail().GetCount());
+    m_pDoc->InitProgress(QStringLiteral("Compacting ") + QFileInfo(m_pDoc->GetPathName()).fileName(),
+        QStringLiteral("Saving and compacting "), nSteps, this);
+    m_pCopySignals = std::make_unique<CWhCopySignals>();
+    connect(
+        m_pCopySignals.get(), &CWhCopySignals::Message, this, &CIntView::OnCopyMessage, Qt::QueuedConnection);
+    // Nothing else writes the warehouse until the end message.
+    m_pDoc->SetWorkerWriting(true);
+    m_pModel->SetFrozen(true);
+    CWhDoc* pDoc = m_pDoc;
+    CWhCopySignals* pSignals = m_pCopySignals.get();
+    m_compactThread = std::thread([pDoc, pSignals] { pDoc->BackgroundCopy(pSignals); });
+    if (CMainFrame* pMain = m_pApp->GetMainFrame())
+        pMain->UpdateCommands();
+    return true;
+}
+
+void CIntView::OnCopyMessage(int nMessage)
+{
+    if (nMessage == WH_MSG_COPY_STEP) {
+        if (IsCompacting() && !m_pDoc->StepProgress())
+            m_pDoc->m_nSaveResult.store(WH_SAVE_CANCELLED);
+        return;
+    }
+    if (nMessage != WH_MSG_COPY_DONE || !IsCompacting())
+        return;
+    m_compactThread.join();
+    m_pDoc->DoneProgress();
+    const int nResult = m_pDoc->m_nSaveResult.load();
+    RefreshDocumentViews(m_pDoc);
+    m_pApp->ShowCounts(
+        m_pDoc->GetIntCount(), m_pDoc->GetIntCount() - m_pDoc->GetDelCount(-1), m_pDoc->GetCompCount());
+    if (CMainFrame* pMain = m_pApp->GetMainFrame())
+        pMain->UpdateCommands();
+    platform::prompt().Show(WhSaveResultText(nResult),
+        nResult == WH_SAVE_IOERROR ? platform::Icon::Stop : platform::Icon::Information);
 }
 
 // ---- dragging ----

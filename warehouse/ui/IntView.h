@@ -8,10 +8,13 @@
 #include <QPoint>
 #include <QTableView>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 class CHUXApp;
 class CIntListModel;
+class CWhCopySignals;
 class QPrinter;
 class CWhDoc;
 
@@ -25,6 +28,8 @@ class CIntView : public QTableView, public CVekCmdTarget
 
 public:
     CIntView(CHUXApp* pApp, CWhDoc* pDoc, QWidget* pParent = nullptr);
+    // A Save and Compact still running is waited for: its worker writes the document.
+    ~CIntView() override;
 
     CWhDoc* GetDocument() const { return m_pDoc; }
     CIntListModel* GetModel() const { return m_pModel; }
@@ -40,6 +45,12 @@ public:
     void OnUpdate();
     // 1126: the end of a multi-file transfer with its closing message.
     void OnTransferDone(const QString& strText);
+    // Save Copy As (the save dialog may ask to discard the corrections log afterwards).
+    void OnSaveCopy();
+    // Save and Compact: the save, then the compaction on a worker thread with its
+    // progress; the end is reported with 236, 237 or 238. False when it did not start.
+    bool StartCompact();
+    bool IsCompacting() const { return m_compactThread.joinable(); }
 
     void OnCommand(UINT nID);
     void OnUpdateCmdUI(CVekCmdUI& ui) override;
@@ -63,10 +74,15 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    // 1124 (a step) and 1125 (the end) from the compaction worker.
+    void OnCopyMessage(int nMessage);
+
     CHUXApp* m_pApp;
     CWhDoc* m_pDoc;
     bool m_bWarehouse;
     CIntListModel* m_pModel;
     QPoint m_dragStart;
     bool m_bPressedOnSelection = false;
+    std::unique_ptr<CWhCopySignals> m_pCopySignals;
+    std::thread m_compactThread;
 };

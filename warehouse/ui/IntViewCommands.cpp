@@ -200,14 +200,15 @@ bool CIntView::OnListCommand(UINT nID)
         return true;
     }
     case ID_FILE_PRINT: {
-        QPrinter printer;
+        // The printer Print Setup chose.
+        QPrinter& printer = m_pApp->Printer();
         QPrintDialog dlg(&printer, this);
         if (dlg.exec() == QDialog::Accepted)
             PrintList(printer);
         return true;
     }
     case ID_FILE_PRINT_PREVIEW: {
-        QPrintPreviewDialog dlg(this);
+        QPrintPreviewDialog dlg(&m_pApp->Printer(), this);
         connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintList(*p); });
         dlg.exec();
         return true;

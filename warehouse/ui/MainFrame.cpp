@@ -9,11 +9,14 @@
 #include "warehouse/ui/HuxRules.h"
 #include "warehouse/ui/IntView.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,6 +25,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -423,9 +428,44 @@ void CMainFrame::Dispatch(UINT nID)
 void CMainFrame::AddFrame(CDocFrame* pFrame)
 {
     m_pMdi->addSubWindow(pFrame);
-    pFrame->show();
+    // The house strip first: it takes its share of the client area.
+    ResetMenu();
+    // The client area has its size only once the frame's layout has run.
+    if (layout())
+        layout()->activate();
+    const QRect client = m_pMdi->viewport()->rect();
+    const auto stored = platform::ParseWindowPlacement(
+        platform::Profile::GetString(Key(HUX_SETTINGS), Key(HUX_DOC_WINDOW_POS)));
+    QRect placed = client;
+    if (stored && stored->right > stored->left && stored->bottom > stored->top && !client.isEmpty()) {
+        const int nWidth = std::min(stored->right - stored->left, client.width());
+        const int nHeight = std::min(stored->bottom - stored->top, client.height());
+        placed = QRect(std::clamp(stored->left, client.left(), client.left() + client.width() - nWidth),
+            std::clamp(stored->top, client.top(), client.top() + client.height() - nHeight), nWidth, nHeight);
+    }
+    pFrame->setGeometry(placed);
+    if (stored && (stored->showCmd == 3 || (stored->flags & 2) != 0))
+        pFrame->showMaximized();
+    else
+        pFrame->show();
     m_pMdi->setActiveSubWindow(pFrame);
     ResetMenu();
+}
+
+void CMainFrame::RememberDocPlacement(const QRect& normal, bool bMaximized)
+{
+    if (!normal.isValid())
+        return;
+    platform::WindowPlacement p;
+    p.flags = bMaximized ? 2 : 0;
+    p.showCmd = bMaximized ? 3 : 1;
+    p.minX = p.minY = p.maxX = p.maxY = -1;
+    p.left = normal.left();
+    p.top = normal.top();
+    p.right = normal.left() + normal.width();
+    p.bottom = normal.top() + normal.height();
+    platform::Profile::WriteString(
+        Key(HUX_SETTINGS), Key(HUX_DOC_WINDOW_POS), platform::FormatWindowPlacement(p));
 }
 
 CDocFrame* CMainFrame::GetActiveFrame() const
@@ -500,8 +540,11 @@ void CMainFrame::SavePlacement()
 
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
-    // A worker waiting for an answer from this thread must finish first.
-    if (m_pApp->IsTransferRunning() || !m_pApp->SaveAllModified()) {
+    // A worker waiting for an answer from this thread, or writing a document, must finish first.
+    const QList<CDocFrame*> frames = GetFrames();
+    const bool bWriting = std::any_of(
+        frames.cbegin(), frames.cend(), [](CDocFrame* p) { return p->GetDocument()->IsWorkerWriting(); });
+    if (m_pApp->IsTransferRunning() || bWriting || !m_pApp->SaveAllModified()) {
         e->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <map>
 #include <vector>
@@ -20,6 +21,9 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
+// The last document window's placement inside the client area ("Warehouse Settings").
+inline constexpr char HUX_DOC_WINDOW_POS[] = "DocWindowPos";
+
 class CMainFrame : public QMainWindow, public CVekMenuStrip, public CVekToolStrip
 {
     Q_OBJECT
@@ -29,7 +33,11 @@ public:
     ~CMainFrame() override;
 
     QMdiArea* GetMdiArea() const { return m_pMdi; }
+    // A new document window takes the remembered placement (fitted into the
+    // client area), else the whole client area.
     void AddFrame(CDocFrame* pFrame);
+    // Keeps a closing document window's placement for the next one ("DocWindowPos").
+    static void RememberDocPlacement(const QRect& normal, bool bMaximized);
     CDocFrame* GetActiveFrame() const;
     QList<CDocFrame*> GetFrames() const;
 

@@ -153,7 +153,10 @@ TEST(ListBoxEditModel, KeysAndEditsFollowTheStyle)
     EXPECT_FALSE(model.IsDuplicate(2, 1));
     model.SetLimit(2);
     EXPECT_FALSE(model.CanEdit(2)) << "a full list adds nothing";
+    EXPECT_FALSE(model.CanEdit(1)) << "nor edits an entry";
+    model.SetLimit(3);
     EXPECT_TRUE(model.CanEdit(1));
+    EXPECT_TRUE(model.CanEdit(2));
 
     model.SetStyle(CListBoxEditModel::LBE_READONLY);
     EXPECT_EQ(model.KeyToAction(QLatin1Char('.'), 0), Action::None);
@@ -255,6 +258,57 @@ TEST(ListBoxEdit, KeysDeleteAddAndEditThroughTheDialog)
     ASSERT_EQ(aItems.size(), 9u);
     EXPECT_EQ(aItems[1]->GetValue(), 42);
     EXPECT_EQ(list.m_nBeeps, 0);
+}
+
+TEST(ListBoxEdit, AFullListBeepsOnEveryEditAndOpensNoDialog)
+{
+    enum class How { Enter, DoubleClick, Minus };
+    struct Row
+    {
+        const char* name;
+        int nLimit;
+        int nLine;
+        How how;
+        bool bEdits;
+    };
+    const Row rows[] = {
+        { "full, Enter on an entry", 2, 0, How::Enter, false },
+        { "full, double-click on an entry", 2, 1, How::DoubleClick, false },
+        { "full, Enter on the closing item", 2, 2, How::Enter, false },
+        { "full, minus", 2, 0, How::Minus, false },
+        { "room left, Enter on an entry", 3, 0, How::Enter, true },
+        { "room left, minus", 3, 0, How::Minus, true },
+        { "no limit, double-click on an entry", 0, 1, How::DoubleClick, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedList list;
+        list.SetLimit(row.nLimit);
+        list.SetArray(Codes({ { 1, "a" }, { 2, "b" } }));
+        list.show();
+        list.setCurrentRow(row.nLine);
+        const QStringList aBefore = Lines(list);
+        list.m_answers = { 7 };
+        switch (row.how) {
+        case How::Enter:
+            QTest::keyClick(&list, Qt::Key_Return);
+            break;
+        case How::DoubleClick: {
+            const QPoint pt = list.visualItemRect(list.item(row.nLine)).center();
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+            break;
+        }
+        case How::Minus:
+            QTest::keyClick(&list, Qt::Key_Minus);
+            break;
+        }
+        EXPECT_EQ(list.m_nDialogs, row.bEdits ? 1 : 0);
+        EXPECT_EQ(list.m_nBeeps, row.bEdits ? 0 : 1);
+        if (row.bEdits)
+            EXPECT_NE(Lines(list), aBefore);
+        else
+            EXPECT_EQ(Lines(list), aBefore);
+    }
 }
 
 TEST(ListBoxEdit, DeletingTheOnlyLetterLeavesTheClosingA)

@@ -9,6 +9,7 @@
 #include "common/VekIntData.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "dataentry/tests/KetTestSupport.h"
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -16,7 +17,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +201,44 @@ TEST_F(KETAppTest, MovedControlFileIsAskedFor)
     ASSERT_TRUE(app.CloseFiles());
 }
 
+// A control file whose dictionary address points nowhere is refused before a data
+// file is made from it, and the message names the control file.
+TEST_F(KETAppTest, DamagedControlFileMakesNoDataFile)
+{
+    ASSERT_TRUE(kettest::RedirectVariable(Control(), KET_AGE, 0x7FFFFF00));
+    TestApp app;
+    EXPECT_FALSE(Open(app, KETMODE_ENTER));
+    EXPECT_FALSE(QFile::exists(Data()));
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("Cannot read the KET Control File %1.").arg(Control()) });
+    EXPECT_EQ(app.GetDataDoc(), nullptr);
+}
+
+// Reached through its data file, the damaged control file leaves that file as it was.
+TEST_F(KETAppTest, DamagedControlFileLeavesItsDataFileUntouched)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    const QByteArray before = vektest::ReadFile(Data());
+    ASSERT_TRUE(kettest::RedirectVariable(Control(), KET_AGE, 0x7FFFFF00));
+    m_prompt.Reset();
+    for (const int nMode : { KETMODE_ENTER, KETMODE_VERIFY }) {
+        TestApp app;
+        EXPECT_FALSE(app.OpenFiles({ Data(), nMode, QString() }));
+        EXPECT_EQ(vektest::ReadFile(Data()), before);
+    }
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList(2, QStringLiteral("Cannot read the KET Control File %1.").arg(Control())));
+    EXPECT_FALSE(QFile::exists(Log()));
+}
+
 // A data file keyed under another version of the questionnaire: the operator is
 // told, and "Open a different file?" takes him back to the open dialog.
 TEST_F(KETAppTest, VersionMismatchOffersAnotherFile)
@@ -329,6 +370,183 @@ TEST_F(KETAppTest, PrintingOneInterviewGivesOnePage)
     EXPECT_TRUE(strText.contains(QStringLiteral("Fully entered")));
     EXPECT_TRUE(strText.contains(QStringLiteral("Page 1")));
     EXPECT_FALSE(strText.contains(QStringLiteral("Page 2")));
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
+// The foot of a printed page: the page number in the last line, under a rule
+// 1 1/4 lines above the bottom edge. The page is rendered from the PDF and its
+// rules found as rows inked across the printable width.
+TEST_F(KETAppTest, PageNumberStandsUnderTheFootRule)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    const QString strPdf = m_dir.filePath(QStringLiteral("foot.pdf"));
+    QRectF paint; // the printable area in points
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(strPdf);
+        paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        app.PrintList(printer);
+    }
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+    constexpr int kDpi = 144;
+    const QString strPng = m_dir.filePath(QStringLiteral("foot"));
+    vektest::RunTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-aa"), QStringLiteral("no"),
+            QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-r"), QString::number(kDpi),
+            QStringLiteral("-singlefile"), strPdf, strPng });
+    const QImage image(strPng + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    const double scale = kDpi / 72.0;
+    const int nLeft = qRound(paint.left() * scale);
+    const int nRight = qRound(paint.right() * scale);
+    const int nTop = qRound(paint.top() * scale);
+    const int nBottom = qRound(paint.bottom() * scale);
+    auto inked = [&](int y) {
+        int n = 0;
+        for (int x = nLeft; x < nRight; ++x)
+            n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return n;
+    };
+    std::vector<int> rules; // the first row of each rule
+    for (int y = nTop; y < nBottom; ++y)
+        if (inked(y) > (nRight - nLeft) * 9 / 10 && (rules.empty() || y > rules.back() + 1 + 2))
+            rules.push_back(y);
+    ASSERT_EQ(rules.size(), 3u);
+    const double line = (rules[1] - rules[0]) / 1.25;
+    EXPECT_NEAR(rules[2], nBottom - 1.25 * line, 3);
+    // Nothing is drawn in the line above the foot rule; the page number is
+    // drawn below it, within the last line.
+    std::vector<int> below;
+    for (int y = qRound(rules[2] - line); y < rules[2] - 1; ++y)
+        EXPECT_EQ(inked(y), 0) << y;
+    for (int y = rules[2] + 4; y <= nBottom; ++y)
+        if (inked(y) > 0)
+            below.push_back(y);
+    ASSERT_FALSE(below.empty());
+    EXPECT_GE(below.front(), nBottom - line - 1);
+}
+
+// Print Setup chooses the printer that Print then prints on: here a PDF file.
+TEST_F(KETAppTest, PrintUsesThePrinterChosenInPrintSetup)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    const QString strPdf = m_dir.filePath(QStringLiteral("chosen.pdf"));
+    // Print Setup: the operator picks a PDF file as the printer and presses OK.
+    bool bSetup = false;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        pDlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+        pDlg->printer()->setOutputFileName(strPdf);
+        pDlg->done(QDialog::Accepted);
+        bSetup = true;
+    });
+    app.OnCommand(ID_FILE_PRINT_SETUP);
+    ASSERT_TRUE(bSetup);
+    // Print: the dialog shows that printer, and OK prints on it.
+    QString strShown;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        strShown = pDlg->printer()->outputFileName();
+        pDlg->done(QDialog::Accepted);
+    });
+    app.OnCommand(ID_FILE_PRINT);
+    EXPECT_EQ(strShown, strPdf);
+    ASSERT_TRUE(QFile::exists(strPdf));
+    const QString strText = QString::fromUtf8(vektest::RunTool(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), strPdf, QStringLiteral("-") }));
+    EXPECT_TRUE(strText.contains(QStringLiteral("Interview Status"))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("Fully entered"))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("Page 1")));
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
+// Ctrl+Home and Ctrl+End typed in a form field, through the window's key
+// handling, go to the first and the last interview.
+TEST_F(KETAppTest, CtrlHomeAndCtrlEndFromAFieldMoveBetweenInterviews)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyInterview(app, "17", "40");
+    KeyInterview(app, "18", "50");
+    CMainFrame* pFrame = app.GetFrame();
+    pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+    ASSERT_EQ(pFrame->Pane(0)->text(), QStringLiteral("Interview 3 of 3"));
+    const struct
+    {
+        Qt::Key key;
+        const char* pane;
+        const char* id;
+    } steps[] = {
+        { Qt::Key_Home, "Interview 1 of 2", "17" },
+        { Qt::Key_End, "Interview 2 of 2", "18" },
+        { Qt::Key_Home, "Interview 1 of 2", "17" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pane);
+        CKetView* pView = pFrame->GetView();
+        CKetEdit* pEdit = pView->EditOf(pView->Model().GetCurrent());
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->setFocus();
+        ASSERT_TRUE(pEdit->hasFocus());
+        QTest::keyClick(pEdit, step.key, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(pFrame->Pane(0)->text(), QString::fromUtf8(step.pane));
+        EXPECT_EQ(pFrame->GetView()->EditOf(0)->text(), QString::fromUtf8(step.id));
+    }
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+}
+
+// Previous interview is offered everywhere but on the first interview.
+TEST_F(KETAppTest, PreviousInterviewIsDisabledOnTheFirst)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle();
+    ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    const auto previous = [&] {
+        app.GetFrame()->UpdateCommands();
+        EXPECT_EQ(app.GetFrame()->Action(ID_INTERVIEW_PREVIOUS)->isEnabled(),
+            app.IsCommandEnabled(ID_INTERVIEW_PREVIOUS));
+        return app.IsCommandEnabled(ID_INTERVIEW_PREVIOUS);
+    };
+    EXPECT_FALSE(previous()) << "the new interview of an empty file";
+    KeyInterview(app, "17", "40");
+    KeyInterview(app, "18", "50");
+    EXPECT_TRUE(previous()) << "the new interview after two";
+    const struct
+    {
+        UINT nCommand;
+        const char* pane;
+        bool bPrevious;
+    } steps[] = {
+        { ID_INTERVIEW_FIRST, "Interview 1 of 2", false },
+        { ID_INTERVIEW_NEXT, "Interview 2 of 2", true },
+        { ID_INTERVIEW_PREVIOUS, "Interview 1 of 2", false },
+    };
+    for (const auto& step : steps) {
+        app.OnCommand(step.nCommand);
+        Settle();
+        EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QString::fromUtf8(step.pane));
+        EXPECT_EQ(previous(), step.bPrevious) << step.pane;
+    }
     ASSERT_TRUE(app.CloseFiles());
     app.ExitInstance();
 }

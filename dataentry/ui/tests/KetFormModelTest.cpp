@@ -338,4 +338,59 @@ TEST_F(KetFixture, PartsAndBookmarksOfTheLayout)
         EXPECT_GE(refs[i].y - refs[i - 1].y, 1000);
 }
 
+// AGE takes 1..100. In verify mode an out-of-range text is a difference from
+// the first keying like any other; keyed the same way again it is forced, and
+// the operator decides whether the normally invalid value stands.
+struct ForceCase
+{
+    const char* name;
+    platform::Button answer;
+    const char* de;
+    const char* log;
+    int nCurrent;
+};
+
+class KetVerifyForceTest : public KetFixture, public ::testing::WithParamInterface<ForceCase>
+{
+};
+
+TEST_P(KetVerifyForceTest, InvalidKeyedTwiceAsksWhetherToForceIt)
+{
+    const ForceCase& c = GetParam();
+    Open({ Field(kAge, kLast), Field(kF1, kLast) }, KETMODE_VERIFY);
+    ASSERT_TRUE(m_ket->OpenVerificationLog(DataPath()));
+    First(kAge, "40");
+    CKetFormModel form(m_ket.get());
+    ASSERT_TRUE(m_ket->BuildForm(&form));
+    form.SetOptions(false, true, false);
+    int nBeeps = 0;
+    form.onBeep = [&] { ++nBeeps; };
+    m_ket->SetBeep([&] { ++nBeeps; });
+    form.GoToRecord(0);
+    const QString verifyCheck = QString::fromLatin1(MSG_KET_VERIFY_CHECK);
+
+    form.TextEdited(0, QStringLiteral("200"));
+    form.LeaveField(true);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { verifyCheck });
+    EXPECT_EQ(nBeeps, 1);
+    EXPECT_EQ(form.GetCurrent(), 0);
+    EXPECT_EQ(De(kAge), QStringLiteral("40"));
+
+    m_prompt.Answer(c.answer);
+    form.TextEdited(0, QStringLiteral("200"));
+    form.LeaveField(true);
+    EXPECT_EQ(m_prompt.Texts(), (QStringList { verifyCheck, QString::fromLatin1(MSG_KET_FORCE_INVALID) }));
+    EXPECT_EQ(De(kAge), QString::fromUtf8(c.de));
+    EXPECT_EQ(LogText(), QString::fromUtf8(c.log));
+    EXPECT_EQ(form.GetCurrent(), c.nCurrent);
+}
+
+const ForceCase kForceCases[] = {
+    { "Yes", platform::Button::Yes, "200", "2/AGE: was changed from 40 to  the normally invalid 200\r\n", 1 },
+    { "No", platform::Button::No, "40", "", 0 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KetVerifyForceTest, ::testing::ValuesIn(kForceCases),
+    [](const ::testing::TestParamInfo<ForceCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -254,15 +254,15 @@ TEST_P(AudioRenamerCases, Renames)
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioRenamerCases,
     ::testing::Values(
-        // Any case of the prefix raises the counter: r20 is R20 on the interview's disk.
-        Case { "PrefixWithoutCase",
+        // Only the prefix in its own case raises the counter: r20 leaves it at 8.
+        Case { "PrefixIsExactInCase",
             [](Spec& s) {
                 s.Info("R1");
                 s.Info("R7");
                 s.Info("r20");
                 s.Info("");
             },
-            kDefault, "R1|R7|r20|R21", 1 },
+            kDefault, "R1|R7|r20|R8", 1 },
         Case { "DuplicatesIgnoreCase",
             [](Spec& s) {
                 s.Info("R7");
@@ -395,6 +395,19 @@ TEST(AudioRenamerTest, DamagedRowStopsWithTheBox)
     EXPECT_TRUE(host.m_strStatus.isEmpty());
 }
 
+TEST(AudioRenamerTest, AnUnreadableCardIsPassedOverAndLeavesTheMap)
+{
+    Spec spec;
+    spec.Card("AGREE", CARD_PICKONE, { "R4" });
+    spec.Card("BRANDS", CARD_PICKONE, { "" });
+    spec.Info("");
+    spec.Doc().GetAuxDirectory().GetAt(static_cast<int>(AUX_FIRST_CARD))->m_dwOffset = 0;
+    CAudioRenamer renamer(spec.Doc());
+    ASSERT_EQ(renamer.Run(kDefault), CAudioRenamer::Result::Done);
+    EXPECT_FALSE(spec.Doc().CardExists(QStringLiteral("AGREE")));
+    EXPECT_EQ(spec.Names(), "R1|R2");
+}
+
 TEST(AudioRenamerTest, StartingNumberAndPrefixChecks)
 {
     struct Row
@@ -404,7 +417,7 @@ TEST(AudioRenamerTest, StartingNumberAndPrefixChecks)
         UINT nExpected;
     };
     const Row rows[] = {
-        { "R12", 1, 13 }, { "r12", 1, 13 }, { "R12", 20, 20 }, { "R", 5, 5 },
+        { "R12", 1, 13 }, { "r12", 1, 1 }, { "R12", 20, 20 }, { "R", 5, 5 },
         { "Rx", 1, 1 }, // no digits read as 0, below the counter
         { "R0", 0, 1 }, { "R7b", 1, 8 }, { "S9", 1, 1 },
         { "R99999999999999", 1, 0xFFFFFFFFu }, // held below the counter's top

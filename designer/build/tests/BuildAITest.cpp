@@ -816,6 +816,153 @@ TEST_F(BuildAITest, APictureSharedByElementsIsStoredOnce)
     EXPECT_EQ(zic.GetAuxCount(), 5u);
 }
 
+// A picture file of a button, four bitmap files name + "U", "D", "F", "X" + ".bmp" written from the layout:
+// the 14-byte file header ("BM", size, two reserved words, offset of the bits), a 40-byte info header of a
+// 1 x 1 picture of 24 bits, and one pixel row padded to 4 bytes.
+void WriteButtonPicture(const QString& strFolder, const QString& strName)
+{
+    const auto le32 = [](quint32 n) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const QByteArray info = le32(40) + le32(1) + le32(1) + QByteArray("\x01\x00\x18\x00", 4) + le32(0)
+        + le32(4) + QByteArray(16, '\0');
+    for (const char letter : { 'U', 'D', 'F', 'X' }) {
+        const QByteArray file = QByteArray("BM") + le32(14 + 40 + 4) + le32(0) + le32(54) + info
+            + QByteArray("\x20\x40\x60\x00", 4);
+        EXPECT_TRUE(
+            vektest::WriteFile(QDir(strFolder).filePath(strName + QLatin1Char(letter) + ".bmp"), file));
+    }
+}
+
+// The two-button record names no picture, so the standard pictures keep fixed numbers in every control file
+// that has them, whatever element comes first: 0 Yes and 1 No with yes/no or gender questions, 2 Male and 3
+// Female with gender questions; pick-one pictures follow them, and number from 0 in a file without them.
+TEST_F(BuildAITest, StandardPicturesKeepFixedNumbersAndPickOnePicturesFollow)
+{
+    constexpr int kApple = -1; // a pick-one question whose first choice shows the picture APPLE
+    constexpr int kGenderAcasi = -2; // a gender question of the self-interview only
+    const struct
+    {
+        const char* name;
+        std::vector<int> questions;
+        QStringList pictures;
+    } cases[] = {
+        { "picture_first", { kApple, RT_YESNO }, { "#4010", "#4020", "APPLE" } },
+        { "gender_alone", { RT_GENDER }, { "#4010", "#4020", "#4030", "#4040" } },
+        { "gender_last", { kApple, RT_YESNO, RT_GENDER }, { "#4010", "#4020", "#4030", "#4040", "APPLE" } },
+        { "gender_of_another_mode", { kApple, kGenderAcasi, RT_YESNO }, { "#4010", "#4020", "APPLE" } },
+        { "no_two_buttons", { kApple }, { "APPLE" } },
+    };
+    const std::array<UINT, 4> bases = { 4010, 4020, 4030, 4040 };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpecFile file;
+        WriteButtonPicture(file.Folder(), QStringLiteral("Apple"));
+        file.Subject();
+        int n = 0;
+        for (const int iQuestion : c.questions) {
+            const QString strName = QStringLiteral("Q%1").arg(++n);
+            if (iQuestion == kApple) {
+                file.Data(strName, RT_PICKONE, [](CDataItems& data) {
+                    SetPickOneCodes(data, { QStringLiteral("Apple"), QStringLiteral("Pear") });
+                    auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+                    for (CCodeItem::Lang& lang : pPick->m_arrCodes[0].m_arrLang)
+                        lang.strButtonFile = QStringLiteral("Apple");
+                });
+            } else if (iQuestion == kGenderAcasi) {
+                file.Data(
+                    strName, RT_GENDER, [](CDataItems& data) { SetModes(data.m_appl, { kModeAcasi }); });
+            } else {
+                file.Data(strName, iQuestion);
+            }
+        }
+        ASSERT_TRUE(file.Save());
+        ASSERT_TRUE(BuildDirect(
+            BUILD_MODE_CAPI, QStringLiteral("P.MUR"),
+            [&](CBuildAIItems& o) {
+                o.m_bKeyboard = 1;
+                o.m_arrLang[static_cast<size_t>(o.m_arrLCIDs.GetCurrentIndex())].arrTexts[1]
+                    = file.Folder() + QLatin1Char('\\');
+            },
+            &file));
+        EXPECT_EQ(m_pictures.join(u',').toStdString(), c.pictures.join(u',').toStdString());
+
+        // What the control file holds: the standard sets at their numbers, the user's picture after them,
+        // and the pick-one choice pointing at it.
+        CZicDoc zic;
+        const std::vector<Item> items = ReadItems(file.FilePath(QStringLiteral("P.MUR")), nullptr, &zic);
+        ASSERT_EQ(zic.GetAuxCount(), static_cast<UINT>(c.pictures.size()) + 1);
+        for (int p = 0; p < c.pictures.size(); ++p) {
+            std::array<QByteArray, 4> set;
+            ASSERT_TRUE(zic.GetBitmapSet(static_cast<UINT>(p + 1), set)) << p;
+            if (c.pictures[p] == QLatin1String("APPLE")) {
+                EXPECT_EQ(set[0].size(), 40 + 4) << p;
+                for (const Item& item : items) {
+                    const auto* pData = item.As<CZicDataItems>();
+                    const auto* pList
+                        = pData ? dynamic_cast<const CZicListItems*>(pData->GetResponseItems()) : nullptr;
+                    if (pList) {
+                        EXPECT_EQ(pList->m_Choices.at(0).m_nPicture, p);
+                    }
+                }
+                continue;
+            }
+            for (UINT k = 0; k < 4; ++k)
+                EXPECT_TRUE(set[k] == CZicDoc::GetVekBitmap(bases[static_cast<size_t>(p)] + k + 1))
+                    << "picture " << p << " is not standard set " << bases[static_cast<size_t>(p)];
+        }
+    }
+}
+
+// The control dictionary labels each variable with its element's Variable Label, fills put in (inside a table
+// the category's texts), not with the question text; a question without a label keeps its question text.
+TEST_F(BuildAITest, VariablesAreLabelledWithTheElementsVariableLabel)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("COLOUR"), RT_PICKONE, [](CDataItems& data) {
+        SetPickOneCodes(data, { QStringLiteral("Red"), QStringLiteral("Blue") });
+        data.m_strLabel = QStringLiteral("Favourite colour");
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("What is your favourite colour?");
+    });
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER, [](CDataItems& data) {
+        data.m_strLabel.clear();
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("How old are you?");
+    });
+    const UINT nTable = spec.Table(QStringLiteral("AB"), CTableItems::SEQ_COLUMN_FIRST);
+    spec.Data(QStringLiteral("RATE&C"), RT_NUMBER, [](CDataItems& data) {
+        data.m_strSuffix = QStringLiteral("&C");
+        data.m_strLabel = QStringLiteral("Rating of &LBL");
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("How do you rate the &TXT?");
+    });
+    spec.SetTableRange(nTable, 1);
+    ASSERT_TRUE(spec.Save());
+    for (const UINT nMode : { BUILD_MODE_CAPI, BUILD_MODE_ACASI }) {
+        SCOPED_TRACE(nMode);
+        const QString strName = nMode == BUILD_MODE_CAPI ? QStringLiteral("L.MUR") : QStringLiteral("L.ELM");
+        ASSERT_TRUE(BuildDirect(nMode, strName));
+        CZicDoc zic;
+        ReadItems(spec.FilePath(strName), nullptr, &zic);
+        CVekVersDict& dict = zic.GetDict();
+        const std::pair<const char*, const char*> labels[] = {
+            { "COLOUR", "Favourite colour" },
+            { "AGE", "How old are you?" },
+            { "RATEA", "Rating of Label A" },
+            { "RATEB", "Rating of Label B" },
+        };
+        for (const auto& [name, label] : labels) {
+            const int nVar = VarIndex(dict, name);
+            ASSERT_GE(nVar, 0);
+            EXPECT_EQ(dict.GetVarInfo(static_cast<UINT>(nVar))->m_strText11.toStdString(), label) << name;
+        }
+    }
+}
+
 TEST_F(BuildAITest, InterviewDateAndTimeVariablesAskNothing)
 {
     spec.Subject();

@@ -483,6 +483,57 @@ TEST_F(BuildDETest, ATwoCategoryTableGivesOneFieldPerCategoryInItsArrangement)
     }
 }
 
+// The control dictionary labels each variable with its element's Variable Label, fills put in (inside a table
+// the category's texts), not with the question text; a question without a label keeps its question text.
+TEST_F(BuildDETest, VariablesAreLabelledWithTheElementsVariableLabel)
+{
+    Data("SUBJECT", RT_NUMBER);
+    Data("COLOUR", RT_NUMBER, [](CDataItems& d) {
+        d.m_strLabel = QStringLiteral("Favourite colour");
+        for (QString& strText : d.m_arrTexts)
+            strText = QStringLiteral("What is your favourite colour?");
+    });
+    Data("AGE", RT_NUMBER, [](CDataItems& d) {
+        d.m_strLabel.clear();
+        for (QString& strText : d.m_arrTexts)
+            strText = QStringLiteral("How old are you?");
+    });
+    const UINT nTable = Add(ITEM_TABLE, [](CElementItems& items) {
+        auto& table = static_cast<CTableItems&>(items);
+        table.m_wSequence = CTableItems::SEQ_COLUMN_FIRST;
+        table.m_arrItems.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
+            table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
+            for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang)
+                lang.strLabel = i == 0 ? QStringLiteral("tea") : QStringLiteral("coffee");
+        }
+    });
+    Data("RATE&C", RT_NUMBER, [](CDataItems& d) {
+        d.m_strSuffix = QStringLiteral("&C");
+        d.m_strLabel = QStringLiteral("Rating of &LBL");
+        for (QString& strText : d.m_arrTexts)
+            strText = QStringLiteral("How do you rate the &LBL?");
+    });
+    m_doc.SetDataWord(nTable, 1, ROW_IN_TABLE);
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+
+    CKetInt ket;
+    ASSERT_TRUE(ket.OpenControlFile(KetPath()));
+    std::map<std::string, std::string> labels;
+    for (UINT n = 0; n < ket.GetRowCount(); ++n) {
+        std::unique_ptr<CZecDataItems> p = DataRecord(KetPath(), n);
+        ASSERT_NE(p, nullptr);
+        const CVekVar* pVar = ket.GetDict().GetVarInfo(static_cast<UINT>(p->m_nVarIndex));
+        ASSERT_NE(pVar, nullptr);
+        labels[pVar->m_strName.toStdString()] = pVar->m_strText11.toStdString();
+    }
+    EXPECT_EQ(labels,
+        (std::map<std::string, std::string> { { "SUBJECT", "SUBJECT" }, { "COLOUR", "Favourite colour" },
+            { "AGE", "How old are you?" }, { "RATEA", "Rating of tea" }, { "RATEB", "Rating of coffee" } }));
+}
+
 TEST_F(BuildDETest, SkipsEditChecksAndAutomaticValuesRunInTheEntryProgram)
 {
     Data("SUBJECT", RT_NUMBER);

@@ -989,22 +989,17 @@ TEST_F(VekDocTest, CardsTakeIndexesFromTwelveAndGiveBackTheHighest)
     EXPECT_FALSE(pDoc->CardExists(QStringLiteral("A")));
 }
 
-TEST_F(VekDocTest, UnreadableCardIsReportedAndStaysInTheMap)
+TEST_F(VekDocTest, UnreadableCardLeavesTheMapWithoutAMessage)
 {
     auto pDoc = NewDoc();
     ASSERT_TRUE(pDoc->AddCard(QStringLiteral("A"), QStringLiteral("first"), Card(0, 1).get()));
-    const DWORD dwOffset = pDoc->GetAuxDirectory().GetAt(AUX_FIRST_CARD)->m_dwOffset;
     pDoc->SetModifiedFlag(false);
     m_prompt.Reset();
     pDoc->GetAuxDirectory().GetAt(AUX_FIRST_CARD)->m_dwOffset = 0;
     EXPECT_EQ(pDoc->GetCard(QStringLiteral("A")), nullptr);
-    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_ITEM_PROCESS_ERROR) });
-    // The next element that asks still finds the card, and once its record is
-    // reachable again it reads.
-    EXPECT_TRUE(pDoc->CardExists(QStringLiteral("A")));
-    EXPECT_FALSE(pDoc->IsModified());
-    pDoc->GetAuxDirectory().GetAt(AUX_FIRST_CARD)->m_dwOffset = dwOffset;
-    EXPECT_EQ(CardCode(pDoc->GetCard(QStringLiteral("A")).get()), 1);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty());
+    EXPECT_FALSE(pDoc->CardExists(QStringLiteral("A")));
+    EXPECT_TRUE(pDoc->IsModified());
 }
 
 // ---- the old-format save ----

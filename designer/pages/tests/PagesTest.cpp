@@ -481,8 +481,42 @@ TEST_F(PagesTest, NewElementDialogStartsOnDataAndGivesTheIndexPlusOne)
     EXPECT_EQ(dialog.GetKind(), static_cast<UINT>(ITEM_REPORT));
 }
 
-TEST_F(PagesTest, CardNamesKeepTheirCaseAndShiftF3InTheCardFieldIsABackspace)
+TEST_F(PagesTest, CardFieldUpperCasesWhatIsTypedKeepsAStoredNameAndShiftF3IsABackspace)
 {
+    struct Case
+    {
+        const char* pszStored;
+        const char* pszShown; // after loading
+        const char* pszTyped;
+        const char* pszAfter; // the field and the record after typing
+    };
+    const Case cases[] = {
+        { "", "", "Agrees", "AGREES" },
+        { "Agree", "Agree", "s", "AGREES" },
+        { "FEEL", "FEEL", "ing", "FEELING" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        std::unique_ptr<CElementItems> pItems = Record(m_doc, ITEM_DATA);
+        auto* p = static_cast<CDataItems*>(pItems.get());
+        p->m_iRespType = RT_CARD;
+        p->m_strCard = QString::fromLatin1(c.pszStored);
+        CPageData page;
+        page.SetItems(p);
+        ASSERT_TRUE(page.DoItemExchange(false));
+        auto* pCard = Find<QLineEdit>(&page, "Card");
+        EXPECT_TRUE(pCard->isEnabled());
+        EXPECT_EQ(pCard->text(), QString::fromLatin1(c.pszShown));
+        EXPECT_EQ(p->m_strCard, QString::fromLatin1(c.pszStored));
+        pCard->setCursorPosition(static_cast<int>(pCard->text().size()));
+        QTest::keyClicks(pCard, QString::fromLatin1(c.pszTyped));
+        EXPECT_EQ(pCard->text(), QString::fromLatin1(c.pszAfter));
+        EXPECT_EQ(p->m_strCard, QString::fromLatin1(c.pszAfter));
+        QTest::keyClick(pCard, Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(pCard->text(), QString::fromLatin1(c.pszAfter).chopped(1));
+        EXPECT_EQ(p->m_strCard, QString::fromLatin1(c.pszAfter).chopped(1));
+    }
+    // Typing inside the name keeps the caret where the letter went.
     std::unique_ptr<CElementItems> pItems = Record(m_doc, ITEM_DATA);
     auto* p = static_cast<CDataItems*>(pItems.get());
     p->m_iRespType = RT_CARD;
@@ -490,12 +524,10 @@ TEST_F(PagesTest, CardNamesKeepTheirCaseAndShiftF3InTheCardFieldIsABackspace)
     page.SetItems(p);
     ASSERT_TRUE(page.DoItemExchange(false));
     auto* pCard = Find<QLineEdit>(&page, "Card");
-    EXPECT_TRUE(pCard->isEnabled());
-    QTest::keyClicks(pCard, QStringLiteral("Agrees"));
-    EXPECT_EQ(p->m_strCard, QStringLiteral("Agrees"));
-    QTest::keyClick(pCard, Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(pCard->text(), QStringLiteral("Agree"));
-    EXPECT_EQ(p->m_strCard, QStringLiteral("Agree"));
+    QTest::keyClicks(pCard, QStringLiteral("ae"));
+    QTest::keyClick(pCard, Qt::Key_Left);
+    QTest::keyClicks(pCard, QStringLiteral("g"));
+    EXPECT_EQ(pCard->text(), QStringLiteral("AGE"));
 }
 
 // ---- through the real window ----
@@ -826,3 +858,47 @@ TEST_F(PagesWindowTest, LaunchPageOffersTheEarlierVariablesOfTheDictionary)
 }
 
 } // namespace
+
+TEST_F(PagesWindowTest, TabInTheNotesAndTheReportBodyGoesToThisSheetsOKButton)
+{
+    // Two specification windows, each showing an element: Tab must stay in its own sheet.
+    m_nNextKind = ITEM_DATA;
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    CVekFrame* pFirst = m_pFrame;
+    ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("second.VEK"))));
+    m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
+    ASSERT_NE(m_pFrame, pFirst);
+    m_nNextKind = ITEM_REPORT;
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+
+    struct Case
+    {
+        bool bFirst; // the first window's question, else the second's report
+        const char* pszPage;
+        const char* pszField;
+    };
+    const Case cases[] = {
+        { false, "CPageRepDetails", "body" },
+        { false, "CPageMemo", "Notes" },
+        { true, "CPageMemo", "Notes" },
+    };
+    CVekFrame* pSecond = m_pFrame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszPage) + (c.bFirst ? " first" : " second"));
+        m_pFrame = c.bFirst ? pFirst : pSecond;
+        QWidget* pPage = PageOf(c.pszPage);
+        ASSERT_NE(pPage, nullptr);
+        View()->SetActivePage(View()->GetPageIndex(static_cast<CBlockPage*>(pPage)));
+        auto* pField = pPage->findChild<QWidget*>(QString::fromLatin1(c.pszField));
+        ASSERT_NE(pField, nullptr);
+        pField->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(pField->window()->focusWidget(), pField);
+        QTest::keyClick(pField, Qt::Key_Tab);
+        auto* pOK = View()->findChild<QPushButton*>(QStringLiteral("1"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(pOK, nullptr);
+        EXPECT_EQ(pField->window()->focusWidget(), pOK);
+    }
+    m_pFrame = pSecond;
+}

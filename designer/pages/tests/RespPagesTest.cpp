@@ -12,6 +12,7 @@
 #include "designer/model/CardClipboard.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementRecords.h"
+#include "designer/model/OptsItems.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/TextLocation.h"
 #include "designer/model/VekDoc.h"
@@ -619,6 +620,73 @@ TEST_F(RespPagesTest, TableCategoriesAreEditedInTheCategoryDialog)
     EXPECT_FALSE(pList->UpdateItem(0));
     EXPECT_EQ(m_prompt.Texts(),
         QStringList { QStringLiteral("A category suffix must be a single letter between A and Z.") });
+}
+
+namespace {
+
+// A category list that counts its error beeps.
+class BeepCountingTableList : public CTableList
+{
+public:
+    int nBeeps = 0;
+
+protected:
+    void Beep() override { ++nBeeps; }
+};
+
+} // namespace
+
+TEST_F(RespPagesTest, ATableTakesTwentySevenCategoriesAndAFullListBeepsWithoutADialog)
+{
+    std::unique_ptr<CElementItems> pItems = m_doc.NewElementItems(ITEM_TABLE, false);
+    auto* p = static_cast<CTableItems*>(pItems.get());
+    SelectLanguage(p, kEnglish);
+    auto categories = [](int n) {
+        std::vector<CTableItem> cats(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            cats[static_cast<size_t>(i)].Init(1);
+            cats[static_cast<size_t>(i)].m_chSuffix = QChar(static_cast<char16_t>('A' + std::min(i, 25)));
+        }
+        return cats;
+    };
+    // Whether the next edit opened a dialog (it is cancelled at once).
+    bool bDialog = false;
+    auto watchDialog = [&bDialog] {
+        bDialog = false;
+        QTimer::singleShot(0, [&bDialog] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                bDialog = true;
+                d->reject();
+            }
+        });
+    };
+
+    // The page's own list, edited with "-" as the user adds a category.
+    p->m_arrItems = categories(27);
+    CPageTable page;
+    page.SetItems(p);
+    ASSERT_TRUE(page.DoItemExchange(false));
+    auto* pList = Find<CTableList>(&page, "Categories:");
+    EXPECT_EQ(pList->Model().GetLimit(), 27);
+    pList->setCurrentRow(0);
+    watchDialog();
+    QTest::keyClick(pList, '-');
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bDialog);
+    EXPECT_EQ(pList->ItemCount(), 27);
+
+    // One short of full still opens the category dialog; a full list beeps.
+    for (int n : { 26, 27 }) {
+        SCOPED_TRACE(n);
+        BeepCountingTableList list;
+        list.SetCategories(categories(n));
+        watchDialog();
+        EXPECT_FALSE(list.UpdateItem(n));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bDialog, n < 27);
+        EXPECT_EQ(list.nBeeps, n < 27 ? 0 : 1);
+        EXPECT_EQ(list.ItemCount(), n);
+    }
 }
 
 TEST_F(RespPagesTest, TableHelperAppendsTheDoubleClickedSuffixToTheField)
@@ -1248,4 +1316,38 @@ TEST_F(RespWindowTest, AnAnnotationIsAddedToTheChangeHistoryFromTheList)
     CVekFrame::SetCardDialogHooks({});
     CVekFrame::SetCommandHook({});
     SetCardChooser(nullptr);
+}
+
+TEST_F(RespWindowTest, AQuestionSwitchedToTextTakesTheDataDefaultsTestTextAndSavesWithTheTestTabUnopened)
+{
+    struct Case
+    {
+        const char* pszVar;
+        const char* pszDefault; // the data defaults' test text, null: as the options came
+        const char* pszStored;
+    };
+    const Case cases[] = {
+        { "NAME", nullptr, "testing" },
+        { "CITY", "Springfield", "Springfield" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszVar);
+        COptsItems& opts = Doc().GetOptions();
+        ASSERT_FALSE(opts.m_arrLang.empty());
+        if (c.pszDefault)
+            opts.m_arrLang[static_cast<size_t>(opts.m_arrLCIDs.GetCurrentIndex())].strTestText
+                = QString::fromLatin1(c.pszDefault);
+        NewQuestion(c.pszVar, RT_TEXT);
+        const UINT nRow = Doc().GetActiveRowIndex();
+        ClickOK();
+        std::unique_ptr<CElementItems> pRead = Doc().ReadElement(nRow);
+        auto* pData = dynamic_cast<CDataItems*>(pRead.get());
+        ASSERT_NE(pData, nullptr);
+        EXPECT_EQ(pData->m_iRespType, RT_TEXT);
+        auto* pText = dynamic_cast<CRespTextItems*>(pData->GetResponseItems());
+        ASSERT_NE(pText, nullptr);
+        ASSERT_FALSE(pText->m_arrTestTexts.empty());
+        EXPECT_EQ(pText->m_arrTestTexts[static_cast<size_t>(pText->m_arrLCIDs.GetCurrentIndex())],
+            QString::fromLatin1(c.pszStored));
+    }
 }

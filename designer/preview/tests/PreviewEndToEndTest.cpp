@@ -149,4 +149,95 @@ TEST(PreviewEndToEndTest, ElementsTwoToFourShowTheSecondFirstAndTheLogHoldsTheEa
     EXPECT_EQ(QDir(platform::PrivateTempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
+// Previews the rows nFirst to nLast of the specification with the session log on and its variables
+// tracked; at the first question whose text holds strWait the log is updated, and the preview is stopped.
+// Returns the log's rows as Python's csv module reads them.
+QString PreviewAndLog(
+    SpecFile& spec, UINT nFirst, UINT nLast, const QStringList& tracked, const QString& strWait)
+{
+    QTemporaryDir logs;
+    EXPECT_TRUE(logs.isValid());
+    SetSettings(spec.Doc(), [&](CPreviewSettings& s) {
+        s.bLog = true;
+        s.strLogFolder = logs.path() + QLatin1Char('/');
+        s.strSection = QStringLiteral("Run");
+        s.strLogName.clear();
+        s.tracked = tracked;
+    });
+    CPreviewLibraries libraries;
+    libraries.SetSearchFolders({ QStringLiteral(VEK_PREVIEW_LIB_DIR), QStringLiteral(VEK_PREVSI_LIB_DIR) });
+    RecordingHost host;
+    CPreviewDriver driver(spec.Doc(), host, libraries);
+    int nState = 0;
+    int nBoxes = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            ++nBoxes;
+            pModal->close();
+            return;
+        }
+        QMainWindow* pFrame = Frame();
+        if (!pFrame)
+            return;
+        if (nState == 0 && ShownText(pFrame).contains(strWait)) {
+            if (QAction* pLog = UpdateLogAction(pFrame)) {
+                QTimer::singleShot(0, pLog, &QAction::trigger);
+                nState = 1;
+            }
+        } else if (nState == 1 && nBoxes > 0) {
+            nState = 2;
+            driver.StopPreview();
+        }
+    });
+    timer.start();
+    const bool bRan = driver.OnPreview(nFirst, nLast);
+    timer.stop();
+    EXPECT_TRUE(bRan) << host.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(nState, 2);
+    const QString strLog = logs.filePath(driver.LogName() + QStringLiteral(".CSV"));
+    EXPECT_TRUE(QFileInfo::exists(strLog)) << strLog.toStdString();
+    return ReadCsvWithPython(strLog);
+}
+
+// An earlier answer of don't know, given by the test values, is logged with the don't-know code of the
+// variable's list, not with the setting the build stores beside it (1, the code of "Excellent").
+TEST(PreviewEndToEndTest, ADontKnowAnswerIsLoggedWithItsOwnCode)
+{
+    SpecFile spec;
+    Number(spec, QStringLiteral("SUBJECT"), 7); // element 1
+    spec.Data(QStringLiteral("HEALTH"), RT_PICKONE, [](CDataItems& data) { // element 2
+        auto* pPick = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+        pPick->m_arrCodes.clear();
+        const char* labels[] = { "Excellent", "Very good", "Good", "Fair", "Poor" };
+        for (int i = 0; i < 5; ++i) {
+            CCodeItem code;
+            code.m_iCode = i + 1;
+            code.SetLanguageCount(pPick->m_arrLCIDs.GetSize());
+            for (CCodeItem::Lang& lang : code.m_arrLang)
+                lang.strDescription = lang.strButton = QString::fromLatin1(labels[i]);
+            pPick->m_arrCodes.push_back(code);
+        }
+        pPick->m_arrSpecial[SPECIAL_DK].iAllowed = 1;
+        pPick->ListReplaced();
+        pPick->SaveTest(pPick->GetMaxTestTypes() - SPECIAL_COUNT + SPECIAL_DK, 0);
+    });
+    spec.Data(QStringLiteral("C"), RT_NUMBER, [](CDataItems& data) { // element 3
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("Third question");
+    });
+    Number(spec, QStringLiteral("D")); // element 4
+
+    std::unique_ptr<CElementItems> pHealth = spec.Doc().ReadElement(1);
+    auto* pData = dynamic_cast<CDataItems*>(pHealth.get());
+    ASSERT_NE(pData, nullptr);
+    const LONG lDontKnow = pData->GetResponseItems()->m_arrSpecial[SPECIAL_DK].lCode;
+    ASSERT_GT(lDontKnow, 5);
+
+    EXPECT_EQ(PreviewAndLog(spec, 2, 2, { QStringLiteral("HEALTH") }, QStringLiteral("Third question"))
+                  .toStdString(),
+        QStringLiteral("HEALTH|NOTES\n%1").arg(lDontKnow).toStdString());
+}
+
 } // namespace

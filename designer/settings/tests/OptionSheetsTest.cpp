@@ -448,7 +448,7 @@ TEST_F(OptionSheetsTest, SecurityPageFlagsAndPasswords)
     pPage->ReadButton()->click();
     VEK_WAIT_TRUE(bDone);
     EXPECT_EQ(m_prompt.Log().back().icon, platform::Icon::Information);
-    EXPECT_TRUE(LastShown().startsWith(S("Password has been saved.")));
+    EXPECT_EQ(LastShown(), S("Password has been saved."));
     EXPECT_EQ(pPage->ReadButton()->text(), S("&Change..."));
     EXPECT_TRUE(pPage->ReadDelete()->isEnabled());
     EXPECT_FALSE(pPage->Choice(EncryptChoice::None)->isEnabled());

@@ -128,7 +128,6 @@ TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
 
     const QString strPath = m_dir.filePath(QStringLiteral("Built.MUR"));
     AnswerSaveDialog(strPath);
-    m_prompt.Answer(platform::Button::Ok); // save the specification first
     m_prompt.Answer(platform::Button::No); // not tried out yet
     pCapi->trigger();
     VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
@@ -144,8 +143,6 @@ TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
     EXPECT_TRUE(m_shell.Programs().isEmpty());
 
     // Built again and tried out: the interview program of this build tree gets the file as its argument.
-    CVekDoc& doc = *m_pMain->GetActiveDocFrame()->GetDocument();
-    ASSERT_TRUE(doc.DoSave(doc.GetPathName()));
     AnswerSaveDialog(strPath);
     m_prompt.Reset();
     m_prompt.Answer(platform::Button::Yes);

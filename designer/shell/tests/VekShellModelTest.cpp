@@ -167,7 +167,7 @@ TEST(VekShellRulesTest, StatusCounts)
     };
     const Row rows[] = {
         { 0, 0, "No questionnaire " },
-        { 3, 0, "No questionnaire " },
+        { 1, 0, "End of Elements" },
         { 6, 5, "End of Elements" },
         { 2, 5, "Element 2 of 5" },
         { 5, 5, "Element 5 of 5" },

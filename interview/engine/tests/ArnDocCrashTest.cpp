@@ -276,15 +276,23 @@ TEST(ArnDocCrash, WriterKilledAtRandomMomentsLeavesARecoverableFile)
             RunWriter(checker, base, control, fds[1]);
         }
         ::close(fds[1]);
-        ::usleep(static_cast<useconds_t>(random.bounded(static_cast<quint64>(nFullUs))));
+        QByteArray progress;
+        char buf[4096];
+        if (nRuns % 2 == 1) {
+            // Every other kill waits for the first saved answer, so kills land inside
+            // interviews however long a loaded machine takes to start the writer.
+            for (ssize_t n; !progress.contains("q ") && (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+                progress.append(buf, n);
+            ::usleep(static_cast<useconds_t>(random.bounded(static_cast<quint64>(nFullUs / 8 + 1))));
+        } else {
+            ::usleep(static_cast<useconds_t>(random.bounded(static_cast<quint64>(nFullUs))));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "writer failed with " << WEXITSTATUS(status);
 
-        QByteArray progress;
-        char buf[4096];
         for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
             progress.append(buf, n);
         ::close(fds[0]);

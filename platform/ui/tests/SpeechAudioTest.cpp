@@ -199,6 +199,48 @@ TEST(AudioPlayer, AWavFileEndsWithOneFinishedOrReportsTheDeviceOnce)
         EXPECT_EQ(aErrors.size(), 1) << aErrors.join(QLatin1Char('|')).toStdString();
 }
 
+// On a machine without an audio output every message and file still ends, and the missing output is shown
+// once between the voices and the player; a problem nobody listens for is not counted as shown.
+TEST(AudioOutput, WithoutOneEveryMessageEndsAndTheVoicesAndThePlayerReportItOnce)
+{
+    platform::audio::SimulateNoOutput(true);
+    QTemporaryDir dir;
+    const QString strWav = dir.filePath(QStringLiteral("Q1.WAV"));
+    {
+        QFile file(strWav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WavFile(8000, 800));
+    }
+    QStringList aErrors;
+    {
+        // Unheard: spoken before anyone listens.
+        std::unique_ptr<Voice> pQuiet = platform::speech::CreateVoice();
+        ASSERT_TRUE(pQuiet);
+        EndReceiver receiver(*pQuiet);
+        ASSERT_TRUE(pQuiet->Speak(QStringLiteral("Nobody hears this."), false));
+        ASSERT_TRUE(receiver.WaitFor(1));
+    }
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        std::unique_ptr<Voice> pVoice = platform::speech::CreateVoice();
+        ASSERT_TRUE(pVoice);
+        QObject::connect(
+            pVoice.get(), &Voice::Error, [&aErrors](const QString& str) { aErrors.append(str); });
+        EndReceiver receiver(*pVoice);
+        ASSERT_TRUE(pVoice->Speak(QStringLiteral("Do you smoke cigarettes?"), false));
+        ASSERT_TRUE(pVoice->Speak(QStringLiteral("Yes."), false));
+        ASSERT_TRUE(receiver.WaitFor(2)) << nRound;
+        EXPECT_FALSE(pVoice->IsSpeaking());
+
+        std::unique_ptr<platform::audio::AudioPlayer> pPlayer = platform::audio::CreateAudioPlayer();
+        QObject::connect(pPlayer.get(), &platform::audio::AudioPlayer::Error,
+            [&aErrors](const QString& str) { aErrors.append(str); });
+        EXPECT_FALSE(pPlayer->Play(strWav));
+        EXPECT_FALSE(pPlayer->IsPlaying());
+    }
+    EXPECT_EQ(aErrors, QStringList { QStringLiteral("There is no audio output device.") });
+    platform::audio::SimulateNoOutput(false);
+}
+
 TEST(AudioPlayer, AMissingFileIsReportedEveryTime)
 {
     std::unique_ptr<platform::audio::AudioPlayer> pPlayer = platform::audio::CreateAudioPlayer();

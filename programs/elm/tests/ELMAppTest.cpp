@@ -14,6 +14,7 @@
 #include "interview/ui/ZaiDropList.h"
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiMainFrame.h"
+#include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
@@ -29,6 +30,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -155,6 +158,47 @@ ScreenAction ClickAnswer(int n)
 ScreenAction ClickNext()
 {
     return [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_NEXT)); };
+}
+
+// The four pictures of the designer's standard set at nBase, as a picture button decodes them.
+std::array<QImage, 4> StandardPictures(UINT nBase)
+{
+    CZaiPictButton button;
+    std::array<QByteArray, 4> dibs;
+    for (UINT k = 0; k < 4; ++k)
+        dibs[k] = CZicDoc::GetVekBitmap(nBase + k + 1);
+    EXPECT_EQ(button.SetBitmaps(dibs), 4);
+    std::array<QImage, 4> pictures;
+    for (int k = 0; k < 4; ++k)
+        pictures[static_cast<size_t>(k)] = button.Picture(k);
+    return pictures;
+}
+
+// The screen's two answer buttons draw the standard sets at nFirst and nSecond.
+ScreenAction ExpectPictures(const char* question, UINT nFirst, UINT nSecond, std::vector<std::string>& seen)
+{
+    return [=, &seen](CZaiElemDialog& s) {
+        seen.push_back(question);
+        for (int i = 0; i < 2; ++i) {
+            auto* pButton = qobject_cast<CZaiPictButton*>(Element(s, i));
+            ASSERT_NE(pButton, nullptr) << question;
+            const std::array<QImage, 4> want = StandardPictures(i == 0 ? nFirst : nSecond);
+            bool bSame = true;
+            for (int k = 0; k < 4; ++k)
+                bSame = bSame && !want[static_cast<size_t>(k)].isNull()
+                    && pButton->Picture(k) == want[static_cast<size_t>(k)];
+            EXPECT_TRUE(bSame) << question << ": answer " << i << " is not standard set "
+                               << (i == 0 ? nFirst : nSecond);
+        }
+    };
+}
+
+ScreenAction Then(ScreenAction first, ScreenAction second)
+{
+    return [=](CZaiElemDialog& s) {
+        first(s);
+        second(s);
+    };
 }
 
 class ElmProgram : public testing::Test
@@ -297,6 +341,57 @@ TEST(ElmRules, DataFilesAndAdminPathsOfElmControlFiles)
     EXPECT_EQ(CELMApp::SplashFor(4, true).nResource, 103);
     EXPECT_EQ(CELMApp::SplashFor(4, false).nResource, 179);
     EXPECT_EQ(CELMApp::SplashFor(1, true).nResource, 179);
+}
+
+// The sample asks the gender question first, then two yes/no questions: each draws its own standard pictures
+// (keyboard input on: the sets with the key letter underlined).
+TEST_F(ElmProgram, TheSamplesYesNoQuestionsDrawYesAndNoAndItsGenderQuestionMaleAndFemale)
+{
+    constexpr UINT kYes = 4010;
+    constexpr UINT kNo = 4020;
+    constexpr UINT kMale = 4030;
+    constexpr UINT kFemale = 4040;
+    std::vector<std::string> seen;
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({ m_strControl }));
+    Respondent person(app, m_pVoice, m_pPlayer);
+    person.screens = {
+        { 0, ClickNext() },
+        { 1, Then(ExpectPictures("Are you a man or a woman?", kMale, kFemale, seen), ClickAnswer(1)) },
+        { 2, Then(ExpectPictures("Do you smoke cigarettes?", kYes, kNo, seen), ClickAnswer(1)) },
+        { 5, Then(ExpectPictures("Are you pregnant?", kYes, kNo, seen), ClickAnswer(1)) },
+    };
+    person.Run();
+    EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+    EXPECT_EQ(seen.size(), 3u);
+    app.ExitInstance();
+}
+
+// elm on a machine without a sound device, with the installed voice and player: every text still ends, the
+// interview goes on, and the missing device is shown once however many texts and items follow.
+TEST_F(ElmProgram, WithoutASoundDeviceTheProblemIsShownOnceAndTheInterviewGoesOn)
+{
+    CZaiElemDialog::SetSoundServices({});
+    struct NoOutput
+    {
+        NoOutput() { platform::audio::SimulateNoOutput(true); }
+        ~NoOutput() { platform::audio::SimulateNoOutput(false); }
+    } noOutput;
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({ m_strControl }));
+    Respondent person(app, m_pVoice, m_pPlayer);
+    person.screens = {
+        { 0, ClickNext() },
+        { 1, ClickAnswer(1) },
+        { 2, ClickAnswer(1) },
+        { 5, ClickAnswer(1) },
+    };
+    person.Run();
+    EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+    EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 5, 6 }));
+    EXPECT_EQ(prompt.texts.count(QStringLiteral("There is no audio output device.")), 1)
+        << prompt.texts.join(u'|').toStdString();
+    app.ExitInstance();
 }
 
 TEST_F(ElmProgram, TheSampleIsHeardAndAnsweredToTheEndAndTheDataFileHoldsTheAnswers)

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -410,6 +411,58 @@ TEST_F(HuxApp, WindowPosIsRestoredOnlyWhenAllTenNumbersRead)
         if (row.bRestored) {
             EXPECT_EQ(pApp->GetMainFrame()->geometry().size(), QSize(600, 480));
         }
+    }
+}
+
+TEST_F(HuxApp, TheWarehouseWindowFillsTheClientAreaAndReopensWhereItWasLeft)
+{
+    // Nothing remembered from the tests before.
+    platform::Profile::WriteString(
+        QString::fromLatin1(HUX_SETTINGS), QString::fromLatin1(HUX_DOC_WINDOW_POS), QString());
+    Start();
+    CMainFrame* pMain = pApp->GetMainFrame();
+    pMain->resize(1270, 990);
+    pMain->show();
+    ASSERT_NE(NewWarehouse(), nullptr);
+    CDocFrame* pFrame = pApp->FrameOf(pApp->GetWarehouse());
+    ASSERT_NE(pFrame, nullptr);
+    const QRect client = pMain->GetMdiArea()->viewport()->rect();
+    EXPECT_EQ(pFrame->geometry(), client);
+    EXPECT_GT(client.height(), 600);
+
+    struct Row
+    {
+        const char* pszWhat;
+        QRect placed; // empty: maximised
+        QRect expected;
+        bool bMaximized;
+    };
+    const Row rows[] = {
+        { "moved and sized", QRect(30, 20, 640, 400), QRect(30, 20, 640, 400), false },
+        { "maximised", QRect(), QRect(30, 20, 640, 400), true },
+        { "partly outside", QRect(client.width() - 100, 10, 500, 300),
+            QRect(client.width() - 500, 10, 500, 300), false },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pszWhat);
+        if (r.placed.isValid()) {
+            pFrame->showNormal();
+            pFrame->setGeometry(r.placed);
+        } else {
+            pFrame->showMaximized();
+        }
+        QApplication::processEvents();
+        pApp->OnCommand(ID_CLOSE_WAREHOUSE);
+        ASSERT_EQ(pApp->GetWarehouse(), nullptr);
+        pApp->strOpenFile = dir.filePath(QStringLiteral("STUDY.HOB"));
+        pApp->OnCommand(ID_OPEN_WAREHOUSE);
+        ASSERT_NE(pApp->GetWarehouse(), nullptr) << prompt.Texts().join(u'|').toStdString();
+        pFrame = pApp->FrameOf(pApp->GetWarehouse());
+        ASSERT_NE(pFrame, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(pFrame->isMaximized(), r.bMaximized);
+        if (!r.bMaximized)
+            EXPECT_EQ(pFrame->geometry(), r.expected);
     }
 }
 

@@ -1,0 +1,299 @@
+// At 1024x768 every response page of the specification window and every option and build sheet shows
+// all its controls: inside the reachable page area, at least at their minimum size, not overlapping,
+// with OK and Cancel inside the visible window.
+#include "designer/build/BuildSheetPages.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/VekDoc.h"
+#include "designer/pages/PageInstall.h"
+#include "designer/settings/BuildPage.h"
+#include "designer/settings/BuildSheet.h"
+#include "designer/settings/DlgBldCategories.h"
+#include "designer/settings/OptsSheets.h"
+#include "designer/shell/MainFrame.h"
+#include "designer/shell/VekApp.h"
+#include "designer/shell/VekFrame.h"
+#include "designer/shell/VekViews.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "testsupport/Wait.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSize kScreen(1024, 768);
+// What a window manager leaves a dialog of a 1024x768 screen: its title bar and a panel.
+const QSize kDialogRoom(1024, 768 - 60);
+
+QString Name(const QWidget* p)
+{
+    QString s = QString::fromLatin1(p->metaObject()->className());
+    if (!p->objectName().isEmpty())
+        s += QLatin1Char(' ') + p->objectName();
+    if (const auto* pButton = qobject_cast<const QAbstractButton*>(p))
+        s += QLatin1String(" \"") + pButton->text() + QLatin1Char('"');
+    else if (const auto* pLabel = qobject_cast<const QLabel*>(p))
+        s += QLatin1String(" \"") + pLabel->text() + QLatin1Char('"');
+    return s;
+}
+
+bool IsControl(const QWidget* p)
+{
+    if (qobject_cast<const QScrollArea*>(p) || qobject_cast<const QTabWidget*>(p))
+        return false;
+    if (const auto* pLabel = qobject_cast<const QLabel*>(p))
+        return !pLabel->text().isEmpty() || pLabel->pixmap().isNull() == false;
+    return qobject_cast<const QAbstractButton*>(p) || qobject_cast<const QLineEdit*>(p)
+        || qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
+        || qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTextEdit*>(p)
+        || qobject_cast<const QPlainTextEdit*>(p);
+}
+
+// The user's controls under pRoot that are shown, outermost only (a combo box's own line edit is part of it).
+void CollectControls(QWidget* pRoot, QWidget* p, std::vector<QWidget*>& out)
+{
+    for (QObject* pChild : p->children()) {
+        auto* w = qobject_cast<QWidget*>(pChild);
+        if (!w || w->isWindow() || !w->isVisibleTo(pRoot))
+            continue;
+        if (IsControl(w))
+            out.push_back(w);
+        else
+            CollectControls(pRoot, w, out);
+    }
+}
+
+QRect RectIn(const QWidget* p, const QWidget* pAncestor)
+{
+    return QRect(p->mapTo(pAncestor, QPoint(0, 0)), p->size());
+}
+
+// Every control of the page lies inside the scroll area's content (what scrolling reaches) at least at
+// its minimum size, and no two overlap.
+void ExpectPageFits(QWidget* pPage, const QString& strWhere)
+{
+    SCOPED_TRACE(strWhere.toStdString());
+    QWidget* pContent = nullptr;
+    for (QWidget* p = pPage; p; p = p->parentWidget()) {
+        if (auto* pScroll = qobject_cast<QScrollArea*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+            pScroll && pScroll->widget() == p) {
+            pContent = p;
+            break;
+        }
+    }
+    ASSERT_NE(pContent, nullptr) << "the page area does not scroll";
+    std::vector<QWidget*> controls;
+    CollectControls(pPage, pPage, controls);
+    ASSERT_FALSE(controls.empty());
+    const QRect area = pContent->rect();
+    for (QWidget* p : controls) {
+        const QRect r = RectIn(p, pContent);
+        EXPECT_TRUE(area.contains(r)) << Name(p).toStdString() << " at " << r.x() << "," << r.y() << " "
+                                      << r.width() << "x" << r.height() << " outside " << area.width() << "x"
+                                      << area.height();
+        const QSize min = p->minimumSizeHint();
+        EXPECT_GE(r.height(), std::min(min.height(), p->maximumHeight()))
+            << Name(p).toStdString() << " is squeezed";
+        if (qobject_cast<QAbstractButton*>(p))
+            EXPECT_GE(r.width(), std::min(min.width(), p->maximumWidth()))
+                << Name(p).toStdString() << " is squeezed";
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const QRect a = RectIn(controls[i], pContent), b = RectIn(controls[j], pContent);
+            EXPECT_FALSE(a.intersects(b)) << Name(controls[i]).toStdString() << " overlaps "
+                                          << Name(controls[j]).toStdString();
+        }
+    }
+}
+
+// OK and Cancel are shown inside the visible window.
+void ExpectButtonsVisible(QWidget* pWindow, const std::vector<QAbstractButton*>& buttons)
+{
+    const QRect visible(QPoint(0, 0), pWindow->size().boundedTo(kScreen));
+    ASSERT_EQ(buttons.size(), 2u);
+    for (QAbstractButton* p : buttons) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->isVisibleTo(pWindow)) << Name(p).toStdString();
+        EXPECT_TRUE(visible.contains(RectIn(p, pWindow))) << Name(p).toStdString();
+    }
+}
+
+// Screenshots go to the folder VEK_SHOT_DIR names, when it is set, to be looked at.
+void Shot(QWidget* p, const QString& strName)
+{
+    const QString strDir = qEnvironmentVariable("VEK_SHOT_DIR");
+    if (!strDir.isEmpty() && QDir().mkpath(strDir))
+        p->grab().save(QDir(strDir).filePath(strName + QStringLiteral(".png")));
+}
+
+// Lays a dialog out as a 1024x768 screen lets it: no larger than the room, no smaller than it needs.
+void ShowDialogOnSmallScreen(QDialog* pDialog)
+{
+    pDialog->show();
+    const QSize min = pDialog->minimumSizeHint();
+    EXPECT_LE(min.height(), kDialogRoom.height()) << pDialog->windowTitle().toStdString();
+    EXPECT_LE(min.width(), kDialogRoom.width()) << pDialog->windowTitle().toStdString();
+    pDialog->resize(pDialog->sizeHint().boundedTo(kDialogRoom).expandedTo(min));
+    QApplication::processEvents();
+}
+
+std::vector<QAbstractButton*> OkCancel(QDialog* pDialog)
+{
+    auto* pBox = pDialog->findChild<QDialogButtonBox*>();
+    if (!pBox)
+        return {};
+    return { pBox->button(QDialogButtonBox::Ok), pBox->button(QDialogButtonBox::Cancel) };
+}
+
+class FitScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
+        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
+        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
+        m_previousHook = CVekListView::SetNewTypeHook([] { return ITEM_DATA; });
+        m_pApp = std::make_unique<CVekApp>();
+        ASSERT_TRUE(m_pApp->InitInstance({}, false));
+        ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("fit.VEK"))));
+        m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pApp->GetFrame()->resize(kScreen);
+        m_pApp->GetFrame()->show();
+        // The specification window maximised inside the main window, as a user works in it.
+        if (QMdiSubWindow* pSub = m_pApp->GetFrame()->GetMdiArea()->activeSubWindow())
+            pSub->showMaximized();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_pApp.reset();
+        CVekViewTable::SetPageMaker(m_previousMaker);
+        CVekListView::SetNewTypeHook(m_previousHook);
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
+    CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
+
+    QTemporaryDir m_dir;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
+    CVekViewTable::PageMaker m_previousMaker;
+    CVekListView::NewTypeHook m_previousHook;
+    std::unique_ptr<CVekApp> m_pApp;
+    CVekFrame* m_pFrame = nullptr;
+};
+
+} // namespace
+
+TEST_F(FitScreenTest, EveryResponseAndTestPageOfAQuestionFitsAMaximisedWindowAt1024x768)
+{
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    CBlockSheetView* pView = m_pFrame->GetElementView();
+    QWidget* pMain = m_pApp->GetFrame();
+    auto* pType = pView->GetPage(0)->findChild<QComboBox*>(QStringLiteral("Response Type:"));
+    ASSERT_NE(pType, nullptr);
+    // A question the pages let go of when another tab is chosen.
+    auto* pText = pView->GetPage(0)->findChild<QTextEdit*>(QStringLiteral("Text of Question:"));
+    ASSERT_NE(pText, nullptr);
+    pText->setPlainText(QStringLiteral("How long?"));
+    auto* pVar = pView->GetPage(0)->findChild<QLineEdit*>(QStringLiteral("Variable Name:"));
+    ASSERT_NE(pVar, nullptr);
+    pVar->setText(QStringLiteral("LONG"));
+    ExpectButtonsVisible(pMain,
+        { pView->findChild<QPushButton*>(QStringLiteral("1"), Qt::FindDirectChildrenOnly),
+            pView->findChild<QPushButton*>(QStringLiteral("2"), Qt::FindDirectChildrenOnly) });
+    for (int iType = 0; iType < pType->count(); ++iType) {
+        if (iType == RT_CARD)
+            continue; // a card shows the pages of its kind
+        pType->setCurrentIndex(iType);
+        emit pType->activated(iType);
+        for (int i = 0; i < pView->GetPageCount(); ++i) {
+            CBlockPage* pPage = pView->GetPage(i);
+            if (!pPage->objectName().startsWith(QLatin1String("CPageResp"))
+                && !(iType == RT_YESNO || pPage->objectName().startsWith(QLatin1String("CPageTest"))))
+                continue;
+            pView->SetActivePage(i);
+            QApplication::processEvents();
+            ASSERT_EQ(pView->GetActivePage(), i) << m_prompt.Texts().join(u'|').toStdString();
+            const QString strWhere = QStringLiteral("type %1 %2").arg(iType).arg(pPage->objectName());
+            ExpectPageFits(pPage, strWhere);
+            Shot(pMain, QStringLiteral("page_%1_%2").arg(iType, 2, 10, QLatin1Char('0')).arg(pPage->objectName()));
+        }
+        pView->SetActivePage(0);
+    }
+}
+
+TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt1024x768)
+{
+    DWORD dwLCID = Doc().GetLCID();
+    std::vector<std::pair<QString, std::unique_ptr<QDialog>>> sheets;
+    sheets.emplace_back(QStringLiteral("interview"), std::make_unique<COptsIntvSheet>(&Doc().GetOptions()));
+    sheets.emplace_back(QStringLiteral("data"), std::make_unique<COptsDataSheet>(&Doc().GetOptions(), dwLCID));
+    sheets.emplace_back(QStringLiteral("product"), std::make_unique<COptsProdSheet>(&Doc().GetOptions()));
+    std::vector<CBuildItems*> items;
+    for (UINT nMode : { BUILD_CAPI, BUILD_ACASI, BUILD_PAPER_INTERVIEWER, BUILD_DATAENTRY, BUILD_WEB }) {
+        CBuildItems* pItems = Doc().ReadBuildOptions(nMode);
+        ASSERT_NE(pItems, nullptr);
+        items.push_back(pItems);
+        sheets.emplace_back(
+            QStringLiteral("build%1").arg(nMode), std::make_unique<CBuildSheet>(nMode, pItems, &Doc()));
+    }
+    for (auto& [strName, pSheet] : sheets) {
+        SCOPED_TRACE(strName.toStdString());
+        ShowDialogOnSmallScreen(pSheet.get());
+        ExpectButtonsVisible(pSheet.get(), OkCancel(pSheet.get()));
+        auto* pTabs = pSheet->findChild<QTabWidget*>();
+        ASSERT_NE(pTabs, nullptr);
+        for (int i = 0; i < pTabs->count(); ++i) {
+            pTabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            ExpectPageFits(pTabs->widget(i), strName + QLatin1Char(' ') + pTabs->tabText(i));
+            Shot(pSheet.get(), QStringLiteral("sheet_%1_%2").arg(strName).arg(i));
+        }
+        pSheet->hide();
+    }
+    sheets.clear();
+    for (CBuildItems* pItems : items)
+        Doc().FreeBuildOptions(pItems);
+
+    // Options > Build: every page of every product.
+    CDlgBldCategories dlg;
+    dlg.SetItems(&Doc(), dwLCID);
+    ShowDialogOnSmallScreen(&dlg);
+    ExpectButtonsVisible(&dlg, OkCancel(&dlg));
+    for (const CBuildSheetPages::Product& product : CBuildSheetPages::Products()) {
+        for (const CBuildSheetPages::Page& page : CBuildSheetPages::Pages(product.nMode)) {
+            ASSERT_TRUE(dlg.SelectPage(QString::fromLatin1(product.pszName), QString::fromLatin1(page.pszTitle)));
+            QApplication::processEvents();
+            ASSERT_NE(dlg.CurrentPage(), nullptr);
+            const QString strWhere = QStringLiteral("%1 %2").arg(QString::fromLatin1(product.pszName),
+                QString::fromLatin1(page.pszTitle));
+            ExpectPageFits(dlg.CurrentPage(), strWhere);
+            Shot(&dlg, QStringLiteral("options_build_%1_%2").arg(product.nMode).arg(QString::fromLatin1(page.pszTitle)));
+        }
+    }
+    dlg.reject();
+}
