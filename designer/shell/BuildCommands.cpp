@@ -10,12 +10,6 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-
 CBuildWindowHost::CBuildWindowHost(CVekDoc* pDoc, CVekFrame* pFrame)
     : m_pDoc(pDoc)
     , m_pFrame(pFrame)
@@ -68,10 +62,9 @@ void CBuildWindowHost::OpenFile(const QString& strPath)
 void CBuildWindowHost::StartProgram(const QString& strProgram, const QString& strControlFile)
 {
     // The control file is the program's one argument: no shell reads it.
-    const QString strPath = CBuildCommands::ProgramPath(strProgram);
-    CBuildCommands::LastStarted() = { strPath, strControlFile };
-    if (strPath.isEmpty() || !QProcess::startDetached(strPath, { strControlFile }))
-        platform::prompt().Show(QStringLiteral("Cannot start %1.").arg(strProgram), platform::Icon::Warning);
+    QString strError;
+    if (!platform::shell().StartProgram(strProgram, { strControlFile }, &strError))
+        platform::prompt().Show(strError, platform::Icon::Warning);
 }
 
 bool CBuildWindowHost::CheckLink(const QUrl& url)
@@ -143,18 +136,4 @@ bool CBuildCommands::OnUpdateCmdUI(CVekCmdUI& ui, CVekDoc* pDoc)
         return false;
     ui.Enable(pDoc && pDoc->GetElementCount() > 0);
     return true;
-}
-
-QString CBuildCommands::ProgramPath(const QString& strProgram)
-{
-    const QString strBeside = QDir(QCoreApplication::applicationDirPath()).filePath(strProgram);
-    if (QFileInfo(strBeside).isExecutable())
-        return strBeside;
-    return QStandardPaths::findExecutable(strProgram);
-}
-
-QStringList& CBuildCommands::LastStarted()
-{
-    static QStringList started;
-    return started;
 }

@@ -68,8 +68,4 @@ public:
     static bool OnCommand(UINT nID, CVekDoc* pDoc, CVekFrame* pFrame);
     // The builds are offered while the specification holds an element.
     static bool OnUpdateCmdUI(CVekCmdUI& ui, CVekDoc* pDoc);
-    // The suite's own interview program: beside this program, else on the path.
-    static QString ProgramPath(const QString& strProgram);
-    // What "Try it out" started last (the program and its argument); tests read it.
-    static QStringList& LastStarted();
 };

@@ -517,12 +517,11 @@ bool CZaiInt::DoQuestion()
         m_pCurValue->m_nPrev = m_nPrevious;
     m_nPrevious = m_nCurrent;
 
-    if (m_pCurValue->m_nPrev >= 0) {
-        if (m_pFormat && (m_pFormat->m_nPendingPosition == -1 || m_pFormat->m_nPendingPosition == m_nCurrent))
-            m_pFormat->m_nPendingPosition = m_nCurrent;
-        else if (m_nFurthest < m_nCurrent)
-            m_pCurData->m_dwFlags |= ZAI_FLAG_FIRST_VISIT;
-    }
+    if (m_pCurValue->m_nPrev >= 0 && m_pFormat
+        && (m_pFormat->m_nPendingPosition == -1 || m_pFormat->m_nPendingPosition == m_nCurrent))
+        m_pFormat->m_nPendingPosition = m_nCurrent;
+    if (BackAllowed(m_nCurrent))
+        m_pCurData->m_dwFlags |= ZAI_FLAG_BACK;
     const bool bAnswered = m_pCurValue->IsValueSet() && !m_pCurValue->IsSkipped();
     if (bAnswered)
         m_pCurData->m_dwFlags |= ZAI_FLAG_ANSWERED;
@@ -598,10 +597,8 @@ bool CZaiInt::DoInfo()
     const int nVar = m_pCurInfo->m_nVarIndex;
     m_pInfoValue = nVar >= 0 ? m_IntData.GetVarData(static_cast<UINT>(nVar)) : nullptr;
 
-    const bool bReplayPending
-        = m_pFormat && (m_pFormat->m_nPendingPosition == -1 || m_pFormat->m_nPendingPosition == m_nCurrent);
-    if (m_nPrevious >= 0 && m_nPrevious < m_nCurrent && m_nFurthest < m_nCurrent && !bReplayPending)
-        m_pCurInfo->m_dwFlags |= ZAI_FLAG_FIRST_VISIT;
+    if (BackAllowed(m_nCurrent))
+        m_pCurInfo->m_dwFlags |= ZAI_FLAG_BACK;
     m_pCurInfo->m_dwFlags |= ZAI_FLAG_ANSWERED;
 
     WaitForPause();
@@ -632,6 +629,31 @@ bool CZaiInt::DoInfo()
     m_pCurInfo.reset();
     m_pInfoValue = nullptr;
     return bGoOn;
+}
+
+bool CZaiInt::BackAllowed(int nIndex)
+{
+    // Only a question is "the next data element" a format item can lock;
+    // an information screen passes the lock on to the question after it.
+    bool bLockable = nIndex >= 0 && nIndex < static_cast<int>(m_nItemCount)
+        && GetDataType(static_cast<UINT>(nIndex)) == ZIC_KIND_QUESTION;
+    bool bEarlier = false;
+    for (int i = nIndex - 1; i >= 0; --i) {
+        const UINT nKind = GetDataType(static_cast<UINT>(i));
+        if (nKind == ZIC_KIND_FORMAT && bLockable) {
+            // An unreadable format locks nothing here; the loop reports it when it gets there.
+            auto pFormat = ReadAs<CZicFormatItems>(*this, i, ZIC_KIND_FORMAT);
+            if (pFormat && (pFormat->m_dwFlags & ZIC_FORMAT_IGNORED) == 0 && pFormat->m_nFormats[0] != 0)
+                return false;
+        } else if (nKind == ZIC_KIND_QUESTION || nKind == ZIC_KIND_INFO) {
+            bEarlier = true;
+            if (nKind == ZIC_KIND_QUESTION)
+                bLockable = false;
+            if (!bLockable)
+                return true;
+        }
+    }
+    return bEarlier;
 }
 
 bool CZaiInt::DoSkip()

@@ -57,7 +57,7 @@ inline constexpr int ZAI_FATAL_KIND = 202;
 inline constexpr int ZAI_FATAL_GLOBAL = 301;
 
 // Run-time question flags the loop sets for the screen.
-inline constexpr DWORD ZAI_FLAG_FIRST_VISIT = 0x80;
+inline constexpr DWORD ZAI_FLAG_BACK = 0x80; // "Previous Question" may be used
 inline constexpr DWORD ZAI_FLAG_ANSWERED = 0x100;
 
 inline constexpr char MSG_CANNOT_READ_CONTROL[]
@@ -222,6 +222,10 @@ protected:
 
     // ---- the loop's steps (ZaiInt.cpp); false: the loop returns ----
     bool DoQuestion();
+    // Whether the screen at nIndex offers "Previous Question": an earlier
+    // question or information screen exists, and for a question, no format
+    // item since the question before it turns Previous off.
+    bool BackAllowed(int nIndex);
     bool DoInfo();
     bool DoSkip();
     bool DoEdit();

@@ -12,6 +12,7 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/Shell.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -109,6 +110,8 @@ protected:
     platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
     platform::ScriptedPrompt m_prompt;
     platform::ScopedPrompt m_scopedPrompt { &m_prompt };
+    platform::FakeShell m_shell;
+    platform::ScopedShell m_scopedShell { &m_shell };
     CVekViewTable::PageMaker m_previousMaker;
     std::unique_ptr<CVekApp> m_pApp;
     CMainFrame* m_pMain = nullptr;
@@ -137,19 +140,29 @@ TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
     ASSERT_FALSE(m_prompt.Log().isEmpty());
     EXPECT_TRUE(
         m_prompt.Log().back().text.startsWith(QStringLiteral("The requested product has been built.")));
-    EXPECT_TRUE(CBuildCommands::LastStarted().isEmpty());
+    EXPECT_TRUE(m_shell.Programs().isEmpty());
 
-    // Built again and tried out: the interview program gets the file as its argument.
+    // Built again and tried out: the interview program of this build tree gets the file as its argument.
     AnswerSaveDialog(strPath);
     m_prompt.Reset();
     m_prompt.Answer(platform::Button::Yes);
     pCapi->trigger();
-    VEK_WAIT_TRUE(CBuildCommands::LastStarted().size() == 2);
-    ASSERT_EQ(CBuildCommands::LastStarted().size(), 2)
-        << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(CBuildCommands::LastStarted()[1], strPath);
-    EXPECT_TRUE(CBuildCommands::LastStarted()[0].isEmpty()
-        || QFileInfo(CBuildCommands::LastStarted()[0]).fileName() == QLatin1String("mur"));
+    VEK_WAIT_TRUE(m_shell.Programs().size() == 1) << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_shell.Programs()[0], QStringList({ QStringLiteral(VEK_MUR_EXE), strPath }));
+
+    // A program that cannot be started is reported with the places it was looked for in.
+    m_shell.SetResult(false);
+    AnswerSaveDialog(strPath);
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Yes);
+    pCapi->trigger();
+    VEK_WAIT_TRUE(m_shell.Programs().size() == 2);
+    VEK_WAIT_TRUE(m_prompt.Texts().size() >= 2);
+    const QString strShown = m_prompt.Texts().constLast();
+    EXPECT_TRUE(strShown.startsWith(QStringLiteral("Cannot start mur. It was looked for in:\n")))
+        << strShown.toStdString();
+    EXPECT_TRUE(strShown.contains(QFileInfo(QStringLiteral(VEK_MUR_EXE)).absolutePath()))
+        << strShown.toStdString();
 }
 
 } // namespace
