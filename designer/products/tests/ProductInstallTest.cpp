@@ -9,7 +9,10 @@
 #include "designer/shell/VekViews.h"
 #include "platform/Profile.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,26 @@ TEST_F(ProductInstallTest, CommandsAreOfferedOnceTheSpecificationHasAnElement)
     ASSERT_TRUE(doc.InsertAtActive(ITEM_INFO));
     for (const UINT nID : kProducts)
         EXPECT_TRUE(Enabled(pFrame, nID)) << nID;
+}
+
+TEST_F(ProductInstallTest, TheSaveDialogOfAProductShowsItsFilterAsChoicesNotAsRawText)
+{
+    ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("filters.VEK"))));
+    CVekFrame* pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
+    ASSERT_NE(pFrame, nullptr);
+    CProductDialogHost host(pFrame);
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = pDialog->nameFilters();
+            pDialog->reject();
+        }
+    });
+    const QString strPath = host.AskSaveFile(
+        m_dir.filePath(QStringLiteral("history.RTF")), QStringLiteral("History|*.RTF|Text|*.TXT;*.CSV||"), QStringLiteral(".RTF"));
+    EXPECT_TRUE(strPath.isEmpty());
+    EXPECT_EQ(shown,
+        QStringList({ QStringLiteral("History (*.RTF)"), QStringLiteral("Text (*.TXT *.CSV)"), QStringLiteral("All Files (*)") }));
 }
 
 } // namespace

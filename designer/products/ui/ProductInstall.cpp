@@ -4,6 +4,7 @@
 #include "common/ui/VekCommandManager.h"
 #include "designer/model/VekDoc.h"
 #include "designer/settings/SaveBuildDlg.h"
+#include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
 #include "platform/Prompt.h"
 
@@ -44,11 +45,8 @@ void CProductDialogHost::OpenFile(const QString& strPath)
 QString CProductDialogHost::AskSaveFile(
     const QString& strPath, const QString& strFilter, const QString& strDefExt)
 {
-    // "History|*.RTF||": a name, then its pattern.
-    const QStringList parts = strFilter.split(QLatin1Char('|'));
-    const QString strQtFilter
-        = parts.size() >= 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : QString();
-    QFileDialog dialog(m_pFrame, QString(), strPath, strQtFilter);
+    QFileDialog dialog(m_pFrame, QString(), strPath);
+    dialog.setNameFilters(VekNameFilters(strFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString(strDefExt).remove(QLatin1Char('.')));
