@@ -62,8 +62,9 @@ inline QString SubjectOf(UINT k)
     return QStringLiteral("Alice%1").arg(k);
 }
 
-// Writes interview k of the version: start block, every value, trailer and entry.
-inline bool WriteOne(CIntDoc& doc, CVekVersDict& dict, UINT k)
+// Writes interview k of the version: start block, every value, trailer and entry;
+// a note given goes on the last value, so that its block ends in a text field.
+inline bool WriteOne(CIntDoc& doc, CVekVersDict& dict, UINT k, const QString& strLastNote = {})
 {
     CVekIntData data;
     dict.BeginInterview(1700000000 + k, &data, doc.GetFile());
@@ -79,6 +80,8 @@ inline bool WriteOne(CIntDoc& doc, CVekVersDict& dict, UINT k)
         pValue->m_lData = l;
         pValue->m_strDisp = v == 0 ? SiteOf(k) : v == 1 ? SubjectOf(k) : QString::number(l);
         pValue->m_wFlags = VAL_SET;
+        if (v + 1 == dict.GetVarCount())
+            pValue->m_strNotes = strLastNote;
     }
     dict.EndInterview(1700000100 + k, 2, static_cast<int>(dict.GetVarCount()));
     const bool ok = doc.WriteInterview();

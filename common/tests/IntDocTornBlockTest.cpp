@@ -23,28 +23,7 @@ const QString kNote = QStringLiteral("call back after six");
 // value's block ends in a text field.
 bool WriteNoted(CIntDoc& doc, CVekVersDict& dict, UINT k)
 {
-    CVekIntData data;
-    dict.BeginInterview(1700000000 + k, &data, doc.GetFile());
-    doc.SetCurrent(&dict, &data);
-    if (!doc.WriteIntHeader())
-        return false;
-    for (UINT v = 0; v < dict.GetVarCount(); ++v) {
-        CVekValue* pValue = data.GetVarData(v);
-        if (!pValue)
-            return false;
-        const LONG l = ValueOf(k, v);
-        pValue->SetRange(l, l, 1);
-        pValue->m_lData = l;
-        pValue->m_strDisp = v == 0 ? SiteOf(k) : v == 1 ? SubjectOf(k) : QString::number(l);
-        pValue->m_wFlags = VAL_SET;
-        if (v + 1 == dict.GetVarCount())
-            pValue->m_strNotes = kNote;
-    }
-    dict.EndInterview(1700000100 + k, 2, static_cast<int>(dict.GetVarCount()));
-    const bool ok = doc.WriteInterview();
-    doc.SetCurrent(nullptr, nullptr);
-    dict.SetValues(nullptr);
-    return ok;
+    return WriteOne(doc, dict, k, kNote);
 }
 
 // Where field n of the block at dwBlock keeps its value: a block is a lead
