@@ -120,17 +120,20 @@ bool CProductCommands::IsEnabled(UINT nID, CVekDoc& doc)
 
 bool CProductCommands::Validated(CVekDoc& doc, DWORD dwLCID, UINT nMode, CProductHost& host)
 {
-    if (doc.IsValidated())
-        return true;
-    CVekValidator validator(doc, host.ValidateDisplay());
-    if (validator.Validate(dwLCID, nMode, nMode == BUILD_SKIP_REPORT))
-        return true;
-    host.ShowErrors(validator.GetErrorList());
-    if (validator.GetErrorCount() > 0) {
-        host.ErrorBox(prodstr::Get(245));
-        return false;
+    if (!doc.IsValidated()) {
+        CVekValidator validator(doc, host.ValidateDisplay());
+        if (!validator.Validate(dwLCID, nMode, nMode == BUILD_SKIP_REPORT)) {
+            host.ShowErrors(validator.GetErrorList());
+            if (validator.GetErrorCount() > 0) {
+                host.ErrorBox(prodstr::Get(245));
+                return false;
+            }
+            if (!host.AskYesNo(prodstr::Get(426)))
+                return false;
+        }
     }
-    return host.AskYesNo(prodstr::Get(426));
+    host.PassedValidation(doc);
+    return true;
 }
 
 bool CProductCommands::OnBuildCB(CVekDoc& doc, DWORD dwLCID, CProductHost& host)

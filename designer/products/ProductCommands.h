@@ -46,6 +46,10 @@ public:
     }
     // The document's save prompt before a product that needs it saved: false on Cancel.
     virtual bool SaveModified(CVekDoc& doc);
+    // Validation let the product go on. The windows keep what validation wrote
+    // back into a specification that held no change of the user's; the default
+    // leaves the document as it is.
+    virtual void PassedValidation(CVekDoc& doc) { (void)doc; }
 };
 
 class CProductCommands

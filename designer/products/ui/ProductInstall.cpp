@@ -14,6 +14,32 @@
 
 #include <utility>
 
+CProductDialogHost::CProductDialogHost(CVekFrame* pFrame)
+    : m_pFrame(pFrame)
+    , m_saves(pFrame->GetDocument(), pFrame)
+    , m_bCleanAtStart(pFrame->GetDocument() && !pFrame->GetDocument()->IsModified())
+{
+}
+
+bool CProductDialogHost::SaveModified(CVekDoc& doc)
+{
+    return m_saves.SaveNeeded(doc);
+}
+
+void CProductDialogHost::PassedValidation(CVekDoc& doc)
+{
+    // Only validation changed a clean specification: the builds' host saves it
+    // without a question. A failed save leaves the document modified, so
+    // closing it still asks.
+    if (m_bCleanAtStart)
+        m_saves.SaveNeeded(doc);
+}
+
+void CProductDialogHost::SaveWriteBacks()
+{
+    m_saves.SaveWriteBacks();
+}
+
 QString CProductDialogHost::AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID,
     const QString& strDir, const QString& strExt, const QString& strFileName, const QString& strFilter)
 {
@@ -80,6 +106,7 @@ void InstallProductCommands()
         if (pDoc && pDoc->LeaveView()) {
             CProductDialogHost host(pFrame);
             CProductCommands::OnCommand(nID, *pDoc, pFrame->GetLCID(), host);
+            host.SaveWriteBacks();
         }
         return true;
     };
