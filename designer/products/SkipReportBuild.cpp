@@ -8,6 +8,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "designer/build/BuildRows.h"
 #include "designer/build/Validator.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
@@ -223,6 +224,18 @@ bool CSkipReportBuilder::Prepare()
     return true;
 }
 
+CExpr CSkipReportBuilder::Bound(const CExpr& stored, UINT nCategory) const
+{
+    // The condition page stores names only: the positions it leaves are not
+    // those of the dictionary.
+    CExpr expr;
+    expr.Copy(&stored);
+    CBuildRows::ResolveExpr(expr, m_doc.GetDictionary());
+    if (nCategory > 0)
+        expr.TableCat(static_cast<int>(nCategory));
+    return expr;
+}
+
 LOGVALUE CSkipReportBuilder::Evaluate(const CExpr& expr)
 {
     if (expr.m_Tokens.isEmpty())
@@ -405,8 +418,8 @@ bool CSkipReportBuilder::Run(CSkipReporter& reporter)
             auto& skip = static_cast<CSkipItems&>(*pItems);
             const bool bInScope = m_ranger.IsSkipInReport(visit.nCategory > 0, nRow, visit.nCategory);
             const QString strLabel = m_walk.Label(nRow, visit.nCategory);
-            const QString strCond
-                = skip.m_exprCondition.m_Tokens.isEmpty() ? QString() : Condition(skip.m_exprCondition);
+            const CExpr cond = Bound(skip.m_exprCondition, visit.nCategory);
+            const QString strCond = cond.m_Tokens.isEmpty() ? QString() : Condition(cond);
             if (m_opt.bIgnoreLeading && !bInScope)
                 break;
             if (m_helper.InSkip()) {
@@ -414,7 +427,7 @@ bool CSkipReportBuilder::Run(CSkipReporter& reporter)
                     reporter.WriteNoResult(strLabel, strCond);
                 break;
             }
-            const LOGVALUE verdict = Evaluate(skip.m_exprCondition);
+            const LOGVALUE verdict = Evaluate(cond);
             QString strAction = prodstr::Get(550);
             if (SkipTaken(verdict, skip.m_iBranchOnMaybe != 0)) {
                 const CBranchTarget t = m_walk.Target(visit, skip.m_iBranchMode,
@@ -430,8 +443,8 @@ bool CSkipReportBuilder::Run(CSkipReporter& reporter)
             auto& edit = static_cast<CEditItems&>(*pItems);
             const bool bInScope = m_ranger.IsSkipInReport(false, nRow, 0);
             const QString strLabel = m_walk.Label(nRow);
-            const QString strCond
-                = edit.m_exprCondition.m_Tokens.isEmpty() ? QString() : Condition(edit.m_exprCondition);
+            const CExpr cond = Bound(edit.m_exprCondition, visit.nCategory);
+            const QString strCond = cond.m_Tokens.isEmpty() ? QString() : Condition(cond);
             if (m_opt.bIgnoreLeading && !bInScope)
                 break;
             if (m_helper.InSkip()) {
@@ -439,7 +452,7 @@ bool CSkipReportBuilder::Run(CSkipReporter& reporter)
                     reporter.WriteNoResult(strLabel, strCond);
                 break;
             }
-            const LOGVALUE verdict = Evaluate(edit.m_exprCondition);
+            const LOGVALUE verdict = Evaluate(cond);
             const int iMode = edit.m_iBranchMode;
             const bool bSkipAction = iMode == 1 || iMode == 2;
             const bool bActs = EditActs(verdict, edit.m_iPerformOnMaybe != 0, bSkipAction);

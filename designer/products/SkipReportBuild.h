@@ -51,6 +51,9 @@ private:
     bool Run(CSkipReporter& reporter);
     bool AppliesToMethod(UINT nRow) const;
     bool AppliesToGender(UINT nRow) const;
+    // A stored condition bound to the dictionary by its names, as the builds
+    // bind it, and to the category inside tables (nCategory > 0).
+    CExpr Bound(const CExpr& stored, UINT nCategory) const;
     LOGVALUE Evaluate(const CExpr& expr);
     void StoreTest(UINT nRow, CVekVar* pVar);
     void WriteVar(CSkipReporter& reporter, const CProductVisit& visit, int iVar, bool bAuto);

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 namespace {
 
 constexpr DWORD kEnglish = 1033;
@@ -301,6 +304,100 @@ TEST_F(SkipWalkTest, UnrtfReadsTheReport)
     for (const char* s : { "AGE", "S1", "S2", "E1", "TRUE", "FALSE", "not processed" })
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
 }
+
+// Conditions as the condition page stores them: the variables' names, with no
+// dictionary position yet. The report binds them by name, so the condition
+// reads and tests the variable it names, not the first of the dictionary
+// (SUBJECT, whose test value 9 would turn each verdict around).
+struct StoredCondition
+{
+    const char* pszWhat;
+    UINT nKind; // ITEM_SKIP or ITEM_EDIT
+    WORD wRel;
+    WORD wValue;
+    bool bInTable; // the instruction and AGE&C repeat over categories A and B
+    const char* pszVerdict;
+};
+
+void PrintTo(const StoredCondition& c, std::ostream* os)
+{
+    *os << c.pszWhat;
+}
+
+class StoredConditionTest : public ::testing::TestWithParam<StoredCondition>
+{
+};
+
+TEST_P(StoredConditionTest, ReadsAndTestsTheVariableItNames)
+{
+    const StoredCondition& c = GetParam();
+    SCOPED_TRACE(c.pszWhat);
+    const auto testValue = [](WORD wValue) {
+        return [wValue](CDataItems& data) {
+            data.GetResponseItems()->SaveTest(data.GetResponseItems()->GetSpecifyTestType(), wValue);
+        };
+    };
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER, testValue(9));
+    const QString strAge = c.bInTable ? QStringLiteral("AGE&C") : QStringLiteral("AGE");
+    const UINT nTable = c.bInTable ? spec.Table(QStringLiteral("AB")) : 0;
+    spec.Data(strAge, RT_NUMBER, [&](CDataItems& data) {
+        if (c.bInTable)
+            data.m_strSuffix = QStringLiteral("&C");
+        testValue(5)(data);
+    });
+    CExpr cond = Cond(
+        { evaltest::Rel(c.wRel), evaltest::V(strAge.toLatin1().constData()), evaltest::Small(c.wValue) });
+    cond.m_ElemNums = QList<DWORD>(cond.m_VarNames.size(), 0);
+    spec.Add(c.nKind, [&](CElementItems& items) {
+        if (c.nKind == ITEM_SKIP) {
+            auto& skip = static_cast<CSkipItems&>(items);
+            skip.m_strItemID = QStringLiteral("CHECK");
+            skip.m_iBranchMode = BRANCH_SKIP;
+            skip.m_nBranchCount = 1;
+            skip.m_exprCondition = cond;
+        } else {
+            auto& edit = static_cast<CEditItems&>(items);
+            edit.m_strItemID = QStringLiteral("CHECK");
+            edit.m_iBranchMode = 0;
+            edit.m_exprCondition = cond;
+        }
+    });
+    spec.Data(QStringLiteral("LAST"), RT_NUMBER);
+    if (c.bInTable)
+        spec.Doc().SetDataWord(nTable, 2, ROW_IN_TABLE);
+    spec.Validate();
+
+    const QByteArray rtf = Report(spec.Doc(), {});
+    // Each time the instruction is met its condition shows the question number
+    // of AGE (of the category's variable inside the table) and tests its value.
+    const CVarDict& dict = spec.Doc().GetDictionary();
+    QStringList shown;
+    for (const char* pszName :
+        c.bInTable ? std::vector<const char*> { "AGEA", "AGEB" } : std::vector<const char*> { "AGE" }) {
+        const CVarItems* pVar = dict[QString::fromLatin1(pszName)];
+        ASSERT_NE(pVar, nullptr) << pszName;
+        shown.append(pVar->m_strQNum);
+    }
+    ASSERT_NE(shown.first(), dict[QStringLiteral("SUBJECT")]->m_strQNum);
+    qsizetype i = 0;
+    for (const QString& strQNum : shown) {
+        i = rtf.indexOf("{\\b\\i CHECK", i + 1);
+        ASSERT_GE(i, 0) << rtf.toStdString();
+        const QByteArray block = rtf.mid(i, rtf.indexOf("\\pard\\par", i) - i);
+        EXPECT_TRUE(block.contains("if ( " + strQNum.toLatin1() + " is ")) << block.toStdString();
+        EXPECT_TRUE(block.contains(QByteArray("Result: {\\b ") + c.pszVerdict + "}")) << block.toStdString();
+    }
+    EXPECT_EQ(rtf.indexOf("{\\b\\i CHECK", i + 1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instructions, StoredConditionTest,
+    ::testing::Values(StoredCondition { "skip, true", ITEM_SKIP, REL_EQ, 5, false, "TRUE" },
+        StoredCondition { "skip, false", ITEM_SKIP, REL_GT, 7, false, "FALSE" },
+        StoredCondition { "edit, true", ITEM_EDIT, REL_LT, 7, false, "TRUE" },
+        StoredCondition { "edit, false", ITEM_EDIT, REL_EQ, 9, false, "FALSE" },
+        StoredCondition { "skip in a table, true", ITEM_SKIP, REL_EQ, 5, true, "TRUE" },
+        StoredCondition { "edit in a table, false", ITEM_EDIT, REL_GT, 5, true, "FALSE" }));
 
 // Min and Max: a date or time whose bounds move with the day (or have none) shows them; a date inside
 // fixed bounds and a plain number show nothing there.
