@@ -1,14 +1,14 @@
 // CAutoProcessor: automatic values by kind; failures of arithmetic become "[Undefined]".
 #include "designer/products/AutoProcessor.h"
 
+#include "common/DateItem.h"
 #include "common/VekEval.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "designer/model/ArrLCIDs.h"
 #include "designer/products/ProductStrings.h"
-
-#include <QLocale>
+#include "platform/Locale.h"
 
 void CAutoProcessor::SetLiteral(const QString& strText)
 {
@@ -22,7 +22,14 @@ int CAutoProcessor::CalcUserDate(CVekVar* pVar, const QDate& date) const
 {
     if (m_iKind != AUTO_TODAY || !date.isValid() || !pVar)
         return 2;
-    pVar->SetDate(QLocale().toString(date, QLocale::ShortFormat));
+    // The variable reads the user's short date in the order and with the
+    // separator of the user's locale: the text is written from that same
+    // locale, with the whole year, so it names the same day whatever locale
+    // the process formats in.
+    CDateItem item;
+    if (!item.SetDate(date.year(), date.month(), date.day())
+        || !pVar->SetDate(item.GetString(platform::locale::UserDefaultLcid())))
+        return 2;
     pVar->SetAutoChange();
     return 0;
 }

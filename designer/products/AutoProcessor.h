@@ -46,8 +46,8 @@ public:
     void SetPath(const QString& strPath) { m_strPath = strPath; }
     // The mode of administration a mode variable records (21 for paper).
     void SetInterviewMode(UINT nMode) { m_nMode = nMode; }
-    // A today's-date variable takes the date; 2 for any other kind or an
-    // invalid date, else 0.
+    // A today's-date variable takes the date; 2 for any other kind, an
+    // invalid date or one the variable cannot hold, else 0.
     int CalcUserDate(CVekVar* pVar, const QDate& date) const;
     // Computes the value into the variable; false when the kind is unknown.
     bool CalcAuto(CVekVar* pVar, CVekIntData* pData) const;

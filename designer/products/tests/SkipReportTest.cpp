@@ -177,6 +177,56 @@ TEST_F(AutoProcessorTest, NumbersAndLiterals)
     EXPECT_FALSE(unknown.CalcAuto(pVar, &m_fx.m_data));
 }
 
+// The test date is the date the variable holds, whatever the process's locale
+// and the user's are: neither a day-month swap nor a year a century off.
+struct UserDateCase
+{
+    QLocale::Language language; // the process's locale
+    QLocale::Territory territory;
+    DWORD dwUser; // the user's locale
+    QDate date;
+};
+
+void PrintTo(const UserDateCase& c, std::ostream* os)
+{
+    *os << QLocale(c.language, c.territory).name().toStdString() << " / user " << c.dwUser << " / "
+        << c.date.toString(Qt::ISODate).toStdString();
+}
+
+class UserDateTest : public ::testing::TestWithParam<UserDateCase>
+{
+};
+
+TEST_P(UserDateTest, TheVariableHoldsTheTestDate)
+{
+    const UserDateCase& c = GetParam();
+    const QLocale previous;
+    QLocale::setDefault(QLocale(c.language, c.territory));
+    const platform::locale::ScopedUserDefaultLcid user(c.dwUser);
+    evaltest::EvalFixture fx;
+    CVekVar* pVar = fx.m_dict.GetVarInfo(6);
+    CAutoProcessor proc(kEnglish);
+    proc.SetExpression(AUTO_TODAY, CExpr());
+    const int nResult = proc.CalcUserDate(pVar, c.date);
+    QLocale::setDefault(previous);
+    EXPECT_EQ(nResult, 0);
+    ASSERT_NE(pVar->GetVarData(), nullptr) << c.date.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(pVar->GetValue(), static_cast<LONG>(QDate(1899, 12, 30).daysTo(c.date)))
+        << c.date.toString(Qt::ISODate).toStdString() << " " << pVar->GetDisp().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, UserDateTest,
+    ::testing::Values(
+        // Day first in the process, month first for the user, and the reverse.
+        UserDateCase { QLocale::English, QLocale::UnitedKingdom, 0x0409, QDate(2026, 1, 2) },
+        UserDateCase { QLocale::English, QLocale::UnitedStates, 0x0809, QDate(2026, 1, 2) },
+        UserDateCase { QLocale::English, QLocale::UnitedStates, 0x0809, QDate(2026, 12, 13) },
+        // Another separator.
+        UserDateCase { QLocale::German, QLocale::Germany, 0x0409, QDate(2026, 12, 13) },
+        // The same locale both ways: a date of another century keeps its year.
+        UserDateCase { QLocale::English, QLocale::UnitedStates, 0x0409, QDate(1990, 5, 1) },
+        UserDateCase { QLocale::German, QLocale::Germany, 0x0407, QDate(2026, 12, 13) }));
+
 // ---- the test walk ----
 
 CExpr Cond(std::vector<evaltest::Piece> pieces)
