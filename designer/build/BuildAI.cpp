@@ -1291,6 +1291,16 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     }
     if (pVar) {
         data.SetVarMgmt(pVar, &m_doc.GetOptions(), m_pTrans, m_nCharSet);
+        // The question's if-skipped choice (and the conditions that pick among
+        // several) is what a jump over it stores.
+        pVar->m_dwFlags = (pVar->m_dwFlags & ~(VARFLAG_SKIP_MASK | VARFLAG_SKIP_CONDITIONAL))
+            | (data.m_wSkipped & (VARFLAG_SKIP_MASK | VARFLAG_SKIP_CONDITIONAL));
+        for (size_t k = 0; k < pVar->m_SkipExpr.size() && k < data.m_arrSkipExprs.size(); ++k) {
+            pVar->m_SkipExpr[k].Copy(&data.m_arrSkipExprs[k]);
+            CBuildRows::ResolveExpr(pVar->m_SkipExpr[k], m_doc.GetDictionary());
+            if (step.InTable())
+                pVar->m_SkipExpr[k].TableCat(step.CategoryOffset());
+        }
         // The value family: a text answer keeps text, every other one a number
         // whose value starts as the allowed range.
         // A check list's answer is its string of check codes.
