@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -36,6 +39,8 @@ struct Field
 class Writer
 {
 public:
+    class Rows;
+
     Writer();
     ~Writer();
     Writer(const Writer&) = delete;
@@ -50,7 +55,12 @@ public:
     int Prepare(const QString& sql);
     // Binds the fields to parameters 1..n of a prepared statement and runs it.
     bool Run(int statement, const std::vector<Field>& fields);
-    // Ends the transaction and puts the file in place.
+    // The rows of a table of that many columns, inserted several at a time by
+    // Rows (nRowsPerStatement of them, or as many as suit the engine when 0);
+    // null, with the reason in Error(), when the statement cannot be prepared.
+    // The writer owns them; Commit inserts what they still hold.
+    Rows* PrepareRows(const QString& table, int nColumns,
+        int nRowsPerStatement = 0); // Ends the transaction and puts the file in place.
     bool Commit();
     // Removes the temporary file; an earlier database at the path stays.
     void Discard();
@@ -64,13 +74,68 @@ public:
 private:
     bool Fail();
     void Close();
+    sqlite3_stmt* PrepareInsert(const QString& table, int nColumns, int nRows);
 
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
+    std::vector<std::unique_ptr<Rows>> m_rows;
     QString m_path;
     QString m_tempPath;
     QString m_error;
     bool m_bEngineFailed = false;
+};
+
+// A table's rows on their way in: the values of a row are given column by
+// column, then EndRow. The rows wait in one buffer and go in through a single
+// INSERT of many rows, prepared once and bound again each time, so a row costs
+// neither a statement of its own nor an allocation per value.
+class Writer::Rows
+{
+public:
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows();
+
+    void Null() { m_values.push_back({ Field::Null, 0, {} }); }
+    void Int(std::int64_t n) { m_values.push_back({ Field::Integer, 0, { .integer = n } }); }
+    void Real(double d) { m_values.push_back({ Field::Real, 0, { .real = d } }); }
+    // The text as UTF-8; an empty or null string is an empty text, not NULL.
+    void Text(QStringView text);
+    // A text known to be ASCII (a fixed name of ours), stored as it is.
+    void Ascii(std::string_view text);
+    void Put(const Field& field);
+    // Closes the row; once enough rows wait they are inserted, and false (with
+    // the writer's Error()) says that insertion failed.
+    bool EndRow();
+    // Inserts the rows that wait.
+    bool Flush();
+
+private:
+    friend class Writer;
+    Rows(Writer& writer, const QString& table, int nColumns, int nRowsPerStatement, sqlite3_stmt* pFull);
+    bool Insert(sqlite3_stmt* statement);
+
+    struct Value
+    {
+        Field::Kind kind;
+        std::uint32_t size; // of a text
+        union {
+            std::int64_t integer;
+            double real;
+            std::size_t offset; // of a text in m_text
+        };
+    };
+
+    Writer& m_writer;
+    QString m_table;
+    int m_nColumns;
+    int m_nRowsPerStatement;
+    sqlite3_stmt* m_pFull; // m_nRowsPerStatement rows
+    sqlite3_stmt* m_pPart = nullptr; // the last, shorter run
+    int m_nPartRows = 0;
+    int m_nRows = 0; // complete rows waiting
+    std::vector<Value> m_values;
+    std::string m_text;
 };
 
 } // namespace platform::dao

@@ -323,6 +323,33 @@ TEST(DatabaseTexts, CommentsTypesAndIdentifiers)
         QStringLiteral("\"x\"\"; DROP TABLE Interview; --\""));
 }
 
+// The flat database's dates and times are the ISO texts Qt writes for the same day and time, at the ends of
+// the calendar too, and nothing where Qt writes nothing.
+TEST(DatabaseTexts, DatesAndTimesAreQtsIsoTexts)
+{
+    const auto qtDate = [](LONG lDay) {
+        CDateItem date;
+        return date.SetDate(lDay)
+            ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()).toString(Qt::ISODate)
+            : QString();
+    };
+    const LONG days[] = { -700000, -693594, -693593, -657435, -100000, -1, 0, 1, 59, 60, 61, 45356, 2958465,
+        2958466, 3000000, 100000000 };
+    for (const LONG lDay : days)
+        EXPECT_EQ(CExportDatabaseBase::DateText(lDay), qtDate(lDay)) << lDay;
+    EXPECT_EQ(CExportDatabaseBase::DateText(DateOf(2024, 3, 5)), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(CExportDatabaseBase::DateText(DateOf(999, 12, 31)), QStringLiteral("0999-12-31"));
+    const LONG times[] = { -1, 0, 1, 59, 60, 3599, 3600, 45296, 86399, 86400 };
+    for (const LONG lTime : times) {
+        CTimeItem time;
+        const QString expected = time.SetTime(lTime)
+            ? QTime(time.GetHour(), time.GetMinute(), time.GetSecond()).toString(Qt::ISODate)
+            : QString();
+        EXPECT_EQ(CExportDatabaseBase::TimeText(lTime), expected) << lTime;
+    }
+    EXPECT_EQ(CExportDatabaseBase::TimeText(TimeOf(13, 5, 9)), QStringLiteral("13:05:09"));
+}
+
 TEST_F(DatabaseExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
 {
     BuildSample();
