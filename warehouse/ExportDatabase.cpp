@@ -17,6 +17,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <ctime>
 
 using platform::dao::Field;
 using platform::dao::Writer;
@@ -63,6 +64,8 @@ bool CExportDatabaseBase::Fail()
 
 bool CExportDatabaseBase::OpenFile(const QString& strPath)
 {
+    // The local times of this export are those of the zone set now.
+    tzset();
     if (!m_db.Create(strPath) || !CreateTables())
         return Fail();
     return true;
@@ -138,9 +141,40 @@ QString CExportDatabaseBase::TimeText(LONG lTime)
     return QString::fromLatin1(text, static_cast<qsizetype>(TimeAscii(lTime, text)));
 }
 
+std::size_t CExportDatabaseBase::DateTimeAscii(DWORD dwSecondsSince1970, char (&out)[32])
+{
+    // The broken-down local time QDateTime takes for the same second, without
+    // its check of the zone's file on every call (tzset once per export does it).
+    const std::time_t t = static_cast<std::time_t>(dwSecondsSince1970);
+    std::tm local {};
+    const int nYear = localtime_r(&t, &local) ? local.tm_year + 1900 : 0;
+    if (nYear < 1 || nYear > 9999 || local.tm_sec > 59) {
+        const QByteArray text = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dwSecondsSince1970))
+                                    .toString(Qt::ISODate)
+                                    .toLatin1();
+        const std::size_t n = std::min(sizeof out, static_cast<std::size_t>(text.size()));
+        std::copy_n(text.constData(), n, out);
+        return n;
+    }
+    PutTwoDigits(out, nYear / 100);
+    PutTwoDigits(out + 2, nYear % 100);
+    out[4] = '-';
+    PutTwoDigits(out + 5, local.tm_mon + 1);
+    out[7] = '-';
+    PutTwoDigits(out + 8, local.tm_mday);
+    out[10] = 'T';
+    PutTwoDigits(out + 11, local.tm_hour);
+    out[13] = ':';
+    PutTwoDigits(out + 14, local.tm_min);
+    out[16] = ':';
+    PutTwoDigits(out + 17, local.tm_sec);
+    return 19;
+}
+
 QString CExportDatabaseBase::DateTimeText(DWORD dwSecondsSince1970)
 {
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dwSecondsSince1970)).toString(Qt::ISODate);
+    char text[32];
+    return QString::fromLatin1(text, static_cast<qsizetype>(DateTimeAscii(dwSecondsSince1970, text)));
 }
 
 QString CExportDatabaseBase::DisplayText(const CVekVar& var, const CVekValue& value) const
@@ -418,9 +452,10 @@ bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pLi
     interview.Text(ModeText(pData->m_Version.wMode));
     interview.Text(LanguageText(pData->m_Version.dwLCID));
     interview.Text(StatusText(pData->m_nStatus));
-    interview.Text(DateTimeText(pData->m_dwStartTime));
+    char text[32];
+    interview.Ascii(std::string_view(text, DateTimeAscii(pData->m_dwStartTime, text)));
     if (pData->m_dwEndTime != 0)
-        interview.Text(DateTimeText(pData->m_dwEndTime));
+        interview.Ascii(std::string_view(text, DateTimeAscii(pData->m_dwEndTime, text)));
     else
         interview.Null();
     interview.Text(PlainText(pData->m_strSiteID, nCharSet));

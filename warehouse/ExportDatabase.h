@@ -39,6 +39,7 @@ public:
     // forms are empty.
     static std::size_t DateAscii(LONG lDay, char (&out)[16]);
     static std::size_t TimeAscii(LONG lTime, char (&out)[16]);
+    static std::size_t DateTimeAscii(DWORD dwSecondsSince1970, char (&out)[32]);
     static QString DateTimeText(DWORD dwSecondsSince1970);
     // A value's display text: file paths as stored, other texts as plain text.
     QString DisplayText(const CVekVar& var, const CVekValue& value) const;

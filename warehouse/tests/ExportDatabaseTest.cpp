@@ -9,10 +9,12 @@
 #include "warehouse/ExportDatabase.h"
 #include "warehouse/WhExport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -348,6 +350,30 @@ TEST(DatabaseTexts, DatesAndTimesAreQtsIsoTexts)
         EXPECT_EQ(CExportDatabaseBase::TimeText(lTime), expected) << lTime;
     }
     EXPECT_EQ(CExportDatabaseBase::TimeText(TimeOf(13, 5, 9)), QStringLiteral("13:05:09"));
+}
+
+// Start and end times are the local times QDateTime gives, in zones with summer time, with half and quarter
+// hours, and across their changes.
+TEST(DatabaseTexts, DateTimesAreQDateTimesLocalTimes)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool bHadZone = qEnvironmentVariableIsSet("TZ");
+    const DWORD seconds[] = { 0, 1, 59, 86399, 951782400, 1700000000, 1711846799, 1711846800, 1711850400,
+        1729990800, 1729994400, 2147483647, 2147483648u, 4102444800u, 4294967295u };
+    for (const char* zone : { "UTC", "Europe/Berlin", "America/New_York", "Asia/Kathmandu",
+             "Australia/Lord_Howe", "Pacific/Chatham", "<-0330>3:30" }) {
+        qputenv("TZ", zone);
+        tzset();
+        for (const DWORD dw : seconds)
+            EXPECT_EQ(CExportDatabaseBase::DateTimeText(dw),
+                QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dw)).toString(Qt::ISODate))
+                << zone << " " << dw;
+    }
+    if (bHadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(DatabaseExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
