@@ -158,7 +158,7 @@ void PutRow(Writer::Rows& rows, int k)
 // row arrives once, in order, with its values and their types, while the rows of two tables interleave.
 TEST(DaoWriter, RowsArriveInOrderWhateverTheirNumberPerStatement)
 {
-    const int rowCounts[] = { 0, 1, 6, 7, 8, 64, 65, 200 };
+    const int rowCounts[] = { 0, 1, 6, 7, 8, 64, 65, 200, 1100 };
     const int perStatement[] = { 1, 2, 7, 0 };
     for (const int nPer : perStatement) {
         for (const int nRows : rowCounts) {
@@ -212,32 +212,39 @@ TEST(DaoWriter, ARowOfTheWrongLengthFails)
     EXPECT_EQ(writer.Error(), QStringLiteral("no such table: missing"));
 }
 
-// Rows still waiting when the database is committed go in then; when they fail, the commit fails and the
-// earlier file stays.
-TEST(DaoWriter, RowsThatFailAtTheCommitFailItAndKeepTheEarlierFile)
+// A row that fails fails the database, whether it goes in on the inserting thread (one row a statement) or
+// waits for the commit (ten): the commit fails with the engine's text and the earlier file stays.
+TEST(DaoWriter, ARowThatFailsFailsTheCommitAndKeepsTheEarlierFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("out.sqlite"));
-    {
+    for (const int nPer : { 1, 10 }) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.sqlite"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        Writer writer;
+        ASSERT_TRUE(writer.Create(path));
+        ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE a (i INTEGER NOT NULL);")));
+        Writer::Rows* pA = writer.PrepareRows(QStringLiteral("a"), 1, nPer);
+        ASSERT_TRUE(pA);
+        bool ok = true;
+        for (int k = 0; k < 5 && ok; ++k) {
+            if (k == 1)
+                pA->Null();
+            else
+                pA->Int(k);
+            ok = pA->EndRow();
+        }
+        EXPECT_FALSE(ok && writer.Commit()) << nPer;
+        EXPECT_EQ(writer.Error(), QStringLiteral("NOT NULL constraint failed: a.i")) << nPer;
+        writer.Discard();
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("earlier");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList { QStringLiteral("out.sqlite") });
     }
-    Writer writer;
-    ASSERT_TRUE(writer.Create(path));
-    ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE a (i INTEGER NOT NULL);")));
-    Writer::Rows* pA = writer.PrepareRows(QStringLiteral("a"), 1, 10);
-    ASSERT_TRUE(pA);
-    pA->Int(1);
-    ASSERT_TRUE(pA->EndRow());
-    pA->Null();
-    ASSERT_TRUE(pA->EndRow()); // waits with the first
-    EXPECT_FALSE(writer.Commit());
-    EXPECT_EQ(writer.Error(), QStringLiteral("NOT NULL constraint failed: a.i"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("earlier"));
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList { QStringLiteral("out.sqlite") });
 }
 
 } // namespace
