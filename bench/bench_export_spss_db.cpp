@@ -1,8 +1,8 @@
 // Throughput of the SPSS and SQLite exports: 100,000 interviews of 50 variables of a warehouse's standard
 // version written as an SPSS 17.0 system file, a relational database and a flat database (values per second);
 // the databases also with the warehouse opened by each iteration, beside the I/O floor of each: the warehouse
-// read once, the database's bytes written and fsynced. The databases' CPU time is the whole process's: the
-// writer inserts on a thread of its own.
+// read once, the database's bytes written and fsynced. The CPU time of the opening ones is the whole
+// process's: the writer inserts on a thread of its own.
 #include "bench/WarehouseSample.h"
 #include "platform/Prompt.h"
 #include "warehouse/ExportData.h"
@@ -154,16 +154,8 @@ void BM_SqliteFlatIoFloor(benchmark::State& state)
 }
 
 BENCHMARK(BM_SpssExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_SqliteRelationalExport)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(BM_SqliteFlatExport)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_SqliteRelationalExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SqliteFlatExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SqliteRelationalOpenAndExport)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
