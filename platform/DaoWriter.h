@@ -2,9 +2,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -36,6 +43,8 @@ struct Field
 class Writer
 {
 public:
+    class Rows;
+
     Writer();
     ~Writer();
     Writer(const Writer&) = delete;
@@ -50,6 +59,11 @@ public:
     int Prepare(const QString& sql);
     // Binds the fields to parameters 1..n of a prepared statement and runs it.
     bool Run(int statement, const std::vector<Field>& fields);
+    // The rows of a table of that many columns, inserted several at a time by
+    // Rows (nRowsPerStatement of them, or as many as suit the engine when 0);
+    // null, with the reason in Error(), when the statement cannot be prepared.
+    // The writer owns them; Commit inserts what they still hold.
+    Rows* PrepareRows(const QString& table, int nColumns, int nRowsPerStatement = 0);
     // Ends the transaction and puts the file in place.
     bool Commit();
     // Removes the temporary file; an earlier database at the path stays.
@@ -62,15 +76,104 @@ public:
     static QString QuoteIdentifier(const QString& name);
 
 private:
+    // A value waiting to be bound.
+    struct Value
+    {
+        Field::Kind kind;
+        std::uint32_t size; // of a text
+        union {
+            std::int64_t integer;
+            double real;
+            std::size_t offset; // of a text in its batch's bytes
+        };
+    };
+    // Rows handed on together: their values in order and the bytes of their
+    // texts, each statement's worth bound to the statement and run in turn.
+    struct Batch
+    {
+        sqlite3_stmt* statement = nullptr;
+        std::size_t nStatementValues = 0; // the statement's parameters
+        std::vector<Value> values; // a whole number of statements' worth
+        std::string text;
+    };
+
     bool Fail();
     void Close();
+    sqlite3_stmt* PrepareInsert(const QString& table, int nColumns, int nRows);
+    // Binds and runs a batch on the calling thread; false with the engine's text in *error.
+    bool InsertNow(const Batch& batch, QString* error);
+    // The same for the values [first, last) and a statement of nValues parameters.
+    bool InsertValues(sqlite3_stmt* statement, const Value* first, const Value* last, std::size_t nValues,
+        const std::string& text, QString* error);
+    // Hands a full batch to the inserting thread, leaving batch empty; false
+    // (with Error()) once an insertion has failed.
+    bool Queue(Batch& batch);
+    // Waits until every batch handed over is in; false (with Error()) if one failed.
+    bool Drain();
+    void StopInserter();
+    void InsertLoop();
 
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
+    std::vector<std::unique_ptr<Rows>> m_rows;
     QString m_path;
     QString m_tempPath;
     QString m_error;
     bool m_bEngineFailed = false;
+
+    // The inserting thread: the engine turns batches into pages while the
+    // caller makes the next rows. It takes the batches in the order given, so
+    // each table's rows keep theirs.
+    std::thread m_inserter;
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // a batch or the stop for the inserter
+    std::condition_variable m_room; // a batch done, for the caller
+    std::deque<std::unique_ptr<Batch>> m_queue;
+    std::vector<std::unique_ptr<Batch>> m_spare; // done batches, their buffers kept
+    bool m_bInserting = false;
+    bool m_bStop = false;
+    bool m_bInsertFailed = false;
+    QString m_insertError;
+};
+
+// A table's rows on their way in: the values of a row are given column by
+// column, then EndRow. The rows wait in one buffer and go in through a single
+// INSERT of many rows, prepared once and bound again each time, so a row costs
+// neither a statement of its own nor an allocation per value.
+class Writer::Rows
+{
+public:
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows();
+
+    void Null() { m_batch.values.push_back({ Field::Null, 0, {} }); }
+    void Int(std::int64_t n) { m_batch.values.push_back({ Field::Integer, 0, { .integer = n } }); }
+    void Real(double d) { m_batch.values.push_back({ Field::Real, 0, { .real = d } }); }
+    // The text as UTF-8; an empty or null string is an empty text, not NULL.
+    void Text(QStringView text);
+    // A text known to be ASCII (a fixed name of ours), stored as it is.
+    void Ascii(std::string_view text);
+    void Put(const Field& field);
+    // Closes the row; once enough rows wait they are handed on to be inserted,
+    // and false (with the writer's Error()) says an insertion failed.
+    bool EndRow();
+    // Inserts every row given so far.
+    bool Flush();
+
+private:
+    friend class Writer;
+    Rows(Writer& writer, const QString& table, int nColumns, int nRowsPerStatement, sqlite3_stmt* pFull);
+
+    Writer& m_writer;
+    QString m_table;
+    int m_nColumns;
+    int m_nRowsPerStatement;
+    sqlite3_stmt* m_pFull; // m_nRowsPerStatement rows
+    sqlite3_stmt* m_pPart = nullptr; // the last, shorter run
+    int m_nPartRows = 0;
+    int m_nRows = 0; // complete rows in m_batch
+    Batch m_batch;
 };
 
 } // namespace platform::dao

@@ -17,6 +17,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <ctime>
 
 using platform::dao::Field;
 using platform::dao::Writer;
@@ -37,11 +38,6 @@ constexpr DWORD kVarFlagPart = 0x10;
 QString Q(const char* name)
 {
     return Writer::QuoteIdentifier(QString::fromLatin1(name));
-}
-
-Field TextOrNull(const QString& str)
-{
-    return str.isEmpty() ? Field {} : Field::String(str);
 }
 
 } // namespace
@@ -68,6 +64,8 @@ bool CExportDatabaseBase::Fail()
 
 bool CExportDatabaseBase::OpenFile(const QString& strPath)
 {
+    // The local times of this export are those of the zone set now.
+    tzset();
     if (!m_db.Create(strPath) || !CreateTables())
         return Fail();
     return true;
@@ -78,25 +76,105 @@ bool CExportDatabaseBase::CloseFile()
     return m_db.Commit() || Fail();
 }
 
-QString CExportDatabaseBase::DateText(LONG lDay)
+namespace {
+
+// Two digits of n (0-99) at p.
+void PutTwoDigits(char* p, int n)
+{
+    p[0] = static_cast<char>('0' + n / 10);
+    p[1] = static_cast<char>('0' + n % 10);
+}
+
+} // namespace
+
+std::size_t CExportDatabaseBase::DateAscii(LONG lDay, char (&out)[16])
 {
     CDateItem date;
     if (!date.SetDate(lDay))
-        return {};
-    return QDate(date.GetYear(), date.GetMonth(), date.GetDay()).toString(Qt::ISODate);
+        return 0;
+    const int nYear = date.GetYear();
+    const int nMonth = date.GetMonth();
+    const int nDay = date.GetDay();
+    // What QDate writes for its own dates of four-digit years; the rest as it says.
+    if (nYear < 1 || nYear > 9999 || !QDate::isValid(nYear, nMonth, nDay)) {
+        const QByteArray text = QDate(nYear, nMonth, nDay).toString(Qt::ISODate).toLatin1();
+        const std::size_t n = std::min(sizeof out, static_cast<std::size_t>(text.size()));
+        std::copy_n(text.constData(), n, out);
+        return n;
+    }
+    PutTwoDigits(out, nYear / 100);
+    PutTwoDigits(out + 2, nYear % 100);
+    out[4] = '-';
+    PutTwoDigits(out + 5, nMonth);
+    out[7] = '-';
+    PutTwoDigits(out + 8, nDay);
+    return 10;
+}
+
+std::size_t CExportDatabaseBase::TimeAscii(LONG lTime, char (&out)[16])
+{
+    CTimeItem time;
+    if (!time.SetTime(lTime))
+        return 0;
+    const int nHour = time.GetHour();
+    const int nMinute = time.GetMinute();
+    const int nSecond = time.GetSecond();
+    if (!QTime::isValid(nHour, nMinute, nSecond))
+        return 0;
+    PutTwoDigits(out, nHour);
+    out[2] = ':';
+    PutTwoDigits(out + 3, nMinute);
+    out[5] = ':';
+    PutTwoDigits(out + 6, nSecond);
+    return 8;
+}
+
+QString CExportDatabaseBase::DateText(LONG lDay)
+{
+    char text[16];
+    return QString::fromLatin1(text, static_cast<qsizetype>(DateAscii(lDay, text)));
 }
 
 QString CExportDatabaseBase::TimeText(LONG lTime)
 {
-    CTimeItem time;
-    if (!time.SetTime(lTime))
-        return {};
-    return QTime(time.GetHour(), time.GetMinute(), time.GetSecond()).toString(Qt::ISODate);
+    char text[16];
+    return QString::fromLatin1(text, static_cast<qsizetype>(TimeAscii(lTime, text)));
+}
+
+std::size_t CExportDatabaseBase::DateTimeAscii(DWORD dwSecondsSince1970, char (&out)[32])
+{
+    // The broken-down local time QDateTime takes for the same second, without
+    // its check of the zone's file on every call (tzset once per export does it).
+    const std::time_t t = static_cast<std::time_t>(dwSecondsSince1970);
+    std::tm local {};
+    const int nYear = localtime_r(&t, &local) ? local.tm_year + 1900 : 0;
+    if (nYear < 1 || nYear > 9999 || local.tm_sec > 59) {
+        const QByteArray text = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dwSecondsSince1970))
+                                    .toString(Qt::ISODate)
+                                    .toLatin1();
+        const std::size_t n = std::min(sizeof out, static_cast<std::size_t>(text.size()));
+        std::copy_n(text.constData(), n, out);
+        return n;
+    }
+    PutTwoDigits(out, nYear / 100);
+    PutTwoDigits(out + 2, nYear % 100);
+    out[4] = '-';
+    PutTwoDigits(out + 5, local.tm_mon + 1);
+    out[7] = '-';
+    PutTwoDigits(out + 8, local.tm_mday);
+    out[10] = 'T';
+    PutTwoDigits(out + 11, local.tm_hour);
+    out[13] = ':';
+    PutTwoDigits(out + 14, local.tm_min);
+    out[16] = ':';
+    PutTwoDigits(out + 17, local.tm_sec);
+    return 19;
 }
 
 QString CExportDatabaseBase::DateTimeText(DWORD dwSecondsSince1970)
 {
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dwSecondsSince1970)).toString(Qt::ISODate);
+    char text[32];
+    return QString::fromLatin1(text, static_cast<qsizetype>(DateTimeAscii(dwSecondsSince1970, text)));
 }
 
 QString CExportDatabaseBase::DisplayText(const CVekVar& var, const CVekValue& value) const
@@ -189,19 +267,25 @@ QString CExportDatabase::StatusText(UINT nStatus)
     }
 }
 
-QString CExportDatabase::ValueSetText(const CVekValue& value)
+std::string_view CExportDatabase::ValueSetName(const CVekValue& value)
 {
     if (!value.IsValueSet() || value.IsMissing())
-        return QStringLiteral("Empty");
+        return "Empty";
     if (value.m_wFlags & VAL_DK)
-        return QStringLiteral("DK");
+        return "DK";
     if (value.m_wFlags & VAL_REF)
-        return QStringLiteral("Refused");
+        return "Refused";
     if (value.m_wFlags & VAL_NA)
-        return QStringLiteral("NA");
+        return "NA";
     if (value.m_wFlags & VAL_SKIPPED)
-        return QStringLiteral("Skipped");
-    return QStringLiteral("Value");
+        return "Skipped";
+    return "Value";
+}
+
+QString CExportDatabase::ValueSetText(const CVekValue& value)
+{
+    const std::string_view name = ValueSetName(value);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString CExportDatabase::CommentText(const QString& strNotes)
@@ -288,20 +372,28 @@ bool CExportDatabase::CreateTables()
         return false;
     m_stmtQuestion = m_db.Prepare(QStringLiteral("INSERT INTO \"Question\" VALUES (?, ?, ?, ?)"));
     m_stmtVariable = m_db.Prepare(QStringLiteral("INSERT INTO \"Variable\" VALUES (?, ?, ?, ?, ?)"));
-    m_stmtInterview
-        = m_db.Prepare(QStringLiteral("INSERT INTO \"Interview\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    if (m_stmtQuestion < 0 || m_stmtVariable < 0 || m_stmtInterview < 0)
+    if (m_stmtQuestion < 0 || m_stmtVariable < 0)
         return false;
-    if (m_bValues
-        && (m_stmtValue = m_db.Prepare(QStringLiteral("INSERT INTO \"Value\" VALUES (?, ?, ?, ?, ?, ?, ?)")))
-            < 0)
+    if (!(m_pInterviews = m_db.PrepareRows(QStringLiteral("Interview"), 10)))
         return false;
-    if (m_bComments
-        && (m_stmtComment = m_db.Prepare(QStringLiteral("INSERT INTO \"Comments\" VALUES (?, ?, ?)"))) < 0)
+    if (m_bValues && !(m_pValues = m_db.PrepareRows(QStringLiteral("Value"), 7)))
         return false;
-    if (m_bHits && (m_stmtHit = m_db.Prepare(QStringLiteral("INSERT INTO \"Hits\" VALUES (?, ?, ?, ?)"))) < 0)
+    if (m_bComments && !(m_pComments = m_db.PrepareRows(QStringLiteral("Comments"), 3)))
+        return false;
+    if (m_bHits && !(m_pHits = m_db.PrepareRows(QStringLiteral("Hits"), 4)))
         return false;
     return true;
+}
+
+const QString& CExportDatabase::LanguageText(DWORD dwLCID)
+{
+    if (m_strLanguage.isNull() || dwLCID != m_dwLanguageLCID) {
+        const QLocale locale = platform::locale::ToQLocale(dwLCID);
+        m_strLanguage = QStringLiteral("%1 (%2)").arg(
+            QLocale::languageToString(locale.language()), QLocale::territoryToString(locale.territory()));
+        m_dwLanguageLCID = dwLCID;
+    }
+    return m_strLanguage;
 }
 
 bool CExportDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList)
@@ -326,6 +418,7 @@ bool CExportDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionList*
         return Fail();
     std::int64_t nVariable = 0;
     if (!ForEachExported(pDict, pList, [&](const CVekVar& var) {
+            m_exported.push_back(var.GetIndex());
             std::int64_t nQuestionID = 0;
             if ((var.m_iType & VARTYPE_AUTOMATIC) != 0)
                 nQuestionID = 0;
@@ -346,52 +439,71 @@ bool CExportDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionList*
 
 bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
 {
+    (void)pList; // the variables WriteDictionary listed
     CVekIntData* pData = pDict->GetValues();
     if (!pData) {
         m_strError = QStringLiteral("DAO Error:  no interview is bound to the dictionary");
         return false;
     }
     const std::int64_t nID = ++m_nInterviewID;
-    const QLocale locale = platform::locale::ToQLocale(pData->m_Version.dwLCID);
-    const QString strLanguage = QStringLiteral("%1 (%2)").arg(
-        QLocale::languageToString(locale.language()), QLocale::territoryToString(locale.territory()));
     const UINT nCharSet = static_cast<UINT>(m_nCharSet);
-    if (!m_db.Run(m_stmtInterview,
-            { Field::Int(nID), Field::String(ModeText(pData->m_Version.wMode)), Field::String(strLanguage),
-                Field::String(StatusText(pData->m_nStatus)),
-                Field::String(DateTimeText(pData->m_dwStartTime)),
-                pData->m_dwEndTime != 0 ? Field::String(DateTimeText(pData->m_dwEndTime)) : Field {},
-                Field::String(PlainText(pData->m_strSiteID, nCharSet)),
-                Field::String(PlainText(pData->m_strSubjectID, nCharSet)),
-                Field::String(PlainText(pData->m_strQualIDs, nCharSet)),
-                Field::String(PlainText(pData->GetInterviewer(), nCharSet)) }))
+    Writer::Rows& interview = *m_pInterviews;
+    interview.Int(nID);
+    interview.Text(ModeText(pData->m_Version.wMode));
+    interview.Text(LanguageText(pData->m_Version.dwLCID));
+    interview.Text(StatusText(pData->m_nStatus));
+    char text[32];
+    interview.Ascii(std::string_view(text, DateTimeAscii(pData->m_dwStartTime, text)));
+    if (pData->m_dwEndTime != 0)
+        interview.Ascii(std::string_view(text, DateTimeAscii(pData->m_dwEndTime, text)));
+    else
+        interview.Null();
+    interview.Text(PlainText(pData->m_strSiteID, nCharSet));
+    interview.Text(PlainText(pData->m_strSubjectID, nCharSet));
+    interview.Text(PlainText(pData->m_strQualIDs, nCharSet));
+    interview.Text(PlainText(pData->GetInterviewer(), nCharSet));
+    if (!interview.EndRow())
         return Fail();
     std::int64_t nVariable = 0;
-    const bool ok = ForEachExported(pDict, pList, [&](const CVekVar& var) {
+    for (const UINT n : m_exported) {
         ++nVariable;
+        const CVekVar& var = *pDict->GetVarInfo(n);
         const CVekValue* pValue = var.GetVarData();
         if (!pValue)
-            return true;
-        if (m_bValues && (pValue->IsValueSet() || m_bEmptyRows)
-            && !m_db.Run(m_stmtValue,
-                { Field::String(ValueSetText(*pValue)), NumericCode(*pValue),
-                    Field::String(TextDisplay(var, *pValue)), Field::Number(pValue->Bottom()),
-                    Field::Number(pValue->Top()), Field::Int(nVariable), Field::Int(nID) }))
-            return false;
+            continue;
+        if (m_bValues && (pValue->IsValueSet() || m_bEmptyRows)) {
+            Writer::Rows& value = *m_pValues;
+            value.Ascii(ValueSetName(*pValue));
+            value.Put(NumericCode(*pValue));
+            value.Text(TextDisplay(var, *pValue));
+            value.Real(pValue->Bottom());
+            value.Real(pValue->Top());
+            value.Int(nVariable);
+            value.Int(nID);
+            if (!value.EndRow())
+                return Fail();
+        }
         if (pValue->m_wFlags == 0)
-            return true;
-        if (m_bComments && (m_bEmptyRows || !pValue->m_strNotes.isEmpty())
-            && !m_db.Run(m_stmtComment,
-                { Field::String(CommentText(pValue->m_strNotes)), Field::Int(nVariable), Field::Int(nID) }))
-            return false;
-        if (m_bHits && (m_bEmptyRows || pValue->m_nHits > 0)
-            && !m_db.Run(m_stmtHit,
-                { Field::Number(pValue->m_dwElapsed / 1000.0), Field::Int(pValue->m_nHits),
-                    Field::Int(nVariable), Field::Int(nID) }))
-            return false;
-        return true;
-    });
-    return ok || Fail();
+            continue;
+        if (m_bComments && (m_bEmptyRows || !pValue->m_strNotes.isEmpty())) {
+            Writer::Rows& comment = *m_pComments;
+            comment.Text(CommentText(pValue->m_strNotes));
+            comment.Int(nVariable);
+            comment.Int(nID);
+            if (!comment.EndRow())
+                return Fail();
+        }
+        if (m_bHits && (m_bEmptyRows || pValue->m_nHits > 0)) {
+            Writer::Rows& hit = *m_pHits;
+            hit.Real(pValue->m_dwElapsed / 1000.0);
+            hit.Int(pValue->m_nHits);
+            hit.Int(nVariable);
+            hit.Int(nID);
+            if (!hit.EndRow())
+                return Fail();
+        }
+    }
+    return true;
 }
 
 // ---- flat ----
@@ -419,14 +531,12 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
                                                "first 150 will be written."),
             platform::Icon::Information);
     QStringList columns;
-    QStringList params;
     for (const UINT n : m_columns) {
         const CVekVar& var = *pDict->GetVarInfo(n);
         const QString strType = IsTextColumn(var) ? QStringLiteral("VARCHAR(255)")
             : var.IsDate() || var.IsTime()        ? QStringLiteral("DATETIME")
                                                   : QStringLiteral("DOUBLE");
         columns << Writer::QuoteIdentifier(var.m_strName) + u' ' + strType;
-        params << QStringLiteral("?");
     }
     // A table needs a column; with no variable it stays empty.
     if (columns.isEmpty())
@@ -455,62 +565,60 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
         return Fail();
     if (m_columns.empty())
         return true;
-    m_stmtRow = m_db.Prepare(
-        QStringLiteral("INSERT INTO \"Variables\" VALUES (%1)").arg(params.join(QStringLiteral(", "))));
-    return m_stmtRow >= 0 || Fail();
+    m_pRows = m_db.PrepareRows(QStringLiteral("Variables"), static_cast<int>(m_columns.size()));
+    return m_pRows || Fail();
 }
 
-Field CExportFlatDatabase::ColumnValue(const CVekVar& var) const
+void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
 {
     const CVekValue* pValue = var.GetVarData();
     const bool bSet = pValue && pValue->IsValueSet();
     if (IsTextColumn(var)) {
         if (!bSet)
-            return Field::String(m_Items.m_strCodes[EXPORT_MISSING]);
+            return row.Text(m_Items.m_strCodes[EXPORT_MISSING]);
         if (pValue->IsSpecial())
-            return Field::String(
-                m_Items.m_strCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))]);
-        QString str = DisplayText(var, *pValue);
+            return row.Text(m_Items.m_strCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))]);
+        const QString str = DisplayText(var, *pValue);
         if (str.isEmpty())
-            str = QStringLiteral(".");
+            return row.Ascii(".");
         if (str.size() > 255)
-            str.truncate(str[254].isHighSurrogate() ? 254 : 255);
-        return Field::String(str);
+            return row.Text(QStringView(str).left(str[254].isHighSurrogate() ? 254 : 255));
+        return row.Text(str);
     }
     const int nMode = m_Items.m_iSpecialMode;
     if (!bSet || pValue->IsMissing())
-        return nMode == EXPORT_SPECIAL_CODES ? Field::Number(m_Items.m_lCodes[EXPORT_MISSING]) : Field {};
+        return nMode == EXPORT_SPECIAL_CODES ? row.Real(m_Items.m_lCodes[EXPORT_MISSING]) : row.Null();
     if (pValue->IsNumber()) {
-        if (var.IsDate())
-            return TextOrNull(DateText(pValue->m_range.lMin));
-        if (var.IsTime())
-            return TextOrNull(TimeText(pValue->m_range.lMin));
-        return Field::Number(pValue->Bottom());
+        if (!var.IsDate() && !var.IsTime())
+            return row.Real(pValue->Bottom());
+        char text[16];
+        const std::size_t n
+            = var.IsDate() ? DateAscii(pValue->m_range.lMin, text) : TimeAscii(pValue->m_range.lMin, text);
+        // A day or time with no text has no value.
+        return n == 0 ? row.Null() : row.Ascii(std::string_view(text, n));
     }
     switch (nMode) {
     case EXPORT_SPECIAL_INTEGER:
-        return Field::Number(pValue->m_lData);
+        return row.Real(pValue->m_lData);
     case EXPORT_SPECIAL_BOTTOM:
-        return Field::Number(pValue->Bottom());
+        return row.Real(pValue->Bottom());
     case EXPORT_SPECIAL_TOP:
-        return Field::Number(pValue->Top());
+        return row.Real(pValue->Top());
     case EXPORT_SPECIAL_MIDDLE:
-        return Field::Number((pValue->Bottom() + pValue->Top()) * 0.5);
+        return row.Real((pValue->Bottom() + pValue->Top()) * 0.5);
     case EXPORT_SPECIAL_CODES:
-        return Field::Number(m_Items.m_lCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))]);
+        return row.Real(m_Items.m_lCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))]);
     default:
-        return Field {};
+        return row.Null();
     }
 }
 
 bool CExportFlatDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
 {
     (void)pList;
-    if (m_stmtRow < 0)
+    if (!m_pRows)
         return true;
-    std::vector<Field> row;
-    row.reserve(m_columns.size());
     for (const UINT n : m_columns)
-        row.push_back(ColumnValue(*pDict->GetVarInfo(n)));
-    return m_db.Run(m_stmtRow, row) || Fail();
+        PutColumn(*pDict->GetVarInfo(n), *m_pRows);
+    return m_pRows->EndRow() || Fail();
 }

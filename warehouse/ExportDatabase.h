@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 class CVekIntData;
@@ -34,6 +35,11 @@ public:
     // Date and time values are ISO-8601 text in local time.
     static QString DateText(LONG lDay);
     static QString TimeText(LONG lTime);
+    // The same texts as ASCII into out, with their length; 0 where the QString
+    // forms are empty.
+    static std::size_t DateAscii(LONG lDay, char (&out)[16]);
+    static std::size_t TimeAscii(LONG lTime, char (&out)[16]);
+    static std::size_t DateTimeAscii(DWORD dwSecondsSince1970, char (&out)[32]);
     static QString DateTimeText(DWORD dwSecondsSince1970);
     // A value's display text: file paths as stored, other texts as plain text.
     QString DisplayText(const CVekVar& var, const CVekValue& value) const;
@@ -61,6 +67,7 @@ public:
     static QString ModeText(WORD wMode);
     static QString StatusText(UINT nStatus);
     static QString ValueSetText(const CVekValue& value);
+    static std::string_view ValueSetName(const CVekValue& value);
     // Interviewer notes over 255 characters keep 252 and end in "...".
     static QString CommentText(const QString& strNotes);
 
@@ -70,7 +77,7 @@ public:
 
 private:
     bool CreateTables() override;
-    bool WriteInterview(const CVekIntData& data, CVekIntData& dataRW);
+    const QString& LanguageText(DWORD dwLCID);
 
     bool m_bValues;
     bool m_bComments;
@@ -78,11 +85,15 @@ private:
     bool m_bEmptyRows;
     int m_stmtQuestion = -1;
     int m_stmtVariable = -1;
-    int m_stmtInterview = -1;
-    int m_stmtValue = -1;
-    int m_stmtComment = -1;
-    int m_stmtHit = -1;
+    platform::dao::Writer::Rows* m_pInterviews = nullptr;
+    platform::dao::Writer::Rows* m_pValues = nullptr;
+    platform::dao::Writer::Rows* m_pComments = nullptr;
+    platform::dao::Writer::Rows* m_pHits = nullptr;
+    std::vector<UINT> m_exported; // variable indexes; a variable's ID is its place here plus one
     std::int64_t m_nInterviewID = 0;
+    // The language text of the last interview's locale: interviews of one version share it.
+    DWORD m_dwLanguageLCID = 0;
+    QString m_strLanguage;
 };
 
 // Type 5: one table "Variables", a row per interview and a column per variable
@@ -95,13 +106,13 @@ public:
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
 
-    // A column's value.
-    platform::dao::Field ColumnValue(const CVekVar& var) const;
+    // A column's value, added to the row.
+    void PutColumn(const CVekVar& var, platform::dao::Writer::Rows& row) const;
 
 private:
     bool CreateTables() override { return true; }
     bool IsTextColumn(const CVekVar& var) const;
 
     std::vector<UINT> m_columns; // variable indexes, at most FLAT_MAX_COLUMNS
-    int m_stmtRow = -1;
+    platform::dao::Writer::Rows* m_pRows = nullptr;
 };

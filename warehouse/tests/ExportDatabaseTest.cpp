@@ -9,10 +9,12 @@
 #include "warehouse/ExportDatabase.h"
 #include "warehouse/WhExport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -321,6 +323,57 @@ TEST(DatabaseTexts, CommentsTypesAndIdentifiers)
     EXPECT_EQ(CExportDatabase::StatusText(3), QString());
     EXPECT_EQ(platform::dao::Writer::QuoteIdentifier(kEvilName),
         QStringLiteral("\"x\"\"; DROP TABLE Interview; --\""));
+}
+
+// The flat database's dates and times are the ISO texts Qt writes for the same day and time, at the ends of
+// the calendar too, and nothing where Qt writes nothing.
+TEST(DatabaseTexts, DatesAndTimesAreQtsIsoTexts)
+{
+    const auto qtDate = [](LONG lDay) {
+        CDateItem date;
+        return date.SetDate(lDay)
+            ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()).toString(Qt::ISODate)
+            : QString();
+    };
+    const LONG days[] = { -700000, -693594, -693593, -657435, -100000, -1, 0, 1, 59, 60, 61, 45356, 2958465,
+        2958466, 3000000, 100000000 };
+    for (const LONG lDay : days)
+        EXPECT_EQ(CExportDatabaseBase::DateText(lDay), qtDate(lDay)) << lDay;
+    EXPECT_EQ(CExportDatabaseBase::DateText(DateOf(2024, 3, 5)), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(CExportDatabaseBase::DateText(DateOf(999, 12, 31)), QStringLiteral("0999-12-31"));
+    const LONG times[] = { -1, 0, 1, 59, 60, 3599, 3600, 45296, 86399, 86400 };
+    for (const LONG lTime : times) {
+        CTimeItem time;
+        const QString expected = time.SetTime(lTime)
+            ? QTime(time.GetHour(), time.GetMinute(), time.GetSecond()).toString(Qt::ISODate)
+            : QString();
+        EXPECT_EQ(CExportDatabaseBase::TimeText(lTime), expected) << lTime;
+    }
+    EXPECT_EQ(CExportDatabaseBase::TimeText(TimeOf(13, 5, 9)), QStringLiteral("13:05:09"));
+}
+
+// Start and end times are the local times QDateTime gives, in zones with summer time, with half and quarter
+// hours, and across their changes.
+TEST(DatabaseTexts, DateTimesAreQDateTimesLocalTimes)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool bHadZone = qEnvironmentVariableIsSet("TZ");
+    const DWORD seconds[] = { 0, 1, 59, 86399, 951782400, 1700000000, 1711846799, 1711846800, 1711850400,
+        1729990800, 1729994400, 2147483647, 2147483648u, 4102444800u, 4294967295u };
+    for (const char* zone : { "UTC", "Europe/Berlin", "America/New_York", "Asia/Kathmandu",
+             "Australia/Lord_Howe", "Pacific/Chatham", "<-0330>3:30" }) {
+        qputenv("TZ", zone);
+        tzset();
+        for (const DWORD dw : seconds)
+            EXPECT_EQ(CExportDatabaseBase::DateTimeText(dw),
+                QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dw)).toString(Qt::ISODate))
+                << zone << " " << dw;
+    }
+    if (bHadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(DatabaseExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFile)
