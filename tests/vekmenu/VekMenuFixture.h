@@ -5,6 +5,7 @@
 
 #include "common/Block.h"
 #include "designer/model/DataItems.h"
+#include "designer/model/ElementItems.h"
 #include "designer/model/ElementRecords.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/RespItems.h"
@@ -58,10 +59,10 @@ protected:
 // Stores a data element at the active row.
 inline void StoreQuestion(CVekDoc& doc, const QString& strVar, const QString& strText, bool bInTable)
 {
-    std::unique_ptr<CElementItems> pItems = doc.ReadElement(doc.GetActiveRowIndex());
+    std::unique_ptr<CElementItems> pItems = doc.NewElementItems(ITEM_DATA, bInTable);
     ASSERT_NE(pItems, nullptr);
+    SelectLanguage(pItems.get(), kEnglish);
     auto& data = dynamic_cast<CDataItems&>(*pItems);
-    ASSERT_EQ(data.IsInTable(), bInTable);
     data.m_strVarName = strVar;
     data.m_iRespType = RT_NUMBER;
     for (QString& s : data.m_arrTexts)
@@ -71,7 +72,7 @@ inline void StoreQuestion(CVekDoc& doc, const QString& strVar, const QString& st
 }
 
 // Row 0 the table "Family" (categories M Mother, F Father) over row 1, the question AGE&C;
-// row 2 the question COUNT outside the table.
+// row 2 the question COUNT outside the table, row 3 a comment.
 inline void WriteSampleSpec(const QString& strPath)
 {
     TestVekApp app;
@@ -107,7 +108,19 @@ inline void WriteSampleSpec(const QString& strPath)
     ASSERT_TRUE(p->PackData(&block));
     doc.SetTitle(QStringLiteral("Family"));
     ASSERT_TRUE(doc.PutData(&block));
+    ASSERT_TRUE(doc.ChangeSelectionToRow(3, false, false));
+    ASSERT_TRUE(doc.InsertAtActive(ITEM_COMMENT));
+    std::unique_ptr<CElementItems> pComment = doc.ReadElement(3);
+    ASSERT_NE(pComment, nullptr);
+    dynamic_cast<CCommItems&>(*pComment).m_strDescription = QStringLiteral("Asked of every household");
+    ASSERT_TRUE(doc.WriteElement(pComment.get()));
+    // The question takes its place in the table as one inserted there would.
+    ASSERT_TRUE(doc.ChangeSelectionToRow(1, false, false));
+    StoreQuestion(doc, QStringLiteral("AGE&C"), QStringLiteral("&TXT: age?"), true);
+    // The table's row header carries its range into the file.
+    ASSERT_TRUE(doc.ChangeSelectionToRow(0, false, false));
     doc.SetDataWord(0, 1, ROW_IN_TABLE);
+    ASSERT_TRUE(doc.PutData(&block));
     ASSERT_TRUE(doc.IsInTable(1));
     ASSERT_FALSE(doc.IsInTable(2));
     ASSERT_TRUE(doc.ChangeSelectionToRow(0, false, false));

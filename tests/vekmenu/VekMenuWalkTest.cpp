@@ -55,13 +55,14 @@ protected:
                    .arg(pMain->GetLanguageBox()->count())
                    .arg(pMain->GetCountsText());
         for (QMdiSubWindow* pWindow : pMain->GetMdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-            QString line = QStringLiteral("window %1 %2 %3,%4,%5,%6 current %7")
-                               .arg(QString::fromLatin1(pWindow->metaObject()->className()), pWindow->windowTitle())
-                               .arg(pWindow->x())
-                               .arg(pWindow->y())
-                               .arg(pWindow->width())
-                               .arg(pWindow->height())
-                               .arg(pWindow == pMain->GetMdiArea()->currentSubWindow());
+            QString line
+                = QStringLiteral("window %1 %2 %3,%4,%5,%6 current %7")
+                      .arg(QString::fromLatin1(pWindow->metaObject()->className()), pWindow->windowTitle())
+                      .arg(pWindow->x())
+                      .arg(pWindow->y())
+                      .arg(pWindow->width())
+                      .arg(pWindow->height())
+                      .arg(pWindow == pMain->GetMdiArea()->currentSubWindow());
             if (auto* pFrame = qobject_cast<CVekFrame*>(pWindow)) {
                 CVekDoc* pDoc = pFrame->GetDocument();
                 QStringList rows;
@@ -91,7 +92,8 @@ protected:
         QStringList others;
         for (QWidget* p : QApplication::topLevelWidgets())
             if (p != pMain && p->isVisible())
-                others << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(' ') + p->windowTitle();
+                others << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(' ')
+                        + p->windowTitle();
         others.sort();
         out << QStringLiteral("top-level ") + others.join(u'|');
         if (const QMimeData* pData = QGuiApplication::clipboard()->mimeData()) {

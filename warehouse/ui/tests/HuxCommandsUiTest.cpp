@@ -13,10 +13,10 @@
 #include "common/ExclusionList.h"
 #include "common/VekVersDict.h"
 #include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
-#include "testsupport/CommandWalk.h"
 
 #include <QAction>
 #include <QApplication>
