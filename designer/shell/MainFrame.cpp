@@ -142,6 +142,7 @@ CMainFrame::CMainFrame(CVekApp* pApp)
     connect(m_pMdi, &QMdiArea::subWindowActivated, this, [this] {
         UpdateWindowList();
         if (CVekFrame* pFrame = GetActiveDocFrame()) {
+            pFrame->BecomeActiveWindow();
             CVekDoc* pDoc = pFrame->GetDocument();
             ResetLanguages();
             for (DWORD dw : pDoc->GetLanguages()) {
@@ -995,7 +996,9 @@ void CMainFrame::PrintRows(CBlockRowView* pView, bool bPreview)
 void CMainFrame::OnWindowNew()
 {
     CVekFrame* pActive = WindowListFrame();
-    if (!pActive)
+    // The new window works on the rows at once: page edits of the window it copies are
+    // stored or dropped first.
+    if (!pActive || !pActive->GetDocument()->LeaveView())
         return;
     auto* pFrame = new CVekFrame(this, pActive->GetSharedDocument());
     pFrame->SetLCID(pActive->GetLCID());

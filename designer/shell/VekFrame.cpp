@@ -228,13 +228,20 @@ QList<CVekFrame*> CVekFrame::GetSiblingFrames() const
 
 void CVekFrame::BecomeActiveWindow()
 {
+    // The question asked below lets activations through: they wait for its answer.
+    static bool s_bSettling = false;
+    if (s_bSettling)
+        return;
     CBlockFrame* pWas = m_pDoc->GetFrame();
     if (pWas != this) {
         // The rows are shared: edits another window of the document still holds
         // are settled (Yes/No) before this window works on them.
         auto* pOther = dynamic_cast<CVekFrame*>(pWas);
-        if (pOther && pOther->IsShowingElementView() && pOther->m_pElemView->HasUncommittedChanges())
+        if (pOther && pOther->IsShowingElementView() && pOther->m_pElemView->HasUncommittedChanges()) {
+            s_bSettling = true;
             pOther->m_pElemView->CommitChanges(true);
+            s_bSettling = false;
+        }
     }
     m_pDoc->SetActiveFrame(this);
     m_pDoc->SetActiveView(IsShowingElementView() ? m_pElemView : nullptr);

@@ -36,6 +36,9 @@ public:
     const std::shared_ptr<CVekDoc>& GetSharedDocument() const { return m_pDoc; }
     // The other open windows of the same document.
     QList<CVekFrame*> GetSiblingFrames() const;
+    // This window became the one the user works in: the document's commands act
+    // through it, once page edits another window of the document holds are settled.
+    void BecomeActiveWindow();
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
     CVekListView* GetListView() const { return m_pListView; }
     CBlockSheetView* GetElementView() const { return m_pElemView; }
@@ -150,8 +153,6 @@ private:
     bool OnTableCategories(bool bRun);
     // The rows File > Print and Print Preview print: the element list.
     CBlockRowView* PrintView() const;
-    // A window of this document became the one the user works in.
-    void BecomeActiveWindow();
 
     class CFindSide;
 

@@ -341,6 +341,35 @@ TEST_F(VekCommands, NewWindowIsASecondViewOfTheSameDocument)
     EXPECT_TRUE(m_pMain->GetDocFrames().isEmpty());
 }
 
+// Two windows share the rows: edits one window's page holds are settled (Save changes?) before
+// the other window works on them, and a Yes stores them.
+TEST_F(VekCommands, AnotherWindowOfTheDocumentSettlesThePageEditsFirst)
+{
+    CVekFrame* pFirst = Start();
+    ASSERT_NE(pFirst, nullptr);
+    Trigger(ID_WINDOW_NEW);
+    ASSERT_EQ(m_pMain->GetDocFrames().size(), 2);
+    CVekFrame* pSecond = m_pMain->GetDocFrames().back();
+    m_pMain->GetMdiArea()->setActiveSubWindow(pFirst);
+    QCoreApplication::processEvents();
+    CBlockPage* pPage = ShowPage(pFirst, 2, "CPageMemo");
+    ASSERT_NE(pPage, nullptr);
+    auto* pNotes = pPage->findChild<QPlainTextEdit*>();
+    ASSERT_NE(pNotes, nullptr);
+    QTest::keyClicks(pNotes, QStringLiteral("Ask the oldest"));
+    ASSERT_TRUE(pFirst->GetElementView()->HasUncommittedChanges());
+    CVekDoc* pDoc = pFirst->GetDocument();
+    ASSERT_FALSE(pDoc->IsModified());
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Yes);
+    m_pMain->GetMdiArea()->setActiveSubWindow(pSecond);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("Save changes?") });
+    EXPECT_FALSE(pFirst->GetElementView()->HasUncommittedChanges());
+    EXPECT_TRUE(pDoc->IsModified());
+    EXPECT_TRUE(pDoc->CanUndo());
+}
+
 // ---- Window > Tile ----
 
 TEST_F(VekCommands, TileHorizontalStacksTheWindowsAndTileVerticalSetsThemSideBySide)

@@ -200,6 +200,61 @@ TEST_F(VekMenuWalk, EveryEnabledItemDoesItsWork)
     EXPECT_TRUE(idle.isEmpty()) << "enabled without doing anything: " << idle.join(u'|').toStdString();
 }
 
+// The strip shown while no specification is open: every enabled item does its work too.
+TEST_F(VekMenuWalk, EveryEnabledItemWithoutASpecificationDoesItsWork)
+{
+    const auto start = [this] {
+        m_pApp = std::make_unique<TestVekApp>();
+        if (!m_pApp->InitInstance({}, false))
+            return false;
+        m_pMain = m_pApp->GetFrame();
+        m_pMain->resize(1100, 800);
+        m_pMain->show();
+        m_pMain->OnIdleUpdateCmdUI();
+        return !m_pMain->IsDocumentState();
+    };
+    ASSERT_TRUE(start());
+    const auto items = [this] {
+        QList<QAction*> out;
+        for (QAction* p : vektest::MenuActions(m_pMain->GetEmptyMenu()))
+            if (p->isVisible())
+                out << p;
+        return out;
+    };
+    const int nActions = static_cast<int>(items().size());
+    EndRun();
+    QStringList idle;
+    int nWalked = 0;
+    for (int i = 0; i < nActions; ++i) {
+        m_prompt.Reset();
+        ASSERT_TRUE(start());
+        QAction* pAction = items().value(i);
+        ASSERT_NE(pAction, nullptr);
+        if (pAction->isEnabled()) {
+            ++nWalked;
+            const QString strName = vektest::ActionName(pAction);
+            const QStringList before = Observe(m_dir.path());
+            const qsizetype nPrompts = m_prompt.Log().size();
+            const int nAsked = m_pApp->nAsked;
+            int nModal = 0;
+            {
+                vektest::ModalCloser closer;
+                pAction->trigger();
+                QTest::qWait(0);
+                QCoreApplication::processEvents();
+                nModal = closer.nClosed;
+            }
+            const bool bDid = nModal > 0 || m_pApp->nAsked != nAsked || m_prompt.Log().size() != nPrompts
+                || Observe(m_dir.path()) != before;
+            if (!bDid)
+                idle << strName;
+        }
+        EndRun();
+    }
+    EXPECT_GE(nWalked, 10);
+    EXPECT_TRUE(idle.isEmpty()) << "enabled without doing anything: " << idle.join(u'|').toStdString();
+}
+
 // The items that had no handler are offered where they can work.
 TEST_F(VekMenuWalk, ValidatePrintAndNewWindowAreOffered)
 {
