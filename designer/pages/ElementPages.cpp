@@ -1020,6 +1020,17 @@ void CPageAppl::showEvent(QShowEvent* e)
         m_pTableHelper = MakeTableHelper(*Doc(), m_pCategories, window());
 }
 
+bool CPageAppl::OpenTableHelper(bool bRun)
+{
+    if (!m_bInTable || !Doc())
+        return false;
+    if (bRun && !m_pTableHelper)
+        m_pTableHelper = MakeTableHelper(*Doc(), m_pCategories, window());
+    if (bRun && m_pTableHelper)
+        m_pTableHelper->raise();
+    return true;
+}
+
 void CPageAppl::hideEvent(QHideEvent* e)
 {
     if (m_pTableHelper)

@@ -215,6 +215,9 @@ class CPageAppl : public CElementPage
     Q_OBJECT
 public:
     explicit CPageAppl(QWidget* pParent = nullptr);
+    // Tools > Table Categories: whether the element lies in a table; with bRun
+    // the table's categories window opens (or comes forward) for the field.
+    Q_INVOKABLE bool OpenTableHelper(bool bRun);
 
 protected:
     bool Exchange(CPageDX& dx) override;

@@ -3,6 +3,7 @@
 
 #include "designer/model/BuildItems.h"
 #include "designer/settings/BuildAudio.h"
+#include "designer/shell/VekDialogs.h"
 #include "platform/Prompt.h"
 
 #include <QButtonGroup>
@@ -11,7 +12,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -292,10 +292,10 @@ bool CBuildTextureFile::LoadFile(const QString& strPath)
 
 void CBuildTextureFile::OnClicked()
 {
-    const QString strPath = QFileDialog::getOpenFileName(this, QString(), QString(),
-        QStringLiteral("Bitmap files (*.bmp);;All files (*)"), nullptr, QFileDialog::DontUseNativeDialog);
-    if (!strPath.isEmpty())
-        LoadFile(strPath);
+    // The texture dialog refuses other picture types and files over 10 MB itself.
+    CFillOpenDialog dlg(this);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        LoadFile(dlg.selectedFiles().constFirst());
 }
 
 namespace {

@@ -112,7 +112,12 @@ void CBuildWindowHost::SelectRow(UINT nRow)
 void CBuildWindowHost::ShowErrors(CErrorList* pList, bool bShow, const QString& strTitle)
 {
     (void)strTitle;
-    if (m_pFrame && pList && bShow)
+    if (!bShow) {
+        // A run without messages leaves none of an earlier run on the screen.
+        CloseErrors();
+        return;
+    }
+    if (m_pFrame && pList)
         m_pFrame->ShowErrors(*pList);
 }
 

@@ -4,6 +4,7 @@
 
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekFrame.h"
+#include "designer/shell/VekMenus.h"
 #include "designer/shell/VekStrings.h"
 #include "interview/ui/WindowMessage.h"
 
@@ -91,6 +92,11 @@ bool CErrorView::OnCommand(UINT nID)
     case ID_ERROR_FIX:
         OnSelected();
         return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        if (m_pVekFrame && m_pVekFrame->GetMainFrame())
+            m_pVekFrame->GetMainFrame()->PrintRows(this, nID == ID_FILE_PRINT_PREVIEW);
+        return true;
     default:
         return false;
     }
@@ -107,6 +113,10 @@ bool CErrorView::IsCommandEnabled(UINT nID, bool& bEnabled) const
         return true;
     case ID_ERROR_FIX:
         bEnabled = m_nActive < m_errors.size() && m_errors[m_nActive].HasElement();
+        return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        bEnabled = true;
         return true;
     default:
         return false;
@@ -146,7 +156,10 @@ CErrorFrame::~CErrorFrame() = default;
 bool CErrorFrame::event(QEvent* e)
 {
     if (e->type() == CWindowMessage::CommandType()) {
-        m_pView->OnCommand(static_cast<CWindowMessage*>(e)->CommandId());
+        // What the messages do not handle belongs to their specification's window.
+        const UINT nID = static_cast<CWindowMessage*>(e)->CommandId();
+        if (!m_pView->OnCommand(nID) && m_pVekFrame)
+            m_pVekFrame->OnCommand(nID);
         return true;
     }
     return QMdiSubWindow::event(e);

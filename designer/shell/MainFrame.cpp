@@ -9,12 +9,14 @@
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
+#include "designer/shell/VekSeams.h"
 #include "designer/shell/VekStrings.h"
 #include "interview/ui/RichEdit.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiAbout.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
+#include "platform/Prompt.h"
 #include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -30,6 +32,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -137,6 +142,7 @@ CMainFrame::CMainFrame(CVekApp* pApp)
     connect(m_pMdi, &QMdiArea::subWindowActivated, this, [this] {
         UpdateWindowList();
         if (CVekFrame* pFrame = GetActiveDocFrame()) {
+            pFrame->BecomeActiveWindow();
             CVekDoc* pDoc = pFrame->GetDocument();
             ResetLanguages();
             for (DWORD dw : pDoc->GetLanguages()) {
@@ -160,15 +166,19 @@ CMainFrame::CMainFrame(CVekApp* pApp)
     m_pCountsPane = new QLabel(m_pStatusBar);
     m_pCountsPane->setObjectName(QStringLiteral("32799"));
     m_pStatusBar->addPermanentWidget(m_pCountsPane);
-    // Linux gives a program no portable view of the lock keys: the panes keep
-    // their place and text, greyed.
+    // A lock pane shows its name while the lock is on and is blank while it is
+    // off; it keeps its width either way, so the bar does not shift.
     const char* kLocks[][2] = { { "59137", "CAP" }, { "59138", "NUM" }, { "59139", "SCRL" } };
     for (const auto& lock : kLocks) {
-        auto* pPane = new QLabel(QString::fromLatin1(lock[1]), m_pStatusBar);
+        auto* pPane = new QLabel(m_pStatusBar);
         pPane->setObjectName(QString::fromLatin1(lock[0]));
-        pPane->setEnabled(false);
+        pPane->setProperty("lockText", QString::fromLatin1(lock[1]));
+        pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(QString::fromLatin1(lock[1])) + 8);
+        pPane->setAlignment(Qt::AlignCenter);
         m_pStatusBar->addPermanentWidget(pPane);
+        m_lockPanes.append(pPane);
     }
+    m_pLockReader = std::make_unique<CLedKeyLockReader>();
     m_flags = CVekDisplayFlags::Read();
     m_pStatusBar->setVisible(m_flags.bStatusBar);
 
@@ -857,7 +867,10 @@ void CMainFrame::OnCommand(UINT nID)
             break;
         case ID_WINDOW_TILE_HORZ:
         case ID_WINDOW_TILE_VERT:
-            m_pMdi->tileSubWindows();
+            TileWindows(nID == ID_WINDOW_TILE_HORZ);
+            break;
+        case ID_WINDOW_NEW:
+            OnWindowNew();
             break;
         case ID_VIEW_TOOLBAR:
         case ID_VIEW_ELEMBAR:
@@ -942,6 +955,73 @@ void CMainFrame::OnIdleUpdateCmdUI()
     const bool bMaximised = GetActiveDocFrame() && GetActiveDocFrame()->isMaximized();
     m_pRestoreButton->setVisible(bMaximised);
     m_pCloseButton->setVisible(bMaximised);
+    UpdateLockPanes();
+}
+
+void CMainFrame::SetKeyLockReader(std::unique_ptr<CKeyLockReader> pReader)
+{
+    m_pLockReader = std::move(pReader);
+    UpdateLockPanes();
+}
+
+void CMainFrame::UpdateLockPanes()
+{
+    const VekKeyLocks locks = m_pLockReader ? m_pLockReader->Read() : VekKeyLocks();
+    const bool states[] = { locks.bCaps, locks.bNum, locks.bScroll };
+    for (int i = 0; i < m_lockPanes.size(); ++i) {
+        QLabel* pPane = m_lockPanes[i];
+        pPane->setText(states[i] ? pPane->property("lockText").toString() : QString());
+    }
+}
+
+void CMainFrame::PrintRows(CBlockRowView* pView, bool bPreview)
+{
+    if (!pView)
+        return;
+    QPrinter& printer = m_pApp->GetPrinter();
+    if (bPreview) {
+        QPrintPreviewDialog dlg(&printer, this);
+        connect(&dlg, &QPrintPreviewDialog::paintRequested, pView, [pView](QPrinter* p) { pView->Print(p); });
+        dlg.exec();
+        return;
+    }
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() == QDialog::Accepted && !pView->Print(&printer))
+        platform::prompt().Show(
+            QStringLiteral("The rows could not be printed on %1.")
+                .arg(printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName()),
+            platform::Icon::Warning);
+}
+
+void CMainFrame::OnWindowNew()
+{
+    CVekFrame* pActive = WindowListFrame();
+    // The new window works on the rows at once: page edits of the window it copies are
+    // stored or dropped first.
+    if (!pActive || !pActive->GetDocument()->LeaveView())
+        return;
+    auto* pFrame = new CVekFrame(this, pActive->GetSharedDocument());
+    pFrame->SetLCID(pActive->GetLCID());
+    m_pMdi->addSubWindow(pFrame);
+    PlaceDocWindow(pFrame);
+    m_pMdi->setActiveSubWindow(pFrame);
+    UpdateWindowList();
+}
+
+void CMainFrame::TileWindows(bool bHorizontal)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* p : m_pMdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (p->isVisible() && !p->isMinimized())
+            windows.append(p);
+    }
+    const QList<QRect> rects = CVekShellRules::TileRects(
+        m_pMdi->viewport()->rect(), static_cast<int>(windows.size()), bHorizontal);
+    for (int i = 0; i < windows.size() && i < rects.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(rects[i]);
+    }
 }
 
 void CMainFrame::ToggleBar(UINT nID)

@@ -17,7 +17,9 @@
 #include <memory>
 #include <vector>
 
+class CBlockRowView;
 class CFindRouter;
+class CKeyLockReader;
 class CStatBar;
 class CVekApp;
 class CVekFrame;
@@ -56,6 +58,8 @@ public:
     void StepProgress(int nPos);
     void DoneProgress();
     CStatBar* GetStatusBar() const { return m_pStatusBar; }
+    // The Caps, Num and Scroll Lock panes follow this reader at every idle pass.
+    void SetKeyLockReader(std::unique_ptr<CKeyLockReader> pReader);
 
     // ---- languages ----
     DWORD GetLCID() override;
@@ -96,6 +100,13 @@ public:
     void OnCommand(UINT nID);
     void OnUpdateCmdUI(CVekCmdUI& ui) override;
     void OnIdleUpdateCmdUI();
+    // File > Print (the print dialog, then the rows on the chosen printer) and
+    // Print Preview, on the printer Print Setup chose.
+    void PrintRows(CBlockRowView* pView, bool bPreview);
+    // Window > New Window: the active specification in a second window.
+    void OnWindowNew();
+    // Window > Tile Horizontal (bHorizontal) and Tile Vertical.
+    void TileWindows(bool bHorizontal);
     // Alt+letter: opens the menu it names and selects its first item; false when none.
     bool OnSysKeyDown(QChar key);
     // Help on a context id: F1, Getting Help and the dialogs' help links.
@@ -145,6 +156,7 @@ private:
     void OnStyle(UINT nID);
     void SetKeyboard();
     void SyncViewChecks();
+    void UpdateLockPanes();
     QSize MeasureDefaultSize() const;
     void OnCloseIt();
     CVekFrame* WindowListFrame() const;
@@ -168,6 +180,8 @@ private:
     CStatBar* m_pStatusBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pCountsPane = nullptr;
+    QList<QLabel*> m_lockPanes; // Caps, Num, Scroll
+    std::unique_ptr<CKeyLockReader> m_pLockReader;
     QString m_strCounts;
     CVekDisplayFlags m_flags;
     QPointer<CRichEdit> m_pStyleEdit;

@@ -192,10 +192,15 @@ void CVekApp::OnAppAbout()
 
 void CVekApp::OnFilePrintSetup()
 {
+    QPrintDialog dlg(&GetPrinter(), m_pFrame.get());
+    dlg.exec();
+}
+
+QPrinter& CVekApp::GetPrinter()
+{
     if (!m_pPrinter)
         m_pPrinter = std::make_unique<QPrinter>();
-    QPrintDialog dlg(m_pPrinter.get(), m_pFrame.get());
-    dlg.exec();
+    return *m_pPrinter;
 }
 
 bool CVekApp::CheckMessages()

@@ -41,6 +41,8 @@ public:
     void OnAppAbout();
     // Print Setup: the printer the later print commands use.
     void OnFilePrintSetup();
+    // The printer Print Setup chose, which Print and Print Preview use.
+    QPrinter& GetPrinter();
 
     // Lets waiting events run between the steps of a long job; false once the
     // program has been asked to quit. Commands that arrive meanwhile are

@@ -2,6 +2,7 @@
 #include "designer/shell/VekFrame.h"
 
 #include "designer/build/BuildDE.h"
+#include "designer/build/Validator.h"
 #include "designer/settings/OptionCommands.h"
 #include "designer/settings/SettingsCommands.h"
 #include "designer/shell/BuildCommands.h"
@@ -16,15 +17,24 @@
 #include "platform/Locale.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextEdit>
 
 namespace {
+
+// Paste into a text field takes text only.
+bool ClipboardHasText()
+{
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    return pData && pData->hasText() && !pData->text().isEmpty();
+}
 
 CVekFrame::PreviewStopHook& StopHook()
 {
@@ -123,7 +133,7 @@ private:
     bool m_bShown = true;
 };
 
-CVekFrame::CVekFrame(CMainFrame* pMainFrame, std::unique_ptr<CVekDoc> pDoc)
+CVekFrame::CVekFrame(CMainFrame* pMainFrame, std::shared_ptr<CVekDoc> pDoc)
     : m_pMainFrame(pMainFrame)
     , m_pDoc(std::move(pDoc))
 {
@@ -202,6 +212,39 @@ CVekFrame::CardDialogHooks CVekFrame::SetCardDialogHooks(CardDialogHooks hooks)
     CardDialogHooks previous = std::move(CardHooks());
     CardHooks() = std::move(hooks);
     return previous;
+}
+
+QList<CVekFrame*> CVekFrame::GetSiblingFrames() const
+{
+    QList<CVekFrame*> frames;
+    if (m_pMainFrame) {
+        for (CVekFrame* p : m_pMainFrame->GetDocFrames()) {
+            if (p != this && p->m_pDoc == m_pDoc)
+                frames.append(p);
+        }
+    }
+    return frames;
+}
+
+void CVekFrame::BecomeActiveWindow()
+{
+    // The question asked below lets activations through: they wait for its answer.
+    static bool s_bSettling = false;
+    if (s_bSettling)
+        return;
+    CBlockFrame* pWas = m_pDoc->GetFrame();
+    if (pWas != this) {
+        // The rows are shared: edits another window of the document still holds
+        // are settled (Yes/No) before this window works on them.
+        auto* pOther = dynamic_cast<CVekFrame*>(pWas);
+        if (pOther && pOther->IsShowingElementView() && pOther->m_pElemView->HasUncommittedChanges()) {
+            s_bSettling = true;
+            pOther->m_pElemView->CommitChanges(true);
+            s_bSettling = false;
+        }
+    }
+    m_pDoc->SetActiveFrame(this);
+    m_pDoc->SetActiveView(IsShowingElementView() ? m_pElemView : nullptr);
 }
 
 void CVekFrame::RefreshRows()
@@ -529,6 +572,41 @@ void CVekFrame::ShowMessageElement(const CError& error, bool bFix)
 
 // ---- commands ----
 
+void CVekFrame::OnValidate()
+{
+    // Validation reads the stored rows: pending page edits are stored or dropped first.
+    if (!m_pDoc->LeaveView())
+        return;
+    CBuildWindowHost host(m_pDoc.get(), this);
+    CVekValidator validator(*m_pDoc, &host);
+    validator.OnValidate();
+    m_pListView->UpdateRows();
+}
+
+bool CVekFrame::OnTableCategories(bool bRun)
+{
+    // The page that edits the element's table categories opens the table's window itself,
+    // beside its "Categories:" field.
+    if (!IsShowingElementView())
+        return false;
+    const int nPage = m_pElemView->GetActivePage();
+    if (nPage < 0 || nPage >= m_pElemView->GetPageCount())
+        return false;
+    QWidget* pPage = m_pElemView->GetPage(nPage);
+    if (pPage->metaObject()->indexOfMethod("OpenTableHelper(bool)") < 0)
+        return false;
+    bool bCan = false;
+    QMetaObject::invokeMethod(
+        pPage, "OpenTableHelper", Qt::DirectConnection, Q_RETURN_ARG(bool, bCan), Q_ARG(bool, bRun));
+    return bCan;
+}
+
+CBlockRowView* CVekFrame::PrintView() const
+{
+    // An element view has no rows of its own: its window's element list prints.
+    return m_pListView;
+}
+
 bool CVekFrame::OnEditCommand(UINT nID)
 {
     // In an element view the edit commands act on the focused text control.
@@ -575,6 +653,26 @@ bool CVekFrame::OnEditCommand(UINT nID)
         default:
             break;
         }
+    } else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pFocus)) {
+        switch (nID) {
+        case ID_EDIT_CUT:
+            pPlain->cut();
+            break;
+        case ID_EDIT_COPY:
+            pPlain->copy();
+            break;
+        case ID_EDIT_PASTE:
+            pPlain->paste();
+            break;
+        case ID_EDIT_UNDO:
+            pPlain->undo();
+            break;
+        case ID_EDIT_REDO:
+            pPlain->redo();
+            break;
+        default:
+            break;
+        }
     }
     return true;
 }
@@ -587,10 +685,11 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
     if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus)) {
         switch (nID) {
         case ID_EDIT_CUT:
+            return pEdit->hasSelectedText() && !pEdit->isReadOnly();
         case ID_EDIT_COPY:
             return pEdit->hasSelectedText();
         case ID_EDIT_PASTE:
-            return !pEdit->isReadOnly();
+            return !pEdit->isReadOnly() && ClipboardHasText();
         case ID_EDIT_UNDO:
             return pEdit->isUndoAvailable();
         case ID_EDIT_REDO:
@@ -602,6 +701,7 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
     if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
         switch (nID) {
         case ID_EDIT_CUT:
+            return pText->textCursor().hasSelection() && !pText->isReadOnly();
         case ID_EDIT_COPY:
             return pText->textCursor().hasSelection();
         case ID_EDIT_PASTE:
@@ -610,6 +710,22 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
             return pText->document()->isUndoAvailable();
         case ID_EDIT_REDO:
             return pText->document()->isRedoAvailable();
+        default:
+            return false;
+        }
+    }
+    if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pFocus)) {
+        switch (nID) {
+        case ID_EDIT_CUT:
+            return pPlain->textCursor().hasSelection() && !pPlain->isReadOnly();
+        case ID_EDIT_COPY:
+            return pPlain->textCursor().hasSelection();
+        case ID_EDIT_PASTE:
+            return pPlain->canPaste();
+        case ID_EDIT_UNDO:
+            return pPlain->document()->isUndoAvailable();
+        case ID_EDIT_REDO:
+            return pPlain->document()->isRedoAvailable();
         default:
             return false;
         }
@@ -676,6 +792,17 @@ bool CVekFrame::OnCommand(UINT nID)
         return true;
     case ID_VIEW_DATA:
         OnViewData();
+        return true;
+    case ID_TOOLS_VALIDATE:
+        OnValidate();
+        return true;
+    case ID_TOOLS_TABLE_CATEGORIES:
+        OnTableCategories(true);
+        return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        if (m_pMainFrame)
+            m_pMainFrame->PrintRows(PrintView(), nID == ID_FILE_PRINT_PREVIEW);
         return true;
     case ID_EDIT_FIND_REPLACE:
     case ID_EDIT_FIND_NEXT:
@@ -749,6 +876,16 @@ void CVekFrame::OnUpdateCmdUI(CVekCmdUI& ui)
         ui.Enable(!IsShowingElementView() && m_pDoc->IsSingleSel()
             && m_pDoc->GetType(m_pDoc->GetActiveRowIndex()) != 0);
         return;
+    case ID_TOOLS_VALIDATE:
+        ui.Enable(CVekValidator(*m_pDoc).CanValidate(!IsShowingElementView()));
+        return;
+    case ID_TOOLS_TABLE_CATEGORIES:
+        ui.Enable(OnTableCategories(false));
+        return;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        ui.Enable(true);
+        return;
     case ID_EDIT_FIND_REPLACE:
     case ID_EDIT_FIND_NEXT:
     case ID_EDIT_REPLACE_AGAIN:
@@ -799,12 +936,35 @@ bool CVekFrame::event(QEvent* e)
         return true;
     }
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
-        m_pDoc->SetActiveFrame(this);
+        BecomeActiveWindow();
     return QMdiSubWindow::event(e);
 }
 
 void CVekFrame::closeEvent(QCloseEvent* e)
 {
+    const QList<CVekFrame*> siblings = GetSiblingFrames();
+    if (!siblings.isEmpty()) {
+        // Another window keeps the document open: only this window and its messages go,
+        // once its page edits are stored or dropped.
+        if (IsShowingElementView() && m_pElemView->HasUncommittedChanges()
+            && !m_pElemView->CommitChanges(true)) {
+            e->ignore();
+            return;
+        }
+        if (m_pErrorFrame) {
+            QPointer<CErrorFrame> pErrors = m_pErrorFrame;
+            m_pErrorFrame = nullptr;
+            pErrors->close();
+        }
+        if (m_pElemView)
+            m_pElemView->Detach();
+        CVekFrame* pNext = siblings.constFirst();
+        m_pDoc->SetActiveFrame(pNext);
+        m_pDoc->SetActiveView(pNext->IsShowingElementView() ? pNext->m_pElemView : nullptr);
+        m_pMainFrame->ResetMenu(false, this);
+        QMdiSubWindow::closeEvent(e);
+        return;
+    }
     // A running preview of the document ends before anything is asked.
     if (StopHook())
         StopHook()(m_pDoc.get());

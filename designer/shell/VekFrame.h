@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class CBlockRowView;
 class CBlockSheetView;
 class CErrorFrame;
 class CFindHost;
@@ -26,10 +27,18 @@ class CVekFrame : public QMdiSubWindow, public CBlockFrame
     Q_OBJECT
 
 public:
-    CVekFrame(CMainFrame* pMainFrame, std::unique_ptr<CVekDoc> pDoc);
+    // Window > New Window shows a document in a second window: the windows share it,
+    // and the last of them to close closes the document.
+    CVekFrame(CMainFrame* pMainFrame, std::shared_ptr<CVekDoc> pDoc);
     ~CVekFrame() override;
 
     CVekDoc* GetDocument() const { return m_pDoc.get(); }
+    const std::shared_ptr<CVekDoc>& GetSharedDocument() const { return m_pDoc; }
+    // The other open windows of the same document.
+    QList<CVekFrame*> GetSiblingFrames() const;
+    // This window became the one the user works in: the document's commands act
+    // through it, once page edits another window of the document holds are settled.
+    void BecomeActiveWindow();
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
     CVekListView* GetListView() const { return m_pListView; }
     CBlockSheetView* GetElementView() const { return m_pElemView; }
@@ -137,11 +146,18 @@ private:
     // selects the match itself ("SelectFound(int,int,int,int)"); false when no page took it.
     bool SelectInPages(int iCtrl, int iFirst, int iLast, int iSub);
     void FindSelectRow(UINT nRow, bool bShow);
+    // Tools > Validate: every language, the messages beside the list.
+    void OnValidate();
+    // Tools > Table Categories: the table's categories window for the page that
+    // edits the element's categories; bRun false only asks whether it can.
+    bool OnTableCategories(bool bRun);
+    // The rows File > Print and Print Preview print: the element list.
+    CBlockRowView* PrintView() const;
 
     class CFindSide;
 
     CMainFrame* m_pMainFrame;
-    std::unique_ptr<CVekDoc> m_pDoc;
+    std::shared_ptr<CVekDoc> m_pDoc;
     QStackedWidget* m_pStack = nullptr;
     CVekListView* m_pListView = nullptr;
     CBlockSheetView* m_pElemView = nullptr;

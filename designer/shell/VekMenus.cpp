@@ -46,7 +46,7 @@ constexpr VekMenuItem kFile[] = {
     { K::Command, "Propert&ies...", 32797, nullptr, 0, R::PostDoc },
     Sep,
     { K::Command, "&Print...", ID_FILE_PRINT, "Ctrl+P", 393, R::PostDoc },
-    { K::Command, "Print Pre&view", 57609, nullptr, 0, R::PostDoc },
+    { K::Command, "Print Pre&view", ID_FILE_PRINT_PREVIEW, nullptr, 0, R::PostDoc },
     { K::Command, "P&rint Setup...", ID_FILE_PRINT_SETUP },
     Sep,
     { K::RecentFiles },
@@ -115,8 +115,8 @@ constexpr VekMenuItem kOptions[] = {
 };
 constexpr VekMenuItem kTools[] = {
     { K::Command, "&Response Cards", 32852, nullptr, 423 },
-    { K::Command, "Table &Categories", 32878 },
-    { K::Command, "&Validate", 32798, nullptr, 424 },
+    { K::Command, "Table &Categories", ID_TOOLS_TABLE_CATEGORIES },
+    { K::Command, "&Validate", ID_TOOLS_VALIDATE, nullptr, 424 },
     { K::Command, "&Global Changes", 32866 },
     { K::Command, "Audio &Files", 32867 },
     { K::Command, "Change &History", 32912 },

@@ -14,6 +14,7 @@ inline constexpr UINT ID_FILE_CLOSE = 57602;
 inline constexpr UINT ID_FILE_SAVE = 57603;
 inline constexpr UINT ID_FILE_PRINT_SETUP = 57606;
 inline constexpr UINT ID_FILE_PRINT = 57607;
+inline constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
 inline constexpr UINT ID_FILE_MRU_FIRST = 57616;
 inline constexpr UINT ID_FILE_MRU_LAST = 57631;
 inline constexpr UINT ID_WINDOW_NEW = 57648;
@@ -38,6 +39,8 @@ inline constexpr UINT ID_VIEW_COLORS = 208;
 inline constexpr UINT ID_VIEW_ELEMBAR = 204;
 inline constexpr UINT ID_VIEW_TOOLBAR = 59392;
 inline constexpr UINT ID_VIEW_STATUS_BAR = 59393;
+inline constexpr UINT ID_TOOLS_TABLE_CATEGORIES = 32878;
+inline constexpr UINT ID_TOOLS_VALIDATE = 32798;
 inline constexpr UINT ID_ELEMENT_FIRST = 45065;
 inline constexpr UINT ID_ELEMENT_LAST = 45075;
 // The window list's and the language list's items.

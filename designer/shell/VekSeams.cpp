@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMimeData>
 
 CVekProgress::CVekProgress(CMainFrame* pFrame, CDlgProgress::Clock clock)
@@ -121,4 +123,39 @@ const QMimeData* CVekClipboard::GetMimeData()
 {
     QClipboard* pClipboard = QGuiApplication::clipboard();
     return pClipboard ? pClipboard->mimeData() : nullptr;
+}
+
+// ---- CLedKeyLockReader ----
+
+CLedKeyLockReader::CLedKeyLockReader(const QString& strLedFolder)
+{
+    const QDir dir(strLedFolder);
+    for (const QString& strName : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString strValue = dir.filePath(strName + QStringLiteral("/brightness"));
+        if (strName.endsWith(QLatin1String("::capslock")))
+            m_caps.append(strValue);
+        else if (strName.endsWith(QLatin1String("::numlock")))
+            m_num.append(strValue);
+        else if (strName.endsWith(QLatin1String("::scrolllock")))
+            m_scroll.append(strValue);
+    }
+}
+
+namespace {
+
+bool AnyLit(const QStringList& files)
+{
+    for (const QString& strFile : files) {
+        QFile file(strFile);
+        if (file.open(QIODevice::ReadOnly) && file.read(16).trimmed().toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+VekKeyLocks CLedKeyLockReader::Read()
+{
+    return { AnyLit(m_caps), AnyLit(m_num), AnyLit(m_scroll) };
 }

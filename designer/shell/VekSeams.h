@@ -6,6 +6,7 @@
 #include "designer/shell/DlgProgress.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class CMainFrame;
 
@@ -58,4 +59,35 @@ class CVekClipboard : public CBlockClipboard
 public:
     bool SetMimeData(std::unique_ptr<QMimeData> data) override;
     const QMimeData* GetMimeData() override;
+};
+
+// The Caps Lock, Num Lock and Scroll Lock states the status bar shows.
+struct VekKeyLocks
+{
+    bool bCaps = false;
+    bool bNum = false;
+    bool bScroll = false;
+};
+
+// Where the lock states come from; tests put a fake in.
+class CKeyLockReader
+{
+public:
+    virtual ~CKeyLockReader() = default;
+    virtual VekKeyLocks Read() = 0;
+};
+
+// The keyboard lights the kernel lists under /sys/class/leds ("input3::capslock"
+// and so on): a lock counts as on when any keyboard's light is lit. Qt offers no
+// portable reading of the lock keys; with no such lights every lock reads off.
+class CLedKeyLockReader : public CKeyLockReader
+{
+public:
+    explicit CLedKeyLockReader(const QString& strLedFolder = QStringLiteral("/sys/class/leds"));
+    VekKeyLocks Read() override;
+
+private:
+    QStringList m_caps;
+    QStringList m_num;
+    QStringList m_scroll;
 };

@@ -130,3 +130,19 @@ bool CVekDisplayFlags::Write() const
     ok = platform::Profile::WriteInt(s, Key(VEK_SHOW_COLORS), bShowColors ? 1 : 0) && ok;
     return ok;
 }
+
+QList<QRect> CVekShellRules::TileRects(const QRect& area, int n, bool bHorizontal)
+{
+    QList<QRect> rects;
+    if (n <= 0 || area.isEmpty())
+        return rects;
+    const int nTotal = bHorizontal ? area.height() : area.width();
+    const int nEach = nTotal / n;
+    for (int i = 0; i < n; ++i) {
+        const int nStart = i * nEach;
+        const int nSize = i + 1 == n ? nTotal - nStart : nEach;
+        rects.append(bHorizontal ? QRect(area.left(), area.top() + nStart, area.width(), nSize)
+                                 : QRect(area.left() + nStart, area.top(), nSize, area.height()));
+    }
+    return rects;
+}

@@ -4,6 +4,7 @@
 #include "common/ui/VekRecentFiles.h"
 #include "platform/Types.h"
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -58,6 +59,11 @@ public:
     // made, at position p of [lo, hi], when the time still to come exceeds two
     // seconds: (hi - p) x t > (p - lo) x 2000, in 64 bits.
     static bool ShowProgressNow(std::int64_t lo, std::int64_t hi, std::int64_t p, std::int64_t t);
+
+    // Window > Tile: the places of n windows in a client area. Horizontal stacks
+    // them one above the other at the area's full width; vertical sets them side
+    // by side at its full height. The last takes what division leaves over.
+    static QList<QRect> TileRects(const QRect& area, int n, bool bHorizontal);
 };
 
 // The four display flags kept in "Vadezo Settings".
@@ -71,5 +77,3 @@ struct CVekDisplayFlags
     static CVekDisplayFlags Read();
     bool Write() const;
 };
-
-

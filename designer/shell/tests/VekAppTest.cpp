@@ -319,7 +319,7 @@ TEST_F(VekAppTest, IdlePassDisablesCommandsWithoutHandlers)
     const QList<QAction*> buttons = pFrame->GetToolStrip()->actions();
     EXPECT_TRUE(FindAction(pMenu, ID_FILE_SAVE)->isEnabled());
     EXPECT_TRUE(buttons[2]->isEnabled());
-    EXPECT_FALSE(buttons[25]->isEnabled()); // Print
+    EXPECT_TRUE(buttons[25]->isEnabled()); // Print: the element list prints
     EXPECT_FALSE(FindAction(pMenu, 57643)->isEnabled()); // Undo
     EXPECT_TRUE(FindAction(pMenu, 32883)->isEnabled()); // Find Next: the document window has it
     // No rich-text control: the style tools are off and never checked.

@@ -220,6 +220,29 @@ TEST(VekShellRulesTest, DefaultSizeAndInitialPlacement)
         CVekShellRules::InitialGeometry(QSize(776, 462), QRect(100, 50, 800, 600)), QRect(100, 50, 800, 600));
 }
 
+TEST(VekShellRulesTest, TilingStacksOrSetsSideBySideAndFillsTheArea)
+{
+    struct Row
+    {
+        QRect area;
+        int n;
+        bool bHorizontal;
+        QList<QRect> rects;
+    };
+    const Row rows[] = {
+        { QRect(0, 0, 300, 100), 1, true, { QRect(0, 0, 300, 100) } },
+        { QRect(0, 0, 300, 100), 3, true,
+            { QRect(0, 0, 300, 33), QRect(0, 33, 300, 33), QRect(0, 66, 300, 34) } },
+        { QRect(0, 0, 300, 100), 3, false,
+            { QRect(0, 0, 100, 100), QRect(100, 0, 100, 100), QRect(200, 0, 100, 100) } },
+        { QRect(10, 20, 101, 50), 2, false, { QRect(10, 20, 50, 50), QRect(60, 20, 51, 50) } },
+        { QRect(0, 0, 300, 100), 0, true, {} },
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CVekShellRules::TileRects(r.area, r.n, r.bHorizontal), r.rects)
+            << r.n << ' ' << r.bHorizontal;
+}
+
 TEST(VekShellRulesTest, ProgressShowsOnlyWhenTheRestLooksLongerThanTwoSeconds)
 {
     struct Row

@@ -13,6 +13,7 @@
 #include "common/ExclusionList.h"
 #include "common/VekVersDict.h"
 #include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
@@ -112,30 +113,6 @@ protected:
     }
 };
 
-// Closes every modal window that opens and counts them.
-class ModalCloser
-{
-public:
-    ModalCloser()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* p = QApplication::activeModalWidget()) {
-                ++nClosed;
-                if (auto* pDlg = qobject_cast<QDialog*>(p))
-                    pDlg->reject();
-                else
-                    p->close();
-            }
-        });
-        m_timer.start();
-    }
-    int nClosed = 0;
-
-private:
-    QTimer m_timer;
-};
-
 // Everything a command can change that a user sees: windows, lists, documents and files.
 QStringList Observe(TestApp& app, const QTemporaryDir& dir)
 {
@@ -191,29 +168,8 @@ QStringList Observe(TestApp& app, const QTemporaryDir& dir)
 // The menu items (submenus walked) and then the tool strip's buttons, in order.
 QList<QAction*> Actions(CMainFrame* pMain)
 {
-    QList<QAction*> out;
-    std::function<void(QMenu*)> walk = [&](QMenu* pMenu) {
-        for (QAction* p : pMenu->actions()) {
-            if (p->isSeparator())
-                continue;
-            if (p->menu())
-                walk(p->menu());
-            else
-                out << p;
-        }
-    };
-    for (QAction* pTop : pMain->menuBar()->actions())
-        if (pTop->menu())
-            walk(pTop->menu());
-    for (QAction* p : pMain->findChild<QToolBar*>(QStringLiteral("ToolBar"))->actions())
-        if (!p->isSeparator())
-            out << p;
-    return out;
-}
-
-QString NameOf(QAction* p)
-{
-    return QStringLiteral("%1 (%2)").arg(p->text()).arg(p->data().toUInt());
+    return vektest::MenuActions(pMain->menuBar())
+        + vektest::StripActions(pMain->findChild<QToolBar*>(QStringLiteral("ToolBar")));
 }
 
 class HuxCommands : public testing::Test
@@ -322,7 +278,7 @@ TEST_F(HuxCommands, EveryEnabledItemDoesItsWork)
             const int nAsked = pApp->nAsked;
             int nModal = 0;
             {
-                ModalCloser closer;
+                vektest::ModalCloser closer;
                 pAction->trigger();
                 QTest::qWait(0);
                 QCoreApplication::processEvents();
@@ -331,7 +287,7 @@ TEST_F(HuxCommands, EveryEnabledItemDoesItsWork)
             const bool bDid = nModal > 0 || pApp->nAsked != nAsked || prompt.Log().size() != nPrompts
                 || (pApp->GetMainFrame() && Observe(*pApp, run) != before);
             if (!bDid && kToggles.count(pAction->data().toUInt()) == 0)
-                idle << NameOf(pAction);
+                idle << vektest::ActionName(pAction);
         }
         // A Save and Compact that started ends before the window goes.
         QTest::qWaitFor(
@@ -374,7 +330,7 @@ TEST_F(HuxCommands, EveryEnabledItemWithoutAWarehouseDoesItsWork)
         const int nAsked = pApp->nAsked;
         int nModal = 0;
         {
-            ModalCloser closer;
+            vektest::ModalCloser closer;
             pAction->trigger();
             QTest::qWait(0);
             QCoreApplication::processEvents();
@@ -383,7 +339,7 @@ TEST_F(HuxCommands, EveryEnabledItemWithoutAWarehouseDoesItsWork)
         const bool bDid = nModal > 0 || pApp->nAsked != nAsked || prompt.Log().size() != nPrompts
             || Observe(*pApp, dir) != before;
         if (!bDid && kToggles.count(pAction->data().toUInt()) == 0)
-            idle << NameOf(pAction);
+            idle << vektest::ActionName(pAction);
     }
     EXPECT_GE(nWalked, 10);
     EXPECT_TRUE(idle.isEmpty()) << "enabled without doing anything: " << idle.join(u'|').toStdString();
