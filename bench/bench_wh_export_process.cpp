@@ -60,7 +60,10 @@ int main(int argc, char** argv)
     }
     const double dOpen = Since(start);
     const auto exportStart = std::chrono::steady_clock::now();
-    const WhExportResult result = CWhExport(doc).Export(args[2].toUInt(), args[4], WH_SUBSET_ALL);
+    CWhExport exporter(doc);
+    // VEK_BENCH_READ_THREADS sets the reading threads (0 or unset: the export's own choice).
+    exporter.SetReading(qEnvironmentVariableIntValue("VEK_BENCH_READ_THREADS"), 0);
+    const WhExportResult result = exporter.Export(args[2].toUInt(), args[4], WH_SUBSET_ALL);
     const double dExport = Since(exportStart);
     if (!result.bDone) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(result.strReport));

@@ -24,7 +24,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 
@@ -71,11 +70,14 @@ public:
                     m_data.Release(static_cast<int>(v));
                 continue;
             }
-            const CVekValue* pValue = source.GetVarData(v);
+            CVekValue* pValue = source.GetVarData(v);
             if (!pValue)
                 return false;
             CVekValue* pCopy = m_data.GetLoaded(v) ? m_data.GetVarData(v) : m_data.NewVarData(v);
-            *pCopy = *pValue;
+            // The source is a one-at-a-time reader's record, whose value is read over
+            // next: taking it whole leaves the texts' storage of the copy's last
+            // value to be read into, instead of a shared text to copy on the next read.
+            std::swap(*pCopy, *pValue);
         }
         m_data.SetMasked(source.IsMasked());
         m_data.m_dwStartTime = source.m_dwStartTime;
@@ -277,9 +279,9 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
                                          : static_cast<UINT>(std::clamp<std::uint64_t>(
                                              kChunkValues / std::max<UINT>(nSlots, 1), 1, kMostChunk));
     const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
-    UINT nThreads = m_nReadThreads;
-    if (nThreads == 0)
-        nThreads = std::clamp<UINT>(static_cast<UINT>(QThread::idealThreadCount()), 1, kMostReadThreads);
+    // One reader by default: on a machine shared with other work, threads of
+    // their own took longer, and each holds its runs of records besides.
+    UINT nThreads = std::min<UINT>(std::max<UINT>(m_nReadThreads, 1), kMostReadThreads);
     if (nChunks < 2)
         nThreads = 1;
     const auto make

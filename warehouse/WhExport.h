@@ -92,9 +92,9 @@ public:
     void SetIndexPathAsker(IndexPathAsker asker) { m_askIndexPath = std::move(asker); }
 
     // How the interviews are read when the warehouse's file holds them as the
-    // document does: on nThreads threads (0: one per core, at most eight) in runs
-    // of nChunk interviews (0: sized by the variables). The file's bytes do not
-    // depend on either.
+    // document does: on nThreads threads (0 or 1: the writer's own; at most eight)
+    // in runs of nChunk interviews (0: sized by the variables). The output's bytes
+    // do not depend on either.
     void SetReading(UINT nThreads, UINT nChunk)
     {
         m_nReadThreads = nThreads;
