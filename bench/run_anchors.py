@@ -132,12 +132,14 @@ def median(values):
 
 def run_whole(binary, export_type, warehouse, out):
     """One export as a process: (wall seconds, peak RSS in MiB)."""
+    # Through /usr/bin/time: a child forked from this interpreter would count the
+    # interpreter's own pages in its peak (the peak survives exec).
     start = time.perf_counter()
-    res = subprocess.run([binary, "export", str(export_type), warehouse, out],
+    res = subprocess.run(["/usr/bin/time", "-f", "peak_kib %M", binary, "export", str(export_type), warehouse, out],
                          check=True, capture_output=True, text=True)
     wall = time.perf_counter() - start
-    fields = res.stdout.split()
-    rss = int(fields[fields.index("rss_kib") + 1]) / 1024
+    fields = res.stderr.split()
+    rss = int(fields[fields.index("peak_kib") + 1]) / 1024
     return wall, rss
 
 
