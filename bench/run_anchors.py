@@ -131,16 +131,21 @@ def median(values):
 
 
 def run_whole(binary, export_type, warehouse, out):
-    """One export as a process: (wall seconds, peak RSS in MiB)."""
+    """One export as a process: wall seconds, peak RSS in MiB, CPU seconds (user and system), and the
+    seconds of the export after the open, as the program measured them."""
     # Through /usr/bin/time: a child forked from this interpreter would count the
     # interpreter's own pages in its peak (the peak survives exec).
     start = time.perf_counter()
-    res = subprocess.run(["/usr/bin/time", "-f", "peak_kib %M", binary, "export", str(export_type), warehouse, out],
-                         check=True, capture_output=True, text=True)
+    res = subprocess.run(["/usr/bin/time", "-f", "peak_kib %M cpu %U %S", binary, "export", str(export_type),
+                          warehouse, out], check=True, capture_output=True, text=True)
     wall = time.perf_counter() - start
     fields = res.stderr.split()
-    rss = int(fields[fields.index("peak_kib") + 1]) / 1024
-    return wall, rss
+    at = fields.index("peak_kib")
+    rss = int(fields[at + 1]) / 1024
+    cpu = float(fields[at + 3]) + float(fields[at + 4])
+    ours = res.stdout.split()
+    export_phase = float(ours[ours.index("export") + 1])
+    return wall, rss, cpu, export_phase
 
 
 def whole_process(build, base, repeat):
@@ -203,25 +208,32 @@ def whole_process(build, base, repeat):
             return time.perf_counter() - start
 
         print(f"warehouse {wh_bytes / 1e6:.0f} MB, {ROWS} interviews x {NUMBERS + DATES + TEXTS} variables")
-        print("| export (whole process) | " + " | ".join(f"ours {tag}" for tag, _ in binaries)
-              + " | peer | peer/ours | I/O floor | ours/floor | peak RSS " + " / ".join(t for t, _ in binaries)
-              + " |")
-        print("|---" * (6 + len(binaries)) + "|")
+        tags = " / ".join(t for t, _ in binaries)
+        print(f"| export (whole process) | wall {tags} | CPU {tags} | after the open {tags} "
+              f"| peer | peer/ours | I/O floor | ours/floor | peak RSS {tags} |")
+        print("|---" * 9 + "|")
         for name, export_type, file, peer in WHOLE_PROCESS_FORMATS:
             out = os.path.join(tmp, file)
             walls = {tag: [] for tag, _ in binaries}
             rss = {tag: [] for tag, _ in binaries}
+            cpus = {tag: [] for tag, _ in binaries}
+            phases = {tag: [] for tag, _ in binaries}
             peer_t, floor_t = [], []
             for _ in range(repeat):
                 for tag, binary in binaries:
-                    w, r = run_whole(binary, export_type, warehouse, out)
+                    w, r, c, p = run_whole(binary, export_type, warehouse, out)
                     walls[tag].append(w)
                     rss[tag].append(r)
+                    cpus[tag].append(c)
+                    phases[tag].append(p)
                 peer_t.append(timed(peers[peer]))
                 floor_t.append(timed(floor(os.path.getsize(out))))
             t_after = median(walls["after"])
             t_peer, t_floor = median(peer_t), median(floor_t)
-            print(f"| {name} | " + " | ".join(f"{median(walls[tag]):.2f} s" for tag, _ in binaries)
+            def col(values):
+                return " / ".join(f"{median(values[tag]):.2f} s" for tag, _ in binaries)
+
+            print(f"| {name} | {col(walls)} | {col(cpus)} | {col(phases)}"
                   + f" | {peer} {t_peer:.2f} s | {t_peer / t_after:.2f} | {t_floor:.2f} s"
                   + f" | {t_after / t_floor:.2f} | "
                   + " / ".join(f"{max(rss[tag]):.0f} MiB" for tag, _ in binaries) + " |")
