@@ -275,13 +275,15 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
     const UINT nSlots = dict.GetSize();
     const UINT nCount = m_doc.GetIntCount();
-    const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
-                                         : static_cast<UINT>(std::clamp<std::uint64_t>(
-                                             kChunkValues / std::max<UINT>(nSlots, 1), 1, kMostChunk));
-    const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
     // One reader by default: on a machine shared with other work, threads of
     // their own took longer, and each holds its runs of records besides.
     UINT nThreads = std::min<UINT>(std::max<UINT>(m_nReadThreads, 1), kMostReadThreads);
+    // Read on the writer's thread, a run of one interview holds the least.
+    const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
+        : nThreads == 1                  ? 1
+                                         : static_cast<UINT>(std::clamp<std::uint64_t>(
+                            kChunkValues / std::max<UINT>(nSlots, 1), 1, kMostChunk));
+    const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
     if (nChunks < 2)
         nThreads = 1;
     const auto make
