@@ -210,7 +210,14 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
 {
     const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
     if (const QString strPath = SideReadPath(nStd); !strPath.isEmpty()) {
-        if (std::unique_ptr<CIntDoc> pReader = OpenSideReader(strPath, nStd, dict.GetSize()))
+        std::unique_ptr<CIntDoc> pReader;
+        {
+            // What the file has to say as it opens, the document said when it opened it.
+            platform::LogPrompt quiet;
+            platform::ScopedPrompt scope(&quiet);
+            pReader = OpenSideReader(strPath, nStd, dict.GetSize());
+        }
+        if (pReader)
             return ForEachInterviewRead(strPath, *pReader, dict, nNotExported, fn);
     }
     std::vector<bool> loadedBefore;

@@ -165,6 +165,29 @@ TEST_P(ExportReadTest, ADamagedValueLeavesItsInterviewOutEitherWay)
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
 }
 
+TEST_P(ExportReadTest, BytesAfterTheEndOfTheFileAreNotReportedAgain)
+{
+    Build(WriteInterviews);
+    m_doc.DeleteContents();
+    QByteArray bytes = vektest::ReadFile(m_path);
+    bytes.append(QByteArray(100, 'z'));
+    ASSERT_TRUE(vektest::WriteFile(m_path, bytes));
+    ASSERT_TRUE(m_doc.OnOpenDocument(m_path));
+    ASSERT_FALSE(m_prompt.Texts().isEmpty()) << "the open says what it discards";
+    m_prompt.Reset();
+
+    WhExportResult expected;
+    const QList<QByteArray> reference = ThroughTheDocument(expected);
+    ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
+    WhExportResult result;
+    CWhExport exporter(m_doc);
+    const QList<QByteArray> files = Outputs(exporter, "side", result);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    EXPECT_EQ(result.nNotExported, expected.nNotExported);
+    EXPECT_TRUE(files == reference);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ExportReadTest,
     ::testing::Values(ReadCase { EXPORT_TEXT, "OUT.TXT" }, ReadCase { EXPORT_COMMENTS, "NOTES.TXT" },
         ReadCase { EXPORT_SPSS17, "OUT.SAV" }, ReadCase { EXPORT_STATA, "OUT.DTA" },
