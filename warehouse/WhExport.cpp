@@ -294,7 +294,7 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     if (nChunks < 2)
         nThreads = 1;
     const auto make
-        = [this, nStd, nSlots, nChunk, nCount, pDict = &dict](CIntDoc& from, UINT c, CReadChunk& chunk) {
+        = [nStd, nSlots, nChunk, nCount, pDict = &dict](CIntDoc& from, UINT c, CReadChunk& chunk) {
               const UINT nBegin = c * nChunk;
               const UINT nEnd = nBegin + std::min(nChunk, nCount - nBegin);
               for (UINT i = nBegin; i < nEnd; ++i) {
