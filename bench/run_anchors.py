@@ -11,6 +11,12 @@ best of the repeats; the machine is shared, so its load is printed with them.
 The Stata export runs beside pandas' DataFrame.to_stata on a table of its own shape.
 --spss-db runs only the SPSS and SQLite exports beside pandas' to_sql and readstat's
 .dta-to-.sav conversion of the same table.
+--whole-process [--base OLD] runs only bench_wh_export_process: each export as a whole
+process (open the warehouse, export, fsync, rename) with its peak memory, beside readstat
+converting an equal .dta (SPSS, SAS transport), pandas (Stata, text, timed inside Python)
+and the I/O floor (read the warehouse, write the output's bytes, fsync). With --base, OLD
+is another build of bench_wh_export_process, run alternately with this one; the figures
+are medians of the repeats.
 """
 
 import json
@@ -108,6 +114,131 @@ def spss_db_anchors(build, repeat):
         print(f"| {name} | {rate(t)} | pandas to_sql {rate(t_to_sql)} | {t_to_sql / t:.2f} |")
 
 
+# (name, stored export type, output file, peer)
+WHOLE_PROCESS_FORMATS = (
+    ("SPSS 17.0", 8, "OUT.sav", "readstat .dta to .sav"),
+    ("SPSS 6.1", 1, "OUT61.sav", "readstat .dta to .sav"),
+    ("Stata", 9, "OUT.dta", "pandas to_stata"),
+    ("SAS transport", 3, "OUT.xpt", "readstat .dta to .xpt"),
+    ("text", 7, "OUT.txt", "pandas to_csv utf-16"),
+)
+
+
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def run_whole(binary, export_type, warehouse, out):
+    """One export as a process: wall seconds, peak RSS in MiB, CPU seconds (user and system), and the
+    seconds of the export after the open, as the program measured them."""
+    # Through /usr/bin/time: a child forked from this interpreter would count the
+    # interpreter's own pages in its peak (the peak survives exec).
+    start = time.perf_counter()
+    res = subprocess.run(["/usr/bin/time", "-f", "peak_kib %M cpu %U %S", binary, "export", str(export_type),
+                          warehouse, out], check=True, capture_output=True, text=True)
+    wall = time.perf_counter() - start
+    fields = res.stderr.split()
+    at = fields.index("peak_kib")
+    rss = int(fields[at + 1]) / 1024
+    cpu = float(fields[at + 3]) + float(fields[at + 4])
+    ours = res.stdout.split()
+    export_phase = float(ours[ours.index("export") + 1])
+    return wall, rss, cpu, export_phase
+
+
+def whole_process(build, base, repeat):
+    new = os.path.join(build, "bench", "bench_wh_export_process")
+    binaries = [("after", new)] + ([("before", base)] if base else [])
+    k = pd.Series(range(ROWS))
+    cols = {}
+    for v in range(NUMBERS):
+        n = k % 1000 + v
+        cols[f"Q{v}"] = n / 2 if v % 4 == 0 else n.astype("int32")
+    for v in range(NUMBERS, NUMBERS + DATES):
+        cols[f"Q{v}"] = pd.Timestamp("2009-07-06") + pd.to_timedelta(k % 3000, unit="D")
+    for v in range(NUMBERS + DATES, NUMBERS + DATES + TEXTS):
+        cols[f"Q{v}"] = "answer " + k.astype(str) + ", part " + str(v)
+    df = pd.DataFrame(cols)
+    dates = {f"Q{v}": "td" for v in range(NUMBERS, NUMBERS + DATES)}
+    with tempfile.TemporaryDirectory(dir=os.environ.get("VEK_BENCH_DIR")) as tmp:
+        warehouse = os.path.join(tmp, "STUDY.HOB")
+        subprocess.run([new, "make", warehouse], check=True)
+        wh_bytes = os.path.getsize(warehouse)
+        dta = os.path.join(tmp, "in.dta")
+        df.to_stata(dta, write_index=False, version=114, convert_dates=dates)
+
+        def readstat_to(ext):
+            out = os.path.join(tmp, "readstat" + ext)
+
+            def run():
+                if os.path.exists(out):
+                    os.remove(out)
+                subprocess.run(["readstat", dta, out], check=True, capture_output=True)
+            return run
+
+        peers = {
+            "readstat .dta to .sav": readstat_to(".sav"),
+            "readstat .dta to .xpt": readstat_to(".xpt"),
+            "pandas to_stata": lambda: df.to_stata(os.path.join(tmp, "pandas.dta"), write_index=False,
+                                                   version=114, convert_dates=dates),
+            "pandas to_csv utf-16": lambda: df.to_csv(os.path.join(tmp, "pandas.csv"), encoding="utf-16",
+                                                      index=False),
+        }
+
+        def floor(out_bytes):
+            def run():
+                with open(warehouse, "rb") as f:
+                    while f.read(1 << 20):
+                        pass
+                with open(os.path.join(tmp, "floor.bin"), "wb") as f:
+                    chunk = b"x" * (1 << 20)
+                    left = out_bytes
+                    while left > 0:
+                        f.write(chunk[:min(left, len(chunk))])
+                        left -= len(chunk)
+                    f.flush()
+                    os.fsync(f.fileno())
+            return run
+
+        def timed(fn):
+            start = time.perf_counter()
+            fn()
+            return time.perf_counter() - start
+
+        print(f"warehouse {wh_bytes / 1e6:.0f} MB, {ROWS} interviews x {NUMBERS + DATES + TEXTS} variables")
+        tags = " / ".join(t for t, _ in binaries)
+        print(f"| export (whole process) | wall {tags} | CPU {tags} | after the open {tags} "
+              f"| peer | peer/ours | I/O floor | ours/floor | peak RSS {tags} |")
+        print("|---" * 9 + "|")
+        for name, export_type, file, peer in WHOLE_PROCESS_FORMATS:
+            out = os.path.join(tmp, file)
+            walls = {tag: [] for tag, _ in binaries}
+            rss = {tag: [] for tag, _ in binaries}
+            cpus = {tag: [] for tag, _ in binaries}
+            phases = {tag: [] for tag, _ in binaries}
+            peer_t, floor_t = [], []
+            for _ in range(repeat):
+                for tag, binary in binaries:
+                    w, r, c, p = run_whole(binary, export_type, warehouse, out)
+                    walls[tag].append(w)
+                    rss[tag].append(r)
+                    cpus[tag].append(c)
+                    phases[tag].append(p)
+                peer_t.append(timed(peers[peer]))
+                floor_t.append(timed(floor(os.path.getsize(out))))
+            t_after = median(walls["after"])
+            t_peer, t_floor = median(peer_t), median(floor_t)
+            def col(values):
+                return " / ".join(f"{median(values[tag]):.2f} s" for tag, _ in binaries)
+
+            print(f"| {name} | {col(walls)} | {col(cpus)} | {col(phases)}"
+                  + f" | {peer} {t_peer:.2f} s | {t_peer / t_after:.2f} | {t_floor:.2f} s"
+                  + f" | {t_after / t_floor:.2f} | "
+                  + " / ".join(f"{max(rss[tag]):.0f} MiB" for tag, _ in binaries) + " |")
+
+
 def main():
     args = sys.argv[1:]
     repeat = 3
@@ -118,8 +249,20 @@ def main():
     only_spss_db = "--spss-db" in args
     if only_spss_db:
         args.remove("--spss-db")
+    whole = "--whole-process" in args
+    if whole:
+        args.remove("--whole-process")
+    base = None
+    if "--base" in args:
+        i = args.index("--base")
+        base = args[i + 1]
+        del args[i:i + 2]
     build = args[0] if args else "build/bench"
     print("cores:", os.cpu_count(), " load before:", os.getloadavg())
+    if whole:
+        whole_process(build, base, repeat)
+        print("load after:", os.getloadavg())
+        return
     if only_spss_db:
         spss_db_anchors(build, repeat)
         print("load after:", os.getloadavg())

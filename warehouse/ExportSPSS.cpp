@@ -70,6 +70,24 @@ QByteArray CutUtf8Bytes(QByteArray bytes, int nBytes)
     return bytes;
 }
 
+// The bytes of a text of ASCII characters without markup (no brace, no
+// backslash): such a text is its own plain text, has no comparison sign to spell
+// out, and its UTF-8 is its characters. False, with bytes unset, for any other.
+bool PlainAsciiBytes(const QString& strText, QByteArray& bytes)
+{
+    const qsizetype n = strText.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
+    bytes.resize(n);
+    char* d = bytes.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80 || c == u'{' || c == u'}' || c == u'\\')
+            return false;
+        d[i] = static_cast<char>(c);
+    }
+    return true;
+}
+
 using platform::spssio::kOk;
 using platform::spssio::Writer;
 
@@ -371,6 +389,9 @@ QByteArray CExportSPSS::TextBytes(const CVekVar& var) const
     const CVekValue* pValue = var.GetVarData();
     if (!pValue || !pValue->IsValueSet() || pValue->m_strDisp.isEmpty())
         return QByteArray(" ");
+    QByteArray ascii;
+    if (PlainAsciiBytes(pValue->m_strDisp, ascii))
+        return ascii;
     const QString strText = var.IsFilePath()
         ? pValue->m_strDisp
         : CSymbolFixer::PrepareForAscii(PlainText(pValue->m_strDisp, static_cast<UINT>(m_nCharSet)));

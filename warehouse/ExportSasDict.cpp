@@ -17,9 +17,33 @@ namespace {
 // Day number of 1 January 1960, where SAS dates count from.
 constexpr double kSasDayZero = 21916;
 
-QByteArray Bytes(const CSasFile::IbmDouble& d)
+void Append(QByteArray& out, const CSasFile::IbmDouble& d)
 {
-    return QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
+    out.append(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
+}
+
+// Appends a text of printable ASCII characters without markup (no brace, no
+// backslash) as its own bytes, cut or padded with blanks to nLength: such a text
+// is its own plain text, has no comparison sign to spell out, and a one-byte code
+// page or UTF-8 writes each character as itself. False, with nothing appended,
+// for any other text.
+bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength)
+{
+    const qsizetype n = strText.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x20 || c > 0x7E || c == u'{' || c == u'}' || c == u'\\')
+            return false;
+    }
+    const qsizetype nTake = std::min<qsizetype>(n, nLength);
+    const qsizetype nAt = out.size();
+    out.resize(nAt + nLength);
+    char* d = out.data() + nAt;
+    for (qsizetype i = 0; i < nTake; ++i)
+        d[i] = static_cast<char>(p[i]);
+    std::fill(d + nTake, d + nLength, ' ');
+    return true;
 }
 
 } // namespace
@@ -141,7 +165,7 @@ bool CSasDict::SasHeader(CSasFile& file, const CExclusionList* pList)
     return file.PadRecord() && file.WriteObs();
 }
 
-QByteArray CSasDict::NumericValue(const CVekVar& var) const
+std::array<std::uint8_t, 8> CSasDict::NumericValue(const CVekVar& var) const
 {
     const CVekValue* pValue = var.GetVarData();
     const int nMode = m_items.m_iSpecialMode;
@@ -149,58 +173,73 @@ QByteArray CSasDict::NumericValue(const CVekVar& var) const
         const QChar ch = m_items.m_chLetters[static_cast<std::size_t>(nKind)];
         // A kind whose code is a number (no letter) carries that number.
         if (ch.isNull())
-            return Bytes(CSasFile::NumValue(m_items.m_lCodes[static_cast<std::size_t>(nKind)]));
-        return Bytes(CSasFile::MissingValue(static_cast<char>(ch.toUpper().toLatin1())));
+            return CSasFile::NumValue(m_items.m_lCodes[static_cast<std::size_t>(nKind)]);
+        return CSasFile::MissingValue(static_cast<char>(ch.toUpper().toLatin1()));
     };
     if (!pValue || !pValue->IsValueSet() || pValue->IsMissing())
-        return nMode == EXPORT_SPECIAL_CODES ? kindValue(EXPORT_MISSING) : Bytes(CSasFile::MissingValue('.'));
+        return nMode == EXPORT_SPECIAL_CODES ? kindValue(EXPORT_MISSING) : CSasFile::MissingValue('.');
     if (pValue->IsNumber()) {
         double d = pValue->Bottom();
         if (var.IsDate())
             d -= kSasDayZero;
-        return Bytes(CSasFile::NumValue(d));
+        return CSasFile::NumValue(d);
     }
     // A special answer, or a range.
     const double dShift = var.IsDate() && !pValue->IsSpecial() ? kSasDayZero : 0;
     switch (nMode) {
     case EXPORT_SPECIAL_INTEGER:
-        return Bytes(CSasFile::NumValue(pValue->m_lData));
+        return CSasFile::NumValue(pValue->m_lData);
     case EXPORT_SPECIAL_BOTTOM:
-        return Bytes(CSasFile::NumValue(pValue->Bottom() - dShift));
+        return CSasFile::NumValue(pValue->Bottom() - dShift);
     case EXPORT_SPECIAL_TOP:
-        return Bytes(CSasFile::NumValue(pValue->Top() - dShift));
+        return CSasFile::NumValue(pValue->Top() - dShift);
     case EXPORT_SPECIAL_MIDDLE:
-        return Bytes(CSasFile::NumValue((pValue->Bottom() + pValue->Top()) * 0.5 - dShift));
+        return CSasFile::NumValue((pValue->Bottom() + pValue->Top()) * 0.5 - dShift);
     case EXPORT_SPECIAL_CODES:
         return kindValue(ExportKindOf(pValue->m_wFlags));
     default:
-        return Bytes(CSasFile::MissingValue('.'));
+        return CSasFile::MissingValue('.');
     }
 }
 
 QByteArray CSasDict::VarSasValue(const CVekVar& var) const
 {
-    if ((var.m_dwFlags & VARFLAG_TEXT) == 0)
-        return NumericValue(var);
+    QByteArray bytes;
+    AppendVarSasValue(bytes, var);
+    return bytes;
+}
+
+void CSasDict::AppendVarSasValue(QByteArray& obs, const CVekVar& var) const
+{
+    if ((var.m_dwFlags & VARFLAG_TEXT) == 0) {
+        Append(obs, NumericValue(var));
+        return;
+    }
     const int nLength = TextLength(var);
     const CVekValue* pValue = var.GetVarData();
     // A text without a value fills its field with ".", the missing mark of the
     // numeric values, so that it is not read as an answer of blanks.
-    if (!pValue || !pValue->IsValueSet() || pValue->IsMissing())
-        return QByteArray(nLength, '.');
-    QByteArray bytes = Encode(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);
+    if (!pValue || !pValue->IsValueSet() || pValue->IsMissing()) {
+        obs.append(nLength, '.');
+        return;
+    }
+    if ((m_nCharSize == 1 || m_nCodePage == platform::codepage::kUtf8)
+        && AppendPlainAscii(obs, pValue->m_strDisp, nLength))
+        return;
+    const QByteArray bytes
+        = Encode(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);
+    obs.append(bytes);
     if (bytes.size() < nLength)
-        bytes.append(nLength - bytes.size(), ' ');
-    return bytes;
+        obs.append(nLength - bytes.size(), ' ');
 }
 
 bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
 {
-    QByteArray obs;
+    m_obs.resize(0);
     for (UINT i = 0; i < m_dict.GetVarCount(); ++i) {
         const CVekVar* pVar = m_dict.GetVarInfo(i);
         if (Exported(pVar, pList))
-            obs += VarSasValue(*pVar);
+            AppendVarSasValue(m_obs, *pVar);
     }
-    return file.Put(obs);
+    return file.Put(m_obs);
 }

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <cstdint>
+
 class CExclusionList;
 class CSasFile;
 class CVekVar;
@@ -40,6 +43,8 @@ public:
     // The variable's field of the observation: 8 bytes for a number, the
     // descriptor's length for a text.
     QByteArray VarSasValue(const CVekVar& var) const;
+    // The same appended to an observation.
+    void AppendVarSasValue(QByteArray& obs, const CVekVar& var) const;
     // The length of a text variable's field: its export length times the code
     // page's widest character, from 8 to 200.
     short TextLength(const CVekVar& var) const;
@@ -57,7 +62,8 @@ public:
 
 private:
     bool Exported(const CVekVar* pVar, const CExclusionList* pList) const;
-    QByteArray NumericValue(const CVekVar& var) const;
+    // The 8 bytes of a number or missing code as the file holds them.
+    std::array<std::uint8_t, 8> NumericValue(const CVekVar& var) const;
 
     CVekVersDict& m_dict;
     const CExportItems& m_items;
@@ -65,4 +71,6 @@ private:
     int m_nCharSize;
     UINT m_nCharSet;
     QString m_strError;
+    // The observation being put together, its storage kept from one to the next.
+    QByteArray m_obs;
 };

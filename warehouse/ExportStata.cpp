@@ -32,6 +32,30 @@ constexpr int kFormatBytes = 49;
 constexpr int kVarLabelBytes = 81;
 constexpr int kMaxLabelBytes = 32000;
 
+// Appends a text of printable ASCII characters without markup (no brace, no
+// backslash) as its own bytes, cut or padded with zeros to nLength: such a text is
+// its own plain text, has no comparison sign to spell out, and a one-byte code
+// page writes each character as itself. False, with nothing appended, for any
+// other text.
+bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength)
+{
+    const qsizetype n = strText.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x20 || c > 0x7E || c == u'{' || c == u'}' || c == u'\\')
+            return false;
+    }
+    const qsizetype nTake = std::min<qsizetype>(n, nLength);
+    const qsizetype nAt = out.size();
+    out.resize(nAt + nLength);
+    char* d = out.data() + nAt;
+    for (qsizetype i = 0; i < nTake; ++i)
+        d[i] = static_cast<char>(p[i]);
+    std::fill(d + nTake, d + nLength, '\0');
+    return true;
+}
+
 void PutLE(QByteArray& bytes, std::uint64_t value, int nBytes)
 {
     for (int i = 0; i < nBytes; ++i)
@@ -677,6 +701,9 @@ bool CExportStata::WriteData(CVekVersDict* pDict)
             continue;
         }
         const CVekValue* pValue = var.GetVarData();
+        if (pValue && pValue->IsValueSet() && !pValue->IsMissing() && m_nCharWidth == 1
+            && AppendPlainAscii(m_record, pValue->m_strDisp, out.nType))
+            continue;
         QByteArray text;
         if (pValue && pValue->IsValueSet() && !pValue->IsMissing())
             text = ToCodePage(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), out.nType);

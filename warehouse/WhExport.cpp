@@ -5,22 +5,27 @@
 #include "common/ExportFile.h"
 #include "common/ExportItems.h"
 #include "common/IntDoc.h"
+#include "common/OrderedChunks.h"
 #include "common/VekIntData.h"
+#include "common/VekValue.h"
 #include "common/VekVersDict.h"
 #include "platform/Codepage.h"
+#include "platform/File.h"
 #include "platform/FileIdentity.h"
 #include "warehouse/EnkDoc.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportDatabase.h"
 #include "warehouse/ExportSASXml.h"
+#include "warehouse/ExportSPSS.h"
 #include "warehouse/ExportSasFormats.h"
 #include "warehouse/ExportSasTransport.h"
 #include "warehouse/ExportStata.h"
-#include "warehouse/ExportSPSS.h"
 #include "warehouse/WhDoc.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <optional>
 #include <vector>
@@ -43,6 +48,77 @@ bool AllValuesRead(CVekIntData& data)
             return false;
     return true;
 }
+
+// The values of one interview as the export's writers read them: a record in
+// memory, bound to the standard dictionary, filled from each interview read in
+// turn. A slot the interview never stored stays empty, as it reads in the file.
+class CInterviewCopy
+{
+public:
+    explicit CInterviewCopy(UINT nSlots) { m_data.Create(nullptr, nSlots, BT_DATA_VALUES, false); }
+
+    // Takes interview source's properties and every value it stored; false, with
+    // nothing bound, when a stored value does not read.
+    bool Fill(CVekIntData& source)
+    {
+        const UINT nSlots = m_data.GetSize();
+        if (source.GetSize() != nSlots)
+            return false;
+        for (UINT v = 0; v < nSlots; ++v) {
+            if (source.GetOffset(v) == 0) {
+                if (m_data.GetLoaded(v))
+                    m_data.Release(static_cast<int>(v));
+                continue;
+            }
+            CVekValue* pValue = source.GetVarData(v);
+            if (!pValue)
+                return false;
+            CVekValue* pCopy = m_data.GetLoaded(v) ? m_data.GetVarData(v) : m_data.NewVarData(v);
+            // The source is a one-at-a-time reader's record, whose value is read over
+            // next: taking it whole leaves the texts' storage of the copy's last
+            // value to be read into, instead of a shared text to copy on the next read.
+            std::swap(*pCopy, *pValue);
+        }
+        m_data.SetMasked(source.IsMasked());
+        m_data.m_dwStartTime = source.m_dwStartTime;
+        m_data.m_dwEndTime = source.m_dwEndTime;
+        m_data.m_nLastElem = source.m_nLastElem;
+        m_data.m_strSiteID = source.m_strSiteID;
+        m_data.m_strSubjectID = source.m_strSubjectID;
+        m_data.m_strQualIDs = source.m_strQualIDs;
+        m_data.m_StartVersion = source.m_StartVersion;
+        m_data.m_nStatus = source.m_nStatus;
+        std::copy(std::begin(source.m_dwExtra), std::end(source.m_dwExtra), std::begin(m_data.m_dwExtra));
+        m_data.m_Version = source.m_Version;
+        return true;
+    }
+
+    CVekIntData& Data() { return m_data; }
+
+private:
+    CVekIntData m_data;
+};
+
+// Past eight threads the writer is what the export waits for.
+constexpr UINT kMostReadThreads = 8;
+// The values of a run of interviews read at once (256 interviews of 50 variables),
+// and the interviews of a run at most.
+constexpr std::uint64_t kChunkValues = 12800;
+constexpr UINT kMostChunk = 256;
+
+// A run of interviews read by one thread: the records of those that read whole,
+// in order, and how many were left out. The records are kept for the next run.
+struct CReadChunk
+{
+    std::vector<std::unique_ptr<CInterviewCopy>> copies;
+    std::size_t nCopies = 0;
+    UINT nNotExported = 0;
+    void Reset()
+    {
+        nCopies = 0;
+        nNotExported = 0;
+    }
+};
 
 } // namespace
 
@@ -102,9 +178,48 @@ void CWhExport::StoreChoices(UINT nType, const QString& strPath, int iSubset, co
         m_doc.SetModifiedFlag(true);
 }
 
+QString CWhExport::SideReadPath(UINT nStd) const
+{
+    // What the file holds is what the document holds only while nothing is
+    // waiting to be saved; a version under a key is read by the document alone.
+    if (m_doc.IsModified() || !m_doc.GetFile() || m_doc.GetCryptData(nStd) != nullptr
+        || m_doc.GetCryptState(nStd) != CRYPT_STATE_READY)
+        return {};
+    return m_doc.GetFile()->Path();
+}
+
+std::unique_ptr<CIntDoc> CWhExport::OpenSideReader(const QString& strPath, UINT nStd, UINT nSlots) const
+{
+    // The document holds the file's lock; this handle only reads beside it.
+    auto file = platform::DiskFile::Open(
+        strPath, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyNone);
+    if (!file)
+        return nullptr;
+    auto pReader = std::make_unique<CIntDoc>();
+    pReader->SetAlwaysRelease(true);
+    if (!pReader->OpenReaderOf(m_doc, std::move(file)))
+        return nullptr;
+    const CVekVersDict* pDict = pReader->GetVersion(nStd);
+    if (!pDict || pDict->GetSize() != nSlots || pReader->GetCryptData(nStd) != nullptr
+        || pReader->GetCryptState(nStd) != CRYPT_STATE_READY)
+        return nullptr;
+    return pReader;
+}
+
 bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn)
 {
     const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
+    if (const QString strPath = SideReadPath(nStd); !strPath.isEmpty()) {
+        std::unique_ptr<CIntDoc> pReader;
+        {
+            // What the file has to say as it opens, the document said when it opened it.
+            platform::LogPrompt quiet;
+            platform::ScopedPrompt scope(&quiet);
+            pReader = OpenSideReader(strPath, nStd, dict.GetSize());
+        }
+        if (pReader)
+            return ForEachInterviewRead(strPath, *pReader, dict, nNotExported, fn);
+    }
     std::vector<bool> loadedBefore;
     for (UINT i = 0; i < m_doc.GetIntCount(); ++i) {
         const CBlockEntry* pEntry = m_doc.GetIntEntry(i);
@@ -153,6 +268,84 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
             return false;
     }
     return true;
+}
+
+bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CVekVersDict& dict,
+    UINT& nNotExported, const std::function<bool()>& fn)
+{
+    // The interviews are read in directory order, which is the order the file
+    // holds them in, in runs: each run by a thread of its own through a document
+    // of its own, with one read window, each value decoded once into records in
+    // memory that the writer reads as often as it likes. The writer takes the
+    // runs back in order on this thread. The document's own records, and the
+    // values a window may show, are not touched.
+    const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
+    const UINT nSlots = dict.GetSize();
+    const UINT nCount = m_doc.GetIntCount();
+    // One reader by default: on a machine shared with other work, threads of
+    // their own took longer, and each holds its runs of records besides.
+    UINT nThreads = std::min<UINT>(std::max<UINT>(m_nReadThreads, 1), kMostReadThreads);
+    // Read on the writer's thread, a run of one interview holds the least.
+    const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
+        : nThreads == 1                  ? 1
+                                         : static_cast<UINT>(std::clamp<std::uint64_t>(
+                            kChunkValues / std::max<UINT>(nSlots, 1), 1, kMostChunk));
+    const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
+    if (nChunks < 2)
+        nThreads = 1;
+    const auto make
+        = [nStd, nSlots, nChunk, nCount, pDict = &dict](CIntDoc& from, UINT c, CReadChunk& chunk) {
+              const UINT nBegin = c * nChunk;
+              const UINT nEnd = nBegin + std::min(nChunk, nCount - nBegin);
+              for (UINT i = nBegin; i < nEnd; ++i) {
+                  const CBlockEntry* pEntry = from.GetIntEntry(i);
+                  if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
+                      continue;
+                  if (pEntry->m_nType != nStd) {
+                      ++chunk.nNotExported;
+                      continue;
+                  }
+                  CVekIntData* pData = from.GetInterview(i);
+                  if (chunk.copies.size() <= chunk.nCopies) {
+                      chunk.copies.push_back(std::make_unique<CInterviewCopy>(nSlots));
+                      chunk.copies.back()->Data().SetDict(pDict);
+                  }
+                  // Written with a value missing, a damaged interview would pass for a
+                  // complete one; it is left out as one that does not read.
+                  if (pData && chunk.copies[chunk.nCopies]->Fill(*pData))
+                      ++chunk.nCopies;
+                  else
+                      ++chunk.nNotExported;
+              }
+          };
+
+    // A damaged interview is counted with those left out, not shown one box at a
+    // time; nothing here or in the writers asks the user anything meanwhile.
+    platform::LogPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    COrderedChunks<CReadChunk> chunks(nChunks, nThreads > 1 ? nThreads : 0);
+    for (UINT t = 0; nThreads > 1 && t < nThreads; ++t) {
+        chunks.Start([this, strPath, nStd, nSlots, make]() -> COrderedChunks<CReadChunk>::Maker {
+            std::shared_ptr<CIntDoc> pOwn = OpenSideReader(strPath, nStd, nSlots);
+            if (!pOwn)
+                return nullptr;
+            return [pOwn, make](UINT c, CReadChunk& chunk) { make(*pOwn, c, chunk); };
+        });
+    }
+    const auto makeHere = [&](UINT c, CReadChunk& chunk) { make(reader, c, chunk); };
+    bool ok = true;
+    for (UINT c = 0; ok && c < nChunks; ++c) {
+        CReadChunk& chunk = chunks.Take(c, makeHere);
+        nNotExported += chunk.nNotExported;
+        for (std::size_t k = 0; ok && k < chunk.nCopies; ++k) {
+            dict.SetValues(&chunk.copies[k]->Data());
+            ok = fn();
+            dict.SetValues(nullptr);
+        }
+        chunks.Done(c);
+    }
+    chunks.Finish();
+    return ok;
 }
 
 int CWhExport::ExportCodePage(const CVekVersDict& dict)

@@ -14,6 +14,7 @@
 
 class CExportData;
 class CExportItems;
+class CIntDoc;
 class CVekVersDict;
 class CWhDoc;
 
@@ -90,6 +91,16 @@ public:
     using IndexPathAsker = std::function<QString(const QString& strDefault)>;
     void SetIndexPathAsker(IndexPathAsker asker) { m_askIndexPath = std::move(asker); }
 
+    // How the interviews are read when the warehouse's file holds them as the
+    // document does: on nThreads threads (0 or 1: the writer's own; at most eight)
+    // in runs of nChunk interviews (0: sized by the variables). The output's bytes
+    // do not depend on either.
+    void SetReading(UINT nThreads, UINT nChunk)
+    {
+        m_nReadThreads = nThreads;
+        m_nReadChunk = nChunk;
+    }
+
     // Adds writers of the protocol formats beyond SAS XML.
     void SetWriterFactory(WriterFactory factory) { m_factory = std::move(factory); }
 
@@ -109,6 +120,16 @@ private:
     // Calls fn for each interview exported, bound to the dictionary; stops when
     // fn returns false (and returns false). Counts the interviews not exported.
     bool ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn);
+    // The same through reader, a document of its own reading the warehouse's file
+    // at strPath beside it, with further readers on threads of their own.
+    bool ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CVekVersDict& dict, UINT& nNotExported,
+        const std::function<bool()>& fn);
+    // The file a reader beside the document may read the standard version nStd
+    // from; empty when what the file holds is not what the document holds.
+    QString SideReadPath(UINT nStd) const;
+    // A reader of strPath by the document's directory whose version nStd has
+    // nSlots variables; null when it does not open as the document read it.
+    std::unique_ptr<CIntDoc> OpenSideReader(const QString& strPath, UINT nStd, UINT nSlots) const;
 
     WhExportResult ExportText(CVekVersDict& dict, const CExclusionList& list, const QString& strPath);
     WhExportResult ExportComments(CVekVersDict& dict, const QString& strPath);
@@ -119,4 +140,6 @@ private:
     WriterFactory m_factory;
     IndexPathAsker m_askIndexPath;
     QStringList m_heldFiles;
+    UINT m_nReadThreads = 0;
+    UINT m_nReadChunk = 0;
 };

@@ -81,6 +81,36 @@ protected:
     }
 };
 
+TEST_F(SpssValueTest, TextsAreTheirPlainTextInUtf8)
+{
+    const struct
+    {
+        const char16_t* disp;
+        const char* expected;
+    } cases[] = {
+        { u"plain answer, 12", "plain answer, 12" },
+        { u"caf\u00E9", "caf\xC3\xA9" },
+        { u"{\\b bold} then plain", "bold then plain" },
+        { u"a\\tab", "a " },
+        { u"x \u2264 5 and y \u2265 2", "x <= 5 and y >= 2" },
+        { u"lone } brace", "lone  brace" },
+        { u"~!@#$%^&*()_+`-=[]|", "~!@#$%^&*()_+`-=[]|" },
+        { u";':\",./<>? ", ";':\",./<>? " },
+        { u"\u007F del", "\x7F del" },
+        { u"\u0080 past ASCII", "\xC2\x80 past ASCII" },
+        { u"", " " },
+    };
+    for (const auto& c : cases) {
+        const QString strDisp = QString::fromUtf16(c.disp);
+        SCOPED_TRACE(strDisp.toStdString());
+        auto pDict = MakeDict(1);
+        BlankInterview blank(*pDict);
+        PutText(blank.data, kRemark, strDisp);
+        const CExportSPSS writer(CExportItems(), EXPORT_SPSS17, 1, 0x0409);
+        EXPECT_EQ(writer.TextValue(*pDict->GetVarInfo(kRemark)).toStdString(), std::string(c.expected));
+    }
+}
+
 TEST_F(SpssValueTest, RecodesOfSpecialValuesAndDates)
 {
     const double kSysMis = std::nan("");

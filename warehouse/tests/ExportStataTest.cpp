@@ -663,6 +663,7 @@ TEST_F(StataExportTest, PandasAndReadstatReadEveryValue)
             Put(data, kAge, VAL_SET | VAL_SKIP2, 0, 0, 1, 0, QString());
             Put(data, kIncome, VAL_SET | VAL_MISSING, 0, 0, 1, 0, QString());
             Put(data, kQ5, VAL_SET | VAL_NA, 0, 0, 1, 0, QString());
+            PutText(data, kRemark, QStringLiteral("{\\b bold} {plain}"));
             PutNumber(data, kHidden, 1);
         }));
     });
@@ -708,7 +709,7 @@ TEST_F(StataExportTest, PandasAndReadstatReadEveryValue)
     const QJsonArray expected[] = {
         { "S1", "A1", 42, 1234.56, "2024-03-07T00:00:00", "1960-01-01T13:05:09", longText, ".b" },
         { "S2", "", ".a", ".c", ".d", ".b", QStringLiteral("caf\u00E9 >= 5"), ".a" },
-        { "S3", "", ".d", ".", ".", ".", "", ".c" },
+        { "S3", "", ".d", ".", ".", ".", "bold plain", ".c" },
     };
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
@@ -737,7 +738,7 @@ TEST_F(StataExportTest, PandasAndReadstatReadEveryValue)
         { "\"S1\"", "\"A1\"", 42.0, 1234.56, "2024-03-07", 47109000.0, "\"" + longText.toLatin1() + "\"",
             "" },
         { "\"S2\"", "\"\"", "", "", "", "", QByteArray("\"caf\xC3\xA9 >= 5\""), "" },
-        { "\"S3\"", "\"\"", "", "", "", "", "\"\"", "" },
+        { "\"S3\"", "\"\"", "", "", "", "", "\"bold plain\"", "" },
     };
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(lines[r + 1].toStdString());

@@ -1,0 +1,196 @@
+// Tests of how the export reads the warehouse: beside the document, in runs on several threads, it writes
+// the same bytes as reading every interview through the document's own records.
+#include "ExportFixtures.h"
+
+#include "common/Block.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/WhExport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace exporttest;
+
+struct ReadCase
+{
+    UINT nType;
+    const char* file;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << "type " << c.nType;
+}
+
+// Interviews of both versions, with special answers, texts past ASCII, values
+// never stored and notes; one deleted.
+void WriteInterviews(CWhDoc& doc, CVekVersDict& std, CVekVersDict& other)
+{
+    for (UINT k = 0; k < 120; ++k) {
+        const LONG n = static_cast<LONG>(k);
+        ASSERT_TRUE(WriteInt(doc, k % 10 == 3 ? other : std, 1700000000 + k, [&](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S%1").arg(n % 4));
+            PutText(data, kSubj, QStringLiteral("P%1").arg(k));
+            if (k % 7 != 2)
+                PutNumber(data, kAge, 20 + n % 60);
+            else
+                data.ReplaceAt(kAge, nullptr, true); // never stored: no block in the file
+            Put(data, kIncome, VAL_SET, n * 1234, n * 1234, 100, n * 1234,
+                QString::number(n * 12.34, 'f', 2));
+            const LONG lDate = DateOf(1950 + n % 50, 1 + n % 12, 1 + n % 28);
+            Put(data, kDob, VAL_SET, lDate, lDate, 1, lDate, QStringLiteral("d%1").arg(k));
+            const LONG lTime = TimeOf(static_cast<int>(n % 24), static_cast<int>(n % 60), 0);
+            Put(data, kStart, VAL_SET, lTime, lTime, 1, lTime, QStringLiteral("t%1").arg(k));
+            PutText(data, kRemark, QStringLiteral("r\u00E9ponse %1 \u20AC").arg(k),
+                k % 9 == 1 ? QStringLiteral("note %1").arg(k) : QString());
+            if (k % 5 == 0)
+                Put(data, kQ5, VAL_SET | VAL_REF, 8, 8, 1, 8, QStringLiteral(".R"));
+            else
+                PutNumber(data, kQ5, 1 + n % 3);
+        }));
+    }
+    ASSERT_TRUE(doc.DeleteInterview(17, true));
+}
+
+// The bytes of an export with the stamps that tell when it ran put to one text.
+QByteArray StampFree(const QString& path, UINT nType)
+{
+    QByteArray bytes = vektest::ReadFile(path);
+    if (nType == EXPORT_SPSS17) {
+        if (bytes.size() >= 109)
+            bytes.replace(92, 17, QByteArray(17, '#'));
+        return bytes;
+    }
+    static const QRegularExpression kStamp(
+        QStringLiteral("[0-9]{2}[A-Z]{3}[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    QString latin = QString::fromLatin1(bytes);
+    latin.replace(kStamp, QStringLiteral("################"));
+    return latin.toLatin1();
+}
+
+class ExportReadTest : public WarehouseTest, public ::testing::WithParamInterface<ReadCase>
+{
+protected:
+    // Every output of an export of the standard version, stamps aside.
+    QList<QByteArray> Outputs(CWhExport& exporter, const char* prefix, WhExportResult& result)
+    {
+        const ReadCase& c = GetParam();
+        // The same name in a folder of its own: SAS names its data set after the file.
+        const QString folder = Out(prefix);
+        if (!QDir(folder).exists())
+            QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.file));
+        result = exporter.Export(c.nType, path, WH_SUBSET_DESIGNER);
+        QList<QByteArray> files;
+        if (!result.bDone)
+            return files;
+        for (const QString& target : CWhExport::TargetsOf(c.nType, path))
+            files << StampFree(target, c.nType);
+        return files;
+    }
+
+    // The outputs read through the document's own records: a document with a
+    // change waiting to be saved is read through them, not beside them.
+    QList<QByteArray> ThroughTheDocument(WhExportResult& result)
+    {
+        m_doc.SetModifiedFlag(true);
+        CWhExport exporter(m_doc);
+        QList<QByteArray> files = Outputs(exporter, "doc", result);
+        m_doc.SetModifiedFlag(false);
+        return files;
+    }
+};
+
+TEST_P(ExportReadTest, EveryThreadCountAndRunLengthWritesTheDocumentsBytes)
+{
+    Build(WriteInterviews);
+    WhExportResult expected;
+    const QList<QByteArray> reference = ThroughTheDocument(expected);
+    ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
+    ASSERT_EQ(expected.nNotExported, 12u);
+
+    const struct
+    {
+        UINT nThreads;
+        UINT nChunk;
+    } kReadings[] = { { 1, 0 }, { 1, 1 }, { 2, 1 }, { 3, 7 }, { 4, 64 }, { 8, 0 }, { 0, 0 }, { 2, 500 } };
+    for (const auto& reading : kReadings) {
+        SCOPED_TRACE(testing::Message() << reading.nThreads << " threads, runs of " << reading.nChunk);
+        CWhExport exporter(m_doc);
+        exporter.SetReading(reading.nThreads, reading.nChunk);
+        WhExportResult result;
+        const QList<QByteArray> files = Outputs(exporter, "side", result);
+        ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+        EXPECT_EQ(result.nExported, expected.nExported);
+        EXPECT_EQ(result.nNotExported, expected.nNotExported);
+        ASSERT_EQ(files.size(), reference.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(files[i] == reference[i]) << "output " << i;
+    }
+    EXPECT_EQ(m_doc.GetLoadedInterviewCount(), m_doc.GetIntCount()) << "the document's records stay";
+}
+
+TEST_P(ExportReadTest, ADamagedValueLeavesItsInterviewOutEitherWay)
+{
+    Build(WriteInterviews);
+    // The value block of AGE of interview 40 no longer reads.
+    CVekIntData* pData = m_doc.GetInterview(40);
+    ASSERT_NE(pData, nullptr);
+    const DWORD dwOffset = pData->GetOffset(kAge);
+    ASSERT_NE(dwOffset, 0u);
+    m_doc.DeleteContents();
+    QByteArray bytes = vektest::ReadFile(m_path);
+    ASSERT_EQ(bytes.mid(dwOffset, 4), vektest::Hex("BD BD 07 B1")) << "a value block";
+    for (DWORD i = dwOffset + BLOCK_LEAD_SIZE; i < dwOffset + BLOCK_LEAD_SIZE + 4; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0xFF);
+    ASSERT_TRUE(vektest::WriteFile(m_path, bytes));
+    ASSERT_TRUE(m_doc.OnOpenDocument(m_path));
+
+    WhExportResult expected;
+    const QList<QByteArray> reference = ThroughTheDocument(expected);
+    ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
+    EXPECT_EQ(expected.nNotExported, 13u);
+    for (const UINT nThreads : { 1u, 3u }) {
+        CWhExport exporter(m_doc);
+        exporter.SetReading(nThreads, 5);
+        WhExportResult result;
+        const QList<QByteArray> files = Outputs(exporter, "side", result);
+        ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+        EXPECT_EQ(result.nExported, expected.nExported);
+        EXPECT_EQ(result.nNotExported, 13u);
+        EXPECT_TRUE(files == reference) << nThreads << " threads";
+    }
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+}
+
+TEST_P(ExportReadTest, BytesAfterTheEndOfTheFileAreNotReportedAgain)
+{
+    Build(WriteInterviews);
+    m_doc.DeleteContents();
+    QByteArray bytes = vektest::ReadFile(m_path);
+    bytes.append(QByteArray(100, 'z'));
+    ASSERT_TRUE(vektest::WriteFile(m_path, bytes));
+    ASSERT_TRUE(m_doc.OnOpenDocument(m_path));
+    ASSERT_FALSE(m_prompt.Texts().isEmpty()) << "the open says what it discards";
+    m_prompt.Reset();
+
+    WhExportResult expected;
+    const QList<QByteArray> reference = ThroughTheDocument(expected);
+    ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
+    WhExportResult result;
+    CWhExport exporter(m_doc);
+    const QList<QByteArray> files = Outputs(exporter, "side", result);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    EXPECT_EQ(result.nNotExported, expected.nNotExported);
+    EXPECT_TRUE(files == reference);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportReadTest,
+    ::testing::Values(ReadCase { EXPORT_TEXT, "OUT.TXT" }, ReadCase { EXPORT_COMMENTS, "NOTES.TXT" },
+        ReadCase { EXPORT_SPSS17, "OUT.SAV" }, ReadCase { EXPORT_STATA, "OUT.DTA" },
+        ReadCase { EXPORT_SAS_XPORT, "OUT.XPT" }, ReadCase { EXPORT_SAS_XML, "OUT.XML" }));
+
+} // namespace
