@@ -11,6 +11,7 @@
 #include "common/ZecDoc.h"
 #include "common/ZecItems.h"
 #include "dataentry/KetInt.h"
+#include "fuzz/FuzzDefaults.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "tools/make_sample/SampleKet.h"
@@ -116,6 +117,7 @@ void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler(DropMessage);
     const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");

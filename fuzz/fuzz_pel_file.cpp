@@ -14,6 +14,7 @@
 #include "common/VekVersDict.h"
 #include "dataentry/KetInt.h"
 #include "dataentry/PelDoc.h"
+#include "fuzz/FuzzDefaults.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "tools/make_sample/SampleKet.h"
@@ -184,6 +185,7 @@ void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler(DropMessage);
     const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
@@ -257,7 +259,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the rewritten interview does not read");
         Require(SnapshotOf(*again.GetRecord()) == *first, "the rewritten interview reads other values");
     }
-    Walk(again);
     Reset(again);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "designer/model/TextureItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/settings/UserOptions.h"
+#include "fuzz/FuzzDefaults.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
@@ -87,6 +88,7 @@ void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler(DropMessage);
     const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
@@ -106,7 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_prompt.Reset();
     CBlock::SetEncryption(nullptr);
 
-    std::unique_ptr<CVekDoc> pDoc = NewDoc();
+    // A specification costs more to make than an options file to read: one serves a hundred inputs
+    // (each reset writes its options record at the end of the specification's file, which grows).
+    static std::unique_ptr<CVekDoc> pDoc;
+    static unsigned nInputs = 0;
+    if (!pDoc || ++nInputs % 100 == 0)
+        pDoc = NewDoc();
     const QByteArray before = FileOf(*pDoc);
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (!CUserOptions::ResetFromBytes(*pDoc, bytes)) {
