@@ -39,6 +39,9 @@ void Require(bool bHolds, const char* what)
     std::abort();
 }
 
+// The largest picture decoded a second time for the comparison.
+constexpr qsizetype kMaxCompared = 4 * 1024 * 1024;
+
 bool SameLayout(const dib::Layout& a, const dib::Layout& b)
 {
     return a.bCore == b.bCore && a.dwHeaderSize == b.dwHeaderSize && a.nWidth == b.nWidth
@@ -89,7 +92,10 @@ void CheckPacked(const QByteArray& packed)
     const std::optional<dib::Layout> again = dib::ReadLayout(*stored);
     Require(again.has_value() && SameLayout(*layout, *again), "the stored bits read as another layout");
     Require(*stored == packed.left(stored->size()), "the stored bits differ from the packed DIB");
-    Require(SamePicture(GetDDB(*stored), picture), "the stored bits give another picture");
+    // A packed DIB may be of any size: a few bytes of run-length rows can stand for a picture as large
+    // as the image library allocates (Qt's allocation limit). Such a picture is decoded once, not twice.
+    if (picture.sizeInBytes() <= kMaxCompared)
+        Require(SamePicture(GetDDB(*stored), picture), "the stored bits give another picture");
     Require(dib::ToBmpFile(*stored) == file, "the stored bits write another bitmap file");
 }
 
