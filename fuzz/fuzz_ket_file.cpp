@@ -65,8 +65,11 @@ void RoundTrip(CBlockItems& items, std::unique_ptr<CBlockItems> pFresh)
 
 void ReadEverything(CKetInt& ket)
 {
+    // The current format carries a font table, which records of formats before 5 lack: such a record
+    // is read but cannot be written again as it is (an empty font table does not store).
     CZecGlobalItems global = ket.GetGlobalItems();
-    RoundTrip(global, std::make_unique<CZecGlobalItems>());
+    if (global.m_FontTable.GetSize() > 0)
+        RoundTrip(global, std::make_unique<CZecGlobalItems>());
     const UINT nRows = std::min(ket.GetRowCount(), kMaxVisits);
     for (UINT r = 0; r < nRows; ++r) {
         const UINT nKind = ket.GetDataType(r);
