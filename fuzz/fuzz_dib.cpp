@@ -47,11 +47,12 @@ bool SameLayout(const dib::Layout& a, const dib::Layout& b)
     return a.bCore == b.bCore && a.dwHeaderSize == b.dwHeaderSize && a.nWidth == b.nWidth
         && a.nHeight == b.nHeight && a.bTopDown == b.bTopDown && a.wBitCount == b.wBitCount
         && a.dwCompression == b.dwCompression && a.dwColorsUsed == b.dwColorsUsed
-        && a.dwTableEntries == b.dwTableEntries && a.nBitsOffset == b.nBitsOffset && a.nBitsSize == b.nBitsSize;
+        && a.dwTableEntries == b.dwTableEntries && a.nBitsOffset == b.nBitsOffset
+        && a.nBitsSize == b.nBitsSize;
 }
 
-// The same size, format, colour table and (bPixels) pixel bytes. (QImage's own comparison looks pixel indices up in
-// the colour table, and a bitmap may hold indices past its table.)
+// The same size, format, colour table and (bPixels) pixel bytes. (QImage's own comparison looks pixel indices
+// up in the colour table, and a bitmap may hold indices past its table.)
 bool SamePicture(const QImage& a, const QImage& b, bool bPixels)
 {
     if (a.isNull() || b.isNull())
@@ -80,7 +81,8 @@ void CheckPacked(const QByteArray& packed)
     octree.CreateOcttreePalette(packed);
     const QByteArray file = dib::ToBmpFile(packed);
     if (!layout) {
-        Require(picture.isNull() && file.isEmpty(), "a packed DIB that does not read gave a picture or a file");
+        Require(
+            picture.isNull() && file.isEmpty(), "a packed DIB that does not read gave a picture or a file");
         return;
     }
     Require(table.has_value(), "a packed DIB that reads has no colour table size");
@@ -230,7 +232,9 @@ void WriteSeeds(const QString& folder)
 }
 
 // Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 

@@ -56,20 +56,20 @@ constexpr std::size_t kMaxInput = 1536;
 
 // The exchange key pair: BLOBHEADER {7, 2, 0, CALG_RSA_KEYX}, RSAPUBKEY {"RSA2", 1024, 65537}, then the
 // modulus, both primes, both exponents, the coefficient and the private exponent, little-endian.
-const char kExchangeHex[] =
-    "0702000000A40000525341320004000001000100E37D6230EEA5EAE04A5AC2FE9388CE90782FF416D51F2760BEAFCF2F"
-    "F4E1AE9C5B9E581200CB8553AE0F5CB9352C9C1CCD694B70FF290897B6857C9EE2F663D186959A4EEBBA8B5781D6E75C"
-    "42B032E8550BCC3920F70949905DB2DA741E03094D2CA28ED42399AF85132668A6B25488F46C6EA486B88761B56F6349"
-    "711575BB2D283B3A59DA03B4F77BC8BA1261C339365DBDFE33970E7F99B98D11679990403BD6599479712D06C3FBC2AE"
-    "0971270A87139AB77E011B285F87423A4C9892E84F78FC55034AE3E14DD5DBD19E47C84F915DB1C4B59CDCA74AEE80B7"
-    "CCF4E98FEFD4893333EFED7CC29B75901E47D014D7E82D6046666EB6480AD78D311757CE6990F6CAEDC170D5EF07671B"
-    "C70D9CE3885DC58F2C466A930E8081FE245F1F3EA5B67D716AEF76CC1A80090F9486A92576B0E2B0EE391C382F85F517"
-    "BE93D8A59DF3CC98CDEEF46D02A5EEFEFB94F2BD460E65688DA3D25C478D8F74659585092E95CB44B4664A17C3B3777B"
-    "959DF7D2A04A3D1468FCF11D084C3F9222F490B6A233C41B478680A60359B80BCDCCFBEFD499F4A021EF738DB892FCE7"
-    "E4E012B2FCC8B0B85D7697EF11B0A5887B8575FEB288CA8A5826B87CFA96C01F075AAB9611951604EE1DE9EDC4CDC675"
-    "9F80E0618934D1F7ED0182A144391BA8C2FF57318624A5ED0346454CAD921117B19822937C9AEA7C60FB1E35792FBCA1"
-    "720B9F2D7D1F35FBBEB1FBB228615567C42A0EB008AADFD634BDE4253851A143A088EAF6150328E7A4530F1FC1AE1102"
-    "D3376F34096A66377C733ACE1D2F548625857A6A";
+const char kExchangeHex[]
+    = "0702000000A40000525341320004000001000100E37D6230EEA5EAE04A5AC2FE9388CE90782FF416D51F2760BEAFCF2F"
+      "F4E1AE9C5B9E581200CB8553AE0F5CB9352C9C1CCD694B70FF290897B6857C9EE2F663D186959A4EEBBA8B5781D6E75C"
+      "42B032E8550BCC3920F70949905DB2DA741E03094D2CA28ED42399AF85132668A6B25488F46C6EA486B88761B56F6349"
+      "711575BB2D283B3A59DA03B4F77BC8BA1261C339365DBDFE33970E7F99B98D11679990403BD6599479712D06C3FBC2AE"
+      "0971270A87139AB77E011B285F87423A4C9892E84F78FC55034AE3E14DD5DBD19E47C84F915DB1C4B59CDCA74AEE80B7"
+      "CCF4E98FEFD4893333EFED7CC29B75901E47D014D7E82D6046666EB6480AD78D311757CE6990F6CAEDC170D5EF07671B"
+      "C70D9CE3885DC58F2C466A930E8081FE245F1F3EA5B67D716AEF76CC1A80090F9486A92576B0E2B0EE391C382F85F517"
+      "BE93D8A59DF3CC98CDEEF46D02A5EEFEFB94F2BD460E65688DA3D25C478D8F74659585092E95CB44B4664A17C3B3777B"
+      "959DF7D2A04A3D1468FCF11D084C3F9222F490B6A233C41B478680A60359B80BCDCCFBEFD499F4A021EF738DB892FCE7"
+      "E4E012B2FCC8B0B85D7697EF11B0A5887B8575FEB288CA8A5826B87CFA96C01F075AAB9611951604EE1DE9EDC4CDC675"
+      "9F80E0618934D1F7ED0182A144391BA8C2FF57318624A5ED0346454CAD921117B19822937C9AEA7C60FB1E35792FBCA1"
+      "720B9F2D7D1F35FBBEB1FBB228615567C42A0EB008AADFD634BDE4253851A143A088EAF6150328E7A4530F1FC1AE1102"
+      "D3376F34096A66377C733ACE1D2F548625857A6A";
 
 const QString kPassword = QStringLiteral("Fuzzing password 1");
 const QString kContainer = QStringLiteral("FUZZ-CONTAINER");
@@ -101,7 +101,8 @@ struct State
         , againPath(dir.filePath(QStringLiteral("again.bin")))
     {
         Require(dir.isValid(), "no scratch folder");
-        Require(exchange.FromPrivateBlob(QByteArray::fromHex(kExchangeHex)), "the exchange key does not load");
+        Require(
+            exchange.FromPrivateBlob(QByteArray::fromHex(kExchangeHex)), "the exchange key does not load");
         platform::KeyStore store(storeFolder);
         Require(store.CreateExchangeKey(CKeyContainer::DocumentName(), exchange)
                 && store.CreateExchangeKey(LocalKeyName(), exchange),
@@ -140,7 +141,8 @@ void CheckPublic(const QByteArray& bytes)
     const QByteArray blob = key.ToPublicBlob();
     crypto::RsaKey again;
     Require(again.FromPublicBlob(blob), "a public key written does not read back");
-    Require(again.ToPublicBlob() == blob && again.Modulus() == key.Modulus(), "a public key reads back another");
+    Require(
+        again.ToPublicBlob() == blob && again.Modulus() == key.Modulus(), "a public key reads back another");
     // As an encrypted copy seals its session key to a recipient's key.
     const BYTE session[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
     QByteArray sealed;
@@ -212,7 +214,8 @@ void CheckContainer(const QByteArray& bytes)
     platform::KeyStore store(s.storeFolder);
     Require(WriteFile(store.PathOf(kContainer), bytes), "the container file cannot be written");
     crypto::RsaKey key;
-    const platform::KeyStore::OpenResult result = store.Open(kContainer, key, platform::KeyStore::IfMissing::Fail);
+    const platform::KeyStore::OpenResult result
+        = store.Open(kContainer, key, platform::KeyStore::IfMissing::Fail);
     Require(ReadFile(store.PathOf(kContainer)) == bytes, "opening a container changed its file");
     if (result != platform::KeyStore::OpenResult::Opened) {
         Require(!key.IsValid(), "a refused container gave a key");
@@ -242,7 +245,8 @@ void CheckBackup(const QByteArray& bytes)
         return;
     }
     crypto::RsaKey restored;
-    Require(store.Open(admin, restored, platform::KeyStore::IfMissing::Fail) == platform::KeyStore::OpenResult::Opened,
+    Require(store.Open(admin, restored, platform::KeyStore::IfMissing::Fail)
+            == platform::KeyStore::OpenResult::Opened,
         "a restored container does not open");
     CDecodeKeyPairWithRecovery again(s.storeFolder);
     Require(again.OpenContainer(admin, true) && again.Backup(s.againPath, kPassword),
@@ -251,7 +255,8 @@ void CheckBackup(const QByteArray& bytes)
     CDecodeKeyPairWithRecovery third(s.storeFolder);
     Require(third.Restore(s.againPath, kPassword), "a pair backed up again does not restore");
     crypto::RsaKey twice;
-    Require(store.Open(admin, twice, platform::KeyStore::IfMissing::Fail) == platform::KeyStore::OpenResult::Opened
+    Require(store.Open(admin, twice, platform::KeyStore::IfMissing::Fail)
+                == platform::KeyStore::OpenResult::Opened
             && twice.ToPrivateBlob() == restored.ToPrivateBlob(),
         "a pair backed up again restores as another");
     Require(store.Remove(admin), "a restored container cannot be removed");
@@ -285,7 +290,8 @@ void WriteSeeds(const QString& folder)
     WriteSeed(folder, 1, "private_512", small.ToPrivateBlob());
     CEncryptProcess process;
     const QByteArray word("version word");
-    Require(process.DeriveKey(reinterpret_cast<const BYTE*>(word.constData()), static_cast<DWORD>(word.size())),
+    Require(
+        process.DeriveKey(reinterpret_cast<const BYTE*>(word.constData()), static_cast<DWORD>(word.size())),
         "no version key");
     WriteSeed(folder, 2, "version_key", process.ExportKey(s.documentKeys));
     const BYTE session[16] = { 0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 1, 2, 3, 4, 5, 6, 7, 8 };
@@ -314,7 +320,9 @@ void WriteSeeds(const QString& folder)
 }
 
 // Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 

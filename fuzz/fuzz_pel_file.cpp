@@ -179,7 +179,9 @@ void WriteSeeds(const QString& folder)
 }
 
 // Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 

@@ -81,13 +81,16 @@ void WriteSeeds(const QString& folder)
     french.arrTexts[17] = QStringLiteral("Ne sait pas:");
     french.arrTexts[39].clear();
     french.arrTexts[78] = QStringLiteral("La valeur doit \u00eatre entre {0} et {1}.");
-    QByteArray bytes = CTransClipboard::Build(trans, IndexOf(trans, kFrench), QStringLiteral("Fran\u00e7ais"));
+    QByteArray bytes
+        = CTransClipboard::Build(trans, IndexOf(trans, kFrench), QStringLiteral("Fran\u00e7ais"));
     Require(!bytes.isEmpty(), "the French texts do not copy");
     WriteSeed(folder, "french_partly_translated", bytes);
 }
 
 // Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 
@@ -121,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CTransClipboard::WouldReplace(trans, entry.dwLCID);
     CTransClipboard::Apply(trans, entry);
     const int n = IndexOf(trans, entry.dwLCID);
-    Require(n >= 0 && static_cast<size_t>(n) < trans.m_arrLang.size(), "the pasted language is not in the record");
+    Require(n >= 0 && static_cast<size_t>(n) < trans.m_arrLang.size(),
+        "the pasted language is not in the record");
     const CTransItems::Lang& pasted = trans.m_arrLang[static_cast<size_t>(n)];
     Require(pasted.nStatus == 1 && pasted.arrTexts == entry.lang.arrTexts, "the record holds other texts");
     trans.m_arrLCIDs.Select(entry.dwLCID);

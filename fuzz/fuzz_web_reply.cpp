@@ -90,7 +90,8 @@ void CheckList(const QByteArray& xml)
     static TransferClient client;
     for (const QString& survey : surveys) {
         if (TransferClient::IsSurveyName(survey))
-            Require(!client.Target(TransferClient::Call::Survey, survey).isEmpty(), "a survey has no address");
+            Require(
+                !client.Target(TransferClient::Call::Survey, survey).isEmpty(), "a survey has no address");
     }
 }
 
@@ -210,7 +211,8 @@ QByteArray Variable(int n, bool bCondition)
     for (const char* name : { "indexZero", "indexMale", "indexDK", "indexRef", "indexNA" })
         x += E(name, -1);
     x += E("labels",
-        E("vlabel", E("codeValue", 1) + E("codeLabel", "Yes")) + E("vlabel", E("codeValue", 2) + E("codeLabel", "No")));
+        E("vlabel", E("codeValue", 1) + E("codeLabel", "Yes"))
+            + E("vlabel", E("codeValue", 2) + E("codeLabel", "No")));
     x += E("CreateTime1", 7) + E("CreateTime2", 8) + E("text", "Question " + QByteArray::number(n) + "?")
         + E("respType", 0);
     for (const char* name : { "treatDK", "lowerDK", "upperDK", "treatRef", "lowerRef", "upperRef", "treatNA",
@@ -219,11 +221,14 @@ QByteArray Variable(int n, bool bCondition)
     QByteArray expression;
     if (bCondition) {
         // "=", the variable, the number 1, end: one prefix expression.
-        auto token = [](long long type, const char* text) { return E("token", E("tokType", type) + E("tokText", text)); };
+        auto token = [](long long type, const char* text) {
+            return E("token", E("tokType", type) + E("tokText", text));
+        };
         expression = E("expression",
             E("infix", "V1=1") + E("numTokens", 4)
-                + E("tokens", token(0x10002020, "=") + token(0x02000000, "V1") + token(0x01000001, "1")
-                    + token(0x80000000, "")));
+                + E("tokens",
+                    token(0x10002020, "=") + token(0x02000000, "V1") + token(0x01000001, "1")
+                        + token(0x80000000, "")));
     } else {
         expression = E("expression", E("infix", QByteArray()) + E("numTokens", 0));
     }
@@ -246,11 +251,12 @@ QByteArray Survey(int nVars, int nInterviews)
         dict += E(name, 0);
     dict += E("studyConfig", 0) + E("indexInterviewer", 0) + E("subWithinSite", "false")
         + E("multipleInts", "true");
-    for (const char* name :
-        { "transYears", "transMonths", "transDays", "transHours", "transMinutes", "transSeconds", "transWeeks" })
+    for (const char* name : { "transYears", "transMonths", "transDays", "transHours", "transMinutes",
+             "transSeconds", "transWeeks" })
         dict += E(name, QByteArray(name + 5));
     dict += E("vars", vars);
-    return Doc("Veksurvey", E("questName", "Health Study") + E("version", dict) + E("numInterviews", nInterviews));
+    return Doc(
+        "Veksurvey", E("questName", "Health Study") + E("version", dict) + E("numInterviews", nInterviews));
 }
 
 QByteArray Interviews(int nInterviews, int nVars)
@@ -284,14 +290,19 @@ void WriteSeeds(const QString& folder)
 {
     QDir().mkpath(folder);
     WriteSeed(folder, "list",
-        '\0' + Doc("Qmisibc", E("user", "dbuser") + E("surveys", E("survey", "Health Study") + E("survey", "a/b"))));
-    WriteSeed(folder, "start_row", '\1' + Doc("Vekstartrow", E("questName", "Health Study") + E("startIndex", 2)));
+        '\0'
+            + Doc("Qmisibc",
+                E("user", "dbuser") + E("surveys", E("survey", "Health Study") + E("survey", "a/b"))));
+    WriteSeed(
+        folder, "start_row", '\1' + Doc("Vekstartrow", E("questName", "Health Study") + E("startIndex", 2)));
     WriteSeed(folder, "survey", '\2' + Survey(3, 2));
     WriteSeed(folder, "survey_and_interviews", '\2' + Survey(3, 2) + '\0' + Interviews(2, 3));
 }
 
 // Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 
