@@ -10,6 +10,7 @@
 #include "common/VekVersDict.h"
 #include "common/VersionText.h"
 #include "dataentry/PelDoc.h"
+#include "platform/File.h"
 #include "platform/Locale.h"
 
 #include <QFileInfo>
@@ -240,7 +241,18 @@ bool CKetInt::ReadsWhole()
 
 bool CKetInt::OpenControlFile(const QString& strPath)
 {
-    if (!CZecDoc::OnOpenDocument(strPath) || !ReadGlobalItems(m_pGlobal.get(), false) || !ReadsWhole()) {
+    return FinishControlOpen(CZecDoc::OnOpenDocument(strPath), strPath);
+}
+
+bool CKetInt::OpenControlFileOn(std::unique_ptr<platform::File> file)
+{
+    const QString strPath = file ? file->Path() : QString();
+    return FinishControlOpen(CZecDoc::OpenOnFile(std::move(file), true), strPath);
+}
+
+bool CKetInt::FinishControlOpen(bool bOpened, const QString& strPath)
+{
+    if (!bOpened || !ReadGlobalItems(m_pGlobal.get(), false) || !ReadsWhole()) {
         platform::prompt().Show(QString::fromLatin1(MSG_KET_CANNOT_READ).arg(strPath), platform::Icon::Stop);
         DeleteContents();
         return false;

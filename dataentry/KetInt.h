@@ -150,6 +150,8 @@ public:
     // file is made from it; a failure shows "Cannot read the KET Control File %1."
     // and closes the file.
     bool OpenControlFile(const QString& strPath);
+    // The same on a file already open (an in-memory file for fuzzing).
+    bool OpenControlFileOn(std::unique_ptr<platform::File> file);
     const CZecGlobalItems& GetGlobalItems() const { return *m_pGlobal; }
 
     // The data document; its dictionary in use and current interview are the
@@ -275,6 +277,8 @@ private:
     bool LogNote(const QString& strLine);
     void ReportLogBehind();
     bool ReadsWhole();
+    // What both opens do once the base document has opened (bOpened) or not.
+    bool FinishControlOpen(bool bOpened, const QString& strPath);
     bool LogEditIgnored();
     bool IsReadProtected() const;
 

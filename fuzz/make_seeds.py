@@ -292,3 +292,28 @@ if __name__ == "__main__":
     block_doc_seeds()
     element_records_seeds()
     spec_file_seeds()
+
+
+# ---- Seeds the targets write themselves ----
+# These targets make their seeds with the suite's own writers (the sample control file, the data
+# document, the options file, the clipboard copy, the key store and backup, the standard pictures):
+# run with VEK_FUZZ_SEEDS=<folder>, a target writes its seeds there and ends. Give the fuzz build
+# folder to refresh them: make_seeds.py build/fuzz
+SELF_SEEDED = ["fuzz_ket_file", "fuzz_pel_file", "fuzz_user_options", "fuzz_web_reply",
+               "fuzz_translations_clip", "fuzz_key_blob", "fuzz_dib"]
+
+
+def self_seeded(build_dir):
+    import subprocess
+    for name in SELF_SEEDED:
+        folder = os.path.join(HERE, "corpus", name)
+        os.makedirs(folder, exist_ok=True)
+        env = dict(os.environ, VEK_FUZZ_SEEDS=folder, QT_QPA_PLATFORM="offscreen",
+                   ASAN_OPTIONS="detect_leaks=0")
+        subprocess.run([os.path.join(build_dir, "fuzz", name)], env=env, check=True)
+
+
+if __name__ == "__main__":
+    import sys
+    if len(sys.argv) > 1:
+        self_seeded(sys.argv[1])

@@ -144,7 +144,11 @@ bool CUserOptions::ResetFromFile(CVekDoc& doc, const QString& strPath)
     }
     const QByteArray bytes = file.readAll();
     file.close();
+    return ResetFromBytes(doc, bytes);
+}
 
+bool CUserOptions::ResetFromBytes(CVekDoc& doc, const QByteArray& bytes)
+{
     COptsItems& current = doc.GetOptions();
     COptsItems read;
     read.SetDocument(&doc);

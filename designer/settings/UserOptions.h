@@ -60,6 +60,9 @@ public:
     // Options > Reset from User Options on a chosen file. A file that does not
     // read changes nothing in the document. Shows 264, 265 or 261.
     static bool ResetFromFile(CVekDoc& doc, const QString& strPath);
+    // The same on the file's bytes once they have been read (an in-memory file for
+    // fuzzing). Shows 264 or 261.
+    static bool ResetFromBytes(CVekDoc& doc, const QByteArray& bytes);
     // Options > Reset from System Options. Shows 263.
     static bool ResetToSystem(CVekDoc& doc);
 };
