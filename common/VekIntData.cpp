@@ -2,6 +2,7 @@
 #include "common/VekIntData.h"
 
 #include "common/Block.h"
+#include "common/IntDocFile.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
@@ -153,20 +154,37 @@ void CVekIntData::DeleteItems(void* pItems)
 
 void* CVekIntData::LoadFromMemory(UINT nIndex)
 {
-    // A reader going through every value takes each one straight from the span
-    // of the interview's blocks: no block copy, no field-by-field reading. Any
-    // block not in the plain form every writer makes (enciphered, older, damaged)
-    // goes the long way, which knows them all.
-    if (!IsAlwaysRelease())
+    // A value is taken straight from bytes already in memory, without a block copy
+    // or field-by-field reading: a reader going through every value (always-release)
+    // from the span of the interview's blocks, any other record from the document
+    // file's read window, which holds the interview's blocks once its trailer is
+    // read. Any block not in the plain form every writer makes (enciphered, older,
+    // damaged, reaching past the bytes at hand) goes the long way, which knows them all.
+    const DWORD dwOffset = GetOffset(nIndex);
+    if (dwOffset == 0)
         return nullptr;
+    if (!IsAlwaysRelease()) {
+        CIntDocFile* pView = m_pView;
+        if (!pView)
+            return nullptr;
+        const BYTE* pLead = pView->Peek(dwOffset, BLOCK_LEAD_SIZE);
+        if (!pLead)
+            return nullptr;
+        const std::int64_t nBlock = std::int64_t { BLOCK_LEAD_SIZE } + platform::le::Get32(pLead, 4);
+        const BYTE* p = pView->Peek(dwOffset, nBlock);
+        return p ? TakePlainValue(nIndex, p, static_cast<std::size_t>(nBlock) - BLOCK_LEAD_SIZE) : nullptr;
+    }
     if (!m_bSpanTried)
         ReadSpan();
-    const DWORD dwOffset = GetOffset(nIndex);
     if (m_span.empty() || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
         || dwOffset - m_dwSpanStart >= m_span.size() - std::min<std::size_t>(m_span.size(), BLOCK_LEAD_SIZE))
         return nullptr;
     const BYTE* p = m_span.data() + (dwOffset - m_dwSpanStart);
-    const std::size_t nAvail = m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
+    return TakePlainValue(nIndex, p, m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE);
+}
+
+CVekValue* CVekIntData::TakePlainValue(UINT nIndex, const BYTE* p, std::size_t nAvail)
+{
     const DWORD dwLen = platform::le::Get32(p, 4);
     if (platform::le::Get16(p, 0) != BLOCK_LEAD_MAGIC || platform::le::Get16(p, 2) != BT_DATA_VALUES
         || dwLen > nAvail)
@@ -187,6 +205,18 @@ void* CVekIntData::LoadFromMemory(UINT nIndex)
         return nullptr;
     }
     return pValue;
+}
+
+void CVekIntData::Create(platform::File* pInFile, UINT nSize, WORD wBlockType, bool bAlwaysRelease)
+{
+    CBlockLocator::Create(pInFile, nSize, wBlockType, bAlwaysRelease);
+    m_pView = dynamic_cast<CIntDocFile*>(pInFile);
+}
+
+void CVekIntData::SetFile(platform::File* pFile)
+{
+    CBlockLocator::SetFile(pFile);
+    m_pView = dynamic_cast<CIntDocFile*>(pFile);
 }
 
 std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
