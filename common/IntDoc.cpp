@@ -1223,7 +1223,8 @@ bool CIntDoc::CheckInterviews()
             bad.push_back(n);
             continue;
         }
-        scratch.Create(m_pFile.get(), 0, BT_DATA_VALUES, false);
+        // One at a time: its one block serves every trailer.
+        scratch.Create(m_pFile.get(), 0, BT_DATA_VALUES, true);
         scratch.SetDict(pDict);
         scratch.SetMasked(GetCryptData(pEntry->m_nType) == nullptr);
         SetVersEncryption(static_cast<int>(pEntry->m_nType));

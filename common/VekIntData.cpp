@@ -35,6 +35,46 @@ constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
 constexpr std::uint64_t kSpanMost = 1 << 16;
 constexpr std::uint64_t kValueSpanEach = 512;
 
+// Values let go by records held among many (a reader releasing what it read)
+// serve the next values this thread takes from memory, whose reading sets every
+// field: no allocation per value, and the heap does not fragment between the
+// records that stay.
+class ValuePool
+{
+public:
+    ~ValuePool()
+    {
+        for (CVekValue* p : m_values)
+            delete p;
+    }
+    CVekValue* Take()
+    {
+        if (m_values.empty())
+            return new CVekValue;
+        CVekValue* p = m_values.back();
+        m_values.pop_back();
+        return p;
+    }
+    // False when the pool is full (the caller deletes the value).
+    bool Keep(CVekValue* p)
+    {
+        if (m_values.size() >= kMost)
+            return false;
+        m_values.push_back(p);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMost = 256;
+    std::vector<CVekValue*> m_values;
+};
+
+thread_local ValuePool t_valuePool;
+
+// The block the trailers of records held among many are read into: one per
+// thread, its buffer kept from trailer to trailer.
+thread_local std::unique_ptr<CBlock> t_pTrailerBlock;
+
 } // namespace
 
 VekValueHooks& VekValueHooks::Instance()
@@ -149,6 +189,8 @@ void CVekIntData::DeleteItems(void* pItems)
         m_pSpare = pValue;
         return;
     }
+    if (!IsAlwaysRelease() && t_valuePool.Keep(pValue))
+        return;
     delete pValue;
 }
 
@@ -197,7 +239,7 @@ CVekValue* CVekIntData::TakePlainValue(UINT nIndex, const BYTE* p, std::size_t n
         || platform::le::Get32(p, VALUE_LEAD_SIZE) != nIndex)
         return nullptr;
     p += VALUE_LEAD_SIZE + 4;
-    CVekValue* pValue = m_pSpare ? m_pSpare : new CVekValue;
+    CVekValue* pValue = m_pSpare ? m_pSpare : IsAlwaysRelease() ? new CVekValue : t_valuePool.Take();
     m_pSpare = nullptr;
     if (!pValue->ReadPlain(p, pEnd)) {
         pValue->Initialize();
@@ -658,8 +700,11 @@ bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
     platform::File* pFile = GetFile();
     if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
         return false;
-    // The trailer is read into the block the values are read into after it.
-    std::unique_ptr<CBlock> pBlock = std::move(m_pReadBlock);
+    // The trailer is read into the block the values are read into after it. A
+    // record held among many (not one at a time) takes its values from the
+    // document's read window and rarely needs a block: it borrows the thread's.
+    const bool bOwn = IsAlwaysRelease();
+    std::unique_ptr<CBlock> pBlock = std::move(bOwn ? m_pReadBlock : t_pTrailerBlock);
     if (pBlock)
         pBlock->Clear();
     else
@@ -667,7 +712,7 @@ bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
     const bool ok
         = pBlock->ReadBlock(pFile, BT_INTERVIEW_TRAILER) && ParseTrailer(pBlock.get(), nIndex, nVersion);
     pBlock->Clear();
-    m_pReadBlock = std::move(pBlock);
+    (bOwn ? m_pReadBlock : t_pTrailerBlock) = std::move(pBlock);
     return ok;
 }
 
