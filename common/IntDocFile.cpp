@@ -88,7 +88,8 @@ const BYTE* CIntDocFile::Peek(std::int64_t pos, std::int64_t count)
 {
     if (pos < 0 || count <= 0 || pos + count > m_length || OverlapsGathered(pos, count))
         return nullptr;
-    const auto inWindow = [&] { return m_windowLen > 0 && pos >= m_start && pos + count <= m_start + m_windowLen; };
+    const auto inWindow
+        = [&] { return m_windowLen > 0 && pos >= m_start && pos + count <= m_start + m_windowLen; };
     if (!inWindow()) {
         const std::int64_t saved = m_pos;
         m_pos = pos;
