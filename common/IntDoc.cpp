@@ -1199,6 +1199,59 @@ bool CIntDoc::LoadInterviews()
     return ok;
 }
 
+bool CIntDoc::CheckInterviews()
+{
+    m_interviews.resize(m_nIntCount);
+    std::vector<std::pair<DWORD, UINT>> order;
+    order.reserve(m_nIntCount);
+    for (UINT n = 0; n < m_nIntCount; ++n) {
+        if (!m_interviews[n]) {
+            const CBlockEntry* pEntry = GetIntEntry(n);
+            order.emplace_back(pEntry ? pEntry->m_dwOffset : 0, n);
+        }
+    }
+    // Without a file nothing loads, and nothing is said about it.
+    if (!m_pFile)
+        return order.empty();
+    std::sort(order.begin(), order.end());
+    std::vector<UINT> bad;
+    CVekIntData scratch;
+    for (const auto& [dwOffset, n] : order) {
+        const CBlockEntry* pEntry = GetIntEntry(n);
+        CVekVersDict* pDict = pEntry ? GetVersion(pEntry->m_nType) : nullptr;
+        if (!pDict) {
+            bad.push_back(n);
+            continue;
+        }
+        // One at a time: its one block serves every trailer.
+        scratch.Create(m_pFile.get(), 0, BT_DATA_VALUES, true);
+        scratch.SetDict(pDict);
+        scratch.SetMasked(GetCryptData(pEntry->m_nType) == nullptr);
+        SetVersEncryption(static_cast<int>(pEntry->m_nType));
+        UINT nIndex = 0;
+        UINT nVersion = 0;
+        if (!scratch.ReadTrailer(dwOffset, nIndex, nVersion))
+            bad.push_back(n);
+    }
+    // The key selected afterwards is the one loading them in order leaves: that of
+    // the last interview whose version reads.
+    for (UINT n = m_nIntCount; n-- > 0;) {
+        if (m_interviews[n]) {
+            SetVersEncryption(GetVersionID(static_cast<int>(n)));
+            break;
+        }
+        const CBlockEntry* pEntry = GetIntEntry(n);
+        if (pEntry && GetVersion(pEntry->m_nType)) {
+            SetVersEncryption(static_cast<int>(pEntry->m_nType));
+            break;
+        }
+    }
+    std::sort(bad.begin(), bad.end());
+    for (UINT n : bad)
+        ErrorOut(QStringLiteral("Interview no. %1 is corrupted and will not be read.").arg(n + 1));
+    return bad.empty();
+}
+
 void CIntDoc::UnloadInterviews()
 {
     for (auto& p : m_interviews)

@@ -143,6 +143,13 @@ public:
     virtual void UnloadVersions();
     virtual bool LoadInterviews();
     virtual void UnloadInterviews();
+    // Reads and checks the trailer of every interview not loaded, as loading it would
+    // (each that does not read is reported, in interview order), without keeping the
+    // records: they load when asked for. Trailers are read in file order, one record's
+    // buffers serving them all, so a large file is checked in one pass over it.
+    bool CheckInterviews();
+    // Whether interview n's record is held now (GetInterview would not read it).
+    bool IsInterviewLoaded(UINT n) const { return n < m_interviews.size() && m_interviews[n] != nullptr; }
     // The version index of interview n, or -1.
     int GetVersionID(int nInterview) override;
     // The index of the version whose identity equals version, or -1.

@@ -84,6 +84,23 @@ std::int64_t CIntDocFile::Read(void* buf, std::int64_t count)
     return done;
 }
 
+const BYTE* CIntDocFile::Peek(std::int64_t pos, std::int64_t count)
+{
+    if (pos < 0 || count <= 0 || pos + count > m_length || OverlapsGathered(pos, count))
+        return nullptr;
+    const auto inWindow
+        = [&] { return m_windowLen > 0 && pos >= m_start && pos + count <= m_start + m_windowLen; };
+    if (!inWindow()) {
+        const std::int64_t saved = m_pos;
+        m_pos = pos;
+        const bool bFilled = Fill();
+        m_pos = saved;
+        if (!bFilled || !inWindow())
+            return nullptr;
+    }
+    return reinterpret_cast<const BYTE*>(m_window.data()) + (pos - m_start);
+}
+
 bool CIntDocFile::WriteInner(const void* buf, std::int64_t count)
 {
     const std::int64_t at = m_pos;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/File.h"
+#include "platform/Types.h"
 
 #include <memory>
 #include <vector>
@@ -41,6 +42,13 @@ public:
     QString Path() const override { return m_pInner->Path(); }
 
     platform::File* Inner() const { return m_pInner.get(); }
+
+    // The count bytes of the file at pos as the read window holds them (filled there
+    // when it does not), so that a reader takes many small blocks in place without a
+    // copy each. Null when they are not all in the file, when bytes gathered for a
+    // write are among them, or when they do not fit the window: the caller then reads
+    // them as usual. Valid until the next call on this view; the position does not move.
+    const BYTE* Peek(std::int64_t pos, std::int64_t count);
 
     // The bytes from `from` to the end are a torn write (a block cut short, or a
     // lead whose length runs over what follows) that no reader may take for

@@ -2,6 +2,7 @@
 #include "common/VekIntData.h"
 
 #include "common/Block.h"
+#include "common/IntDocFile.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
@@ -33,6 +34,46 @@ constexpr DWORD kOffsetBytes = VALUE_LEAD_SIZE + 4;
 // this many bytes (or this many per variable, for a long questionnaire).
 constexpr std::uint64_t kSpanMost = 1 << 16;
 constexpr std::uint64_t kValueSpanEach = 512;
+
+// Values let go by records held among many (a reader releasing what it read)
+// serve the next values this thread takes from memory, whose reading sets every
+// field: no allocation per value, and the heap does not fragment between the
+// records that stay.
+class ValuePool
+{
+public:
+    ~ValuePool()
+    {
+        for (CVekValue* p : m_values)
+            delete p;
+    }
+    CVekValue* Take()
+    {
+        if (m_values.empty())
+            return new CVekValue;
+        CVekValue* p = m_values.back();
+        m_values.pop_back();
+        return p;
+    }
+    // False when the pool is full (the caller deletes the value).
+    bool Keep(CVekValue* p)
+    {
+        if (m_values.size() >= kMost)
+            return false;
+        m_values.push_back(p);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMost = 256;
+    std::vector<CVekValue*> m_values;
+};
+
+thread_local ValuePool t_valuePool;
+
+// The block the trailers of records held among many are read into: one per
+// thread, its buffer kept from trailer to trailer.
+thread_local std::unique_ptr<CBlock> t_pTrailerBlock;
 
 } // namespace
 
@@ -148,25 +189,44 @@ void CVekIntData::DeleteItems(void* pItems)
         m_pSpare = pValue;
         return;
     }
+    if (!IsAlwaysRelease() && t_valuePool.Keep(pValue))
+        return;
     delete pValue;
 }
 
 void* CVekIntData::LoadFromMemory(UINT nIndex)
 {
-    // A reader going through every value takes each one straight from the span
-    // of the interview's blocks: no block copy, no field-by-field reading. Any
-    // block not in the plain form every writer makes (enciphered, older, damaged)
-    // goes the long way, which knows them all.
-    if (!IsAlwaysRelease())
+    // A value is taken straight from bytes already in memory, without a block copy
+    // or field-by-field reading: a reader going through every value (always-release)
+    // from the span of the interview's blocks, any other record from the document
+    // file's read window, which holds the interview's blocks once its trailer is
+    // read. Any block not in the plain form every writer makes (enciphered, older,
+    // damaged, reaching past the bytes at hand) goes the long way, which knows them all.
+    const DWORD dwOffset = GetOffset(nIndex);
+    if (dwOffset == 0)
         return nullptr;
+    if (!IsAlwaysRelease()) {
+        CIntDocFile* pView = m_pView;
+        if (!pView)
+            return nullptr;
+        const BYTE* pLead = pView->Peek(dwOffset, BLOCK_LEAD_SIZE);
+        if (!pLead)
+            return nullptr;
+        const std::int64_t nBlock = std::int64_t { BLOCK_LEAD_SIZE } + platform::le::Get32(pLead, 4);
+        const BYTE* p = pView->Peek(dwOffset, nBlock);
+        return p ? TakePlainValue(nIndex, p, static_cast<std::size_t>(nBlock) - BLOCK_LEAD_SIZE) : nullptr;
+    }
     if (!m_bSpanTried)
         ReadSpan();
-    const DWORD dwOffset = GetOffset(nIndex);
     if (m_span.empty() || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
         || dwOffset - m_dwSpanStart >= m_span.size() - std::min<std::size_t>(m_span.size(), BLOCK_LEAD_SIZE))
         return nullptr;
     const BYTE* p = m_span.data() + (dwOffset - m_dwSpanStart);
-    const std::size_t nAvail = m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
+    return TakePlainValue(nIndex, p, m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE);
+}
+
+CVekValue* CVekIntData::TakePlainValue(UINT nIndex, const BYTE* p, std::size_t nAvail)
+{
     const DWORD dwLen = platform::le::Get32(p, 4);
     if (platform::le::Get16(p, 0) != BLOCK_LEAD_MAGIC || platform::le::Get16(p, 2) != BT_DATA_VALUES
         || dwLen > nAvail)
@@ -179,7 +239,7 @@ void* CVekIntData::LoadFromMemory(UINT nIndex)
         || platform::le::Get32(p, VALUE_LEAD_SIZE) != nIndex)
         return nullptr;
     p += VALUE_LEAD_SIZE + 4;
-    CVekValue* pValue = m_pSpare ? m_pSpare : new CVekValue;
+    CVekValue* pValue = m_pSpare ? m_pSpare : IsAlwaysRelease() ? new CVekValue : t_valuePool.Take();
     m_pSpare = nullptr;
     if (!pValue->ReadPlain(p, pEnd)) {
         pValue->Initialize();
@@ -187,6 +247,18 @@ void* CVekIntData::LoadFromMemory(UINT nIndex)
         return nullptr;
     }
     return pValue;
+}
+
+void CVekIntData::Create(platform::File* pInFile, UINT nSize, WORD wBlockType, bool bAlwaysRelease)
+{
+    CBlockLocator::Create(pInFile, nSize, wBlockType, bAlwaysRelease);
+    m_pView = dynamic_cast<CIntDocFile*>(pInFile);
+}
+
+void CVekIntData::SetFile(platform::File* pFile)
+{
+    CBlockLocator::SetFile(pFile);
+    m_pView = dynamic_cast<CIntDocFile*>(pFile);
 }
 
 std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
@@ -628,8 +700,11 @@ bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
     platform::File* pFile = GetFile();
     if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
         return false;
-    // The trailer is read into the block the values are read into after it.
-    std::unique_ptr<CBlock> pBlock = std::move(m_pReadBlock);
+    // The trailer is read into the block the values are read into after it. A
+    // record held among many (not one at a time) takes its values from the
+    // document's read window and rarely needs a block: it borrows the thread's.
+    const bool bOwn = IsAlwaysRelease();
+    std::unique_ptr<CBlock> pBlock = std::move(bOwn ? m_pReadBlock : t_pTrailerBlock);
     if (pBlock)
         pBlock->Clear();
     else
@@ -637,7 +712,7 @@ bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
     const bool ok
         = pBlock->ReadBlock(pFile, BT_INTERVIEW_TRAILER) && ParseTrailer(pBlock.get(), nIndex, nVersion);
     pBlock->Clear();
-    m_pReadBlock = std::move(pBlock);
+    (bOwn ? m_pReadBlock : t_pTrailerBlock) = std::move(pBlock);
     return ok;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CBlock;
+class CIntDocFile;
 class CVekValue;
 class CVekVersDict;
 namespace platform {
@@ -79,6 +80,8 @@ public:
     // Makes a fresh value the slot's value, waiting to be written.
     CVekValue* NewVarData(UINT nIndex);
 
+    void Create(platform::File* pInFile, UINT nSize, WORD wBlockType, bool bAlwaysRelease) override;
+    void SetFile(platform::File* pFile) override;
     void* GetAt(UINT nIndex) override;
     // Reads {variable index, value} into the slot of that index (a slot being
     // loaded must get its own index); null when the block does not read.
@@ -177,6 +180,9 @@ public:
 
 private:
     bool WriteValueBlock(UINT nIndex);
+    // The value of slot nIndex from its block laid out at p (lead first, nAvail bytes
+    // after the lead), when the block has the plain form; null otherwise.
+    CVekValue* TakePlainValue(UINT nIndex, const BYTE* p, std::size_t nAvail);
     // The locator takes offsets only as a whole directory, all objects released.
     bool LoadDirectory(const std::vector<DWORD>& offsets);
     static void PackDirectory(CBlock* pBlock, const std::vector<DWORD>& offsets);
@@ -191,6 +197,9 @@ private:
     bool m_bMasked = false;
     int m_iLoading = -1; // the slot GetAt is loading, or -1
     CVekValue* m_pSpare = nullptr; // a released value kept for the next load (always-release)
+    // The record's file as the data document's view of it (null for any other
+    // file), found when the file is set rather than for every value.
+    CIntDocFile* m_pView = nullptr;
     std::unique_ptr<CBlock> m_pReadBlock; // the value block read last, kept for the next
     // A reader (always-release) takes the interview's value blocks in one read
     // of the span from the first to the end of the last, and loads each from it.

@@ -344,7 +344,10 @@ bool CWhDoc::FinishOpen()
         DeleteContents();
         return false;
     }
-    if (!LoadInterviews()) {
+    // Every interview's trailer is read and checked, but a record is made only when
+    // the interview is asked for: the open takes one pass over the file and the
+    // memory of the directory, whatever the number of interviews.
+    if (!CheckInterviews()) {
         ErrorOut(QString::fromLatin1(kMsgCorrupted), platform::Icon::Warning);
         DeleteContents();
         return false;

@@ -870,6 +870,66 @@ TEST(IntDocFileTest, ReadingBeforeGatheredBytesLeavesThemGathered)
     EXPECT_EQ(pInner->Data().right(10), QByteArray("aagathered"));
 }
 
+// Peeking gives the file's bytes where the window holds them, filling it there when
+// it does not, and never moves the position; bytes past the end, more than a window
+// holds, or bytes gathered for a write and not in the file yet, are not given.
+TEST(IntDocFileTest, PeekGivesTheFilesBytesInPlaceAndNothingElse)
+{
+    QByteArray bytes(600000, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const std::int64_t size = bytes.size();
+    auto inner = std::make_unique<CountingFile>(bytes);
+    CountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    struct Row
+    {
+        std::int64_t pos;
+        std::int64_t count;
+        bool bGiven;
+    };
+    const Row rows[] = {
+        { 0, 8, true },
+        { 100000, 5000, true },
+        { 65530, 20, true }, // across where a first window ends
+        { 20, 100, true }, // back again
+        { size - 8, 8, true },
+        { size - 8, 9, false },
+        { size, 1, false },
+        { -1, 4, false },
+        { 0, 0, false },
+        { 10, 300 * 1024, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pos << " " << row.count);
+        ASSERT_TRUE(view.Seek(123));
+        const BYTE* p = view.Peek(row.pos, row.count);
+        ASSERT_EQ(p != nullptr, row.bGiven);
+        if (p) {
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(row.count)),
+                bytes.mid(row.pos, row.count));
+        }
+        EXPECT_EQ(view.Position(), 123);
+        char buf[4];
+        ASSERT_EQ(view.Read(buf, 4), 4);
+        EXPECT_EQ(QByteArray(buf, 4), bytes.mid(123, 4));
+    }
+
+    CIntDocFile::Batch batch(&view);
+    ASSERT_TRUE(view.SeekToEnd());
+    ASSERT_TRUE(view.Write("gathered", 8));
+    const BYTE* p = view.Peek(size - 4, 4);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), 4), bytes.right(4));
+    EXPECT_EQ(view.Peek(size - 4, 8), nullptr);
+    EXPECT_EQ(view.Peek(size, 8), nullptr);
+    EXPECT_EQ(pInner->nWrites, 0);
+    EXPECT_TRUE(batch.End());
+    p = view.Peek(size - 4, 12);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), 12), bytes.right(4) + QByteArray("gathered"));
+}
+
 // A start block, an interview (with its version, written first) and the end blocks
 // each reach the file in one write, and the file reads back whole.
 TEST(IntDocFileTest, EachDocumentWriteIsOneWriteOfTheSameBytes)

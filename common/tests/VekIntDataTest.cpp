@@ -3,6 +3,7 @@
 #include "common/VekIntData.h"
 #include "common/Block.h"
 #include "common/EncryptProcess.h"
+#include "common/IntDocFile.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
@@ -445,21 +446,26 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     if (c.bWrongIndex)
         patch32(writer.GetOffset(2) + BLOCK_LEAD_SIZE + VALUE_LEAD_SIZE, 0);
 
-    std::vector<std::unique_ptr<CVekValue>> loaded[2];
-    for (const bool bReader : { false, true }) {
+    // Block by block from the file; a reader through its span; a record held as a
+    // document holds it, through the document's view of the file (its read window).
+    std::vector<std::unique_ptr<CVekValue>> loaded[3];
+    CIntDocFile view(std::make_unique<platform::MemFile>(file.Data()));
+    for (const int iWay : { 0, 1, 2 }) {
         CVekIntData data;
-        data.Create(&file, 0, BT_DATA_VALUES, bReader);
+        data.Create(iWay == 2 ? static_cast<platform::File*>(&view) : &file, 0, BT_DATA_VALUES, iWay == 1);
         UINT nIndex = 0, nVersion = 0;
         ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion)) << c.name;
         for (UINT i = 0; i < 3; ++i) {
             const CVekValue* p = data.GetVarData(i);
-            loaded[bReader].push_back(p ? std::make_unique<CVekValue>(*p) : nullptr);
+            loaded[iWay].push_back(p ? std::make_unique<CVekValue>(*p) : nullptr);
         }
     }
-    for (UINT i = 0; i < 3; ++i) {
-        ASSERT_EQ(loaded[0][i] == nullptr, loaded[1][i] == nullptr) << c.name << " slot " << i;
-        if (loaded[0][i]) {
-            EXPECT_TRUE(*loaded[0][i] == *loaded[1][i]) << c.name << " slot " << i;
+    for (const int iWay : { 1, 2 }) {
+        for (UINT i = 0; i < 3; ++i) {
+            ASSERT_EQ(loaded[0][i] == nullptr, loaded[iWay][i] == nullptr) << c.name << " slot " << i;
+            if (loaded[0][i]) {
+                EXPECT_TRUE(*loaded[0][i] == *loaded[iWay][i]) << c.name << " way " << iWay << " slot " << i;
+            }
         }
     }
     // What the rows expect of the file path, so that both readers are not merely alike.
@@ -483,6 +489,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, VekIntDataSpanTest,
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+// The document's view of a file that counts the reads asked of it.
+class CountingView : public CIntDocFile
+{
+public:
+    using CIntDocFile::CIntDocFile;
+    std::int64_t Read(void* buf, std::int64_t count) override
+    {
+        ++nReads;
+        return CIntDocFile::Read(buf, count);
+    }
+    int nReads = 0;
+};
+
+// A record a document holds (not one at a time) takes its values from the view's
+// read window, which its trailer's read filled: looking every value up reads nothing
+// more from the file, and each value is what was written. Values lying beyond the
+// window, or a value block cut short by the end of the file, still read (or fail) as
+// they would from the file.
+TEST(VekIntDataViewTest, LookingValuesUpReadsNoBlockAgain)
+{
+    constexpr UINT kVars = 40;
+    platform::MemFile file;
+    file.Data() = kPrefix;
+    CVekIntData writer;
+    writer.Create(&file, kVars, BT_DATA_VALUES, false);
+    for (UINT i = 0; i < kVars; ++i)
+        *writer.NewVarData(i) = *SpanValue(static_cast<int>(i % 3));
+    // Slot 5 written again 300 KiB on: beyond any window that holds the trailer's neighbours.
+    ASSERT_NE(writer.WriteInterview(&writer, 0, 0), 0u);
+    file.Data().append(QByteArray(300 * 1024, '\0'));
+    CVekValue* pFive = writer.GetVarData(5);
+    ASSERT_NE(pFive, nullptr);
+    pFive->m_lData = 555;
+    writer.ReplaceAt(5, pFive, false);
+    const DWORD dwTrailer = writer.WriteInterview(&writer, 0, 0);
+    ASSERT_NE(dwTrailer, 0u);
+
+    CountingView view(std::make_unique<platform::MemFile>(file.Data()));
+    CVekIntData data;
+    data.Create(&view, 0, BT_DATA_VALUES, false);
+    UINT nIndex = 0, nVersion = 0;
+    ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion));
+    ASSERT_EQ(data.GetSize(), kVars);
+    view.nReads = 0;
+    for (UINT i = 0; i < kVars; ++i) {
+        if (i == 5)
+            continue;
+        const CVekValue* p = data.GetVarData(i);
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_TRUE(*p == *SpanValue(static_cast<int>(i % 3))) << i;
+    }
+    EXPECT_EQ(view.nReads, 0);
+    const CVekValue* p = data.GetVarData(5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_lData, 555);
+
+    // The file cut inside slot 0's block: it does not read, by either way.
+    const DWORD dwZero = data.GetOffset(0);
+    for (const bool bView : { false, true }) {
+        platform::MemFile cut(file.Data().left(static_cast<qsizetype>(dwZero) + 20));
+        CIntDocFile cutView(std::make_unique<platform::MemFile>(cut.Data()));
+        CVekIntData other;
+        other.Create(bView ? static_cast<platform::File*>(&cutView) : &cut, 0, BT_DATA_VALUES, false);
+        CBlock dir(GROW_RECORD);
+        dir.SetStoring(true);
+        dir.PutUint(kVars);
+        for (UINT i = 0; i < kVars; ++i)
+            dir.PutDword(i == 0 ? dwZero : 0);
+        dir.SetPosition(0);
+        ASSERT_TRUE(other.ParseAddrs(&dir, false));
+        EXPECT_EQ(other.GetVarData(0), nullptr) << bView;
+    }
+}
 
 struct EndCase
 {
