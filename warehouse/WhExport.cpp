@@ -232,6 +232,9 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
         // A damaged interview is counted with those left out, not shown one box at a time.
         platform::LogPrompt quiet;
         std::optional<platform::ScopedPrompt> scope(std::in_place, &quiet);
+        // A record this export loads itself is let go with its line: no window holds
+        // it and it carries no unsaved change, so the walk stays in one record's memory.
+        const bool bHeldBefore = m_doc.IsInterviewLoaded(i);
         CVekIntData* pData = m_doc.GetInterview(i);
         if (!pData) {
             ++nNotExported;
@@ -246,6 +249,10 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
         for (UINT v = 0; v < nSlots; ++v)
             loadedBefore[v] = pData->GetLoaded(v) != nullptr;
         const auto releaseRead = [&] {
+            if (!bHeldBefore) {
+                m_doc.UnloadInterview(i);
+                return;
+            }
             for (UINT v = 0; v < nSlots && v < pData->GetSize(); ++v) {
                 if (!loadedBefore[v] && pData->GetLoaded(v) && pData->GetOffset(v) != 0)
                     pData->Release(static_cast<int>(v));

@@ -132,6 +132,26 @@ TEST_P(ExportReadTest, EveryThreadCountAndRunLengthWritesTheDocumentsBytes)
     EXPECT_EQ(m_doc.GetLoadedInterviewCount(), m_doc.GetIntCount()) << "the document's records stay";
 }
 
+TEST_P(ExportReadTest, ThroughTheDocumentOnlyTheRecordsAWindowHeldStay)
+{
+    Build(WriteInterviews);
+    WhExportResult all;
+    const QList<QByteArray> reference = ThroughTheDocument(all);
+    ASSERT_TRUE(all.bDone) << all.strReport.toStdString();
+
+    // As after an open: no record held but the one a window shows.
+    m_doc.UnloadInterviews();
+    CVekIntData* pShown = m_doc.GetInterview(1);
+    ASSERT_NE(pShown, nullptr);
+    WhExportResult result;
+    const QList<QByteArray> files = ThroughTheDocument(result);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    EXPECT_EQ(result.nExported, all.nExported);
+    EXPECT_TRUE(files == reference);
+    EXPECT_EQ(m_doc.GetLoadedInterviewCount(), 1u);
+    EXPECT_EQ(m_doc.GetInterview(1), pShown) << "the shown record is the same one";
+}
+
 TEST_P(ExportReadTest, ADamagedValueLeavesItsInterviewOutEitherWay)
 {
     Build(WriteInterviews);
