@@ -86,6 +86,8 @@ inline void MakeMixedSpec(SpecFile& spec, UINT nElements, bool bFaults = false)
         const QString b = QString::number(nBlock);
         const bool bFaulty = bFaults && nBlock % 4 == 1;
         const auto name = [&](const char* stem) { return QString::fromLatin1(stem) + b; };
+        // A branch needs an element after it to land on.
+        const auto roomForBranch = [&] { return doc.GetElementCount() + 2 <= nElements; };
         if (room())
             spec.Add(ITEM_SECTION, [&](CElementItems& items) {
                 auto& sect = static_cast<CSectItems&>(items);
@@ -102,7 +104,7 @@ inline void MakeMixedSpec(SpecFile& spec, UINT nElements, bool bFaults = false)
                 SetPerLanguage(data.m_arrLCIDs, data.m_arrTexts,
                     QStringLiteral("How old are you, round ") + b + QLatin1Char('?'));
             });
-        if (room())
+        if (roomForBranch())
             question(name("EMP"), RT_YESNO, [&](CDataItems& data) {
                 auto* pYn = static_cast<CRespYesNoItems*>(data.GetResponseItems());
                 pYn->m_nYes = 1;
@@ -145,7 +147,7 @@ inline void MakeMixedSpec(SpecFile& spec, UINT nElements, bool bFaults = false)
             question(name("PHONE"), RT_PATTERN);
         if (room())
             question(name("ORDER"), RT_RANK);
-        if (room())
+        if (roomForBranch())
             spec.Add(ITEM_SKIP, [&](CElementItems& items) {
                 auto& skip = static_cast<CSkipItems&>(items);
                 skip.m_exprCondition = MixedExpr(
