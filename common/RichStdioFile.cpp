@@ -18,10 +18,8 @@ void AppendHexEscape(QByteArray& out, char16_t unit)
 
 } // namespace
 
-QByteArray CRichStdioFile::EncodeControlText(QStringView text)
+void CRichStdioFile::AppendControlText(QByteArray& out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
     for (QChar c : text) {
         const char16_t unit = c.unicode();
         if (unit < 256) {
@@ -32,14 +30,19 @@ QByteArray CRichStdioFile::EncodeControlText(QStringView text)
             out += '?';
         }
     }
+}
+
+QByteArray CRichStdioFile::EncodeControlText(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    AppendControlText(out, text);
     return out;
 }
 
-QByteArray CRichStdioFile::EncodePlainText(QStringView text, LineEnd lineEnd)
+void CRichStdioFile::AppendPlainText(QByteArray& out, QStringView text, LineEnd lineEnd)
 {
     const char* const breakWord = lineEnd == LineEnd::Par ? "\\par\r\n" : "\\line\r\n";
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
         switch (unit) {
@@ -77,12 +80,26 @@ QByteArray CRichStdioFile::EncodePlainText(QStringView text, LineEnd lineEnd)
             out += "\\'3f";
         }
     }
+}
+
+QByteArray CRichStdioFile::EncodePlainText(QStringView text, LineEnd lineEnd)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8);
+    AppendPlainText(out, text, lineEnd);
     return out;
 }
 
 CRichStdioFile& CRichStdioFile::operator<<(const QString& text)
 {
-    WriteBytes(EncodeControlText(text));
+    if (m_bBuffered) {
+        if (m_bOk) {
+            AppendControlText(m_buffer, text);
+            FlushWhenFull();
+        }
+    } else {
+        WriteBytes(EncodeControlText(text));
+    }
     return *this;
 }
 
@@ -91,23 +108,62 @@ CRichStdioFile& CRichStdioFile::operator<<(const char16_t* text)
     if (text == nullptr)
         WriteBytes(QByteArrayLiteral("(NULL)"));
     else
-        WriteBytes(EncodeControlText(QStringView(text)));
+        *this << QString::fromUtf16(text);
     return *this;
 }
 
 CRichStdioFile& CRichStdioFile::operator<<(const char* text)
 {
-    if (text == nullptr)
+    if (text == nullptr) {
         WriteBytes(QByteArrayLiteral("(NULL)"));
-    else
-        WriteBytes(EncodeControlText(QString::fromUtf8(text)));
-    return *this;
+        return *this;
+    }
+    if (m_bBuffered) {
+        // Control words are ASCII, which stands for itself; anything else
+        // takes the way of a QString.
+        const char* p = text;
+        while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
+            ++p;
+        if (*p == '\0') {
+            if (m_bOk) {
+                m_buffer.append(text, p - text);
+                FlushWhenFull();
+            }
+            return *this;
+        }
+    }
+    return *this << QString::fromUtf8(text);
 }
 
 CRichStdioFile& CRichStdioFile::WriteText(const QString& text, LineEnd lineEnd)
 {
-    WriteBytes(EncodePlainText(text, lineEnd));
+    if (m_bBuffered) {
+        if (m_bOk) {
+            AppendPlainText(m_buffer, text, lineEnd);
+            FlushWhenFull();
+        }
+    } else {
+        WriteBytes(EncodePlainText(text, lineEnd));
+    }
     return *this;
+}
+
+void CRichStdioFile::SetBuffered(bool bBuffered)
+{
+    if (!bBuffered)
+        Flush();
+    m_bBuffered = bBuffered;
+    if (bBuffered)
+        m_buffer.reserve(kBufferBytes + 4096);
+}
+
+bool CRichStdioFile::Flush()
+{
+    if (!m_buffer.isEmpty()) {
+        WriteOut(m_buffer);
+        m_buffer.resize(0);
+    }
+    return m_bOk;
 }
 
 QString CRichStdioFile::ErrorString() const
@@ -116,6 +172,16 @@ QString CRichStdioFile::ErrorString() const
 }
 
 void CRichStdioFile::WriteBytes(const QByteArray& bytes)
+{
+    if (!m_bBuffered) {
+        WriteOut(bytes);
+    } else if (m_bOk) {
+        m_buffer += bytes;
+        FlushWhenFull();
+    }
+}
+
+void CRichStdioFile::WriteOut(const QByteArray& bytes)
 {
     if (!m_bOk || bytes.isEmpty())
         return;

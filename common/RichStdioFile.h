@@ -34,6 +34,7 @@ public:
         : m_file(file)
     {
     }
+    ~CRichStdioFile() { Flush(); }
     CRichStdioFile(const CRichStdioFile&) = delete;
     CRichStdioFile& operator=(const CRichStdioFile&) = delete;
 
@@ -55,16 +56,37 @@ public:
     // The 8-bit bytes WriteText writes for `text`.
     static QByteArray EncodePlainText(QStringView text, LineEnd lineEnd = LineEnd::Line);
 
-    // False once a write has failed; nothing is written after that.
+    // Collects the output in memory and hands it to the file in pieces of
+    // kBufferBytes, for a writer of many small pieces; Flush (at the latest the
+    // destructor) hands over the rest. Off by default: each piece goes to the
+    // file as it is written.
+    void SetBuffered(bool bBuffered);
+    // Hands the collected output to the file; false once a write has failed.
+    bool Flush();
+    static constexpr qsizetype kBufferBytes = 65536;
+
+    // False once a write has failed; nothing is written after that. A buffered
+    // file knows of a failed write only after Flush.
     bool IsOk() const { return m_bOk; }
     // Why the failed write failed: file, offset and cause.
     QString ErrorString() const;
     platform::File& GetFile() { return m_file; }
 
 private:
+    static void AppendControlText(QByteArray& out, QStringView text);
+    static void AppendPlainText(QByteArray& out, QStringView text, LineEnd lineEnd);
+    // Into the buffer when buffered, else straight to the file.
     void WriteBytes(const QByteArray& bytes);
+    void WriteOut(const QByteArray& bytes);
+    void FlushWhenFull()
+    {
+        if (m_buffer.size() >= kBufferBytes)
+            Flush();
+    }
 
     platform::File& m_file;
+    bool m_bBuffered = false;
+    QByteArray m_buffer;
     bool m_bOk = true;
     QString m_strError;
 };

@@ -134,6 +134,74 @@ TEST(RichStdioFile, FailedWriteIsReportedAndStopsOutput)
     EXPECT_EQ(file.Data().size(), lengthAfterFailure);
 }
 
+// ---- buffered output ----------------------------------------------------------
+
+// Every way in writes the same bytes buffered as unbuffered, in the order written,
+// across the buffer's edge too.
+TEST(RichStdioFile, BufferedOutputHasTheSameBytesInTheSameOrder)
+{
+    const auto write = [](CRichStdioFile& rtf) {
+        for (int round = 0; round < 3000; ++round) {
+            rtf << "{\\b " << QStringLiteral("caf\u00E9 \u0416 %1").arg(round) << "}";
+            rtf << "na\xC3\xAFve " << u"\u65E5 wide" << static_cast<const char*>(nullptr)
+                << static_cast<const char16_t*>(nullptr);
+            rtf.WriteText(QStringLiteral("{brace} back\\slash\ttab\r\nline \u00FF \u20AC"));
+            rtf.WriteText(QStringLiteral("a\nb"), CRichStdioFile::LineEnd::Par);
+            rtf << QString() << "";
+        }
+    };
+    platform::MemFile plain;
+    {
+        CRichStdioFile rtf(plain);
+        write(rtf);
+        ASSERT_TRUE(rtf.IsOk());
+    }
+    platform::MemFile buffered;
+    CRichStdioFile rtf(buffered);
+    rtf.SetBuffered(true);
+    write(rtf);
+    // More than one buffer's worth went to the file before the end.
+    ASSERT_GT(plain.Data().size(), 2 * CRichStdioFile::kBufferBytes);
+    EXPECT_GE(buffered.Data().size(), CRichStdioFile::kBufferBytes);
+    EXPECT_TRUE(rtf.Flush());
+    EXPECT_EQ(buffered.Data(), plain.Data());
+}
+
+// Turned off, a buffered file hands over what it holds before the next piece.
+TEST(RichStdioFile, BufferingTurnedOffKeepsTheOrder)
+{
+    platform::MemFile file;
+    CRichStdioFile rtf(file);
+    rtf.SetBuffered(true);
+    rtf << "{\\rtf1 ";
+    rtf.SetBuffered(false);
+    rtf << "}";
+    EXPECT_EQ(file.Data(), QByteArray("{\\rtf1 }"));
+}
+
+// A failed write of the buffer is reported by Flush with the offset where it
+// started, and nothing more is written.
+TEST(RichStdioFile, BufferedFailedWriteIsReportedByFlush)
+{
+    platform::MemFile file(QByteArray(), QStringLiteral("report.rtf"));
+    // The first piece of 66 x 1000 bytes goes through; the second does not.
+    file.FailWritesAfter(2 * CRichStdioFile::kBufferBytes + 10);
+    CRichStdioFile rtf(file);
+    rtf.SetBuffered(true);
+    const QByteArray piece(1000, 'x');
+    for (int i = 0; i < 200; ++i)
+        rtf << piece.constData();
+    EXPECT_FALSE(rtf.Flush());
+    EXPECT_FALSE(rtf.IsOk());
+    EXPECT_EQ(
+        rtf.ErrorString(), QStringLiteral("report.rtf: write failed at byte 66000: simulated write failure"));
+    file.FailWritesAfter(-1);
+    const qsizetype lengthAfterFailure = file.Data().size();
+    rtf << "}";
+    EXPECT_FALSE(rtf.Flush());
+    EXPECT_EQ(file.Data().size(), lengthAfterFailure);
+}
+
 // ---- an outside reader ------------------------------------------------------
 
 // The text of unrtf's HTML: breaks as line ends, tags dropped, entities decoded.

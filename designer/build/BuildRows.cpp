@@ -103,7 +103,7 @@ void CBuildRows::Clear()
     m_steps.clear();
     m_items.clear();
     m_starts.clear();
-    m_bNumbered = false;
+    m_nNumbered = 0;
     m_rowFirst.clear();
     m_tables.clear();
     m_rowTable.clear();
@@ -195,6 +195,7 @@ void CBuildRows::Expand(const std::vector<CBuildRowInfo>& rows)
 void CBuildRows::Finish()
 {
     m_items.assign(m_steps.size(), 0);
+    m_nNumbered = 0;
     const size_t nUnset = static_cast<size_t>(-1);
     m_rowFirst.assign(m_nRows + 1, nUnset);
     for (size_t i = m_steps.size(); i-- > 0;)
@@ -212,18 +213,22 @@ void CBuildRows::SetItems(size_t iStep, UINT nItems)
     if (iStep >= m_items.size())
         return;
     m_items[iStep] = nItems;
-    m_bNumbered = false;
+    // The starts up to this visit's own still hold.
+    m_nNumbered = std::min(m_nNumbered, iStep);
 }
 
 UINT CBuildRows::ItemStart(size_t iStep) const
 {
-    if (!m_bNumbered) {
+    // The first pass asks for each visit's start right after it counted the
+    // visits before: numbering on from the last start that holds keeps that linear.
+    if (m_starts.size() != m_items.size() + 1) {
         m_starts.assign(m_items.size() + 1, 0);
-        for (size_t i = 0; i < m_items.size(); ++i)
-            m_starts[i + 1] = m_starts[i] + m_items[i];
-        m_bNumbered = true;
+        m_nNumbered = 0;
     }
-    return m_starts[std::min(iStep, m_items.size())];
+    const size_t iEnd = std::min(iStep, m_items.size());
+    for (; m_nNumbered < iEnd; ++m_nNumbered)
+        m_starts[m_nNumbered + 1] = m_starts[m_nNumbered] + m_items[m_nNumbered];
+    return m_starts[iEnd];
 }
 
 UINT CBuildRows::ItemCount() const

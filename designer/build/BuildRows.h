@@ -150,7 +150,7 @@ private:
     std::vector<CBuildStep> m_steps;
     std::vector<UINT> m_items; // per visit
     mutable std::vector<UINT> m_starts; // per visit, plus the end
-    mutable bool m_bNumbered = false;
+    mutable size_t m_nNumbered = 0; // m_starts[0 .. m_nNumbered] hold
     std::vector<size_t> m_rowFirst; // per row, plus the end row
     std::vector<Table> m_tables;
     std::vector<int> m_rowTable; // per row: index into m_tables of the table it lies in, -1

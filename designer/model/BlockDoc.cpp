@@ -332,6 +332,60 @@ bool CBlockDoc::PutHistoryComments(UINT nEntryType, const QString& strTitle, CBl
     return true;
 }
 
+bool CBlockDoc::ReadRowData(UINT nRow, CBlock* pBlock)
+{
+    // Most element records are a few hundred bytes: one read of this window
+    // takes the header and data blocks that GetData reads in four system calls
+    // each, besides its seeks and length checks.
+    constexpr DWORD kWindow = 16384;
+    constexpr std::int64_t kMaxDataPos = 0xFFFFFFFFLL;
+    if (!m_pFile || !pBlock || nRow >= static_cast<UINT>(m_rowDirectory.GetSize()))
+        return GetData(nRow, pBlock);
+    const CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(nRow));
+    if (!pEntry || pEntry->m_dwOffset == 0 || !m_pFile->Seek(pEntry->m_dwOffset))
+        return GetData(nRow, pBlock);
+    m_rowWindow.resize(kWindow);
+    const std::int64_t got = m_pFile->Read(m_rowWindow.data(), kWindow);
+    if (got < static_cast<std::int64_t>(2 * BLOCK_LEAD_SIZE))
+        return GetData(nRow, pBlock);
+    const BYTE* const p = m_rowWindow.data();
+    const auto avail = static_cast<DWORD>(got);
+    // Both leads are checked before pBlock is touched, so a row that does not
+    // fit (or does not read) goes to GetData as it came.
+    const auto lead = [&](DWORD at, WORD wType, DWORD& dwLen) {
+        if (at > avail || avail - at < BLOCK_LEAD_SIZE)
+            return false;
+        dwLen = platform::le::Get32(p + at, 4);
+        return platform::le::Get16(p + at, 0) == BLOCK_LEAD_MAGIC && platform::le::Get16(p + at, 2) == wType
+            && dwLen <= avail - at - BLOCK_LEAD_SIZE;
+    };
+    DWORD dwHeadLen = 0;
+    DWORD dwDataLen = 0;
+    if (!lead(0, BT_DATA_HEADER, dwHeadLen) || dwHeadLen < 8)
+        return GetData(nRow, pBlock);
+    const DWORD dwDataAt = BLOCK_LEAD_SIZE + dwHeadLen;
+    const std::int64_t dataPos = static_cast<std::int64_t>(pEntry->m_dwOffset) + dwDataAt;
+    if (dataPos > kMaxDataPos || !lead(dwDataAt, BT_DATA_VALUES, dwDataLen))
+        return GetData(nRow, pBlock);
+    m_nCurrentRow = nRow;
+    m_nLastRow = nRow;
+    m_nLastType = pEntry->m_nType;
+    if (pBlock->LoadBlock(p, avail, BT_DATA_HEADER) == 0)
+        return GetData(nRow, pBlock);
+    pBlock->SetStoring(false);
+    DWORD dwFirst = 0;
+    DWORD dwSecond = 0;
+    if (!pBlock->GetDword(dwFirst) || !pBlock->GetDword(dwSecond))
+        return GetData(nRow, pBlock);
+    m_dwRowId[0] = dwFirst;
+    m_dwRowId[1] = dwSecond;
+    m_dwDataPos = static_cast<DWORD>(dataPos);
+    if ((dwDataLen > 0 && pBlock->LoadBlock(p + dwDataAt, avail - dwDataAt, BT_DATA_VALUES) == 0)
+        || !m_pFile->Seek(dataPos + BLOCK_LEAD_SIZE + dwDataLen))
+        return GetData(nRow, pBlock);
+    return true;
+}
+
 bool CBlockDoc::IsDataChanged(CBlock* pBlock)
 {
     if (!m_pFile || !pBlock || m_dwDataPos == 0 || !m_pFile->Seek(m_dwDataPos))

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CBlock;
 class CBlockItems;
@@ -257,6 +258,12 @@ public:
     virtual bool PutHistoryComments(UINT nEntryType, const QString& strTitle, CBlock* pBlock);
     // Appends a transaction of nType for the data row; clears the redo position.
     virtual bool PutDataTrans(UINT nType, UINT nCount);
+    // GetData for the passes that read every row in turn: the row's header and
+    // data blocks taken in one read of the file where both fit in a small
+    // window, with GetData's checks and the state it leaves (current, last row
+    // and type, identity pair, data position, file position after the data);
+    // any other row is read by GetData itself.
+    bool ReadRowData(UINT nRow, CBlock* pBlock);
     // Nonzero when pBlock differs, from its ninth byte on, from the data block last read.
     virtual bool IsDataChanged(CBlock* pBlock);
     // Rewrites the current row's data block where it lies when pBlock has exactly the
@@ -437,6 +444,8 @@ private:
     // Whether the undo chain, walked back from the undo position, reaches dwTarget.
     bool ChainReaches(DWORD dwTarget);
     bool CopyFileTo(const QString& target);
+    // ReadRowData's window, kept from row to row.
+    std::vector<BYTE> m_rowWindow;
     bool Compact();
     // The file now describes itself at nLength bytes.
     void MarkSaved(std::int64_t nLength);

@@ -75,7 +75,7 @@ std::unique_ptr<CElementItems> CVekDoc::ReadElement(UINT nRow, bool bReportError
     // A new element's row holds a placeholder until its record is first stored.
     if (!IsNewElement(nRow)) {
         CBlock data(GROW_RECORD);
-        if (!GetData(nRow, &data))
+        if (!ReadRowData(nRow, &data))
             return nullptr;
         data.SetPosition(0);
         if (!pItems->ParseData(&data, bReportError))
@@ -98,7 +98,7 @@ bool CVekDoc::WriteElement(CElementItems* pItems, bool* pbWritten)
     if (!pItems->PackData(&packed))
         return false;
     CBlock stored(GROW_RECORD);
-    if (!IsNewElement(nRow) && GetData(nRow, &stored)) {
+    if (!IsNewElement(nRow) && ReadRowData(nRow, &stored)) {
         if (!IsDataChanged(&packed))
             return true;
         // The stored record as this build reads and writes it, given the

@@ -441,6 +441,8 @@ bool CCodebookBuilder::BuildOn(platform::File& file)
         return false;
     }
     CRichStdioFile rtf(file);
+    // Thousands of small pieces: the file takes them in large writes.
+    rtf.SetBuffered(true);
     m_pRtf = &rtf;
     m_cardUses.clear();
     m_helper.Clear();
@@ -463,7 +465,7 @@ bool CCodebookBuilder::BuildOn(platform::File& file)
         WriteCardSummary();
     rtf << "}";
     m_pRtf = nullptr;
-    if (!rtf.IsOk()) {
+    if (!rtf.Flush()) {
         m_strError = rtf.ErrorString();
         return false;
     }

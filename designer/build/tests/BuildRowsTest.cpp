@@ -188,6 +188,32 @@ TEST(BuildRowsTest, DistancesCountOnlyTheItemsWritten)
     EXPECT_EQ(rows.BranchIC(0, QStringLiteral("M1"), markers, 1u), 1);
 }
 
+// Starts asked for between the counts, as the first pass asks, follow every
+// count given since, an earlier visit's too; a new expansion starts again.
+TEST(BuildRowsTest, StartsFollowCountsGivenInAnyOrder)
+{
+    CBuildRows rows;
+    rows.Expand({ Row(ITEM_DATA), Row(ITEM_DATA), Row(ITEM_DATA), Row(ITEM_DATA), Row(ITEM_DATA) });
+    ASSERT_EQ(rows.StepCount(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows.ItemStart(i), static_cast<UINT>(2 * i));
+        rows.SetItems(i, 2);
+    }
+    EXPECT_EQ(rows.ItemCount(), 10u);
+    rows.SetItems(1, 5);
+    EXPECT_EQ(rows.ItemStart(1), 2u);
+    EXPECT_EQ(rows.ItemStart(2), 7u);
+    EXPECT_EQ(rows.ItemStart(4), 11u);
+    rows.SetItems(3, 0);
+    EXPECT_EQ(rows.ItemStart(2), 7u);
+    EXPECT_EQ(rows.ItemStart(4), 9u);
+    EXPECT_EQ(rows.ItemStart(9), 11u); // past the last visit: the count
+    rows.Expand({ Row(ITEM_DATA), Row(ITEM_DATA), Row(ITEM_DATA), Row(ITEM_DATA), Row(ITEM_DATA) });
+    EXPECT_EQ(rows.ItemCount(), 0u);
+    rows.SetItems(0, 1);
+    EXPECT_EQ(rows.ItemStart(5), 1u);
+}
+
 TEST(BuildRowsTest, ApplicabilityByModeAndCategory)
 {
     CApplItems appl;
