@@ -6,12 +6,12 @@
 #include "designer/model/ElementSkipSource.h"
 #include "designer/model/PropItems.h"
 #include "designer/model/VekDoc.h"
+#include "fuzz/FuzzFiles.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstddef>
@@ -180,9 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static AgreeingPrompt prompt;
     static platform::ScopedPrompt scoped(&prompt);
-    // Saving writes the discard-undo setting to the profile: keep it out of the user's.
-    static QTemporaryDir profile;
-    static const bool bProfileSet = (platform::Profile::SetRoot(profile.path()), true);
+    // Saving writes the discard-undo setting to the profile: keep it out of the user's,
+    // and in memory, since each write syncs the profile to disk.
+    static const bool bProfileSet = (platform::Profile::SetRoot(fuzzfiles::Scratch("fuzz_spec_file").path()), true);
     (void)bProfileSet;
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -44,6 +44,14 @@ void CEnkDoc::DeleteContents()
 
 bool CEnkDoc::OnOpenDocument(const QString& path)
 {
+    QString strError;
+    auto pEnc = platform::DiskFile::Open(
+        path, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite, &strError);
+    return OpenOnEncFile(std::move(pEnc), path);
+}
+
+bool CEnkDoc::OpenOnEncFile(std::unique_ptr<platform::File> pEnc, const QString& path)
+{
     DeleteContents();
     m_strEncPath = path;
 
@@ -61,18 +69,18 @@ bool CEnkDoc::OnOpenDocument(const QString& path)
         + QStringLiteral(".ARN");
 
     CEncToDataFile reader(path, nullptr, m_strStoreFolder);
+    reader.UseKeyPair(m_pKeyPair);
     {
-        QString strError;
-        auto pEnc = platform::DiskFile::Open(
-            path, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyWrite, &strError);
         if (!pEnc)
             return fail(platform::FormatMessage(EncString(IDS_ENK_CANNOT_OPEN), { path }));
+        QString strError;
         auto pOut = platform::DiskFile::Open(m_strPlainPath, platform::DiskFile::Mode::CreatePrivate,
             platform::DiskFile::Share::Exclusive, &strError);
         if (!pOut)
             return fail({});
         if (!reader.DecryptFile(pEnc.get(), pOut.get()))
             return fail(reader.GetErrorText());
+        pEnc.reset();
     }
 
     m_bOpening = true;

@@ -323,11 +323,21 @@ bool CWhDoc::WriteExtraTrailer(CBlock* pBlock)
 
 bool CWhDoc::OnOpenDocument(const QString& path)
 {
+    return OpenThrough([&] { return CIntDoc::OnOpenDocument(path); });
+}
+
+bool CWhDoc::OpenDocumentOnFile(std::unique_ptr<platform::File> file)
+{
+    return OpenThrough([&] { return CIntDoc::OpenOnFile(std::move(file)); });
+}
+
+bool CWhDoc::OpenThrough(const std::function<bool()>& open)
+{
     m_bKindRefused = false;
     bool ok = false;
     {
         RefusalFilter filter(m_bKindRefused);
-        ok = CIntDoc::OnOpenDocument(path);
+        ok = open();
     }
     if (ok && IsNewFile())
         MarkRoles(GetDataKind()); // a new file has no header to read them from

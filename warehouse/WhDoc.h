@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,8 @@ public:
 
     // ---- opening ----
     bool OnOpenDocument(const QString& path) override;
+    // The same on a file already open (a MemFile in tests and fuzzing); the path is the file's.
+    bool OpenDocumentOnFile(std::unique_ptr<platform::File> file);
     bool ReadFileHeader(platform::File* pFile) override;
     bool ReadExtraTrailer(CBlock* pBlock) override;
     // The base's trailer; a file whose header names no questionnaire takes the
@@ -289,6 +292,8 @@ protected:
     DWORD m_dwExpectedKind = DATAKIND_WAREHOUSE;
 
 private:
+    // The base open (by path or on a file) with the header's refusal filtered, then FinishOpen.
+    bool OpenThrough(const std::function<bool()>& open);
     bool ReadTrailerFields(CBlock* pBlock);
     // CreateDocument's new file: written in a temporary file beside path and given
     // the name only while nothing has it.

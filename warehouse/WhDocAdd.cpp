@@ -481,7 +481,9 @@ bool CWhDoc::StoreRecons(CWhDoc* pRecon)
         }
     }
     UINT nUpdated = 0;
-    const DWORD dwStdOffset = pStd->CopyDict(const_cast<CVekVersDict*>(pFileStd));
+    // The version the standard is reconciled to is an index in the file's own numbering:
+    // the standard keeps the one it has here.
+    const DWORD dwStdOffset = pStd->CopyRecon(const_cast<CVekVersDict*>(pFileStd), pStd->m_iStdVersion);
     const bool bSubsets = pStd->CopyExLists(pFileStd, false);
     CBlockEntry* pStdEntry = GetVersEntry(static_cast<UINT>(iStd));
     if (dwStdOffset != 0 && pStdEntry)

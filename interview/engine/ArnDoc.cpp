@@ -91,6 +91,7 @@ void CArnDoc::DeleteContents()
     m_bRecovered = false;
     m_bStarted = false;
     m_bInterviewOpen = false;
+    m_bEndsUnread = false;
     m_dwHeaderOffset = 0;
     m_iPriorInterview = -1;
 }
@@ -369,6 +370,12 @@ bool CArnDoc::ReadEndBlocks(platform::File* pFile)
     return true;
 }
 
+bool CArnDoc::RecoverFile(platform::File* pFile)
+{
+    m_bEndsUnread = true;
+    return CIntDoc::RecoverFile(pFile);
+}
+
 bool CArnDoc::ReadExtraTrailer(CBlock* pBlock)
 {
     // The value is not used; a trailer written before a format change may hold other
@@ -404,11 +411,13 @@ bool CArnDoc::WriteIntHeader()
     if (!pFile || !pInt)
         return false;
     // Crash recovery reads the file's state from the regular tail right before the
-    // header: a new file, a new version, a crash tail or a cut write leave none there.
-    if (!EndsInRegularTail()) {
+    // header: a new file, a new version, a crash tail or a cut write leave none there,
+    // and a file opened through the block scan may end in one whose end blocks do not read.
+    if (m_bEndsUnread || !EndsInRegularTail()) {
         SetModifiedFlag(true);
         if (!OnSaveDocument(GetPathName()))
             return false;
+        m_bEndsUnread = false;
     }
     const std::int64_t end = pFile->Length();
     if (end <= 0 || end > 0xFFFFFFFFLL)

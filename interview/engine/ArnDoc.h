@@ -62,9 +62,10 @@ public:
 //
 // Invariants:
 //  1. The 8 bytes right before a current interview's header block are a regular tail
-//     {0x51CFCFD0, trailer offset} whose trailer ends there: WriteIntHeader writes the end
-//     blocks first whenever the file does not already end so (new file, new version, a file
-//     ending in a crash tail or in the residue of a cut write).
+//     {0x51CFCFD0, trailer offset} whose trailer ends there and whose end blocks read:
+//     WriteIntHeader writes the end blocks first whenever the file does not already end so
+//     (new file, new version, a file ending in a crash tail or in the residue of a cut write,
+//     a file opened through the block scan).
 //  2. Blocks of the current interview are only appended after its header, so the bytes from
 //     the header to the end hold its value blocks, crash tails and at most one cut block.
 //  3. The latest valid tail counts: a regular one means no interview is pending (or one whose
@@ -90,6 +91,7 @@ public:
 
     void DeleteContents() override;
     bool ReadEndBlocks(platform::File* pFile) override;
+    bool RecoverFile(platform::File* pFile) override;
     bool ReadExtraTrailer(CBlock* pBlock) override;
     bool WriteExtraTrailer(CBlock* pBlock) override;
     bool WriteIntHeader() override;
@@ -178,6 +180,9 @@ private:
     bool m_bWorkingCopy = false;
     bool m_bStarted = false; // an interview was started in this file since it was opened
     bool m_bInterviewOpen = false; // begun (or resumed) and not yet written with its trailer
+    // Opened through the block scan: the end blocks in the file did not read, whatever its
+    // last 8 bytes look like, until this document has written its own.
+    bool m_bEndsUnread = false;
     QString m_strBasePath;
     DWORD m_dwHeaderOffset = 0;
     UINT m_nStartItem = 0;

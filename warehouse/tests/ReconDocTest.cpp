@@ -206,6 +206,39 @@ TEST_F(ReconDocTest, ExportThenImportRoundTrip)
     EXPECT_TRUE(QFileInfo::exists(lvn));
 }
 
+// The version a standard is reconciled to is an index in its own file's numbering: a
+// warehouse that takes a reconciliation file keeps its standard's own, never the file's,
+// which may name another of its versions or none at all.
+TEST_F(ReconDocTest, ImportKeepsTheStandardsOwnReconciliation)
+{
+    CLocalWhDoc wh;
+    ASSERT_TRUE(wh.CreateDocument(PathOf(QStringLiteral("MAIN.HOB"))));
+    ASSERT_EQ(Add(wh, 2222, -1), 0);
+    ASSERT_EQ(Add(wh, 3333, -1), 1);
+    ASSERT_EQ(Add(wh, 1111, 1), 2); // reconciled to 3333 before it became the standard
+    wh.SetStandard(2);
+    const QString lvn = Export(wh, QStringLiteral("RECONS.LVN"));
+
+    const QString otherPath = PathOf(QStringLiteral("SITE.HOB"));
+    {
+        CLocalWhDoc other;
+        ASSERT_TRUE(other.CreateDocument(otherPath));
+        ASSERT_EQ(Add(other, 1111, -1), 0);
+        other.SetStandard(0);
+        ASSERT_TRUE(other.OnSaveDocument(otherPath));
+        m_frame.pWarehouse = &other;
+        CReconDoc opened;
+        EXPECT_FALSE(opened.OnOpenDocument(lvn)) << "merged, not kept open";
+        EXPECT_EQ(other.GetVersion(0)->m_iStdVersion, -1);
+        ASSERT_TRUE(other.OnSaveDocument(otherPath));
+        m_frame.pWarehouse = nullptr;
+    }
+    CLocalWhDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(otherPath));
+    ASSERT_EQ(reopened.GetVersCount(), 1u);
+    EXPECT_EQ(reopened.GetVersion(0)->m_iStdVersion, -1);
+}
+
 // With no warehouse open, opening the file does nothing and keeps nothing open.
 TEST_F(ReconDocTest, OpenedWithoutAWarehouseChangesNothing)
 {

@@ -265,6 +265,43 @@ TEST_F(ArnDocTest, ResumeRestoresValuesAndStartsAtTheItemReached)
     }
 }
 
+// A file whose end blocks do not read (here its interview directory's lead names another
+// block type) opens through the block scan while its last 8 bytes still look like a regular
+// tail. An interview begun in it is pending after a crash all the same: its header follows
+// end blocks that read, so the crash tail that points at it counts.
+TEST_F(ArnDocTest, AnInterviewBegunInARecoveredFileIsPendingAfterACrash)
+{
+    MakeFile(2);
+    const QString path = m_base + QStringLiteral(".ARN");
+    QByteArray bytes = vektest::ReadFile(path);
+    const qsizetype dir = bytes.lastIndexOf(QByteArray::fromHex("bdbd04b1"));
+    ASSERT_GT(dir, 0);
+    bytes[dir + 3] = '\xB0';
+    ASSERT_TRUE(vektest::WriteFile(path, bytes));
+    {
+        CArnDoc doc;
+        CVekIntData data;
+        ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+        ASSERT_EQ(doc.GetIntCount(), 2u) << "the block scan finds both interviews";
+        ASSERT_TRUE(doc.PrepareInterview(m_control, false, false, m_pDict.get(), &data));
+        for (UINT q = 0; q < 2; ++q)
+            ASSERT_TRUE(Answer(doc, data, 2, q));
+        // The process dies here.
+        m_crashBytes = vektest::ReadFile(path);
+        doc.DeleteContents();
+        m_pDict->SetValues(nullptr);
+        ASSERT_TRUE(vektest::WriteFile(path, m_crashBytes));
+    }
+    CArnDoc doc;
+    CVekIntData data;
+    ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+    EXPECT_TRUE(doc.IsRecovered());
+    ASSERT_TRUE(doc.PrepareInterview(m_control, true, false, m_pDict.get(), &data));
+    EXPECT_EQ(doc.GetStartItem(), 2u);
+    for (UINT q = 0; q < 2; ++q)
+        EXPECT_EQ(data.GetVarData(q)->m_lData, ValueOf(2, q));
+}
+
 TEST_F(ArnDocTest, ResumeWithChangedSpecificationsAsks23075)
 {
     MakeFile(0, 2);

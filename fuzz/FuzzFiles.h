@@ -1,0 +1,146 @@
+// Helpers of the whole-file fuzz targets: stopping with a reason, a file's bytes, a scratch folder in
+// memory, and the small questionnaire versions and interviews their seed writers store.
+#pragma once
+
+#include "common/IntDoc.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace fuzzfiles {
+
+// Stops the run; what failed, and the messages shown so far when a prompt is given, go to the report.
+inline void Require(bool bHolds, const char* what, const platform::ScriptedPrompt* pPrompt = nullptr)
+{
+    if (bHolds)
+        return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    if (pPrompt) {
+        for (const QString& text : pPrompt->Texts())
+            std::fprintf(stderr, "  message: %s\n", qPrintable(text));
+    }
+    std::abort();
+}
+
+// The whole content of a file (through the document's own view of it, when that is what is given);
+// the position is left where it was.
+inline QByteArray WholeFile(platform::File* pFile)
+{
+    QByteArray bytes;
+    if (!pFile)
+        return bytes;
+    const std::int64_t pos = pFile->Position();
+    bytes.resize(static_cast<qsizetype>(pFile->Length()));
+    if (!pFile->Seek(0) || !pFile->ReadExact(bytes.data(), bytes.size()))
+        bytes.clear();
+    Require(pFile->Seek(pos), "the file's position cannot be restored");
+    return bytes;
+}
+
+// A folder for the files a document writes beside its own (a save's compaction, a shipment's
+// receipt, a decrypted copy): in memory where the machine has /dev/shm, so that no input waits for
+// the disk. Removed when the run ends normally.
+inline QTemporaryDir& Scratch(const char* name)
+{
+    static QTemporaryDir* pDir = [name] {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        const QString pattern = QStringLiteral("/%1-XXXXXX").arg(QString::fromLatin1(name));
+        auto* p = shm.isDir() && shm.isWritable() ? new QTemporaryDir(shm.filePath() + pattern)
+                                                 : new QTemporaryDir(QDir::tempPath() + pattern);
+        std::atexit([] { delete pDir; });
+        return p;
+    }();
+    Require(pDir->isValid(), "no scratch folder");
+    return *pDir;
+}
+
+// Leaves the folder without files (not its subfolders).
+inline void ClearFiles(const QString& folder)
+{
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+}
+
+// With VEK_FUZZ_SEEDS set to a folder, a target writes its seeds there through the project's own
+// writers and ends instead of fuzzing.
+inline QString SeedFolder()
+{
+    return qEnvironmentVariable("VEK_FUZZ_SEEDS");
+}
+
+inline void WriteSeed(const QString& folder, const char* name, const QByteArray& bytes)
+{
+    Require(!bytes.isEmpty(), name);
+    QDir().mkpath(folder);
+    QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+    Require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), name);
+    std::fprintf(stderr, "seed %s: %lld bytes\n", name, static_cast<long long>(bytes.size()));
+}
+
+inline const QString kIdentity = QStringLiteral("Household Survey");
+
+// A questionnaire version of nVars variables; variables 0 and 1 make the identifiers.
+inline std::unique_ptr<CVekVersDict> MakeVersion(DWORD dwModTime, UINT nVars, DWORD dwPasswordFlags = 0)
+{
+    auto pDict = std::make_unique<CVekVersDict>();
+    pDict->m_strTitle = kIdentity;
+    pDict->m_Version.dwModTime = dwModTime;
+    pDict->m_Version.dwSize = 4096;
+    pDict->m_Version.dwLCID = 0x0409;
+    pDict->m_Version.wMode = QMODE_CAPI;
+    if (dwPasswordFlags) {
+        pDict->m_Version.wPlatform = QPLATFORM_PASSWORD | 1;
+        pDict->m_Password.Initialize(nullptr, 0, nullptr, 0, dwPasswordFlags);
+    }
+    for (UINT i = 0; i < nVars; ++i) {
+        if (CVekVar* pVar = pDict->AddVar())
+            pVar->m_strName = QStringLiteral("Q%1").arg(i);
+    }
+    pDict->m_iSiteID = nVars > 0 ? 0 : -1;
+    pDict->m_iSubjectID = nVars > 1 ? 1 : -1;
+    return pDict;
+}
+
+// Writes interview k of the version: start block, every value, trailer and entry.
+inline bool WriteInterview(CIntDoc& doc, CVekVersDict& dict, UINT k)
+{
+    CVekIntData data;
+    dict.BeginInterview(1700000000 + k, &data, doc.GetFile());
+    doc.SetCurrent(&dict, &data);
+    if (!doc.WriteIntHeader())
+        return false;
+    for (UINT v = 0; v < dict.GetVarCount(); ++v) {
+        CVekValue* pValue = data.GetVarData(v);
+        if (!pValue)
+            return false;
+        const LONG l = static_cast<LONG>(k * 1000 + v);
+        pValue->SetRange(l, l, 1);
+        pValue->m_lData = l;
+        pValue->m_strDisp = v == 0 ? QStringLiteral("Site%1").arg(k)
+            : v == 1               ? QStringLiteral("Alice%1").arg(k)
+                                   : QString::number(l);
+        pValue->m_wFlags = VAL_SET;
+    }
+    dict.EndInterview(1700000100 + k, 2, static_cast<int>(dict.GetVarCount()));
+    const bool ok = doc.WriteInterview();
+    doc.SetCurrent(nullptr, nullptr);
+    dict.SetValues(nullptr);
+    return ok;
+}
+
+} // namespace fuzzfiles
