@@ -22,6 +22,7 @@
 #include "designer/model/PropItems.h"
 #include "designer/model/ReportItems.h"
 #include "designer/model/SectItems.h"
+#include "designer/model/SkipCode.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/TextTools.h"
 #include "designer/model/TextureItems.h"
@@ -1301,6 +1302,8 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
             if (step.InTable())
                 pVar->m_SkipExpr[k].TableCat(step.CategoryOffset());
         }
+        // The code a jump stores is the one the codebook documents.
+        SetSkipCodes(data, *pVar);
         // The value family: a text answer keeps text, every other one a number
         // whose value starts as the allowed range.
         // A check list's answer is its string of check codes.

@@ -19,6 +19,7 @@
 #include "designer/model/ItemKind.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/RespItems.h"
+#include "designer/model/SkipCode.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/TextTools.h"
 #include "designer/model/TransItems.h"
@@ -476,6 +477,18 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
                 }
                 SetPartRanges(dict, *pCtl, *data.GetResponseItems(), options, trans, nCharSet);
                 SetFamily(dict, pCtl);
+                // A field the entry jumps over stores what the question's
+                // if-skipped choice gives (the conditions pick among several),
+                // with the code the codebook documents.
+                pCtl->m_dwFlags = (pCtl->m_dwFlags & ~(VARFLAG_SKIP_MASK | VARFLAG_SKIP_CONDITIONAL))
+                    | (data.m_wSkipped & (VARFLAG_SKIP_MASK | VARFLAG_SKIP_CONDITIONAL));
+                for (size_t k = 0; k < pCtl->m_SkipExpr.size() && k < data.m_arrSkipExprs.size(); ++k) {
+                    pCtl->m_SkipExpr[k].Copy(&data.m_arrSkipExprs[k]);
+                    CBuildRows::ResolveExpr(pCtl->m_SkipExpr[k], specDict);
+                    if (step.InTable())
+                        pCtl->m_SkipExpr[k].TableCat(step.CategoryOffset());
+                }
+                SetSkipCodes(data, *pCtl);
                 if (step.InTable())
                     pCtl->m_dwFlags |= 0x80;
                 // The variable carries the element's variable label into the

@@ -34,14 +34,16 @@ struct VarRow
     int iCodeDK, iCodeRef, iCodeNA;
     int indexDK, indexRef, indexNA;
     LONG lMinDK, lMaxDK, lMinRef, lMaxRef, lMinNA, lMaxNA;
+    LONG lSkip; // both kinds of skip
 };
 
 // HEALTH: codes 1-5 then DK 7, REF 8, NA 9. AGE: 0-120 with DK 998 and REF 999, NA not allowed. The
 // calculation groups are the options' defaults: Don't Know and Refused as the allowed range, Not Applicable
-// as zero. No part of the build gives a variable skip values, so both stay at their default -1.
+// as zero. A skipped question stores its Not Applicable code (the default if-skipped choice), or no code
+// when it allows none.
 const VarRow kVars[] = {
-    { "HEALTH", 7, 8, 9, 5, 6, 7, 1, 5, 1, 5, 0, 0 },
-    { "AGE", 998, 999, -1, 0, 1, -1, 0, 120, 0, 120, 0, 0 },
+    { "HEALTH", 7, 8, 9, 5, 6, 7, 1, 5, 1, 5, 0, 0, 9 },
+    { "AGE", 998, 999, -1, 0, 1, -1, 0, 120, 0, 120, 0, 0, -1 },
 };
 
 void ExpectSpecials(CVekVersDict& dict, const char* file)
@@ -70,8 +72,8 @@ void ExpectSpecials(CVekVersDict& dict, const char* file)
         EXPECT_EQ(p->m_lMaxRef, r.lMaxRef);
         EXPECT_EQ(p->m_lMinNA, r.lMinNA);
         EXPECT_EQ(p->m_lMaxNA, r.lMaxNA);
-        EXPECT_EQ(p->m_lSkip1, -1);
-        EXPECT_EQ(p->m_lSkip2, -1);
+        EXPECT_EQ(p->m_lSkip1, r.lSkip);
+        EXPECT_EQ(p->m_lSkip2, r.lSkip);
     }
 }
 

@@ -421,16 +421,17 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
             .arg(Out("survey.sav"), Out("values.csv"), Out("labels.csv"))
             .toUtf8()));
     const QByteArray pspp = vektest::RunTool(QStringLiteral("pspp"), { QStringLiteral("-b"), strSps });
-    // The skipped pick-one carries its skip code, -1, as the default export keeps stored codes.
+    // The skipped pick-one carries its skip code, its Not Applicable code 9 (the default if-skipped choice),
+    // as the default export keeps stored codes.
     EXPECT_EQ(vektest::ReadFile(Out("values.csv")),
         QByteArray("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
                    "7,2,1,2,72.25,03/15/1980,Ann\n"
-                   "8,1,2,-1,60.75,12/01/1975,Bob\n"))
+                   "8,1,2,9,60.75,12/01/1975,Bob\n"))
         << pspp.toStdString();
-    EXPECT_EQ(vektest::ReadFile(Out("labels.csv")),
-        QByteArray("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
+    EXPECT_EQ(vektest::ReadFile(Out("labels.csv")).toStdString(),
+        std::string("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
                    "7,Female,Yes,Farmer,72.25,03/15/1980,Ann\n"
-                   "8,Male,No,-1,60.75,12/01/1975,Bob\n"));
+                   "8,Male,No,Not Applicable,60.75,12/01/1975,Bob\n"));
 
     // Stata: pandas, with the value labels and each variable's label.
     const QJsonObject stata
@@ -449,7 +450,7 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
         QJsonArray({ "subject", "sex", "employed", "jobtype", "weight", "birth", "name" }));
     EXPECT_EQ(stata[QStringLiteral("rows")].toArray(),
         QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, "1980-03-15T00:00:00.000", "Ann" }),
-            QJsonArray({ 8, 1, 2, -1, 60.75, "1975-12-01T00:00:00.000", "Bob" }) }));
+            QJsonArray({ 8, 1, 2, 9, 60.75, "1975-12-01T00:00:00.000", "Bob" }) }));
     // Each variable is labelled with its element's Variable Label, not its question text.
     QJsonObject wantLabels;
     for (const auto& [name, label] : kLabels)
@@ -476,7 +477,7 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
     EXPECT_EQ(vektest::RunTool(QStringLiteral("readstat"), { Out("survey.xpt"), QStringLiteral("-") }),
         QStringLiteral("\"SUBJECT\",\"SEX\",\"EMPLOYED\",\"JOBTYPE\",\"WEIGHT\",\"BIRTH\",\"NAME\"\n"
                        "7.000000,2.000000,1.000000,2.000000,72.250000,%1.000000,\"Ann\"\n"
-                       "8.000000,1.000000,2.000000,-1.000000,60.750000,%2.000000,\"Bob\"\n")
+                       "8.000000,1.000000,2.000000,9.000000,60.750000,%2.000000,\"Bob\"\n")
             .arg(lSas1)
             .arg(lSas2)
             .toUtf8());
@@ -493,7 +494,7 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
         QJsonArray({ "SUBJECT", "SEX", "EMPLOYED", "JOBTYPE", "WEIGHT", "BIRTH", "NAME" }));
     EXPECT_EQ(sas[QStringLiteral("rows")].toArray(),
         QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, lSas1, "Ann" }),
-            QJsonArray({ 8, 1, 2, -1, 60.75, lSas2, "Bob" }) }));
+            QJsonArray({ 8, 1, 2, 9, 60.75, lSas2, "Bob" }) }));
 
     // The relational database: sqlite3 joins each value to its variable and interview.
     const QByteArray db = vektest::RunTool(QStringLiteral("sqlite3"),
@@ -505,7 +506,7 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
     EXPECT_EQ(db,
         QStringLiteral("7|SUBJECT|7.0|7\n7|SEX|2.0|Female\n7|EMPLOYED|1.0|Yes\n7|JOBTYPE|2.0|Farmer\n"
                        "7|WEIGHT|72.25|72.25\n7|BIRTH|%1.0|3/15/1980\n7|NAME|0.0|Ann\n"
-                       "8|SUBJECT|8.0|8\n8|SEX|1.0|Male\n8|EMPLOYED|2.0|No\n8|JOBTYPE|-1.0|[Skipped]\n"
+                       "8|SUBJECT|8.0|8\n8|SEX|1.0|Male\n8|EMPLOYED|2.0|No\n8|JOBTYPE|9.0|[Skipped]\n"
                        "8|WEIGHT|60.75|60.75\n"
                        "8|BIRTH|%2.0|12/1/1975\n8|NAME|0.0|Bob\n")
             .arg(DayNumber(kPeople[0].birth))
