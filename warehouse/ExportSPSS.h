@@ -46,6 +46,8 @@ public:
     bool OpenFile(const QString& strPath) override;
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row) override;
+    bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const QByteArray& row) override;
     bool CloseFile() override;
     QString GetNotes() const override;
 
@@ -81,6 +83,7 @@ public:
     QByteArray TextBytes(const CVekVar& var) const;
     // The same cut to its width; *pbShortened tells whether it had to be.
     QByteArray TextValue(const CVekVar& var, bool* pbShortened = nullptr) const;
+    QByteArray FitText(QByteArray bytes, const CVekVar& var, bool* pbShortened) const;
 
 private:
     bool PutVariable(const CVekVar& var);

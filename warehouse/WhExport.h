@@ -101,6 +101,12 @@ public:
         m_nReadChunk = nChunk;
     }
 
+    // A format that counts its cases before writing them keeps each case as it
+    // counts it: nBytes of them are held in memory at a time, the rest go to a
+    // temporary file (0: nothing is kept, and the interviews are read again for
+    // the writing). The output's bytes do not depend on it.
+    void SetKeptCases(qsizetype nBytes) { m_nKeptPiece = nBytes; }
+
     // Adds writers of the protocol formats beyond SAS XML.
     void SetWriterFactory(WriterFactory factory) { m_factory = std::move(factory); }
 
@@ -142,4 +148,5 @@ private:
     QStringList m_heldFiles;
     UINT m_nReadThreads = 0;
     UINT m_nReadChunk = 0;
+    qsizetype m_nKeptPiece = qsizetype { 1 } << 20;
 };
