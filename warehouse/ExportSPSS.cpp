@@ -343,6 +343,17 @@ bool CExportSPSS::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pLi
     });
 }
 
+double CExportSPSS::DayValue(LONG lDay) const
+{
+    constexpr std::size_t kDays = 4096;
+    if (m_days.empty())
+        m_days.resize(kDays);
+    KnownDay& known = m_days[static_cast<std::size_t>(static_cast<DWORD>(lDay)) % kDays];
+    if (!known.bKnown || known.lDay != lDay)
+        known = KnownDay { lDay, DateValue(lDay), true };
+    return known.dValue;
+}
+
 double CExportSPSS::NumericValue(const CVekVar& var) const
 {
     const CVekValue* pValue = var.GetVarData();
@@ -353,7 +364,7 @@ double CExportSPSS::NumericValue(const CVekVar& var) const
     const bool bDateTime = var.IsDate() || var.IsTime();
     if (pValue->IsNumber()) {
         if (var.IsDate())
-            return DateValue(pValue->m_range.lMin);
+            return DayValue(pValue->m_range.lMin);
         if (var.IsTime())
             return TimeValue(pValue->m_range.lMin);
         return pValue->Bottom();
@@ -363,7 +374,7 @@ double CExportSPSS::NumericValue(const CVekVar& var) const
         const CVekVar* pSecond = IsTwoPartDate(var) ? var.GetPart(1) : nullptr;
         const CVekValue* pSecondValue = pSecond ? pSecond->GetVarData() : nullptr;
         if (pSecondValue && !pSecondValue->m_strDisp.isEmpty())
-            return DateValue(pValue->m_range.lMin);
+            return DayValue(pValue->m_range.lMin);
         return dNoValue;
     }
     // A special day or time has no place on the calendar or the clock.

@@ -105,6 +105,16 @@ private:
     UINT m_nRows = 0;
     UINT m_nCase = 0; // cases written so far
     std::vector<int> m_needed; // the most bytes a text needs, by dictionary index
+    // Days already put on SPSS's calendar, by the day's low bits: the same days
+    // come back interview after interview, and the calendar costs more than the case.
+    struct KnownDay
+    {
+        LONG lDay = 0;
+        double dValue = 0;
+        bool bKnown = false;
+    };
+    mutable std::vector<KnownDay> m_days;
+    double DayValue(LONG lDay) const;
     std::map<UINT, Shortened> m_shortened; // by dictionary index
     std::unique_ptr<platform::spssio::Writer> m_pWriter;
     std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported
