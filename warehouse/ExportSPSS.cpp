@@ -501,7 +501,10 @@ namespace {
 // bytes, a text as its length and its bytes.
 void PutRaw(QByteArray& row, const void* p, std::size_t n)
 {
-    row.append(static_cast<const char*>(p), static_cast<qsizetype>(n));
+    // The row is reused: once it has grown, this is a copy into room it has.
+    const qsizetype at = row.size();
+    row.resize(at + static_cast<qsizetype>(n));
+    std::memcpy(row.data() + at, p, n);
 }
 
 bool TakeRaw(const QByteArray& row, qsizetype& at, void* p, std::size_t n)
