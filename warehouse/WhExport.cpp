@@ -127,13 +127,15 @@ struct CReadChunk
 
 // The cases a format keeps while it counts them, in the order they are written:
 // in memory while they are few, in a temporary file of their own beyond that, so
-// that a large warehouse still exports in little memory. Each case is its length
-// and its bytes.
+// that a large warehouse still exports in little memory. The file is made in the
+// folder given (the output's), removed with the spool, and readable by its owner
+// only. Each case is its length and its bytes.
 class CRowSpool
 {
 public:
-    explicit CRowSpool(qsizetype nPiece)
+    CRowSpool(qsizetype nPiece, const QString& strFolder)
         : m_nPiece(std::max<qsizetype>(nPiece, 1))
+        , m_file(QDir(strFolder).filePath(QStringLiteral("vek-export-XXXXXX.tmp")))
     {
     }
 
@@ -202,7 +204,7 @@ private:
 
     // What is held in memory at a time, and the size of the file's writes and reads.
     const qsizetype m_nPiece;
-    QTemporaryFile m_file { QDir::tempPath() + QStringLiteral("/vek-export-XXXXXX") };
+    QTemporaryFile m_file;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     UINT m_nCount = 0;
@@ -671,7 +673,8 @@ WhExportResult CWhExport::ExportProtocol(
         UINT nRows = 0;
         UINT nLeftOut = 0;
         if (m_nKeptPiece > 0)
-            pSpool = std::make_unique<CRowSpool>(m_nKeptPiece);
+            pSpool = std::make_unique<CRowSpool>(m_nKeptPiece,
+                m_strKeptFolder.isEmpty() ? QFileInfo(strPath).absolutePath() : m_strKeptFolder);
         QByteArray row;
         ForEachInterview(dict, nLeftOut, [&] {
             row.resize(0);

@@ -221,33 +221,28 @@ TEST_P(ExportReadTest, CasesKeptInMemoryInAFileOrNotAtAllWriteTheSameBytes)
     ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
     ASSERT_EQ(expected.nNotExported, 12u);
 
-    const QByteArray tmp = qgetenv("TMPDIR");
     const struct
     {
         qsizetype nPiece;
-        bool bNoTempFolder; // the file cannot be made: the interviews are read again
+        bool bNoFolder; // the file cannot be made: the interviews are read again
     } kKeeps[] = { { 1, false }, { 200, false }, { 1 << 20, false }, { 1, true } };
     for (const auto& keep : kKeeps) {
         SCOPED_TRACE(testing::Message()
-            << keep.nPiece << " bytes in memory" << (keep.bNoTempFolder ? ", no temporary folder" : ""));
-        if (keep.bNoTempFolder)
-            qputenv("TMPDIR", QDir(Out("none")).filePath(QStringLiteral("missing")).toUtf8());
+            << keep.nPiece << " bytes in memory" << (keep.bNoFolder ? ", no folder for the file" : ""));
         CWhExport exporter(m_doc);
-        exporter.SetKeptCases(keep.nPiece);
+        exporter.SetKeptCases(
+            keep.nPiece, keep.bNoFolder ? QDir(Out("none")).filePath(QStringLiteral("missing")) : QString());
         WhExportResult result;
         const QList<QByteArray> files = Outputs(exporter, "kept", result);
-        if (keep.bNoTempFolder) {
-            if (tmp.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", tmp);
-        }
         ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
         EXPECT_EQ(result.nExported, expected.nExported);
         EXPECT_EQ(result.nNotExported, expected.nNotExported);
         ASSERT_EQ(files.size(), reference.size());
         for (qsizetype i = 0; i < files.size(); ++i)
             EXPECT_TRUE(files[i] == reference[i]) << "output " << i;
+        const QStringList left = QDir(Out("kept")).entryList({ QStringLiteral("vek-export-*") }, QDir::Files);
+        EXPECT_TRUE(left.isEmpty()) << "the kept cases' file goes with the export: "
+                                    << left.join(QLatin1Char(' ')).toStdString();
     }
 }
 
