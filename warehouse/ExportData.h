@@ -8,6 +8,7 @@
 #include "common/VekVersDict.h"
 #include "platform/Types.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -78,6 +79,25 @@ public:
     {
         (void)pDict;
         (void)pList;
+    }
+    // A format that counts its cases first may keep, while counting, what each case
+    // writes (appended to row) and write it from there afterwards, instead of the
+    // interviews being read a second time. False from SpoolRow: the format keeps
+    // nothing, and the driver reads the interviews again for WriteValues.
+    virtual bool SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row)
+    {
+        (void)pDict;
+        (void)pList;
+        (void)row;
+        return false;
+    }
+    // Writes one case kept by SpoolRow, in place of WriteValues.
+    virtual bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const QByteArray& row)
+    {
+        (void)pDict;
+        (void)pList;
+        (void)row;
+        return false;
     }
     virtual bool OpenFile(const QString& strPath) = 0;
     virtual bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) = 0;

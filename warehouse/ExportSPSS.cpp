@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -342,6 +343,17 @@ bool CExportSPSS::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pLi
     });
 }
 
+double CExportSPSS::DayValue(LONG lDay) const
+{
+    constexpr std::size_t kDays = 4096;
+    if (m_days.empty())
+        m_days.resize(kDays);
+    KnownDay& known = m_days[static_cast<std::size_t>(static_cast<DWORD>(lDay)) % kDays];
+    if (!known.bKnown || known.lDay != lDay)
+        known = KnownDay { lDay, DateValue(lDay), true };
+    return known.dValue;
+}
+
 double CExportSPSS::NumericValue(const CVekVar& var) const
 {
     const CVekValue* pValue = var.GetVarData();
@@ -352,7 +364,7 @@ double CExportSPSS::NumericValue(const CVekVar& var) const
     const bool bDateTime = var.IsDate() || var.IsTime();
     if (pValue->IsNumber()) {
         if (var.IsDate())
-            return DateValue(pValue->m_range.lMin);
+            return DayValue(pValue->m_range.lMin);
         if (var.IsTime())
             return TimeValue(pValue->m_range.lMin);
         return pValue->Bottom();
@@ -362,7 +374,7 @@ double CExportSPSS::NumericValue(const CVekVar& var) const
         const CVekVar* pSecond = IsTwoPartDate(var) ? var.GetPart(1) : nullptr;
         const CVekValue* pSecondValue = pSecond ? pSecond->GetVarData() : nullptr;
         if (pSecondValue && !pSecondValue->m_strDisp.isEmpty())
-            return DateValue(pValue->m_range.lMin);
+            return DayValue(pValue->m_range.lMin);
         return dNoValue;
     }
     // A special day or time has no place on the calendar or the clock.
@@ -401,7 +413,11 @@ QByteArray CExportSPSS::TextBytes(const CVekVar& var) const
 
 QByteArray CExportSPSS::TextValue(const CVekVar& var, bool* pbShortened) const
 {
-    QByteArray bytes = TextBytes(var);
+    return FitText(TextBytes(var), var, pbShortened);
+}
+
+QByteArray CExportSPSS::FitText(QByteArray bytes, const CVekVar& var, bool* pbShortened) const
+{
     const int nWidth = StringWidth(var);
     const bool bShortened = bytes.size() > nWidth;
     if (pbShortened)
@@ -465,6 +481,108 @@ bool CExportSPSS::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
                 NoteShortened(var, strId);
         } else {
             const double d = NumericValue(var);
+            err = std::isnan(d) ? m_pWriter->InsertSystemMissing(iVar) : m_pWriter->InsertNumber(iVar, d);
+        }
+        if (err == kOk)
+            return true;
+        return Fail(IDS_SPSS_VARIABLE,
+            QStringLiteral("SPSS error %1, variable %2\r\n%3").arg(err).arg(var.m_strName, Reason(err)));
+    });
+    if (!ok)
+        return false;
+    err = m_pWriter->EndRow();
+    return err == kOk || failCase(err);
+}
+
+namespace {
+
+// A kept case: the interview's identifier (its length in UTF-16 units, then the
+// units), then each exported variable in dictionary order: a number as its 8
+// bytes, a text as its length and its bytes.
+void PutRaw(QByteArray& row, const void* p, std::size_t n)
+{
+    // The row is reused: once it has grown, this is a copy into room it has.
+    const qsizetype at = row.size();
+    row.resize(at + static_cast<qsizetype>(n));
+    std::memcpy(row.data() + at, p, n);
+}
+
+bool TakeRaw(const QByteArray& row, qsizetype& at, void* p, std::size_t n)
+{
+    if (at < 0 || static_cast<std::size_t>(row.size() - at) < n)
+        return false;
+    std::memcpy(p, row.constData() + at, n);
+    at += static_cast<qsizetype>(n);
+    return true;
+}
+
+} // namespace
+
+bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row)
+{
+    const CVekIntData* pData = pDict->GetValues();
+    const QString strId = pData ? pData->IdString() : QString();
+    const auto nId = static_cast<std::uint32_t>(strId.size());
+    PutRaw(row, &nId, sizeof nId);
+    PutRaw(row, strId.utf16(), nId * sizeof(char16_t));
+    ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        if ((var.m_dwFlags & VARFLAG_TEXT) == 0) {
+            const double d = NumericValue(var);
+            PutRaw(row, &d, sizeof d);
+            return true;
+        }
+        const QByteArray bytes = TextBytes(var);
+        if (m_needed.size() <= var.GetIndex())
+            m_needed.resize(var.GetIndex() + 1, 0);
+        int& nNeeded = m_needed[var.GetIndex()];
+        // Past the limit every text is cut to it anyway.
+        nNeeded = std::max(nNeeded, static_cast<int>(std::min<qsizetype>(bytes.size(), StringLimit())));
+        const auto nBytes = static_cast<std::uint32_t>(bytes.size());
+        PutRaw(row, &nBytes, sizeof nBytes);
+        PutRaw(row, bytes.constData(), nBytes);
+        return true;
+    });
+    return true;
+}
+
+bool CExportSPSS::WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const QByteArray& row)
+{
+    qsizetype at = 0;
+    std::uint32_t nId = 0;
+    QString strId;
+    if (TakeRaw(row, at, &nId, sizeof nId) && nId <= static_cast<std::uint32_t>(row.size() - at) / 2) {
+        strId.resize(static_cast<qsizetype>(nId));
+        TakeRaw(row, at, strId.data(), nId * sizeof(char16_t));
+    } else {
+        at = -1;
+    }
+    const auto failCase = [&](int err) {
+        const QString strWhy = m_bFileFailed ? m_File.ErrorText() : Reason(err);
+        return Fail(IDS_SPSS_CANNOT_WRITE,
+            QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(strId).arg(err).arg(strWhy));
+    };
+    ++m_nCase;
+    int err = m_pWriter->BeginRow();
+    if (err != kOk)
+        return failCase(err);
+    QByteArray bytes;
+    const bool ok = ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        const int iVar = m_vars[var.GetIndex()];
+        if (var.m_dwFlags & VARFLAG_TEXT) {
+            std::uint32_t nBytes = 0;
+            if (!TakeRaw(row, at, &nBytes, sizeof nBytes)
+                || nBytes > static_cast<std::uint32_t>(row.size() - at))
+                return Fail(IDS_SPSS_CANNOT_WRITE, QStringLiteral("Cannot write interview %1.").arg(strId));
+            bytes.resize(static_cast<qsizetype>(nBytes));
+            TakeRaw(row, at, bytes.data(), nBytes);
+            bool bShortened = false;
+            err = m_pWriter->InsertString(iVar, FitText(std::move(bytes), var, &bShortened));
+            if (bShortened)
+                NoteShortened(var, strId);
+        } else {
+            double d = 0;
+            if (!TakeRaw(row, at, &d, sizeof d))
+                return Fail(IDS_SPSS_CANNOT_WRITE, QStringLiteral("Cannot write interview %1.").arg(strId));
             err = std::isnan(d) ? m_pWriter->InsertSystemMissing(iVar) : m_pWriter->InsertNumber(iVar, d);
         }
         if (err == kOk)

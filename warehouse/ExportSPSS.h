@@ -46,6 +46,8 @@ public:
     bool OpenFile(const QString& strPath) override;
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row) override;
+    bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const QByteArray& row) override;
     bool CloseFile() override;
     QString GetNotes() const override;
 
@@ -81,6 +83,7 @@ public:
     QByteArray TextBytes(const CVekVar& var) const;
     // The same cut to its width; *pbShortened tells whether it had to be.
     QByteArray TextValue(const CVekVar& var, bool* pbShortened = nullptr) const;
+    QByteArray FitText(QByteArray bytes, const CVekVar& var, bool* pbShortened) const;
 
 private:
     bool PutVariable(const CVekVar& var);
@@ -102,6 +105,16 @@ private:
     UINT m_nRows = 0;
     UINT m_nCase = 0; // cases written so far
     std::vector<int> m_needed; // the most bytes a text needs, by dictionary index
+    // Days already put on SPSS's calendar, by the day's low bits: the same days
+    // come back interview after interview, and the calendar costs more than the case.
+    struct KnownDay
+    {
+        LONG lDay = 0;
+        double dValue = 0;
+        bool bKnown = false;
+    };
+    mutable std::vector<KnownDay> m_days;
+    double DayValue(LONG lDay) const;
     std::map<UINT, Shortened> m_shortened; // by dictionary index
     std::unique_ptr<platform::spssio::Writer> m_pWriter;
     std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported

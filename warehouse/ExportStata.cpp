@@ -58,8 +58,12 @@ bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength)
 
 void PutLE(QByteArray& bytes, std::uint64_t value, int nBytes)
 {
+    // One append of the value's bytes: a byte at a time, the record's growth checks
+    // cost more than the numbers themselves.
+    char le[8];
     for (int i = 0; i < nBytes; ++i)
-        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+        le[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    bytes.append(le, nBytes);
 }
 
 void PutLong(QByteArray& bytes, std::int32_t l)

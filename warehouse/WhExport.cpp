@@ -24,8 +24,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstring>
 
 #include <optional>
 #include <vector>
@@ -73,7 +75,10 @@ public:
             CVekValue* pValue = source.GetVarData(v);
             if (!pValue)
                 return false;
-            CVekValue* pCopy = m_data.GetLoaded(v) ? m_data.GetVarData(v) : m_data.NewVarData(v);
+            // The copy holds its values in memory only: what it has is taken as it lies.
+            auto* pCopy = static_cast<CVekValue*>(m_data.GetLoaded(v));
+            if (!pCopy)
+                pCopy = m_data.NewVarData(v);
             // The source is a one-at-a-time reader's record, whose value is read over
             // next: taking it whole leaves the texts' storage of the copy's last
             // value to be read into, instead of a shared text to copy on the next read.
@@ -118,6 +123,91 @@ struct CReadChunk
         nCopies = 0;
         nNotExported = 0;
     }
+};
+
+// The cases a format keeps while it counts them, in the order they are written:
+// in memory while they are few, in a temporary file of their own beyond that, so
+// that a large warehouse still exports in little memory. The file is made in the
+// folder given (the output's), removed with the spool, and readable by its owner
+// only. Each case is its length and its bytes.
+class CRowSpool
+{
+public:
+    CRowSpool(qsizetype nPiece, const QString& strFolder)
+        : m_nPiece(std::max<qsizetype>(nPiece, 1))
+        , m_file(QDir(strFolder).filePath(QStringLiteral("vek-export-XXXXXX.tmp")))
+    {
+    }
+
+    bool Put(const QByteArray& row)
+    {
+        const auto n = static_cast<std::uint32_t>(row.size());
+        m_buffer.append(reinterpret_cast<const char*>(&n), sizeof n);
+        m_buffer.append(row);
+        ++m_nCount;
+        if (m_buffer.size() < m_nPiece)
+            return true;
+        if (!m_file.isOpen() && !m_file.open())
+            return false;
+        return Spill();
+    }
+    // Ends the keeping; the cases are taken from the first on.
+    bool Rewind()
+    {
+        m_at = 0;
+        if (!m_file.isOpen())
+            return true;
+        if (!Spill() || !m_file.flush() || !m_file.seek(0))
+            return false;
+        m_buffer.resize(0);
+        return true;
+    }
+    UINT Count() const { return m_nCount; }
+    bool Take(QByteArray& row)
+    {
+        std::uint32_t n = 0;
+        if (!Have(sizeof n))
+            return false;
+        std::memcpy(&n, m_buffer.constData() + m_at, sizeof n);
+        m_at += sizeof n;
+        if (!Have(n))
+            return false;
+        row = m_buffer.mid(m_at, n);
+        m_at += n;
+        return true;
+    }
+
+private:
+    bool Spill()
+    {
+        const bool ok = m_file.write(m_buffer) == m_buffer.size();
+        m_buffer.resize(0);
+        return ok;
+    }
+    // Whether n more bytes are at hand, reading on from the file when not.
+    bool Have(qsizetype n)
+    {
+        if (m_buffer.size() - m_at >= n)
+            return true;
+        if (!m_file.isOpen())
+            return false;
+        m_buffer.remove(0, m_at);
+        m_at = 0;
+        while (m_buffer.size() < n) {
+            const QByteArray more = m_file.read(std::max<qsizetype>(m_nPiece, n - m_buffer.size()));
+            if (more.isEmpty())
+                return false;
+            m_buffer.append(more);
+        }
+        return true;
+    }
+
+    // What is held in memory at a time, and the size of the file's writes and reads.
+    const qsizetype m_nPiece;
+    QTemporaryFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    UINT m_nCount = 0;
 };
 
 } // namespace
@@ -576,24 +666,54 @@ WhExportResult CWhExport::ExportProtocol(
     }
     UINT nExported = 0;
     bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list);
+    // What a format that counts its cases first keeps of each case while counting:
+    // written from here, the interviews are read once.
+    std::unique_ptr<CRowSpool> pSpool;
     if (ok && pWriter->NeedsRowCount()) {
         UINT nRows = 0;
         UINT nLeftOut = 0;
+        if (m_nKeptPiece > 0)
+            pSpool = std::make_unique<CRowSpool>(m_nKeptPiece,
+                m_strKeptFolder.isEmpty() ? QFileInfo(strPath).absolutePath() : m_strKeptFolder);
+        QByteArray row;
         ForEachInterview(dict, nLeftOut, [&] {
-            pWriter->MeasureRow(&dict, &list);
+            row.resize(0);
+            if (pSpool && (!pWriter->SpoolRow(&dict, &list, row) || !pSpool->Put(row)))
+                pSpool.reset();
+            if (!pSpool)
+                pWriter->MeasureRow(&dict, &list);
             ++nRows;
             return true;
         });
         pWriter->SetRowCount(nRows);
+        // A spool given up on the way (a format that keeps nothing, a full disk)
+        // leaves the interviews to be read again for the writing.
+        if (pSpool && pSpool->Rewind())
+            result.nNotExported = nLeftOut;
+        else
+            pSpool.reset();
     }
     ok = ok && pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list);
-    if (ok)
+    if (ok && pSpool) {
+        QByteArray row;
+        for (UINT r = 0; ok && r < pSpool->Count(); ++r) {
+            if (!pSpool->Take(row)) {
+                result.strReport = Text("The export's temporary file could not be read back.");
+                result.nNotExported = 0;
+                return result;
+            }
+            ok = pWriter->WriteSpooled(&dict, &list, row);
+            if (ok)
+                ++nExported;
+        }
+    } else if (ok) {
         ok = ForEachInterview(dict, result.nNotExported, [&] {
             if (!pWriter->WriteValues(&dict, &list))
                 return false;
             ++nExported;
             return true;
         });
+    }
     if (ok)
         ok = pWriter->CloseFile();
     if (!ok) {

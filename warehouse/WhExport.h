@@ -101,6 +101,17 @@ public:
         m_nReadChunk = nChunk;
     }
 
+    // A format that counts its cases before writing them keeps each case as it
+    // counts it: nBytes of them are held in memory at a time, the rest go to a
+    // temporary file in strFolder (empty: the output's folder, where their values
+    // are going anyway); 0 bytes: nothing is kept, and the interviews are read
+    // again for the writing. The output's bytes do not depend on either.
+    void SetKeptCases(qsizetype nBytes, const QString& strFolder = {})
+    {
+        m_nKeptPiece = nBytes;
+        m_strKeptFolder = strFolder;
+    }
+
     // Adds writers of the protocol formats beyond SAS XML.
     void SetWriterFactory(WriterFactory factory) { m_factory = std::move(factory); }
 
@@ -142,4 +153,6 @@ private:
     QStringList m_heldFiles;
     UINT m_nReadThreads = 0;
     UINT m_nReadChunk = 0;
+    qsizetype m_nKeptPiece = qsizetype { 1 } << 20;
+    QString m_strKeptFolder;
 };

@@ -110,6 +110,9 @@ TEST_P(ExportReadTest, EveryThreadCountAndRunLengthWritesTheDocumentsBytes)
     const QList<QByteArray> reference = ThroughTheDocument(expected);
     ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
     ASSERT_EQ(expected.nNotExported, 12u);
+    // Read through the document, the export lets go of the records it loaded
+    // itself; reading beside it touches none of them.
+    const UINT nLoaded = m_doc.GetLoadedInterviewCount();
 
     const struct
     {
@@ -129,7 +132,7 @@ TEST_P(ExportReadTest, EveryThreadCountAndRunLengthWritesTheDocumentsBytes)
         for (qsizetype i = 0; i < files.size(); ++i)
             EXPECT_TRUE(files[i] == reference[i]) << "output " << i;
     }
-    EXPECT_EQ(m_doc.GetLoadedInterviewCount(), m_doc.GetIntCount()) << "the document's records stay";
+    EXPECT_EQ(m_doc.GetLoadedInterviewCount(), nLoaded) << "the document's records stay";
 }
 
 TEST_P(ExportReadTest, ThroughTheDocumentOnlyTheRecordsAWindowHeldStay)
@@ -206,6 +209,41 @@ TEST_P(ExportReadTest, BytesAfterTheEndOfTheFileAreNotReportedAgain)
     EXPECT_EQ(result.nNotExported, expected.nNotExported);
     EXPECT_TRUE(files == reference);
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
+}
+
+TEST_P(ExportReadTest, CasesKeptInMemoryInAFileOrNotAtAllWriteTheSameBytes)
+{
+    Build(WriteInterviews);
+    WhExportResult expected;
+    CWhExport reading(m_doc);
+    reading.SetKeptCases(0); // the interviews read twice, as a counting format did
+    const QList<QByteArray> reference = Outputs(reading, "twice", expected);
+    ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
+    ASSERT_EQ(expected.nNotExported, 12u);
+
+    const struct
+    {
+        qsizetype nPiece;
+        bool bNoFolder; // the file cannot be made: the interviews are read again
+    } kKeeps[] = { { 1, false }, { 200, false }, { 1 << 20, false }, { 1, true } };
+    for (const auto& keep : kKeeps) {
+        SCOPED_TRACE(testing::Message()
+            << keep.nPiece << " bytes in memory" << (keep.bNoFolder ? ", no folder for the file" : ""));
+        CWhExport exporter(m_doc);
+        exporter.SetKeptCases(
+            keep.nPiece, keep.bNoFolder ? QDir(Out("none")).filePath(QStringLiteral("missing")) : QString());
+        WhExportResult result;
+        const QList<QByteArray> files = Outputs(exporter, "kept", result);
+        ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+        EXPECT_EQ(result.nExported, expected.nExported);
+        EXPECT_EQ(result.nNotExported, expected.nNotExported);
+        ASSERT_EQ(files.size(), reference.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(files[i] == reference[i]) << "output " << i;
+        const QStringList left = QDir(Out("kept")).entryList({ QStringLiteral("vek-export-*") }, QDir::Files);
+        EXPECT_TRUE(left.isEmpty()) << "the kept cases' file goes with the export: "
+                                    << left.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportReadTest,

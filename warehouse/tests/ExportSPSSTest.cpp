@@ -154,6 +154,25 @@ TEST_F(SpssValueTest, RecodesOfSpecialValuesAndDates)
     }
 }
 
+TEST_F(SpssValueTest, DaysComingBackOrSharingARememberedPlaceKeepTheirOwnSeconds)
+{
+    // Days 4,096 apart, in turn and again, one writer for them all.
+    const struct
+    {
+        int y, m, d;
+    } days[] = { { 2024, 3, 5 }, { 2035, 5, 23 }, { 2024, 3, 5 }, { 2012, 12, 17 }, { 2046, 8, 9 },
+        { 2035, 5, 23 }, { 2024, 3, 6 }, { 2024, 3, 5 } };
+    auto pDict = MakeDict(1);
+    BlankInterview blank(*pDict);
+    const CExportSPSS writer(CExportItems(), EXPORT_SPSS17, 1, 0x0409);
+    for (const auto& day : days) {
+        SCOPED_TRACE(testing::Message() << day.y << '-' << day.m << '-' << day.d);
+        const LONG lDate = DateOf(day.y, day.m, day.d);
+        Put(blank.data, kDob, VAL_SET, lDate, lDate, 1, lDate, QString());
+        EXPECT_EQ(writer.NumericValue(*pDict->GetVarInfo(kDob)), CExportSPSS::SpssDate(day.y, day.m, day.d));
+    }
+}
+
 TEST(SpssDictionary, FormatsWidthsAndMissingValues)
 {
     auto pDict = MakeDict(1);
