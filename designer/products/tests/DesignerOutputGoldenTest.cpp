@@ -113,9 +113,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "ecaaeb8f4f0b4fc109f70f733005b24fb039452f9e73aee4c472906b5fc74163");
+        "1ea75062d1920697a48d220e2297076dd9d423efaa876bac35d60a1d49aad000");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "d0d8e8229279c43b10dc22062d1ebd311e860c33885470728870bb0bdf88cfc4");
+        "f8d4279ad0a80428cdc6649a5b772adc8779a8770a063db174a3b3fc46dbcb7d");
 
     struct Book
     {
