@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <climits>
 
 const std::array<ExportTypeInfo, 10>& ExportTypes()
@@ -170,4 +172,23 @@ QByteArray PackExportItems(const CExportItems& items)
         bytes += str.toUtf8() + '\0';
     bytes += items.m_strDataSetName.toUtf8();
     return bytes;
+}
+
+bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength, char cPad)
+{
+    const qsizetype n = strText.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x20 || c > 0x7E || c == u'{' || c == u'}' || c == u'\\')
+            return false;
+    }
+    const qsizetype nTake = std::min<qsizetype>(n, nLength);
+    const qsizetype nAt = out.size();
+    out.resize(nAt + nLength);
+    char* d = out.data() + nAt;
+    for (qsizetype i = 0; i < nTake; ++i)
+        d[i] = static_cast<char>(p[i]);
+    std::fill(d + nTake, d + nLength, cPad);
+    return true;
 }

@@ -162,3 +162,10 @@ ExportCheck DDV_ExportNumber(const QString& strText, LONG& lValue);
 
 // The settings' stored form, to tell whether an option dialog changed anything.
 QByteArray PackExportItems(const CExportItems& items);
+
+// Appends a text of printable ASCII characters without markup (no brace, no
+// backslash) as its own bytes, cut or padded with cPad to nLength: such a text is
+// its own plain text, has no comparison sign to spell out, and a one-byte code
+// page or UTF-8 writes each character as itself. False, with nothing appended,
+// for any other text.
+bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength, char cPad);

@@ -7,6 +7,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "warehouse/ExportData.h"
 #include "platform/Codepage.h"
 #include "warehouse/ExportSasFile.h"
 
@@ -20,30 +21,6 @@ constexpr double kSasDayZero = 21916;
 void Append(QByteArray& out, const CSasFile::IbmDouble& d)
 {
     out.append(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
-}
-
-// Appends a text of printable ASCII characters without markup (no brace, no
-// backslash) as its own bytes, cut or padded with blanks to nLength: such a text
-// is its own plain text, has no comparison sign to spell out, and a one-byte code
-// page or UTF-8 writes each character as itself. False, with nothing appended,
-// for any other text.
-bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength)
-{
-    const qsizetype n = strText.size();
-    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c < 0x20 || c > 0x7E || c == u'{' || c == u'}' || c == u'\\')
-            return false;
-    }
-    const qsizetype nTake = std::min<qsizetype>(n, nLength);
-    const qsizetype nAt = out.size();
-    out.resize(nAt + nLength);
-    char* d = out.data() + nAt;
-    for (qsizetype i = 0; i < nTake; ++i)
-        d[i] = static_cast<char>(p[i]);
-    std::fill(d + nTake, d + nLength, ' ');
-    return true;
 }
 
 } // namespace
@@ -224,7 +201,7 @@ void CSasDict::AppendVarSasValue(QByteArray& obs, const CVekVar& var) const
         return;
     }
     if ((m_nCharSize == 1 || m_nCodePage == platform::codepage::kUtf8)
-        && AppendPlainAscii(obs, pValue->m_strDisp, nLength))
+        && AppendPlainAscii(obs, pValue->m_strDisp, nLength, ' '))
         return;
     const QByteArray bytes
         = Encode(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);

@@ -8,6 +8,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "warehouse/ExportData.h"
 #include "platform/Codepage.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
@@ -31,30 +32,6 @@ constexpr int kNameBytes = 33;
 constexpr int kFormatBytes = 49;
 constexpr int kVarLabelBytes = 81;
 constexpr int kMaxLabelBytes = 32000;
-
-// Appends a text of printable ASCII characters without markup (no brace, no
-// backslash) as its own bytes, cut or padded with zeros to nLength: such a text is
-// its own plain text, has no comparison sign to spell out, and a one-byte code
-// page writes each character as itself. False, with nothing appended, for any
-// other text.
-bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength)
-{
-    const qsizetype n = strText.size();
-    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c < 0x20 || c > 0x7E || c == u'{' || c == u'}' || c == u'\\')
-            return false;
-    }
-    const qsizetype nTake = std::min<qsizetype>(n, nLength);
-    const qsizetype nAt = out.size();
-    out.resize(nAt + nLength);
-    char* d = out.data() + nAt;
-    for (qsizetype i = 0; i < nTake; ++i)
-        d[i] = static_cast<char>(p[i]);
-    std::fill(d + nTake, d + nLength, '\0');
-    return true;
-}
 
 void PutLE(QByteArray& bytes, std::uint64_t value, int nBytes)
 {
@@ -706,7 +683,7 @@ bool CExportStata::WriteData(CVekVersDict* pDict)
         }
         const CVekValue* pValue = var.GetVarData();
         if (pValue && pValue->IsValueSet() && !pValue->IsMissing() && m_nCharWidth == 1
-            && AppendPlainAscii(m_record, pValue->m_strDisp, out.nType))
+            && AppendPlainAscii(m_record, pValue->m_strDisp, out.nType, '\0'))
             continue;
         QByteArray text;
         if (pValue && pValue->IsValueSet() && !pValue->IsMissing())

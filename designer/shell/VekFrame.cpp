@@ -607,73 +607,67 @@ CBlockRowView* CVekFrame::PrintView() const
     return m_pListView;
 }
 
+namespace {
+
+// The edit commands on one text control; the three kinds share their slots' names.
+template <class Edit>
+void RunEditCommand(Edit* pEdit, UINT nID)
+{
+    switch (nID) {
+    case ID_EDIT_CUT:
+        pEdit->cut();
+        break;
+    case ID_EDIT_COPY:
+        pEdit->copy();
+        break;
+    case ID_EDIT_PASTE:
+        pEdit->paste();
+        break;
+    case ID_EDIT_UNDO:
+        pEdit->undo();
+        break;
+    case ID_EDIT_REDO:
+        pEdit->redo();
+        break;
+    default:
+        break;
+    }
+}
+
+// Whether an edit command can act on a multi-line control now.
+template <class Edit>
+bool MultiLineEditCommandEnabled(const Edit* pEdit, UINT nID)
+{
+    switch (nID) {
+    case ID_EDIT_CUT:
+        return pEdit->textCursor().hasSelection() && !pEdit->isReadOnly();
+    case ID_EDIT_COPY:
+        return pEdit->textCursor().hasSelection();
+    case ID_EDIT_PASTE:
+        return pEdit->canPaste();
+    case ID_EDIT_UNDO:
+        return pEdit->document()->isUndoAvailable();
+    case ID_EDIT_REDO:
+        return pEdit->document()->isRedoAvailable();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool CVekFrame::OnEditCommand(UINT nID)
 {
     // In an element view the edit commands act on the focused text control.
     QWidget* pFocus = QApplication::focusWidget();
     if (!pFocus || !m_pElemView || !m_pElemView->isAncestorOf(pFocus))
         return true;
-    if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus)) {
-        switch (nID) {
-        case ID_EDIT_CUT:
-            pEdit->cut();
-            break;
-        case ID_EDIT_COPY:
-            pEdit->copy();
-            break;
-        case ID_EDIT_PASTE:
-            pEdit->paste();
-            break;
-        case ID_EDIT_UNDO:
-            pEdit->undo();
-            break;
-        case ID_EDIT_REDO:
-            pEdit->redo();
-            break;
-        default:
-            break;
-        }
-    } else if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
-        switch (nID) {
-        case ID_EDIT_CUT:
-            pText->cut();
-            break;
-        case ID_EDIT_COPY:
-            pText->copy();
-            break;
-        case ID_EDIT_PASTE:
-            pText->paste();
-            break;
-        case ID_EDIT_UNDO:
-            pText->undo();
-            break;
-        case ID_EDIT_REDO:
-            pText->redo();
-            break;
-        default:
-            break;
-        }
-    } else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pFocus)) {
-        switch (nID) {
-        case ID_EDIT_CUT:
-            pPlain->cut();
-            break;
-        case ID_EDIT_COPY:
-            pPlain->copy();
-            break;
-        case ID_EDIT_PASTE:
-            pPlain->paste();
-            break;
-        case ID_EDIT_UNDO:
-            pPlain->undo();
-            break;
-        case ID_EDIT_REDO:
-            pPlain->redo();
-            break;
-        default:
-            break;
-        }
-    }
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus))
+        RunEditCommand(pEdit, nID);
+    else if (auto* pText = qobject_cast<QTextEdit*>(pFocus))
+        RunEditCommand(pText, nID);
+    else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pFocus))
+        RunEditCommand(pPlain, nID);
     return true;
 }
 
@@ -698,38 +692,10 @@ bool CVekFrame::IsEditCommandEnabled(UINT nID) const
             return false;
         }
     }
-    if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
-        switch (nID) {
-        case ID_EDIT_CUT:
-            return pText->textCursor().hasSelection() && !pText->isReadOnly();
-        case ID_EDIT_COPY:
-            return pText->textCursor().hasSelection();
-        case ID_EDIT_PASTE:
-            return pText->canPaste();
-        case ID_EDIT_UNDO:
-            return pText->document()->isUndoAvailable();
-        case ID_EDIT_REDO:
-            return pText->document()->isRedoAvailable();
-        default:
-            return false;
-        }
-    }
-    if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pFocus)) {
-        switch (nID) {
-        case ID_EDIT_CUT:
-            return pPlain->textCursor().hasSelection() && !pPlain->isReadOnly();
-        case ID_EDIT_COPY:
-            return pPlain->textCursor().hasSelection();
-        case ID_EDIT_PASTE:
-            return pPlain->canPaste();
-        case ID_EDIT_UNDO:
-            return pPlain->document()->isUndoAvailable();
-        case ID_EDIT_REDO:
-            return pPlain->document()->isRedoAvailable();
-        default:
-            return false;
-        }
-    }
+    if (auto* pText = qobject_cast<QTextEdit*>(pFocus))
+        return MultiLineEditCommandEnabled(pText, nID);
+    if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pFocus))
+        return MultiLineEditCommandEnabled(pPlain, nID);
     return false;
 }
 
