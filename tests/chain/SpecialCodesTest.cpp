@@ -10,6 +10,7 @@
 #include "designer/build/tests/BuildTestSupport.h"
 #include "designer/model/ElementItems.h"
 #include "testsupport/TestSupport.h"
+#include "tests/chain/ChainSteps.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/WhExport.h"
@@ -201,28 +202,12 @@ TEST_F(SpecialCodes, SpecialAnswersKeepTheirOwnCodesFromBuildToExport)
 
     // The data file read back through a warehouse and its SPSS export.
     const QString strWh = Out("STUDY.HUX");
-    {
-        CWhDoc warehouse;
-        warehouse.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
-        ASSERT_TRUE(warehouse.CreateDocument(strWh));
-        CWhDoc source;
-        UINT nCount = 0;
-        ASSERT_TRUE(source.AutoCopy(strArn, &warehouse, nCount)) << prompt.Texts().join('|').toStdString();
-        EXPECT_EQ(nCount, 1u);
-    }
+    ASSERT_EQ(chain::ArnIntoNewWarehouse(strArn, strWh), 1) << prompt.Texts().join('|').toStdString();
     CWhDoc wh;
     ASSERT_TRUE(wh.OnOpenDocument(strWh)) << prompt.Texts().join('|').toStdString();
     const WhExportResult result = CWhExport(wh).Export(EXPORT_SPSS17, Out("health.sav"), WH_SUBSET_DESIGNER);
     ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
-    const QString strSps = Out("read.sps");
-    ASSERT_TRUE(vektest::WriteFile(strSps,
-        QStringLiteral("GET FILE='%1'.\n"
-                       "SAVE TRANSLATE /OUTFILE='%2' /TYPE=CSV /FIELDNAMES /CELLS=VALUES /REPLACE.\n"
-                       "DISPLAY DICTIONARY /VARIABLES=HEALTH AGE.\n")
-            .arg(Out("health.sav"), Out("values.csv"))
-            .toUtf8()));
-    const QByteArray pspp = vektest::RunTool(QStringLiteral("pspp"),
-        { QStringLiteral("-b"), QStringLiteral("-O"), QStringLiteral("format=csv"), strSps });
+    const QByteArray pspp = chain::PsppReadBack(Out("health.sav"), Out("values.csv"), Out("read.sps"), QStringLiteral("HEALTH AGE"));
     EXPECT_EQ(vektest::ReadFile(Out("values.csv")), QByteArray("SUBJECT,HEALTH,AGE\n41,7,999\n"))
         << pspp.toStdString();
     // The Variables table's last column is the missing values: exactly the special codes each allows.

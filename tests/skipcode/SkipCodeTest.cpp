@@ -18,6 +18,7 @@
 #include "designer/model/Parser.h"
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
+#include "tests/chain/ChainSteps.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/WhExport.h"
@@ -228,28 +229,12 @@ TEST_P(SkipCodeTest, TheInterviewStoresAndExportsTheCodebooksSkipCode)
 
     // Through a warehouse to SPSS: the special codes are written as stored.
     const QString strWh = Out("STUDY.HUX");
-    {
-        CWhDoc warehouse;
-        warehouse.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
-        ASSERT_TRUE(warehouse.CreateDocument(strWh));
-        CWhDoc source;
-        UINT nCount = 0;
-        ASSERT_TRUE(source.AutoCopy(strArn, &warehouse, nCount)) << prompt.Texts().join('|').toStdString();
-        EXPECT_EQ(nCount, 1u);
-    }
+    ASSERT_EQ(chain::ArnIntoNewWarehouse(strArn, strWh), 1) << prompt.Texts().join('|').toStdString();
     CWhDoc wh;
     ASSERT_TRUE(wh.OnOpenDocument(strWh)) << prompt.Texts().join('|').toStdString();
     const WhExportResult result = CWhExport(wh).Export(EXPORT_SPSS17, Out("s.sav"), WH_SUBSET_DESIGNER);
     ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
-    const QString strSps = Out("read.sps");
-    ASSERT_TRUE(vektest::WriteFile(strSps,
-        QStringLiteral("GET FILE='%1'.\n"
-                       "SAVE TRANSLATE /OUTFILE='%2' /TYPE=CSV /FIELDNAMES /CELLS=VALUES /REPLACE.\n"
-                       "DISPLAY DICTIONARY /VARIABLES=Q.\n")
-            .arg(Out("s.sav"), Out("values.csv"))
-            .toUtf8()));
-    const QByteArray pspp = vektest::RunTool(QStringLiteral("pspp"),
-        { QStringLiteral("-b"), QStringLiteral("-O"), QStringLiteral("format=csv"), strSps });
+    const QByteArray pspp = chain::PsppReadBack(Out("s.sav"), Out("values.csv"), Out("read.sps"), QStringLiteral("Q"));
     EXPECT_EQ(vektest::ReadFile(Out("values.csv")).toStdString(),
         "SUBJECT,GATE,Q,LAST\n7,2," + std::to_string(c.lCode) + ",1\n")
         << pspp.toStdString();
