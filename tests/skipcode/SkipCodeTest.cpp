@@ -78,18 +78,6 @@ const SkipCodeCase kCases[] = {
         true, 0, -1, "99", kMax, "GATE = 7", "GATE = 2" },
 };
 
-// As the question's pages store a condition: compiled, its names with no
-// dictionary position yet.
-CExpr StoredCondition(const QString& strText)
-{
-    CExpr expr;
-    expr.m_strText = strText;
-    CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
-    EXPECT_TRUE(parser.ParseLogical(strText)) << strText.toStdString();
-    expr.m_ElemNums = QList<DWORD>(expr.m_VarNames.size(), 0);
-    return expr;
-}
-
 // The entry form: remembers each data record's variable.
 class Form : public CKetForm
 {
@@ -147,17 +135,8 @@ protected:
             for (int i = 0; i < list.GetCount(); ++i)
                 ADD_FAILURE() << list.Message(i).toStdString();
         }
-        std::unique_ptr<CElementItems> pItems = spec.Doc().ReadElement(nQ);
-        auto& data = dynamic_cast<CDataItems&>(*pItems);
-        data.m_wSkipped = c.wSkipped;
-        if (*c.pszMinIf)
-            data.m_arrSkipExprs[0] = StoredCondition(QString::fromLatin1(c.pszMinIf));
-        if (*c.pszMaxIf)
-            data.m_arrSkipExprs[1] = StoredCondition(QString::fromLatin1(c.pszMaxIf));
-        spec.Doc().SetActiveRow(nQ);
-        ASSERT_TRUE(spec.Doc().WriteElement(pItems.get()));
+        m_pQ = SetIfSkipped(spec.Doc(), nQ, c.wSkipped, c.pszMinIf, c.pszMaxIf);
         ASSERT_TRUE(spec.Save());
-        m_pQ = std::move(pItems);
     }
 
     QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }

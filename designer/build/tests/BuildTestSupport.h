@@ -10,6 +10,7 @@
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/OptsItems.h"
+#include "designer/model/Parser.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/VekDoc.h"
@@ -335,4 +336,35 @@ inline zaitest::Step Answer(LONG lValue, const QString& strDisp, int nResult = Z
     };
 }
 
+// As the question's pages store a condition: compiled, its names with no
+// dictionary position yet.
+inline CExpr StoredCondition(const QString& strText)
+{
+    CExpr expr;
+    expr.m_strText = strText;
+    CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
+    EXPECT_TRUE(parser.ParseLogical(strText)) << strText.toStdString();
+    expr.m_ElemNums = QList<DWORD>(expr.m_VarNames.size(), 0);
+    return expr;
+}
+
+// Gives the question of row nRow its if-skipped choice (and the conditions for
+// the minimum and maximum, empty for none) as the If Skipped page stores them,
+// on a specification already validated: the element as written back.
+inline std::unique_ptr<CElementItems> SetIfSkipped(
+    CVekDoc& doc, UINT nRow, WORD wSkipped, const char* pszMinIf, const char* pszMaxIf)
+{
+    std::unique_ptr<CElementItems> pItems = doc.ReadElement(nRow);
+    auto& data = dynamic_cast<CDataItems&>(*pItems);
+    data.m_wSkipped = wSkipped;
+    if (*pszMinIf)
+        data.m_arrSkipExprs[0] = StoredCondition(QString::fromLatin1(pszMinIf));
+    if (*pszMaxIf)
+        data.m_arrSkipExprs[1] = StoredCondition(QString::fromLatin1(pszMaxIf));
+    doc.SetActiveRow(nRow);
+    EXPECT_TRUE(doc.WriteElement(pItems.get()));
+    return pItems;
+}
+
 } // namespace buildtest
+

@@ -21,18 +21,6 @@ namespace {
 
 using namespace buildtest;
 
-// As the question's pages store a condition: compiled, its names with no
-// dictionary position yet.
-CExpr StoredCondition(const QString& strText)
-{
-    CExpr expr;
-    expr.m_strText = strText;
-    CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
-    EXPECT_TRUE(parser.ParseLogical(strText)) << strText.toStdString();
-    expr.m_ElemNums = QList<DWORD>(expr.m_VarNames.size(), 0);
-    return expr;
-}
-
 enum class Expected { NotApplicable, Minimum, Maximum };
 
 struct IfSkipped
@@ -94,15 +82,7 @@ TEST_P(IfSkippedBuildTest, AQuestionJumpedOverStoresTheChosenValue)
         ASSERT_EQ(validator.GetErrorCount(), 0);
     }
     // The choice is made on the validated specification, as on the If Skipped page.
-    std::unique_ptr<CElementItems> pItems = spec.Doc().ReadElement(nQ);
-    auto& data = dynamic_cast<CDataItems&>(*pItems);
-    data.m_wSkipped = c.wSkipped;
-    if (*c.pszMinIf)
-        data.m_arrSkipExprs[0] = StoredCondition(QString::fromLatin1(c.pszMinIf));
-    if (*c.pszMaxIf)
-        data.m_arrSkipExprs[1] = StoredCondition(QString::fromLatin1(c.pszMaxIf));
-    spec.Doc().SetActiveRow(nQ);
-    ASSERT_TRUE(spec.Doc().WriteElement(pItems.get()));
+    SetIfSkipped(spec.Doc(), nQ, c.wSkipped, c.pszMinIf, c.pszMaxIf);
     ASSERT_TRUE(spec.Save());
     TestBuildHost host;
     const QString strMur = spec.FilePath(QStringLiteral("S.MUR"));
