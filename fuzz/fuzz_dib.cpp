@@ -10,6 +10,7 @@
 // With VEK_FUZZ_SEEDS set to a folder, the target writes its seeds there and ends: a standard button
 // picture as the suite stores it and its bitmap file, and small packed DIBs of each header kind, depth
 // and compression spelled out from the header layout.
+#include "fuzz/FuzzStart.h"
 #include "interview/engine/ZicDoc.h"
 #include "interview/ui/DibHeader.h"
 #include "interview/ui/DibLayout.h"
@@ -231,22 +232,12 @@ void WriteSeeds(const QString& folder)
     WriteSeed(folder, 1, "file_rgb_24", dib::ToBmpFile(twentyFour));
 }
 
-// Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(DropMessage);
-    const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
-    if (!seeds.isEmpty()) {
-        WriteSeeds(QString::fromLocal8Bit(seeds));
-        std::exit(0);
-    }
+    fuzzstart::QuietApplication(argc, argv);
+    fuzzstart::SeedsIfAsked(WriteSeeds);
     return 0;
 }
 

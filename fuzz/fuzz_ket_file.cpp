@@ -12,6 +12,7 @@
 #include "common/ZecItems.h"
 #include "dataentry/KetInt.h"
 #include "fuzz/FuzzDefaults.h"
+#include "fuzz/FuzzStart.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "tools/make_sample/SampleKet.h"
@@ -113,23 +114,13 @@ void WriteSeeds(const QString& folder)
     WriteSeed(folder, "sample_cut_short", bytes.left(bytes.size() / 2));
 }
 
-// Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(DropMessage);
-    const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
-    if (!seeds.isEmpty()) {
-        WriteSeeds(QString::fromLocal8Bit(seeds));
-        std::exit(0);
-    }
+    fuzzstart::QuietApplication(argc, argv);
+    fuzzstart::SeedsIfAsked(WriteSeeds);
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "common/CnvtToSecret.h"
 #include "common/EncryptProcess.h"
 #include "common/PasswordKeys.h"
+#include "fuzz/FuzzStart.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "platform/Crypto.h"
 #include "platform/File.h"
@@ -319,24 +320,14 @@ void WriteSeeds(const QString& folder)
     }
 }
 
-// Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(DropMessage);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScriptedPrompt prompt;
     static platform::ScopedPrompt scoped(&prompt);
-    const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
-    if (!seeds.isEmpty()) {
-        WriteSeeds(QString::fromLocal8Bit(seeds));
-        std::exit(0);
-    }
+    fuzzstart::SeedsIfAsked(WriteSeeds);
     S();
     return 0;
 }

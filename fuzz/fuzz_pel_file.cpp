@@ -15,6 +15,7 @@
 #include "dataentry/KetInt.h"
 #include "dataentry/PelDoc.h"
 #include "fuzz/FuzzDefaults.h"
+#include "fuzz/FuzzStart.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "tools/make_sample/SampleKet.h"
@@ -178,24 +179,16 @@ void WriteSeeds(const QString& folder)
     WriteSeed(folder, "two_interviews_last_deleted", make(2, true));
 }
 
-// Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(DropMessage);
-    const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
-    if (!seeds.isEmpty()) {
+    fuzzstart::QuietApplication(argc, argv);
+    fuzzstart::SeedsIfAsked([](const QString& strFolder) {
         platform::ScopedPrompt scoped(&g_prompt);
-        WriteSeeds(QString::fromLocal8Bit(seeds));
-        std::exit(0);
-    }
+        WriteSeeds(strFolder);
+    });
     return 0;
 }
 

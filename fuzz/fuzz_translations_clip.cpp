@@ -8,6 +8,7 @@
 #include "common/Block.h"
 #include "designer/model/TransClipboard.h"
 #include "designer/model/TransItems.h"
+#include "fuzz/FuzzStart.h"
 #include "platform/Prompt.h"
 
 #include <QByteArray>
@@ -87,22 +88,12 @@ void WriteSeeds(const QString& folder)
     WriteSeed(folder, "french_partly_translated", bytes);
 }
 
-// Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(DropMessage);
-    const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
-    if (!seeds.isEmpty()) {
-        WriteSeeds(QString::fromLocal8Bit(seeds));
-        std::exit(0);
-    }
+    fuzzstart::QuietApplication(argc, argv);
+    fuzzstart::SeedsIfAsked(WriteSeeds);
     return 0;
 }
 

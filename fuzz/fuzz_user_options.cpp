@@ -11,6 +11,7 @@
 #include "designer/model/VekDoc.h"
 #include "designer/settings/UserOptions.h"
 #include "fuzz/FuzzDefaults.h"
+#include "fuzz/FuzzStart.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
@@ -81,24 +82,16 @@ void WriteSeeds(const QString& folder)
     WriteSeed(folder, "prefix_french_texture", bytes);
 }
 
-// Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(DropMessage);
-    const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
-    if (!seeds.isEmpty()) {
+    fuzzstart::QuietApplication(argc, argv);
+    fuzzstart::SeedsIfAsked([](const QString& strFolder) {
         platform::ScopedPrompt scoped(&g_prompt);
-        WriteSeeds(QString::fromLocal8Bit(seeds));
-        std::exit(0);
-    }
+        WriteSeeds(strFolder);
+    });
     return 0;
 }
 

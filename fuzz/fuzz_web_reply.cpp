@@ -14,6 +14,7 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "fuzz/FuzzStart.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "warehouse/ShippingDoc.h"
@@ -299,22 +300,12 @@ void WriteSeeds(const QString& folder)
     WriteSeed(folder, "survey_and_interviews", '\2' + Survey(3, 2) + '\0' + Interviews(2, 3));
 }
 
-// Qt's debug output and warnings (the recovery's notes among them) would be printed for every input.
-void DropMessage(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(DropMessage);
-    const QByteArray seeds = qgetenv("VEK_FUZZ_SEEDS");
-    if (!seeds.isEmpty()) {
-        WriteSeeds(QString::fromLocal8Bit(seeds));
-        std::exit(0);
-    }
+    fuzzstart::QuietApplication(argc, argv);
+    fuzzstart::SeedsIfAsked(WriteSeeds);
     return 0;
 }
 

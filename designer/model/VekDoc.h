@@ -227,7 +227,7 @@ public:
 
     // ---- modified flag and validation ----
     // bSpecs: the specification itself changed, so its validation no longer holds.
-    void SetModifiedFlag(bool bModified = true) { SetModifiedFlag(bModified, true); }
+    void SetModifiedFlag(bool bModified = true) override { SetModifiedFlag(bModified, true); }
     void SetModifiedFlag(bool bModified, bool bSpecs);
     bool IsValidated() const { return m_nValidated != 0; }
     // Validation's results: valid for all languages (dwLCID 0) or for one.
