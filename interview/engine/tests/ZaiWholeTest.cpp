@@ -231,8 +231,10 @@ struct KillItems
     int first = -1, second = -1, skipped = -1, autoFirst = -1, third = -1, last = -1, autoLast = -1;
 };
 constexpr int kKillRounds = 50;
-// How long a line from a writer may take before the test gives up on it.
-constexpr int kLineTimeoutMs = 10000;
+// How long a line from a writer may take before the test gives up on it: a
+// writer under the sanitizers on a machine running the whole suite has been seen
+// to take over ten seconds to resume, so only a wait far beyond that is a hang.
+constexpr int kLineTimeoutMs = 60000;
 
 LONG KillAnswer(UINT nInterview, int nItem)
 {
