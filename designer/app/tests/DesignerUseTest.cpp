@@ -12,6 +12,7 @@
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekMenus.h"
 #include "designer/shell/VekViews.h"
+#include "designer/shell/tests/SubjectSpec.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
@@ -138,26 +139,7 @@ protected:
     // A saved specification holding one numeric question.
     CVekFrame* Spec(const char* pszName = "use.VEK")
     {
-        EXPECT_TRUE(m_pApp->NewFile(m_dir.filePath(QString::fromLatin1(pszName))));
-        CVekFrame* pFrame = m_pMain->GetActiveDocFrame();
-        if (!pFrame)
-            return nullptr;
-        CVekDoc& doc = *pFrame->GetDocument();
-        doc.GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
-        EXPECT_TRUE(doc.ChangeSelectionToRow(0, false, false));
-        EXPECT_TRUE(doc.InsertAtActive(ITEM_DATA));
-        std::unique_ptr<CElementItems> pItems = doc.ReadElement(0);
-        auto& data = dynamic_cast<CDataItems&>(*pItems);
-        data.m_strVarName = QStringLiteral("SUBJECT");
-        data.m_iRespType = RT_NUMBER;
-        for (QString& strText : data.m_arrTexts)
-            strText = QStringLiteral("Subject?");
-        data.GetResponseItems();
-        doc.SetActiveRow(0);
-        EXPECT_TRUE(doc.WriteElement(pItems.get()));
-        EXPECT_TRUE(doc.DoSave(doc.GetPathName()));
-        pFrame->RefreshRows();
-        return pFrame;
+        return vekshelltest::NewSubjectSpec(*m_pApp, *m_pMain, m_dir.filePath(QString::fromLatin1(pszName)));
     }
 
     // The program started again over the same profile.

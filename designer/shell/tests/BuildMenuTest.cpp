@@ -8,6 +8,7 @@
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekViews.h"
+#include "designer/shell/tests/SubjectSpec.h"
 #include "interview/engine/ZicDoc.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
@@ -64,26 +65,7 @@ protected:
     // A specification with its Subject ID question, saved.
     CVekFrame* Spec()
     {
-        EXPECT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("menu.VEK"))));
-        CVekFrame* pFrame = m_pMain->GetActiveDocFrame();
-        if (!pFrame)
-            return nullptr;
-        CVekDoc& doc = *pFrame->GetDocument();
-        doc.GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
-        EXPECT_TRUE(doc.ChangeSelectionToRow(0, false, false));
-        EXPECT_TRUE(doc.InsertAtActive(ITEM_DATA));
-        std::unique_ptr<CElementItems> pItems = doc.ReadElement(0);
-        auto& data = dynamic_cast<CDataItems&>(*pItems);
-        data.m_strVarName = QStringLiteral("SUBJECT");
-        data.m_iRespType = RT_NUMBER;
-        for (QString& strText : data.m_arrTexts)
-            strText = QStringLiteral("Subject?");
-        data.GetResponseItems();
-        doc.SetActiveRow(0);
-        EXPECT_TRUE(doc.WriteElement(pItems.get()));
-        EXPECT_TRUE(doc.DoSave(doc.GetPathName()));
-        pFrame->RefreshRows();
-        return pFrame;
+        return vekshelltest::NewSubjectSpec(*m_pApp, *m_pMain, m_dir.filePath(QStringLiteral("menu.VEK")));
     }
 
     // Answers the save dialog, once it shows, with strPath.
