@@ -36,6 +36,19 @@ inline QList<QAction*> MenuActions(QMenuBar* pBar)
     return out;
 }
 
+// The item of a top-level menu that carries command `nID`, or null.
+inline QAction* FindAction(QMenuBar* pBar, unsigned int nID)
+{
+    for (QAction* pTop : pBar->actions()) {
+        if (!pTop->menu())
+            continue;
+        for (QAction* p : pTop->menu()->actions())
+            if (!p->isSeparator() && p->data().toUInt() == nID)
+                return p;
+    }
+    return nullptr;
+}
+
 // A tool strip's buttons in order, separators left out.
 inline QList<QAction*> StripActions(QToolBar* pStrip)
 {
