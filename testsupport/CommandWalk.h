@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -88,5 +89,17 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Triggers an item, lets the events it posted run (`nPasses` rounds, for events that post more),
+// and returns how many modal windows it opened (each closed as it opened).
+inline int TriggerClosingModals(QAction* pAction, int nPasses = 1)
+{
+    ModalCloser closer;
+    pAction->trigger();
+    QTest::qWait(0);
+    for (int i = 0; i < nPasses; ++i)
+        QCoreApplication::processEvents();
+    return closer.nClosed;
+}
 
 } // namespace vektest
