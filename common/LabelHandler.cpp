@@ -8,6 +8,7 @@
 #include "common/VekVersDict.h"
 #include "common/VersionText.h"
 
+#include <QHashFunctions>
 #include <QSet>
 
 #include <algorithm>
@@ -129,6 +130,12 @@ bool CLabelList::Matches(const CLabelList& other) const
     return m_bCharacter == other.m_bCharacter && m_Values == other.m_Values && m_Labels == other.m_Labels;
 }
 
+std::size_t CLabelList::ContentHash() const
+{
+    std::size_t h = qHashRange(m_Values.begin(), m_Values.end(), m_bCharacter ? 1 : 0);
+    return qHashRange(m_Labels.begin(), m_Labels.end(), h);
+}
+
 bool CLabelList::PutList(const QString& strFmtName, CExportFile& file) const
 {
     for (std::size_t i = 0; i < m_Values.size(); ++i) {
@@ -225,7 +232,7 @@ void CLabelHandler::AddCodeValues(const CVekVar* pVar, bool bAddSkipCodes, int n
         SetFmtName(nIndex, QString());
         return;
     }
-    auto& bucket = m_Buckets[nCount];
+    auto& bucket = m_Buckets[pList->ContentHash()];
     for (const auto& pKept : bucket) {
         if (pKept->Matches(*pList)) {
             SetFmtName(nIndex, GetLabelName(pKept->GetVarIndex()));

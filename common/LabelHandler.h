@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +43,8 @@ public:
     bool PutList(const QString& strFmtName, CExportFile& file) const;
     // Same kind, and the same values and labels in the same order.
     bool Matches(const CLabelList& other) const;
+    // Equal for lists that match.
+    std::size_t ContentHash() const;
     // Five lines per label: <top><name>format</name><value>v</value><label>l</label></top>.
     bool PutListAsTags(const QString& strFmtName, CExportFile& file, const QString& strTop,
         const QString& strName, const QString& strValue, const QString& strLabel) const;
@@ -118,7 +119,8 @@ private:
     std::vector<QString> m_FmtNames; // by variable index
     std::vector<UINT> m_KeptAt; // by variable index: how many retained lists carry it
     std::vector<CLabelList*> m_Lists; // retained, in order; owned through m_Buckets
-    std::map<UINT, std::vector<std::unique_ptr<CLabelList>>> m_Buckets; // by label count
+    // By ContentHash: a new list is compared only with the retained lists that may match it.
+    std::unordered_map<std::size_t, std::vector<std::unique_ptr<CLabelList>>> m_Buckets;
     // The retained lists' format names by CaseInsensitiveKey, with how many lists carry each.
     std::unordered_map<std::u32string, UINT> m_TakenNames;
     // The variable names of the dictionary last asked about, by CaseInsensitiveKey, to variable indexes.
