@@ -1,5 +1,7 @@
 // Fuzz target: reading encrypted data copies (.ENK) from arbitrary bytes, and the copy round trip of
 // arbitrary data files.
+#include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/FuzzDefaults.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/EncFile.h"
 #include "interview/engine/PublicKey.h"
@@ -87,6 +89,7 @@ void RoundTrip(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
     static QCoreApplication app(*argc, *argv);
     // The round trip writes real files and syncs them: a folder in memory, where
     // the machine has one, keeps the disk out of every input's time.
