@@ -110,6 +110,8 @@ public:
     // The value as an IBM System/370 hexadecimal double, big-endian. Values
     // beyond its range are the largest magnitude; those too small for it 0.
     static IbmDouble NumValue(double d);
+    // The same written to the 8 bytes at out.
+    static void PutNumValue(std::uint8_t* out, double d);
     // A SAS missing value: the byte (".", "_" or a letter) and seven zero bytes.
     static IbmDouble MissingValue(char chLetter);
 
