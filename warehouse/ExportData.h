@@ -4,6 +4,8 @@
 
 #include "common/ExclusionList.h"
 #include "common/ExportItems.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/Types.h"
@@ -177,3 +179,17 @@ bool PutPlainAscii(char* d, const QString& strText, int nLength, char cPad);
 bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls);
 // Writes n units that IsPlainAscii passed as their bytes.
 void NarrowAscii(char* d, const char16_t* p, qsizetype n);
+
+// The bound interview's value of the variable at nIndex, as the variable finds it
+// (null when it has none). A record that keeps its values takes the one it holds
+// without the lookup that loads a value; one that lets each value go when the next
+// is asked for is asked as the variable would ask it.
+inline const CVekValue* BoundValue(CVekIntData* pValues, UINT nIndex)
+{
+    if (!pValues || nIndex >= pValues->GetSize())
+        return nullptr;
+    if (!pValues->IsAlwaysRelease())
+        if (const void* pHeld = pValues->GetLoaded(nIndex))
+            return static_cast<const CVekValue*>(pHeld);
+    return pValues->GetVarData(nIndex);
+}

@@ -532,12 +532,6 @@ char* Room(QByteArray& row, qsizetype at, qsizetype n)
     return row.data() + at;
 }
 
-// The bound interview's value of a variable, as the variable finds it.
-const CVekValue* ValueAt(CVekIntData* pValues, UINT nIndex)
-{
-    return pValues && nIndex < pValues->GetSize() ? pValues->GetVarData(nIndex) : nullptr;
-}
-
 } // namespace
 
 std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, const CExclusionList* pList)
@@ -575,7 +569,7 @@ bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QBy
     std::memcpy(p + sizeof nId, strId.constData(), nId * sizeof(char16_t));
     at += static_cast<qsizetype>(sizeof nId + nId * sizeof(char16_t));
     for (const Column& column : columns) {
-        const CVekValue* pValue = ValueAt(pData, column.nIndex);
+        const CVekValue* pValue = BoundValue(pData, column.nIndex);
         if (!column.bText) {
             const double d = NumberOf(pValue, column.bDate, column.bTime, [&]() -> const CVekValue* {
                 if (!column.bTwoPartDate)

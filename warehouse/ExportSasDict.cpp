@@ -263,10 +263,7 @@ bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
     CVekIntData* pValues = m_dict.GetValues();
     char* pObs = m_obs.data();
     for (const Column& column : m_columns) {
-        // The bound interview's value of the variable, as the variable finds it.
-        const CVekValue* pValue
-            = pValues && column.nIndex < pValues->GetSize() ? pValues->GetVarData(column.nIndex) : nullptr;
-        PutField(pObs + column.nAt, pValue, column.field);
+        PutField(pObs + column.nAt, BoundValue(pValues, column.nIndex), column.field);
     }
     return file.Put(m_obs);
 }

@@ -687,9 +687,7 @@ bool CExportStata::WriteData(CVekVersDict* pDict)
     CVekIntData* pValues = pDict->GetValues();
     for (const VarOut& out : m_vars) {
         char* p = pRecord + out.nAt;
-        // The bound interview's value of the variable, as the variable finds it.
-        const CVekValue* pValue
-            = pValues && out.nIndex < pValues->GetSize() ? pValues->GetVarData(out.nIndex) : nullptr;
+        const CVekValue* pValue = BoundValue(pValues, out.nIndex);
         if (out.nType == STATA_TYPE_DOUBLE || out.nType == STATA_TYPE_LONG) {
             PutNumeric(p, out, pValue, pDict);
             continue;
