@@ -263,7 +263,15 @@ bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
     CVekIntData* pValues = m_dict.GetValues();
     char* pObs = m_obs.data();
     for (const Column& column : m_columns) {
-        PutField(pObs + column.nAt, BoundValue(pValues, column.nIndex), column.field);
+        const CVekValue* pValue = BoundValue(pValues, column.nIndex);
+        char* p = pObs + column.nAt;
+        if (!column.field.bText && pValue && pValue->IsNumber()) {
+            // Most fields are answered numbers: written here, without the calls the rest take.
+            const double d = pValue->Bottom();
+            CSasFile::PutNumValue(reinterpret_cast<std::uint8_t*>(p), column.field.bDate ? d - kSasDayZero : d);
+            continue;
+        }
+        PutField(p, pValue, column.field);
     }
     return file.Put(m_obs);
 }

@@ -97,6 +97,20 @@ bool FitsLong(double d)
     return d >= STATA_LONG_MIN && d <= STATA_LONG_MAX;
 }
 
+// A number's field: a double's bits, or a long.
+void PutNumber(char* p, bool bDouble, double d)
+{
+    if (bDouble) {
+        qToLittleEndian<quint64>(BitsOf(d), p);
+        return;
+    }
+    // A number a long cannot hold would read back as a missing code or as
+    // another number: it is written as missing.
+    const double t = std::trunc(d);
+    const std::int32_t l = std::isfinite(t) && FitsLong(t) ? static_cast<std::int32_t>(t) : STATA_LONG_MISSING;
+    qToLittleEndian<quint32>(static_cast<std::uint32_t>(l), p);
+}
+
 } // namespace
 
 // ---- the output file ----
@@ -665,18 +679,12 @@ void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValu
             }
         }
     }
-    if (bDouble) {
-        qToLittleEndian<quint64>(bCode ? qCode : BitsOf(d), p);
-        return;
-    }
-    // A number a long cannot hold would read back as a missing code or as
-    // another number: it is written as missing.
-    std::int32_t l = lCode;
-    if (!bCode) {
-        const double t = std::trunc(d);
-        l = std::isfinite(t) && FitsLong(t) ? static_cast<std::int32_t>(t) : STATA_LONG_MISSING;
-    }
-    qToLittleEndian<quint32>(static_cast<std::uint32_t>(l), p);
+    if (!bCode)
+        PutNumber(p, bDouble, d);
+    else if (bDouble)
+        qToLittleEndian<quint64>(qCode, p);
+    else
+        qToLittleEndian<quint32>(static_cast<std::uint32_t>(lCode), p);
 }
 
 bool CExportStata::WriteData(CVekVersDict* pDict)
@@ -689,7 +697,11 @@ bool CExportStata::WriteData(CVekVersDict* pDict)
         char* p = pRecord + out.nAt;
         const CVekValue* pValue = BoundValue(pValues, out.nIndex);
         if (out.nType == STATA_TYPE_DOUBLE || out.nType == STATA_TYPE_LONG) {
-            PutNumeric(p, out, pValue, pDict);
+            // Most fields are answered numbers: written here, without the call the rest take.
+            if (pValue && pValue->IsNumber() && !out.bDate && !out.bTime)
+                PutNumber(p, out.nType == STATA_TYPE_DOUBLE, pValue->Bottom());
+            else
+                PutNumeric(p, out, pValue, pDict);
             continue;
         }
         const bool bValue = pValue && pValue->IsValueSet() && !pValue->IsMissing();
