@@ -178,13 +178,14 @@ QByteArray PackExportItems(const CExportItems& items)
     return bytes;
 }
 
-bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls)
+bool NarrowPlainAscii(char* d, const char16_t* p, qsizetype n, qsizetype nTake, bool bControls)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Eight characters a step: the texts of a large export are mostly such texts,
-    // and a step per character cost more than the rest of writing them. Compared
-    // as signed 16-bit numbers, units from 0x8000 up read as below zero.
+    // Eight characters a step, checked and narrowed in one pass: the texts of a
+    // large export are mostly such texts, and a step per character cost more than
+    // the rest of writing them. Compared as signed 16-bit numbers, units from
+    // 0x8000 up read as below zero.
     const __m128i low = _mm_set1_epi16(bControls ? 0 : 0x20);
     const __m128i high = _mm_set1_epi16(bControls ? 0x7F : 0x7E);
     const __m128i open = _mm_set1_epi16(u'{');
@@ -198,6 +199,11 @@ bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls)
         bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, slash));
         if (_mm_movemask_epi8(bad) != 0)
             return false;
+        if (i + 8 <= nTake)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v, v));
+        else
+            for (qsizetype k = i; k < nTake; ++k)
+                d[k] = static_cast<char>(p[k]);
     }
 #endif
     const char16_t cLow = bControls ? 0 : 0x20;
@@ -206,44 +212,33 @@ bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls)
         const char16_t c = p[i];
         if (c < cLow || c > cHigh || c == u'{' || c == u'}' || c == u'\\')
             return false;
+        if (i < nTake)
+            d[i] = static_cast<char>(c);
     }
     return true;
 }
 
-void NarrowAscii(char* d, const char16_t* p, qsizetype n)
+bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls)
 {
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v, v));
-    }
-#endif
-    for (; i < n; ++i)
-        d[i] = static_cast<char>(p[i]);
+    return NarrowPlainAscii(nullptr, p, n, 0, bControls);
 }
 
 bool PutPlainAscii(char* d, const QString& strText, int nLength, char cPad)
 {
     const qsizetype n = strText.size();
-    const auto* p = reinterpret_cast<const char16_t*>(strText.constData());
-    if (!IsPlainAscii(p, n, false))
-        return false;
     const qsizetype nTake = std::min<qsizetype>(n, nLength);
-    NarrowAscii(d, p, nTake);
+    if (!NarrowPlainAscii(d, reinterpret_cast<const char16_t*>(strText.constData()), n, nTake, false))
+        return false;
     std::fill(d + nTake, d + nLength, cPad);
     return true;
 }
 
 bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength, char cPad)
 {
-    if (!IsPlainAscii(reinterpret_cast<const char16_t*>(strText.constData()), strText.size(), false))
-        return false;
-    const qsizetype nTake = std::min<qsizetype>(strText.size(), nLength);
     const qsizetype nAt = out.size();
     out.resize(nAt + nLength);
-    char* d = out.data() + nAt;
-    NarrowAscii(d, reinterpret_cast<const char16_t*>(strText.constData()), nTake);
-    std::fill(d + nTake, d + nLength, cPad);
-    return true;
+    if (PutPlainAscii(out.data() + nAt, strText, nLength, cPad))
+        return true;
+    out.resize(nAt);
+    return false;
 }

@@ -171,14 +171,16 @@ QByteArray PackExportItems(const CExportItems& items);
 // page or UTF-8 writes each character as itself. False, with nothing appended,
 // for any other text.
 bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength, char cPad);
-// The same written into the nLength bytes at d; on false the bytes are left as
-// they were.
+// The same written into the nLength bytes at d; on false those bytes are
+// undefined (the caller writes the field another way), and no byte past them is
+// touched.
 bool PutPlainAscii(char* d, const QString& strText, int nLength, char cPad);
 // Whether the n UTF-16 units at p are printable ASCII without markup; with
 // bControls, control characters (0 to 0x1F and 0x7F) pass as well.
 bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls);
-// Writes n units that IsPlainAscii passed as their bytes.
-void NarrowAscii(char* d, const char16_t* p, qsizetype n);
+// The same, writing the first nTake (at most n) units as their bytes to d while it
+// looks; on false d's nTake bytes are undefined.
+bool NarrowPlainAscii(char* d, const char16_t* p, qsizetype n, qsizetype nTake, bool bControls);
 
 // The bound interview's value of the variable at nIndex, as the variable finds it
 // (null when it has none). A record that keeps its values takes the one it holds

@@ -76,12 +76,9 @@ QByteArray CutUtf8Bytes(QByteArray bytes, int nBytes)
 // out, and its UTF-8 is its characters. False, with bytes unset, for any other.
 bool PlainAsciiBytes(const QString& strText, QByteArray& bytes)
 {
-    const auto* p = reinterpret_cast<const char16_t*>(strText.constData());
-    if (!IsPlainAscii(p, strText.size(), true))
-        return false;
     bytes.resize(strText.size());
-    NarrowAscii(bytes.data(), p, strText.size());
-    return true;
+    return NarrowPlainAscii(
+        bytes.data(), reinterpret_cast<const char16_t*>(strText.constData()), strText.size(), strText.size(), true);
 }
 
 using platform::spssio::kOk;
@@ -523,14 +520,36 @@ bool TakeRaw(const QByteArray& row, qsizetype& at, void* p, std::size_t n)
     return true;
 }
 
-// Room for n more bytes at `at`: the row is reused from case to case, so once it
-// has grown this only checks.
-char* Room(QByteArray& row, qsizetype at, qsizetype n)
+// Puts a case's bytes straight into a row that is reused from case to case: the
+// row is opened to all the room it has, and grows only for a case larger than any
+// before; Close gives it the length written.
+class CRowWriter
 {
-    if (row.size() - at < n)
-        row.resize(std::max(at + n, 2 * row.size()));
-    return row.data() + at;
-}
+public:
+    explicit CRowWriter(QByteArray& row)
+        : m_row(row)
+        , m_at(row.size())
+    {
+        m_row.resize(std::max(m_row.capacity(), m_at + 256));
+        m_p = m_row.data();
+    }
+    // Room for n more bytes.
+    char* Room(qsizetype n)
+    {
+        if (m_row.size() - m_at < n) {
+            m_row.resize(std::max(m_at + n, 2 * m_row.size()));
+            m_p = m_row.data();
+        }
+        return m_p + m_at;
+    }
+    void Advance(qsizetype n) { m_at += n; }
+    void Close() { m_row.resize(m_at); }
+
+private:
+    QByteArray& m_row;
+    qsizetype m_at;
+    char* m_p;
+};
 
 } // namespace
 
@@ -563,11 +582,11 @@ bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QBy
     CVekIntData* pData = pDict->GetValues();
     const QString strId = pData ? pData->IdString() : QString();
     const auto nId = static_cast<std::uint32_t>(strId.size());
-    qsizetype at = row.size();
-    char* p = Room(row, at, sizeof nId + nId * sizeof(char16_t));
+    CRowWriter out(row);
+    char* p = out.Room(sizeof nId + nId * sizeof(char16_t));
     std::memcpy(p, &nId, sizeof nId);
     std::memcpy(p + sizeof nId, strId.constData(), nId * sizeof(char16_t));
-    at += static_cast<qsizetype>(sizeof nId + nId * sizeof(char16_t));
+    out.Advance(static_cast<qsizetype>(sizeof nId + nId * sizeof(char16_t)));
     for (const Column& column : columns) {
         const CVekValue* pValue = BoundValue(pData, column.nIndex);
         if (!column.bText) {
@@ -579,37 +598,37 @@ bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QBy
                 const CVekVar* pSecond = pVar ? pVar->GetPart(1) : nullptr;
                 return pSecond ? pSecond->GetVarData() : nullptr;
             });
-            std::memcpy(Room(row, at, sizeof d), &d, sizeof d);
-            at += static_cast<qsizetype>(sizeof d);
+            std::memcpy(out.Room(sizeof d), &d, sizeof d);
+            out.Advance(sizeof d);
             continue;
         }
-        std::uint32_t nBytes = 1;
-        const char* pBytes = " ";
-        QByteArray converted;
         const QString* pText = pValue && pValue->IsValueSet() ? &pValue->m_strDisp : nullptr;
-        const auto* pUnits = pText ? reinterpret_cast<const char16_t*>(pText->constData()) : nullptr;
-        if (pText && !pText->isEmpty() && IsPlainAscii(pUnits, pText->size(), true)) {
-            // As its own bytes, straight from the answer into the row.
+        std::uint32_t nBytes = 1;
+        if (!pText || pText->isEmpty()) {
+            p = out.Room(sizeof nBytes + 2);
+            std::memcpy(p, &nBytes, sizeof nBytes);
+            p[sizeof nBytes] = ' ';
+        } else {
+            // As its own bytes, straight from the answer into the row, when it is
+            // plain ASCII; otherwise converted, over what was put there.
             nBytes = static_cast<std::uint32_t>(pText->size());
-            pBytes = nullptr;
-        } else if (pText && !pText->isEmpty()) {
-            converted = ConvertedText(*pText, column.bFilePath);
-            nBytes = static_cast<std::uint32_t>(converted.size());
-            pBytes = converted.constData();
+            p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+            if (!NarrowPlainAscii(p + sizeof nBytes, reinterpret_cast<const char16_t*>(pText->constData()),
+                    pText->size(), pText->size(), true)) {
+                const QByteArray converted = ConvertedText(*pText, column.bFilePath);
+                nBytes = static_cast<std::uint32_t>(converted.size());
+                p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+                std::memcpy(p + sizeof nBytes, converted.constData(), nBytes);
+            }
+            std::memcpy(p, &nBytes, sizeof nBytes);
         }
-        p = Room(row, at, static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
-        std::memcpy(p, &nBytes, sizeof nBytes);
-        if (pBytes)
-            std::memcpy(p + sizeof nBytes, pBytes, nBytes);
-        else
-            NarrowAscii(p + sizeof nBytes, pUnits, nBytes);
         p[sizeof nBytes + nBytes] = '\0';
-        at += static_cast<qsizetype>(sizeof nBytes + nBytes + 1);
+        out.Advance(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
         int& nNeeded = m_needed[column.nIndex];
         // Past the limit every text is cut to it anyway.
         nNeeded = std::max(nNeeded, static_cast<int>(std::min<qint64>(nBytes, StringLimit())));
     }
-    row.resize(at);
+    out.Close();
     return true;
 }
 

@@ -208,7 +208,7 @@ TEST(ExportText, PlainAsciiIsFoundWhereverTheOddCharacterStands)
     }
 }
 
-TEST(ExportText, PlainAsciiFieldsAreCutOrPaddedAndARefusedTextLeavesTheField)
+TEST(ExportText, PlainAsciiFieldsAreCutOrPaddedAndNothingPastTheFieldIsTouched)
 {
     const struct
     {
@@ -216,7 +216,8 @@ TEST(ExportText, PlainAsciiFieldsAreCutOrPaddedAndARefusedTextLeavesTheField)
         int nLength;
         char cPad;
         bool bPut;
-        QByteArray field; // the 24 bytes after the call, from 24 '#' before it
+        QByteArray field; // the 24 bytes after the call, from 24 '#' before it; a
+                          // refused text's field is the writer's to fill, the rest stays
     } cases[] = {
         { "ABCDEFGHIJKLMNOPQRS", 10, ' ', true, "ABCDEFGHIJ##############" },
         { "ABCDEFGHIJKLMNOPQRS", 24, ' ', true, "ABCDEFGHIJKLMNOPQRS     " },
@@ -225,11 +226,14 @@ TEST(ExportText, PlainAsciiFieldsAreCutOrPaddedAndARefusedTextLeavesTheField)
         { "0123456789abcdef", 16, ' ', true, "0123456789abcdef########" },
         { "a{b", 8, ' ', false, "########################" },
         { "ABCDEFGHIJKLMNOPQRSTU\t", 8, ' ', false, "########################" },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\t", 20, ' ', false, "########################" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         QByteArray field(24, '#');
         EXPECT_EQ(PutPlainAscii(field.data(), QString::fromLatin1(c.text), c.nLength, c.cPad), c.bPut);
+        if (!c.bPut)
+            field.replace(0, c.nLength, QByteArray(c.nLength, '#'));
         EXPECT_EQ(vektest::Dump(field), vektest::Dump(c.field));
         QByteArray appended("x");
         EXPECT_EQ(AppendPlainAscii(appended, QString::fromLatin1(c.text), c.nLength, c.cPad), c.bPut);
