@@ -182,6 +182,13 @@ bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls);
 // looks; on false d's nTake bytes are undefined.
 bool NarrowPlainAscii(char* d, const char16_t* p, qsizetype n, qsizetype nTake, bool bControls);
 
+// A value's number, the bottom of its range: a whole number, most answers, is its
+// count as it stands, which dividing by one would give.
+inline double BottomOf(const CVekValue& value)
+{
+    return value.m_range.lDiv == 1 ? static_cast<double>(value.m_range.lMin) : value.Bottom();
+}
+
 // The bound interview's value of the variable at nIndex, as the variable finds it
 // (null when it has none). A record that keeps its values takes the one it holds
 // without the lookup that loads a value; one that lets each value go when the next

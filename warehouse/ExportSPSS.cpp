@@ -374,7 +374,7 @@ double CExportSPSS::NumberOf(const CVekValue* pValue, bool bDate, bool bTime, Se
             return DayValue(pValue->m_range.lMin);
         if (bTime)
             return TimeValue(pValue->m_range.lMin);
-        return pValue->Bottom();
+        return BottomOf(*pValue);
     }
     if (!pValue->IsSpecial() && bDateTime) {
         // A month and year: the parts say the month is known although the day is not.

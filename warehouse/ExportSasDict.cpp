@@ -267,7 +267,7 @@ bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
         char* p = pObs + column.nAt;
         if (!column.field.bText && pValue && pValue->IsNumber()) {
             // Most fields are answered numbers: written here, without the calls the rest take.
-            const double d = pValue->Bottom();
+            const double d = BottomOf(*pValue);
             CSasFile::PutNumValue(reinterpret_cast<std::uint8_t*>(p), column.field.bDate ? d - kSasDayZero : d);
             continue;
         }

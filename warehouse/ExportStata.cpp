@@ -699,7 +699,7 @@ bool CExportStata::WriteData(CVekVersDict* pDict)
         if (out.nType == STATA_TYPE_DOUBLE || out.nType == STATA_TYPE_LONG) {
             // Most fields are answered numbers: written here, without the call the rest take.
             if (pValue && pValue->IsNumber() && !out.bDate && !out.bTime)
-                PutNumber(p, out.nType == STATA_TYPE_DOUBLE, pValue->Bottom());
+                PutNumber(p, out.nType == STATA_TYPE_DOUBLE, BottomOf(*pValue));
             else
                 PutNumeric(p, out, pValue, pDict);
             continue;
