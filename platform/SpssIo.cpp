@@ -247,12 +247,6 @@ int Writer::WriteError()
     return READSTAT_ERROR_WRITE;
 }
 
-readstat_variable_s* Writer::Variable(int var) const
-{
-    return var >= 0 && static_cast<std::size_t>(var) < m_vars.size() ? m_vars[static_cast<std::size_t>(var)]
-                                                                     : nullptr;
-}
-
 int Writer::AddVariable(const QByteArray& name, bool bString, int width)
 {
     if (!m_writer)
@@ -388,6 +382,11 @@ int Writer::InsertSystemMissing(int var)
 int Writer::InsertString(int var, const QByteArray& value)
 {
     return readstat_insert_string_value(m_writer, Variable(var), value.constData());
+}
+
+int Writer::InsertString(int var, const char* value)
+{
+    return readstat_insert_string_value(m_writer, Variable(var), value);
 }
 
 int Writer::EndRow()

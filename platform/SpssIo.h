@@ -51,6 +51,8 @@ public:
     int InsertNumber(int var, double value);
     int InsertSystemMissing(int var);
     int InsertString(int var, const QByteArray& value);
+    // The same from a text ended by a zero byte.
+    int InsertString(int var, const char* value);
     int EndRow();
     // Ends the file; fails when fewer cases were written than Begin announced.
     int End();
@@ -66,7 +68,12 @@ public:
     bool Take(const char* data, std::size_t len);
 
 private:
-    readstat_variable_s* Variable(int var) const;
+    readstat_variable_s* Variable(int var) const
+    {
+        return var >= 0 && static_cast<std::size_t>(var) < m_vars.size()
+            ? m_vars[static_cast<std::size_t>(var)]
+            : nullptr;
+    }
     // Sends the dictionary held back, its segment names set apart when it is whole.
     bool Release(bool bWhole);
 

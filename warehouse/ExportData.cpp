@@ -9,6 +9,10 @@
 
 #include <climits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const std::array<ExportTypeInfo, 10>& ExportTypes()
 {
     static const std::array<ExportTypeInfo, 10> types = { {
@@ -174,21 +178,67 @@ QByteArray PackExportItems(const CExportItems& items)
     return bytes;
 }
 
-bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength, char cPad)
+bool NarrowPlainAscii(char* d, const char16_t* p, qsizetype n, qsizetype nTake, bool bControls)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters a step, checked and narrowed in one pass: the texts of a
+    // large export are mostly such texts, and a step per character cost more than
+    // the rest of writing them. Compared as signed 16-bit numbers, units from
+    // 0x8000 up read as below zero.
+    const __m128i low = _mm_set1_epi16(bControls ? 0 : 0x20);
+    const __m128i high = _mm_set1_epi16(bControls ? 0x7F : 0x7E);
+    const __m128i open = _mm_set1_epi16(u'{');
+    const __m128i close = _mm_set1_epi16(u'}');
+    const __m128i slash = _mm_set1_epi16(u'\\');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi16(v, low), _mm_cmpgt_epi16(v, high));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, open));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, close));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, slash));
+        if (_mm_movemask_epi8(bad) != 0)
+            return false;
+        if (i + 8 <= nTake)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v, v));
+        else
+            for (qsizetype k = i; k < nTake; ++k)
+                d[k] = static_cast<char>(p[k]);
+    }
+#endif
+    const char16_t cLow = bControls ? 0 : 0x20;
+    const char16_t cHigh = bControls ? 0x7F : 0x7E;
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < cLow || c > cHigh || c == u'{' || c == u'}' || c == u'\\')
+            return false;
+        if (i < nTake)
+            d[i] = static_cast<char>(c);
+    }
+    return true;
+}
+
+bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls)
+{
+    return NarrowPlainAscii(nullptr, p, n, 0, bControls);
+}
+
+bool PutPlainAscii(char* d, const QString& strText, int nLength, char cPad)
 {
     const qsizetype n = strText.size();
-    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c < 0x20 || c > 0x7E || c == u'{' || c == u'}' || c == u'\\')
-            return false;
-    }
     const qsizetype nTake = std::min<qsizetype>(n, nLength);
-    const qsizetype nAt = out.size();
-    out.resize(nAt + nLength);
-    char* d = out.data() + nAt;
-    for (qsizetype i = 0; i < nTake; ++i)
-        d[i] = static_cast<char>(p[i]);
+    if (!NarrowPlainAscii(d, reinterpret_cast<const char16_t*>(strText.constData()), n, nTake, false))
+        return false;
     std::fill(d + nTake, d + nLength, cPad);
     return true;
+}
+
+bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength, char cPad)
+{
+    const qsizetype nAt = out.size();
+    out.resize(nAt + nLength);
+    if (PutPlainAscii(out.data() + nAt, strText, nLength, cPad))
+        return true;
+    out.resize(nAt);
+    return false;
 }

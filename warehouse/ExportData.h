@@ -4,6 +4,8 @@
 
 #include "common/ExclusionList.h"
 #include "common/ExportItems.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/Types.h"
@@ -169,3 +171,34 @@ QByteArray PackExportItems(const CExportItems& items);
 // page or UTF-8 writes each character as itself. False, with nothing appended,
 // for any other text.
 bool AppendPlainAscii(QByteArray& out, const QString& strText, int nLength, char cPad);
+// The same written into the nLength bytes at d; on false those bytes are
+// undefined (the caller writes the field another way), and no byte past them is
+// touched.
+bool PutPlainAscii(char* d, const QString& strText, int nLength, char cPad);
+// Whether the n UTF-16 units at p are printable ASCII without markup; with
+// bControls, control characters (0 to 0x1F and 0x7F) pass as well.
+bool IsPlainAscii(const char16_t* p, qsizetype n, bool bControls);
+// The same, writing the first nTake (at most n) units as their bytes to d while it
+// looks; on false d's nTake bytes are undefined.
+bool NarrowPlainAscii(char* d, const char16_t* p, qsizetype n, qsizetype nTake, bool bControls);
+
+// A value's number, the bottom of its range: a whole number, most answers, is its
+// count as it stands, which dividing by one would give.
+inline double BottomOf(const CVekValue& value)
+{
+    return value.m_range.lDiv == 1 ? static_cast<double>(value.m_range.lMin) : value.Bottom();
+}
+
+// The bound interview's value of the variable at nIndex, as the variable finds it
+// (null when it has none). A record that keeps its values takes the one it holds
+// without the lookup that loads a value; one that lets each value go when the next
+// is asked for is asked as the variable would ask it.
+inline const CVekValue* BoundValue(CVekIntData* pValues, UINT nIndex)
+{
+    if (!pValues || nIndex >= pValues->GetSize())
+        return nullptr;
+    if (!pValues->IsAlwaysRelease())
+        if (const void* pHeld = pValues->GetLoaded(nIndex))
+            return static_cast<const CVekValue*>(pHeld);
+    return pValues->GetVarData(nIndex);
+}

@@ -76,17 +76,9 @@ QByteArray CutUtf8Bytes(QByteArray bytes, int nBytes)
 // out, and its UTF-8 is its characters. False, with bytes unset, for any other.
 bool PlainAsciiBytes(const QString& strText, QByteArray& bytes)
 {
-    const qsizetype n = strText.size();
-    const char16_t* p = reinterpret_cast<const char16_t*>(strText.utf16());
-    bytes.resize(n);
-    char* d = bytes.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c >= 0x80 || c == u'{' || c == u'}' || c == u'\\')
-            return false;
-        d[i] = static_cast<char>(c);
-    }
-    return true;
+    bytes.resize(strText.size());
+    return NarrowPlainAscii(
+        bytes.data(), reinterpret_cast<const char16_t*>(strText.constData()), strText.size(), strText.size(), true);
 }
 
 using platform::spssio::kOk;
@@ -328,6 +320,12 @@ bool CExportSPSS::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pLi
             QStringLiteral("Cannot create SPSS file for reason %1.").arg(Writer::OpenError()));
     if (!ForEachExported(pDict, pList, [&](const CVekVar& var) { return PutVariable(var); }))
         return false;
+    // The widths are final now that every case has been measured.
+    for (Column& column : Columns(pDict, pList)) {
+        column.iVar = m_vars[column.nIndex];
+        const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
+        column.nWidth = column.bText && pVar ? StringWidth(*pVar) : 0;
+    }
     int err = m_pWriter->Begin(static_cast<long>(m_nRows));
     if (err != kOk)
         return Fail(IDS_SPSS_CANNOT_CREATE,
@@ -356,23 +354,31 @@ double CExportSPSS::DayValue(LONG lDay) const
 
 double CExportSPSS::NumericValue(const CVekVar& var) const
 {
-    const CVekValue* pValue = var.GetVarData();
+    return NumberOf(var.GetVarData(), var.IsDate(), var.IsTime(), [&]() -> const CVekValue* {
+        // A month and year: the parts say the month is known although the day is not.
+        const CVekVar* pSecond = IsTwoPartDate(var) ? var.GetPart(1) : nullptr;
+        return pSecond ? pSecond->GetVarData() : nullptr;
+    });
+}
+
+template <typename SecondFn>
+double CExportSPSS::NumberOf(const CVekValue* pValue, bool bDate, bool bTime, SecondFn secondValue) const
+{
     const int nMode = m_Items.m_iSpecialMode;
     const double dNoValue = nMode == EXPORT_SPECIAL_CODES ? m_Items.m_lCodes[EXPORT_MISSING] : kSysMis;
     if (!pValue || !pValue->IsValueSet())
         return dNoValue;
-    const bool bDateTime = var.IsDate() || var.IsTime();
+    const bool bDateTime = bDate || bTime;
     if (pValue->IsNumber()) {
-        if (var.IsDate())
+        if (bDate)
             return DayValue(pValue->m_range.lMin);
-        if (var.IsTime())
+        if (bTime)
             return TimeValue(pValue->m_range.lMin);
-        return pValue->Bottom();
+        return BottomOf(*pValue);
     }
     if (!pValue->IsSpecial() && bDateTime) {
         // A month and year: the parts say the month is known although the day is not.
-        const CVekVar* pSecond = IsTwoPartDate(var) ? var.GetPart(1) : nullptr;
-        const CVekValue* pSecondValue = pSecond ? pSecond->GetVarData() : nullptr;
+        const CVekValue* pSecondValue = secondValue();
         if (pSecondValue && !pSecondValue->m_strDisp.isEmpty())
             return DayValue(pValue->m_range.lMin);
         return dNoValue;
@@ -404,9 +410,14 @@ QByteArray CExportSPSS::TextBytes(const CVekVar& var) const
     QByteArray ascii;
     if (PlainAsciiBytes(pValue->m_strDisp, ascii))
         return ascii;
-    const QString strText = var.IsFilePath()
-        ? pValue->m_strDisp
-        : CSymbolFixer::PrepareForAscii(PlainText(pValue->m_strDisp, static_cast<UINT>(m_nCharSet)));
+    return ConvertedText(pValue->m_strDisp, var.IsFilePath());
+}
+
+QByteArray CExportSPSS::ConvertedText(const QString& strDisp, bool bFilePath) const
+{
+    const QString strText = bFilePath
+        ? strDisp
+        : CSymbolFixer::PrepareForAscii(PlainText(strDisp, static_cast<UINT>(m_nCharSet)));
     const QByteArray bytes = strText.toUtf8();
     return bytes.isEmpty() ? QByteArray(" ") : bytes;
 }
@@ -498,15 +509,8 @@ namespace {
 
 // A kept case: the interview's identifier (its length in UTF-16 units, then the
 // units), then each exported variable in dictionary order: a number as its 8
-// bytes, a text as its length and its bytes.
-void PutRaw(QByteArray& row, const void* p, std::size_t n)
-{
-    // The row is reused: once it has grown, this is a copy into room it has.
-    const qsizetype at = row.size();
-    row.resize(at + static_cast<qsizetype>(n));
-    std::memcpy(row.data() + at, p, n);
-}
-
+// bytes, a text as its length, its bytes and a zero byte, so that the text can be
+// handed on from where it lies.
 bool TakeRaw(const QByteArray& row, qsizetype& at, void* p, std::size_t n)
 {
     if (at < 0 || static_cast<std::size_t>(row.size() - at) < n)
@@ -516,32 +520,115 @@ bool TakeRaw(const QByteArray& row, qsizetype& at, void* p, std::size_t n)
     return true;
 }
 
+// Puts a case's bytes straight into a row that is reused from case to case: the
+// row is opened to all the room it has, and grows only for a case larger than any
+// before; Close gives it the length written.
+class CRowWriter
+{
+public:
+    explicit CRowWriter(QByteArray& row)
+        : m_row(row)
+        , m_at(row.size())
+    {
+        m_row.resize(std::max(m_row.capacity(), m_at + 256));
+        m_p = m_row.data();
+    }
+    // Room for n more bytes.
+    char* Room(qsizetype n)
+    {
+        if (m_row.size() - m_at < n) {
+            m_row.resize(std::max(m_at + n, 2 * m_row.size()));
+            m_p = m_row.data();
+        }
+        return m_p + m_at;
+    }
+    void Advance(qsizetype n) { m_at += n; }
+    void Close() { m_row.resize(m_at); }
+
+private:
+    QByteArray& m_row;
+    qsizetype m_at;
+    char* m_p;
+};
+
 } // namespace
+
+std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    if (m_bColumns && m_pColumnsList == pList)
+        return m_columns;
+    m_columns.clear();
+    ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        Column column;
+        column.nIndex = var.GetIndex();
+        column.bText = (var.m_dwFlags & VARFLAG_TEXT) != 0;
+        column.bDate = var.IsDate();
+        column.bTime = var.IsTime();
+        column.bTwoPartDate = IsTwoPartDate(var);
+        column.bFilePath = var.IsFilePath();
+        m_columns.push_back(column);
+        if (m_needed.size() <= var.GetIndex())
+            m_needed.resize(var.GetIndex() + 1, 0);
+        return true;
+    });
+    m_bColumns = true;
+    m_pColumnsList = pList;
+    return m_columns;
+}
 
 bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row)
 {
-    const CVekIntData* pData = pDict->GetValues();
+    const std::vector<Column>& columns = Columns(pDict, pList);
+    CVekIntData* pData = pDict->GetValues();
     const QString strId = pData ? pData->IdString() : QString();
     const auto nId = static_cast<std::uint32_t>(strId.size());
-    PutRaw(row, &nId, sizeof nId);
-    PutRaw(row, strId.utf16(), nId * sizeof(char16_t));
-    ForEachExported(pDict, pList, [&](const CVekVar& var) {
-        if ((var.m_dwFlags & VARFLAG_TEXT) == 0) {
-            const double d = NumericValue(var);
-            PutRaw(row, &d, sizeof d);
-            return true;
+    CRowWriter out(row);
+    char* p = out.Room(sizeof nId + nId * sizeof(char16_t));
+    std::memcpy(p, &nId, sizeof nId);
+    std::memcpy(p + sizeof nId, strId.constData(), nId * sizeof(char16_t));
+    out.Advance(static_cast<qsizetype>(sizeof nId + nId * sizeof(char16_t)));
+    for (const Column& column : columns) {
+        const CVekValue* pValue = BoundValue(pData, column.nIndex);
+        if (!column.bText) {
+            const double d = NumberOf(pValue, column.bDate, column.bTime, [&]() -> const CVekValue* {
+                if (!column.bTwoPartDate)
+                    return nullptr;
+                // The variable is looked up only here: its parts find their values through it.
+                const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
+                const CVekVar* pSecond = pVar ? pVar->GetPart(1) : nullptr;
+                return pSecond ? pSecond->GetVarData() : nullptr;
+            });
+            std::memcpy(out.Room(sizeof d), &d, sizeof d);
+            out.Advance(sizeof d);
+            continue;
         }
-        const QByteArray bytes = TextBytes(var);
-        if (m_needed.size() <= var.GetIndex())
-            m_needed.resize(var.GetIndex() + 1, 0);
-        int& nNeeded = m_needed[var.GetIndex()];
+        const QString* pText = pValue && pValue->IsValueSet() ? &pValue->m_strDisp : nullptr;
+        std::uint32_t nBytes = 1;
+        if (!pText || pText->isEmpty()) {
+            p = out.Room(sizeof nBytes + 2);
+            std::memcpy(p, &nBytes, sizeof nBytes);
+            p[sizeof nBytes] = ' ';
+        } else {
+            // As its own bytes, straight from the answer into the row, when it is
+            // plain ASCII; otherwise converted, over what was put there.
+            nBytes = static_cast<std::uint32_t>(pText->size());
+            p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+            if (!NarrowPlainAscii(p + sizeof nBytes, reinterpret_cast<const char16_t*>(pText->constData()),
+                    pText->size(), pText->size(), true)) {
+                const QByteArray converted = ConvertedText(*pText, column.bFilePath);
+                nBytes = static_cast<std::uint32_t>(converted.size());
+                p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+                std::memcpy(p + sizeof nBytes, converted.constData(), nBytes);
+            }
+            std::memcpy(p, &nBytes, sizeof nBytes);
+        }
+        p[sizeof nBytes + nBytes] = '\0';
+        out.Advance(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+        int& nNeeded = m_needed[column.nIndex];
         // Past the limit every text is cut to it anyway.
-        nNeeded = std::max(nNeeded, static_cast<int>(std::min<qsizetype>(bytes.size(), StringLimit())));
-        const auto nBytes = static_cast<std::uint32_t>(bytes.size());
-        PutRaw(row, &nBytes, sizeof nBytes);
-        PutRaw(row, bytes.constData(), nBytes);
-        return true;
-    });
+        nNeeded = std::max(nNeeded, static_cast<int>(std::min<qint64>(nBytes, StringLimit())));
+    }
+    out.Close();
     return true;
 }
 
@@ -549,49 +636,68 @@ bool CExportSPSS::WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList,
 {
     qsizetype at = 0;
     std::uint32_t nId = 0;
-    QString strId;
+    qsizetype nIdAt = 0;
     if (TakeRaw(row, at, &nId, sizeof nId) && nId <= static_cast<std::uint32_t>(row.size() - at) / 2) {
-        strId.resize(static_cast<qsizetype>(nId));
-        TakeRaw(row, at, strId.data(), nId * sizeof(char16_t));
+        nIdAt = at;
+        at += static_cast<qsizetype>(nId * sizeof(char16_t));
     } else {
         at = -1;
+        nId = 0;
     }
+    // The identifier is made into a text only for a message or a note.
+    const auto id = [&] {
+        QString strId(static_cast<qsizetype>(nId), Qt::Uninitialized);
+        std::memcpy(strId.data(), row.constData() + nIdAt, nId * sizeof(char16_t));
+        return strId;
+    };
     const auto failCase = [&](int err) {
         const QString strWhy = m_bFileFailed ? m_File.ErrorText() : Reason(err);
         return Fail(IDS_SPSS_CANNOT_WRITE,
-            QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(strId).arg(err).arg(strWhy));
+            QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(id()).arg(err).arg(strWhy));
     };
+    const auto failValue = [&](const Column& column, int err) {
+        const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
+        return Fail(IDS_SPSS_VARIABLE,
+            QStringLiteral("SPSS error %1, variable %2\r\n%3")
+                .arg(err)
+                .arg(pVar ? pVar->m_strName : QString(), Reason(err)));
+    };
+    const auto unreadable
+        = [&] { return Fail(IDS_SPSS_CANNOT_WRITE, QStringLiteral("Cannot write interview %1.").arg(id())); };
     ++m_nCase;
     int err = m_pWriter->BeginRow();
     if (err != kOk)
         return failCase(err);
-    QByteArray bytes;
-    const bool ok = ForEachExported(pDict, pList, [&](const CVekVar& var) {
-        const int iVar = m_vars[var.GetIndex()];
-        if (var.m_dwFlags & VARFLAG_TEXT) {
-            std::uint32_t nBytes = 0;
-            if (!TakeRaw(row, at, &nBytes, sizeof nBytes)
-                || nBytes > static_cast<std::uint32_t>(row.size() - at))
-                return Fail(IDS_SPSS_CANNOT_WRITE, QStringLiteral("Cannot write interview %1.").arg(strId));
-            bytes.resize(static_cast<qsizetype>(nBytes));
-            TakeRaw(row, at, bytes.data(), nBytes);
-            bool bShortened = false;
-            err = m_pWriter->InsertString(iVar, FitText(std::move(bytes), var, &bShortened));
-            if (bShortened)
-                NoteShortened(var, strId);
-        } else {
+    for (const Column& column : Columns(pDict, pList)) {
+        if (!column.bText) {
             double d = 0;
             if (!TakeRaw(row, at, &d, sizeof d))
-                return Fail(IDS_SPSS_CANNOT_WRITE, QStringLiteral("Cannot write interview %1.").arg(strId));
-            err = std::isnan(d) ? m_pWriter->InsertSystemMissing(iVar) : m_pWriter->InsertNumber(iVar, d);
+                return unreadable();
+            err = std::isnan(d) ? m_pWriter->InsertSystemMissing(column.iVar)
+                                : m_pWriter->InsertNumber(column.iVar, d);
+            if (err != kOk)
+                return failValue(column, err);
+            continue;
         }
-        if (err == kOk)
-            return true;
-        return Fail(IDS_SPSS_VARIABLE,
-            QStringLiteral("SPSS error %1, variable %2\r\n%3").arg(err).arg(var.m_strName, Reason(err)));
-    });
-    if (!ok)
-        return false;
+        std::uint32_t nBytes = 0;
+        if (!TakeRaw(row, at, &nBytes, sizeof nBytes) || nBytes >= static_cast<std::uint32_t>(row.size() - at)
+            || row.constData()[at + nBytes] != '\0')
+            return unreadable();
+        const char* pBytes = row.constData() + at;
+        at += static_cast<qsizetype>(nBytes) + 1;
+        if (nBytes <= static_cast<std::uint32_t>(column.nWidth)) {
+            err = m_pWriter->InsertString(column.iVar, pBytes);
+        } else {
+            const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
+            bool bShortened = false;
+            err = m_pWriter->InsertString(
+                column.iVar, FitText(QByteArray(pBytes, static_cast<qsizetype>(nBytes)), *pVar, &bShortened));
+            if (bShortened)
+                NoteShortened(*pVar, id());
+        }
+        if (err != kOk)
+            return failValue(column, err);
+    }
     err = m_pWriter->EndRow();
     return err == kOk || failCase(err);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CVekValue;
 class CVekVar;
 
 // Message numbers of the SPSS export.
@@ -86,6 +87,26 @@ public:
     QByteArray FitText(QByteArray bytes, const CVekVar& var, bool* pbShortened) const;
 
 private:
+    // What writing a case needs to know of an exported variable, in the file's order.
+    struct Column
+    {
+        UINT nIndex = 0; // in the dictionary
+        bool bText = false;
+        bool bDate = false;
+        bool bTime = false;
+        bool bTwoPartDate = false;
+        bool bFilePath = false;
+        int iVar = -1; // the file's variable, once the dictionary is written
+        int nWidth = 0; // a text's width, once the dictionary is written
+    };
+    // The exported variables, found once for the subset.
+    std::vector<Column>& Columns(CVekVersDict* pDict, const CExclusionList* pList);
+    // The value of a numeric variable from its value record; secondValue() gives
+    // the second part's value of a month and year.
+    template <typename SecondFn>
+    double NumberOf(const CVekValue* pValue, bool bDate, bool bTime, SecondFn secondValue) const;
+    // A text that is not plain ASCII, as its variable is written.
+    QByteArray ConvertedText(const QString& strDisp, bool bFilePath) const;
     bool PutVariable(const CVekVar& var);
     QByteArray Label(const QString& strPlain, int nLimit) const;
     bool Fail(int nMessage, const QString& strText);
@@ -118,6 +139,9 @@ private:
     std::map<UINT, Shortened> m_shortened; // by dictionary index
     std::unique_ptr<platform::spssio::Writer> m_pWriter;
     std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported
+    std::vector<Column> m_columns;
+    const CExclusionList* m_pColumnsList = nullptr;
+    bool m_bColumns = false;
     CExportFile m_File;
     bool m_bFileFailed = false;
     QStringList m_notes;

@@ -4,23 +4,27 @@
 #include "common/ExclusionList.h"
 #include "common/SymbolFixer.h"
 #include "common/TextPrep.h"
+#include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
-#include "warehouse/ExportData.h"
 #include "platform/Codepage.h"
+#include "warehouse/ExportData.h"
 #include "warehouse/ExportSasFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // Day number of 1 January 1960, where SAS dates count from.
 constexpr double kSasDayZero = 21916;
 
-void Append(QByteArray& out, const CSasFile::IbmDouble& d)
+// A SAS missing value: the byte (".", "_" or a letter) and seven zero bytes.
+void PutMissing(std::uint8_t* out, char chLetter)
 {
-    out.append(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
+    out[0] = static_cast<std::uint8_t>(chLetter);
+    std::memset(out + 1, 0, 7);
 }
 
 } // namespace
@@ -144,38 +148,57 @@ bool CSasDict::SasHeader(CSasFile& file, const CExclusionList* pList)
 
 std::array<std::uint8_t, 8> CSasDict::NumericValue(const CVekVar& var) const
 {
-    const CVekValue* pValue = var.GetVarData();
+    std::array<std::uint8_t, 8> out {};
+    PutNumber(out.data(), var.GetVarData(), var.IsDate());
+    return out;
+}
+
+void CSasDict::PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate) const
+{
     const int nMode = m_items.m_iSpecialMode;
-    const auto kindValue = [&](int nKind) {
+    const auto putKind = [&](int nKind) {
         const QChar ch = m_items.m_chLetters[static_cast<std::size_t>(nKind)];
         // A kind whose code is a number (no letter) carries that number.
         if (ch.isNull())
-            return CSasFile::NumValue(m_items.m_lCodes[static_cast<std::size_t>(nKind)]);
-        return CSasFile::MissingValue(static_cast<char>(ch.toUpper().toLatin1()));
+            CSasFile::PutNumValue(out, m_items.m_lCodes[static_cast<std::size_t>(nKind)]);
+        else
+            PutMissing(out, static_cast<char>(ch.toUpper().toLatin1()));
     };
-    if (!pValue || !pValue->IsValueSet() || pValue->IsMissing())
-        return nMode == EXPORT_SPECIAL_CODES ? kindValue(EXPORT_MISSING) : CSasFile::MissingValue('.');
+    if (!pValue || !pValue->IsValueSet() || pValue->IsMissing()) {
+        if (nMode == EXPORT_SPECIAL_CODES)
+            putKind(EXPORT_MISSING);
+        else
+            PutMissing(out, '.');
+        return;
+    }
     if (pValue->IsNumber()) {
         double d = pValue->Bottom();
-        if (var.IsDate())
+        if (bDate)
             d -= kSasDayZero;
-        return CSasFile::NumValue(d);
+        CSasFile::PutNumValue(out, d);
+        return;
     }
     // A special answer, or a range.
-    const double dShift = var.IsDate() && !pValue->IsSpecial() ? kSasDayZero : 0;
+    const double dShift = bDate && !pValue->IsSpecial() ? kSasDayZero : 0;
     switch (nMode) {
     case EXPORT_SPECIAL_INTEGER:
-        return CSasFile::NumValue(pValue->m_lData);
+        CSasFile::PutNumValue(out, pValue->m_lData);
+        return;
     case EXPORT_SPECIAL_BOTTOM:
-        return CSasFile::NumValue(pValue->Bottom() - dShift);
+        CSasFile::PutNumValue(out, pValue->Bottom() - dShift);
+        return;
     case EXPORT_SPECIAL_TOP:
-        return CSasFile::NumValue(pValue->Top() - dShift);
+        CSasFile::PutNumValue(out, pValue->Top() - dShift);
+        return;
     case EXPORT_SPECIAL_MIDDLE:
-        return CSasFile::NumValue((pValue->Bottom() + pValue->Top()) * 0.5 - dShift);
+        CSasFile::PutNumValue(out, (pValue->Bottom() + pValue->Top()) * 0.5 - dShift);
+        return;
     case EXPORT_SPECIAL_CODES:
-        return kindValue(ExportKindOf(pValue->m_wFlags));
+        putKind(ExportKindOf(pValue->m_wFlags));
+        return;
     default:
-        return CSasFile::MissingValue('.');
+        PutMissing(out, '.');
+        return;
     }
 }
 
@@ -188,35 +211,67 @@ QByteArray CSasDict::VarSasValue(const CVekVar& var) const
 
 void CSasDict::AppendVarSasValue(QByteArray& obs, const CVekVar& var) const
 {
-    if ((var.m_dwFlags & VARFLAG_TEXT) == 0) {
-        Append(obs, NumericValue(var));
+    const bool bText = (var.m_dwFlags & VARFLAG_TEXT) != 0;
+    const int nLength = bText ? TextLength(var) : 8;
+    const qsizetype nAt = obs.size();
+    obs.resize(nAt + nLength);
+    PutField(obs.data() + nAt, var.GetVarData(), { bText, var.IsDate(), var.IsFilePath(), nLength });
+}
+
+void CSasDict::PutField(char* p, const CVekValue* pValue, const Field& field) const
+{
+    const int nLength = field.nLength;
+    if (!field.bText) {
+        PutNumber(reinterpret_cast<std::uint8_t*>(p), pValue, field.bDate);
         return;
     }
-    const int nLength = TextLength(var);
-    const CVekValue* pValue = var.GetVarData();
     // A text without a value fills its field with ".", the missing mark of the
     // numeric values, so that it is not read as an answer of blanks.
     if (!pValue || !pValue->IsValueSet() || pValue->IsMissing()) {
-        obs.append(nLength, '.');
+        std::memset(p, '.', static_cast<std::size_t>(nLength));
         return;
     }
     if ((m_nCharSize == 1 || m_nCodePage == platform::codepage::kUtf8)
-        && AppendPlainAscii(obs, pValue->m_strDisp, nLength, ' '))
+        && PutPlainAscii(p, pValue->m_strDisp, nLength, ' '))
         return;
     const QByteArray bytes
-        = Encode(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);
-    obs.append(bytes);
-    if (bytes.size() < nLength)
-        obs.append(nLength - bytes.size(), ' ');
+        = Encode(field.bFilePath ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), nLength);
+    std::memcpy(p, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::memset(p + bytes.size(), ' ', static_cast<std::size_t>(nLength - bytes.size()));
 }
 
 bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
 {
-    m_obs.resize(0);
-    for (UINT i = 0; i < m_dict.GetVarCount(); ++i) {
-        const CVekVar* pVar = m_dict.GetVarInfo(i);
-        if (Exported(pVar, pList))
-            AppendVarSasValue(m_obs, *pVar);
+    // The variables, their fields and the observation's length are the same for
+    // every interview: found once, each observation is its fields written in place.
+    if (!m_bColumns || m_pColumnsList != pList) {
+        m_columns.clear();
+        qsizetype nAt = 0;
+        for (UINT i = 0; i < m_dict.GetVarCount(); ++i) {
+            const CVekVar* pVar = m_dict.GetVarInfo(i);
+            if (!Exported(pVar, pList))
+                continue;
+            const bool bText = (pVar->m_dwFlags & VARFLAG_TEXT) != 0;
+            const int nLength = bText ? TextLength(*pVar) : 8;
+            m_columns.push_back({ i, nAt, { bText, pVar->IsDate(), pVar->IsFilePath(), nLength } });
+            nAt += nLength;
+        }
+        m_obs.resize(nAt);
+        m_bColumns = true;
+        m_pColumnsList = pList;
+    }
+    CVekIntData* pValues = m_dict.GetValues();
+    char* pObs = m_obs.data();
+    for (const Column& column : m_columns) {
+        const CVekValue* pValue = BoundValue(pValues, column.nIndex);
+        char* p = pObs + column.nAt;
+        if (!column.field.bText && pValue && pValue->IsNumber()) {
+            // Most fields are answered numbers: written here, without the calls the rest take.
+            const double d = BottomOf(*pValue);
+            CSasFile::PutNumValue(reinterpret_cast<std::uint8_t*>(p), column.field.bDate ? d - kSasDayZero : d);
+            continue;
+        }
+        PutField(p, pValue, column.field);
     }
     return file.Put(m_obs);
 }

@@ -9,9 +9,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CExclusionList;
 class CSasFile;
+class CVekValue;
 class CVekVar;
 class CVekVersDict;
 struct SasNameStr;
@@ -64,6 +66,17 @@ private:
     bool Exported(const CVekVar* pVar, const CExclusionList* pList) const;
     // The 8 bytes of a number or missing code as the file holds them.
     std::array<std::uint8_t, 8> NumericValue(const CVekVar& var) const;
+    void PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate) const;
+    // What writing a variable's field needs to know of the variable.
+    struct Field
+    {
+        bool bText;
+        bool bDate;
+        bool bFilePath;
+        int nLength; // 8 for a number
+    };
+    // Writes the variable's field at p from its value pValue.
+    void PutField(char* p, const CVekValue* pValue, const Field& field) const;
 
     CVekVersDict& m_dict;
     const CExportItems& m_items;
@@ -73,4 +86,15 @@ private:
     QString m_strError;
     // The observation being put together, its storage kept from one to the next.
     QByteArray m_obs;
+    // The exported variables' fields in the observation, found by the first
+    // SasValues for its subset.
+    struct Column
+    {
+        UINT nIndex; // in the dictionary
+        qsizetype nAt;
+        Field field;
+    };
+    std::vector<Column> m_columns;
+    const CExclusionList* m_pColumnsList = nullptr;
+    bool m_bColumns = false;
 };

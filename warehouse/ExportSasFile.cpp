@@ -1,7 +1,8 @@
 // CSasFile: header records, NAMESTRs and IBM doubles of a SAS transport file.
 #include "warehouse/ExportSasFile.h"
 
-#include <cmath>
+#include <QtEndian>
+
 #include <cstring>
 
 namespace {
@@ -136,27 +137,7 @@ bool CSasFile::WriteObs()
 CSasFile::IbmDouble CSasFile::NumValue(double d)
 {
     IbmDouble out {};
-    if (d == 0 || std::isnan(d))
-        return out;
-    const bool bNegative = std::signbit(d);
-    int e2 = 0;
-    // d = m * 2^e2 with 0.5 <= m < 1; the IBM form is f * 16^e16 with 1/16 <= f < 1.
-    const double m = std::frexp(std::fabs(d), &e2);
-    int e16 = e2 >= 0 ? (e2 + 3) / 4 : -((-e2) / 4);
-    // m * 2^(e2 - 4 * e16) shifts m right by 0 to 3 bits, so the 53 bits of an
-    // IEEE mantissa always fit the 56 of the IBM fraction.
-    std::uint64_t fraction = 0;
-    if (e16 + 64 > 127) {
-        e16 = 63;
-        fraction = 0x00FFFFFFFFFFFFFFull;
-    } else if (e16 + 64 < 0) {
-        return out;
-    } else {
-        fraction = static_cast<std::uint64_t>(std::ldexp(m, 56 + e2 - 4 * e16));
-    }
-    out[0] = static_cast<std::uint8_t>((bNegative ? 0x80 : 0) | (e16 + 64));
-    for (int i = 1; i < 8; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((fraction >> (8 * (7 - i))) & 0xFF);
+    PutNumValue(out.data(), d);
     return out;
 }
 

@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QtEndian>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 // A transport file is a run of 80-byte records:
 //
@@ -110,6 +112,8 @@ public:
     // The value as an IBM System/370 hexadecimal double, big-endian. Values
     // beyond its range are the largest magnitude; those too small for it 0.
     static IbmDouble NumValue(double d);
+    // The same written to the 8 bytes at out.
+    static void PutNumValue(std::uint8_t* out, double d);
     // A SAS missing value: the byte (".", "_" or a letter) and seven zero bytes.
     static IbmDouble MissingValue(char chLetter);
 
@@ -126,3 +130,43 @@ public:
 private:
     QDateTime m_time;
 };
+
+// Inline: the SAS transport writer calls it for nearly every field.
+inline void CSasFile::PutNumValue(std::uint8_t* out, double d)
+{
+    // Taken from the IEEE bits, without frexp and ldexp: every number of an export
+    // comes this way. d = 1.m * 2^(e - 1023) = 0.1m * 2^e2 with e2 = e - 1022; the
+    // IBM form is f * 16^e16 with 1/16 <= f < 1, so e16 = ceil(e2 / 4) and the 53
+    // bits of 1.m, placed at the top of the 56-bit fraction, shift right by
+    // 4 * e16 - e2 (0 to 3) bits: they always fit.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    const auto nExp = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t fraction = 0;
+    int e16 = 0;
+    if (nExp == 0x7FF && (bits & 0x000FFFFFFFFFFFFFull) != 0) {
+        std::memset(out, 0, 8); // not a number
+        return;
+    }
+    if (nExp == 0x7FF) {
+        e16 = 63; // infinite: the largest magnitude
+        fraction = 0x00FFFFFFFFFFFFFFull;
+    } else {
+        // Zero and the subnormal numbers are far below the smallest IBM double.
+        const int e2 = nExp - 1022;
+        e16 = e2 >= 0 ? (e2 + 3) / 4 : -((-e2) / 4);
+        if (nExp == 0 || e16 + 64 < 0) {
+            std::memset(out, 0, 8);
+            return;
+        }
+        if (e16 + 64 > 127) {
+            e16 = 63;
+            fraction = 0x00FFFFFFFFFFFFFFull;
+        } else {
+            const int nShift = 4 * e16 - e2;
+            fraction = ((bits & 0x000FFFFFFFFFFFFFull) | (std::uint64_t { 1 } << 52)) << (3 - nShift);
+        }
+    }
+    const std::uint64_t top = ((bits >> 63) != 0 ? 0x80 : 0) | static_cast<std::uint64_t>(e16 + 64);
+    qToBigEndian<quint64>(top << 56 | fraction, out);
+}

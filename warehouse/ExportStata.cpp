@@ -5,16 +5,18 @@
 #include "common/ExclusionList.h"
 #include "common/SymbolFixer.h"
 #include "common/TextPrep.h"
+#include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
-#include "warehouse/ExportData.h"
 #include "platform/Codepage.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
+#include "warehouse/ExportData.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,20 @@ std::vector<int> SpecialCodeIndices(const CVekVar& var)
 bool FitsLong(double d)
 {
     return d >= STATA_LONG_MIN && d <= STATA_LONG_MAX;
+}
+
+// A number's field: a double's bits, or a long.
+void PutNumber(char* p, bool bDouble, double d)
+{
+    if (bDouble) {
+        qToLittleEndian<quint64>(BitsOf(d), p);
+        return;
+    }
+    // A number a long cannot hold would read back as a missing code or as
+    // another number: it is written as missing.
+    const double t = std::trunc(d);
+    const std::int32_t l = std::isfinite(t) && FitsLong(t) ? static_cast<std::int32_t>(t) : STATA_LONG_MISSING;
+    qToLittleEndian<quint32>(static_cast<std::uint32_t>(l), p);
 }
 
 } // namespace
@@ -421,10 +437,14 @@ bool CExportStata::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pL
         return false;
     }
     m_vars.clear();
+    m_nRecordSize = 0;
     for (const UINT nIndex : WrittenVariables(pDict, pList)) {
         const CVekVar& var = *pDict->GetVarInfo(nIndex);
         const bool bNumeric = (var.m_dwFlags & VARFLAG_NUMERIC) != 0;
-        m_vars.push_back({ nIndex, StorageType(var), bNumeric && var.IsDate(), bNumeric && var.IsTime() });
+        const std::uint8_t nType = StorageType(var);
+        m_vars.push_back({ nIndex, nType, bNumeric && var.IsDate(), bNumeric && var.IsTime(),
+            var.IsFilePath(), m_nRecordSize });
+        m_nRecordSize += nType == STATA_TYPE_DOUBLE ? 8 : nType == STATA_TYPE_LONG ? 4 : nType;
     }
     m_nVarCount = static_cast<UINT>(m_vars.size());
     SetFmtValues(pDict);
@@ -590,7 +610,7 @@ bool CExportStata::WriteValues(CVekVersDict* pDict, const CExclusionList*)
     return WriteData(pDict);
 }
 
-void CExportStata::PutNumeric(QByteArray& record, const VarOut& out, const CVekVar& var) const
+void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValue, CVekVersDict* pDict) const
 {
     const bool bDouble = out.nType == STATA_TYPE_DOUBLE;
     const int nMode = m_Items.m_iSpecialMode;
@@ -609,7 +629,6 @@ void CExportStata::PutNumeric(QByteArray& record, const VarOut& out, const CVekV
         lCode = m_lMissLong[static_cast<std::size_t>(nKind)];
         qCode = m_qMissDouble[static_cast<std::size_t>(nKind)];
     };
-    const CVekValue* pValue = var.GetVarData();
     if (!pValue || !pValue->IsValueSet() || pValue->IsMissing()) {
         if (nMode == EXPORT_SPECIAL_CODES)
             chosenCode(EXPORT_MISSING);
@@ -645,7 +664,9 @@ void CExportStata::PutNumeric(QByteArray& record, const VarOut& out, const CVekV
         }
         if (!pValue->IsSpecial()) {
             if (out.bDate) {
-                const CVekVar* pSecond = var.GetPartCount() == 2 ? var.GetPart(1) : nullptr;
+                // The variable is looked up only here: its parts find their values through it.
+                const CVekVar* pVar = pDict->GetVarInfo(out.nIndex);
+                const CVekVar* pSecond = pVar && pVar->GetPartCount() == 2 ? pVar->GetPart(1) : nullptr;
                 const CVekValue* pSecondValue = pSecond ? pSecond->GetVarData() : nullptr;
                 if (pSecondValue && !pSecondValue->m_strDisp.isEmpty()) {
                     bCode = false;
@@ -658,38 +679,39 @@ void CExportStata::PutNumeric(QByteArray& record, const VarOut& out, const CVekV
             }
         }
     }
-    if (bDouble) {
-        PutLE(record, bCode ? qCode : BitsOf(d), 8);
-        return;
-    }
-    if (bCode) {
-        PutLong(record, lCode);
-        return;
-    }
-    // A number a long cannot hold would read back as a missing code or as
-    // another number: it is written as missing.
-    const double t = std::trunc(d);
-    PutLong(record, std::isfinite(t) && FitsLong(t) ? static_cast<std::int32_t>(t) : STATA_LONG_MISSING);
+    if (!bCode)
+        PutNumber(p, bDouble, d);
+    else if (bDouble)
+        qToLittleEndian<quint64>(qCode, p);
+    else
+        qToLittleEndian<quint32>(static_cast<std::uint32_t>(lCode), p);
 }
 
 bool CExportStata::WriteData(CVekVersDict* pDict)
 {
-    m_record.resize(0);
+    // Every record has the same fields at the same places: each is written in place.
+    m_record.resize(m_nRecordSize);
+    char* pRecord = m_record.data();
+    CVekIntData* pValues = pDict->GetValues();
     for (const VarOut& out : m_vars) {
-        const CVekVar& var = *pDict->GetVarInfo(out.nIndex);
+        char* p = pRecord + out.nAt;
+        const CVekValue* pValue = BoundValue(pValues, out.nIndex);
         if (out.nType == STATA_TYPE_DOUBLE || out.nType == STATA_TYPE_LONG) {
-            PutNumeric(m_record, out, var);
+            // Most fields are answered numbers: written here, without the call the rest take.
+            if (pValue && pValue->IsNumber() && !out.bDate && !out.bTime)
+                PutNumber(p, out.nType == STATA_TYPE_DOUBLE, BottomOf(*pValue));
+            else
+                PutNumeric(p, out, pValue, pDict);
             continue;
         }
-        const CVekValue* pValue = var.GetVarData();
-        if (pValue && pValue->IsValueSet() && !pValue->IsMissing() && m_nCharWidth == 1
-            && AppendPlainAscii(m_record, pValue->m_strDisp, out.nType, '\0'))
+        const bool bValue = pValue && pValue->IsValueSet() && !pValue->IsMissing();
+        if (bValue && m_nCharWidth == 1 && PutPlainAscii(p, pValue->m_strDisp, out.nType, '\0'))
             continue;
         QByteArray text;
-        if (pValue && pValue->IsValueSet() && !pValue->IsMissing())
-            text = ToCodePage(var.IsFilePath() ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), out.nType);
-        m_record.append(text);
-        m_record.append(out.nType - text.size(), '\0');
+        if (bValue)
+            text = ToCodePage(out.bFilePath ? pValue->m_strDisp : AsciiText(pValue->m_strDisp), out.nType);
+        std::memcpy(p, text.constData(), static_cast<std::size_t>(text.size()));
+        std::memset(p + text.size(), 0, static_cast<std::size_t>(out.nType - text.size()));
     }
     if (!m_pFile->Write(m_record))
         return Fail(m_pFile->ErrorText());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class CVekValue;
 class CVekVar;
 
 // Message numbers of the Stata export.
@@ -98,6 +99,8 @@ private:
         std::uint8_t nType;
         bool bDate;
         bool bTime;
+        bool bFilePath;
+        qsizetype nAt; // where its field begins in a record
     };
 
     bool Fail(const QString& strWhy);
@@ -114,8 +117,8 @@ private:
     QString AsciiText(const QString& strRich) const;
     // At most nMax bytes of the text in the code page, cut between characters.
     QByteArray ToCodePage(const QString& strText, int nMax) const;
-    // Appends one numeric value of a record.
-    void PutNumeric(QByteArray& record, const VarOut& out, const CVekVar& var) const;
+    // Writes one numeric field of a record at p from the variable's value.
+    void PutNumeric(char* p, const VarOut& out, const CVekValue* pValue, CVekVersDict* pDict) const;
 
     UINT m_nCharSet;
     int m_nCodePage;
@@ -131,4 +134,5 @@ private:
     std::array<std::int32_t, EXPORT_KINDS> m_lMissLong {};
     std::array<std::uint64_t, EXPORT_KINDS> m_qMissDouble {};
     QByteArray m_record;
+    qsizetype m_nRecordSize = 0;
 };

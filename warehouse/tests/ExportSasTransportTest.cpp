@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -78,6 +79,54 @@ TEST(SasIbmDouble, EveryWholeMantissaSurvives)
             f = f << 8 | static_cast<unsigned char>(b[i]);
         const double back = std::ldexp(static_cast<double>(f), 4 * e16 - 56) * ((b[0] & 0x80) ? -1 : 1);
         EXPECT_EQ(back, d);
+    }
+}
+
+TEST(SasIbmDouble, EveryExponentAndShiftDecodesBackNormalized)
+{
+    // Across the IBM range, each of the four shifts of the 53 bits (the exponent
+    // of two modulo 4), both signs: the bytes decode by their definition to the
+    // same double, and the fraction's first hexadecimal digit is not zero.
+    for (int e2 = -259; e2 <= 252; ++e2) {
+        for (const double m : { 0.5, 0.75, 0.5 + std::ldexp(1.0, -53), 1 - std::ldexp(1.0, -53), 0.8660254037844386 }) {
+            for (const double sign : { 1.0, -1.0 }) {
+                const double d = sign * std::ldexp(m, e2);
+                SCOPED_TRACE(testing::Message() << "e2 " << e2 << " m " << m << " sign " << sign);
+                const QByteArray b = Ibm(d);
+                EXPECT_EQ((static_cast<unsigned char>(b[0]) & 0x80) != 0, sign < 0);
+                EXPECT_GE(static_cast<unsigned char>(b[1]), 0x10);
+                const int e16 = (static_cast<unsigned char>(b[0]) & 0x7F) - 64;
+                std::uint64_t f = 0;
+                for (int i = 1; i < 8; ++i)
+                    f = f << 8 | static_cast<unsigned char>(b[i]);
+                ASSERT_EQ(std::ldexp(static_cast<double>(f), 4 * e16 - 56) * sign, d);
+            }
+        }
+    }
+}
+
+TEST(SasIbmDouble, TheEndsOfTheRangeAndWhatLiesBeyond)
+{
+    const struct
+    {
+        double d;
+        const char* hex;
+    } cases[] = {
+        { std::ldexp(1.0, -260), "00 10 00 00 00 00 00 00" }, // 16^-65, the smallest
+        { std::ldexp(1.0, -261), "00 00 00 00 00 00 00 00" },
+        { std::ldexp(1.0 - std::ldexp(1.0, -53), 252), "7F FF FF FF FF FF FF F8" }, // the largest double below 16^63
+        { std::ldexp(1.0, 252), "7F FF FF FF FF FF FF FF" }, // 16^63
+        { -1e90, "FF FF FF FF FF FF FF FF" },
+        { HUGE_VAL, "7F FF FF FF FF FF FF FF" },
+        { -HUGE_VAL, "FF FF FF FF FF FF FF FF" },
+        { -0.0, "00 00 00 00 00 00 00 00" },
+        { std::nan(""), "00 00 00 00 00 00 00 00" },
+        { std::numeric_limits<double>::denorm_min(), "00 00 00 00 00 00 00 00" },
+        { -std::numeric_limits<double>::min(), "00 00 00 00 00 00 00 00" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        EXPECT_EQ(vektest::Dump(Ibm(c.d)), vektest::Dump(vektest::Hex(c.hex)));
     }
 }
 

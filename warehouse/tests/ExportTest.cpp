@@ -165,6 +165,83 @@ TEST(ExportText, PrepareForAsciiSpellsOutComparisons)
         QStringLiteral("x <= 3, y >= 4 \u00E9"));
 }
 
+TEST(ExportText, PlainAsciiIsFoundWhereverTheOddCharacterStands)
+{
+    // Each character put at every place of texts of 1 to 20 characters: the test
+    // looks at the characters eight at a time and the rest one at a time.
+    const struct
+    {
+        char16_t ch;
+        bool bPlain; // a printable ASCII character without markup
+        bool bWithControls; // the same when control characters pass
+    } cases[] = {
+        { u' ', true, true },
+        { u'~', true, true },
+        { u'|', true, true },
+        { u'{', false, false },
+        { u'}', false, false },
+        { u'\\', false, false },
+        { 0x00, false, true },
+        { 0x1F, false, true },
+        { 0x7F, false, true },
+        { 0x80, false, false },
+        { 0xFF, false, false },
+        { 0x100, false, false },
+        { 0x7B00, false, false }, // low byte '{'
+        { 0x7FFF, false, false },
+        { 0x8000, false, false },
+        { 0x8020, false, false }, // low byte ' '
+        { 0xFFFF, false, false },
+    };
+    for (const auto& c : cases) {
+        for (int nLength = 1; nLength <= 20; ++nLength) {
+            for (int nAt = 0; nAt < nLength; ++nAt) {
+                SCOPED_TRACE(testing::Message() << "char " << static_cast<int>(c.ch) << " length " << nLength
+                                                << " at " << nAt);
+                QString str(nLength, u'a');
+                str[nAt] = QChar(c.ch);
+                const auto* p = reinterpret_cast<const char16_t*>(str.constData());
+                EXPECT_EQ(IsPlainAscii(p, str.size(), false), c.bPlain);
+                EXPECT_EQ(IsPlainAscii(p, str.size(), true), c.bWithControls);
+            }
+        }
+    }
+}
+
+TEST(ExportText, PlainAsciiFieldsAreCutOrPaddedAndNothingPastTheFieldIsTouched)
+{
+    const struct
+    {
+        const char* text;
+        int nLength;
+        char cPad;
+        bool bPut;
+        QByteArray field; // the 24 bytes after the call, from 24 '#' before it; a
+                          // refused text's field is the writer's to fill, the rest stays
+    } cases[] = {
+        { "ABCDEFGHIJKLMNOPQRS", 10, ' ', true, "ABCDEFGHIJ##############" },
+        { "ABCDEFGHIJKLMNOPQRS", 24, ' ', true, "ABCDEFGHIJKLMNOPQRS     " },
+        { "ab", 8, '\0', true, QByteArray("ab\0\0\0\0\0\0################", 24) },
+        { "", 3, '.', true, "...#####################" },
+        { "0123456789abcdef", 16, ' ', true, "0123456789abcdef########" },
+        { "a{b", 8, ' ', false, "########################" },
+        { "ABCDEFGHIJKLMNOPQRSTU\t", 8, ' ', false, "########################" },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\t", 20, ' ', false, "########################" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QByteArray field(24, '#');
+        EXPECT_EQ(PutPlainAscii(field.data(), QString::fromLatin1(c.text), c.nLength, c.cPad), c.bPut);
+        if (!c.bPut)
+            field.replace(0, c.nLength, QByteArray(c.nLength, '#'));
+        EXPECT_EQ(vektest::Dump(field), vektest::Dump(c.field));
+        QByteArray appended("x");
+        EXPECT_EQ(AppendPlainAscii(appended, QString::fromLatin1(c.text), c.nLength, c.cPad), c.bPut);
+        EXPECT_EQ(vektest::Dump(appended),
+            vektest::Dump(c.bPut ? "x" + c.field.left(c.nLength) : QByteArray("x")));
+    }
+}
+
 TEST(LabelNames, SasRulesForFormatNames)
 {
     auto pDict = MakeDict(1);
