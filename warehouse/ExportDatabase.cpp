@@ -374,13 +374,15 @@ bool CExportDatabase::CreateTables()
     m_stmtVariable = m_db.Prepare(QStringLiteral("INSERT INTO \"Variable\" VALUES (?, ?, ?, ?, ?)"));
     if (m_stmtQuestion < 0 || m_stmtVariable < 0)
         return false;
-    if (!(m_pInterviews = m_db.PrepareRows(QStringLiteral("Interview"), 10)))
+    // The interviews' tables are only ever appended to, in the order of their keys,
+    // and carry no index: the writer lays out their pages itself.
+    if (!(m_pInterviews = m_db.PrepareAppendRows(QStringLiteral("Interview"), 10)))
         return false;
-    if (m_bValues && !(m_pValues = m_db.PrepareRows(QStringLiteral("Value"), 7)))
+    if (m_bValues && !(m_pValues = m_db.PrepareAppendRows(QStringLiteral("Value"), 7)))
         return false;
-    if (m_bComments && !(m_pComments = m_db.PrepareRows(QStringLiteral("Comments"), 3)))
+    if (m_bComments && !(m_pComments = m_db.PrepareAppendRows(QStringLiteral("Comments"), 3)))
         return false;
-    if (m_bHits && !(m_pHits = m_db.PrepareRows(QStringLiteral("Hits"), 4)))
+    if (m_bHits && !(m_pHits = m_db.PrepareAppendRows(QStringLiteral("Hits"), 4)))
         return false;
     return true;
 }
