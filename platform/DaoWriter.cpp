@@ -29,6 +29,8 @@ constexpr int kRowsPerStatement = 64;
 constexpr int kStatementsPerBatch = 16;
 // Pages built by the writer go to the file this many bytes at a time.
 constexpr std::size_t kPendingBytes = 1 << 20;
+// How much written data is handed to the disk at a time while the rest is made.
+constexpr off_t kStartWriteBytes = 16 << 20;
 
 // Column affinities as the engine names them.
 constexpr char kAffBlob = 'A';
@@ -676,6 +678,7 @@ bool Writer::Seal()
     m_usable = m_pageSize - header[20];
     m_nPages = nPages;
     m_pendingFirst = nPages + 1;
+    m_started = static_cast<off_t>(nPages) * m_pageSize;
     for (const auto& pTable : m_pageTables) {
         if (pTable->root > nPages) {
             m_error = QStringLiteral("the database's first pages are not laid out as expected");
@@ -796,6 +799,13 @@ bool Writer::FlushPages(QString* error)
     }
     m_pendingFirst += static_cast<std::uint32_t>(m_pending.size() / m_pageSize);
     m_pending.clear();
+    // The disk starts on what is written while the rest is made, so the fsync
+    // before the rename finds little left to do; that fsync still decides.
+    const off_t written = static_cast<off_t>(m_pendingFirst - 1) * m_pageSize;
+    if (written - m_started >= kStartWriteBytes) {
+        ::sync_file_range(m_fd, m_started, written - m_started, SYNC_FILE_RANGE_WRITE);
+        m_started = written;
+    }
     return true;
 }
 

@@ -173,6 +173,7 @@ private:
     std::uint32_t m_nPages = 0; // pages given out so far
     std::string m_pending; // whole pages from m_pendingFirst on, not yet written
     std::uint32_t m_pendingFirst = 0;
+    std::int64_t m_started = 0; // bytes of the file handed to the disk before the fsync
 };
 
 // A table's rows on their way in: the values of a row are given column by
