@@ -178,19 +178,41 @@ bool StoredAsInteger(char affinity, double d, std::int64_t* i)
     return true;
 }
 
-// A text that a numeric column might turn into a number: only blanks, digits,
-// signs, points and exponents. Anything else stays text whatever the column.
+// A text that a numeric column might turn into a number: one that reads as a
+// decimal number, blanks around it allowed. Any other text stays text whatever
+// the column; these few are left to the engine to decide.
 bool MayBeNumber(const char* p, std::size_t n)
 {
-    bool bDigit = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        const char c = p[k];
-        if (c >= '0' && c <= '9')
-            bDigit = true;
-        else if (!std::strchr(" \t\n\v\f\r+-.eE", c) || c == 0)
-            return false;
+    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t k = 0;
+    while (k < n && isBlank(p[k]))
+        ++k;
+    if (k < n && (p[k] == '+' || p[k] == '-'))
+        ++k;
+    bool bDigits = false;
+    while (k < n && isDigit(p[k])) {
+        ++k;
+        bDigits = true;
     }
-    return bDigit;
+    if (k < n && p[k] == '.')
+        ++k;
+    while (k < n && isDigit(p[k])) {
+        ++k;
+        bDigits = true;
+    }
+    if (!bDigits)
+        return false;
+    if (k < n && (p[k] == 'e' || p[k] == 'E')) {
+        ++k;
+        if (k < n && (p[k] == '+' || p[k] == '-'))
+            ++k;
+        while (k < n && isDigit(p[k]))
+            ++k;
+    }
+    while (k < n && isBlank(p[k]))
+        ++k;
+    return k == n;
 }
 
 QString ErrnoText(int err)

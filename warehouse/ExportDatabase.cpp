@@ -567,7 +567,8 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
         return Fail();
     if (m_columns.empty())
         return true;
-    m_pRows = m_db.PrepareRows(QStringLiteral("Variables"), static_cast<int>(m_columns.size()));
+    // Without the index the table is only appended to: the writer lays out its pages itself.
+    m_pRows = m_db.PrepareAppendRows(QStringLiteral("Variables"), static_cast<int>(m_columns.size()));
     return m_pRows || Fail();
 }
 

@@ -279,7 +279,8 @@ std::vector<Given> EveryKindOfValue()
         values.push_back({ Field::Real, 0, d, {} });
     for (const char* t : { "", "12", " 12 ", "12.0", "-5", "+.5", "1e3", "1.5e-3", ".", "-", "e5", "0x10",
              "abc", "12abc", "2023-11-14", "2023-11-14T10:00:00", "10:00:00", "9223372036854775807",
-             "9223372036854775808", "1e999", "NaN", "Inf" })
+             "9223372036854775808", "1e999", "NaN", "Inf", "1.", " -1.5e+3 ", "1e", "1e+", "+", "12 34",
+             "\t7\n", "2021-05-12", "5-" })
         values.push_back({ Field::Text, 0, 0, QString::fromLatin1(t) });
     values.push_back({ Field::Text, 0, 0, QStringLiteral("caf\u00e9 \U0001F600") });
     // Long enough for overflow pages at every page size, and for a chain of them.
