@@ -1262,22 +1262,25 @@ Writer::Rows::~Rows()
 void Writer::Rows::Text(QStringView text)
 {
     std::string& bytes = m_batch.text;
-    Value value { Field::Text, 0, { .offset = bytes.size() } };
+    const std::size_t at = bytes.size();
     const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    // Almost every answer is ASCII: its UTF-8 is its code units as they are.
-    qsizetype i = 0;
-    while (i < n && p[i] < 0x80)
+    const auto n = static_cast<std::size_t>(text.size());
+    // Almost every answer is ASCII: its UTF-8 is its code units as they are,
+    // copied while they are checked.
+    bytes.resize(at + n);
+    char* out = bytes.data() + at;
+    std::size_t i = 0;
+    while (i < n && p[i] < 0x80) {
+        out[i] = static_cast<char>(p[i]);
         ++i;
-    if (i == n) {
-        bytes.resize(value.offset + static_cast<std::size_t>(n));
-        std::copy(p, p + n, bytes.begin() + static_cast<std::ptrdiff_t>(value.offset));
-    } else {
+    }
+    if (i != n) {
+        bytes.resize(at);
         const QByteArray utf8 = text.toUtf8();
         bytes.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
-    value.size = static_cast<std::uint32_t>(bytes.size() - value.offset);
-    m_batch.values.push_back(value);
+    m_batch.values.push_back(
+        { Field::Text, static_cast<std::uint32_t>(bytes.size() - at), { .offset = at } });
 }
 
 void Writer::Rows::Ascii(std::string_view text)

@@ -298,24 +298,24 @@ QString CExportDatabase::CommentText(const QString& strNotes)
     return strNotes.left(n) + QStringLiteral("...");
 }
 
-Field CExportDatabase::NumericCode(const CVekValue& value) const
+std::optional<double> CExportDatabase::NumericCode(const CVekValue& value) const
 {
     if (value.IsNumber())
-        return Field::Number(value.Bottom());
+        return value.Bottom();
     switch (m_Items.m_iSpecialMode) {
     case EXPORT_SPECIAL_INTEGER:
-        return Field::Number(value.m_lData);
+        return value.m_lData;
     case EXPORT_SPECIAL_BOTTOM:
-        return Field::Number(value.Bottom());
+        return value.Bottom();
     case EXPORT_SPECIAL_TOP:
-        return Field::Number(value.Top());
+        return value.Top();
     case EXPORT_SPECIAL_MIDDLE:
-        return Field::Number((value.Bottom() + value.Top()) * 0.5);
+        return (value.Bottom() + value.Top()) * 0.5;
     case EXPORT_SPECIAL_CODES:
-        return Field::Number(m_Items.m_lCodes[static_cast<std::size_t>(ExportKindOf(value.m_wFlags))]);
+        return m_Items.m_lCodes[static_cast<std::size_t>(ExportKindOf(value.m_wFlags))];
     default:
         // No number stands for a special answer: 0.0 would read as a real zero.
-        return Field {};
+        return std::nullopt;
     }
 }
 
@@ -476,7 +476,10 @@ bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pLi
         if (m_bValues && (pValue->IsValueSet() || m_bEmptyRows)) {
             Writer::Rows& value = *m_pValues;
             value.Ascii(ValueSetName(*pValue));
-            value.Put(NumericCode(*pValue));
+            if (const std::optional<double> code = NumericCode(*pValue))
+                value.Real(*code);
+            else
+                value.Null();
             value.Text(TextDisplay(var, *pValue));
             value.Real(pValue->Bottom());
             value.Real(pValue->Top());
