@@ -142,8 +142,10 @@ void PutInteger(std::vector<std::uint64_t>& types, std::string& body, std::int64
     }
     types.push_back(static_cast<std::uint64_t>(type));
     const std::uint64_t v = static_cast<std::uint64_t>(i);
-    for (int b = bytes - 1; b >= 0; --b)
-        body.push_back(static_cast<char>(v >> (8 * b)));
+    char big[8];
+    for (int b = 0; b < bytes; ++b)
+        big[b] = static_cast<char>(v >> (8 * (bytes - 1 - b)));
+    body.append(big, static_cast<std::size_t>(bytes));
 }
 
 void PutFloat(std::vector<std::uint64_t>& types, std::string& body, double d)
@@ -151,8 +153,10 @@ void PutFloat(std::vector<std::uint64_t>& types, std::string& body, double d)
     std::uint64_t v;
     std::memcpy(&v, &d, sizeof v);
     types.push_back(7);
-    for (int b = 7; b >= 0; --b)
-        body.push_back(static_cast<char>(v >> (8 * b)));
+    char big[8];
+    for (int b = 0; b < 8; ++b)
+        big[b] = static_cast<char>(v >> (8 * (7 - b)));
+    body.append(big, sizeof big);
 }
 
 void PutText(std::vector<std::uint64_t>& types, std::string& body, const char* p, std::size_t n)
@@ -929,7 +933,6 @@ bool Writer::AppendValues(
             *error = QStringLiteral("the rows of %1 are not in the order of their keys").arg(table.name);
             return false;
         }
-        // The record: its header's length, the serial types, the values.
         std::size_t nHeader = 0;
         for (const std::uint64_t type : table.types)
             nHeader += static_cast<std::size_t>(VarintLen(type));
@@ -946,14 +949,15 @@ bool Writer::AppendValues(
             *error = QStringLiteral("string or blob too big");
             return false;
         }
-        table.record.resize(nPayload);
-        unsigned char* out = table.record.data();
-        out += PutVarint(out, nHeader);
-        for (const std::uint64_t type : table.types)
-            out += PutVarint(out, type);
-        std::memcpy(out, table.body.data(), table.body.size());
-
         const auto payload = static_cast<std::uint32_t>(nPayload);
+        // The record: its header's length, the serial types, the values; straight
+        // into the leaf when it fits there whole.
+        const auto putRecord = [&](unsigned char* out) {
+            out += PutVarint(out, nHeader);
+            for (const std::uint64_t type : table.types)
+                out += PutVarint(out, type);
+            std::memcpy(out, table.body.data(), table.body.size());
+        };
         std::uint32_t local = payload;
         if (payload > maxLocal) {
             local = minLocal + (payload - minLocal) % (usable - 4);
@@ -971,6 +975,8 @@ bool Writer::AppendValues(
         // The overflow pages come next, each naming the one after it.
         std::uint32_t firstOverflow = 0;
         if (local < payload) {
+            table.record.resize(nPayload);
+            putRecord(table.record.data());
             std::vector<unsigned char> page(m_pageSize, 0);
             std::uint32_t at = local;
             while (at < payload) {
@@ -989,9 +995,12 @@ bool Writer::AppendValues(
         table.contentStart -= nSpace;
         unsigned char* cell = table.leaf.data() + table.contentStart;
         std::memcpy(cell, head, static_cast<std::size_t>(nHead));
-        std::memcpy(cell + nHead, table.record.data(), local);
-        if (local < payload)
+        if (local < payload) {
+            std::memcpy(cell + nHead, table.record.data(), local);
             PutBig32(cell + nHead + local, firstOverflow);
+        } else {
+            putRecord(cell + nHead);
+        }
         PutBig16(table.leaf.data() + 8 + 2 * table.nCells, table.contentStart);
         ++table.nCells;
         table.lastRowid = rowid;
