@@ -111,59 +111,87 @@ std::uint32_t GetBig32(const unsigned char* p)
         | std::uint32_t { p[3] };
 }
 
-// A record's column: its serial type, its bytes appended to body.
-void PutInteger(std::vector<std::uint64_t>& types, std::string& body, std::int64_t i)
+// A record on its way to a cell: the serial type of each column and the
+// columns' bytes, in buffers kept from row to row.
+struct Record
 {
-    if (i == 0 || i == 1) {
-        types.push_back(8 + static_cast<std::uint64_t>(i));
-        return;
-    }
-    const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-    int type;
-    int bytes;
-    if (u <= 127) {
-        type = 1;
-        bytes = 1;
-    } else if (u <= 32767) {
-        type = 2;
-        bytes = 2;
-    } else if (u <= 8388607) {
-        type = 3;
-        bytes = 3;
-    } else if (u <= 2147483647) {
-        type = 4;
-        bytes = 4;
-    } else if (u <= 0x7fffffffffffULL) {
-        type = 5;
-        bytes = 6;
-    } else {
-        type = 6;
-        bytes = 8;
-    }
-    types.push_back(static_cast<std::uint64_t>(type));
-    const std::uint64_t v = static_cast<std::uint64_t>(i);
-    char big[8];
-    for (int b = 0; b < bytes; ++b)
-        big[b] = static_cast<char>(v >> (8 * (bytes - 1 - b)));
-    body.append(big, static_cast<std::size_t>(bytes));
-}
+    std::vector<std::uint64_t> types;
+    std::size_t nTypes = 0;
+    std::vector<unsigned char> body;
+    std::size_t nBody = 0;
 
-void PutFloat(std::vector<std::uint64_t>& types, std::string& body, double d)
-{
-    std::uint64_t v;
-    std::memcpy(&v, &d, sizeof v);
-    types.push_back(7);
-    char big[8];
-    for (int b = 0; b < 8; ++b)
-        big[b] = static_cast<char>(v >> (8 * (7 - b)));
-    body.append(big, sizeof big);
-}
-
-void PutText(std::vector<std::uint64_t>& types, std::string& body, const char* p, std::size_t n)
-{
-    types.push_back(13 + 2 * static_cast<std::uint64_t>(n));
-    body.append(p, n);
-}
+    void Clear()
+    {
+        nTypes = 0;
+        nBody = 0;
+    }
+    void Type(std::uint64_t type)
+    {
+        if (nTypes == types.size())
+            types.resize(std::max<std::size_t>(8, 2 * nTypes));
+        types[nTypes++] = type;
+    }
+    unsigned char* Room(std::size_t n)
+    {
+        if (nBody + n > body.size())
+            body.resize(std::max(2 * body.size(), nBody + n));
+        return body.data() + nBody;
+    }
+    void Null() { Type(0); }
+    void Integer(std::int64_t i)
+    {
+        if (i == 0 || i == 1) {
+            Type(8 + static_cast<std::uint64_t>(i));
+            return;
+        }
+        const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+        int type;
+        int bytes;
+        if (u <= 127) {
+            type = 1;
+            bytes = 1;
+        } else if (u <= 32767) {
+            type = 2;
+            bytes = 2;
+        } else if (u <= 8388607) {
+            type = 3;
+            bytes = 3;
+        } else if (u <= 2147483647) {
+            type = 4;
+            bytes = 4;
+        } else if (u <= 0x7fffffffffffULL) {
+            type = 5;
+            bytes = 6;
+        } else {
+            type = 6;
+            bytes = 8;
+        }
+        Type(static_cast<std::uint64_t>(type));
+        const std::uint64_t v = static_cast<std::uint64_t>(i);
+        unsigned char* out = Room(8);
+        for (int b = 0; b < bytes; ++b)
+            out[b] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - b)));
+        nBody += static_cast<std::size_t>(bytes);
+    }
+    void Float(double d)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        Type(7);
+        unsigned char* out = Room(8);
+        for (int b = 0; b < 8; ++b)
+            out[b] = static_cast<unsigned char>(v >> (8 * (7 - b)));
+        nBody += 8;
+    }
+    void Bytes(std::uint64_t type, const void* p, std::size_t n)
+    {
+        Type(type);
+        if (n != 0)
+            std::memcpy(Room(n), p, n);
+        nBody += n;
+    }
+    void Text(const char* p, std::size_t n) { Bytes(13 + 2 * static_cast<std::uint64_t>(n), p, n); }
+};
 
 // Whether the engine stores a whole-numbered double as an integer under this
 // affinity: within its integer range for INTEGER and NUMERIC columns, within six
@@ -240,9 +268,8 @@ struct Writer::PageTable
     std::uint32_t contentStart = 0; // where the leaf's cells begin
     std::vector<std::pair<std::uint32_t, std::int64_t>> children; // written leaves: page, last rowid
     // A row on its way in.
-    std::vector<std::uint64_t> types;
-    std::string body;
-    std::vector<unsigned char> record;
+    Record record;
+    std::vector<unsigned char> spill; // a record too long for its cell, whole
 };
 
 Writer::Writer() = default;
@@ -760,27 +787,27 @@ bool Writer::StoredByEngine(
     if (ok) {
         switch (sqlite3_column_type(statement, 0)) {
         case SQLITE_NULL:
-            table.types.push_back(0);
+            table.record.Null();
             break;
         case SQLITE_INTEGER:
-            PutInteger(table.types, table.body, sqlite3_column_int64(statement, 0));
+            table.record.Integer(sqlite3_column_int64(statement, 0));
             break;
         case SQLITE_FLOAT: {
             const double d = sqlite3_column_double(statement, 0);
             std::int64_t i;
             if (affinity != kAffBlob && StoredAsInteger(affinity, d, &i))
-                PutInteger(table.types, table.body, i);
+                table.record.Integer(i);
             else
-                PutFloat(table.types, table.body, d);
+                table.record.Float(d);
             break;
         }
         case SQLITE_TEXT:
-            PutText(table.types, table.body, reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+            table.record.Text(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
                 static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
             break;
         default:
-            table.types.push_back(12 + 2 * static_cast<std::uint64_t>(sqlite3_column_bytes(statement, 0)));
-            table.body.append(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+            table.record.Bytes(12 + 2 * static_cast<std::uint64_t>(sqlite3_column_bytes(statement, 0)),
+                sqlite3_column_blob(statement, 0),
                 static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
             break;
         }
@@ -873,8 +900,7 @@ bool Writer::AppendValues(
     const std::uint32_t maxLocal = usable - 35;
     const std::uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
     for (const Value* row = first; row != last; row += nColumns) {
-        table.types.clear();
-        table.body.clear();
+        table.record.Clear();
         std::int64_t rowid = table.lastRowid + 1;
         for (std::size_t c = 0; c < nColumns; ++c) {
             const Value& value = row[c];
@@ -887,12 +913,12 @@ bool Writer::AppendValues(
                     *error = QStringLiteral("datatype mismatch");
                     return false;
                 }
-                table.types.push_back(0);
+                table.record.Null();
                 continue;
             }
             switch (value.kind) {
             case Field::Null:
-                table.types.push_back(0);
+                table.record.Null();
                 break;
             case Field::Integer:
                 if (affinity == kAffText
@@ -901,20 +927,20 @@ bool Writer::AppendValues(
                     if (!StoredByEngine(affinity, value, text, table, error))
                         return false;
                 } else {
-                    PutInteger(table.types, table.body, value.integer);
+                    table.record.Integer(value.integer);
                 }
                 break;
             case Field::Real: {
                 std::int64_t i;
                 if (std::isnan(value.real))
-                    table.types.push_back(0); // what binding a NaN stores
+                    table.record.Null(); // what binding a NaN stores
                 else if (affinity == kAffText) {
                     if (!StoredByEngine(affinity, value, text, table, error))
                         return false;
                 } else if (affinity != kAffBlob && StoredAsInteger(affinity, value.real, &i))
-                    PutInteger(table.types, table.body, i);
+                    table.record.Integer(i);
                 else
-                    PutFloat(table.types, table.body, value.real);
+                    table.record.Float(value.real);
                 break;
             }
             case Field::Text: {
@@ -923,7 +949,7 @@ bool Writer::AppendValues(
                     if (!StoredByEngine(affinity, value, text, table, error))
                         return false;
                 } else {
-                    PutText(table.types, table.body, p, value.size);
+                    table.record.Text(p, value.size);
                 }
                 break;
             }
@@ -934,8 +960,9 @@ bool Writer::AppendValues(
             return false;
         }
         std::size_t nHeader = 0;
-        for (const std::uint64_t type : table.types)
-            nHeader += static_cast<std::size_t>(VarintLen(type));
+        const Record& record = table.record;
+        for (std::size_t c = 0; c < record.nTypes; ++c)
+            nHeader += static_cast<std::size_t>(VarintLen(record.types[c]));
         if (nHeader <= 126) {
             nHeader += 1;
         } else {
@@ -944,7 +971,7 @@ bool Writer::AppendValues(
             if (n < VarintLen(nHeader))
                 ++nHeader;
         }
-        const std::size_t nPayload = nHeader + table.body.size();
+        const std::size_t nPayload = nHeader + record.nBody;
         if (nPayload > 0x7fffff00) {
             *error = QStringLiteral("string or blob too big");
             return false;
@@ -954,9 +981,14 @@ bool Writer::AppendValues(
         // into the leaf when it fits there whole.
         const auto putRecord = [&](unsigned char* out) {
             out += PutVarint(out, nHeader);
-            for (const std::uint64_t type : table.types)
-                out += PutVarint(out, type);
-            std::memcpy(out, table.body.data(), table.body.size());
+            for (std::size_t c = 0; c < record.nTypes; ++c) {
+                if (record.types[c] < 0x80)
+                    *out++ = static_cast<unsigned char>(record.types[c]);
+                else
+                    out += PutVarint(out, record.types[c]);
+            }
+            if (record.nBody != 0)
+                std::memcpy(out, record.body.data(), record.nBody);
         };
         std::uint32_t local = payload;
         if (payload > maxLocal) {
@@ -975,15 +1007,15 @@ bool Writer::AppendValues(
         // The overflow pages come next, each naming the one after it.
         std::uint32_t firstOverflow = 0;
         if (local < payload) {
-            table.record.resize(nPayload);
-            putRecord(table.record.data());
+            table.spill.resize(nPayload);
+            putRecord(table.spill.data());
             std::vector<unsigned char> page(m_pageSize, 0);
             std::uint32_t at = local;
             while (at < payload) {
                 const std::uint32_t n = std::min(payload - at, usable - 4);
                 std::fill(page.begin(), page.end(), 0);
                 PutBig32(page.data(), at + n < payload ? m_nPages + 2 : 0);
-                std::memcpy(page.data() + 4, table.record.data() + at, n);
+                std::memcpy(page.data() + 4, table.spill.data() + at, n);
                 std::uint32_t pgno = 0;
                 if (!AppendPage(page.data(), &pgno, error))
                     return false;
@@ -996,7 +1028,7 @@ bool Writer::AppendValues(
         unsigned char* cell = table.leaf.data() + table.contentStart;
         std::memcpy(cell, head, static_cast<std::size_t>(nHead));
         if (local < payload) {
-            std::memcpy(cell + nHead, table.record.data(), local);
+            std::memcpy(cell + nHead, table.spill.data(), local);
             PutBig32(cell + nHead + local, firstOverflow);
         } else {
             putRecord(cell + nHead);
