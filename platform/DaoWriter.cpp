@@ -490,9 +490,15 @@ void Writer::Close()
         m_fd = -1;
     }
     m_pageTables.clear();
+    m_atCommit.clear();
     m_bSealed = false;
     m_pending.clear();
     m_nPages = 0;
+}
+
+void Writer::ExecAtCommit(const QString& sql)
+{
+    m_atCommit << sql;
 }
 
 bool Writer::Commit()
@@ -508,6 +514,8 @@ bool Writer::Commit()
             why = m_error;
         else if (::close(std::exchange(m_fd, -1)) != 0)
             why = ErrnoText(errno);
+        else if (!m_atCommit.isEmpty() && !ExecAfterPages())
+            why = m_error;
         if (!why.isEmpty()) {
             Discard();
             m_error = why;
@@ -521,6 +529,8 @@ bool Writer::Commit()
         m_tempPath.clear();
         return true;
     }
+    for (const QString& sql : std::as_const(m_atCommit))
+        bFlushed = bFlushed && Exec(sql);
     if (!bFlushed || !Exec(QStringLiteral("COMMIT;"))) {
         const QString why = m_error;
         Discard();
@@ -1040,6 +1050,28 @@ bool Writer::AppendValues(
     return true;
 }
 
+bool Writer::ExecAfterPages()
+{
+    // The file is whole again: the engine opens it as it opened it at first.
+    sqlite3* db = nullptr;
+    const QByteArray native = m_tempPath.toUtf8();
+    QByteArray sql = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; BEGIN "
+                     "IMMEDIATE;";
+    for (const QString& statement : std::as_const(m_atCommit))
+        sql += statement.toUtf8() + '\n';
+    sql += "COMMIT;";
+    bool ok = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr)
+            == SQLITE_OK
+        && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        m_error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    if (sqlite3_close(db) != SQLITE_OK && ok) {
+        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        ok = false;
+    }
+    return ok;
+}
+
 bool Writer::FinishPages()
 {
     for (const auto& pTable : m_pageTables) {
@@ -1304,8 +1336,12 @@ void Writer::Rows::Text(QStringView text)
 {
     std::string& bytes = m_batch.text;
     const std::size_t at = bytes.size();
-    const char16_t* p = text.utf16();
     const auto n = static_cast<std::size_t>(text.size());
+    if (n == 0) {
+        m_batch.values.push_back({ Field::Text, 0, { .offset = at } });
+        return;
+    }
+    const char16_t* p = text.utf16();
     // Almost every answer is ASCII: its UTF-8 is its code units as they are,
     // copied while they are checked.
     bytes.resize(at + n);

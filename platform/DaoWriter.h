@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <condition_variable>
@@ -73,6 +74,10 @@ public:
     // then fail. A table the writer cannot build itself (an index, a constraint
     // to check, ...) gets PrepareRows' rows instead.
     Rows* PrepareAppendRows(const QString& table, int nColumns);
+    // Statements (CREATE INDEX ...) run by Commit once every row is in: an index
+    // made over the rows at the end is not kept up row by row, and its table can
+    // have its rows appended.
+    void ExecAtCommit(const QString& sql);
     // Ends the transaction and puts the file in place.
     bool Commit();
     // Removes the temporary file; an earlier database at the path stays.
@@ -140,6 +145,8 @@ private:
     bool FlushLeaf(PageTable& table, QString* error);
     // The upper pages of every table, its root in the place the engine gave it, and the header.
     bool FinishPages();
+    // The statements left for the commit, run by the engine on the finished pages.
+    bool ExecAfterPages();
 
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
@@ -165,6 +172,7 @@ private:
 
     // The tables built page by page, and the file once the engine has let it go.
     std::vector<std::unique_ptr<PageTable>> m_pageTables;
+    QStringList m_atCommit;
     bool m_bSealed = false;
     int m_fd = -1;
     sqlite3* m_scratch = nullptr; // asked how a value unlike the usual ones is stored

@@ -564,13 +564,13 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
         if (!keys.contains(strColumn))
             keys << strColumn;
     }
-    if (!keys.isEmpty()
-        && !m_db.Exec(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
-                          .arg(keys.join(QStringLiteral(", ")))))
-        return Fail();
+    // Made over the rows at the end rather than kept up row by row.
+    if (!keys.isEmpty())
+        m_db.ExecAtCommit(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
+                              .arg(keys.join(QStringLiteral(", "))));
     if (m_columns.empty())
         return true;
-    // Without the index the table is only appended to: the writer lays out its pages itself.
+    // The table is only appended to: the writer lays out its pages itself.
     m_pRows = m_db.PrepareAppendRows(QStringLiteral("Variables"), static_cast<int>(m_columns.size()));
     return m_pRows || Fail();
 }

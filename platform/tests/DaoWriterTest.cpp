@@ -324,6 +324,8 @@ bool BuildTables(const QString& path, bool bAppend, QString* error)
         return bAppend ? writer.PrepareAppendRows(QString::fromLatin1(table), nColumns)
                        : writer.PrepareRows(QString::fromLatin1(table), nColumns);
     };
+    // An index made over the rows once they are in, whichever way they went in.
+    writer.ExecAtCommit(QStringLiteral("CREATE INDEX \"many t\" ON many (t, i);"));
     Writer::Rows* pV = prepare("v", 8);
     Writer::Rows* pMany = prepare("many", 3);
     Writer::Rows* pKeyed = prepare("keyed", 2);
@@ -367,8 +369,8 @@ bool BuildTables(const QString& path, bool bAppend, QString* error)
 }
 
 // Rows appended page by page are kept as the engine keeps the same rows inserted: whatever the value and the
-// column's type, with overflow pages, three levels of pages, keys given or taken, a table left empty and one
-// of a single page; and sqlite3 finds the file sound.
+// column's type, with overflow pages, three levels of pages, keys given or taken, a table left empty, one
+// of a single page and an index made at the commit; and sqlite3 finds the file sound.
 TEST(DaoWriter, AppendedRowsAreStoredAsTheEngineStoresThem)
 {
     QTemporaryDir dir;
