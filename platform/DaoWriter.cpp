@@ -27,6 +27,10 @@ constexpr int kRowsPerStatement = 64;
 // How many statements' worth of rows go to the inserting thread at once: enough
 // that handing them over is rare.
 constexpr int kStatementsPerBatch = 16;
+// Rows built into pages have no statement to fill: they go over in batches of
+// about this many values, so that handing them over (and the thread switch it
+// may cost) is rarer still.
+constexpr int kAppendValuesPerBatch = 65536;
 // Pages built by the writer go to the file this many bytes at a time.
 constexpr std::size_t kPendingBytes = 1 << 20;
 // How much written data is handed to the disk at a time while the rest is made.
@@ -1321,9 +1325,11 @@ Writer::Rows::Rows(
     , m_nColumns(nColumns)
     , m_nRowsPerStatement(nRowsPerStatement)
     , m_pFull(pFull)
+    , m_nRowsPerBatch(pFull
+              ? nRowsPerStatement * kStatementsPerBatch
+              : std::max(nRowsPerStatement * kStatementsPerBatch, kAppendValuesPerBatch / nColumns))
 {
-    m_batch.values.reserve(static_cast<std::size_t>(nColumns) * static_cast<std::size_t>(nRowsPerStatement)
-        * static_cast<std::size_t>(kStatementsPerBatch));
+    m_batch.values.reserve(static_cast<std::size_t>(nColumns) * static_cast<std::size_t>(m_nRowsPerBatch));
 }
 
 Writer::Rows::~Rows()
@@ -1397,7 +1403,7 @@ bool Writer::Rows::EndRow()
                                .arg(m_table);
         return false;
     }
-    if (m_nRows < m_nRowsPerStatement * kStatementsPerBatch)
+    if (m_nRows < m_nRowsPerBatch)
         return true;
     if (m_pPages ? !m_writer.Seal() : m_writer.Sealed("a table's rows"))
         return false;

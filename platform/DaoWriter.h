@@ -218,6 +218,7 @@ private:
     QString m_table;
     int m_nColumns;
     int m_nRowsPerStatement;
+    int m_nRowsPerBatch; // rows handed on together
     sqlite3_stmt* m_pFull; // m_nRowsPerStatement rows
     sqlite3_stmt* m_pPart = nullptr; // the last, shorter run
     int m_nPartRows = 0;

@@ -303,6 +303,15 @@ void Put(Writer::Rows& rows, const Given& value)
     }
 }
 
+// "c0 INTEGER, c1 DOUBLE, ..." for a table of 64 columns.
+QString WideColumns()
+{
+    QStringList columns;
+    for (int c = 0; c < 64; ++c)
+        columns << QStringLiteral("c%1 %2").arg(c).arg(QLatin1String(c % 2 == 0 ? "INTEGER" : "DOUBLE"));
+    return columns.join(QStringLiteral(", "));
+}
+
 // Builds the same tables and rows with the engine's INSERTs or with appended rows.
 bool BuildTables(const QString& path, bool bAppend, QString* error)
 {
@@ -318,7 +327,9 @@ bool BuildTables(const QString& path, bool bAppend, QString* error)
                            "CREATE TABLE many (t TEXT, i INTEGER, r REAL);"
                            "CREATE TABLE keyed (id INTEGER PRIMARY KEY, t TEXT);"
                            "CREATE TABLE empty (a, b);"
-                           "CREATE TABLE small (a TEXT);")))
+                           "CREATE TABLE small (a TEXT);"
+                           "CREATE TABLE wide (%1);")
+                .arg(WideColumns())))
         return fail();
     const auto prepare = [&](const char* table, int nColumns) {
         return bAppend ? writer.PrepareAppendRows(QString::fromLatin1(table), nColumns)
@@ -331,8 +342,20 @@ bool BuildTables(const QString& path, bool bAppend, QString* error)
     Writer::Rows* pKeyed = prepare("keyed", 2);
     Writer::Rows* pEmpty = prepare("empty", 2);
     Writer::Rows* pSmall = prepare("small", 1);
-    if (!pV || !pMany || !pKeyed || !pEmpty || !pSmall)
+    Writer::Rows* pWide = prepare("wide", 64);
+    if (!pV || !pMany || !pKeyed || !pEmpty || !pSmall || !pWide)
         return fail();
+    // Wide rows go over to the inserting thread in several batches.
+    for (int k = 0; k < 3000; ++k) {
+        for (int c = 0; c < 64; ++c) {
+            if (c % 2 == 0)
+                pWide->Int(static_cast<std::int64_t>(k) * c - 1000);
+            else
+                pWide->Real(k / (c + 1.0));
+        }
+        if (!pWide->EndRow())
+            return fail();
+    }
     // Every value in every column, between rows of a table long enough for pages above pages.
     const std::vector<Given> values = EveryKindOfValue();
     std::int64_t k = 0;
@@ -428,7 +451,7 @@ TEST(DaoWriter, AppendedRowsFailWhereTheyCannotBeAppended)
         ASSERT_TRUE(pA && pB);
         EXPECT_EQ(writer.PrepareAppendRows(QStringLiteral("missing"), 1), nullptr);
         EXPECT_EQ(writer.Error(), QStringLiteral("no such table: missing"));
-        for (int k = 0; k < 2000; ++k) {
+        for (int k = 0; k < 70000; ++k) {
             pA->Ascii("a");
             ASSERT_TRUE(pA->EndRow()) << writer.Error().toStdString();
         }
