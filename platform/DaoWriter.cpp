@@ -8,6 +8,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::dao {
 
@@ -19,8 +27,254 @@ constexpr int kRowsPerStatement = 64;
 // How many statements' worth of rows go to the inserting thread at once: enough
 // that handing them over is rare.
 constexpr int kStatementsPerBatch = 16;
+// Rows built into pages have no statement to fill: they go over in batches of
+// about this many values, so that handing them over (and the thread switch it
+// may cost) is rarer still.
+constexpr int kAppendValuesPerBatch = 65536;
+// Pages built by the writer go to the file this many bytes at a time.
+constexpr std::size_t kPendingBytes = 1 << 20;
+// How much written data is handed to the disk at a time while the rest is made.
+constexpr off_t kStartWriteBytes = 16 << 20;
+
+// Column affinities as the engine names them.
+constexpr char kAffBlob = 'A';
+constexpr char kAffText = 'B';
+constexpr char kAffNumeric = 'C';
+constexpr char kAffInteger = 'D';
+constexpr char kAffReal = 'E';
+
+// The affinity of a declared column type, by the engine's documented rules.
+char AffinityOf(const QString& declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return kAffInteger;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+        || type.contains(QLatin1String("TEXT")))
+        return kAffText;
+    if (type.contains(QLatin1String("BLOB")) || type.isEmpty())
+        return kAffBlob;
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA"))
+        || type.contains(QLatin1String("DOUB")))
+        return kAffReal;
+    return kAffNumeric;
+}
+
+// ---- the file format: varints, records, cells ----
+
+int VarintLen(std::uint64_t v)
+{
+    int n = 1;
+    while (n < 9 && v > 0x7f) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+int PutVarint(unsigned char* p, std::uint64_t v)
+{
+    if (v & (std::uint64_t { 0xff000000 } << 32)) {
+        p[8] = static_cast<unsigned char>(v);
+        v >>= 8;
+        for (int i = 7; i >= 0; --i) {
+            p[i] = static_cast<unsigned char>((v & 0x7f) | 0x80);
+            v >>= 7;
+        }
+        return 9;
+    }
+    unsigned char buf[10];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<unsigned char>((v & 0x7f) | 0x80);
+        v >>= 7;
+    } while (v != 0);
+    buf[0] &= 0x7f;
+    for (int i = 0, j = n - 1; j >= 0; --j, ++i)
+        p[i] = buf[j];
+    return n;
+}
+
+void PutBig16(unsigned char* p, std::uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 8);
+    p[1] = static_cast<unsigned char>(v);
+}
+
+void PutBig32(unsigned char* p, std::uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+std::uint32_t GetBig32(const unsigned char* p)
+{
+    return (std::uint32_t { p[0] } << 24) | (std::uint32_t { p[1] } << 16) | (std::uint32_t { p[2] } << 8)
+        | std::uint32_t { p[3] };
+}
+
+// A record on its way to a cell: the serial type of each column and the
+// columns' bytes, in buffers kept from row to row.
+struct Record
+{
+    std::vector<std::uint64_t> types;
+    std::size_t nTypes = 0;
+    std::vector<unsigned char> body;
+    std::size_t nBody = 0;
+
+    void Clear()
+    {
+        nTypes = 0;
+        nBody = 0;
+    }
+    void Type(std::uint64_t type)
+    {
+        if (nTypes == types.size())
+            types.resize(std::max<std::size_t>(8, 2 * nTypes));
+        types[nTypes++] = type;
+    }
+    unsigned char* Room(std::size_t n)
+    {
+        if (nBody + n > body.size())
+            body.resize(std::max(2 * body.size(), nBody + n));
+        return body.data() + nBody;
+    }
+    void Null() { Type(0); }
+    void Integer(std::int64_t i)
+    {
+        if (i == 0 || i == 1) {
+            Type(8 + static_cast<std::uint64_t>(i));
+            return;
+        }
+        const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+        int type;
+        int bytes;
+        if (u <= 127) {
+            type = 1;
+            bytes = 1;
+        } else if (u <= 32767) {
+            type = 2;
+            bytes = 2;
+        } else if (u <= 8388607) {
+            type = 3;
+            bytes = 3;
+        } else if (u <= 2147483647) {
+            type = 4;
+            bytes = 4;
+        } else if (u <= 0x7fffffffffffULL) {
+            type = 5;
+            bytes = 6;
+        } else {
+            type = 6;
+            bytes = 8;
+        }
+        Type(static_cast<std::uint64_t>(type));
+        const std::uint64_t v = static_cast<std::uint64_t>(i);
+        unsigned char* out = Room(8);
+        for (int b = 0; b < bytes; ++b)
+            out[b] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - b)));
+        nBody += static_cast<std::size_t>(bytes);
+    }
+    void Float(double d)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        Type(7);
+        unsigned char* out = Room(8);
+        for (int b = 0; b < 8; ++b)
+            out[b] = static_cast<unsigned char>(v >> (8 * (7 - b)));
+        nBody += 8;
+    }
+    void Bytes(std::uint64_t type, const void* p, std::size_t n)
+    {
+        Type(type);
+        if (n != 0)
+            std::memcpy(Room(n), p, n);
+        nBody += n;
+    }
+    void Text(const char* p, std::size_t n) { Bytes(13 + 2 * static_cast<std::uint64_t>(n), p, n); }
+};
+
+// Whether the engine stores a whole-numbered double as an integer under this
+// affinity: within its integer range for INTEGER and NUMERIC columns, within six
+// bytes for REAL ones (it keeps a REAL column's larger values as doubles).
+bool StoredAsInteger(char affinity, double d, std::int64_t* i)
+{
+    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
+        return false;
+    const auto ix = static_cast<std::int64_t>(d);
+    if (d != static_cast<double>(ix) || ix == std::numeric_limits<std::int64_t>::min()
+        || ix == std::numeric_limits<std::int64_t>::max())
+        return false;
+    if (affinity == kAffReal && (ix > 140737488355327LL || ix < -140737488355328LL))
+        return false;
+    *i = ix;
+    return true;
+}
+
+// A text that a numeric column might turn into a number: one that reads as a
+// decimal number, blanks around it allowed. Any other text stays text whatever
+// the column; these few are left to the engine to decide.
+bool MayBeNumber(const char* p, std::size_t n)
+{
+    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t k = 0;
+    while (k < n && isBlank(p[k]))
+        ++k;
+    if (k < n && (p[k] == '+' || p[k] == '-'))
+        ++k;
+    bool bDigits = false;
+    while (k < n && isDigit(p[k])) {
+        ++k;
+        bDigits = true;
+    }
+    if (k < n && p[k] == '.')
+        ++k;
+    while (k < n && isDigit(p[k])) {
+        ++k;
+        bDigits = true;
+    }
+    if (!bDigits)
+        return false;
+    if (k < n && (p[k] == 'e' || p[k] == 'E')) {
+        ++k;
+        if (k < n && (p[k] == '+' || p[k] == '-'))
+            ++k;
+        while (k < n && isDigit(p[k]))
+            ++k;
+    }
+    while (k < n && isBlank(p[k]))
+        ++k;
+    return k == n;
+}
+
+QString ErrnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 } // namespace
+
+// A table built page by page: the leaf being filled, the pages written under it.
+struct Writer::PageTable
+{
+    QString name;
+    std::uint32_t root = 0; // the page the engine gave the table
+    int nColumns = 0;
+    std::string affinity; // of each column
+    int iRowid = -1; // the column that is the rowid, if any
+    std::int64_t lastRowid = 0;
+    std::vector<unsigned char> leaf;
+    int nCells = 0;
+    std::uint32_t contentStart = 0; // where the leaf's cells begin
+    std::vector<std::pair<std::uint32_t, std::int64_t>> children; // written leaves: page, last rowid
+    // A row on its way in.
+    Record record;
+    std::vector<unsigned char> spill; // a record too long for its cell, whole
+};
 
 Writer::Writer() = default;
 
@@ -80,8 +334,18 @@ bool Writer::Create(const QString& path)
     return true;
 }
 
+bool Writer::Sealed(const char* what)
+{
+    if (!m_bSealed)
+        return false;
+    m_error = QStringLiteral("%1 after the appended rows began").arg(QString::fromLatin1(what));
+    return true;
+}
+
 bool Writer::Exec(const QString& sql)
 {
+    if (Sealed("a statement"))
+        return false;
     if (!m_db) {
         m_error = QStringLiteral("the database is not open");
         return false;
@@ -96,6 +360,8 @@ bool Writer::Exec(const QString& sql)
 
 int Writer::Prepare(const QString& sql)
 {
+    if (Sealed("a statement"))
+        return -1;
     if (!m_db) {
         m_error = QStringLiteral("the database is not open");
         return -1;
@@ -120,6 +386,8 @@ bool Writer::Run(int statement, const std::vector<Field>& fields)
         m_error = QStringLiteral("no such statement");
         return false;
     }
+    if (Sealed("a statement"))
+        return false;
     if (!Drain())
         return false;
     sqlite3_stmt* stmt = m_statements[static_cast<std::size_t>(statement)];
@@ -185,6 +453,8 @@ sqlite3_stmt* Writer::PrepareInsert(const QString& table, int nColumns, int nRow
 
 Writer::Rows* Writer::PrepareRows(const QString& table, int nColumns, int nRowsPerStatement)
 {
+    if (Sealed("a table's rows"))
+        return nullptr;
     if (!m_db) {
         m_error = QStringLiteral("the database is not open");
         return nullptr;
@@ -215,6 +485,24 @@ void Writer::Close()
         sqlite3_close(m_db);
         m_db = nullptr;
     }
+    if (m_scratch) {
+        sqlite3_close(m_scratch);
+        m_scratch = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_pageTables.clear();
+    m_atCommit.clear();
+    m_bSealed = false;
+    m_pending.clear();
+    m_nPages = 0;
+}
+
+void Writer::ExecAtCommit(const QString& sql)
+{
+    m_atCommit << sql;
 }
 
 bool Writer::Commit()
@@ -222,6 +510,31 @@ bool Writer::Commit()
     bool bFlushed = Drain();
     for (const auto& pRows : m_rows)
         bFlushed = bFlushed && pRows->Flush();
+    if (bFlushed && m_bSealed) {
+        StopInserter();
+        m_rows.clear();
+        QString why;
+        if (!FinishPages())
+            why = m_error;
+        else if (::close(std::exchange(m_fd, -1)) != 0)
+            why = ErrnoText(errno);
+        else if (!m_atCommit.isEmpty() && !ExecAfterPages())
+            why = m_error;
+        if (!why.isEmpty()) {
+            Discard();
+            m_error = why;
+            return false;
+        }
+        Close();
+        if (!CommitReplace(m_tempPath, m_path, &m_error)) {
+            m_tempPath.clear();
+            return false;
+        }
+        m_tempPath.clear();
+        return true;
+    }
+    for (const QString& sql : std::as_const(m_atCommit))
+        bFlushed = bFlushed && Exec(sql);
     if (!bFlushed || !Exec(QStringLiteral("COMMIT;"))) {
         const QString why = m_error;
         Discard();
@@ -258,11 +571,608 @@ void Writer::Discard()
     }
 }
 
+// ---- tables built page by page ----
+
+Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
+{
+    if (Sealed("a table's rows"))
+        return nullptr;
+    if (!m_db) {
+        m_error = QStringLiteral("the database is not open");
+        return nullptr;
+    }
+    if (nColumns <= 0) {
+        m_error = QStringLiteral("a table needs a column");
+        return nullptr;
+    }
+    if (!Drain())
+        return nullptr;
+    // What the engine would check or keep beside the rows on an INSERT rules the
+    // table out: indexes, triggers, checks, generated columns, NOT NULL but on the
+    // rowid, checked foreign keys, and a file laid out other than plainly.
+    auto pTable = std::make_unique<PageTable>();
+    pTable->name = table;
+    pTable->nColumns = nColumns;
+    bool bPlain = true;
+    const auto query = [this](const QString& sql, const QString& bind, auto&& onRow) {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const QByteArray name = bind.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &statement, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return false;
+        }
+        if (!bind.isNull())
+            sqlite3_bind_text(
+                statement, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            onRow(statement);
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE;
+    };
+    const auto columnText = [](sqlite3_stmt* statement, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
+    };
+    int nSchemaRows = 0;
+    bool ok = query(QStringLiteral("SELECT type, rootpage, sql FROM sqlite_schema WHERE tbl_name = ?1"),
+        table, [&](sqlite3_stmt* statement) {
+            ++nSchemaRows;
+            const QString sql = columnText(statement, 2).toUpper();
+            if (columnText(statement, 0) != QLatin1String("table") || sql.contains(QLatin1String("CHECK"))
+                || sql.contains(QLatin1String("WITHOUT")) || sql.contains(QLatin1String("GENERATED"))
+                || sql.contains(QLatin1String(" AS ")))
+                bPlain = false;
+            pTable->root = static_cast<std::uint32_t>(sqlite3_column_int64(statement, 1));
+        });
+    int nPrimary = 0;
+    ok = ok
+        && query(QStringLiteral("SELECT cid, type, \"notnull\", pk, hidden FROM pragma_table_xinfo(?1)"),
+            table, [&](sqlite3_stmt* statement) {
+                const int cid = sqlite3_column_int(statement, 0);
+                const QString type = columnText(statement, 1);
+                const bool bNotNull = sqlite3_column_int(statement, 2) != 0;
+                const bool bPrimary = sqlite3_column_int(statement, 3) != 0;
+                pTable->affinity.push_back(AffinityOf(type));
+                if (bPrimary) {
+                    ++nPrimary;
+                    if (type.toUpper() == QLatin1String("INTEGER"))
+                        pTable->iRowid = cid;
+                    else
+                        bPlain = false;
+                }
+                if (sqlite3_column_int(statement, 4) != 0 || (bNotNull && !bPrimary))
+                    bPlain = false;
+            });
+    std::int64_t nOff = 0;
+    QString encoding;
+    ok = ok
+        && query(QStringLiteral("SELECT (SELECT auto_vacuum FROM pragma_auto_vacuum) + (SELECT foreign_keys "
+                                "FROM pragma_foreign_keys), (SELECT encoding FROM pragma_encoding), (SELECT "
+                                "page_size FROM pragma_page_size)"),
+            QString(), [&](sqlite3_stmt* statement) {
+                nOff = sqlite3_column_int64(statement, 0);
+                encoding = columnText(statement, 1);
+                m_pageSize = static_cast<std::uint32_t>(sqlite3_column_int64(statement, 2));
+            });
+    if (!ok) {
+        Fail();
+        return nullptr;
+    }
+    if (nSchemaRows == 0) {
+        m_error = QStringLiteral("no such table: %1").arg(table);
+        return nullptr;
+    }
+    if (nSchemaRows != 1 || !bPlain || nPrimary > 1 || nOff != 0 || encoding != QLatin1String("UTF-8")
+        || pTable->root < 2 || static_cast<int>(pTable->affinity.size()) != nColumns || m_pageSize < 512
+        || m_pageSize > 65536)
+        return PrepareRows(table, nColumns);
+    m_rows.push_back(std::unique_ptr<Rows>(new Rows(*this, table, nColumns, kRowsPerStatement, nullptr)));
+    m_rows.back()->m_pPages = pTable.get();
+    m_pageTables.push_back(std::move(pTable));
+    return m_rows.back().get();
+}
+
+bool Writer::Seal()
+{
+    if (m_bSealed)
+        return true;
+    if (!m_db) {
+        m_error = QStringLiteral("the database is not open");
+        return false;
+    }
+    // The rows of the engine's own tables go in first: after this it takes no more.
+    if (!Drain())
+        return false;
+    for (const auto& pRows : m_rows) {
+        if (!pRows->m_pPages && !pRows->Flush())
+            return false;
+    }
+    for (const auto& pTable : m_pageTables) {
+        bool bEmpty = true;
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = (QStringLiteral("SELECT 1 FROM ") + QuoteIdentifier(pTable->name)).toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return Fail();
+        }
+        const int rc = sqlite3_step(statement);
+        bEmpty = rc == SQLITE_DONE;
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            return Fail();
+        if (!bEmpty) {
+            m_error = QStringLiteral("the table %1 is not empty").arg(pTable->name);
+            return false;
+        }
+    }
+    if (sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Fail();
+    for (sqlite3_stmt* statement : m_statements)
+        sqlite3_finalize(statement);
+    m_statements.clear();
+    for (const auto& pRows : m_rows) {
+        sqlite3_finalize(pRows->m_pFull);
+        sqlite3_finalize(pRows->m_pPart);
+        pRows->m_pFull = nullptr;
+        pRows->m_pPart = nullptr;
+        pRows->m_nPartRows = 0;
+    }
+    if (sqlite3_close(m_db) != SQLITE_OK)
+        return Fail();
+    m_db = nullptr;
+    m_bSealed = true;
+
+    // The engine's header says how the pages it left are laid out.
+    m_fd = ::open(QFile::encodeName(m_tempPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    unsigned char header[100];
+    if (m_fd < 0 || ::pread(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        m_error = ErrnoText(errno);
+        return false;
+    }
+    const std::uint32_t pageSize = (std::uint32_t { header[16] } << 8) | header[17];
+    const std::uint32_t nPages = GetBig32(header + 28);
+    const off_t size = ::lseek(m_fd, 0, SEEK_END);
+    if ((pageSize == 1 ? 65536 : pageSize) != m_pageSize || GetBig32(header + 32) != 0
+        || GetBig32(header + 36) != 0 || GetBig32(header + 44) != 4 || GetBig32(header + 56) != 1
+        || GetBig32(header + 24) != GetBig32(header + 92) || nPages == 0
+        || size != static_cast<off_t>(nPages) * m_pageSize) {
+        m_error = QStringLiteral("the database's first pages are not laid out as expected");
+        return false;
+    }
+    m_usable = m_pageSize - header[20];
+    m_nPages = nPages;
+    m_pendingFirst = nPages + 1;
+    m_started = static_cast<off_t>(nPages) * m_pageSize;
+    for (const auto& pTable : m_pageTables) {
+        if (pTable->root > nPages) {
+            m_error = QStringLiteral("the database's first pages are not laid out as expected");
+            return false;
+        }
+        pTable->leaf.assign(m_pageSize, 0);
+        pTable->contentStart = m_usable;
+    }
+    if (sqlite3_open_v2(":memory:", &m_scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK
+        || sqlite3_exec(m_scratch, "CREATE TABLE s (b BLOB, t TEXT, n NUMERIC, i INTEGER, r REAL);", nullptr,
+               nullptr, nullptr)
+            != SQLITE_OK) {
+        m_error = QString::fromUtf8(m_scratch ? sqlite3_errmsg(m_scratch) : "out of memory");
+        return false;
+    }
+    return true;
+}
+
+bool Writer::StoredByEngine(
+    char affinity, const Value& value, const std::string& text, PageTable& table, QString* error)
+{
+    // The value goes through an INSERT into a column of the same affinity and is
+    // read back as it was kept.
+    static const char* const columns = "btnir";
+    const char column = columns[affinity - kAffBlob];
+    const QByteArray insert = QByteArray("INSERT INTO s (") + column + ") VALUES (?);";
+    const QByteArray select = QByteArray("SELECT ") + column + ", typeof(" + column + ") FROM s;";
+    sqlite3_stmt* statement = nullptr;
+    bool ok = sqlite3_exec(m_scratch, "DELETE FROM s;", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(m_scratch, insert.constData(), -1, &statement, nullptr) == SQLITE_OK;
+    if (ok) {
+        switch (value.kind) {
+        case Field::Null:
+            break;
+        case Field::Integer:
+            sqlite3_bind_int64(statement, 1, value.integer);
+            break;
+        case Field::Real:
+            sqlite3_bind_double(statement, 1, value.real);
+            break;
+        case Field::Text:
+            sqlite3_bind_text64(
+                statement, 1, text.data() + value.offset, value.size, SQLITE_STATIC, SQLITE_UTF8);
+            break;
+        }
+        ok = sqlite3_step(statement) == SQLITE_DONE;
+    }
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    ok = ok && sqlite3_prepare_v2(m_scratch, select.constData(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW;
+    if (ok) {
+        switch (sqlite3_column_type(statement, 0)) {
+        case SQLITE_NULL:
+            table.record.Null();
+            break;
+        case SQLITE_INTEGER:
+            table.record.Integer(sqlite3_column_int64(statement, 0));
+            break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(statement, 0);
+            std::int64_t i;
+            if (affinity != kAffBlob && StoredAsInteger(affinity, d, &i))
+                table.record.Integer(i);
+            else
+                table.record.Float(d);
+            break;
+        }
+        case SQLITE_TEXT:
+            table.record.Text(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+            break;
+        default:
+            table.record.Bytes(12 + 2 * static_cast<std::uint64_t>(sqlite3_column_bytes(statement, 0)),
+                sqlite3_column_blob(statement, 0),
+                static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+            break;
+        }
+    }
+    if (!ok)
+        *error = QString::fromUtf8(sqlite3_errmsg(m_scratch));
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+bool Writer::WritePageAt(std::uint32_t pgno, const unsigned char* page, QString* error)
+{
+    const off_t offset = static_cast<off_t>(pgno - 1) * m_pageSize;
+    std::size_t done = 0;
+    while (done < m_pageSize) {
+        const ssize_t n = ::pwrite(m_fd, page + done, m_pageSize - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = ErrnoText(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool Writer::FlushPages(QString* error)
+{
+    const off_t offset = static_cast<off_t>(m_pendingFirst - 1) * m_pageSize;
+    std::size_t done = 0;
+    while (done < m_pending.size()) {
+        const ssize_t n = ::pwrite(
+            m_fd, m_pending.data() + done, m_pending.size() - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = ErrnoText(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    m_pendingFirst += static_cast<std::uint32_t>(m_pending.size() / m_pageSize);
+    m_pending.clear();
+    // The disk starts on what is written while the rest is made, so the fsync
+    // before the rename finds little left to do; that fsync still decides.
+    const off_t written = static_cast<off_t>(m_pendingFirst - 1) * m_pageSize;
+    if (written - m_started >= kStartWriteBytes) {
+        ::sync_file_range(m_fd, m_started, written - m_started, SYNC_FILE_RANGE_WRITE);
+        m_started = written;
+    }
+    return true;
+}
+
+bool Writer::AppendPage(const unsigned char* page, std::uint32_t* pgno, QString* error)
+{
+    if (m_nPages >= 0xfffffffeU) {
+        *error = QStringLiteral("database or disk is full");
+        return false;
+    }
+    *pgno = ++m_nPages;
+    m_pending.append(reinterpret_cast<const char*>(page), m_pageSize);
+    return m_pending.size() < kPendingBytes || FlushPages(error);
+}
+
+bool Writer::FlushLeaf(PageTable& table, QString* error)
+{
+    unsigned char* page = table.leaf.data();
+    page[0] = 0x0d; // a leaf of a table
+    PutBig16(page + 1, 0);
+    PutBig16(page + 3, static_cast<std::uint32_t>(table.nCells));
+    PutBig16(page + 5, table.contentStart == 65536 ? 0 : table.contentStart);
+    page[7] = 0;
+    std::uint32_t pgno = 0;
+    if (!AppendPage(page, &pgno, error))
+        return false;
+    table.children.emplace_back(pgno, table.lastRowid);
+    std::fill(table.leaf.begin(), table.leaf.end(), 0);
+    table.nCells = 0;
+    table.contentStart = m_usable;
+    return true;
+}
+
+bool Writer::AppendValues(
+    PageTable& table, const Value* first, const Value* last, const std::string& text, QString* error)
+{
+    const std::size_t nColumns = static_cast<std::size_t>(table.nColumns);
+    const std::uint32_t usable = m_usable;
+    // How much of a payload stays in its cell, the rest going to overflow pages.
+    const std::uint32_t maxLocal = usable - 35;
+    const std::uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
+    for (const Value* row = first; row != last; row += nColumns) {
+        table.record.Clear();
+        std::int64_t rowid = table.lastRowid + 1;
+        for (std::size_t c = 0; c < nColumns; ++c) {
+            const Value& value = row[c];
+            const char affinity = table.affinity[c];
+            if (static_cast<int>(c) == table.iRowid) {
+                // The rowid itself; the record keeps NULL in its place.
+                if (value.kind == Field::Integer)
+                    rowid = value.integer;
+                else if (value.kind != Field::Null) {
+                    *error = QStringLiteral("datatype mismatch");
+                    return false;
+                }
+                table.record.Null();
+                continue;
+            }
+            switch (value.kind) {
+            case Field::Null:
+                table.record.Null();
+                break;
+            case Field::Integer:
+                if (affinity == kAffText
+                    || (affinity == kAffReal
+                        && (value.integer > 140737488355327LL || value.integer < -140737488355328LL))) {
+                    if (!StoredByEngine(affinity, value, text, table, error))
+                        return false;
+                } else {
+                    table.record.Integer(value.integer);
+                }
+                break;
+            case Field::Real: {
+                std::int64_t i;
+                if (std::isnan(value.real))
+                    table.record.Null(); // what binding a NaN stores
+                else if (affinity == kAffText) {
+                    if (!StoredByEngine(affinity, value, text, table, error))
+                        return false;
+                } else if (affinity != kAffBlob && StoredAsInteger(affinity, value.real, &i))
+                    table.record.Integer(i);
+                else
+                    table.record.Float(value.real);
+                break;
+            }
+            case Field::Text: {
+                const char* p = text.data() + value.offset;
+                if (affinity != kAffText && affinity != kAffBlob && MayBeNumber(p, value.size)) {
+                    if (!StoredByEngine(affinity, value, text, table, error))
+                        return false;
+                } else {
+                    table.record.Text(p, value.size);
+                }
+                break;
+            }
+            }
+        }
+        if (rowid <= table.lastRowid && (table.nCells > 0 || !table.children.empty())) {
+            *error = QStringLiteral("the rows of %1 are not in the order of their keys").arg(table.name);
+            return false;
+        }
+        std::size_t nHeader = 0;
+        const Record& record = table.record;
+        for (std::size_t c = 0; c < record.nTypes; ++c)
+            nHeader += static_cast<std::size_t>(VarintLen(record.types[c]));
+        if (nHeader <= 126) {
+            nHeader += 1;
+        } else {
+            const int n = VarintLen(nHeader);
+            nHeader += static_cast<std::size_t>(n);
+            if (n < VarintLen(nHeader))
+                ++nHeader;
+        }
+        const std::size_t nPayload = nHeader + record.nBody;
+        if (nPayload > 0x7fffff00) {
+            *error = QStringLiteral("string or blob too big");
+            return false;
+        }
+        const auto payload = static_cast<std::uint32_t>(nPayload);
+        // The record: its header's length, the serial types, the values; straight
+        // into the leaf when it fits there whole.
+        const auto putRecord = [&](unsigned char* out) {
+            out += PutVarint(out, nHeader);
+            for (std::size_t c = 0; c < record.nTypes; ++c) {
+                if (record.types[c] < 0x80)
+                    *out++ = static_cast<unsigned char>(record.types[c]);
+                else
+                    out += PutVarint(out, record.types[c]);
+            }
+            if (record.nBody != 0)
+                std::memcpy(out, record.body.data(), record.nBody);
+        };
+        std::uint32_t local = payload;
+        if (payload > maxLocal) {
+            local = minLocal + (payload - minLocal) % (usable - 4);
+            if (local > maxLocal)
+                local = minLocal;
+        }
+        unsigned char head[18];
+        int nHead = PutVarint(head, payload);
+        nHead += PutVarint(head + nHead, static_cast<std::uint64_t>(rowid));
+        const std::uint32_t nCell = static_cast<std::uint32_t>(nHead) + local + (local < payload ? 4 : 0);
+        const std::uint32_t nSpace = std::max<std::uint32_t>(nCell, 4); // the engine's least cell
+        if (8 + 2 * static_cast<std::uint32_t>(table.nCells + 1) + nSpace > table.contentStart
+            && !FlushLeaf(table, error))
+            return false;
+        // The overflow pages come next, each naming the one after it.
+        std::uint32_t firstOverflow = 0;
+        if (local < payload) {
+            table.spill.resize(nPayload);
+            putRecord(table.spill.data());
+            std::vector<unsigned char> page(m_pageSize, 0);
+            std::uint32_t at = local;
+            while (at < payload) {
+                const std::uint32_t n = std::min(payload - at, usable - 4);
+                std::fill(page.begin(), page.end(), 0);
+                PutBig32(page.data(), at + n < payload ? m_nPages + 2 : 0);
+                std::memcpy(page.data() + 4, table.spill.data() + at, n);
+                std::uint32_t pgno = 0;
+                if (!AppendPage(page.data(), &pgno, error))
+                    return false;
+                if (firstOverflow == 0)
+                    firstOverflow = pgno;
+                at += n;
+            }
+        }
+        table.contentStart -= nSpace;
+        unsigned char* cell = table.leaf.data() + table.contentStart;
+        std::memcpy(cell, head, static_cast<std::size_t>(nHead));
+        if (local < payload) {
+            std::memcpy(cell + nHead, table.spill.data(), local);
+            PutBig32(cell + nHead + local, firstOverflow);
+        } else {
+            putRecord(cell + nHead);
+        }
+        PutBig16(table.leaf.data() + 8 + 2 * table.nCells, table.contentStart);
+        ++table.nCells;
+        table.lastRowid = rowid;
+    }
+    return true;
+}
+
+bool Writer::ExecAfterPages()
+{
+    // The file is whole again: the engine opens it as it opened it at first.
+    sqlite3* db = nullptr;
+    const QByteArray native = m_tempPath.toUtf8();
+    QByteArray sql = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; BEGIN "
+                     "IMMEDIATE;";
+    for (const QString& statement : std::as_const(m_atCommit))
+        sql += statement.toUtf8() + '\n';
+    sql += "COMMIT;";
+    bool ok = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr)
+            == SQLITE_OK
+        && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        m_error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    if (sqlite3_close(db) != SQLITE_OK && ok) {
+        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        ok = false;
+    }
+    return ok;
+}
+
+bool Writer::FinishPages()
+{
+    for (const auto& pTable : m_pageTables) {
+        PageTable& table = *pTable;
+        if (table.children.empty() && table.nCells == 0)
+            continue; // the engine's empty root stays
+        if (table.children.empty()) {
+            // One leaf: it is the root.
+            unsigned char* page = table.leaf.data();
+            page[0] = 0x0d;
+            PutBig16(page + 3, static_cast<std::uint32_t>(table.nCells));
+            PutBig16(page + 5, table.contentStart == 65536 ? 0 : table.contentStart);
+            if (!WritePageAt(table.root, page, &m_error))
+                return false;
+            continue;
+        }
+        if (table.nCells > 0 && !FlushLeaf(table, &m_error))
+            return false;
+        // The levels above, each page pointing at as many pages below as it holds.
+        std::vector<std::pair<std::uint32_t, std::int64_t>> level = std::move(table.children);
+        std::vector<unsigned char> page(m_pageSize, 0);
+        for (;;) {
+            // Where each page of this level starts: as full as they go, the last two
+            // shared out so that no page points at one child alone.
+            std::vector<std::size_t> starts { 0 };
+            std::uint32_t used = 0;
+            for (std::size_t k = 0; k < level.size(); ++k) {
+                const std::uint32_t nCell = 4
+                    + static_cast<std::uint32_t>(VarintLen(static_cast<std::uint64_t>(level[k].second))) + 2;
+                if (k > starts.back() && 12 + used + nCell > m_usable) {
+                    starts.push_back(k);
+                    used = 0;
+                }
+                used += nCell;
+            }
+            if (starts.size() > 1 && level.size() - starts.back() < 2)
+                --starts.back();
+            const bool bTop = starts.size() == 1;
+            std::vector<std::pair<std::uint32_t, std::int64_t>> above;
+            for (std::size_t p = 0; p < starts.size(); ++p) {
+                const std::size_t begin = starts[p];
+                const std::size_t end = p + 1 < starts.size() ? starts[p + 1] : level.size();
+                std::fill(page.begin(), page.end(), 0);
+                std::uint32_t content = m_usable;
+                const int nCells = static_cast<int>(end - begin - 1);
+                for (int k = 0; k < nCells; ++k) {
+                    const auto& child = level[begin + static_cast<std::size_t>(k)];
+                    unsigned char cell[13];
+                    PutBig32(cell, child.first);
+                    const int n = 4 + PutVarint(cell + 4, static_cast<std::uint64_t>(child.second));
+                    content -= static_cast<std::uint32_t>(n);
+                    std::memcpy(page.data() + content, cell, static_cast<std::size_t>(n));
+                    PutBig16(page.data() + 12 + 2 * k, content);
+                }
+                page[0] = 0x05; // an interior page of a table
+                PutBig16(page.data() + 3, static_cast<std::uint32_t>(nCells));
+                PutBig16(page.data() + 5, content == 65536 ? 0 : content);
+                PutBig32(page.data() + 8, level[end - 1].first);
+                if (bTop) {
+                    if (!WritePageAt(table.root, page.data(), &m_error))
+                        return false;
+                } else {
+                    std::uint32_t pgno = 0;
+                    if (!AppendPage(page.data(), &pgno, &m_error))
+                        return false;
+                    above.emplace_back(pgno, level[end - 1].second);
+                }
+            }
+            if (bTop)
+                break;
+            level = std::move(above);
+        }
+    }
+    if (!FlushPages(&m_error))
+        return false;
+    // The header counts the pages; its count holds while its change counter is repeated at 92.
+    unsigned char header[100];
+    if (::pread(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        m_error = ErrnoText(errno);
+        return false;
+    }
+    PutBig32(header + 28, m_nPages);
+    std::memcpy(header + 92, header + 24, 4);
+    if (::pwrite(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        m_error = ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
 // ---- the inserting thread ----
 
 bool Writer::InsertNow(const Batch& batch, QString* error)
 {
     const Value* first = batch.values.data();
+    if (batch.pages)
+        return AppendValues(*batch.pages, first, first + batch.values.size(), batch.text, error);
     return InsertValues(
         batch.statement, first, first + batch.values.size(), batch.nStatementValues, batch.text, error);
 }
@@ -368,6 +1278,7 @@ bool Writer::Queue(Batch& batch)
     }
     // The full buffers go; the caller goes on in a done batch's, already grown.
     pBatch->statement = batch.statement;
+    pBatch->pages = batch.pages;
     pBatch->nStatementValues = batch.nStatementValues;
     std::swap(pBatch->values, batch.values);
     std::swap(pBatch->text, batch.text);
@@ -414,9 +1325,11 @@ Writer::Rows::Rows(
     , m_nColumns(nColumns)
     , m_nRowsPerStatement(nRowsPerStatement)
     , m_pFull(pFull)
+    , m_nRowsPerBatch(pFull
+              ? nRowsPerStatement * kStatementsPerBatch
+              : std::max(nRowsPerStatement * kStatementsPerBatch, kAppendValuesPerBatch / nColumns))
 {
-    m_batch.values.reserve(static_cast<std::size_t>(nColumns) * static_cast<std::size_t>(nRowsPerStatement)
-        * static_cast<std::size_t>(kStatementsPerBatch));
+    m_batch.values.reserve(static_cast<std::size_t>(nColumns) * static_cast<std::size_t>(m_nRowsPerBatch));
 }
 
 Writer::Rows::~Rows()
@@ -428,22 +1341,29 @@ Writer::Rows::~Rows()
 void Writer::Rows::Text(QStringView text)
 {
     std::string& bytes = m_batch.text;
-    Value value { Field::Text, 0, { .offset = bytes.size() } };
+    const std::size_t at = bytes.size();
+    const auto n = static_cast<std::size_t>(text.size());
+    if (n == 0) {
+        m_batch.values.push_back({ Field::Text, 0, { .offset = at } });
+        return;
+    }
     const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    // Almost every answer is ASCII: its UTF-8 is its code units as they are.
-    qsizetype i = 0;
-    while (i < n && p[i] < 0x80)
+    // Almost every answer is ASCII: its UTF-8 is its code units as they are,
+    // copied while they are checked.
+    bytes.resize(at + n);
+    char* out = bytes.data() + at;
+    std::size_t i = 0;
+    while (i < n && p[i] < 0x80) {
+        out[i] = static_cast<char>(p[i]);
         ++i;
-    if (i == n) {
-        bytes.resize(value.offset + static_cast<std::size_t>(n));
-        std::copy(p, p + n, bytes.begin() + static_cast<std::ptrdiff_t>(value.offset));
-    } else {
+    }
+    if (i != n) {
+        bytes.resize(at);
         const QByteArray utf8 = text.toUtf8();
         bytes.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
-    value.size = static_cast<std::uint32_t>(bytes.size() - value.offset);
-    m_batch.values.push_back(value);
+    m_batch.values.push_back(
+        { Field::Text, static_cast<std::uint32_t>(bytes.size() - at), { .offset = at } });
 }
 
 void Writer::Rows::Ascii(std::string_view text)
@@ -483,10 +1403,13 @@ bool Writer::Rows::EndRow()
                                .arg(m_table);
         return false;
     }
-    if (m_nRows < m_nRowsPerStatement * kStatementsPerBatch)
+    if (m_nRows < m_nRowsPerBatch)
         return true;
+    if (m_pPages ? !m_writer.Seal() : m_writer.Sealed("a table's rows"))
+        return false;
     m_nRows = 0;
     m_batch.statement = m_pFull;
+    m_batch.pages = m_pPages;
     m_batch.nStatementValues = static_cast<std::size_t>(m_nRowsPerStatement) * nColumns;
     return m_writer.Queue(m_batch);
 }
@@ -499,6 +1422,20 @@ bool Writer::Rows::Flush()
     if (m_nRows == 0)
         return true;
     const std::size_t nColumns = static_cast<std::size_t>(m_nColumns);
+    if (m_pPages) {
+        QString why;
+        const Value* first = m_batch.values.data();
+        const bool ok = m_writer.Seal()
+            && m_writer.AppendValues(*m_pPages, first, first + m_batch.values.size(), m_batch.text, &why);
+        m_batch.values.clear();
+        m_batch.text.clear();
+        m_nRows = 0;
+        if (!why.isEmpty())
+            m_writer.m_error = why;
+        return ok;
+    }
+    if (m_writer.Sealed("a table's rows"))
+        return false;
     const int nLast = m_nRows % m_nRowsPerStatement;
     if (nLast != 0 && nLast != m_nPartRows) {
         sqlite3_finalize(m_pPart);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <condition_variable>
@@ -64,6 +65,19 @@ public:
     // null, with the reason in Error(), when the statement cannot be prepared.
     // The writer owns them; Commit inserts what they still hold.
     Rows* PrepareRows(const QString& table, int nColumns, int nRowsPerStatement = 0);
+    // The rows of a table whose pages the writer builds itself, appended after
+    // everything the engine wrote: the values are stored as the engine would
+    // store them through an INSERT, without the engine's work per row. The table
+    // must be empty; a rowid column takes whole numbers in rising order (or NULL
+    // for the next). Once the first of these rows is handed on, the engine's part
+    // of the file is finished: Exec, Prepare, Run and the rows of PrepareRows
+    // then fail. A table the writer cannot build itself (an index, a constraint
+    // to check, ...) gets PrepareRows' rows instead.
+    Rows* PrepareAppendRows(const QString& table, int nColumns);
+    // Statements (CREATE INDEX ...) run by Commit once every row is in: an index
+    // made over the rows at the end is not kept up row by row, and its table can
+    // have its rows appended.
+    void ExecAtCommit(const QString& sql);
     // Ends the transaction and puts the file in place.
     bool Commit();
     // Removes the temporary file; an earlier database at the path stays.
@@ -76,6 +90,7 @@ public:
     static QString QuoteIdentifier(const QString& name);
 
 private:
+    struct PageTable;
     // A value waiting to be bound.
     struct Value
     {
@@ -92,6 +107,7 @@ private:
     struct Batch
     {
         sqlite3_stmt* statement = nullptr;
+        PageTable* pages = nullptr; // instead of the statement: rows built into pages
         std::size_t nStatementValues = 0; // the statement's parameters
         std::vector<Value> values; // a whole number of statements' worth
         std::string text;
@@ -112,6 +128,25 @@ private:
     bool Drain();
     void StopInserter();
     void InsertLoop();
+
+    // The engine's part of the file finished and closed, ours opened after it.
+    bool Seal();
+    bool Sealed(const char* what);
+    // Rows of nColumns values appended to a table's pages; false with the reason in *error.
+    bool AppendValues(
+        PageTable& table, const Value* first, const Value* last, const std::string& text, QString* error);
+    // The stored form of a value the fast rules cannot tell, asked of the engine itself.
+    bool StoredByEngine(
+        char affinity, const Value& value, const std::string& text, PageTable& table, QString* error);
+    // The number of a new page holding these bytes, written in order after the pages before it.
+    bool AppendPage(const unsigned char* page, std::uint32_t* pgno, QString* error);
+    bool FlushPages(QString* error);
+    bool WritePageAt(std::uint32_t pgno, const unsigned char* page, QString* error);
+    bool FlushLeaf(PageTable& table, QString* error);
+    // The upper pages of every table, its root in the place the engine gave it, and the header.
+    bool FinishPages();
+    // The statements left for the commit, run by the engine on the finished pages.
+    bool ExecAfterPages();
 
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
@@ -134,6 +169,19 @@ private:
     bool m_bStop = false;
     bool m_bInsertFailed = false;
     QString m_insertError;
+
+    // The tables built page by page, and the file once the engine has let it go.
+    std::vector<std::unique_ptr<PageTable>> m_pageTables;
+    QStringList m_atCommit;
+    bool m_bSealed = false;
+    int m_fd = -1;
+    sqlite3* m_scratch = nullptr; // asked how a value unlike the usual ones is stored
+    std::uint32_t m_pageSize = 0;
+    std::uint32_t m_usable = 0; // of a page, less the bytes reserved at its end
+    std::uint32_t m_nPages = 0; // pages given out so far
+    std::string m_pending; // whole pages from m_pendingFirst on, not yet written
+    std::uint32_t m_pendingFirst = 0;
+    std::int64_t m_started = 0; // bytes of the file handed to the disk before the fsync
 };
 
 // A table's rows on their way in: the values of a row are given column by
@@ -166,9 +214,11 @@ private:
     Rows(Writer& writer, const QString& table, int nColumns, int nRowsPerStatement, sqlite3_stmt* pFull);
 
     Writer& m_writer;
+    PageTable* m_pPages = nullptr; // rows built into pages rather than inserted
     QString m_table;
     int m_nColumns;
     int m_nRowsPerStatement;
+    int m_nRowsPerBatch; // rows handed on together
     sqlite3_stmt* m_pFull; // m_nRowsPerStatement rows
     sqlite3_stmt* m_pPart = nullptr; // the last, shorter run
     int m_nPartRows = 0;

@@ -298,24 +298,24 @@ QString CExportDatabase::CommentText(const QString& strNotes)
     return strNotes.left(n) + QStringLiteral("...");
 }
 
-Field CExportDatabase::NumericCode(const CVekValue& value) const
+std::optional<double> CExportDatabase::NumericCode(const CVekValue& value) const
 {
     if (value.IsNumber())
-        return Field::Number(value.Bottom());
+        return value.Bottom();
     switch (m_Items.m_iSpecialMode) {
     case EXPORT_SPECIAL_INTEGER:
-        return Field::Number(value.m_lData);
+        return value.m_lData;
     case EXPORT_SPECIAL_BOTTOM:
-        return Field::Number(value.Bottom());
+        return value.Bottom();
     case EXPORT_SPECIAL_TOP:
-        return Field::Number(value.Top());
+        return value.Top();
     case EXPORT_SPECIAL_MIDDLE:
-        return Field::Number((value.Bottom() + value.Top()) * 0.5);
+        return (value.Bottom() + value.Top()) * 0.5;
     case EXPORT_SPECIAL_CODES:
-        return Field::Number(m_Items.m_lCodes[static_cast<std::size_t>(ExportKindOf(value.m_wFlags))]);
+        return m_Items.m_lCodes[static_cast<std::size_t>(ExportKindOf(value.m_wFlags))];
     default:
         // No number stands for a special answer: 0.0 would read as a real zero.
-        return Field {};
+        return std::nullopt;
     }
 }
 
@@ -374,13 +374,15 @@ bool CExportDatabase::CreateTables()
     m_stmtVariable = m_db.Prepare(QStringLiteral("INSERT INTO \"Variable\" VALUES (?, ?, ?, ?, ?)"));
     if (m_stmtQuestion < 0 || m_stmtVariable < 0)
         return false;
-    if (!(m_pInterviews = m_db.PrepareRows(QStringLiteral("Interview"), 10)))
+    // The interviews' tables are only ever appended to, in the order of their keys,
+    // and carry no index: the writer lays out their pages itself.
+    if (!(m_pInterviews = m_db.PrepareAppendRows(QStringLiteral("Interview"), 10)))
         return false;
-    if (m_bValues && !(m_pValues = m_db.PrepareRows(QStringLiteral("Value"), 7)))
+    if (m_bValues && !(m_pValues = m_db.PrepareAppendRows(QStringLiteral("Value"), 7)))
         return false;
-    if (m_bComments && !(m_pComments = m_db.PrepareRows(QStringLiteral("Comments"), 3)))
+    if (m_bComments && !(m_pComments = m_db.PrepareAppendRows(QStringLiteral("Comments"), 3)))
         return false;
-    if (m_bHits && !(m_pHits = m_db.PrepareRows(QStringLiteral("Hits"), 4)))
+    if (m_bHits && !(m_pHits = m_db.PrepareAppendRows(QStringLiteral("Hits"), 4)))
         return false;
     return true;
 }
@@ -474,7 +476,10 @@ bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pLi
         if (m_bValues && (pValue->IsValueSet() || m_bEmptyRows)) {
             Writer::Rows& value = *m_pValues;
             value.Ascii(ValueSetName(*pValue));
-            value.Put(NumericCode(*pValue));
+            if (const std::optional<double> code = NumericCode(*pValue))
+                value.Real(*code);
+            else
+                value.Null();
             value.Text(TextDisplay(var, *pValue));
             value.Real(pValue->Bottom());
             value.Real(pValue->Top());
@@ -559,13 +564,14 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
         if (!keys.contains(strColumn))
             keys << strColumn;
     }
-    if (!keys.isEmpty()
-        && !m_db.Exec(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
-                          .arg(keys.join(QStringLiteral(", ")))))
-        return Fail();
+    // Made over the rows at the end rather than kept up row by row.
+    if (!keys.isEmpty())
+        m_db.ExecAtCommit(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
+                              .arg(keys.join(QStringLiteral(", "))));
     if (m_columns.empty())
         return true;
-    m_pRows = m_db.PrepareRows(QStringLiteral("Variables"), static_cast<int>(m_columns.size()));
+    // The table is only appended to: the writer lays out its pages itself.
+    m_pRows = m_db.PrepareAppendRows(QStringLiteral("Variables"), static_cast<int>(m_columns.size()));
     return m_pRows || Fail();
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -71,8 +72,8 @@ public:
     // Interviewer notes over 255 characters keep 252 and end in "...".
     static QString CommentText(const QString& strNotes);
 
-    // The Value row's numeric code and text of a value.
-    platform::dao::Field NumericCode(const CVekValue& value) const;
+    // The Value row's numeric code (none where no number stands for the value) and text of a value.
+    std::optional<double> NumericCode(const CVekValue& value) const;
     QString TextDisplay(const CVekVar& var, const CVekValue& value) const;
 
 private:

@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
 
 using platform::dao::Field;
 using platform::dao::Writer;
@@ -245,6 +250,222 @@ TEST(DaoWriter, ARowThatFailsFailsTheCommitAndKeepsTheEarlierFile)
         EXPECT_EQ(f.readAll(), QByteArray("earlier"));
         EXPECT_EQ(FolderEntries(dir.path()), QStringList { QStringLiteral("out.sqlite") });
     }
+}
+
+// ---- rows appended page by page ----
+
+// One value of the appended-rows tests, given the way an export gives it.
+struct Given
+{
+    Field::Kind kind;
+    std::int64_t integer;
+    double real;
+    QString text;
+};
+
+std::vector<Given> EveryKindOfValue()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<Given> values;
+    values.push_back({ Field::Null, 0, 0, {} });
+    for (const std::int64_t i : std::initializer_list<std::int64_t> { 0, 1, -1, 2, 127, 128, -128, -129,
+             32767, 32768, -32769, 8388607, 8388608, 2147483647, 2147483648LL, -2147483649LL,
+             140737488355327LL, 140737488355328LL, -140737488355328LL, -140737488355329LL, 9007199254740993LL,
+             std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min() })
+        values.push_back({ Field::Integer, i, 0, {} });
+    for (const double d : { 0.0, -0.0, 1.0, 1.5, -2.25, 1e-300, 3.0e15, 140737488355327.0, 140737488355328.0,
+             -140737488355329.0, 9007199254740992.0, 9.2233720368547758e18, -9.2233720368547758e18, 1e20, inf,
+             -inf, std::nan("") })
+        values.push_back({ Field::Real, 0, d, {} });
+    for (const char* t : { "", "12", " 12 ", "12.0", "-5", "+.5", "1e3", "1.5e-3", ".", "-", "e5", "0x10",
+             "abc", "12abc", "2023-11-14", "2023-11-14T10:00:00", "10:00:00", "9223372036854775807",
+             "9223372036854775808", "1e999", "NaN", "Inf", "1.", " -1.5e+3 ", "1e", "1e+", "+", "12 34",
+             "\t7\n", "2021-05-12", "5-" })
+        values.push_back({ Field::Text, 0, 0, QString::fromLatin1(t) });
+    values.push_back({ Field::Text, 0, 0, QStringLiteral("caf\u00e9 \U0001F600") });
+    // Long enough for overflow pages at every page size, and for a chain of them.
+    for (const int n : { 400, 3000, 5000, 70000 })
+        values.push_back({ Field::Text, 0, 0, QString(n, QLatin1Char('a' + n % 26)) });
+    return values;
+}
+
+void Put(Writer::Rows& rows, const Given& value)
+{
+    switch (value.kind) {
+    case Field::Null:
+        return rows.Null();
+    case Field::Integer:
+        return rows.Int(value.integer);
+    case Field::Real:
+        return rows.Real(value.real);
+    case Field::Text:
+        return rows.Text(value.text);
+    }
+}
+
+// "c0 INTEGER, c1 DOUBLE, ..." for a table of 64 columns.
+QString WideColumns()
+{
+    QStringList columns;
+    for (int c = 0; c < 64; ++c)
+        columns << QStringLiteral("c%1 %2").arg(c).arg(QLatin1String(c % 2 == 0 ? "INTEGER" : "DOUBLE"));
+    return columns.join(QStringLiteral(", "));
+}
+
+// Builds the same tables and rows with the engine's INSERTs or with appended rows.
+bool BuildTables(const QString& path, bool bAppend, QString* error)
+{
+    Writer writer;
+    const auto fail = [&] {
+        *error = writer.Error();
+        return false;
+    };
+    if (!writer.Create(path)
+        || !writer.Exec(
+            QStringLiteral("CREATE TABLE v (k INTEGER NOT NULL PRIMARY KEY, b, x TEXT, n NUMERIC, "
+                           "i INTEGER, r DOUBLE, d DATETIME, c VARCHAR(16));"
+                           "CREATE TABLE many (t TEXT, i INTEGER, r REAL);"
+                           "CREATE TABLE keyed (id INTEGER PRIMARY KEY, t TEXT);"
+                           "CREATE TABLE empty (a, b);"
+                           "CREATE TABLE small (a TEXT);"
+                           "CREATE TABLE wide (%1);")
+                .arg(WideColumns())))
+        return fail();
+    const auto prepare = [&](const char* table, int nColumns) {
+        return bAppend ? writer.PrepareAppendRows(QString::fromLatin1(table), nColumns)
+                       : writer.PrepareRows(QString::fromLatin1(table), nColumns);
+    };
+    // An index made over the rows once they are in, whichever way they went in.
+    writer.ExecAtCommit(QStringLiteral("CREATE INDEX \"many t\" ON many (t, i);"));
+    Writer::Rows* pV = prepare("v", 8);
+    Writer::Rows* pMany = prepare("many", 3);
+    Writer::Rows* pKeyed = prepare("keyed", 2);
+    Writer::Rows* pEmpty = prepare("empty", 2);
+    Writer::Rows* pSmall = prepare("small", 1);
+    Writer::Rows* pWide = prepare("wide", 64);
+    if (!pV || !pMany || !pKeyed || !pEmpty || !pSmall || !pWide)
+        return fail();
+    // Wide rows go over to the inserting thread in several batches.
+    for (int k = 0; k < 3000; ++k) {
+        for (int c = 0; c < 64; ++c) {
+            if (c % 2 == 0)
+                pWide->Int(static_cast<std::int64_t>(k) * c - 1000);
+            else
+                pWide->Real(k / (c + 1.0));
+        }
+        if (!pWide->EndRow())
+            return fail();
+    }
+    // Every value in every column, between rows of a table long enough for pages above pages.
+    const std::vector<Given> values = EveryKindOfValue();
+    std::int64_t k = 0;
+    int nMany = 0;
+    for (const Given& value : values) {
+        pV->Int(++k);
+        for (int c = 0; c < 7; ++c)
+            Put(*pV, value);
+        if (!pV->EndRow())
+            return fail();
+        for (int m = 0; m < 60; ++m, ++nMany) {
+            pMany->Text(QString(nMany * 37 % 1500, QLatin1Char('a' + nMany % 26)));
+            pMany->Int(nMany);
+            pMany->Real(nMany / 4.0);
+            if (!pMany->EndRow())
+                return fail();
+        }
+    }
+    constexpr std::int64_t kNext = std::numeric_limits<std::int64_t>::min(); // NULL: the next key
+    const std::int64_t keys[] = { -5, 0, 10, 11, 15, 1000, kNext, 1LL << 40, kNext };
+    for (const std::int64_t key : keys) {
+        if (key == kNext)
+            pKeyed->Null();
+        else
+            pKeyed->Int(key);
+        pKeyed->Ascii("key");
+        if (!pKeyed->EndRow())
+            return fail();
+    }
+    pSmall->Ascii("one leaf, the root");
+    if (!pSmall->EndRow() || !writer.Commit())
+        return fail();
+    return true;
+}
+
+// Rows appended page by page are kept as the engine keeps the same rows inserted: whatever the value and the
+// column's type, with overflow pages, three levels of pages, keys given or taken, a table left empty, one
+// of a single page and an index made at the commit; and sqlite3 finds the file sound.
+TEST(DaoWriter, AppendedRowsAreStoredAsTheEngineStoresThem)
+{
+    QTemporaryDir dir;
+    const QString inserted = dir.filePath(QStringLiteral("inserted.sqlite"));
+    const QString appended = dir.filePath(QStringLiteral("appended.sqlite"));
+    QString error;
+    ASSERT_TRUE(BuildTables(inserted, false, &error)) << error.toStdString();
+    ASSERT_TRUE(BuildTables(appended, true, &error)) << error.toStdString();
+    EXPECT_EQ(
+        vektest::RunTool(QStringLiteral("sqlite3"), { appended, QStringLiteral("PRAGMA integrity_check;") }),
+        QByteArray("ok\n"));
+    const QByteArray dump
+        = vektest::RunTool(QStringLiteral("sqlite3"), { appended, QStringLiteral(".dump") });
+    EXPECT_GT(dump.size(), 1000000);
+    EXPECT_TRUE(dump == vektest::RunTool(QStringLiteral("sqlite3"), { inserted, QStringLiteral(".dump") }));
+    const int nMany = static_cast<int>(EveryKindOfValue().size()) * 60;
+    EXPECT_EQ(Rows(appended, "SELECT count(*), max(i) FROM many"),
+        QStringList { QStringLiteral("%1|%2").arg(nMany).arg(nMany - 1) });
+    EXPECT_EQ(Rows(appended, "SELECT group_concat(id) FROM keyed"),
+        QStringList { QStringLiteral("-5,0,10,11,15,1000,1001,1099511627776,1099511627777") });
+    EXPECT_EQ(FolderEntries(dir.path()),
+        (QStringList { QStringLiteral("appended.sqlite"), QStringLiteral("inserted.sqlite") }));
+}
+
+// A key out of order fails the commit, and the earlier file stays; once appended rows have begun the engine
+// takes no more statements, and a table the writer cannot lay out itself (here: an index) still takes its
+// rows.
+TEST(DaoWriter, AppendedRowsFailWhereTheyCannotBeAppended)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.sqlite"));
+    ASSERT_TRUE(vektest::WriteFile(path, QByteArray("earlier")));
+    {
+        Writer writer;
+        ASSERT_TRUE(writer.Create(path));
+        ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY, t TEXT);")));
+        Writer::Rows* pA = writer.PrepareAppendRows(QStringLiteral("a"), 2);
+        ASSERT_TRUE(pA);
+        bool ok = true;
+        for (const int id : { 1, 2, 3, 2, 4 }) {
+            pA->Int(id);
+            pA->Ascii("x");
+            ok = ok && pA->EndRow();
+        }
+        EXPECT_FALSE(ok && writer.Commit());
+        EXPECT_EQ(writer.Error(), QStringLiteral("the rows of a are not in the order of their keys"));
+    }
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { QStringLiteral("out.sqlite") });
+    {
+        Writer writer;
+        ASSERT_TRUE(writer.Create(path));
+        ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE a (t TEXT); CREATE TABLE b (t TEXT UNIQUE);")));
+        Writer::Rows* pA = writer.PrepareAppendRows(QStringLiteral("a"), 1);
+        Writer::Rows* pB = writer.PrepareAppendRows(QStringLiteral("b"), 1);
+        ASSERT_TRUE(pA && pB);
+        EXPECT_EQ(writer.PrepareAppendRows(QStringLiteral("missing"), 1), nullptr);
+        EXPECT_EQ(writer.Error(), QStringLiteral("no such table: missing"));
+        for (int k = 0; k < 70000; ++k) {
+            pA->Ascii("a");
+            ASSERT_TRUE(pA->EndRow()) << writer.Error().toStdString();
+        }
+        EXPECT_FALSE(writer.Exec(QStringLiteral("CREATE TABLE c (t);")));
+        EXPECT_EQ(writer.Error(), QStringLiteral("a statement after the appended rows began"));
+        pB->Ascii("b");
+        EXPECT_TRUE(pB->EndRow());
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.Error(), QStringLiteral("a table's rows after the appended rows began"));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { QStringLiteral("out.sqlite") });
 }
 
 } // namespace
