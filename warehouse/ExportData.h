@@ -190,15 +190,8 @@ inline double BottomOf(const CVekValue& value)
 }
 
 // The bound interview's value of the variable at nIndex, as the variable finds it
-// (null when it has none). A record that keeps its values takes the one it holds
-// without the lookup that loads a value; one that lets each value go when the next
-// is asked for is asked as the variable would ask it.
+// (null when it has none); a value the record holds is answered without a call.
 inline const CVekValue* BoundValue(CVekIntData* pValues, UINT nIndex)
 {
-    if (!pValues || nIndex >= pValues->GetSize())
-        return nullptr;
-    if (!pValues->IsAlwaysRelease())
-        if (const void* pHeld = pValues->GetLoaded(nIndex))
-            return static_cast<const CVekValue*>(pHeld);
-    return pValues->GetVarData(nIndex);
+    return pValues ? pValues->GetVarData(nIndex) : nullptr;
 }
