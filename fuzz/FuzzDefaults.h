@@ -1,4 +1,4 @@
-// Defaults a fuzz target gives libFuzzer's command line before it is read.
+// Defaults a fuzz target gives libFuzzer's command line and AddressSanitizer before either reads its own.
 #pragma once
 
 #include <cstring>
@@ -26,3 +26,14 @@ inline void EntropicOffUnlessChosen(int* argc, char*** argv)
 }
 
 } // namespace fuzzdefaults
+
+// AddressSanitizer keeps freed memory out of use for a while (its quarantine, 256 MB unless told)
+// so that a late use of it is caught. A whole-document input makes a thousand or more allocations
+// of well under 1 MB in all, so the default quarantine makes nearly every allocation fresh memory
+// (a page fault, and the allocator's fill of the first bytes); 16 MB still holds the frees of a
+// dozen or more inputs. ASAN_OPTIONS on the command line still chooses.
+#define FUZZ_SMALL_ASAN_QUARANTINE()                                                                   \
+    extern "C" const char* __asan_default_options()                                                    \
+    {                                                                                                  \
+        return "quarantine_size_mb=16";                                                                \
+    }

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace fuzzfiles {
 
 // Stops the run; what failed, and the messages shown so far when a prompt is given, go to the report.
@@ -68,12 +70,27 @@ inline QTemporaryDir& Scratch(const char* name)
     return *pDir;
 }
 
-// Leaves the folder without files (not its subfolders).
+// Leaves the folder without files (not its subfolders). Listing a folder costs as much as opening a
+// small document, so the folder is listed only when it changed since it was last left empty: a
+// folder in /dev/shm grows in size with every entry added, and any folder's time changes with them.
 inline void ClearFiles(const QString& folder)
 {
+    struct Seen
+    {
+        QString folder;
+        struct stat st {};
+    };
+    static Seen seen;
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder);
+    const bool bStat = ::stat(path.constData(), &st) == 0;
+    if (bStat && seen.folder == folder && st.st_size == seen.st.st_size && st.st_mtim.tv_sec == seen.st.st_mtim.tv_sec
+        && st.st_mtim.tv_nsec == seen.st.st_mtim.tv_nsec)
+        return;
     QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
+    seen.folder = ::stat(path.constData(), &seen.st) == 0 ? folder : QString();
 }
 
 // With VEK_FUZZ_SEEDS set to a folder, a target writes its seeds there through the project's own

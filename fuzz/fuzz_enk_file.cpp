@@ -7,7 +7,9 @@
 // so the decrypted file's own reading is fuzzed too. With VEK_FUZZ_SEEDS=<folder> the target writes its
 // seeds there instead, through the interview and warehouse writers.
 #include "common/Block.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/EncFile.h"
@@ -131,9 +133,12 @@ void WriteSeeds(const QString& folder)
 
 } // namespace
 
+FUZZ_SMALL_ASAN_QUARANTINE()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     static ScopedWhFrame scopedFrame(&g_frame);
     Require(QDir().mkpath(PrivateRoot()), "no private folder");

@@ -181,6 +181,8 @@ void WriteSeeds(const QString& folder)
 
 } // namespace
 
+FUZZ_SMALL_ASAN_QUARANTINE()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzdefaults::EntropicOffUnlessChosen(argc, argv);

@@ -1,7 +1,9 @@
 // Fuzz target: opening a warehouse data file from arbitrary bytes (any data-file kind), reading its versions
 // with their export subsets and fonts, interviews and audit records, and saving and reopening what opened.
 #include "common/Block.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -37,9 +39,12 @@ bool Open(CWhDoc& doc, const QByteArray& bytes)
 
 } // namespace
 
+FUZZ_SMALL_ASAN_QUARANTINE()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     static ScopedWhFrame scopedFrame(&g_frame);
     platform::SetTempRoot(Scratch("fuzz_warehouse_file").path());

@@ -10,7 +10,9 @@
 #include "common/ExclusionList.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -161,9 +163,12 @@ void WriteSeeds(const QString& folder)
 
 } // namespace
 
+FUZZ_SMALL_ASAN_QUARANTINE()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     static ScopedWhFrame scopedFrame(&g_frame);
     // A compaction's and a receipt's files beside the document's path go to memory too.
