@@ -14,7 +14,9 @@
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/EncFile.h"
 #include "interview/engine/PublicKey.h"
+#include "platform/Crypto.h"
 #include "platform/File.h"
+#include "platform/KeyStore.h"
 #include "platform/Prompt.h"
 #include "warehouse/EnkDoc.h"
 #include "warehouse/WhHooks.h"
@@ -143,6 +145,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static ScopedWhFrame scopedFrame(&g_frame);
     Require(QDir().mkpath(PrivateRoot()), "no private folder");
     platform::SetTempRoot(PrivateRoot());
+    {
+        // The run's local pair is 1,024 bits, put in the store before the suite would make its own
+        // 3,072-bit one: opening a copy does one private-key operation, which for a 3,072-bit key
+        // costs more than all the rest of an input; the copy's reading is the same for any size.
+        platform::crypto::RsaKey key;
+        Require(key.Generate(1024), "no key pair");
+        platform::KeyStore store(Store());
+        Require(store.CreateExchangeKey(LocalKeyName(), key), "the local key pair cannot be stored");
+    }
     g_pLocal = GetLocalPublicKey(Store());
     Require(g_pLocal != nullptr, "no local key pair");
     g_pPair = new CDecodeKeyPair(Store());
