@@ -38,6 +38,25 @@ inline void Require(bool bHolds, const char* what, const platform::ScriptedPromp
     std::abort();
 }
 
+// Clears the prompt's messages and script when made and again when the input ends: messages kept
+// into the next input are allocations the input did not free, for which libFuzzer runs the input a
+// second time and then scans the whole heap for leaks.
+class PromptForInput
+{
+public:
+    explicit PromptForInput(platform::ScriptedPrompt& prompt)
+        : m_prompt(prompt)
+    {
+        m_prompt.Reset();
+    }
+    ~PromptForInput() { m_prompt.Reset(); }
+    PromptForInput(const PromptForInput&) = delete;
+    PromptForInput& operator=(const PromptForInput&) = delete;
+
+private:
+    platform::ScriptedPrompt& m_prompt;
+};
+
 // The whole content of a file (through the document's own view of it, when that is what is given);
 // the position is left where it was.
 inline QByteArray WholeFile(platform::File* pFile)

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 20))
         return 0;
-    g_prompt.Reset();
+    const fuzzfiles::PromptForInput promptForInput(g_prompt);
     ClearFiles(Scratch("fuzz_warehouse_file").path());
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
