@@ -32,8 +32,8 @@ inline void EntropicOffUnlessChosen(int* argc, char*** argv)
 // of well under 1 MB in all, so the default quarantine makes nearly every allocation fresh memory
 // (a page fault, and the allocator's fill of the first bytes); 16 MB still holds the frees of a
 // dozen or more inputs. ASAN_OPTIONS on the command line still chooses.
-#define FUZZ_SMALL_ASAN_QUARANTINE()                                                                   \
-    extern "C" const char* __asan_default_options()                                                    \
-    {                                                                                                  \
-        return "quarantine_size_mb=16";                                                                \
+#define FUZZ_SMALL_ASAN_QUARANTINE()                                                                         \
+    extern "C" const char* __asan_default_options()                                                          \
+    {                                                                                                        \
+        return "quarantine_size_mb=16";                                                                      \
     }

@@ -94,22 +94,17 @@ inline QTemporaryDir& Scratch(const char* name)
 // folder in /dev/shm grows in size with every entry added, and any folder's time changes with them.
 inline void ClearFiles(const QString& folder)
 {
-    struct Seen
-    {
-        QString folder;
-        struct stat st {};
-    };
-    static Seen seen;
-    struct stat st {};
+    static QString seenFolder;
+    static struct stat seen = {};
+    struct stat st = {};
     const QByteArray path = QFile::encodeName(folder);
-    const bool bStat = ::stat(path.constData(), &st) == 0;
-    if (bStat && seen.folder == folder && st.st_size == seen.st.st_size && st.st_mtim.tv_sec == seen.st.st_mtim.tv_sec
-        && st.st_mtim.tv_nsec == seen.st.st_mtim.tv_nsec)
+    if (::stat(path.constData(), &st) == 0 && seenFolder == folder && st.st_size == seen.st_size
+        && st.st_mtim.tv_sec == seen.st_mtim.tv_sec && st.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
         return;
     QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
-    seen.folder = ::stat(path.constData(), &seen.st) == 0 ? folder : QString();
+    seenFolder = ::stat(path.constData(), &seen) == 0 ? folder : QString();
 }
 
 // With VEK_FUZZ_SEEDS set to a folder, a target writes its seeds there through the project's own

@@ -305,8 +305,8 @@ TEST(EntryTable, RowsKeepTheirAddressWhileTheTableGrows)
 // shrinking comes back empty, in whichever chunk it lies.
 TEST(EntryTable, EverySlotKeepsItsOwnRowAcrossChunkEdges)
 {
-    const UINT sizes[] = { 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1023, 1024, 1025, 2047,
-        2048, 2049, 3071, 3072, 3073 };
+    const UINT sizes[] = { 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1023, 1024, 1025, 2047, 2048,
+        2049, 3071, 3072, 3073 };
     for (const UINT nSize : sizes) {
         SCOPED_TRACE(nSize);
         CEntryTable table;
