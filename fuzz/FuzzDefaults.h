@@ -31,9 +31,11 @@ inline void EntropicOffUnlessChosen(int* argc, char*** argv)
 // so that a late use of it is caught. A whole-document input makes a thousand or more allocations
 // of well under 1 MB in all, so the default quarantine makes nearly every allocation fresh memory
 // (a page fault, and the allocator's fill of the first bytes); 16 MB still holds the frees of a
-// dozen or more inputs. ASAN_OPTIONS on the command line still chooses.
-#define FUZZ_SMALL_ASAN_QUARANTINE()                                                                         \
+// dozen or more inputs. Nor does the allocator hand free pages back to the system every few
+// seconds: each time costs a flush of every core's address cache, and the pages are soon faulted
+// in again. ASAN_OPTIONS on the command line still chooses.
+#define FUZZ_ASAN_DEFAULTS()                                                                                 \
     extern "C" const char* __asan_default_options()                                                          \
     {                                                                                                        \
-        return "quarantine_size_mb=16";                                                                      \
+        return "quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";                               \
     }

@@ -135,7 +135,7 @@ void WriteSeeds(const QString& folder)
 
 } // namespace
 
-FUZZ_SMALL_ASAN_QUARANTINE()
+FUZZ_ASAN_DEFAULTS()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -39,7 +39,7 @@ bool Open(CWhDoc& doc, const QByteArray& bytes)
 
 } // namespace
 
-FUZZ_SMALL_ASAN_QUARANTINE()
+FUZZ_ASAN_DEFAULTS()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
