@@ -28,10 +28,10 @@ inline void EntropicOffUnlessChosen(int* argc, char*** argv)
 } // namespace fuzzdefaults
 
 // AddressSanitizer keeps freed memory out of use for a while (its quarantine, 256 MB unless told)
-// so that a late use of it is caught. A whole-document input makes a thousand or more allocations
-// of well under 1 MB in all, so the default quarantine makes nearly every allocation fresh memory
-// (a page fault, and the allocator's fill of the first bytes); 16 MB still holds the frees of a
-// dozen or more inputs. Nor does the allocator hand free pages back to the system every few
+// so that a late use of it is caught. A small whole-document input makes a few hundred
+// allocations of a few hundred KB in all, so the default quarantine makes nearly every allocation
+// fresh memory (a page fault, and the allocator's fill of the first bytes); 16 MB still holds the
+// frees of dozens of such inputs. Nor does the allocator hand free pages back to the system every few
 // seconds: each time costs a flush of every core's address cache, and the pages are soon faulted
 // in again. ASAN_OPTIONS on the command line still chooses.
 #define FUZZ_ASAN_DEFAULTS()                                                                                 \
