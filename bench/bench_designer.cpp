@@ -1,6 +1,10 @@
 // The designer's products on a specification of mixed elements (200, 2,000 and 10,000 elements; the
 // generator of the output goldens): validation, the interview build, and the RTF (measured with the real
-// fonts) and comma-separated codebooks. The time per element must not grow with the element count.
+// fonts) and comma-separated codebooks; and the value-label file alone on as many variables. The time per
+// element must not grow with the element count.
+#include "common/LabelHandler.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
 #include "designer/build/BuildAI.h"
 #include "designer/build/Validator.h"
 #include "designer/build/tests/MixedSpec.h"
@@ -10,6 +14,7 @@
 #include "designer/products/ui/FontMetricsTwipsMeasurer.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -110,11 +115,50 @@ void BM_CodebookCsv(benchmark::State& state)
     Rate(state);
 }
 
+// The value-label file alone on a dictionary of as many variables, SAS names asked for: Q1, Q2, ... (a
+// final digit is rewritten to a letter, and every rewrite is checked against the variables and the lists
+// named so far), five labels each of the variable's own (lists of one size that all differ), every fourth
+// variable a shared yes/no list.
+void BM_ValueLabels(benchmark::State& state)
+{
+    const UINT nVars = static_cast<UINT>(state.range(0));
+    CVekVersDict dict;
+    for (UINT i = 0; i < nVars; ++i) {
+        CVekVar* p = dict.AddVar();
+        p->m_strName = QStringLiteral("Q%1").arg(i + 1);
+        p->m_dwFlags = VARFLAG_NUMERIC;
+        p->m_nAutoKind = 9;
+        if (i % 4 == 3) {
+            p->m_Codes = { 1, 2 };
+            p->m_Labels = { QStringLiteral("Yes"), QStringLiteral("No") };
+            continue;
+        }
+        for (UINT k = 1; k <= 5; ++k) {
+            p->m_Codes.push_back(k);
+            p->m_Labels.push_back(QStringLiteral("Q%1 answer %2").arg(i + 1).arg(k));
+        }
+    }
+    static QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("BENCH_Values.CSV"));
+    for (auto _ : state) {
+        CLabelHandlerForCSV labels(0, true);
+        labels.SetSkipLabel(QStringLiteral("Skipped"));
+        bool bOk = labels.Open(strPath) && labels.WriteHeader();
+        for (UINT i = 0; i < nVars; ++i)
+            labels.AddCodeValues(dict.GetVarInfo(i), false, 0);
+        bOk = bOk && labels.WriteLabels() && labels.Close();
+        if (!bOk)
+            state.SkipWithError("the value labels failed");
+    }
+    Rate(state);
+}
+
 #define VEK_DESIGNER_SIZES ->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Validate) VEK_DESIGNER_SIZES;
 BENCHMARK(BM_BuildAI) VEK_DESIGNER_SIZES;
 BENCHMARK(BM_CodebookRtf) VEK_DESIGNER_SIZES;
 BENCHMARK(BM_CodebookCsv) VEK_DESIGNER_SIZES;
+BENCHMARK(BM_ValueLabels) VEK_DESIGNER_SIZES;
 
 } // namespace
 

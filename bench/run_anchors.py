@@ -13,10 +13,10 @@ The Stata export runs beside pandas' DataFrame.to_stata on a table of its own sh
 .dta-to-.sav conversion of the same table.
 --whole-process [--base OLD] runs only bench_wh_export_process: each export as a whole
 process (open the warehouse, export, fsync, rename) with its peak memory, beside readstat
-converting an equal .dta (SPSS, SAS transport), pandas (Stata, text, timed inside Python)
-and the I/O floor (read the warehouse, write the output's bytes, fsync). With --base, OLD
-is another build of bench_wh_export_process, run alternately with this one; the figures
-are medians of the repeats.
+converting an equal .dta (SPSS, SAS transport), pandas (Stata, text, the flat SQLite
+database through to_sql, timed inside Python) and the I/O floor (read the warehouse, write
+the output's bytes, fsync). With --base, OLD is another build of bench_wh_export_process,
+run alternately with this one; the figures are medians of the repeats.
 """
 
 import json
@@ -121,6 +121,7 @@ WHOLE_PROCESS_FORMATS = (
     ("Stata", 9, "OUT.dta", "pandas to_stata"),
     ("SAS transport", 3, "OUT.xpt", "readstat .dta to .xpt"),
     ("text", 7, "OUT.txt", "pandas to_csv utf-16"),
+    ("SQLite flat", 5, "OUT.db", "pandas to_sql"),
 )
 
 
@@ -169,6 +170,13 @@ def whole_process(build, base, repeat):
         dta = os.path.join(tmp, "in.dta")
         df.to_stata(dta, write_index=False, version=114, convert_dates=dates)
 
+        def to_sql(db):
+            import sqlite3
+            if os.path.exists(db):
+                os.remove(db)
+            with sqlite3.connect(db) as con:
+                df.to_sql("Variables", con, index=False)
+
         def readstat_to(ext):
             out = os.path.join(tmp, "readstat" + ext)
 
@@ -185,6 +193,7 @@ def whole_process(build, base, repeat):
                                                    version=114, convert_dates=dates),
             "pandas to_csv utf-16": lambda: df.to_csv(os.path.join(tmp, "pandas.csv"), encoding="utf-16",
                                                       index=False),
+            "pandas to_sql": lambda: to_sql(os.path.join(tmp, "pandas.sqlite")),
         }
 
         def floor(out_bytes):

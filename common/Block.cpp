@@ -13,6 +13,10 @@
 #include <string.h> // explicit_bzero
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using platform::le::Get16;
 using platform::le::Get32;
 using platform::le::Put16;
@@ -107,7 +111,30 @@ void AssignText(QString& str, const BYTE* p, DWORD n, bool bCp1252)
         str.resize(static_cast<qsizetype>(n));
         char16_t* d = reinterpret_cast<char16_t*>(str.data());
         BYTE high = 0;
-        for (DWORD k = 0; k < n; ++k) {
+        DWORD k = 0;
+#if defined(__SSE2__)
+        // Eight bytes a step, widened by interleaving with zeros; a text of eight
+        // or more ends with a step over its last eight, which may go over bytes
+        // already done.
+        if (n >= 8) {
+            const __m128i zero = _mm_setzero_si128();
+            __m128i highs = zero;
+            const auto step = [&](DWORD at) {
+                const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+                highs = _mm_or_si128(highs, b);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_unpacklo_epi8(b, zero));
+            };
+            for (; k + 8 <= n; k += 8)
+                step(k);
+            if (k < n)
+                step(n - 8);
+            if (_mm_movemask_epi8(highs) == 0)
+                return;
+            k = n;
+            high = 0x80;
+        }
+#endif
+        for (; k < n; ++k) {
             high |= p[k];
             d[k] = p[k];
         }

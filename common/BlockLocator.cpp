@@ -4,6 +4,7 @@
 #include "common/Block.h"
 #include "platform/File.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -82,10 +83,27 @@ bool CBlockLocator::ParseAddrs(CBlock* pBlock, bool bLoadInfo)
     const DWORD dwLeft = pBlock->GetDataLength() - pBlock->GetPosition();
     if (nCount > dwLeft / kOffsetBytes)
         return false;
-    std::vector<DWORD> offsets(nCount, 0);
-    // Every writer stores each offset as a four-byte DWORD field: those are taken
-    // in one pass over the bytes; any other form goes field by field.
+    // Every writer stores each offset as a four-byte DWORD field: a directory of
+    // those alone is taken straight into the slots, with nothing to undo; any other
+    // form goes field by field, the leading DWORD fields taken in one pass.
     const BYTE* const pFields = pBlock->GetBuffer() + pBlock->GetPosition();
+    constexpr std::uint32_t kDwordLead = VT_DWORD | std::uint32_t { 4 } << 16;
+    const UINT nFields = nCount;
+    UINT nPlain = 0;
+    while (nPlain < nFields && platform::le::Get32(pFields + std::size_t { nPlain } * kOffsetBytes, 0) == kDwordLead)
+        ++nPlain;
+    if (nPlain == nFields) {
+        m_offsets.resize(nFields);
+        DWORD* const pOut = m_offsets.data();
+        for (UINT i = 0; i < nFields; ++i)
+            pOut[i] = platform::le::Get32(pFields + std::size_t { i } * kOffsetBytes, VALUE_LEAD_SIZE);
+        pBlock->SetPosition(pBlock->GetPosition() + nFields * kOffsetBytes);
+        m_items.assign(nCount, nullptr);
+        m_nSize = nCount;
+        m_iCurrent = -1;
+        return true;
+    }
+    std::vector<DWORD> offsets(nCount, 0);
     UINT nTaken = 0;
     for (const BYTE* p = pFields; nTaken < nCount; ++nTaken, p += kOffsetBytes) {
         if (platform::le::Get16(p, 0) != VT_DWORD || platform::le::Get16(p, 2) != 4)
@@ -124,6 +142,8 @@ std::unique_ptr<CBlock> CBlockLocator::GetBlockAt(UINT nIndex)
 
 void* CBlockLocator::GetAt(UINT nIndex)
 {
+    if (void* pHeld = HeldAt(nIndex))
+        return pHeld;
     if (nIndex >= m_nSize)
         return nullptr;
     // An object waiting to be written (offset 0) is the only copy of its data, so

@@ -103,6 +103,22 @@ public:
     }
     int GetCurrentIndex() const { return m_iCurrent; }
 
+protected:
+    // The slot's object when it is held and asking for it releases nothing (a
+    // record that keeps its objects, or the one-at-a-time record's current
+    // object), made the current one as GetAt would; null otherwise. Readers
+    // ask for every object of every record: this answer needs no call.
+    void* HeldAt(UINT nIndex)
+    {
+        if (nIndex >= m_nSize)
+            return nullptr;
+        void* pItems = m_items[nIndex];
+        if (!pItems || (m_bAlwaysRelease && m_iCurrent != static_cast<int>(nIndex)))
+            return nullptr;
+        m_iCurrent = static_cast<int>(nIndex);
+        return pItems;
+    }
+
 private:
     // A reader asks for every value's slot: the check stays inline, the throw does not.
     void CheckIndex(UINT nIndex) const

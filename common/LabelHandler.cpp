@@ -8,6 +8,7 @@
 #include "common/VekVersDict.h"
 #include "common/VersionText.h"
 
+#include <QHashFunctions>
 #include <QSet>
 
 #include <algorithm>
@@ -67,6 +68,22 @@ QString End(const QString& strTag)
 
 } // namespace
 
+std::u32string CaseInsensitiveKey(const QString& str)
+{
+    std::u32string key;
+    key.reserve(static_cast<std::size_t>(str.size()));
+    char16_t last = 0;
+    for (const QChar qch : str) {
+        const char16_t ch = qch.unicode();
+        char32_t ucs4 = ch;
+        if (QChar::isLowSurrogate(ch) && QChar::isHighSurrogate(last))
+            ucs4 = QChar::surrogateToUcs4(last, ch);
+        last = ch;
+        key.push_back(QChar::toCaseFolded(ucs4));
+    }
+    return key;
+}
+
 QString CPrepareXML::EscapeSpecialChars(const QString& strText)
 {
     QString str;
@@ -113,6 +130,12 @@ bool CLabelList::Matches(const CLabelList& other) const
     return m_bCharacter == other.m_bCharacter && m_Values == other.m_Values && m_Labels == other.m_Labels;
 }
 
+std::size_t CLabelList::ContentHash() const
+{
+    std::size_t h = qHashRange(m_Values.begin(), m_Values.end(), m_bCharacter ? 1 : 0);
+    return qHashRange(m_Labels.begin(), m_Labels.end(), h);
+}
+
 bool CLabelList::PutList(const QString& strFmtName, CExportFile& file) const
 {
     for (std::size_t i = 0; i < m_Values.size(); ++i) {
@@ -152,8 +175,10 @@ void CLabelHandler::AddCodeValues(const CVekVar* pVar, bool bAddSkipCodes, int n
     if (!pVar)
         return;
     const UINT nIndex = pVar->GetIndex();
-    if (m_FmtNames.size() <= nIndex)
+    if (m_FmtNames.size() <= nIndex) {
         m_FmtNames.resize(nIndex + 1);
+        m_KeptAt.resize(nIndex + 1);
+    }
     const bool bCharacter = m_bUseSasNames && (pVar->m_dwFlags & VARFLAG_TEXT) != 0;
     auto pList = std::make_unique<CLabelList>(nIndex, bCharacter);
 
@@ -204,19 +229,34 @@ void CLabelHandler::AddCodeValues(const CVekVar* pVar, bool bAddSkipCodes, int n
 
     const UINT nCount = pList->GetCount();
     if (nCount == 0 || nCount > MAX_LABELS) {
-        m_FmtNames[nIndex].clear();
+        SetFmtName(nIndex, QString());
         return;
     }
-    auto& bucket = m_Buckets[nCount];
+    auto& bucket = m_Buckets[pList->ContentHash()];
     for (const auto& pKept : bucket) {
         if (pKept->Matches(*pList)) {
-            m_FmtNames[nIndex] = GetLabelName(pKept->GetVarIndex());
+            SetFmtName(nIndex, GetLabelName(pKept->GetVarIndex()));
             return;
         }
     }
-    m_FmtNames[nIndex] = m_bUseSasNames ? ConvertNameForSAS(pVar) : pVar->m_strName;
+    SetFmtName(nIndex, m_bUseSasNames ? ConvertNameForSAS(pVar) : pVar->m_strName);
+    ++m_KeptAt[nIndex];
+    ++m_TakenNames[CaseInsensitiveKey(m_FmtNames[nIndex])];
     m_Lists.push_back(pList.get());
     bucket.push_back(std::move(pList));
+}
+
+void CLabelHandler::SetFmtName(UINT nIndex, QString strName)
+{
+    // A variable added again may rename a list already retained under its index.
+    if (const UINT nKept = m_KeptAt[nIndex]) {
+        const auto it = m_TakenNames.find(CaseInsensitiveKey(m_FmtNames[nIndex]));
+        it->second -= nKept;
+        if (it->second == 0)
+            m_TakenNames.erase(it);
+        m_TakenNames[CaseInsensitiveKey(strName)] += nKept;
+    }
+    m_FmtNames[nIndex] = std::move(strName);
 }
 
 QString CLabelHandler::GetLabelName(UINT nIndex) const
@@ -226,18 +266,26 @@ QString CLabelHandler::GetLabelName(UINT nIndex) const
 
 bool CLabelHandler::IsFormatNameTaken(const QString& strName) const
 {
-    return std::any_of(m_Lists.begin(), m_Lists.end(), [&](const CLabelList* p) {
-        return GetLabelName(p->GetVarIndex()).compare(strName, Qt::CaseInsensitive) == 0;
-    });
+    return m_TakenNames.find(CaseInsensitiveKey(strName)) != m_TakenNames.end();
 }
 
-bool CLabelHandler::IsVariableName(const CVekVar* pVar, const QString& strName) const
+bool CLabelHandler::IsVariableName(const CVekVar* pVar, const QString& strName)
 {
     CVekVersDict* pDict = pVar->GetDict();
     if (!pDict)
         return false;
-    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
-        const CVekVar* p = pDict->GetVarInfo(i);
+    if (pDict != m_pNamedDict || pDict->GetVarCount() != m_nNamedVars) {
+        m_VarNames.clear();
+        m_pNamedDict = pDict;
+        m_nNamedVars = pDict->GetVarCount();
+        m_VarNames.reserve(m_nNamedVars);
+        for (UINT i = 0; i < m_nNamedVars; ++i)
+            if (const CVekVar* p = pDict->GetVarInfo(i))
+                m_VarNames.emplace(CaseInsensitiveKey(p->m_strName), i);
+    }
+    const auto [first, last] = m_VarNames.equal_range(CaseInsensitiveKey(strName));
+    for (auto it = first; it != last; ++it) {
+        const CVekVar* p = pDict->GetVarInfo(it->second);
         if (p && p != pVar && p->m_strName.compare(strName, Qt::CaseInsensitive) == 0)
             return true;
     }

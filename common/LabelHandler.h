@@ -7,11 +7,18 @@
 
 #include <QString>
 
-#include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CVekVar;
+class CVekVersDict;
+
+// A name as QString::compare(..., Qt::CaseInsensitive) sees it: one simply case-folded code point per
+// UTF-16 unit (a low surrogate after a high one stands for the pair's code point). Two names compare
+// equal exactly when their keys are equal, so a hash of names can answer what that compare answers.
+std::u32string CaseInsensitiveKey(const QString& str);
 
 // XML text: the five markup characters and the two comparison signs as entities.
 class CPrepareXML
@@ -36,6 +43,8 @@ public:
     bool PutList(const QString& strFmtName, CExportFile& file) const;
     // Same kind, and the same values and labels in the same order.
     bool Matches(const CLabelList& other) const;
+    // Equal for lists that match.
+    std::size_t ContentHash() const;
     // Five lines per label: <top><name>format</name><value>v</value><label>l</label></top>.
     bool PutListAsTags(const QString& strFmtName, CExportFile& file, const QString& strTop,
         const QString& strName, const QString& strValue, const QString& strLabel) const;
@@ -94,17 +103,30 @@ protected:
 
 private:
     bool IsFormatNameTaken(const QString& strName) const;
-    bool IsVariableName(const CVekVar* pVar, const QString& strName) const;
+    // Whether a variable of pVar's dictionary other than pVar is called strName. The names are indexed
+    // once per dictionary (again when its variable count changes): they must not change while a handler
+    // collects from it.
+    bool IsVariableName(const CVekVar* pVar, const QString& strName);
     // A name no retained list and no variable uses: "X%uX" or "$X%uX".
     QString GeneratedName(const CVekVar* pVar, bool bCharacter);
+    // Every change of a format name goes through here so the index of the retained lists' names holds.
+    void SetFmtName(UINT nIndex, QString strName);
 
     bool m_bUseSasNames;
     UINT m_nCharSet;
     UINT m_nGenerated = 0;
     QString m_strSkipLabel;
     std::vector<QString> m_FmtNames; // by variable index
+    std::vector<UINT> m_KeptAt; // by variable index: how many retained lists carry it
     std::vector<CLabelList*> m_Lists; // retained, in order; owned through m_Buckets
-    std::map<UINT, std::vector<std::unique_ptr<CLabelList>>> m_Buckets; // by label count
+    // By ContentHash: a new list is compared only with the retained lists that may match it.
+    std::unordered_map<std::size_t, std::vector<std::unique_ptr<CLabelList>>> m_Buckets;
+    // The retained lists' format names by CaseInsensitiveKey, with how many lists carry each.
+    std::unordered_map<std::u32string, UINT> m_TakenNames;
+    // The variable names of the dictionary last asked about, by CaseInsensitiveKey, to variable indexes.
+    const CVekVersDict* m_pNamedDict = nullptr;
+    UINT m_nNamedVars = 0;
+    std::unordered_multimap<std::u32string, UINT> m_VarNames;
 };
 
 // The value-label (format) file of the SAS XML export: UTF-16LE with a byte-order mark.

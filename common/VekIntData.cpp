@@ -111,11 +111,6 @@ CVekIntData::~CVekIntData()
     delete m_pSpare;
 }
 
-CVekValue* CVekIntData::GetVarData(UINT nIndex)
-{
-    return static_cast<CVekValue*>(GetAt(nIndex));
-}
-
 CVekValue* CVekIntData::NewVarData(UINT nIndex)
 {
     if (nIndex >= GetSize())
@@ -127,6 +122,8 @@ CVekValue* CVekIntData::NewVarData(UINT nIndex)
 
 void* CVekIntData::GetAt(UINT nIndex)
 {
+    if (void* pHeld = HeldAt(nIndex))
+        return pHeld;
     const int iSave = m_iLoading;
     m_iLoading = static_cast<int>(nIndex);
     void* pItems = nullptr;
@@ -194,14 +191,13 @@ void CVekIntData::DeleteItems(void* pItems)
     delete pValue;
 }
 
-void* CVekIntData::LoadFromMemory(UINT nIndex)
+const BYTE* CVekIntData::PlainBytesOf(UINT nIndex, std::size_t& nAvail)
 {
     // A value is taken straight from bytes already in memory, without a block copy
     // or field-by-field reading: a reader going through every value (always-release)
     // from the span of the interview's blocks, any other record from the document
     // file's read window, which holds the interview's blocks once its trailer is
-    // read. Any block not in the plain form every writer makes (enciphered, older,
-    // damaged, reaching past the bytes at hand) goes the long way, which knows them all.
+    // read.
     const DWORD dwOffset = GetOffset(nIndex);
     if (dwOffset == 0)
         return nullptr;
@@ -214,39 +210,92 @@ void* CVekIntData::LoadFromMemory(UINT nIndex)
             return nullptr;
         const std::int64_t nBlock = std::int64_t { BLOCK_LEAD_SIZE } + platform::le::Get32(pLead, 4);
         const BYTE* p = pView->Peek(dwOffset, nBlock);
-        return p ? TakePlainValue(nIndex, p, static_cast<std::size_t>(nBlock) - BLOCK_LEAD_SIZE) : nullptr;
+        nAvail = static_cast<std::size_t>(nBlock) - BLOCK_LEAD_SIZE;
+        return p;
     }
     if (!m_bSpanTried)
         ReadSpan();
     if (m_span.empty() || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
         || dwOffset - m_dwSpanStart >= m_span.size() - std::min<std::size_t>(m_span.size(), BLOCK_LEAD_SIZE))
         return nullptr;
-    const BYTE* p = m_span.data() + (dwOffset - m_dwSpanStart);
-    return TakePlainValue(nIndex, p, m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE);
+    nAvail = m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
+    return m_span.data() + (dwOffset - m_dwSpanStart);
 }
 
-CVekValue* CVekIntData::TakePlainValue(UINT nIndex, const BYTE* p, std::size_t nAvail)
+void* CVekIntData::LoadFromMemory(UINT nIndex)
+{
+    // Any block not in the plain form every writer makes (enciphered, older,
+    // damaged, reaching past the bytes at hand) goes the long way, which knows them all.
+    std::size_t nAvail = 0;
+    const BYTE* p = PlainBytesOf(nIndex, nAvail);
+    return p ? TakePlainValue(nIndex, p, nAvail) : nullptr;
+}
+
+inline bool CVekIntData::ReadPlainBlock(UINT nIndex, const BYTE* p, std::size_t nAvail, CVekValue& value) const
 {
     const DWORD dwLen = platform::le::Get32(p, 4);
     if (platform::le::Get16(p, 0) != BLOCK_LEAD_MAGIC || platform::le::Get16(p, 2) != BT_DATA_VALUES
         || dwLen > nAvail)
-        return nullptr;
+        return false;
     p += BLOCK_LEAD_SIZE;
     const BYTE* const pEnd = p + dwLen;
     // The slot's own index comes first; a block stored under another slot's
     // offset is damage, which the long way refuses.
     if (dwLen < VALUE_LEAD_SIZE + 4 || platform::le::Get16(p, 0) != VT_UINT || platform::le::Get16(p, 2) != 4
         || platform::le::Get32(p, VALUE_LEAD_SIZE) != nIndex)
-        return nullptr;
+        return false;
     p += VALUE_LEAD_SIZE + 4;
+    return value.ReadPlain(p, pEnd);
+}
+
+CVekValue* CVekIntData::TakePlainValue(UINT nIndex, const BYTE* p, std::size_t nAvail)
+{
     CVekValue* pValue = m_pSpare ? m_pSpare : IsAlwaysRelease() ? new CVekValue : t_valuePool.Take();
     m_pSpare = nullptr;
-    if (!pValue->ReadPlain(p, pEnd)) {
+    if (!ReadPlainBlock(nIndex, p, nAvail, *pValue)) {
         pValue->Initialize();
         m_pSpare = pValue;
         return nullptr;
     }
     return pValue;
+}
+
+bool CVekIntData::ReadValue(UINT nIndex, CVekValue& value)
+{
+    if (nIndex >= GetSize())
+        return false;
+    if (const auto* pHeld = static_cast<const CVekValue*>(GetLoaded(nIndex))) {
+        value = *pHeld;
+        return true;
+    }
+    // A reader's value lies in the span of its interview's blocks: taken from
+    // there without a call per step, as every value of every interview is.
+    if (IsAlwaysRelease() && m_bSpanTried && m_pSpanFile == GetFile()) {
+        const DWORD dwOffset = GetOffset(nIndex);
+        const std::size_t at = dwOffset - m_dwSpanStart;
+        if (dwOffset >= m_dwSpanStart && dwOffset != 0 && at < m_span.size()
+            && m_span.size() - at >= BLOCK_LEAD_SIZE
+            && ReadPlainBlock(nIndex, m_span.data() + at, m_span.size() - at - BLOCK_LEAD_SIZE, value))
+            return true;
+    }
+    return ReadValueSlowly(nIndex, value);
+}
+
+bool CVekIntData::ReadValueSlowly(UINT nIndex, CVekValue& value)
+{
+    std::size_t nAvail = 0;
+    const BYTE* p = PlainBytesOf(nIndex, nAvail);
+    if (p && ReadPlainBlock(nIndex, p, nAvail, value))
+        return true;
+    // What the plain reading left half read, the block's reading sets whole.
+    std::unique_ptr<CBlock> pBlock = GetBlockAt(nIndex);
+    if (!pBlock)
+        return false;
+    pBlock->SetStoring(false);
+    UINT nStored = 0;
+    const bool ok = pBlock->GetUint(nStored) && nStored == nIndex && value.MoveData(pBlock.get());
+    RecycleBlock(std::move(pBlock));
+    return ok;
 }
 
 void CVekIntData::Create(platform::File* pInFile, UINT nSize, WORD wBlockType, bool bAlwaysRelease)
@@ -683,10 +732,82 @@ bool CVekIntData::PackTrailer(CBlock* pBlock, UINT nIndex, UINT nVersion)
     return true;
 }
 
+namespace {
+
+// A four-byte field of the plain form every writer makes: its lead, then its bytes.
+inline bool TakeField32(const BYTE*& p, const BYTE* pEnd, WORD wTag, std::uint32_t& v)
+{
+    if (pEnd - p < static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE + 4)
+        || platform::le::Get32(p, 0) != (wTag | std::uint32_t { 4 } << 16))
+        return false;
+    v = platform::le::Get32(p, VALUE_LEAD_SIZE);
+    p += VALUE_LEAD_SIZE + 4;
+    return true;
+}
+
+inline bool TakeVersion(const BYTE*& p, const BYTE* pEnd, tagQVERSION& v)
+{
+    if (pEnd - p < static_cast<std::ptrdiff_t>(tagQVERSION::kSize))
+        return false;
+    v = tagQVERSION::FromBytes(p);
+    p += tagQVERSION::kSize;
+    return true;
+}
+
+} // namespace
+
+bool CVekIntData::ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion)
+{
+    const BYTE* const pBase = pBlock->GetBuffer();
+    const BYTE* p = pBase + pBlock->GetPosition();
+    const BYTE* const pEnd = pBase + pBlock->GetDataLength();
+    if (pBlock->GetPosition() >= pBlock->GetDataLength())
+        return false;
+    std::uint32_t n = 0, dwStart = 0, dwEnd = 0, nLast = 0, nStatus = 0, nVers = 0;
+    std::uint32_t dwExtra[3] = { 0, 0, 0 };
+    QString strSite, strSubject, strQual;
+    tagQVERSION startVers, vers;
+    if (!TakeField32(p, pEnd, VT_UINT, n) || !TakeField32(p, pEnd, VT_DWORD, dwStart)
+        || !TakeField32(p, pEnd, VT_DWORD, dwEnd) || !TakeField32(p, pEnd, VT_UINT, nLast)
+        || !ReadPlainStringField(p, pEnd, strSite) || !ReadPlainStringField(p, pEnd, strSubject)
+        || !ReadPlainStringField(p, pEnd, strQual) || !TakeVersion(p, pEnd, startVers)
+        || !TakeField32(p, pEnd, VT_UINT, nStatus) || !TakeField32(p, pEnd, VT_DWORD, dwExtra[0])
+        || !TakeField32(p, pEnd, VT_DWORD, dwExtra[1]) || !TakeField32(p, pEnd, VT_DWORD, dwExtra[2])
+        || !TakeVersion(p, pEnd, vers) || !TakeField32(p, pEnd, VT_UINT, nVers))
+        return false;
+    m_dwStartTime = dwStart;
+    m_dwEndTime = dwEnd;
+    m_nLastElem = nLast;
+    m_strSiteID = std::move(strSite);
+    m_strSubjectID = std::move(strSubject);
+    m_strQualIDs = std::move(strQual);
+    m_StartVersion = startVers;
+    m_nStatus = nStatus;
+    std::copy(std::begin(dwExtra), std::end(dwExtra), std::begin(m_dwExtra));
+    m_Version = vers;
+    pBlock->SetPosition(static_cast<DWORD>(p - pBase));
+    nIndex = n;
+    nVersion = nVers;
+    return true;
+}
+
 bool CVekIntData::ParseTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion)
 {
     ForgetSpan();
     pBlock->SetStoring(false);
+    // Every trailer is read at the open and again by an export: the form every
+    // writer makes (unenciphered identifiers, four-byte fields) is taken in one
+    // pass over the bytes, anything else field by field.
+    const DWORD dwStart = pBlock->GetPosition();
+    UINT nPlainIndex = 0, nPlainVersion = 0;
+    if (ParsePlainTrailer(pBlock, nPlainIndex, nPlainVersion)) {
+        if (!ParseAddrs(pBlock, false))
+            return false;
+        nIndex = nPlainIndex;
+        nVersion = nPlainVersion;
+        return true;
+    }
+    pBlock->SetPosition(dwStart);
     UINT n = 0, nVers = 0;
     if (!pBlock->GetUint(n) || !ParseProps(pBlock) || !pBlock->GetUint(nVers) || !ParseAddrs(pBlock, false))
         return false;

@@ -75,8 +75,20 @@ public:
     CVekVersDict* GetDict() const { return m_pDict; }
 
     // The value record of a variable, loaded when needed; null beyond the count
-    // or when its block does not read.
-    CVekValue* GetVarData(UINT nIndex);
+    // or when its block does not read. Writers ask for every value of every
+    // interview: a value already held is answered here, without a call.
+    CVekValue* GetVarData(UINT nIndex)
+    {
+        if (void* pHeld = HeldAt(nIndex))
+            return static_cast<CVekValue*>(pHeld);
+        return static_cast<CVekValue*>(GetAt(nIndex));
+    }
+    // Reads the stored value of slot nIndex into value, whose texts' storage it
+    // reuses, without loading it into the record (a value the record holds is
+    // copied); false when the slot has no value or its block does not read, value
+    // then being undefined. A reader that copies every value of each interview
+    // decodes each once this way, with no record of its own per value.
+    bool ReadValue(UINT nIndex, CVekValue& value);
     // Makes a fresh value the slot's value, waiting to be written.
     CVekValue* NewVarData(UINT nIndex);
 
@@ -179,10 +191,20 @@ public:
     tagQVERSION m_Version;
 
 private:
+    // The trailer's fields before its directory when they have the form every
+    // writer gives them (properties taken); false, nothing changed, otherwise.
+    bool ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion);
     bool WriteValueBlock(UINT nIndex);
     // The value of slot nIndex from its block laid out at p (lead first, nAvail bytes
     // after the lead), when the block has the plain form; null otherwise.
     CVekValue* TakePlainValue(UINT nIndex, const BYTE* p, std::size_t nAvail);
+    // The same read into value; false (value partly read) when the block is not plain.
+    bool ReadPlainBlock(UINT nIndex, const BYTE* p, std::size_t nAvail, CVekValue& value) const;
+    // The bytes of slot nIndex's block when they are in memory already (the span
+    // or the document's read window), nAvail bytes after its lead; null otherwise.
+    const BYTE* PlainBytesOf(UINT nIndex, std::size_t& nAvail);
+    // ReadValue for what the span of a reader's interview does not hold in the plain form.
+    bool ReadValueSlowly(UINT nIndex, CVekValue& value);
     // The locator takes offsets only as a whole directory, all objects released.
     bool LoadDirectory(const std::vector<DWORD>& offsets);
     static void PackDirectory(CBlock* pBlock, const std::vector<DWORD>& offsets);

@@ -23,7 +23,7 @@ constexpr std::uint32_t Lead(WORD wTag, WORD wLen)
 }
 
 // The five fixed fields before the display text: the flag word, then four LONGs.
-bool TakeLeading(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&v)[5])
+inline bool TakeLeading(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&v)[5])
 {
     constexpr std::ptrdiff_t kSize = VALUE_LEAD_SIZE + 2 + 4 * (VALUE_LEAD_SIZE + 4);
     if (pEnd - p < kSize || Get32(p, 0) != Lead(VT_WORD, 2))
@@ -40,7 +40,7 @@ bool TakeLeading(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&v)[5])
 }
 
 // The four fixed fields after it: a DWORD, a UINT and two ints.
-bool TakeTrailing(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&w)[4])
+inline bool TakeTrailing(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&w)[4])
 {
     constexpr std::ptrdiff_t kSize = 4 * (VALUE_LEAD_SIZE + 4);
     constexpr std::uint32_t kLeads[4]
@@ -55,6 +55,22 @@ bool TakeTrailing(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&w)[4])
     }
     p += kSize;
     return true;
+}
+
+// A text field of the plain form. Most are empty (a number has no shown text, few
+// values have notes): those are settled here with one comparison, the others
+// by the block's reading of a plain text.
+inline bool TakeText(const BYTE*& p, const BYTE* pEnd, QString& str)
+{
+    if (pEnd - p >= static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE)) {
+        const std::uint32_t lead = Get32(p, 0);
+        if (lead == Lead(VT_STRING_UTF8, 0) || lead == Lead(VT_STRING, 0)) {
+            str.clear();
+            p += VALUE_LEAD_SIZE;
+            return true;
+        }
+    }
+    return ReadPlainStringField(p, pEnd, str);
 }
 
 } // namespace
@@ -121,13 +137,13 @@ bool CVekValue::ReadPlain(const BYTE* p, const BYTE* pEnd)
 {
     std::uint32_t v[5];
     std::uint32_t w[4];
-    if (!TakeLeading(p, pEnd, v) || !ReadPlainStringField(p, pEnd, m_strDisp) || !TakeTrailing(p, pEnd, w))
+    if (!TakeLeading(p, pEnd, v) || !TakeText(p, pEnd, m_strDisp) || !TakeTrailing(p, pEnd, w))
         return false;
     // Values written before notes existed end here; notes of another form are
     // left to the block's reading.
     if (p == pEnd)
         m_strNotes.clear();
-    else if (!ReadPlainStringField(p, pEnd, m_strNotes))
+    else if (!TakeText(p, pEnd, m_strNotes))
         return false;
     m_wFlags = static_cast<WORD>(v[0]);
     m_range.lMin = static_cast<LONG>(v[1]);

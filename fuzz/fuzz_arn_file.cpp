@@ -15,6 +15,8 @@
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVersDict.h"
+#include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
 #include "interview/engine/ArnDoc.h"
 #include "platform/File.h"
@@ -132,6 +134,7 @@ void WriteSeeds(const QString& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
     static QCoreApplication app(*argc, *argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     // The personal-interview program last used this control file; the self-interview one none.

@@ -6,6 +6,8 @@
 #include "common/IntDocFile.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
+#include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/FuzzDefaults.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 
@@ -53,6 +55,12 @@ void Reset(CIntDoc& doc)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

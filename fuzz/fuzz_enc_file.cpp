@@ -1,5 +1,10 @@
 // Fuzz target: reading encrypted data copies (.ENK) from arbitrary bytes, and the copy round trip of
-// arbitrary data files.
+// arbitrary data files. With VEK_FUZZ_SEEDS=<folder> the target writes its seeds there instead, through
+// the data document and the copy writer.
+#include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/FuzzDefaults.h"
+#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzFixedKey.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/EncFile.h"
 #include "interview/engine/PublicKey.h"
@@ -7,9 +12,12 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +32,9 @@ void Require(bool bHolds)
         std::abort();
 }
 
-// One key store per run, holding this machine's local pair, so copies written in the
-// round trip can be read back. The pair is opened once: opening it (reading and
-// checking an RSA key) costs far more than reading a copy, and every input would
-// pay for it.
+// One key store per run, holding the fixed pair as this machine's local one, so copies written in
+// the round trip and the seeds' copies can be read back. The pair is opened once: opening it
+// (reading and checking an RSA key) costs far more than reading a copy.
 QTemporaryDir* g_pDir = nullptr;
 std::unique_ptr<CPublicKey> g_pLocal;
 CDecodeKeyPair* g_pPair = nullptr;
@@ -83,10 +90,57 @@ void RoundTrip(const QByteArray& bytes)
     QFile::remove(data);
 }
 
+// ---- seeds ----
+
+QByteArray DataFile(UINT nInterviews)
+{
+    CIntDoc doc;
+    doc.SetDataKind(DATAKIND_AUTOMATED);
+    doc.SetIdentity(fuzzfiles::kIdentity);
+    fuzzfiles::Require(
+        doc.OpenOnFile(std::make_unique<platform::MemFile>(QByteArray(), QStringLiteral("SITE.ARN"))),
+        "data file");
+    auto pDict = fuzzfiles::MakeVersion(1111, 3);
+    for (UINT k = 0; k < nInterviews; ++k)
+        fuzzfiles::Require(fuzzfiles::WriteInterview(doc, *pDict, k), "interview");
+    fuzzfiles::Require(doc.OnSaveDocument(QString()), "save data file");
+    return fuzzfiles::WholeFile(doc.GetFile());
+}
+
+// The copy of a data file sealed to the fixed pair, as the copy writer makes it.
+QByteArray Encrypt(const QByteArray& data)
+{
+    const QString dataPath = g_pDir->filePath(QStringLiteral("SITE.ARN"));
+    QFile f(dataPath);
+    fuzzfiles::Require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size(),
+        "the data file cannot be written");
+    f.close();
+    std::vector<std::unique_ptr<CPublicKey>> recipients;
+    recipients.push_back(std::make_unique<CPublicKey>(*g_pLocal));
+    CDataToEncFile writer(dataPath, std::move(recipients));
+    writer.SetClock([] { return QDateTime(QDate(2024, 3, 3), QTime(14, 5, 9)); });
+    fuzzfiles::Require(writer.SaveAsEncDoc(), "a data file does not encrypt");
+    QFile out(writer.GetOutputPath());
+    fuzzfiles::Require(out.open(QIODevice::ReadOnly), "the copy cannot be read");
+    const QByteArray bytes = out.readAll();
+    out.close();
+    QFile::remove(writer.GetOutputPath());
+    QFile::remove(dataPath);
+    return bytes;
+}
+
+void WriteSeeds(const QString& folder)
+{
+    const QByteArray data = DataFile(2);
+    fuzzfiles::WriteSeed(folder, "copy_fixed_pair_two_interviews", QByteArray(1, '\0') + Encrypt(data));
+    fuzzfiles::WriteSeed(folder, "data_two_interviews", QByteArray(1, '\1') + data);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
     static QCoreApplication app(*argc, *argv);
     // The round trip writes real files and syncs them: a folder in memory, where
     // the machine has one, keeps the disk out of every input's time.
@@ -95,10 +149,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
                                              : new QTemporaryDir;
     Require(g_pDir->isValid());
     std::atexit([] { delete g_pDir; }); // the folder goes with the run
+    Require(fuzzkey::StoreFixedPair(Store(), LocalKeyName()));
     g_pLocal = GetLocalPublicKey(Store());
     Require(g_pLocal != nullptr);
     g_pPair = new CDecodeKeyPair(Store());
     Require(g_pPair->OpenContainer(LocalKeyName(), true));
+    if (const QString folder = fuzzfiles::SeedFolder(); !folder.isEmpty()) {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
     return 0;
 }
 

@@ -1,4 +1,6 @@
 // Fuzz target: the RTF reader over arbitrary bytes, and what it read written and read back.
+#include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/FuzzDefaults.h"
 #include "platform/ui/Rtf.h"
 
 #include <QTextDocument>
@@ -6,6 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,6 +6,8 @@
 #include "designer/model/ElementSkipSource.h"
 #include "designer/model/PropItems.h"
 #include "designer/model/VekDoc.h"
+#include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
@@ -173,6 +175,12 @@ void WriteSettings(CVekDoc& doc)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

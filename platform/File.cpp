@@ -217,6 +217,14 @@ std::int64_t MemFile::Read(void* buf, std::int64_t count)
     return n;
 }
 
+std::int64_t PrefixFile::Read(void* buf, std::int64_t count)
+{
+    const std::int64_t pos = m_pFile->Position();
+    if (pos >= m_limit || count <= 0)
+        return 0;
+    return m_pFile->Read(buf, std::min(count, m_limit - pos));
+}
+
 bool MemFile::Write(const void* buf, std::int64_t count)
 {
     ClearError();

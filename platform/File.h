@@ -135,6 +135,27 @@ private:
     WriteError m_failWith = WriteError::DiskFull;
 };
 
+// A read-only view of the first `limit` bytes of another file, for readers that must
+// take a file's state from a tail that is not the last thing in it.
+class PrefixFile : public File
+{
+public:
+    PrefixFile(File* pFile, std::int64_t limit) : m_pFile(pFile), m_limit(limit) {}
+
+    std::int64_t Read(void* buf, std::int64_t count) override;
+    bool Write(const void*, std::int64_t) override { return false; }
+    bool Seek(std::int64_t pos) override { return pos >= 0 && pos <= m_limit && m_pFile->Seek(pos); }
+    std::int64_t Position() const override { return m_pFile->Position(); }
+    std::int64_t Length() const override { return m_limit; }
+    bool SetLength(std::int64_t) override { return false; }
+    bool Flush() override { return true; }
+    QString Path() const override { return m_pFile->Path(); }
+
+private:
+    File* m_pFile;
+    std::int64_t m_limit;
+};
+
 // Who may read a file that a replace writes, and the temporary file it is written in.
 // Shared: an existing target's own mode and group; a new file gets what any new
 // file in that folder gets (0666 less the umask, or the folder's default access

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -34,6 +35,19 @@ inline QList<QAction*> MenuActions(QMenuBar* pBar)
         if (pTop->menu())
             walk(pTop->menu());
     return out;
+}
+
+// The item of a top-level menu that carries command `nID`, or null.
+inline QAction* FindAction(QMenuBar* pBar, unsigned int nID)
+{
+    for (QAction* pTop : pBar->actions()) {
+        if (!pTop->menu())
+            continue;
+        for (QAction* p : pTop->menu()->actions())
+            if (!p->isSeparator() && p->data().toUInt() == nID)
+                return p;
+    }
+    return nullptr;
 }
 
 // A tool strip's buttons in order, separators left out.
@@ -75,5 +89,17 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Triggers an item, lets the events it posted run (`nPasses` rounds, for events that post more),
+// and returns how many modal windows it opened (each closed as it opened).
+inline int TriggerClosingModals(QAction* pAction, int nPasses = 1)
+{
+    ModalCloser closer;
+    pAction->trigger();
+    QTest::qWait(0);
+    for (int i = 0; i < nPasses; ++i)
+        QCoreApplication::processEvents();
+    return closer.nClosed;
+}
 
 } // namespace vektest

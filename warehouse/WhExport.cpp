@@ -72,17 +72,14 @@ public:
                     m_data.Release(static_cast<int>(v));
                 continue;
             }
-            CVekValue* pValue = source.GetVarData(v);
-            if (!pValue)
-                return false;
-            // The copy holds its values in memory only: what it has is taken as it lies.
+            // The copy holds its values in memory only: what it has is taken as it
+            // lies, and each stored value is decoded once, straight into the copy's
+            // slot, whose texts' storage the last interview left for it.
             auto* pCopy = static_cast<CVekValue*>(m_data.GetLoaded(v));
             if (!pCopy)
                 pCopy = m_data.NewVarData(v);
-            // The source is a one-at-a-time reader's record, whose value is read over
-            // next: taking it whole leaves the texts' storage of the copy's last
-            // value to be read into, instead of a shared text to copy on the next read.
-            std::swap(*pCopy, *pValue);
+            if (!source.ReadValue(v, *pCopy))
+                return false;
         }
         m_data.SetMasked(source.IsMasked());
         m_data.m_dwStartTime = source.m_dwStartTime;

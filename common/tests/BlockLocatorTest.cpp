@@ -239,6 +239,23 @@ TEST_F(BlockLocatorTest, PendingObjectSurvivesAlwaysRelease)
     EXPECT_EQ(Dump(m_file.Data().mid(36)), Dump(Hex("BD BD 07 B1 08 00 00 00 06 B2 04 00 44 00 00 00")));
 }
 
+// An object held in another slot than the current one is not simply handed out in
+// always-release mode: asking for it still lets the current object go.
+TEST_F(BlockLocatorTest, AlwaysReleaseAskedForAHeldObjectLetsTheCurrentGo)
+{
+    Bind(true);
+    auto* p = static_cast<CValue*>(m_loc.GetAt(0));
+    m_loc.ReplaceAt(0, p, false);
+    ASSERT_NE(m_loc.GetAt(1), nullptr);
+    const int nDeleted = m_loc.m_nDeleted;
+    EXPECT_EQ(m_loc.GetAt(0), p);
+    EXPECT_EQ(m_loc.m_nDeleted, nDeleted + 1);
+    EXPECT_EQ(m_loc.GetLoaded(1), nullptr);
+    EXPECT_EQ(m_loc.GetCurrentIndex(), 0);
+    EXPECT_EQ(m_loc.GetAt(0), p);
+    EXPECT_EQ(m_loc.m_nDeleted, nDeleted + 1);
+}
+
 TEST_F(BlockLocatorTest, FailedWriteKeepsTheObjectPending)
 {
     Bind(false);

@@ -229,6 +229,57 @@ TEST(BlockString, NonEmptyIsNeverWrittenAsPlainCodePageTag)
     EXPECT_EQ(back, QStringLiteral("x"));
 }
 
+// Plain texts are widened into the reading string's own storage, several bytes at a
+// step; a byte past ASCII anywhere (in the first step, the last, or a step that
+// overlaps the one before) sends the whole text through its decoding. Every length
+// up to five steps, a character past ASCII at each kind of place or nowhere, both
+// tags, both readers; the string read into held a text another string shares,
+// which must keep it.
+TEST(BlockString, PlainTextsReadWhateverTheirLengthAndWhereverTheirCharacters)
+{
+    for (const bool bCp1252 : { false, true }) {
+        for (int n = 0; n <= 41; ++n) {
+            for (const int iAt : { -1, 0, 1, 7, 8, n / 2, n - 8, n - 2, n - 1 }) {
+                if (iAt >= n || (iAt < -1))
+                    continue;
+                QByteArray bytes;
+                for (int k = 0; k < n; ++k)
+                    bytes.append(static_cast<char>('a' + k % 26));
+                if (iAt >= 0) {
+                    // 'é': one byte in code page 1252, two in UTF-8 (the text gets one longer).
+                    if (bCp1252)
+                        bytes[iAt] = static_cast<char>(0xE9);
+                    else
+                        bytes.replace(iAt, 1, QByteArray("\xC3\xA9"));
+                }
+                const QString expected = bCp1252 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+                QByteArray field(4, '\0');
+                platform::le::Put16(field.data(), 0, bCp1252 ? VT_STRING : VT_STRING_UTF8);
+                platform::le::Put16(field.data(), 2, static_cast<WORD>(bytes.size()));
+                field += bytes;
+                const std::string where = std::to_string(n) + " bytes, past ASCII at " + std::to_string(iAt)
+                    + (bCp1252 ? ", code page 1252" : ", UTF-8");
+
+                QString viaBlock = QStringLiteral("a text held before, shared with another string");
+                const QString shared = viaBlock;
+                CBlock b;
+                b.PutBytes(field.constData(), static_cast<DWORD>(field.size()));
+                b.SetPosition(0);
+                ASSERT_TRUE(b.Get(viaBlock)) << where;
+                EXPECT_EQ(viaBlock, expected) << where;
+                EXPECT_EQ(shared, QStringLiteral("a text held before, shared with another string")) << where;
+
+                QString direct = QStringLiteral("xy");
+                const auto* p = reinterpret_cast<const BYTE*>(field.constData());
+                const BYTE* at = p;
+                ASSERT_TRUE(ReadPlainStringField(at, p + field.size(), direct)) << where;
+                EXPECT_EQ(at, p + field.size()) << where;
+                EXPECT_EQ(direct, expected) << where;
+            }
+        }
+    }
+}
+
 TEST(BlockString, LongTextIsCutToTheFieldLimit)
 {
     CBlock b;

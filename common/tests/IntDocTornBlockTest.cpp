@@ -408,33 +408,6 @@ TEST(IntDocLeadLikeBytesTest, AnInterviewWhoseNumbersLookLikeLeadsIsRecovered)
 
 namespace {
 
-// A read-only view of the first `limit` bytes of a file.
-class PrefixFile : public platform::File
-{
-public:
-    PrefixFile(platform::File* pFile, std::int64_t limit)
-        : m_pFile(pFile)
-        , m_limit(limit)
-    {
-    }
-    std::int64_t Read(void* buf, std::int64_t count) override
-    {
-        const std::int64_t pos = m_pFile->Position();
-        return pos >= m_limit || count <= 0 ? 0 : m_pFile->Read(buf, std::min(count, m_limit - pos));
-    }
-    bool Write(const void*, std::int64_t) override { return false; }
-    bool Seek(std::int64_t pos) override { return pos >= 0 && pos <= m_limit && m_pFile->Seek(pos); }
-    std::int64_t Position() const override { return m_pFile->Position(); }
-    std::int64_t Length() const override { return m_limit; }
-    bool SetLength(std::int64_t) override { return false; }
-    bool Flush() override { return true; }
-    QString Path() const override { return m_pFile->Path(); }
-
-private:
-    platform::File* m_pFile;
-    std::int64_t m_limit;
-};
-
 // A document that keeps bytes of its own after its last tail, as the interview
 // program keeps an interview under way: it reads its state from a tail that is
 // not the end of the file.
@@ -447,7 +420,7 @@ public:
     }
     bool ReadEndBlocks(platform::File* pFile) override
     {
-        PrefixFile view(pFile, m_stateEnd);
+        platform::PrefixFile view(pFile, m_stateEnd);
         return CIntDoc::ReadEndBlocks(&view);
     }
 

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,12 +36,11 @@ struct VarDef
     int iCombo = -1;
 };
 
-std::unique_ptr<CVekVersDict> MakeDict(const std::vector<VarDef>& defs)
+void FillDict(CVekVersDict& dict, const std::vector<VarDef>& defs)
 {
-    auto pDict = std::make_unique<CVekVersDict>();
     for (const VarDef& def : defs) {
-        CVekVar* p = pDict->AddVar();
-        p->m_strName = QString::fromLatin1(def.name);
+        CVekVar* p = dict.AddVar();
+        p->m_strName = QString::fromUtf8(def.name);
         p->m_dwFlags = def.bText ? VARFLAG_TEXT : VARFLAG_NUMERIC;
         p->m_nAutoKind = def.nResp;
         p->m_Codes = def.codes;
@@ -50,6 +52,12 @@ std::unique_ptr<CVekVersDict> MakeDict(const std::vector<VarDef>& defs)
         p->m_lSkip2 = def.lSkip2;
         p->m_iCombo = def.iCombo;
     }
+}
+
+std::unique_ptr<CVekVersDict> MakeDict(const std::vector<VarDef>& defs)
+{
+    auto pDict = std::make_unique<CVekVersDict>();
+    FillDict(*pDict, defs);
     return pDict;
 }
 
@@ -102,6 +110,16 @@ INSTANTIATE_TEST_SUITE_P(LabelHandler, FormatNames,
                             { "B", false, kNumber, { 1, 2 }, { "no", "yes" } },
                             { "C", false, kNumber, { 1, 2 }, { "no", "Yes" } } },
                         { "A", "A", "C" } },
+        NameCase { "shared past other lists of its size",
+            { { "A", false, kNumber, { 1 }, { "a" } }, { "B", false, kNumber, { 1 }, { "b" } },
+                { "C", false, kNumber, { 2 }, { "a" } }, { "D", false, kNumber, { 1 }, { "a" } } },
+            { "A", "B", "C", "A" } },
+        NameCase { "the same labels in another order",
+            { { "A", false, kNumber, { 1, 2 }, { "no", "yes" } },
+                { "B", false, kNumber, { 2, 1 }, { "yes", "no" } } },
+            { "A", "B" } },
+        NameCase { "the same labels of text and of a number",
+            { { "N", false, kNumber, { 1 }, { "a" } }, { "T", true, 11, { 1 }, { "a" } } }, { "N", "$T" } },
         NameCase { "digit", { { "AGE2", false, kNumber, { 1 }, { "one" } } }, { "AGEC" } },
         NameCase { "digit taken by a variable",
             { { "AGE2", false, kNumber, { 1 }, { "one" } }, { "AGEC", false, kNumber, {}, {} } },
@@ -124,7 +142,28 @@ INSTANTIATE_TEST_SUITE_P(LabelHandler, FormatNames,
             { { "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEX", true, 11, { 1 }, { "a" } },
                 { "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEY", true, 11, { 2 }, { "b" } } },
             { "$ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE", "$X0X" } },
-        NameCase { "no codes", { { "EMPTY", false, kNumber, {}, {} } }, { "" } }),
+        NameCase { "no codes", { { "EMPTY", false, kNumber, {}, {} } }, { "" } },
+        // Names clash whatever their case, and where a letter folds to another one.
+        NameCase { "digit taken by a variable in lower case",
+            { { "AGE2", false, kNumber, { 1 }, { "one" } }, { "agec", false, kNumber, {}, {} } },
+            { "AGED", "" } },
+        NameCase { "digit taken by a list in lower case",
+            { { "agec", false, kNumber, { 1 }, { "one" } }, { "AGE2", false, kNumber, { 2 }, { "two" } } },
+            { "agec", "AGED" } },
+        NameCase { "reserved meets a variable through a long s",
+            { { "SSN", false, kNumber, { 1 }, { "a" } }, { "x\u017F\u017Fn", false, kNumber, {}, {} } },
+            { "X0X", "" } },
+        NameCase { "generated name taken by a variable in lower case",
+            { { "DATE", false, kNumber, { 1 }, { "a" } }, { "XDATE", false, kNumber, {}, {} },
+                { "x0x", false, kNumber, {}, {} } },
+            { "X1X", "", "" } },
+        NameCase { "one name in two cases",
+            { { "q", false, kNumber, { 1 }, { "a" } }, { "Q", false, kNumber, { 2 }, { "b" } } },
+            { "q", "X0X" } },
+        NameCase { "generated name taken by a list",
+            { { "X0X", false, kNumber, { 1 }, { "a" } }, { "DATE", false, kNumber, { 2 }, { "b" } },
+                { "XDATE", false, kNumber, {}, {} } },
+            { "X0X", "X1X", "" } }),
     [](const testing::TestParamInfo<NameCase>& info) {
         std::string s = info.param.title;
         for (char& c : s)
@@ -146,6 +185,122 @@ TEST(LabelHandler, EveryLetterTakenGivesAGeneratedName)
     auto pAll = MakeDict(all);
     CLabelHandlerForCSV third(0, true);
     EXPECT_EQ(AddAll(third, *pAll).first(), QStringLiteral("X0X"));
+}
+
+// The name indexes hash CaseInsensitiveKey, so they answer what a scan with QString::compare answered only
+// if the key splits names exactly as that compare does: checked on every unit of the basic plane alone and
+// on every code point of the first supplementary plane (the cased scripts outside the basic plane) as a
+// surrogate pair. Sorted by the compare, its equal names stand in runs; each run must have one key of its
+// own.
+TEST(LabelHandler, CaseInsensitiveKeyAgreesWithQtCompare)
+{
+    std::vector<QString> names;
+    for (char32_t u = 0; u < 0x20000; ++u)
+        names.push_back(u < 0x10000 ? QString(QChar(static_cast<char16_t>(u))) : QString::fromUcs4(&u, 1));
+    // A lone low surrogate after a letter, a high one before a letter.
+    names.push_back(QStringLiteral("a") + QChar(0xDC00));
+    names.push_back(QString(QChar(0xD801)) + QStringLiteral("A"));
+    names.push_back(QString(QChar(0xD801)) + QStringLiteral("a"));
+    const auto less
+        = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    std::stable_sort(names.begin(), names.end(), less);
+    std::map<std::u32string, std::size_t> runOfKey;
+    std::size_t nRun = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool bSameRun = i > 0 && names[i - 1].compare(names[i], Qt::CaseInsensitive) == 0;
+        if (i > 0 && !bSameRun)
+            ++nRun;
+        const std::u32string key = CaseInsensitiveKey(names[i]);
+        const auto [it, bNew] = runOfKey.emplace(key, nRun);
+        const QString strAt = QString::number(names[i].toUcs4().value(0), 16);
+        ASSERT_EQ(it->second, nRun) << "U+" << strAt.toStdString() << " has the key of names it differs from";
+        if (bSameRun) {
+            ASSERT_EQ(CaseInsensitiveKey(names[i - 1]), key) << "U+" << strAt.toStdString();
+        }
+    }
+    EXPECT_GT(names.size() - runOfKey.size(), 1000u); // the cased letters did meet
+}
+
+// The codebook may add a variable again; its retained lists then answer to the variable's latest name.
+TEST(LabelHandler, VariableAddedAgainMovesItsListsName)
+{
+    auto pDict = MakeDict({ { "AGE2", false, kNumber, { 1 }, { "one" } },
+        { "AGE2", false, kNumber, { 3 }, { "three" } }, { "AGE2", false, kNumber, { 4 }, { "four" } } });
+    CLabelHandlerForCSV handler(0, true);
+    CVekVar* pFirst = pDict->GetVarInfo(0);
+    handler.AddCodeValues(pFirst, false, 0);
+    EXPECT_EQ(handler.GetLabelName(0), QStringLiteral("AGEC"));
+    // A second list: AGEC is the first one's, so AGED, which both lists then carry.
+    pFirst->m_Labels = { QStringLiteral("uno") };
+    handler.AddCodeValues(pFirst, false, 0);
+    EXPECT_EQ(handler.GetLabelName(0), QStringLiteral("AGED"));
+    handler.AddCodeValues(pDict->GetVarInfo(1), false, 0);
+    EXPECT_EQ(handler.GetLabelName(1), QStringLiteral("AGEC"));
+    // Without labels the variable's name is empty, and so is its lists': AGED is free again.
+    pFirst->m_Codes.clear();
+    handler.AddCodeValues(pFirst, false, 0);
+    EXPECT_TRUE(handler.GetLabelName(0).isEmpty());
+    handler.AddCodeValues(pDict->GetVarInfo(2), false, 0);
+    EXPECT_EQ(handler.GetLabelName(2), QStringLiteral("AGED"));
+}
+
+class CountingDict : public CVekVersDict
+{
+public:
+    void* GetAt(UINT nIndex) override
+    {
+        ++m_nReads;
+        return CVekVersDict::GetAt(nIndex);
+    }
+    std::size_t m_nReads = 0;
+};
+
+// A dictionary whose names meet the rewritten ones in every way: Qn, the rewrite of Qn in lower case, qn
+// beside Qn, and the generated XnX; every tenth list repeats the one before. The names stay apart, and
+// each variable is read a bounded number of times, not once per list kept before it.
+TEST(LabelHandler, LargeDictionaryNamesStayApartWithFewReads)
+{
+    constexpr UINT kVars = 1200;
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ_");
+    std::vector<std::string> names;
+    std::vector<std::string> labels;
+    for (UINT i = 0; i < kVars; ++i) {
+        const std::string n = std::to_string(i / 4);
+        std::string rewrite = "q" + n;
+        rewrite.back() = static_cast<char>(letters[rewrite.back() - '0'].toLower().unicode());
+        const std::string kinds[] = { "Q" + n, rewrite, "q" + n, "X" + n + "X" };
+        names.push_back(kinds[i % 4]);
+        labels.push_back("label " + std::to_string(i % 10 == 9 ? i - 1 : i));
+    }
+    std::vector<VarDef> defs;
+    for (UINT i = 0; i < kVars; ++i) {
+        const UINT nCode = i % 10 == 9 ? i : i + 1;
+        defs.push_back({ names[i].c_str(), false, kNumber, { nCode }, { labels[i].c_str() } });
+    }
+    CountingDict dict;
+    FillDict(dict, defs);
+    dict.m_nReads = 0;
+    CLabelHandlerForCSV handler(0, true);
+    const QStringList fmt = AddAll(handler, dict);
+    // Two reads per variable are AddAll's own; a scan per check would be hundreds.
+    EXPECT_LE(dict.m_nReads, 8u * kVars);
+
+    std::map<std::u32string, UINT> ownerOfName;
+    for (UINT i = 0; i < kVars; ++i) {
+        ASSERT_FALSE(fmt[i].isEmpty()) << i;
+        if (i % 10 == 9) {
+            EXPECT_EQ(fmt[i], fmt[i - 1]) << i;
+            continue;
+        }
+        const auto [it, bNew] = ownerOfName.emplace(CaseInsensitiveKey(fmt[i]), i);
+        EXPECT_TRUE(bNew) << fmt[i].toStdString() << " names the lists of " << it->second << " and " << i;
+        if (fmt[i] == QString::fromLatin1(names[i].c_str()))
+            continue;
+        for (UINT k = 0; k < kVars; ++k)
+            EXPECT_TRUE(
+                k == i || fmt[i].compare(QString::fromLatin1(names[k].c_str()), Qt::CaseInsensitive) != 0)
+                << fmt[i].toStdString() << " is the name of variable " << k;
+    }
 }
 
 TEST(LabelHandler, WithoutSasNamesTheVariableNameIsKept)

@@ -144,6 +144,99 @@ TEST(VekIntDataPropsTest, PropertiesCutShortDoNotRead)
     }
 }
 
+// Every trailer is read at a warehouse's open and again by an export. Whatever its
+// form, it reads exactly as its fields read one by one (index, properties, version
+// index, directory), or fails where they fail.
+TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
+{
+    const QByteArray written = Hex("04 B2 04 00 07 00 00 00") + Hex(kProps)
+        + Hex("04 B2 04 00 03 00 00 00" // UINT version index 3
+              "04 B2 04 00 02 00 00 00" // directory: UINT count 2,
+              "06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00"); // offsets 0x1234 and 0
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        bool bMasked;
+    };
+    const auto with = [&](const char* from, const char* to) {
+        QByteArray bytes = written;
+        const qsizetype at = bytes.indexOf(Hex(from));
+        EXPECT_GE(at, 0) << from;
+        EXPECT_EQ(bytes.indexOf(Hex(from), at + 1), -1) << from;
+        return bytes.replace(at, Hex(from).size(), Hex(to));
+    };
+    std::vector<Row> rows = {
+        { "as written", written, false },
+        { "as written, masked", written, true },
+        { "site in code page 1252", with("0E B2 02 00 53 31", "08 B2 02 00 53 E9"), false },
+        { "site past ASCII", with("0E B2 02 00 53 31", "0E B2 0B 00 53 31 32 33 34 35 36 37 38 C3 A9"), false },
+        { "site cut at a NUL", with("0E B2 02 00 53 31", "0E B2 03 00 53 00 31"), false },
+        { "two-byte index", with("04 B2 04 00 07 00 00 00", "04 B2 02 00 07 00"), false },
+        { "two-byte status", with("04 B2 04 00 08 80 00 00", "04 B2 02 00 08 80"), false },
+        { "two-byte version index", with("04 B2 04 00 03 00 00 00", "04 B2 02 00 03 00"), false },
+        { "two-byte count", with("04 B2 04 00 02 00 00 00", "04 B2 02 00 02 00"), false },
+        { "enciphered subject, masked", with("08 B2 00 00", "0F B2 03 00 01 02 03"), true },
+        { "enciphered subject without a key", with("08 B2 00 00", "0F B2 03 00 01 02 03"), false },
+        { "start time of another type", with("06 B2 04 00 10 00 00 00", "04 B2 04 00 10 00 00 00"), false },
+        { "an offset of another type", with("06 B2 04 00 34 12 00 00", "04 B2 04 00 34 12 00 00"), false },
+        { "a count past the block", with("04 B2 04 00 02 00 00 00", "04 B2 04 00 03 00 00 00"), false },
+    };
+    for (int nKeep = 0; nKeep < written.size(); ++nKeep)
+        rows.push_back({ "cut short", written.left(nKeep), false });
+    const auto blockOf = [](const QByteArray& bytes) {
+        auto pBlock = std::make_unique<CBlock>(GROW_RECORD);
+        pBlock->SetStoring(true);
+        pBlock->PutBytes(bytes.constData(), static_cast<DWORD>(bytes.size()));
+        pBlock->SetPosition(0);
+        pBlock->SetStoring(false);
+        return pBlock;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(row.bytes.size()) + " bytes");
+        CVekIntData whole;
+        whole.SetMasked(row.bMasked);
+        UINT nIndex = 0, nVersion = 0;
+        const bool ok = whole.ParseTrailer(blockOf(row.bytes).get(), nIndex, nVersion);
+
+        CVekIntData fields;
+        fields.SetMasked(row.bMasked);
+        auto pBlock = blockOf(row.bytes);
+        UINT nFieldIndex = 0, nFieldVersion = 0;
+        const bool okFields = pBlock->GetUint(nFieldIndex) && fields.ParseProps(pBlock.get())
+            && pBlock->GetUint(nFieldVersion) && fields.ParseAddrs(pBlock.get(), false);
+        ASSERT_EQ(ok, okFields);
+        if (!ok)
+            continue;
+        EXPECT_EQ(nIndex, nFieldIndex);
+        EXPECT_EQ(nVersion, nFieldVersion);
+        EXPECT_TRUE(whole.SameInt(&fields));
+        EXPECT_EQ(whole.m_nLastElem, fields.m_nLastElem);
+        EXPECT_TRUE(whole.m_StartVersion == fields.m_StartVersion);
+        EXPECT_EQ(whole.m_nStatus, fields.m_nStatus);
+        EXPECT_TRUE(std::equal(std::begin(whole.m_dwExtra), std::end(whole.m_dwExtra), std::begin(fields.m_dwExtra)));
+        EXPECT_TRUE(whole.m_Version == fields.m_Version);
+        ASSERT_EQ(whole.GetSize(), fields.GetSize());
+        for (UINT i = 0; i < whole.GetSize(); ++i)
+            EXPECT_EQ(whole.GetOffset(i), fields.GetOffset(i));
+    }
+    // What the written form holds, so that both readings are not merely alike.
+    CVekIntData data;
+    UINT nIndex = 0, nVersion = 0;
+    ASSERT_TRUE(data.ParseTrailer(blockOf(written).get(), nIndex, nVersion));
+    EXPECT_EQ(nIndex, 7u);
+    EXPECT_EQ(nVersion, 3u);
+    EXPECT_EQ(data.m_dwStartTime, 16u);
+    EXPECT_EQ(data.m_strSiteID, QStringLiteral("S1"));
+    EXPECT_TRUE(data.m_strSubjectID.isEmpty());
+    EXPECT_EQ(data.m_strQualIDs, QStringLiteral("A, B"));
+    EXPECT_EQ(data.m_nStatus, 0x8008u);
+    EXPECT_TRUE(data.m_Version == Version2());
+    ASSERT_EQ(data.GetSize(), 2u);
+    EXPECT_EQ(data.GetOffset(0), 0x1234u);
+    EXPECT_EQ(data.GetOffset(1), 0u);
+}
+
 // A record of two slots whose second holds the single value 5.
 void MakeRecord(CVekIntData& data, platform::File* pFile)
 {
@@ -466,6 +559,38 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
             if (loaded[0][i]) {
                 EXPECT_TRUE(*loaded[0][i] == *loaded[iWay][i]) << c.name << " way " << iWay << " slot " << i;
             }
+        }
+    }
+    // Each value read straight into a value of the caller's (an export's copy of the
+    // interview), each way: what loading gives, or false where loading gives nothing.
+    // The value read into holds texts of its own before, one of them shared, which
+    // must not change.
+    for (const int iWay : { 0, 1, 2 }) {
+        CVekIntData data;
+        data.Create(iWay == 2 ? static_cast<platform::File*>(&view) : &file, 0, BT_DATA_VALUES, iWay == 1);
+        UINT nIndex = 0, nVersion = 0;
+        ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion)) << c.name;
+        CVekValue into;
+        for (UINT i = 0; i < 3; ++i) {
+            into.m_strDisp = QStringLiteral("a text held before, longer than any read");
+            const QString strShared = into.m_strDisp;
+            into.m_strNotes = QStringLiteral("notes held before");
+            into.m_nHits = 99;
+            const bool ok = data.ReadValue(i, into);
+            EXPECT_EQ(strShared, QStringLiteral("a text held before, longer than any read")) << c.name;
+            ASSERT_EQ(ok, loaded[0][i] != nullptr) << c.name << " way " << iWay << " slot " << i;
+            if (ok) {
+                EXPECT_TRUE(into == *loaded[0][i]) << c.name << " way " << iWay << " slot " << i;
+            }
+            // Nothing is held for the value read.
+            EXPECT_EQ(data.GetLoaded(i), nullptr) << c.name;
+        }
+        EXPECT_FALSE(data.ReadValue(3, into)) << c.name;
+        // A value the record holds is the one read, as loading would give it.
+        if (CVekValue* pHeld = iWay == 1 ? nullptr : data.GetVarData(0)) {
+            pHeld->m_nHits = 1234;
+            ASSERT_TRUE(data.ReadValue(0, into)) << c.name;
+            EXPECT_EQ(into.m_nHits, 1234u) << c.name;
         }
     }
     // What the rows expect of the file path, so that both readers are not merely alike.

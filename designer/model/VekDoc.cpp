@@ -565,7 +565,10 @@ bool CVekDoc::WriteExtraTrailer(CBlock* pBlock)
             pBlock->PutInt(nVar);
         pBlock->PutInt(m_nInterviewerVar);
     }
-    platform::Profile::WriteInt(kFileSettings, kDiscard, m_bAlwaysDiscard ? 1 : 0);
+    // Every save records the choice, but a profile that already holds it is left alone: a write
+    // locks, rewrites and syncs the whole profile, the larger part of saving a small specification.
+    if (platform::Profile::GetString(kFileSettings, kDiscard) != QString::number(m_bAlwaysDiscard ? 1 : 0))
+        platform::Profile::WriteInt(kFileSettings, kDiscard, m_bAlwaysDiscard ? 1 : 0);
     return true;
 }
 

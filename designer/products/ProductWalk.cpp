@@ -18,6 +18,11 @@
 
 namespace {
 
+std::uint64_t VisitKey(UINT nRow, UINT nCategory)
+{
+    return (static_cast<std::uint64_t>(nRow) << 32) | nCategory;
+}
+
 // The paper, interview and web products an element may apply to.
 bool AppliesToProducts(const CApplItems& appl)
 {
@@ -70,6 +75,7 @@ bool CProductWalk::Prepare()
     m_items.clear();
     m_items.resize(nEnd + 1);
     m_visits.clear();
+    m_visitAt.clear();
     m_labels.clear();
     m_vars.clear();
     for (UINT nRow = 0; nRow < nEnd; ++nRow) {
@@ -160,6 +166,9 @@ bool CProductWalk::Prepare()
         }
         nRow = table.m_arrItems.empty() ? nRow : nLast;
     }
+    m_visitAt.reserve(m_visits.size());
+    for (size_t i = 0; i < m_visits.size(); ++i)
+        m_visitAt.emplace(VisitKey(m_visits[i].nRow, m_visits[i].nCategory), static_cast<int>(i));
     const CVarDict& dict = m_doc.GetDictionary();
     // Component variables are reached through the variable they belong to.
     std::vector<bool> parts(dict.GetSize(), false);
@@ -245,11 +254,8 @@ bool CProductWalk::Applies(UINT nRow, QChar chLetter) const
 
 int CProductWalk::VisitIndex(UINT nRow, UINT nCategory) const
 {
-    for (size_t i = 0; i < m_visits.size(); ++i) {
-        if (m_visits[i].nRow == nRow && m_visits[i].nCategory == nCategory)
-            return static_cast<int>(i);
-    }
-    return -1;
+    const auto it = m_visitAt.find(VisitKey(nRow, nCategory));
+    return it == m_visitAt.end() ? -1 : it->second;
 }
 
 CBranchTarget CProductWalk::ShownAt(UINT nRow, UINT nCategory, const CProductKinds& kinds) const

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CElementItems;
@@ -89,6 +91,7 @@ public:
 
 private:
     CBranchTarget ShownAt(UINT nRow, UINT nCategory, const CProductKinds& kinds) const;
+    // The first visit of the row in the category; -1 when there is none.
     int VisitIndex(UINT nRow, UINT nCategory) const;
 
     CVekDoc& m_doc;
@@ -96,6 +99,8 @@ private:
     UINT m_nFailedRow = 0;
     std::vector<std::unique_ptr<CElementItems>> m_items; // by row
     std::vector<CProductVisit> m_visits;
+    // Row and category (row in the high half) -> the first visit, so a skip finds its place at once.
+    std::unordered_map<std::uint64_t, int> m_visitAt;
     std::map<UINT, QStringList> m_labels; // row -> one label, or one per category
     std::map<UINT, std::vector<int>> m_vars; // row -> combined var, then one per category
 };

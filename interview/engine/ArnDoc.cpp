@@ -46,36 +46,6 @@ const QString kDataSuffix = QStringLiteral(".ARN");
 // A file name component on Linux holds at most 255 bytes.
 constexpr qsizetype kMaxNameBytes = 254;
 
-// A read-only window onto the first `limit` bytes of a file: the base document reads its
-// end blocks from a regular tail that is no longer the last thing in the file.
-class LimitedFile : public platform::File
-{
-public:
-    LimitedFile(platform::File* pFile, std::int64_t limit)
-        : m_pFile(pFile)
-        , m_limit(limit)
-    {
-    }
-    std::int64_t Read(void* buf, std::int64_t count) override
-    {
-        const std::int64_t pos = m_pFile->Position();
-        if (pos >= m_limit || count <= 0)
-            return 0;
-        return m_pFile->Read(buf, std::min(count, m_limit - pos));
-    }
-    bool Write(const void*, std::int64_t) override { return false; }
-    bool Seek(std::int64_t pos) override { return pos >= 0 && pos <= m_limit && m_pFile->Seek(pos); }
-    std::int64_t Position() const override { return m_pFile->Position(); }
-    std::int64_t Length() const override { return m_limit; }
-    bool SetLength(std::int64_t) override { return false; }
-    bool Flush() override { return true; }
-    QString Path() const override { return m_pFile->Path(); }
-
-private:
-    platform::File* m_pFile;
-    std::int64_t m_limit;
-};
-
 } // namespace
 
 CArnDoc::CArnDoc()
@@ -226,7 +196,7 @@ bool CArnDoc::IsHeaderBlock(platform::File* pFile, DWORD dwOffset, std::int64_t 
     if (platform::le::Get16(lead, 0) != BLOCK_LEAD_MAGIC || platform::le::Get16(lead, 2) != BT_DATA_HEADER
         || static_cast<std::int64_t>(dwOffset) + BLOCK_LEAD_SIZE + platform::le::Get32(lead, 4) > limit)
         return false;
-    LimitedFile view(pFile, limit);
+    platform::PrefixFile view(pFile, limit);
     if (!view.Seek(dwOffset))
         return false;
     CBlock block(GROW_HEADER);
@@ -316,7 +286,9 @@ bool CArnDoc::ReadRegularEnd(platform::File* pFile, std::int64_t length)
         InitializeBlocks();
         return true;
     }
-    LimitedFile view(pFile, length);
+    // The base document reads its end blocks from a regular tail that is no longer the
+    // last thing in the file.
+    platform::PrefixFile view(pFile, length);
     return CIntDoc::ReadEndBlocks(&view);
 }
 

@@ -33,6 +33,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "programs/mur/MURApp.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 
@@ -91,17 +92,7 @@ public:
     QStringList texts;
 };
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions())
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 void Click(QWidget* p)
 {

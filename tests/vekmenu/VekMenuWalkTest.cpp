@@ -180,15 +180,7 @@ TEST_F(VekMenuWalk, EveryEnabledItemDoesItsWork)
             const QStringList before = Observe(run.path());
             const qsizetype nPrompts = m_prompt.Log().size();
             const int nAsked = m_pApp->nAsked;
-            int nModal = 0;
-            {
-                vektest::ModalCloser closer;
-                pAction->trigger();
-                QTest::qWait(0);
-                QCoreApplication::processEvents();
-                QCoreApplication::processEvents();
-                nModal = closer.nClosed;
-            }
+            const int nModal = vektest::TriggerClosingModals(pAction, 2);
             const bool bDid = nModal > 0 || m_pApp->nAsked != nAsked || m_prompt.Log().size() != nPrompts
                 || Observe(run.path()) != before;
             if (!bDid && kToggles.count(nID) == 0)
@@ -236,14 +228,7 @@ TEST_F(VekMenuWalk, EveryEnabledItemWithoutASpecificationDoesItsWork)
             const QStringList before = Observe(m_dir.path());
             const qsizetype nPrompts = m_prompt.Log().size();
             const int nAsked = m_pApp->nAsked;
-            int nModal = 0;
-            {
-                vektest::ModalCloser closer;
-                pAction->trigger();
-                QTest::qWait(0);
-                QCoreApplication::processEvents();
-                nModal = closer.nClosed;
-            }
+            const int nModal = vektest::TriggerClosingModals(pAction);
             const bool bDid = nModal > 0 || m_pApp->nAsked != nAsked || m_prompt.Log().size() != nPrompts
                 || Observe(m_dir.path()) != before;
             if (!bDid)

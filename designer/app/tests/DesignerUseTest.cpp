@@ -16,6 +16,7 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/Wait.h"
 
 #include <QAbstractItemView>
@@ -44,17 +45,7 @@ namespace {
 
 constexpr DWORD kEnglish = 0x0409;
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions())
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 QMenu* WindowMenu(QMenuBar* pBar)
 {

@@ -14,6 +14,7 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -34,17 +35,7 @@
 
 namespace {
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions())
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 // One product as the user asks for it: its command, the file name typed in its
 // save dialog, the file type picked there (-1: the one offered) and the file made.

@@ -21,6 +21,7 @@
 #include "designer/shell/VekFrame.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -594,17 +595,7 @@ protected:
     QString ChooseNewFile() override { return QString(); }
 };
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions())
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 QString s_strOptionsFile;
 

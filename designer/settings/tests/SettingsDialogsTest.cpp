@@ -23,6 +23,7 @@
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -898,17 +899,7 @@ protected:
     QString ChooseNewFile() override { return m_strNewFile; }
 };
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions())
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 TEST_F(SettingsTest, MenusOfTheVekWindowReachTheDialogs)
 {

@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/Wait.h"
 
 #include <QAction>
@@ -39,18 +40,7 @@ protected:
     QString ChooseOpenFile() override { return {}; }
 };
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions()) {
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-        }
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 TEST(BuildDEMenu, BuildsFromTheMenuWithTheSaveDialogAnswered)
 {

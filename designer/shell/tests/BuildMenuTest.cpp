@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -29,17 +30,7 @@ namespace {
 
 constexpr DWORD kEnglish = 0x0409;
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions())
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 class BuildMenuTest : public ::testing::Test
 {

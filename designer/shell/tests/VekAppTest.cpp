@@ -16,6 +16,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 
@@ -68,18 +69,7 @@ protected:
     QString ChooseOpenFile() override { return m_strOpenFile; }
 };
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions()) {
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-        }
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 QStringList RecentCaptions(QMenuBar* pBar)
 {

@@ -14,6 +14,7 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 
@@ -80,18 +81,7 @@ public:
     bool m_bLoading = false;
 };
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions()) {
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-        }
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 class VekFindTest : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 // The sample's specification and a specification saved, validated and closed without a save open in the
 // designer as they were saved: no recovery question, through the document and through vek's File > Open.
+#include "testsupport/CommandWalk.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
 
 #include "common/Expr.h"
@@ -259,18 +260,7 @@ protected:
     QString ChooseOpenFile() override { return m_strOpenFile; }
 };
 
-QAction* FindAction(QMenuBar* pBar, UINT nID)
-{
-    for (QAction* pTop : pBar->actions()) {
-        if (!pTop->menu())
-            continue;
-        for (QAction* p : pTop->menu()->actions()) {
-            if (!p->isSeparator() && p->data().toUInt() == nID)
-                return p;
-        }
-    }
-    return nullptr;
-}
+using vektest::FindAction;
 
 } // namespace
 

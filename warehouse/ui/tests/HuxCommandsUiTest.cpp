@@ -276,14 +276,7 @@ TEST_F(HuxCommands, EveryEnabledItemDoesItsWork)
             const QStringList before = Observe(*pApp, run);
             const qsizetype nPrompts = prompt.Log().size();
             const int nAsked = pApp->nAsked;
-            int nModal = 0;
-            {
-                vektest::ModalCloser closer;
-                pAction->trigger();
-                QTest::qWait(0);
-                QCoreApplication::processEvents();
-                nModal = closer.nClosed;
-            }
+            const int nModal = vektest::TriggerClosingModals(pAction);
             const bool bDid = nModal > 0 || pApp->nAsked != nAsked || prompt.Log().size() != nPrompts
                 || (pApp->GetMainFrame() && Observe(*pApp, run) != before);
             if (!bDid && kToggles.count(pAction->data().toUInt()) == 0)
@@ -328,14 +321,7 @@ TEST_F(HuxCommands, EveryEnabledItemWithoutAWarehouseDoesItsWork)
         const QStringList before = Observe(*pApp, dir);
         const qsizetype nPrompts = prompt.Log().size();
         const int nAsked = pApp->nAsked;
-        int nModal = 0;
-        {
-            vektest::ModalCloser closer;
-            pAction->trigger();
-            QTest::qWait(0);
-            QCoreApplication::processEvents();
-            nModal = closer.nClosed;
-        }
+        const int nModal = vektest::TriggerClosingModals(pAction);
         const bool bDid = nModal > 0 || pApp->nAsked != nAsked || prompt.Log().size() != nPrompts
             || Observe(*pApp, dir) != before;
         if (!bDid && kToggles.count(pAction->data().toUInt()) == 0)
