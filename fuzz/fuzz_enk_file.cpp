@@ -9,14 +9,13 @@
 #include "common/Block.h"
 #include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzFixedKey.h"
 #include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/EncFile.h"
 #include "interview/engine/PublicKey.h"
-#include "platform/Crypto.h"
 #include "platform/File.h"
-#include "platform/KeyStore.h"
 #include "platform/Prompt.h"
 #include "warehouse/EnkDoc.h"
 #include "warehouse/WhHooks.h"
@@ -128,8 +127,8 @@ QByteArray DataFile(UINT nInterviews)
 void WriteSeeds(const QString& folder)
 {
     const QByteArray data = DataFile(2);
-    // A copy for a key pair of a run of its own: its key does not open here, so only its layout is read.
-    WriteSeed(folder, "enk_two_interviews", QByteArray(1, '\0') + Encrypt(data));
+    // A copy sealed to the fixed pair, which opens in every run.
+    WriteSeed(folder, "enk_fixed_pair_two_interviews", QByteArray(1, '\0') + Encrypt(data));
     WriteSeed(folder, "data_two_interviews", QByteArray(1, '\1') + data);
 }
 
@@ -145,15 +144,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static ScopedWhFrame scopedFrame(&g_frame);
     Require(QDir().mkpath(PrivateRoot()), "no private folder");
     platform::SetTempRoot(PrivateRoot());
-    {
-        // The run's local pair is 1,024 bits, put in the store before the suite would make its own
-        // 3,072-bit one: opening a copy does one private-key operation, which for a 3,072-bit key
-        // costs more than all the rest of an input; the copy's reading is the same for any size.
-        platform::crypto::RsaKey key;
-        Require(key.Generate(1024), "no key pair");
-        platform::KeyStore store(Store());
-        Require(store.CreateExchangeKey(LocalKeyName(), key), "the local key pair cannot be stored");
-    }
+    // The local pair is the fixed 1,024-bit pair, stored before the suite would make its own 3,072-bit
+    // one: opening a copy does one private-key operation, which for a 3,072-bit key costs more than
+    // all the rest of an input, and a seed copy sealed to the fixed pair opens in every run.
+    Require(fuzzkey::StoreFixedPair(Store(), LocalKeyName()), "the local key pair cannot be stored");
     g_pLocal = GetLocalPublicKey(Store());
     Require(g_pLocal != nullptr, "no local key pair");
     g_pPair = new CDecodeKeyPair(Store());
