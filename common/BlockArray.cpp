@@ -198,10 +198,11 @@ void CEntryTable::SetSize(UINT nSize)
         std::vector<bool>().swap(m_filled);
         return;
     }
-    const std::size_t nChunks = (std::size_t { nSize } + kChunkRows - 1) / kChunkRows;
+    const std::size_t nChunks = ChunkOf(nSize - 1) + 1;
+    const std::size_t nRoom = ChunkStart(nChunks - 1) + ChunkRows(nChunks - 1);
     // The rows of dropped slots go; those in a chunk that stays are reset, so that
     // a slot made anew starts empty.
-    const UINT nKeptEnd = static_cast<UINT>(std::min<std::size_t>(m_filled.size(), nChunks * kChunkRows));
+    const UINT nKeptEnd = static_cast<UINT>(std::min<std::size_t>(m_filled.size(), nRoom));
     for (UINT i = nSize; i < nKeptEnd; ++i) {
         if (m_filled[i])
             Row(i) = CBlockEntry();
@@ -210,7 +211,7 @@ void CEntryTable::SetSize(UINT nSize)
     if (m_chunks.size() > nChunks)
         m_chunks.resize(nChunks);
     while (m_chunks.size() < nChunks)
-        m_chunks.push_back(std::make_unique<CBlockEntry[]>(kChunkRows));
+        m_chunks.push_back(std::make_unique<CBlockEntry[]>(ChunkRows(m_chunks.size())));
 }
 
 void CEntryTable::RemoveAll()

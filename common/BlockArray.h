@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <bit>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -108,11 +110,40 @@ public:
     void swap(CEntryTable& other) noexcept;
 
 private:
-    // Rows come in chunks of this many: one allocation per chunk, not per few rows
-    // (a deque's nodes hold ten rows of this size, and a file of 100,000 interviews
-    // made 10,000 of them one by one while it was written).
+    // Rows come in chunks: one allocation per chunk, not per few rows (a deque's nodes
+    // hold ten rows of this size, and a file of 100,000 interviews made 10,000 of them
+    // one by one while it was written). Most tables hold a few rows (every directory a
+    // recovery reads gets a table of its own), so the chunks start small and double up
+    // to kChunkRows: 16, 16, 32, ... 512 rows, then kChunkRows each.
+    static constexpr UINT kFirstRows = 16;
     static constexpr UINT kChunkRows = 1024;
-    CBlockEntry& Row(UINT nIndex) const { return m_chunks[nIndex / kChunkRows][nIndex % kChunkRows]; }
+    // The chunks before the first full one (16 + 16 + 32 + ... + 512 == kChunkRows).
+    static constexpr std::size_t kSmallChunks = 7;
+    static std::size_t ChunkOf(UINT nIndex)
+    {
+        if (nIndex < kFirstRows)
+            return 0;
+        if (nIndex < kChunkRows)
+            return static_cast<std::size_t>(std::bit_width(nIndex / kFirstRows));
+        return kSmallChunks - 1 + nIndex / kChunkRows;
+    }
+    static std::size_t ChunkStart(std::size_t nChunk)
+    {
+        if (nChunk == 0)
+            return 0;
+        if (nChunk < kSmallChunks)
+            return std::size_t { kFirstRows } << (nChunk - 1);
+        return (nChunk - (kSmallChunks - 1)) * kChunkRows;
+    }
+    static std::size_t ChunkRows(std::size_t nChunk)
+    {
+        return nChunk == 0 ? kFirstRows : nChunk < kSmallChunks ? ChunkStart(nChunk) : kChunkRows;
+    }
+    CBlockEntry& Row(UINT nIndex) const
+    {
+        const std::size_t nChunk = ChunkOf(nIndex);
+        return m_chunks[nChunk][nIndex - ChunkStart(nChunk)];
+    }
 
     std::vector<std::unique_ptr<CBlockEntry[]>> m_chunks; // one row per slot; an empty slot's row is unused
     std::vector<bool> m_filled;

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace fuzzfiles {
 
 // Stops the run; what failed, and the messages shown so far when a prompt is given, go to the report.
@@ -35,6 +37,25 @@ inline void Require(bool bHolds, const char* what, const platform::ScriptedPromp
     }
     std::abort();
 }
+
+// Clears the prompt's messages and script when made and again when the input ends: messages kept
+// into the next input are allocations the input did not free, for which libFuzzer runs the input a
+// second time and then scans the whole heap for leaks.
+class PromptForInput
+{
+public:
+    explicit PromptForInput(platform::ScriptedPrompt& prompt)
+        : m_prompt(prompt)
+    {
+        m_prompt.Reset();
+    }
+    ~PromptForInput() { m_prompt.Reset(); }
+    PromptForInput(const PromptForInput&) = delete;
+    PromptForInput& operator=(const PromptForInput&) = delete;
+
+private:
+    platform::ScriptedPrompt& m_prompt;
+};
 
 // The whole content of a file (through the document's own view of it, when that is what is given);
 // the position is left where it was.
@@ -68,12 +89,22 @@ inline QTemporaryDir& Scratch(const char* name)
     return *pDir;
 }
 
-// Leaves the folder without files (not its subfolders).
+// Leaves the folder without files (not its subfolders). Listing a folder costs as much as opening a
+// small document, so the folder is listed only when it changed since it was last left empty: a
+// folder in /dev/shm grows in size with every entry added, and any folder's time changes with them.
 inline void ClearFiles(const QString& folder)
 {
+    static QString seenFolder;
+    static struct stat seen = {};
+    struct stat st = {};
+    const QByteArray path = QFile::encodeName(folder);
+    if (::stat(path.constData(), &st) == 0 && seenFolder == folder && st.st_size == seen.st_size
+        && st.st_mtim.tv_sec == seen.st_mtim.tv_sec && st.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
+        return;
     QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
+    seenFolder = ::stat(path.constData(), &seen) == 0 ? folder : QString();
 }
 
 // With VEK_FUZZ_SEEDS set to a folder, a target writes its seeds there through the project's own

@@ -7,7 +7,10 @@
 // so the decrypted file's own reading is fuzzed too. With VEK_FUZZ_SEEDS=<folder> the target writes its
 // seeds there instead, through the interview and warehouse writers.
 #include "common/Block.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzFixedKey.h"
+#include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/EncFile.h"
@@ -124,20 +127,27 @@ QByteArray DataFile(UINT nInterviews)
 void WriteSeeds(const QString& folder)
 {
     const QByteArray data = DataFile(2);
-    // A copy for a key pair of a run of its own: its key does not open here, so only its layout is read.
-    WriteSeed(folder, "enk_two_interviews", QByteArray(1, '\0') + Encrypt(data));
+    // A copy sealed to the fixed pair, which opens in every run.
+    WriteSeed(folder, "enk_fixed_pair_two_interviews", QByteArray(1, '\0') + Encrypt(data));
     WriteSeed(folder, "data_two_interviews", QByteArray(1, '\1') + data);
 }
 
 } // namespace
 
+FUZZ_ASAN_DEFAULTS()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     static ScopedWhFrame scopedFrame(&g_frame);
     Require(QDir().mkpath(PrivateRoot()), "no private folder");
     platform::SetTempRoot(PrivateRoot());
+    // The local pair is the fixed 1,024-bit pair, stored before the suite would make its own 3,072-bit
+    // one: opening a copy does one private-key operation, which for a 3,072-bit key costs more than
+    // all the rest of an input, and a seed copy sealed to the fixed pair opens in every run.
+    Require(fuzzkey::StoreFixedPair(Store(), LocalKeyName()), "the local key pair cannot be stored");
     g_pLocal = GetLocalPublicKey(Store());
     Require(g_pLocal != nullptr, "no local key pair");
     g_pPair = new CDecodeKeyPair(Store());
@@ -153,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1 || size > (1u << 20))
         return 0;
-    g_prompt.Reset();
+    const fuzzfiles::PromptForInput promptForInput(g_prompt);
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     Check(data[0] % 2 == 0 ? bytes : Encrypt(bytes));
     return 0;

@@ -15,6 +15,7 @@
 #include "dataentry/KetInt.h"
 #include "dataentry/PelDoc.h"
 #include "fuzz/FuzzDefaults.h"
+#include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzStart.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -181,6 +182,8 @@ void WriteSeeds(const QString& folder)
 
 } // namespace
 
+FUZZ_ASAN_DEFAULTS()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
@@ -200,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One pair of documents for the whole run: each loads the key container once.
     static CPelDoc* pDoc = new CPelDoc;
     static CPelDoc* pAgain = new CPelDoc;
-    g_prompt.Reset();
+    const fuzzfiles::PromptForInput promptForInput(g_prompt);
 
     CPelDoc& doc = *pDoc;
     Reset(doc);

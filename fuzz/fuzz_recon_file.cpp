@@ -11,7 +11,9 @@
 #include "common/ExclusionList.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -100,9 +102,12 @@ void WriteSeeds(const QString& folder)
 
 } // namespace
 
+FUZZ_ASAN_DEFAULTS()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     static ScopedWhFrame scopedFrame(&g_frame);
     platform::SetTempRoot(Scratch("fuzz_recon_file").path());
@@ -118,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 20))
         return 0;
-    g_prompt.Reset();
+    const fuzzfiles::PromptForInput promptForInput(g_prompt);
     ClearFiles(Scratch("fuzz_recon_file").path());
 
     CLocalWhDoc wh;

@@ -1,7 +1,9 @@
 // Fuzz target: opening a warehouse data file from arbitrary bytes (any data-file kind), reading its versions
 // with their export subsets and fonts, interviews and audit records, and saving and reopening what opened.
 #include "common/Block.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -37,9 +39,12 @@ bool Open(CWhDoc& doc, const QByteArray& bytes)
 
 } // namespace
 
+FUZZ_ASAN_DEFAULTS()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     static ScopedWhFrame scopedFrame(&g_frame);
     platform::SetTempRoot(Scratch("fuzz_warehouse_file").path());
@@ -50,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 20))
         return 0;
-    g_prompt.Reset();
+    const fuzzfiles::PromptForInput promptForInput(g_prompt);
     ClearFiles(Scratch("fuzz_warehouse_file").path());
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

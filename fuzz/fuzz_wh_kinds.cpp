@@ -10,7 +10,9 @@
 #include "common/ExclusionList.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
+#include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzStart.h"
 #include "fuzz/WhFuzzRead.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -161,9 +163,12 @@ void WriteSeeds(const QString& folder)
 
 } // namespace
 
+FUZZ_ASAN_DEFAULTS()
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    fuzzdefaults::EntropicOffUnlessChosen(argc, argv);
+    fuzzstart::QuietApplication(argc, argv);
     static platform::ScopedPrompt scoped(&g_prompt);
     static ScopedWhFrame scopedFrame(&g_frame);
     // A compaction's and a receipt's files beside the document's path go to memory too.
@@ -181,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const Kind kind = static_cast<Kind>(data[0] % 3);
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    g_prompt.Reset();
+    const fuzzfiles::PromptForInput promptForInput(g_prompt);
     ClearFiles(Scratch("fuzz_wh_kinds").path());
 
     std::unique_ptr<CWhDoc> pDoc = Make(kind);

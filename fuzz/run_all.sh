@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or the ones named) for TIME seconds each, JOBS at a time, one core each,
-# and prints a table of executions, executions per second, coverage and findings.
+# and prints a table of executions, executions per second (wall clock, and per CPU second of the
+# process, which a machine shared with other work does not skew as much), coverage and findings.
 #
 #   fuzz/run_all.sh TIME JOBS [target...]
 #
@@ -35,7 +36,10 @@ run_one() {
     local name=$1
     local dir=$WORK/$name
     mkdir -p "$dir/corpus" "$dir/artifacts"
-    "$BUILD/fuzz/$name" -max_total_time="$TIME" -print_final_stats=1 -timeout=25 -rss_limit_mb=2560 \
+    local timer=()
+    [ -x /usr/bin/time ] && timer=(/usr/bin/time -f "%U %S" -o "$dir/time")
+    rm -f "$dir/time"
+    ${timer[@]+"${timer[@]}"} "$BUILD/fuzz/$name" -max_total_time="$TIME" -print_final_stats=1 -timeout=25 -rss_limit_mb=2560 \
         -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$HERE/corpus/$name" >"$dir/log" 2>&1
     echo $? >"$dir/status"
 }
@@ -55,19 +59,27 @@ for name in "${TARGETS[@]}"; do
 done
 wait
 
-printf '| %s | %s | %s | %s | %s |\n' target execs exec/s cov findings
-printf '|---|---:|---:|---:|---|\n'
+printf '| %s | %s | %s | %s | %s | %s | %s |\n' target execs exec/s 'CPU s' 'execs per CPU s' cov findings
+printf '|---|---:|---:|---:|---:|---:|---|\n'
 for name in "${TARGETS[@]}"; do
     dir=$WORK/$name
     [ -f "$dir/log" ] || continue
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2)
+    cpu=?
+    per_cpu=?
+    if [ -f "$dir/time" ] && [ -n "$execs" ]; then
+        read -r user sys < <(tail -n 1 "$dir/time")
+        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.0f", u + s }')
+        per_cpu=$(awk -v u="$user" -v s="$sys" -v n="$execs" 'BEGIN { if (u + s > 0) printf "%.0f", n / (u + s); else print "?" }')
+    fi
     found=$(find "$dir/artifacts" -type f | wc -l)
     if [ "$found" -eq 0 ]; then
         findings=none
     else
         findings="$found in $dir/artifacts"
     fi
-    printf '| `%s` | %s | %s | %s | %s |\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$findings"
+    printf '| `%s` | %s | %s | %s | %s | %s | %s |\n' "$name" "${execs:-?}" "${rate:-?}" "$cpu" "$per_cpu" "${cov:-?}" \
+        "$findings"
 done

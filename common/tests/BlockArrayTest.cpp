@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -296,6 +298,55 @@ TEST(EntryTable, RowsKeepTheirAddressWhileTheTableGrows)
     other.RemoveAll();
     EXPECT_EQ(other.GetSize(), 0u);
     EXPECT_EQ(other.GetAt(0), nullptr);
+}
+
+// Tables of every size across the edges of the table's chunks: each slot holds its own row
+// (no two slots share one), keeps it while the table grows far past it, and a slot dropped by
+// shrinking comes back empty, in whichever chunk it lies.
+TEST(EntryTable, EverySlotKeepsItsOwnRowAcrossChunkEdges)
+{
+    const UINT sizes[] = { 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1023, 1024, 1025, 2047, 2048,
+        2049, 3071, 3072, 3073 };
+    for (const UINT nSize : sizes) {
+        SCOPED_TRACE(nSize);
+        CEntryTable table;
+        std::vector<CBlockEntry*> rows;
+        for (UINT i = 0; i < nSize; ++i) {
+            CBlockEntry row(i + 1);
+            row.m_dwOffset = i * 3;
+            row.m_strName = QString::number(i);
+            rows.push_back(table.SetAtGrow(i, std::move(row)));
+        }
+        table.SetAtGrow(nSize + 5000, CBlockEntry(9));
+        EXPECT_EQ(table.GetSize(), nSize + 5001);
+        EXPECT_EQ(std::set<CBlockEntry*>(rows.begin(), rows.end()).size(), std::size_t { nSize });
+        for (UINT i = 0; i < nSize; ++i) {
+            ASSERT_EQ(table.GetAt(i), rows[i]) << i;
+            ASSERT_EQ(rows[i]->m_nType, i + 1) << i;
+            ASSERT_EQ(rows[i]->m_dwOffset, i * 3) << i;
+            ASSERT_EQ(rows[i]->m_strName, QString::number(i)) << i;
+        }
+        for (UINT i = nSize; i < nSize + 5000; ++i)
+            ASSERT_EQ(table.GetAt(i), nullptr) << i;
+
+        const UINT nKept = nSize / 2;
+        table.SetSize(nKept);
+        table.SetSize(nSize);
+        for (UINT i = 0; i < nSize; ++i) {
+            if (i < nKept) {
+                ASSERT_EQ(table.GetAt(i), rows[i]) << i;
+                ASSERT_EQ(rows[i]->m_dwOffset, i * 3) << i;
+            } else {
+                ASSERT_EQ(table.GetAt(i), nullptr) << i;
+            }
+        }
+        // A slot filled again after it was dropped holds only what it is given.
+        const UINT nLast = nSize - 1;
+        CBlockEntry* pLast = table.SetAtGrow(nLast, CBlockEntry(77));
+        EXPECT_EQ(pLast->m_nType, 77u);
+        EXPECT_TRUE(pLast->m_strName.isEmpty());
+        EXPECT_EQ(pLast->m_dwOffset, 0u);
+    }
 }
 
 } // namespace
