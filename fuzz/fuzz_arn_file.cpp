@@ -15,7 +15,6 @@
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVersDict.h"
-#include "fuzz/FuzzAsanOptions.h"
 #include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
 #include "interview/engine/ArnDoc.h"
@@ -131,6 +130,8 @@ void WriteSeeds(const QString& folder)
 }
 
 } // namespace
+
+FUZZ_ASAN_DEFAULTS()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -6,7 +6,6 @@
 #include "common/IntDocFile.h"
 #include "common/VekIntData.h"
 #include "common/VekVersDict.h"
-#include "fuzz/FuzzAsanOptions.h"
 #include "fuzz/FuzzDefaults.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -55,6 +54,8 @@ void Reset(CIntDoc& doc)
 }
 
 } // namespace
+
+FUZZ_ASAN_DEFAULTS()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -1,7 +1,6 @@
 // Fuzz target: reading encrypted data copies (.ENK) from arbitrary bytes, and the copy round trip of
 // arbitrary data files. With VEK_FUZZ_SEEDS=<folder> the target writes its seeds there instead, through
 // the data document and the copy writer.
-#include "fuzz/FuzzAsanOptions.h"
 #include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzFixedKey.h"
@@ -137,6 +136,8 @@ void WriteSeeds(const QString& folder)
 }
 
 } // namespace
+
+FUZZ_ASAN_DEFAULTS()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -1,5 +1,4 @@
 // Fuzz target: the RTF reader over arbitrary bytes, and what it read written and read back.
-#include "fuzz/FuzzAsanOptions.h"
 #include "fuzz/FuzzDefaults.h"
 #include "platform/ui/Rtf.h"
 
@@ -8,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+FUZZ_ASAN_DEFAULTS()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -6,7 +6,6 @@
 #include "designer/model/ElementSkipSource.h"
 #include "designer/model/PropItems.h"
 #include "designer/model/VekDoc.h"
-#include "fuzz/FuzzAsanOptions.h"
 #include "fuzz/FuzzDefaults.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/File.h"
@@ -175,6 +174,8 @@ void WriteSettings(CVekDoc& doc)
 }
 
 } // namespace
+
+FUZZ_ASAN_DEFAULTS()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
