@@ -23,6 +23,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
+#include "testsupport/CommandWalk.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -167,14 +168,7 @@ protected:
     QAction* Action(UINT nID)
     {
         m_pMain->OnIdleUpdateCmdUI();
-        for (QAction* pTop : m_pMain->GetDocumentMenu()->actions()) {
-            if (!pTop->menu())
-                continue;
-            for (QAction* p : pTop->menu()->actions())
-                if (!p->isSeparator() && p->data().toUInt() == nID)
-                    return p;
-        }
-        return nullptr;
+        return vektest::FindAction(m_pMain->GetDocumentMenu(), nID);
     }
     // Triggers nID's menu item, which must be enabled, and lets posted commands run.
     void Trigger(UINT nID)
