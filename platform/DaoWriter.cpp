@@ -451,19 +451,24 @@ sqlite3_stmt* Writer::PrepareInsert(const QString& table, int nColumns, int nRow
     return statement;
 }
 
-Writer::Rows* Writer::PrepareRows(const QString& table, int nColumns, int nRowsPerStatement)
+bool Writer::CanAddRows(int nColumns)
 {
     if (Sealed("a table's rows"))
-        return nullptr;
+        return false;
     if (!m_db) {
         m_error = QStringLiteral("the database is not open");
-        return nullptr;
+        return false;
     }
     if (nColumns <= 0) {
         m_error = QStringLiteral("a table needs a column");
-        return nullptr;
+        return false;
     }
-    if (!Drain())
+    return Drain();
+}
+
+Writer::Rows* Writer::PrepareRows(const QString& table, int nColumns, int nRowsPerStatement)
+{
+    if (!CanAddRows(nColumns))
         return nullptr;
     const int nMaxRows = std::max(1, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / nColumns);
     const int nRows = std::min(nRowsPerStatement > 0 ? nRowsPerStatement : kRowsPerStatement, nMaxRows);
@@ -575,17 +580,7 @@ void Writer::Discard()
 
 Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
 {
-    if (Sealed("a table's rows"))
-        return nullptr;
-    if (!m_db) {
-        m_error = QStringLiteral("the database is not open");
-        return nullptr;
-    }
-    if (nColumns <= 0) {
-        m_error = QStringLiteral("a table needs a column");
-        return nullptr;
-    }
-    if (!Drain())
+    if (!CanAddRows(nColumns))
         return nullptr;
     // What the engine would check or keep beside the rows on an INSERT rules the
     // table out: indexes, triggers, checks, generated columns, NOT NULL but on the

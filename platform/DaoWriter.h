@@ -115,6 +115,8 @@ private:
 
     bool Fail();
     void Close();
+    // False, with the reason in Error(), when no table's rows can be added now.
+    bool CanAddRows(int nColumns);
     sqlite3_stmt* PrepareInsert(const QString& table, int nColumns, int nRows);
     // Binds and runs a batch on the calling thread; false with the engine's text in *error.
     bool InsertNow(const Batch& batch, QString* error);
