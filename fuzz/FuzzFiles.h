@@ -130,28 +130,7 @@ using intdoctest::MakeVersion;
 // Writes interview k of the version: start block, every value, trailer and entry.
 inline bool WriteInterview(CIntDoc& doc, CVekVersDict& dict, UINT k)
 {
-    CVekIntData data;
-    dict.BeginInterview(1700000000 + k, &data, doc.GetFile());
-    doc.SetCurrent(&dict, &data);
-    if (!doc.WriteIntHeader())
-        return false;
-    for (UINT v = 0; v < dict.GetVarCount(); ++v) {
-        CVekValue* pValue = data.GetVarData(v);
-        if (!pValue)
-            return false;
-        const LONG l = static_cast<LONG>(k * 1000 + v);
-        pValue->SetRange(l, l, 1);
-        pValue->m_lData = l;
-        pValue->m_strDisp = v == 0 ? QStringLiteral("Site%1").arg(k)
-            : v == 1               ? QStringLiteral("Alice%1").arg(k)
-                                   : QString::number(l);
-        pValue->m_wFlags = VAL_SET;
-    }
-    dict.EndInterview(1700000100 + k, 2, static_cast<int>(dict.GetVarCount()));
-    const bool ok = doc.WriteInterview();
-    doc.SetCurrent(nullptr, nullptr);
-    dict.SetValues(nullptr);
-    return ok;
+    return intdoctest::WriteOne(doc, dict, k);
 }
 
 } // namespace fuzzfiles

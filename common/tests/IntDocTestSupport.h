@@ -21,50 +21,6 @@
 
 namespace intdoctest {
 
-// The value interview k gives variable v: distinct across interviews and variables.
-inline LONG ValueOf(UINT k, UINT v)
-{
-    return static_cast<LONG>(k * 1000 + v);
-}
-
-inline QString SiteOf(UINT k)
-{
-    return QStringLiteral("Site%1").arg(k);
-}
-
-inline QString SubjectOf(UINT k)
-{
-    return QStringLiteral("Alice%1").arg(k);
-}
-
-// Writes interview k of the version: start block, every value, trailer and entry;
-// a note given goes on the last value, so that its block ends in a text field.
-inline bool WriteOne(CIntDoc& doc, CVekVersDict& dict, UINT k, const QString& strLastNote = {})
-{
-    CVekIntData data;
-    dict.BeginInterview(1700000000 + k, &data, doc.GetFile());
-    doc.SetCurrent(&dict, &data);
-    if (!doc.WriteIntHeader())
-        return false;
-    for (UINT v = 0; v < dict.GetVarCount(); ++v) {
-        CVekValue* pValue = data.GetVarData(v);
-        if (!pValue)
-            return false;
-        const LONG l = ValueOf(k, v);
-        pValue->SetRange(l, l, 1);
-        pValue->m_lData = l;
-        pValue->m_strDisp = v == 0 ? SiteOf(k) : v == 1 ? SubjectOf(k) : QString::number(l);
-        pValue->m_wFlags = VAL_SET;
-        if (v + 1 == dict.GetVarCount())
-            pValue->m_strNotes = strLastNote;
-    }
-    dict.EndInterview(1700000100 + k, 2, static_cast<int>(dict.GetVarCount()));
-    const bool ok = doc.WriteInterview();
-    doc.SetCurrent(nullptr, nullptr);
-    dict.SetValues(nullptr);
-    return ok;
-}
-
 // Checks that interview n of the document holds interview k's values.
 inline void ExpectInterview(CIntDoc& doc, UINT n, UINT k, UINT nVars)
 {
