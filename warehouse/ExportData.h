@@ -13,7 +13,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 
 // Export types as the warehouse stores them.
@@ -46,6 +49,33 @@ int ExportFilterOfType(UINT nType);
 QString ExportExtension(UINT nType);
 // Types 2 and 6 take neither a subset nor options.
 bool ExportTakesOptions(UINT nType);
+
+// A run of cases made on a reading thread, handed to the writer in order.
+struct CCaseRun
+{
+    QByteArray bytes; // the cases one after another, as the writer takes them
+    UINT nCases = 0;
+    // By dictionary index: the most bytes a text of the run needs (a format that
+    // sizes its columns by its texts); the maker sizes it.
+    std::vector<int> widths;
+    void Reset()
+    {
+        bytes.resize(0);
+        nCases = 0;
+        std::fill(widths.begin(), widths.end(), 0);
+    }
+};
+
+// Makes a case's bytes from an interview's record alone: no dictionary is bound
+// while it works, so several work at once, one on each reading thread, and the
+// writer's own thread only appends what they made.
+class CCaseMaker
+{
+public:
+    virtual ~CCaseMaker() = default;
+    // Appends the case of the interview whose record is values to run.
+    virtual void Make(CVekIntData& values, CCaseRun& run) = 0;
+};
 
 // The common part of the format writers. The driver calls Initialize, OpenFile,
 // WriteDictionary, WriteValues for each interview bound to the dictionary, then
@@ -93,12 +123,33 @@ public:
         (void)row;
         return false;
     }
-    // Writes one case kept by SpoolRow, in place of WriteValues.
-    virtual bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const QByteArray& row)
+    // Writes one case kept by SpoolRow (its nBytes at pRow), in place of WriteValues.
+    virtual bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes)
     {
         (void)pDict;
         (void)pList;
-        (void)row;
+        (void)pRow;
+        (void)nBytes;
+        return false;
+    }
+    // A writer that can make a case from the interview's record alone gives a
+    // maker for each thread that reads, asked on the writer's thread and used on
+    // one thread at a time; null: each case is written from the bound dictionary.
+    // A format that counts its cases first is asked after CheckDictionary and
+    // makes them as SpoolRow keeps them; any other is asked after WriteDictionary
+    // and makes them as WriteCases writes them. The writer outlives its makers.
+    virtual std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
+    {
+        (void)pDict;
+        (void)pList;
+        return nullptr;
+    }
+    // While counting, what a run of cases measured (in place of MeasureRow for each).
+    virtual void MeasureCases(const CCaseRun& run) { (void)run; }
+    // Writes a run of cases its makers made, in place of WriteValues for each.
+    virtual bool WriteCases(const CCaseRun& run)
+    {
+        (void)run;
         return false;
     }
     virtual bool OpenFile(const QString& strPath) = 0;

@@ -341,12 +341,12 @@ bool CExportSPSS::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pLi
     });
 }
 
-double CExportSPSS::DayValue(LONG lDay) const
+double CExportSPSS::DayValue(KnownDays& days, LONG lDay)
 {
     constexpr std::size_t kDays = 4096;
-    if (m_days.empty())
-        m_days.resize(kDays);
-    KnownDay& known = m_days[static_cast<std::size_t>(static_cast<DWORD>(lDay)) % kDays];
+    if (days.empty())
+        days.resize(kDays);
+    KnownDay& known = days[static_cast<std::size_t>(static_cast<DWORD>(lDay)) % kDays];
     if (!known.bKnown || known.lDay != lDay)
         known = KnownDay { lDay, DateValue(lDay), true };
     return known.dValue;
@@ -354,7 +354,7 @@ double CExportSPSS::DayValue(LONG lDay) const
 
 double CExportSPSS::NumericValue(const CVekVar& var) const
 {
-    return NumberOf(var.GetVarData(), var.IsDate(), var.IsTime(), [&]() -> const CVekValue* {
+    return NumberOf(var.GetVarData(), var.IsDate(), var.IsTime(), m_days, [&]() -> const CVekValue* {
         // A month and year: the parts say the month is known although the day is not.
         const CVekVar* pSecond = IsTwoPartDate(var) ? var.GetPart(1) : nullptr;
         return pSecond ? pSecond->GetVarData() : nullptr;
@@ -362,7 +362,8 @@ double CExportSPSS::NumericValue(const CVekVar& var) const
 }
 
 template <typename SecondFn>
-double CExportSPSS::NumberOf(const CVekValue* pValue, bool bDate, bool bTime, SecondFn secondValue) const
+double CExportSPSS::NumberOf(
+    const CVekValue* pValue, bool bDate, bool bTime, KnownDays& days, SecondFn secondValue) const
 {
     const int nMode = m_Items.m_iSpecialMode;
     const double dNoValue = nMode == EXPORT_SPECIAL_CODES ? m_Items.m_lCodes[EXPORT_MISSING] : kSysMis;
@@ -371,7 +372,7 @@ double CExportSPSS::NumberOf(const CVekValue* pValue, bool bDate, bool bTime, Se
     const bool bDateTime = bDate || bTime;
     if (pValue->IsNumber()) {
         if (bDate)
-            return DayValue(pValue->m_range.lMin);
+            return DayValue(days, pValue->m_range.lMin);
         if (bTime)
             return TimeValue(pValue->m_range.lMin);
         return BottomOf(*pValue);
@@ -380,7 +381,7 @@ double CExportSPSS::NumberOf(const CVekValue* pValue, bool bDate, bool bTime, Se
         // A month and year: the parts say the month is known although the day is not.
         const CVekValue* pSecondValue = secondValue();
         if (pSecondValue && !pSecondValue->m_strDisp.isEmpty())
-            return DayValue(pValue->m_range.lMin);
+            return DayValue(days, pValue->m_range.lMin);
         return dNoValue;
     }
     // A special day or time has no place on the calendar or the clock.
@@ -511,11 +512,11 @@ namespace {
 // units), then each exported variable in dictionary order: a number as its 8
 // bytes, a text as its length, its bytes and a zero byte, so that the text can be
 // handed on from where it lies.
-bool TakeRaw(const QByteArray& row, qsizetype& at, void* p, std::size_t n)
+bool TakeRaw(const char* pRow, qsizetype nRow, qsizetype& at, void* p, std::size_t n)
 {
-    if (at < 0 || static_cast<std::size_t>(row.size() - at) < n)
+    if (at < 0 || static_cast<std::size_t>(nRow - at) < n)
         return false;
-    std::memcpy(p, row.constData() + at, n);
+    std::memcpy(p, pRow + at, n);
     at += static_cast<qsizetype>(n);
     return true;
 }
@@ -566,6 +567,10 @@ std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, cons
         column.bTime = var.IsTime();
         column.bTwoPartDate = IsTwoPartDate(var);
         column.bFilePath = var.IsFilePath();
+        // The second part is found by its index, so that a case is made from the
+        // record alone, with no dictionary bound.
+        if (const CVekVar* pSecond = column.bTwoPartDate ? var.GetPart(1) : nullptr)
+            column.iSecond = static_cast<int>(pSecond->GetIndex());
         m_columns.push_back(column);
         if (m_needed.size() <= var.GetIndex())
             m_needed.resize(var.GetIndex() + 1, 0);
@@ -576,10 +581,57 @@ std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, cons
     return m_columns;
 }
 
+// A case maker of its own for each reading thread: the columns as the writer
+// found them, and a calendar of its own.
+class CExportSPSS::CCaseMakerOf : public CCaseMaker
+{
+public:
+    CCaseMakerOf(const CExportSPSS& writer, std::vector<Column> columns, std::size_t nWidths)
+        : m_writer(writer)
+        , m_columns(std::move(columns))
+        , m_nWidths(nWidths)
+    {
+    }
+
+    void Make(CVekIntData& values, CCaseRun& run) override
+    {
+        if (run.widths.size() < m_nWidths)
+            run.widths.resize(m_nWidths, 0);
+        m_writer.PutCase(m_columns, &values, m_days, run.bytes, run.widths);
+        ++run.nCases;
+    }
+
+private:
+    const CExportSPSS& m_writer;
+    const std::vector<Column> m_columns;
+    const std::size_t m_nWidths;
+    KnownDays m_days;
+};
+
+std::unique_ptr<CCaseMaker> CExportSPSS::NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    std::vector<Column> columns = Columns(pDict, pList);
+    return std::make_unique<CCaseMakerOf>(*this, std::move(columns), m_needed.size());
+}
+
+void CExportSPSS::MeasureCases(const CCaseRun& run)
+{
+    if (m_needed.size() < run.widths.size())
+        m_needed.resize(run.widths.size(), 0);
+    for (std::size_t i = 0; i < run.widths.size(); ++i)
+        m_needed[i] = std::max(m_needed[i], run.widths[i]);
+}
+
 bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row)
 {
     const std::vector<Column>& columns = Columns(pDict, pList);
-    CVekIntData* pData = pDict->GetValues();
+    PutCase(columns, pDict->GetValues(), m_days, row, m_needed);
+    return true;
+}
+
+void CExportSPSS::PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days,
+    QByteArray& row, std::vector<int>& needed) const
+{
     const QString strId = pData ? pData->IdString() : QString();
     const auto nId = static_cast<std::uint32_t>(strId.size());
     CRowWriter out(row);
@@ -590,13 +642,8 @@ bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QBy
     for (const Column& column : columns) {
         const CVekValue* pValue = BoundValue(pData, column.nIndex);
         if (!column.bText) {
-            const double d = NumberOf(pValue, column.bDate, column.bTime, [&]() -> const CVekValue* {
-                if (!column.bTwoPartDate)
-                    return nullptr;
-                // The variable is looked up only here: its parts find their values through it.
-                const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
-                const CVekVar* pSecond = pVar ? pVar->GetPart(1) : nullptr;
-                return pSecond ? pSecond->GetVarData() : nullptr;
+            const double d = NumberOf(pValue, column.bDate, column.bTime, days, [&]() -> const CVekValue* {
+                return column.iSecond >= 0 ? BoundValue(pData, static_cast<UINT>(column.iSecond)) : nullptr;
             });
             std::memcpy(out.Room(sizeof d), &d, sizeof d);
             out.Advance(sizeof d);
@@ -624,20 +671,20 @@ bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QBy
         }
         p[sizeof nBytes + nBytes] = '\0';
         out.Advance(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
-        int& nNeeded = m_needed[column.nIndex];
+        int& nNeeded = needed[column.nIndex];
         // Past the limit every text is cut to it anyway.
         nNeeded = std::max(nNeeded, static_cast<int>(std::min<qint64>(nBytes, StringLimit())));
     }
     out.Close();
-    return true;
 }
 
-bool CExportSPSS::WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const QByteArray& row)
+bool CExportSPSS::WriteSpooled(
+    CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nRow)
 {
     qsizetype at = 0;
     std::uint32_t nId = 0;
     qsizetype nIdAt = 0;
-    if (TakeRaw(row, at, &nId, sizeof nId) && nId <= static_cast<std::uint32_t>(row.size() - at) / 2) {
+    if (TakeRaw(pRow, nRow, at, &nId, sizeof nId) && nId <= static_cast<std::uint32_t>(nRow - at) / 2) {
         nIdAt = at;
         at += static_cast<qsizetype>(nId * sizeof(char16_t));
     } else {
@@ -647,7 +694,7 @@ bool CExportSPSS::WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList,
     // The identifier is made into a text only for a message or a note.
     const auto id = [&] {
         QString strId(static_cast<qsizetype>(nId), Qt::Uninitialized);
-        std::memcpy(strId.data(), row.constData() + nIdAt, nId * sizeof(char16_t));
+        std::memcpy(strId.data(), pRow + nIdAt, nId * sizeof(char16_t));
         return strId;
     };
     const auto failCase = [&](int err) {
@@ -671,7 +718,7 @@ bool CExportSPSS::WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList,
     for (const Column& column : Columns(pDict, pList)) {
         if (!column.bText) {
             double d = 0;
-            if (!TakeRaw(row, at, &d, sizeof d))
+            if (!TakeRaw(pRow, nRow, at, &d, sizeof d))
                 return unreadable();
             err = std::isnan(d) ? m_pWriter->InsertSystemMissing(column.iVar)
                                 : m_pWriter->InsertNumber(column.iVar, d);
@@ -680,10 +727,10 @@ bool CExportSPSS::WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList,
             continue;
         }
         std::uint32_t nBytes = 0;
-        if (!TakeRaw(row, at, &nBytes, sizeof nBytes) || nBytes >= static_cast<std::uint32_t>(row.size() - at)
-            || row.constData()[at + nBytes] != '\0')
+        if (!TakeRaw(pRow, nRow, at, &nBytes, sizeof nBytes) || nBytes >= static_cast<std::uint32_t>(nRow - at)
+            || pRow[at + nBytes] != '\0')
             return unreadable();
-        const char* pBytes = row.constData() + at;
+        const char* pBytes = pRow + at;
         at += static_cast<qsizetype>(nBytes) + 1;
         if (nBytes <= static_cast<std::uint32_t>(column.nWidth)) {
             err = m_pWriter->InsertString(column.iVar, pBytes);

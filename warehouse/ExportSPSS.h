@@ -48,7 +48,9 @@ public:
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row) override;
-    bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const QByteArray& row) override;
+    std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList) override;
+    void MeasureCases(const CCaseRun& run) override;
+    bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes) override;
     bool CloseFile() override;
     QString GetNotes() const override;
 
@@ -96,15 +98,33 @@ private:
         bool bTime = false;
         bool bTwoPartDate = false;
         bool bFilePath = false;
+        int iSecond = -1; // a month and year: its second part's index in the dictionary
         int iVar = -1; // the file's variable, once the dictionary is written
         int nWidth = 0; // a text's width, once the dictionary is written
     };
     // The exported variables, found once for the subset.
     std::vector<Column>& Columns(CVekVersDict* pDict, const CExclusionList* pList);
+    // Days already put on SPSS's calendar, by the day's low bits: the same days
+    // come back interview after interview, and the calendar costs more than the case.
+    struct KnownDay
+    {
+        LONG lDay = 0;
+        double dValue = 0;
+        bool bKnown = false;
+    };
+    using KnownDays = std::vector<KnownDay>;
+    static double DayValue(KnownDays& days, LONG lDay);
     // The value of a numeric variable from its value record; secondValue() gives
     // the second part's value of a month and year.
     template <typename SecondFn>
-    double NumberOf(const CVekValue* pValue, bool bDate, bool bTime, SecondFn secondValue) const;
+    double NumberOf(
+        const CVekValue* pValue, bool bDate, bool bTime, KnownDays& days, SecondFn secondValue) const;
+    // Appends the case of the interview whose record is pData as SpoolRow keeps
+    // it, raising needed (by dictionary index) to the bytes its texts need. Reads
+    // nothing but the record and what the writer set before the first case.
+    void PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days, QByteArray& row,
+        std::vector<int>& needed) const;
+    class CCaseMakerOf;
     // A text that is not plain ASCII, as its variable is written.
     QByteArray ConvertedText(const QString& strDisp, bool bFilePath) const;
     bool PutVariable(const CVekVar& var);
@@ -126,16 +146,7 @@ private:
     UINT m_nRows = 0;
     UINT m_nCase = 0; // cases written so far
     std::vector<int> m_needed; // the most bytes a text needs, by dictionary index
-    // Days already put on SPSS's calendar, by the day's low bits: the same days
-    // come back interview after interview, and the calendar costs more than the case.
-    struct KnownDay
-    {
-        LONG lDay = 0;
-        double dValue = 0;
-        bool bKnown = false;
-    };
-    mutable std::vector<KnownDay> m_days;
-    double DayValue(LONG lDay) const;
+    mutable KnownDays m_days; // the writer's own thread's
     std::map<UINT, Shortened> m_shortened; // by dictionary index
     std::unique_ptr<platform::spssio::Writer> m_pWriter;
     std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported

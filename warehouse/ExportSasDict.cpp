@@ -242,6 +242,13 @@ void CSasDict::PutField(char* p, const CVekValue* pValue, const Field& field) co
 
 bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
 {
+    m_obs.resize(ObservationSize(pList));
+    PutObservation(m_obs.data(), m_dict.GetValues());
+    return file.Put(m_obs);
+}
+
+qsizetype CSasDict::ObservationSize(const CExclusionList* pList)
+{
     // The variables, their fields and the observation's length are the same for
     // every interview: found once, each observation is its fields written in place.
     if (!m_bColumns || m_pColumnsList != pList) {
@@ -256,12 +263,15 @@ bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
             m_columns.push_back({ i, nAt, { bText, pVar->IsDate(), pVar->IsFilePath(), nLength } });
             nAt += nLength;
         }
-        m_obs.resize(nAt);
+        m_nObsSize = nAt;
         m_bColumns = true;
         m_pColumnsList = pList;
     }
-    CVekIntData* pValues = m_dict.GetValues();
-    char* pObs = m_obs.data();
+    return m_nObsSize;
+}
+
+void CSasDict::PutObservation(char* pObs, CVekIntData* pValues) const
+{
     for (const Column& column : m_columns) {
         const CVekValue* pValue = BoundValue(pValues, column.nIndex);
         char* p = pObs + column.nAt;
@@ -273,5 +283,4 @@ bool CSasDict::SasValues(CSasFile& file, const CExclusionList* pList)
         }
         PutField(p, pValue, column.field);
     }
-    return file.Put(m_obs);
 }

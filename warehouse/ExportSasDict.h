@@ -13,6 +13,7 @@
 
 class CExclusionList;
 class CSasFile;
+class CVekIntData;
 class CVekValue;
 class CVekVar;
 class CVekVersDict;
@@ -39,6 +40,12 @@ public:
     bool SasHeader(CSasFile& file, const CExclusionList* pList);
     // One observation of the interview bound to the dictionary.
     bool SasValues(CSasFile& file, const CExclusionList* pList);
+    // The length of an observation of the subset, its fields found for
+    // PutObservation (on the writer's thread, before the first).
+    qsizetype ObservationSize(const CExclusionList* pList);
+    // Writes the observation of the interview whose values are pValues at pObs,
+    // from the values alone: several threads may at once.
+    void PutObservation(char* pObs, CVekIntData* pValues) const;
 
     // The variable's descriptor (number and position set by the caller).
     SasNameStr VarSasHeader(const CVekVar& var) const;
@@ -95,6 +102,7 @@ private:
         Field field;
     };
     std::vector<Column> m_columns;
+    qsizetype m_nObsSize = 0;
     const CExclusionList* m_pColumnsList = nullptr;
     bool m_bColumns = false;
 };

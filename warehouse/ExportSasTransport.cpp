@@ -82,6 +82,47 @@ bool CExportSasTransport::WriteValues(CVekVersDict* pDict, const CExclusionList*
     return true;
 }
 
+namespace {
+
+// Observations made on a reading thread, their fields as the writer found them.
+class CObservationMaker : public CCaseMaker
+{
+public:
+    CObservationMaker(const CSasDict& dict, qsizetype nSize)
+        : m_dict(dict)
+        , m_nSize(nSize)
+    {
+    }
+
+    void Make(CVekIntData& values, CCaseRun& run) override
+    {
+        const qsizetype nAt = run.bytes.size();
+        run.bytes.resize(nAt + m_nSize);
+        m_dict.PutObservation(run.bytes.data() + nAt, &values);
+        ++run.nCases;
+    }
+
+private:
+    const CSasDict& m_dict;
+    const qsizetype m_nSize;
+};
+
+} // namespace
+
+std::unique_ptr<CCaseMaker> CExportSasTransport::NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    if (!Dict(pDict))
+        return nullptr;
+    return std::make_unique<CObservationMaker>(*m_pDict, m_pDict->ObservationSize(pList));
+}
+
+bool CExportSasTransport::WriteCases(const CCaseRun& run)
+{
+    if (!m_File.Put(run.bytes))
+        return Fail();
+    return true;
+}
+
 bool CExportSasTransport::CloseFile()
 {
     QString strWhy;

@@ -25,6 +25,8 @@ public:
     bool OpenFile(const QString& strPath) override;
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+    std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool WriteCases(const CCaseRun& run) override;
     bool CloseFile() override;
 
     // Fixes the headers' time stamp (tests).

@@ -442,8 +442,11 @@ bool CExportStata::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pL
         const CVekVar& var = *pDict->GetVarInfo(nIndex);
         const bool bNumeric = (var.m_dwFlags & VARFLAG_NUMERIC) != 0;
         const std::uint8_t nType = StorageType(var);
+        // The second part of a month and year is found by its index, so that a
+        // record is made from the interview's values alone, with no dictionary bound.
+        const CVekVar* pSecond = bNumeric && var.IsDate() && var.GetPartCount() == 2 ? var.GetPart(1) : nullptr;
         m_vars.push_back({ nIndex, nType, bNumeric && var.IsDate(), bNumeric && var.IsTime(),
-            var.IsFilePath(), m_nRecordSize });
+            var.IsFilePath(), m_nRecordSize, pSecond ? static_cast<int>(pSecond->GetIndex()) : -1 });
         m_nRecordSize += nType == STATA_TYPE_DOUBLE ? 8 : nType == STATA_TYPE_LONG ? 4 : nType;
     }
     m_nVarCount = static_cast<UINT>(m_vars.size());
@@ -610,7 +613,7 @@ bool CExportStata::WriteValues(CVekVersDict* pDict, const CExclusionList*)
     return WriteData(pDict);
 }
 
-void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValue, CVekVersDict* pDict) const
+void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValue, CVekIntData* pValues) const
 {
     const bool bDouble = out.nType == STATA_TYPE_DOUBLE;
     const int nMode = m_Items.m_iSpecialMode;
@@ -664,10 +667,8 @@ void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValu
         }
         if (!pValue->IsSpecial()) {
             if (out.bDate) {
-                // The variable is looked up only here: its parts find their values through it.
-                const CVekVar* pVar = pDict->GetVarInfo(out.nIndex);
-                const CVekVar* pSecond = pVar && pVar->GetPartCount() == 2 ? pVar->GetPart(1) : nullptr;
-                const CVekValue* pSecondValue = pSecond ? pSecond->GetVarData() : nullptr;
+                const CVekValue* pSecondValue
+                    = out.iSecond >= 0 ? BoundValue(pValues, static_cast<UINT>(out.iSecond)) : nullptr;
                 if (pSecondValue && !pSecondValue->m_strDisp.isEmpty()) {
                     bCode = false;
                     d = static_cast<double>(pValue->m_range.lMin) - m_lBaseDate;
@@ -689,10 +690,17 @@ void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValu
 
 bool CExportStata::WriteData(CVekVersDict* pDict)
 {
-    // Every record has the same fields at the same places: each is written in place.
     m_record.resize(m_nRecordSize);
-    char* pRecord = m_record.data();
-    CVekIntData* pValues = pDict->GetValues();
+    PutRecord(m_record.data(), pDict->GetValues());
+    if (!m_pFile->Write(m_record))
+        return Fail(m_pFile->ErrorText());
+    ++m_nObservations;
+    return true;
+}
+
+void CExportStata::PutRecord(char* pRecord, CVekIntData* pValues) const
+{
+    // Every record has the same fields at the same places: each is written in place.
     for (const VarOut& out : m_vars) {
         char* p = pRecord + out.nAt;
         const CVekValue* pValue = BoundValue(pValues, out.nIndex);
@@ -701,7 +709,7 @@ bool CExportStata::WriteData(CVekVersDict* pDict)
             if (pValue && pValue->IsNumber() && !out.bDate && !out.bTime)
                 PutNumber(p, out.nType == STATA_TYPE_DOUBLE, BottomOf(*pValue));
             else
-                PutNumeric(p, out, pValue, pDict);
+                PutNumeric(p, out, pValue, pValues);
             continue;
         }
         const bool bValue = pValue && pValue->IsValueSet() && !pValue->IsMissing();
@@ -713,9 +721,46 @@ bool CExportStata::WriteData(CVekVersDict* pDict)
         std::memcpy(p, text.constData(), static_cast<std::size_t>(text.size()));
         std::memset(p + text.size(), 0, static_cast<std::size_t>(out.nType - text.size()));
     }
-    if (!m_pFile->Write(m_record))
+}
+
+// Records made on a reading thread: the fields as the dictionary's writing laid them out.
+class CExportStata::CCaseMakerOf : public CCaseMaker
+{
+public:
+    explicit CCaseMakerOf(const CExportStata& writer)
+        : m_writer(writer)
+    {
+    }
+
+    void Make(CVekIntData& values, CCaseRun& run) override
+    {
+        const qsizetype nAt = run.bytes.size();
+        run.bytes.resize(nAt + m_writer.m_nRecordSize);
+        m_writer.PutRecord(run.bytes.data() + nAt, &values);
+        ++run.nCases;
+    }
+
+private:
+    const CExportStata& m_writer;
+};
+
+std::unique_ptr<CCaseMaker> CExportStata::NewCaseMaker(CVekVersDict*, const CExclusionList*)
+{
+    // The fields are laid out when the dictionary is written.
+    if (!m_pFile || !m_pFile->IsOpen())
+        return nullptr;
+    return std::make_unique<CCaseMakerOf>(*this);
+}
+
+bool CExportStata::WriteCases(const CCaseRun& run)
+{
+    if (!m_pFile || !m_pFile->IsOpen()) {
+        m_strError = QStringLiteral("Stata file must be open to perform this function.");
+        return false;
+    }
+    if (!m_pFile->Write(run.bytes))
         return Fail(m_pFile->ErrorText());
-    ++m_nObservations;
+    m_nObservations += run.nCases;
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
     bool OpenFile(const QString& strPath) override;
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+    std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool WriteCases(const CCaseRun& run) override;
     bool CloseFile() override;
 
     // A missing-value code typed in the options as a long: "." plus a letter is
@@ -101,7 +103,9 @@ private:
         bool bTime;
         bool bFilePath;
         qsizetype nAt; // where its field begins in a record
+        int iSecond; // a month and year: its second part's index in the dictionary; else -1
     };
+    class CCaseMakerOf;
 
     bool Fail(const QString& strWhy);
     std::vector<UINT> WrittenVariables(CVekVersDict* pDict, const CExclusionList* pList) const;
@@ -117,8 +121,11 @@ private:
     QString AsciiText(const QString& strRich) const;
     // At most nMax bytes of the text in the code page, cut between characters.
     QByteArray ToCodePage(const QString& strText, int nMax) const;
-    // Writes one numeric field of a record at p from the variable's value.
-    void PutNumeric(char* p, const VarOut& out, const CVekValue* pValue, CVekVersDict* pDict) const;
+    // Writes one numeric field of a record at p from the variable's value in pValues.
+    void PutNumeric(char* p, const VarOut& out, const CVekValue* pValue, CVekIntData* pValues) const;
+    // Writes the record of the interview whose values are pValues at pRecord, from
+    // the record alone: several threads may at once.
+    void PutRecord(char* pRecord, CVekIntData* pValues) const;
 
     UINT m_nCharSet;
     int m_nCodePage;

@@ -30,6 +30,8 @@
 #include <cstring>
 
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,50 +109,73 @@ constexpr UINT kMostReadThreads = 8;
 // and the interviews of a run at most.
 constexpr std::uint64_t kChunkValues = 12800;
 constexpr UINT kMostChunk = 256;
+// A warehouse of fewer interviews is read on the writer's thread: the threads'
+// own readers would take longer to open than the reading they take over.
+constexpr UINT kThreadedFrom = 2048;
+// Threads that read by default, when the machine has the cores: measured on a
+// warehouse of 100,000 interviews, more barely helped, the writer then being
+// what the export waits for.
+constexpr UINT kDefaultReadThreads = 3;
 
 // A run of interviews read by one thread: the records of those that read whole,
 // in order, and how many were left out. The records are kept for the next run.
+// When the writer makes its cases from a record alone, the run holds the cases
+// instead, one record being reused for every interview.
 struct CReadChunk
 {
     std::vector<std::unique_ptr<CInterviewCopy>> copies;
     std::size_t nCopies = 0;
     UINT nNotExported = 0;
+    CCaseRun run;
+    qsizetype nLastBytes = 0; // the cases' bytes of the last run made here
     void Reset()
     {
         nCopies = 0;
         nNotExported = 0;
+        run.Reset();
     }
 };
 
 // The cases a format keeps while it counts them, in the order they are written:
-// in memory while they are few, in a temporary file of their own beyond that, so
-// that a large warehouse still exports in little memory. The file is made in the
+// in memory up to a limit, in a temporary file of their own beyond that, so that
+// a large warehouse still exports in bounded memory. The file is made in the
 // folder given (the output's), removed with the spool, and readable by its owner
-// only. Each case is its length and its bytes.
+// only. Each case is its length (32 bits) and its bytes.
 class CRowSpool
 {
 public:
-    CRowSpool(qsizetype nPiece, const QString& strFolder)
-        : m_nPiece(std::max<qsizetype>(nPiece, 1))
+    CRowSpool(qsizetype nLimit, const QString& strFolder)
+        : m_nLimit(std::max<qsizetype>(nLimit, 1))
         , m_file(QDir(strFolder).filePath(QStringLiteral("vek-export-XXXXXX.tmp")))
     {
     }
 
-    bool Put(const QByteArray& row)
+    // One case.
+    bool PutRow(const QByteArray& row)
     {
         const auto n = static_cast<std::uint32_t>(row.size());
-        m_buffer.append(reinterpret_cast<const char*>(&n), sizeof n);
-        m_buffer.append(row);
-        ++m_nCount;
-        if (m_buffer.size() < m_nPiece)
-            return true;
-        if (!m_file.isOpen() && !m_file.open())
-            return false;
-        return Spill();
+        m_small.append(reinterpret_cast<const char*>(&n), sizeof n);
+        m_small.append(row);
+        return Added(sizeof n + row.size(), 1);
+    }
+    // nCases cases, each its length and its bytes; a large run's storage is taken
+    // over as it is (bytes is left empty), a small one's copied.
+    bool Put(QByteArray& bytes, UINT nCases)
+    {
+        const qsizetype n = bytes.size();
+        if (n < kPieceSize) {
+            m_small.append(bytes);
+        } else {
+            CloseSmall();
+            m_pieces.push_back(std::exchange(bytes, QByteArray()));
+        }
+        return Added(n, nCases);
     }
     // Ends the keeping; the cases are taken from the first on.
     bool Rewind()
     {
+        CloseSmall();
+        m_iPiece = 0;
         m_at = 0;
         if (!m_file.isOpen())
             return true;
@@ -160,25 +185,71 @@ public:
         return true;
     }
     UINT Count() const { return m_nCount; }
-    bool Take(QByteArray& row)
+    // The next case, where it lies until the next Take.
+    bool Take(const char*& pRow, qsizetype& nRow)
     {
         std::uint32_t n = 0;
+        if (!m_file.isOpen()) {
+            while (m_iPiece < m_pieces.size() && m_at >= m_pieces[m_iPiece].size()) {
+                ++m_iPiece;
+                m_at = 0;
+            }
+            if (m_iPiece >= m_pieces.size())
+                return false;
+            const QByteArray& piece = m_pieces[m_iPiece];
+            if (piece.size() - m_at < static_cast<qsizetype>(sizeof n))
+                return false;
+            std::memcpy(&n, piece.constData() + m_at, sizeof n);
+            if (piece.size() - m_at - static_cast<qsizetype>(sizeof n) < static_cast<qsizetype>(n))
+                return false;
+            pRow = piece.constData() + m_at + sizeof n;
+            nRow = n;
+            m_at += static_cast<qsizetype>(sizeof n + n);
+            return true;
+        }
         if (!Have(sizeof n))
             return false;
         std::memcpy(&n, m_buffer.constData() + m_at, sizeof n);
         m_at += sizeof n;
         if (!Have(n))
             return false;
-        row = m_buffer.mid(m_at, n);
+        pRow = m_buffer.constData() + m_at;
+        nRow = n;
         m_at += n;
         return true;
     }
 
 private:
+    // Small runs gather into pieces of about this size; larger ones are pieces of their own.
+    static constexpr qsizetype kPieceSize = qsizetype { 64 } << 10;
+    // The file is read back in pieces of at most this size.
+    static constexpr qsizetype kMostRead = qsizetype { 4 } << 20;
+
+    bool Added(qsizetype nBytes, UINT nCases)
+    {
+        m_nCount += nCases;
+        m_nHeld += nBytes;
+        if (m_small.size() >= kPieceSize)
+            CloseSmall();
+        if (m_nHeld < m_nLimit)
+            return true;
+        if (!m_file.isOpen() && !m_file.open())
+            return false;
+        return Spill();
+    }
+    void CloseSmall()
+    {
+        if (!m_small.isEmpty())
+            m_pieces.push_back(std::exchange(m_small, QByteArray()));
+    }
     bool Spill()
     {
-        const bool ok = m_file.write(m_buffer) == m_buffer.size();
-        m_buffer.resize(0);
+        CloseSmall();
+        bool ok = true;
+        for (const QByteArray& piece : m_pieces)
+            ok = ok && m_file.write(piece) == piece.size();
+        m_pieces.clear();
+        m_nHeld = 0;
         return ok;
     }
     // Whether n more bytes are at hand, reading on from the file when not.
@@ -186,12 +257,11 @@ private:
     {
         if (m_buffer.size() - m_at >= n)
             return true;
-        if (!m_file.isOpen())
-            return false;
         m_buffer.remove(0, m_at);
         m_at = 0;
         while (m_buffer.size() < n) {
-            const QByteArray more = m_file.read(std::max<qsizetype>(m_nPiece, n - m_buffer.size()));
+            const QByteArray more
+                = m_file.read(std::max<qsizetype>(std::min(m_nLimit, kMostRead), n - m_buffer.size()));
             if (more.isEmpty())
                 return false;
             m_buffer.append(more);
@@ -199,10 +269,14 @@ private:
         return true;
     }
 
-    // What is held in memory at a time, and the size of the file's writes and reads.
-    const qsizetype m_nPiece;
+    // What is held in memory at most before it goes to the file.
+    const qsizetype m_nLimit;
     QTemporaryFile m_file;
-    QByteArray m_buffer;
+    std::vector<QByteArray> m_pieces; // in memory, in order
+    QByteArray m_small; // small runs gathering into a piece
+    qsizetype m_nHeld = 0;
+    std::size_t m_iPiece = 0;
+    QByteArray m_buffer; // read back from the file
     qsizetype m_at = 0;
     UINT m_nCount = 0;
 };
@@ -293,20 +367,66 @@ std::unique_ptr<CIntDoc> CWhExport::OpenSideReader(const QString& strPath, UINT 
     return pReader;
 }
 
+std::unique_ptr<CIntDoc> CWhExport::SideReader(UINT nStd, UINT nSlots, QString& strPath) const
+{
+    strPath = SideReadPath(nStd);
+    if (strPath.isEmpty())
+        return nullptr;
+    // What the file has to say as it opens, the document said when it opened it.
+    platform::LogPrompt quiet;
+    platform::ScopedPrompt scope(&quiet);
+    return OpenSideReader(strPath, nStd, nSlots);
+}
+
+struct CWhExport::CaseRuns
+{
+    // Called on the writer's thread, once for each thread that makes cases.
+    std::function<std::unique_ptr<CCaseMaker>()> newMaker;
+    // Each case preceded by its length, as the kept cases are.
+    bool bLengths = false;
+    std::function<bool(CCaseRun& run)> take;
+};
+
+namespace {
+
+// Makes the case of the interview whose record is values at the end of run.
+void MakeCase(CCaseMaker& maker, CVekIntData& values, CCaseRun& run, bool bLengths)
+{
+    if (!bLengths) {
+        maker.Make(values, run);
+        return;
+    }
+    const qsizetype nAt = run.bytes.size();
+    run.bytes.resize(nAt + static_cast<qsizetype>(sizeof(std::uint32_t)));
+    maker.Make(values, run);
+    const auto n = static_cast<std::uint32_t>(run.bytes.size() - nAt - sizeof(std::uint32_t));
+    std::memcpy(run.bytes.data() + nAt, &n, sizeof n);
+}
+
+} // namespace
+
+bool CWhExport::ForEachCaseRun(CVekVersDict& dict, UINT& nNotExported, const CaseRuns& runs)
+{
+    const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
+    QString strPath;
+    if (std::unique_ptr<CIntDoc> pReader = SideReader(nStd, dict.GetSize(), strPath))
+        return ForEachInterviewRead(strPath, *pReader, dict, nNotExported, {}, &runs);
+    // Through the document's own records, one case a run.
+    std::unique_ptr<CCaseMaker> pMaker = runs.newMaker();
+    CCaseRun run;
+    return ForEachInterview(dict, nNotExported, [&] {
+        run.Reset();
+        MakeCase(*pMaker, *dict.GetValues(), run, runs.bLengths);
+        return runs.take(run);
+    });
+}
+
 bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn)
 {
     const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
-    if (const QString strPath = SideReadPath(nStd); !strPath.isEmpty()) {
-        std::unique_ptr<CIntDoc> pReader;
-        {
-            // What the file has to say as it opens, the document said when it opened it.
-            platform::LogPrompt quiet;
-            platform::ScopedPrompt scope(&quiet);
-            pReader = OpenSideReader(strPath, nStd, dict.GetSize());
-        }
-        if (pReader)
-            return ForEachInterviewRead(strPath, *pReader, dict, nNotExported, fn);
-    }
+    QString strPath;
+    if (std::unique_ptr<CIntDoc> pReader = SideReader(nStd, dict.GetSize(), strPath))
+        return ForEachInterviewRead(strPath, *pReader, dict, nNotExported, fn);
     std::vector<bool> loadedBefore;
     for (UINT i = 0; i < m_doc.GetIntCount(); ++i) {
         const CBlockEntry* pEntry = m_doc.GetIntEntry(i);
@@ -365,72 +485,91 @@ bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const s
 }
 
 bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CVekVersDict& dict,
-    UINT& nNotExported, const std::function<bool()>& fn)
+    UINT& nNotExported, const std::function<bool()>& fn, const CaseRuns* pRuns)
 {
     // The interviews are read in directory order, which is the order the file
     // holds them in, in runs: each run by a thread of its own through a document
     // of its own, with one read window, each value decoded once into records in
-    // memory that the writer reads as often as it likes. The writer takes the
-    // runs back in order on this thread. The document's own records, and the
-    // values a window may show, are not touched.
+    // memory. A writer that makes its cases from a record alone makes them there
+    // too; any other reads the records, bound to the dictionary, as often as it
+    // likes. The writer takes the runs back in order on this thread. The
+    // document's own records, and the values a window may show, are not touched.
     const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
     const UINT nSlots = dict.GetSize();
     const UINT nCount = m_doc.GetIntCount();
-    // One reader by default: on a machine shared with other work, threads of
-    // their own took longer, and each holds its runs of records besides.
-    UINT nThreads = std::min<UINT>(std::max<UINT>(m_nReadThreads, 1), kMostReadThreads);
+    UINT nThreads = m_nReadThreads;
+    if (nThreads == 0) {
+        // The writer's thread has work of its own besides.
+        const UINT nCores = std::thread::hardware_concurrency();
+        nThreads = nCount >= kThreadedFrom && nCores > 2 ? std::min(kDefaultReadThreads, nCores - 1) : 1;
+    }
+    nThreads = std::min(nThreads, kMostReadThreads);
     // Read on the writer's thread, a run of one interview holds the least.
     const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
-        : nThreads == 1                  ? 1
+        : nThreads == 1 && !pRuns        ? 1
                                          : static_cast<UINT>(std::clamp<std::uint64_t>(
                             kChunkValues / std::max<UINT>(nSlots, 1), 1, kMostChunk));
     const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
     if (nChunks < 2)
         nThreads = 1;
-    const auto make
-        = [nStd, nSlots, nChunk, nCount, pDict = &dict](CIntDoc& from, UINT c, CReadChunk& chunk) {
-              const UINT nBegin = c * nChunk;
-              const UINT nEnd = nBegin + std::min(nChunk, nCount - nBegin);
-              for (UINT i = nBegin; i < nEnd; ++i) {
-                  const CBlockEntry* pEntry = from.GetIntEntry(i);
-                  if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
-                      continue;
-                  if (pEntry->m_nType != nStd) {
-                      ++chunk.nNotExported;
-                      continue;
-                  }
-                  CVekIntData* pData = from.GetInterview(i);
-                  if (chunk.copies.size() <= chunk.nCopies) {
-                      chunk.copies.push_back(std::make_unique<CInterviewCopy>(nSlots));
-                      chunk.copies.back()->Data().SetDict(pDict);
-                  }
-                  // Written with a value missing, a damaged interview would pass for a
-                  // complete one; it is left out as one that does not read.
-                  if (pData && chunk.copies[chunk.nCopies]->Fill(*pData))
-                      ++chunk.nCopies;
-                  else
-                      ++chunk.nNotExported;
-              }
-          };
+    const bool bLengths = pRuns && pRuns->bLengths;
+    const auto make = [nStd, nSlots, nChunk, nCount, bLengths, pDict = &dict](
+                          CIntDoc& from, CCaseMaker* pMaker, UINT c, CReadChunk& chunk) {
+        const UINT nBegin = c * nChunk;
+        const UINT nEnd = nBegin + std::min(nChunk, nCount - nBegin);
+        if (pMaker && chunk.run.bytes.capacity() < chunk.nLastBytes)
+            chunk.run.bytes.reserve(chunk.nLastBytes + chunk.nLastBytes / 8);
+        for (UINT i = nBegin; i < nEnd; ++i) {
+            const CBlockEntry* pEntry = from.GetIntEntry(i);
+            if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
+                continue;
+            if (pEntry->m_nType != nStd) {
+                ++chunk.nNotExported;
+                continue;
+            }
+            CVekIntData* pData = from.GetInterview(i);
+            if (chunk.copies.size() <= chunk.nCopies) {
+                chunk.copies.push_back(std::make_unique<CInterviewCopy>(nSlots));
+                chunk.copies.back()->Data().SetDict(pDict);
+            }
+            // Written with a value missing, a damaged interview would pass for a
+            // complete one; it is left out as one that does not read.
+            if (!pData || !chunk.copies[chunk.nCopies]->Fill(*pData))
+                ++chunk.nNotExported;
+            else if (pMaker)
+                MakeCase(*pMaker, chunk.copies[chunk.nCopies]->Data(), chunk.run, bLengths);
+            else
+                ++chunk.nCopies;
+        }
+        chunk.nLastBytes = chunk.run.bytes.size();
+    };
 
     // A damaged interview is counted with those left out, not shown one box at a
     // time; nothing here or in the writers asks the user anything meanwhile.
     platform::LogPrompt quiet;
     platform::ScopedPrompt scope(&quiet);
+    // Each thread's maker, asked for here on the writer's thread; the last is its own.
+    std::vector<std::unique_ptr<CCaseMaker>> makers;
+    for (UINT t = 0; pRuns && t <= (nThreads > 1 ? nThreads : 0); ++t)
+        makers.push_back(pRuns->newMaker());
     COrderedChunks<CReadChunk> chunks(nChunks, nThreads > 1 ? nThreads : 0);
     for (UINT t = 0; nThreads > 1 && t < nThreads; ++t) {
-        chunks.Start([this, strPath, nStd, nSlots, make]() -> COrderedChunks<CReadChunk>::Maker {
+        CCaseMaker* pMaker = pRuns ? makers[t].get() : nullptr;
+        chunks.Start([this, strPath, nStd, nSlots, make, pMaker]() -> COrderedChunks<CReadChunk>::Maker {
             std::shared_ptr<CIntDoc> pOwn = OpenSideReader(strPath, nStd, nSlots);
             if (!pOwn)
                 return nullptr;
-            return [pOwn, make](UINT c, CReadChunk& chunk) { make(*pOwn, c, chunk); };
+            return [pOwn, make, pMaker](UINT c, CReadChunk& chunk) { make(*pOwn, pMaker, c, chunk); };
         });
     }
-    const auto makeHere = [&](UINT c, CReadChunk& chunk) { make(reader, c, chunk); };
+    CCaseMaker* pHere = pRuns ? makers.back().get() : nullptr;
+    const auto makeHere = [&](UINT c, CReadChunk& chunk) { make(reader, pHere, c, chunk); };
     bool ok = true;
     for (UINT c = 0; ok && c < nChunks; ++c) {
         CReadChunk& chunk = chunks.Take(c, makeHere);
         nNotExported += chunk.nNotExported;
+        if (pRuns)
+            ok = pRuns->take(chunk.run);
         for (std::size_t k = 0; ok && k < chunk.nCopies; ++k) {
             dict.SetValues(&chunk.copies[k]->Data());
             ok = fn();
@@ -672,16 +811,30 @@ WhExportResult CWhExport::ExportProtocol(
         if (m_nKeptPiece > 0)
             pSpool = std::make_unique<CRowSpool>(m_nKeptPiece,
                 m_strKeptFolder.isEmpty() ? QFileInfo(strPath).absolutePath() : m_strKeptFolder);
-        QByteArray row;
-        ForEachInterview(dict, nLeftOut, [&] {
-            row.resize(0);
-            if (pSpool && (!pWriter->SpoolRow(&dict, &list, row) || !pSpool->Put(row)))
+        CaseRuns runs;
+        runs.bLengths = true;
+        runs.newMaker = [&] { return pWriter->NewCaseMaker(&dict, &list); };
+        runs.take = [&](CCaseRun& run) {
+            pWriter->MeasureCases(run);
+            nRows += run.nCases;
+            if (pSpool && !pSpool->Put(run.bytes, run.nCases))
                 pSpool.reset();
-            if (!pSpool)
-                pWriter->MeasureRow(&dict, &list);
-            ++nRows;
             return true;
-        });
+        };
+        if (pSpool && pWriter->NewCaseMaker(&dict, &list)) {
+            ForEachCaseRun(dict, nLeftOut, runs);
+        } else {
+            QByteArray row;
+            ForEachInterview(dict, nLeftOut, [&] {
+                row.resize(0);
+                if (pSpool && (!pWriter->SpoolRow(&dict, &list, row) || !pSpool->PutRow(row)))
+                    pSpool.reset();
+                if (!pSpool)
+                    pWriter->MeasureRow(&dict, &list);
+                ++nRows;
+                return true;
+            });
+        }
         pWriter->SetRowCount(nRows);
         // A spool given up on the way (a format that keeps nothing, a full disk)
         // leaves the interviews to be read again for the writing.
@@ -692,17 +845,28 @@ WhExportResult CWhExport::ExportProtocol(
     }
     ok = ok && pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list);
     if (ok && pSpool) {
-        QByteArray row;
+        const char* pRow = nullptr;
+        qsizetype nRow = 0;
         for (UINT r = 0; ok && r < pSpool->Count(); ++r) {
-            if (!pSpool->Take(row)) {
+            if (!pSpool->Take(pRow, nRow)) {
                 result.strReport = Text("The export's temporary file could not be read back.");
                 result.nNotExported = 0;
                 return result;
             }
-            ok = pWriter->WriteSpooled(&dict, &list, row);
+            ok = pWriter->WriteSpooled(&dict, &list, pRow, nRow);
             if (ok)
                 ++nExported;
         }
+    } else if (ok && !pWriter->NeedsRowCount() && pWriter->NewCaseMaker(&dict, &list)) {
+        CaseRuns runs;
+        runs.newMaker = [&] { return pWriter->NewCaseMaker(&dict, &list); };
+        runs.take = [&](CCaseRun& run) {
+            if (!pWriter->WriteCases(run))
+                return false;
+            nExported += run.nCases;
+            return true;
+        };
+        ok = ForEachCaseRun(dict, result.nNotExported, runs);
     } else if (ok) {
         ok = ForEachInterview(dict, result.nNotExported, [&] {
             if (!pWriter->WriteValues(&dict, &list))

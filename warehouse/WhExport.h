@@ -92,9 +92,10 @@ public:
     void SetIndexPathAsker(IndexPathAsker asker) { m_askIndexPath = std::move(asker); }
 
     // How the interviews are read when the warehouse's file holds them as the
-    // document does: on nThreads threads (0 or 1: the writer's own; at most eight)
-    // in runs of nChunk interviews (0: sized by the variables). The output's bytes
-    // do not depend on either.
+    // document does: on nThreads threads (1: the writer's own; at most eight; 0:
+    // chosen by the interviews' count and the machine's cores) in runs of nChunk
+    // interviews (0: sized by the variables). The output's bytes do not depend on
+    // either.
     void SetReading(UINT nThreads, UINT nChunk)
     {
         m_nReadThreads = nThreads;
@@ -102,10 +103,10 @@ public:
     }
 
     // A format that counts its cases before writing them keeps each case as it
-    // counts it: nBytes of them are held in memory at a time, the rest go to a
-    // temporary file in strFolder (empty: the output's folder, where their values
-    // are going anyway); 0 bytes: nothing is kept, and the interviews are read
-    // again for the writing. The output's bytes do not depend on either.
+    // counts it: up to nBytes of them are held in memory, and past that they go
+    // to a temporary file in strFolder (empty: the output's folder, where their
+    // values are going anyway); 0 bytes: nothing is kept, and the interviews are
+    // read again for the writing. The output's bytes do not depend on either.
     void SetKeptCases(qsizetype nBytes, const QString& strFolder = {})
     {
         m_nKeptPiece = nBytes;
@@ -131,10 +132,22 @@ private:
     // Calls fn for each interview exported, bound to the dictionary; stops when
     // fn returns false (and returns false). Counts the interviews not exported.
     bool ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn);
-    // The same through reader, a document of its own reading the warehouse's file
-    // at strPath beside it, with further readers on threads of their own.
+    // How a writer that makes its cases from an interview's record alone takes
+    // them: a maker for each thread that reads, runs of cases taken in order.
+    struct CaseRuns;
+    // Calls runs' take for each run of the cases of the interviews exported, in
+    // order, made by the writer's makers on the threads that read; stops when
+    // take returns false (and returns false). Counts the interviews not exported.
+    bool ForEachCaseRun(CVekVersDict& dict, UINT& nNotExported, const CaseRuns& runs);
+    // ForEachInterview, or ForEachCaseRun with pRuns, through reader, a document
+    // of its own reading the warehouse's file at strPath beside it, with further
+    // readers on threads of their own.
     bool ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CVekVersDict& dict, UINT& nNotExported,
-        const std::function<bool()>& fn);
+        const std::function<bool()>& fn, const CaseRuns* pRuns = nullptr);
+    // A reader beside the document of the standard version nStd of nSlots
+    // variables, and the file it reads (strPath); null when the export may not
+    // read beside the document.
+    std::unique_ptr<CIntDoc> SideReader(UINT nStd, UINT nSlots, QString& strPath) const;
     // The file a reader beside the document may read the standard version nStd
     // from; empty when what the file holds is not what the document holds.
     QString SideReadPath(UINT nStd) const;
@@ -153,6 +166,7 @@ private:
     QStringList m_heldFiles;
     UINT m_nReadThreads = 0;
     UINT m_nReadChunk = 0;
-    qsizetype m_nKeptPiece = qsizetype { 1 } << 20;
+    // The cases of 100,000 interviews of 50 variables take some 56 MB.
+    qsizetype m_nKeptPiece = qsizetype { 256 } << 20;
     QString m_strKeptFolder;
 };
