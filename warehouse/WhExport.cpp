@@ -26,8 +26,14 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <optional>
 #include <thread>
@@ -127,7 +133,6 @@ struct CReadChunk
     std::size_t nCopies = 0;
     UINT nNotExported = 0;
     CCaseRun run;
-    qsizetype nLastBytes = 0; // the cases' bytes of the last run made here
     void Reset()
     {
         nCopies = 0;
@@ -136,11 +141,49 @@ struct CReadChunk
     }
 };
 
+// Memory for the kept cases in large blocks, each asked of the system at once and
+// laid out in huge pages where the system offers them: touched page by page, the
+// 56 MB of a large export cost more in page faults than the cases took to make.
+class CBigBlock
+{
+public:
+    explicit CBigBlock(qsizetype nBytes)
+    {
+        constexpr std::size_t kHuge = std::size_t { 2 } << 20;
+        std::size_t n = static_cast<std::size_t>(nBytes);
+        if (n >= kHuge) {
+            n = (n + kHuge - 1) / kHuge * kHuge;
+            m_p = static_cast<char*>(std::aligned_alloc(kHuge, n));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+            if (m_p)
+                ::madvise(m_p, n, MADV_HUGEPAGE);
+#endif
+        } else {
+            m_p = static_cast<char*>(std::malloc(std::max<std::size_t>(n, 1)));
+        }
+        if (!m_p)
+            throw std::bad_alloc();
+        m_nSize = static_cast<qsizetype>(n);
+    }
+    ~CBigBlock() { std::free(m_p); }
+    CBigBlock(const CBigBlock&) = delete;
+    CBigBlock& operator=(const CBigBlock&) = delete;
+
+    char* Data() const { return m_p; }
+    qsizetype Size() const { return m_nSize; }
+    qsizetype nUsed = 0;
+
+private:
+    char* m_p = nullptr;
+    qsizetype m_nSize = 0;
+};
+
 // The cases a format keeps while it counts them, in the order they are written:
 // in memory up to a limit, in a temporary file of their own beyond that, so that
 // a large warehouse still exports in bounded memory. The file is made in the
 // folder given (the output's), removed with the spool, and readable by its owner
-// only. Each case is its length (32 bits) and its bytes.
+// only. Each case is its length (32 bits) and its bytes; a run of cases is never
+// split between blocks.
 class CRowSpool
 {
 public:
@@ -154,28 +197,23 @@ public:
     bool PutRow(const QByteArray& row)
     {
         const auto n = static_cast<std::uint32_t>(row.size());
-        m_small.append(reinterpret_cast<const char*>(&n), sizeof n);
-        m_small.append(row);
-        return Added(sizeof n + row.size(), 1);
+        char* p = Room(static_cast<qsizetype>(sizeof n) + row.size());
+        std::memcpy(p, &n, sizeof n);
+        std::memcpy(p + sizeof n, row.constData(), n);
+        return Added(static_cast<qsizetype>(sizeof n) + row.size(), 1);
     }
-    // nCases cases, each its length and its bytes; a large run's storage is taken
-    // over as it is (bytes is left empty), a small one's copied.
-    bool Put(QByteArray& bytes, UINT nCases)
+    // nCases cases, each its length and its bytes.
+    bool Put(const QByteArray& bytes, UINT nCases)
     {
-        const qsizetype n = bytes.size();
-        if (n < kPieceSize) {
-            m_small.append(bytes);
-        } else {
-            CloseSmall();
-            m_pieces.push_back(std::exchange(bytes, QByteArray()));
-        }
-        return Added(n, nCases);
+        if (bytes.isEmpty())
+            return true;
+        std::memcpy(Room(bytes.size()), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        return Added(bytes.size(), nCases);
     }
     // Ends the keeping; the cases are taken from the first on.
     bool Rewind()
     {
-        CloseSmall();
-        m_iPiece = 0;
+        m_iTake = 0;
         m_at = 0;
         if (!m_file.isOpen())
             return true;
@@ -190,19 +228,19 @@ public:
     {
         std::uint32_t n = 0;
         if (!m_file.isOpen()) {
-            while (m_iPiece < m_pieces.size() && m_at >= m_pieces[m_iPiece].size()) {
-                ++m_iPiece;
+            while (m_iTake < m_blocks.size() && m_at >= m_blocks[m_iTake]->nUsed) {
+                ++m_iTake;
                 m_at = 0;
             }
-            if (m_iPiece >= m_pieces.size())
+            if (m_iTake >= m_blocks.size())
                 return false;
-            const QByteArray& piece = m_pieces[m_iPiece];
-            if (piece.size() - m_at < static_cast<qsizetype>(sizeof n))
+            const CBigBlock& block = *m_blocks[m_iTake];
+            if (block.nUsed - m_at < static_cast<qsizetype>(sizeof n))
                 return false;
-            std::memcpy(&n, piece.constData() + m_at, sizeof n);
-            if (piece.size() - m_at - static_cast<qsizetype>(sizeof n) < static_cast<qsizetype>(n))
+            std::memcpy(&n, block.Data() + m_at, sizeof n);
+            if (block.nUsed - m_at - static_cast<qsizetype>(sizeof n) < static_cast<qsizetype>(n))
                 return false;
-            pRow = piece.constData() + m_at + sizeof n;
+            pRow = block.Data() + m_at + sizeof n;
             nRow = n;
             m_at += static_cast<qsizetype>(sizeof n + n);
             return true;
@@ -220,35 +258,42 @@ public:
     }
 
 private:
-    // Small runs gather into pieces of about this size; larger ones are pieces of their own.
-    static constexpr qsizetype kPieceSize = qsizetype { 64 } << 10;
+    // The blocks' size, up to the limit; a larger run has a block of its own size.
+    static constexpr qsizetype kBlockSize = qsizetype { 8 } << 20;
     // The file is read back in pieces of at most this size.
     static constexpr qsizetype kMostRead = qsizetype { 4 } << 20;
 
+    // Room for n bytes at the end of the last block, or in a new one.
+    char* Room(qsizetype n)
+    {
+        if (m_blocks.empty() || m_blocks.back()->Size() - m_blocks.back()->nUsed < n)
+            m_blocks.push_back(std::make_unique<CBigBlock>(std::max(n, std::min(kBlockSize, m_nLimit))));
+        CBigBlock& block = *m_blocks.back();
+        return block.Data() + block.nUsed;
+    }
     bool Added(qsizetype nBytes, UINT nCases)
     {
+        m_blocks.back()->nUsed += nBytes;
         m_nCount += nCases;
         m_nHeld += nBytes;
-        if (m_small.size() >= kPieceSize)
-            CloseSmall();
         if (m_nHeld < m_nLimit)
             return true;
         if (!m_file.isOpen() && !m_file.open())
             return false;
         return Spill();
     }
-    void CloseSmall()
-    {
-        if (!m_small.isEmpty())
-            m_pieces.push_back(std::exchange(m_small, QByteArray()));
-    }
     bool Spill()
     {
-        CloseSmall();
         bool ok = true;
-        for (const QByteArray& piece : m_pieces)
-            ok = ok && m_file.write(piece) == piece.size();
-        m_pieces.clear();
+        for (const auto& pBlock : m_blocks)
+            ok = ok && m_file.write(pBlock->Data(), pBlock->nUsed) == pBlock->nUsed;
+        // The last block takes the next cases, in the memory it already has.
+        if (!m_blocks.empty()) {
+            std::unique_ptr<CBigBlock> pLast = std::move(m_blocks.back());
+            pLast->nUsed = 0;
+            m_blocks.clear();
+            m_blocks.push_back(std::move(pLast));
+        }
         m_nHeld = 0;
         return ok;
     }
@@ -272,10 +317,9 @@ private:
     // What is held in memory at most before it goes to the file.
     const qsizetype m_nLimit;
     QTemporaryFile m_file;
-    std::vector<QByteArray> m_pieces; // in memory, in order
-    QByteArray m_small; // small runs gathering into a piece
+    std::vector<std::unique_ptr<CBigBlock>> m_blocks; // in memory, in order
     qsizetype m_nHeld = 0;
-    std::size_t m_iPiece = 0;
+    std::size_t m_iTake = 0;
     QByteArray m_buffer; // read back from the file
     qsizetype m_at = 0;
     UINT m_nCount = 0;
@@ -517,8 +561,6 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
                           CIntDoc& from, CCaseMaker* pMaker, UINT c, CReadChunk& chunk) {
         const UINT nBegin = c * nChunk;
         const UINT nEnd = nBegin + std::min(nChunk, nCount - nBegin);
-        if (pMaker && chunk.run.bytes.capacity() < chunk.nLastBytes)
-            chunk.run.bytes.reserve(chunk.nLastBytes + chunk.nLastBytes / 8);
         for (UINT i = nBegin; i < nEnd; ++i) {
             const CBlockEntry* pEntry = from.GetIntEntry(i);
             if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
@@ -541,7 +583,6 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
             else
                 ++chunk.nCopies;
         }
-        chunk.nLastBytes = chunk.run.bytes.size();
     };
 
     // A damaged interview is counted with those left out, not shown one box at a
