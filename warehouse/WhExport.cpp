@@ -258,7 +258,8 @@ public:
     }
 
 private:
-    // The blocks' size, up to the limit; a larger run has a block of its own size.
+    // The blocks' size, at most a quarter of the limit; a larger run has a block
+    // of its own size.
     static constexpr qsizetype kBlockSize = qsizetype { 8 } << 20;
     // The file is read back in pieces of at most this size.
     static constexpr qsizetype kMostRead = qsizetype { 4 } << 20;
@@ -267,7 +268,7 @@ private:
     char* Room(qsizetype n)
     {
         if (m_blocks.empty() || m_blocks.back()->Size() - m_blocks.back()->nUsed < n)
-            m_blocks.push_back(std::make_unique<CBigBlock>(std::max(n, std::min(kBlockSize, m_nLimit))));
+            m_blocks.push_back(std::make_unique<CBigBlock>(std::max(n, std::min(kBlockSize, m_nLimit / 4))));
         CBigBlock& block = *m_blocks.back();
         return block.Data() + block.nUsed;
     }

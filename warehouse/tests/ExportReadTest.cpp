@@ -175,15 +175,26 @@ TEST_P(ExportReadTest, ADamagedValueLeavesItsInterviewOutEitherWay)
     const QList<QByteArray> reference = ThroughTheDocument(expected);
     ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
     EXPECT_EQ(expected.nNotExported, 13u);
-    for (const UINT nThreads : { 1u, 3u }) {
+    // Interview 40 begins a run of 5 and lies in the middle of a run of 7; the
+    // kept cases stay in memory, or go to the file case by case.
+    const struct
+    {
+        UINT nThreads;
+        UINT nChunk;
+        qsizetype nKept;
+    } kReadings[] = { { 1, 5, 1 << 20 }, { 3, 5, 1 << 20 }, { 3, 7, 1 << 20 }, { 1, 7, 1 }, { 4, 7, 200 } };
+    for (const auto& reading : kReadings) {
+        SCOPED_TRACE(testing::Message() << reading.nThreads << " threads, runs of " << reading.nChunk << ", "
+                                        << reading.nKept << " bytes kept in memory");
         CWhExport exporter(m_doc);
-        exporter.SetReading(nThreads, 5);
+        exporter.SetReading(reading.nThreads, reading.nChunk);
+        exporter.SetKeptCases(reading.nKept);
         WhExportResult result;
         const QList<QByteArray> files = Outputs(exporter, "side", result);
         ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
         EXPECT_EQ(result.nExported, expected.nExported);
         EXPECT_EQ(result.nNotExported, 13u);
-        EXPECT_TRUE(files == reference) << nThreads << " threads";
+        EXPECT_TRUE(files == reference);
     }
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join('|').toStdString();
 }
@@ -221,15 +232,25 @@ TEST_P(ExportReadTest, CasesKeptInMemoryInAFileOrNotAtAllWriteTheSameBytes)
     ASSERT_TRUE(expected.bDone) << expected.strReport.toStdString();
     ASSERT_EQ(expected.nNotExported, 12u);
 
+    // Kept in memory up to the limit, in blocks of a quarter of it: 200 bytes
+    // send nearly every run to the file, 3000 a few runs at a time; 16 KiB keep
+    // them all (some 11 KiB) in memory in several blocks, 1 MiB in one. Read on threads, the
+    // runs are made there and kept whole.
     const struct
     {
         qsizetype nPiece;
         bool bNoFolder; // the file cannot be made: the interviews are read again
-    } kKeeps[] = { { 1, false }, { 200, false }, { 1 << 20, false }, { 1, true } };
+        UINT nThreads = 1;
+        UINT nChunk = 0;
+    } kKeeps[] = { { 1, false }, { 200, false }, { 1 << 20, false }, { 1, true }, { 200, false, 3, 5 },
+        { 3000, false, 2, 7 }, { 1 << 14, false, 3, 5 }, { 1 << 14, false, 1, 1 }, { 1 << 20, false, 4, 0 },
+        { 1 << 20, true, 3, 5 }, { 3000, true, 3, 5 } };
     for (const auto& keep : kKeeps) {
         SCOPED_TRACE(testing::Message()
-            << keep.nPiece << " bytes in memory" << (keep.bNoFolder ? ", no folder for the file" : ""));
+            << keep.nPiece << " bytes in memory" << (keep.bNoFolder ? ", no folder for the file" : "") << ", "
+            << keep.nThreads << " threads, runs of " << keep.nChunk);
         CWhExport exporter(m_doc);
+        exporter.SetReading(keep.nThreads, keep.nChunk);
         exporter.SetKeptCases(
             keep.nPiece, keep.bNoFolder ? QDir(Out("none")).filePath(QStringLiteral("missing")) : QString());
         WhExportResult result;
@@ -245,6 +266,105 @@ TEST_P(ExportReadTest, CasesKeptInMemoryInAFileOrNotAtAllWriteTheSameBytes)
                                     << left.join(QLatin1Char(' ')).toStdString();
     }
 }
+
+// A month and year: a date whose second part says the month is known.
+enum : UINT { kMonthYear = kVarCount, kMonthYearDay, kMonthYearMonth };
+constexpr UINT kMonthYears = 30;
+
+// Interviews whose month and year has its second part in two of three.
+void WriteMonthYears(CWhDoc& doc, CVekVersDict& std, CVekVersDict&)
+{
+    const char* names[] = { "MY", "MY_1", "MY_2" };
+    for (const char* name : names) {
+        CVekVar* pVar = std.AddVar();
+        ASSERT_NE(pVar, nullptr);
+        pVar->m_strName = QString::fromLatin1(name);
+        pVar->m_iType = VARTYPE_NUMERIC;
+        pVar->m_dwFlags = VARFLAG_NUMERIC;
+        pVar->m_nParseSetting = 12;
+    }
+    CVekVar* pDate = std.GetVarInfo(kMonthYear);
+    pDate->m_iType = VARTYPE_DATE;
+    pDate->m_Parts = { kMonthYearDay, kMonthYearMonth };
+    std.GetVarInfo(kMonthYearMonth)->m_dwFlags = VARFLAG_TEXT;
+    std.GetVarInfo(kMonthYearMonth)->m_iType = 0;
+    for (UINT k = 0; k < kMonthYears; ++k) {
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000 + k, [&](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("P%1").arg(k));
+            const int nMonth = 1 + static_cast<int>(k % 12);
+            // The whole month: a range of days, not one day.
+            Put(data, kMonthYear, VAL_SET, DateOf(2020, nMonth, 1), DateOf(2020, nMonth, 28), 1,
+                DateOf(2020, nMonth, 1), QStringLiteral("%1/2020").arg(nMonth));
+            if (k % 3 != 0)
+                PutText(data, kMonthYearMonth, QStringLiteral("month %1").arg(nMonth));
+        }));
+    }
+}
+
+class MonthYearReadTest : public WarehouseTest, public ::testing::WithParamInterface<ReadCase>
+{
+protected:
+    QString Export(CWhExport& exporter, const char* name)
+    {
+        const QString folder = Out(name);
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QString::fromLatin1(GetParam().file));
+        const WhExportResult result = exporter.Export(GetParam().nType, path, WH_SUBSET_ALL);
+        EXPECT_TRUE(result.bDone) << result.strReport.toStdString();
+        EXPECT_EQ(result.nExported, kMonthYears);
+        return path;
+    }
+
+    // The rows whose MY readstat reads as a date, not as missing.
+    QList<int> RowsWithMonthYear(const QString& path)
+    {
+        const QString csv = path + QStringLiteral(".csv");
+        vektest::RunTool(QStringLiteral("readstat"), { path, csv });
+        const QList<QByteArray> lines = vektest::ReadFile(csv).trimmed().split('\n');
+        QList<int> rows;
+        if (lines.isEmpty()) {
+            ADD_FAILURE() << "readstat wrote nothing";
+            return rows;
+        }
+        // Stata's names are lower-cased.
+        const qsizetype iColumn = lines[0].toUpper().split(',').indexOf(QByteArray("\"MY\""));
+        EXPECT_GE(iColumn, 0) << lines[0].toStdString();
+        for (qsizetype r = 1; r < lines.size() && iColumn >= 0; ++r) {
+            const QList<QByteArray> cells = lines[r].split(',');
+            if (iColumn < cells.size() && !cells[iColumn].trimmed().isEmpty())
+                rows << static_cast<int>(r - 1);
+        }
+        return rows;
+    }
+};
+
+TEST_P(MonthYearReadTest, TheSecondPartIsFoundOnEveryThread)
+{
+    Build(WriteMonthYears);
+    ASSERT_EQ(m_doc.GetStdVersion()->GetVarInfo(kMonthYear)->GetPartCount(), 2);
+    // Read twice through the dictionary, the parts find their values through the variable.
+    CWhExport twice(m_doc);
+    twice.SetKeptCases(0);
+    const QString reference = Export(twice, "twice");
+    QList<int> expected;
+    for (int k = 0; k < static_cast<int>(kMonthYears); ++k)
+        if (k % 3 != 0)
+            expected << k;
+    EXPECT_EQ(RowsWithMonthYear(reference), expected);
+
+    for (const UINT nThreads : { 1u, 3u }) {
+        SCOPED_TRACE(testing::Message() << nThreads << " threads");
+        CWhExport exporter(m_doc);
+        exporter.SetReading(nThreads, 4);
+        const QString path = Export(exporter, nThreads == 1 ? "one" : "three");
+        EXPECT_EQ(RowsWithMonthYear(path), expected);
+        EXPECT_TRUE(StampFree(path, GetParam().nType) == StampFree(reference, GetParam().nType));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MonthYearReadTest,
+    ::testing::Values(ReadCase { EXPORT_SPSS17, "OUT.SAV" }, ReadCase { EXPORT_STATA, "OUT.DTA" }));
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportReadTest,
     ::testing::Values(ReadCase { EXPORT_TEXT, "OUT.TXT" }, ReadCase { EXPORT_COMMENTS, "NOTES.TXT" },
