@@ -118,10 +118,10 @@ constexpr UINT kMostChunk = 256;
 // A warehouse of fewer interviews is read on the writer's thread: the threads'
 // own readers would take longer to open than the reading they take over.
 constexpr UINT kThreadedFrom = 2048;
-// Threads that read by default, when the machine has the cores: measured on a
-// warehouse of 100,000 interviews, more barely helped, the writer then being
-// what the export waits for.
-constexpr UINT kDefaultReadThreads = 3;
+// Threads that read by default, when the machine has the cores (half of them, the
+// rest left to the writer and to other work): measured on a warehouse of 100,000
+// interviews, more barely helped, the writer then being what the export waits for.
+constexpr UINT kDefaultReadThreads = 4;
 
 // A run of interviews read by one thread: the records of those that read whole,
 // in order, and how many were left out. The records are kept for the next run.
@@ -544,9 +544,8 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     const UINT nCount = m_doc.GetIntCount();
     UINT nThreads = m_nReadThreads;
     if (nThreads == 0) {
-        // The writer's thread has work of its own besides.
         const UINT nCores = std::thread::hardware_concurrency();
-        nThreads = nCount >= kThreadedFrom && nCores > 2 ? std::min(kDefaultReadThreads, nCores - 1) : 1;
+        nThreads = nCount >= kThreadedFrom ? std::clamp(nCores / 2, 1u, kDefaultReadThreads) : 1;
     }
     nThreads = std::min(nThreads, kMostReadThreads);
     // Read on the writer's thread, a run of one interview holds the least.
