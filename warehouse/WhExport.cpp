@@ -115,12 +115,14 @@ constexpr UINT kMostReadThreads = 8;
 // and the interviews of a run at most.
 constexpr std::uint64_t kChunkValues = 12800;
 constexpr UINT kMostChunk = 256;
+constexpr std::uint64_t kCaseRunScale = 4;
 // A warehouse of fewer interviews is read on the writer's thread: the threads'
 // own readers would take longer to open than the reading they take over.
 constexpr UINT kThreadedFrom = 2048;
-// Threads that read by default, when the machine has the cores (half of them, the
-// rest left to the writer and to other work): measured on a warehouse of 100,000
-// interviews, more barely helped, the writer then being what the export waits for.
+// Threads that read and make the cases by default, when the machine has the cores
+// (half of them, the rest left to the writer and to other work): measured on a
+// warehouse of 100,000 interviews, more barely helped, and under other work's load
+// cost more time than they saved.
 constexpr UINT kDefaultReadThreads = 4;
 
 // A run of interviews read by one thread: the records of those that read whole,
@@ -544,15 +546,21 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     const UINT nCount = m_doc.GetIntCount();
     UINT nThreads = m_nReadThreads;
     if (nThreads == 0) {
+        // A writer that reads the records itself formats them on its own thread,
+        // which the threads would not relieve: it reads on that thread, where the
+        // records it reads take the least memory and time.
         const UINT nCores = std::thread::hardware_concurrency();
-        nThreads = nCount >= kThreadedFrom ? std::clamp(nCores / 2, 1u, kDefaultReadThreads) : 1;
+        nThreads = pRuns && nCount >= kThreadedFrom ? std::clamp(nCores / 2, 1u, kDefaultReadThreads) : 1;
     }
     nThreads = std::min(nThreads, kMostReadThreads);
-    // Read on the writer's thread, a run of one interview holds the least.
+    // Read on the writer's thread, a run of one interview holds the least. Cases
+    // made on the threads hold one record a thread, and their runs are longer:
+    // each run's reader reads a window past its end, and hands its run over once.
+    const std::uint64_t nRunScale = pRuns ? kCaseRunScale : 1;
     const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
         : nThreads == 1 && !pRuns        ? 1
                                          : static_cast<UINT>(std::clamp<std::uint64_t>(
-                            kChunkValues / std::max<UINT>(nSlots, 1), 1, kMostChunk));
+                            kChunkValues * nRunScale / std::max<UINT>(nSlots, 1), 1, kMostChunk * nRunScale));
     const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
     if (nChunks < 2)
         nThreads = 1;
