@@ -115,6 +115,7 @@ constexpr UINT kMostReadThreads = 8;
 // and the interviews of a run at most.
 constexpr std::uint64_t kChunkValues = 12800;
 constexpr UINT kMostChunk = 256;
+// Runs of cases made on the threads are this many times longer (see ForEachInterviewRead).
 constexpr std::uint64_t kCaseRunScale = 4;
 // A warehouse of fewer interviews is read on the writer's thread: the threads'
 // own readers would take longer to open than the reading they take over.
