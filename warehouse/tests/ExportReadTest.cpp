@@ -3,6 +3,7 @@
 #include "ExportFixtures.h"
 
 #include "common/Block.h"
+#include "testsupport/FileSizeLimit.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhExport.h"
 
@@ -362,6 +363,50 @@ TEST_P(MonthYearReadTest, TheSecondPartIsFoundOnEveryThread)
         EXPECT_TRUE(StampFree(path, GetParam().nType) == StampFree(reference, GetParam().nType));
     }
 }
+
+// Enough interviews, with remarks wide enough, that the cases pass the export
+// file's buffer several times over.
+void WriteWideRemarks(CWhDoc& doc, CVekVersDict& std, CVekVersDict&)
+{
+    std.GetVarInfo(kRemark)->m_nParseSetting = 200;
+    for (UINT k = 0; k < 1200; ++k) {
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000 + k, [&](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("P%1").arg(k));
+            PutNumber(data, kAge, static_cast<LONG>(k % 90));
+            PutText(data, kRemark, QString(200, QChar(u'a' + static_cast<char16_t>(k % 26))));
+        }));
+    }
+}
+
+using FullDiskReadTest = MonthYearReadTest;
+
+TEST_P(FullDiskReadTest, AFullDiskWhileTheThreadsMakeTheCasesFailsAndKeepsTheEarlierFile)
+{
+    Build(WriteWideRemarks);
+    const QString folder = Out("full");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(GetParam().file));
+    ASSERT_TRUE(vektest::WriteFile(path, "earlier"));
+    CWhExport exporter(m_doc);
+    exporter.SetReading(3, 50);
+    WhExportResult result;
+    {
+        // Past the header and the first of the cases.
+        vektest::FileSizeLimit limit(96 << 10);
+        ASSERT_TRUE(limit.IsSet());
+        result = exporter.Export(GetParam().nType, path, WH_SUBSET_ALL);
+    }
+    EXPECT_FALSE(result.bDone);
+    EXPECT_TRUE(result.strReport.startsWith(QStringLiteral("Cannot "))) << result.strReport.toStdString();
+    EXPECT_EQ(vektest::ReadFile(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QString::fromLatin1(GetParam().file) });
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FullDiskReadTest,
+    ::testing::Values(ReadCase { EXPORT_SPSS17, "OUT.SAV" }, ReadCase { EXPORT_STATA, "OUT.DTA" },
+        ReadCase { EXPORT_SAS_XPORT, "OUT.XPT" }));
 
 INSTANTIATE_TEST_SUITE_P(Formats, MonthYearReadTest,
     ::testing::Values(ReadCase { EXPORT_SPSS17, "OUT.SAV" }, ReadCase { EXPORT_STATA, "OUT.DTA" }));
