@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-
 // Export types as the warehouse stores them.
 enum ExportType : UINT {
     EXPORT_SPSS61 = 1,
@@ -124,7 +123,8 @@ public:
         return false;
     }
     // Writes one case kept by SpoolRow (its nBytes at pRow), in place of WriteValues.
-    virtual bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes)
+    virtual bool WriteSpooled(
+        CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes)
     {
         (void)pDict;
         (void)pList;

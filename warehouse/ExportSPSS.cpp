@@ -727,8 +727,8 @@ bool CExportSPSS::WriteSpooled(
             continue;
         }
         std::uint32_t nBytes = 0;
-        if (!TakeRaw(pRow, nRow, at, &nBytes, sizeof nBytes) || nBytes >= static_cast<std::uint32_t>(nRow - at)
-            || pRow[at + nBytes] != '\0')
+        if (!TakeRaw(pRow, nRow, at, &nBytes, sizeof nBytes)
+            || nBytes >= static_cast<std::uint32_t>(nRow - at) || pRow[at + nBytes] != '\0')
             return unreadable();
         const char* pBytes = pRow + at;
         at += static_cast<qsizetype>(nBytes) + 1;

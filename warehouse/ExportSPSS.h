@@ -50,7 +50,8 @@ public:
     bool SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row) override;
     std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList) override;
     void MeasureCases(const CCaseRun& run) override;
-    bool WriteSpooled(CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes) override;
+    bool WriteSpooled(
+        CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes) override;
     bool CloseFile() override;
     QString GetNotes() const override;
 

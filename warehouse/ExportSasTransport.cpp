@@ -109,7 +109,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<CCaseMaker> CExportSasTransport::NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
+std::unique_ptr<CCaseMaker> CExportSasTransport::NewCaseMaker(
+    CVekVersDict* pDict, const CExclusionList* pList)
 {
     if (!Dict(pDict))
         return nullptr;

@@ -444,7 +444,8 @@ bool CExportStata::WriteDictionary(CVekVersDict* pDict, const CExclusionList* pL
         const std::uint8_t nType = StorageType(var);
         // The second part of a month and year is found by its index, so that a
         // record is made from the interview's values alone, with no dictionary bound.
-        const CVekVar* pSecond = bNumeric && var.IsDate() && var.GetPartCount() == 2 ? var.GetPart(1) : nullptr;
+        const CVekVar* pSecond
+            = bNumeric && var.IsDate() && var.GetPartCount() == 2 ? var.GetPart(1) : nullptr;
         m_vars.push_back({ nIndex, nType, bNumeric && var.IsDate(), bNumeric && var.IsTime(),
             var.IsFilePath(), m_nRecordSize, pSecond ? static_cast<int>(pSecond->GetIndex()) : -1 });
         m_nRecordSize += nType == STATA_TYPE_DOUBLE ? 8 : nType == STATA_TYPE_LONG ? 4 : nType;

@@ -144,6 +144,17 @@ struct CReadChunk
     }
 };
 
+// Asks the system to lay the n bytes at p out in huge pages, where it offers them.
+void AdviseHugePages(char* p, std::size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise(p, n, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 // Memory for the kept cases in large blocks, each asked of the system at once and
 // laid out in huge pages where the system offers them: touched page by page, the
 // 56 MB of a large export cost more in page faults than the cases took to make.
@@ -157,10 +168,8 @@ public:
         if (n >= kHuge) {
             n = (n + kHuge - 1) / kHuge * kHuge;
             m_p = static_cast<char*>(std::aligned_alloc(kHuge, n));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
             if (m_p)
-                ::madvise(m_p, n, MADV_HUGEPAGE);
-#endif
+                AdviseHugePages(m_p, n);
         } else {
             m_p = static_cast<char*>(std::malloc(std::max<std::size_t>(n, 1)));
         }
@@ -559,9 +568,10 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     // each run's reader reads a window past its end, and hands its run over once.
     const std::uint64_t nRunScale = pRuns ? kCaseRunScale : 1;
     const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
-        : nThreads == 1 && !pRuns        ? 1
-                                         : static_cast<UINT>(std::clamp<std::uint64_t>(
-                            kChunkValues * nRunScale / std::max<UINT>(nSlots, 1), 1, kMostChunk * nRunScale));
+        : nThreads == 1 && !pRuns
+        ? 1
+        : static_cast<UINT>(std::clamp<std::uint64_t>(
+            kChunkValues * nRunScale / std::max<UINT>(nSlots, 1), 1, kMostChunk * nRunScale));
     const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
     if (nChunks < 2)
         nThreads = 1;

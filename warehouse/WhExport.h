@@ -44,8 +44,9 @@ struct WhExportResult
 // Exports the standard version's interviews of a warehouse. The interviews
 // exported are, in directory order, those not deleted, of the standard version,
 // whose record and every stored value read; each is bound to the standard
-// dictionary while it is written. One that does not read whole is left out and
-// counted with those not exported, never written with its values missing.
+// dictionary while it is written, or made into its case from its record alone by a
+// writer that can (on the threads that read). One that does not read whole is left
+// out and counted with those not exported, never written with its values missing.
 //
 // No export replaces a file the program has open (the warehouse, its sources,
 // the encrypted copies they came from) nor one another program holds locked: an
