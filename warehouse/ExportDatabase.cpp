@@ -17,6 +17,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 using platform::dao::Field;
@@ -78,6 +79,27 @@ bool CExportDatabaseBase::CloseFile()
 
 namespace {
 
+// The day numbers of 1 January 100 and 31 December 9999, the first and last
+// dates a CDateItem holds (day 0 is 30 December 1899).
+constexpr LONG kFirstDay = -657434;
+constexpr LONG kLastDay = 2958465;
+
+// The year, month and day of a day number, in the proleptic Gregorian calendar.
+void CivilFromDayNumber(LONG lDay, int& nYear, int& nMonth, int& nDay)
+{
+    // Counted from 1 March of year 0, so that a leap day ends its year; every
+    // day number taken here is then positive.
+    const std::int64_t days = std::int64_t { lDay } + 693899;
+    const std::int64_t era = days / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    nDay = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    nMonth = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    nYear = static_cast<int>(yearOfEra + era * 400 + (nMonth <= 2 ? 1 : 0));
+}
+
 // Two digits of n (0-99) at p.
 void PutTwoDigits(char* p, int n)
 {
@@ -89,12 +111,15 @@ void PutTwoDigits(char* p, int n)
 
 std::size_t CExportDatabaseBase::DateAscii(LONG lDay, char (&out)[16])
 {
-    CDateItem date;
-    if (!date.SetDate(lDay))
+    // A day number is a date exactly when CDateItem takes it: from 1 January 100
+    // to 31 December 9999. Its parts are worked out here once rather than through
+    // a CDateItem, which works them out again for each part asked of it.
+    if (lDay < kFirstDay || lDay > kLastDay)
         return 0;
-    const int nYear = date.GetYear();
-    const int nMonth = date.GetMonth();
-    const int nDay = date.GetDay();
+    int nYear = 0;
+    int nMonth = 0;
+    int nDay = 0;
+    CivilFromDayNumber(lDay, nYear, nMonth, nDay);
     // What QDate writes for its own dates of four-digit years; the rest as it says.
     if (nYear < 1 || nYear > 9999 || !QDate::isValid(nYear, nMonth, nDay)) {
         const QByteArray text = QDate(nYear, nMonth, nDay).toString(Qt::ISODate).toLatin1();
@@ -480,7 +505,12 @@ bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pLi
                 value.Real(*code);
             else
                 value.Null();
-            value.Text(TextDisplay(var, *pValue));
+            // Numbers show no text of their own: most values of most exports are
+            // empty here, and go in without a display text made for them.
+            if (m_Items.m_iSpecialMode != EXPORT_SPECIAL_CODES && pValue->m_strDisp.isEmpty())
+                value.Text({});
+            else
+                value.Text(TextDisplay(var, *pValue));
             value.Real(pValue->Bottom());
             value.Real(pValue->Top());
             value.Int(nVariable);
