@@ -74,6 +74,15 @@ int VarintLen(std::uint64_t v)
 
 int PutVarint(unsigned char* p, std::uint64_t v)
 {
+    if (v < 0x80) {
+        p[0] = static_cast<unsigned char>(v);
+        return 1;
+    }
+    if (v < 0x4000) {
+        p[0] = static_cast<unsigned char>((v >> 7) | 0x80);
+        p[1] = static_cast<unsigned char>(v & 0x7f);
+        return 2;
+    }
     if (v & (std::uint64_t { 0xff000000 } << 32)) {
         p[8] = static_cast<unsigned char>(v);
         v >>= 8;
@@ -115,12 +124,12 @@ std::uint32_t GetBig32(const unsigned char* p)
         | std::uint32_t { p[3] };
 }
 
-// A record on its way to a cell: the serial type of each column and the
-// columns' bytes, in buffers kept from row to row.
+// A record on its way to a cell: its header's serial types, already in their
+// stored form, and the columns' bytes, in buffers kept from row to row.
 struct Record
 {
-    std::vector<std::uint64_t> types;
-    std::size_t nTypes = 0;
+    std::vector<unsigned char> types;
+    std::size_t nTypes = 0; // bytes of the serial types
     std::vector<unsigned char> body;
     std::size_t nBody = 0;
 
@@ -131,15 +140,25 @@ struct Record
     }
     void Type(std::uint64_t type)
     {
-        if (nTypes == types.size())
-            types.resize(std::max<std::size_t>(8, 2 * nTypes));
-        types[nTypes++] = type;
+        if (nTypes + 9 > types.size())
+            types.resize(std::max<std::size_t>(64, 2 * types.size()));
+        if (type < 0x80)
+            types[nTypes++] = static_cast<unsigned char>(type);
+        else
+            nTypes += static_cast<std::size_t>(PutVarint(types.data() + nTypes, type));
     }
     unsigned char* Room(std::size_t n)
     {
         if (nBody + n > body.size())
             body.resize(std::max(2 * body.size(), nBody + n));
         return body.data() + nBody;
+    }
+    // The low bytes of v, most significant first, at the end of the body.
+    void BigEndian(std::uint64_t v, int bytes)
+    {
+        const std::uint64_t stored = __builtin_bswap64(v << (8 * (8 - bytes)));
+        std::memcpy(Room(8), &stored, 8);
+        nBody += static_cast<std::size_t>(bytes);
     }
     void Null() { Type(0); }
     void Integer(std::int64_t i)
@@ -171,21 +190,14 @@ struct Record
             bytes = 8;
         }
         Type(static_cast<std::uint64_t>(type));
-        const std::uint64_t v = static_cast<std::uint64_t>(i);
-        unsigned char* out = Room(8);
-        for (int b = 0; b < bytes; ++b)
-            out[b] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - b)));
-        nBody += static_cast<std::size_t>(bytes);
+        BigEndian(static_cast<std::uint64_t>(i), bytes);
     }
     void Float(double d)
     {
         std::uint64_t v;
         std::memcpy(&v, &d, sizeof v);
         Type(7);
-        unsigned char* out = Room(8);
-        for (int b = 0; b < 8; ++b)
-            out[b] = static_cast<unsigned char>(v >> (8 * (7 - b)));
-        nBody += 8;
+        BigEndian(v, 8);
     }
     void Bytes(std::uint64_t type, const void* p, std::size_t n)
     {
@@ -968,10 +980,8 @@ bool Writer::AppendValues(
             *error = QStringLiteral("the rows of %1 are not in the order of their keys").arg(table.name);
             return false;
         }
-        std::size_t nHeader = 0;
         const Record& record = table.record;
-        for (std::size_t c = 0; c < record.nTypes; ++c)
-            nHeader += static_cast<std::size_t>(VarintLen(record.types[c]));
+        std::size_t nHeader = record.nTypes;
         if (nHeader <= 126) {
             nHeader += 1;
         } else {
@@ -990,12 +1000,8 @@ bool Writer::AppendValues(
         // into the leaf when it fits there whole.
         const auto putRecord = [&](unsigned char* out) {
             out += PutVarint(out, nHeader);
-            for (std::size_t c = 0; c < record.nTypes; ++c) {
-                if (record.types[c] < 0x80)
-                    *out++ = static_cast<unsigned char>(record.types[c]);
-                else
-                    out += PutVarint(out, record.types[c]);
-            }
+            std::memcpy(out, record.types.data(), record.nTypes);
+            out += record.nTypes;
             if (record.nBody != 0)
                 std::memcpy(out, record.body.data(), record.nBody);
         };
