@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -167,30 +168,28 @@ struct Record
             Type(8 + static_cast<std::uint64_t>(i));
             return;
         }
+        // The fewest bytes that hold the value with its sign: 1, 2, 3, 4, 6 or 8,
+        // by the bits of its magnitude (of its complement when negative).
+        struct Size
+        {
+            unsigned char type;
+            unsigned char bytes;
+        };
+        static constexpr auto kSizes = [] {
+            std::array<Size, 65> sizes {};
+            for (int bits = 0; bits <= 64; ++bits)
+                sizes[static_cast<std::size_t>(bits)] = bits < 8 ? Size { 1, 1 }
+                    : bits < 16                                   ? Size { 2, 2 }
+                    : bits < 24                                   ? Size { 3, 3 }
+                    : bits < 32                                   ? Size { 4, 4 }
+                    : bits < 48                                   ? Size { 5, 6 }
+                                                                  : Size { 6, 8 };
+            return sizes;
+        }();
         const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-        int type;
-        int bytes;
-        if (u <= 127) {
-            type = 1;
-            bytes = 1;
-        } else if (u <= 32767) {
-            type = 2;
-            bytes = 2;
-        } else if (u <= 8388607) {
-            type = 3;
-            bytes = 3;
-        } else if (u <= 2147483647) {
-            type = 4;
-            bytes = 4;
-        } else if (u <= 0x7fffffffffffULL) {
-            type = 5;
-            bytes = 6;
-        } else {
-            type = 6;
-            bytes = 8;
-        }
-        Type(static_cast<std::uint64_t>(type));
-        BigEndian(static_cast<std::uint64_t>(i), bytes);
+        const Size size = kSizes[static_cast<std::size_t>(64 - __builtin_clzll(u | 1))];
+        Type(size.type);
+        BigEndian(static_cast<std::uint64_t>(i), size.bytes);
     }
     void Float(double d)
     {
@@ -773,7 +772,7 @@ bool Writer::Seal()
 }
 
 bool Writer::StoredByEngine(
-    char affinity, const Value& value, const std::string& text, PageTable& table, QString* error)
+    char affinity, const Value& value, const TextBytes& text, PageTable& table, QString* error)
 {
     // The value goes through an INSERT into a column of the same affinity and is
     // read back as it was kept.
@@ -913,7 +912,7 @@ bool Writer::FlushLeaf(PageTable& table, QString* error)
 }
 
 bool Writer::AppendValues(
-    PageTable& table, const Value* first, const Value* last, const std::string& text, QString* error)
+    PageTable& table, const Value* first, const Value* last, const TextBytes& text, QString* error)
 {
     const std::size_t nColumns = static_cast<std::size_t>(table.nColumns);
     const std::uint32_t usable = m_usable;
@@ -1179,7 +1178,7 @@ bool Writer::InsertNow(const Batch& batch, QString* error)
 }
 
 bool Writer::InsertValues(sqlite3_stmt* statement, const Value* first, const Value* last, std::size_t nValues,
-    const std::string& text, QString* error)
+    const TextBytes& text, QString* error)
 {
     while (first != last) {
         int rc = SQLITE_OK;
@@ -1339,9 +1338,19 @@ Writer::Rows::~Rows()
     sqlite3_finalize(m_pPart);
 }
 
+void Writer::TextBytes::Grow(std::size_t n)
+{
+    const std::size_t capacity = std::max({ std::size_t { 4096 }, 2 * m_capacity, m_size + n });
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size != 0)
+        std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
 void Writer::Rows::Text(QStringView text)
 {
-    std::string& bytes = m_batch.text;
+    TextBytes& bytes = m_batch.text;
     const std::size_t at = bytes.size();
     const auto n = static_cast<std::size_t>(text.size());
     if (n == 0) {
@@ -1351,15 +1360,14 @@ void Writer::Rows::Text(QStringView text)
     const char16_t* p = text.utf16();
     // Almost every answer is ASCII: its UTF-8 is its code units as they are,
     // copied while they are checked.
-    bytes.resize(at + n);
-    char* out = bytes.data() + at;
+    char* out = bytes.Extend(n);
     std::size_t i = 0;
     while (i < n && p[i] < 0x80) {
         out[i] = static_cast<char>(p[i]);
         ++i;
     }
     if (i != n) {
-        bytes.resize(at);
+        bytes.Truncate(at);
         const QByteArray utf8 = text.toUtf8();
         bytes.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
@@ -1371,7 +1379,7 @@ void Writer::Rows::Ascii(std::string_view text)
 {
     m_batch.values.push_back(
         { Field::Text, static_cast<std::uint32_t>(text.size()), { .offset = m_batch.text.size() } });
-    m_batch.text.append(text);
+    m_batch.text.append(text.data(), text.size());
 }
 
 void Writer::Rows::Put(const Field& field)
