@@ -530,12 +530,17 @@ bool Writer::Commit()
         StopInserter();
         m_rows.clear();
         QString why;
-        if (!FinishPages())
+        if (!FinishPages()) {
             why = m_error;
-        else if (::close(std::exchange(m_fd, -1)) != 0)
-            why = ErrnoText(errno);
-        else if (!m_atCommit.isEmpty() && !ExecAfterPages())
-            why = m_error;
+        } else {
+            // The disk starts on the rest of the file while the engine makes the
+            // indexes, so the fsync before the rename finds less left to do.
+            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            if (::close(std::exchange(m_fd, -1)) != 0)
+                why = ErrnoText(errno);
+            else if (!m_atCommit.isEmpty() && !ExecAfterPages())
+                why = m_error;
+        }
         if (!why.isEmpty()) {
             Discard();
             m_error = why;

@@ -202,6 +202,13 @@ QString CExportDatabaseBase::DateTimeText(DWORD dwSecondsSince1970)
     return QString::fromLatin1(text, static_cast<qsizetype>(DateTimeAscii(dwSecondsSince1970, text)));
 }
 
+bool CExportDatabaseBase::DisplayIsStored(const CVekVar& var, const CVekValue& value)
+{
+    // Without a brace or a backslash a text has no markup, and is its own plain text.
+    const auto isMarkup = [](QChar c) { return c == u'{' || c == u'}' || c == u'\\'; };
+    return var.IsFilePath() || std::none_of(value.m_strDisp.begin(), value.m_strDisp.end(), isMarkup);
+}
+
 QString CExportDatabaseBase::DisplayText(const CVekVar& var, const CVekValue& value) const
 {
     if (var.IsFilePath())
@@ -501,14 +508,16 @@ bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pLi
         if (m_bValues && (pValue->IsValueSet() || m_bEmptyRows)) {
             Writer::Rows& value = *m_pValues;
             value.Ascii(ValueSetName(*pValue));
-            if (const std::optional<double> code = NumericCode(*pValue))
+            if (pValue->IsNumber())
+                value.Real(pValue->Bottom());
+            else if (const std::optional<double> code = NumericCode(*pValue))
                 value.Real(*code);
             else
                 value.Null();
-            // Numbers show no text of their own: most values of most exports are
-            // empty here, and go in without a display text made for them.
-            if (m_Items.m_iSpecialMode != EXPORT_SPECIAL_CODES && pValue->m_strDisp.isEmpty())
-                value.Text({});
+            // Most display texts go in as they are stored, without a copy made of
+            // them (numbers have none at all).
+            if (m_Items.m_iSpecialMode != EXPORT_SPECIAL_CODES && DisplayIsStored(var, *pValue))
+                value.Text(pValue->m_strDisp);
             else
                 value.Text(TextDisplay(var, *pValue));
             value.Real(pValue->Bottom());
@@ -614,7 +623,10 @@ void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
             return row.Text(m_Items.m_strCodes[EXPORT_MISSING]);
         if (pValue->IsSpecial())
             return row.Text(m_Items.m_strCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))]);
-        const QString str = DisplayText(var, *pValue);
+        // Most texts go in as they are stored, without a copy made of them.
+        const bool bStored = DisplayIsStored(var, *pValue);
+        const QString plain = bStored ? QString() : DisplayText(var, *pValue);
+        const QString& str = bStored ? pValue->m_strDisp : plain;
         if (str.isEmpty())
             return row.Ascii(".");
         if (str.size() > 255)
