@@ -134,13 +134,26 @@ struct Record
     std::vector<unsigned char> body;
     std::size_t nBody = 0;
 
+    // Each column's serial type and where its bytes begin, kept only for a
+    // table with indexes, whose entries are made of some of the columns.
+    bool bKeepColumns = false;
+    std::vector<std::uint64_t> columnTypes; // one for each of the table's columns
+    std::vector<std::size_t> columnAt;
+    std::size_t nColumn = 0;
+
     void Clear()
     {
         nTypes = 0;
         nBody = 0;
+        nColumn = 0;
     }
     void Type(std::uint64_t type)
     {
+        if (bKeepColumns && nColumn < columnTypes.size()) {
+            columnTypes[nColumn] = type;
+            columnAt[nColumn] = nBody;
+            ++nColumn;
+        }
         if (nTypes + 9 > types.size())
             types.resize(std::max<std::size_t>(64, 2 * types.size()));
         if (type < 0x80)
@@ -207,6 +220,185 @@ struct Record
     }
     void Text(const char* p, std::size_t n) { Bytes(13 + 2 * static_cast<std::uint64_t>(n), p, n); }
 };
+
+// A record header's bytes: its serial types and the varint of its own length.
+std::size_t HeaderBytes(std::size_t nTypes)
+{
+    if (nTypes <= 126)
+        return nTypes + 1;
+    const int n = VarintLen(nTypes);
+    std::size_t nHeader = nTypes + static_cast<std::size_t>(n);
+    if (n < VarintLen(nHeader))
+        ++nHeader;
+    return nHeader;
+}
+
+// The serial type of an integer other than 0 and 1, and its bytes.
+std::uint64_t IntegerType(std::int64_t i, int* bytes)
+{
+    const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+    const int bits = 64 - __builtin_clzll(u | 1);
+    static constexpr unsigned char kTypes[] = { 1, 2, 3, 4, 5, 5, 6, 6 };
+    static constexpr unsigned char kBytes[] = { 1, 2, 3, 4, 6, 6, 8, 8 };
+    *bytes = kBytes[bits / 8];
+    return kTypes[bits / 8];
+}
+
+int GetVarint(const unsigned char* p, std::uint64_t* v)
+{
+    std::uint64_t x = 0;
+    for (int i = 0; i < 8; ++i) {
+        x = (x << 7) | (p[i] & 0x7f);
+        if ((p[i] & 0x80) == 0) {
+            *v = x;
+            return i + 1;
+        }
+    }
+    *v = (x << 8) | p[8];
+    return 9;
+}
+
+// The bytes of a value of this serial type.
+std::size_t SerialBytes(std::uint64_t type)
+{
+    static constexpr unsigned char kBytes[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0 };
+    return type < 12 ? kBytes[type] : static_cast<std::size_t>((type - 12) / 2);
+}
+
+// The order of kinds of value: NULL, numbers, texts, blobs.
+int SerialClass(std::uint64_t type)
+{
+    if (type == 0)
+        return 0;
+    if (type < 12)
+        return 1;
+    return type % 2 == 1 ? 2 : 3;
+}
+
+// A stored number: whole or not.
+struct Number
+{
+    bool bReal;
+    std::int64_t i;
+    double r;
+};
+
+Number GetNumber(std::uint64_t type, const unsigned char* p)
+{
+    if (type == 8 || type == 9)
+        return { false, static_cast<std::int64_t>(type - 8), 0.0 };
+    const std::size_t n = SerialBytes(type);
+    std::uint64_t u = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        u = (u << 8) | p[k];
+    if (type == 7) {
+        double d;
+        std::memcpy(&d, &u, sizeof d);
+        return { true, 0, d };
+    }
+    // Sign-extended from its bytes.
+    const int shift = 64 - 8 * static_cast<int>(n);
+    return { false, static_cast<std::int64_t>(u << shift) >> shift, 0.0 };
+}
+
+// An integer against a double, exactly, as the engine compares them.
+int CompareIntReal(std::int64_t i, double r)
+{
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const auto y = static_cast<std::int64_t>(r);
+    if (i != y)
+        return i < y ? -1 : 1;
+    const auto s = static_cast<double>(i);
+    return s < r ? -1 : s > r ? 1 : 0;
+}
+
+int CompareBytes(const unsigned char* a, std::size_t na, const unsigned char* b, std::size_t nb)
+{
+    const int c = std::memcmp(a, b, std::min(na, nb));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// Two records in the order of an index whose columns all sort ascending by the
+// binary collation: column by column, NULLs first, numbers by value, then texts
+// and blobs byte by byte.
+int CompareRecords(const unsigned char* a, const unsigned char* b)
+{
+    std::uint64_t nHeadA = 0;
+    std::uint64_t nHeadB = 0;
+    const unsigned char* typeA = a + GetVarint(a, &nHeadA);
+    const unsigned char* typeB = b + GetVarint(b, &nHeadB);
+    const unsigned char* dataA = a + nHeadA;
+    const unsigned char* dataB = b + nHeadB;
+    while (typeA < a + nHeadA && typeB < b + nHeadB) {
+        std::uint64_t tA = 0;
+        std::uint64_t tB = 0;
+        typeA += GetVarint(typeA, &tA);
+        typeB += GetVarint(typeB, &tB);
+        const int classA = SerialClass(tA);
+        const int classB = SerialClass(tB);
+        if (classA != classB)
+            return classA < classB ? -1 : 1;
+        int c = 0;
+        if (classA == 1) {
+            const Number x = GetNumber(tA, dataA);
+            const Number y = GetNumber(tB, dataB);
+            if (!x.bReal && !y.bReal)
+                c = x.i < y.i ? -1 : x.i > y.i ? 1 : 0;
+            else if (x.bReal && y.bReal)
+                c = x.r < y.r ? -1 : x.r > y.r ? 1 : 0;
+            else if (!x.bReal)
+                c = CompareIntReal(x.i, y.r);
+            else
+                c = -CompareIntReal(y.i, x.r);
+        } else if (classA >= 2) {
+            c = CompareBytes(dataA, SerialBytes(tA), dataB, SerialBytes(tB));
+        }
+        if (c != 0)
+            return c;
+        dataA += SerialBytes(tA);
+        dataB += SerialBytes(tB);
+    }
+    return 0;
+}
+
+// A number whose order is that of records by their first value as
+// CompareRecords orders them, though it may be equal where they are not: the
+// kind of value in the top two bits, then a number's value or a text's or
+// blob's first bytes.
+std::uint64_t SortPrefix(const unsigned char* record)
+{
+    std::uint64_t nHead = 0;
+    const int n = GetVarint(record, &nHead);
+    std::uint64_t type = 0;
+    GetVarint(record + n, &type);
+    const unsigned char* data = record + nHead;
+    const auto kind = static_cast<std::uint64_t>(SerialClass(type)) << 62;
+    if (type == 0)
+        return kind;
+    if (type < 12) {
+        // A double's bits made to sort as unsigned numbers; an integer's double
+        // rounds, which keeps the order but may make two equal.
+        const Number x = GetNumber(type, data);
+        double d = x.bReal ? x.r : static_cast<double>(x.i);
+        if (d == 0)
+            d = 0.0; // -0.0 is equal to 0
+
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        bits = (bits & (std::uint64_t { 1 } << 63)) != 0 ? ~bits : bits | (std::uint64_t { 1 } << 63);
+        return kind | (bits >> 2);
+    }
+    std::uint64_t first = 0;
+    const std::size_t nBytes = std::min<std::size_t>(SerialBytes(type), 7);
+    for (std::size_t k = 0; k < 7; ++k)
+        first = (first << 8) | (k < nBytes ? data[k] : 0);
+    return kind | first;
+}
 
 // Whether the engine stores a whole-numbered double as an integer under this
 // affinity: within its integer range for INTEGER and NUMERIC columns, within six
@@ -285,6 +477,16 @@ struct Writer::PageTable
     // A row on its way in.
     Record record;
     std::vector<unsigned char> spill; // a record too long for its cell, whole
+    // The table's indexes: their entries gathered as the rows go in, and
+    // sorted and laid out in pages when the table is complete.
+    struct Index
+    {
+        std::uint32_t root = 0;
+        std::vector<int> columns; // the table's columns making the key, in order
+        std::vector<unsigned char> bytes; // the entries' records, one after another
+        std::vector<std::pair<std::size_t, std::uint32_t>> entries; // where each begins, its bytes
+    };
+    std::vector<Index> indexes;
 };
 
 Writer::Writer() = default;
@@ -627,15 +829,24 @@ Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
     };
     int nSchemaRows = 0;
-    bool ok = query(QStringLiteral("SELECT type, rootpage, sql FROM sqlite_schema WHERE tbl_name = ?1"),
+    int nTables = 0;
+    std::vector<std::pair<QString, std::uint32_t>> indexes; // made by CREATE INDEX: name, root
+    bool ok = query(QStringLiteral("SELECT type, rootpage, sql, name FROM sqlite_schema WHERE tbl_name = ?1"),
         table, [&](sqlite3_stmt* statement) {
             ++nSchemaRows;
+            const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(statement, 1));
+            if (columnText(statement, 0) == QLatin1String("index")
+                && sqlite3_column_type(statement, 2) != SQLITE_NULL) {
+                indexes.emplace_back(columnText(statement, 3), root);
+                return;
+            }
+            ++nTables;
             const QString sql = columnText(statement, 2).toUpper();
             if (columnText(statement, 0) != QLatin1String("table") || sql.contains(QLatin1String("CHECK"))
                 || sql.contains(QLatin1String("WITHOUT")) || sql.contains(QLatin1String("GENERATED"))
                 || sql.contains(QLatin1String(" AS ")))
                 bPlain = false;
-            pTable->root = static_cast<std::uint32_t>(sqlite3_column_int64(statement, 1));
+            pTable->root = root;
         });
     int nPrimary = 0;
     ok = ok
@@ -656,6 +867,35 @@ Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
                 if (sqlite3_column_int(statement, 4) != 0 || (bNotNull && !bPrimary))
                     bPlain = false;
             });
+    // An index the writer builds itself: made by CREATE INDEX over plain
+    // columns, every one ascending by the binary collation, neither unique
+    // nor partial. Any other rules the table out.
+    QStringList plainIndexes;
+    ok = ok
+        && query(QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE NOT \"unique\" AND NOT partial "
+                                "AND origin = 'c'"),
+            table, [&](sqlite3_stmt* statement) { plainIndexes << columnText(statement, 0); });
+    for (const auto& [name, root] : indexes) {
+        Writer::PageTable::Index index;
+        index.root = root;
+        bool bKeyPlain = plainIndexes.contains(name);
+        ok = ok
+            && query(QStringLiteral("SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?1) WHERE key "
+                                    "ORDER BY seqno"),
+                name, [&](sqlite3_stmt* statement) {
+                    const int cid = sqlite3_column_int(statement, 0);
+                    if (cid < 0 || cid == pTable->iRowid || sqlite3_column_int(statement, 1) != 0
+                        || columnText(statement, 2) != QLatin1String("BINARY"))
+                        bKeyPlain = false;
+                    index.columns.push_back(cid);
+                });
+        if (!bKeyPlain || index.columns.empty() || root < 2)
+            bPlain = false;
+        pTable->indexes.push_back(std::move(index));
+    }
+    pTable->record.bKeepColumns = !pTable->indexes.empty();
+    pTable->record.columnTypes.assign(static_cast<std::size_t>(nColumns), 0);
+    pTable->record.columnAt.assign(static_cast<std::size_t>(nColumns), 0);
     std::int64_t nOff = 0;
     QString encoding;
     ok = ok
@@ -675,7 +915,7 @@ Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
         m_error = QStringLiteral("no such table: %1").arg(table);
         return nullptr;
     }
-    if (nSchemaRows != 1 || !bPlain || nPrimary > 1 || nOff != 0 || encoding != QLatin1String("UTF-8")
+    if (nTables != 1 || !bPlain || nPrimary > 1 || nOff != 0 || encoding != QLatin1String("UTF-8")
         || pTable->root < 2 || static_cast<int>(pTable->affinity.size()) != nColumns || m_pageSize < 512
         || m_pageSize > 65536)
         return PrepareRows(table, nColumns);
@@ -758,7 +998,9 @@ bool Writer::Seal()
     m_pendingFirst = nPages + 1;
     m_started = static_cast<off_t>(nPages) * m_pageSize;
     for (const auto& pTable : m_pageTables) {
-        if (pTable->root > nPages) {
+        const bool bIndexOutside = std::any_of(pTable->indexes.begin(), pTable->indexes.end(),
+            [nPages](const PageTable::Index& index) { return index.root > nPages; });
+        if (pTable->root > nPages || bIndexOutside) {
             m_error = QStringLiteral("the database's first pages are not laid out as expected");
             return false;
         }
@@ -898,6 +1140,27 @@ bool Writer::AppendPage(const unsigned char* page, std::uint32_t* pgno, QString*
     return m_pending.size() < kPendingBytes || FlushPages(error);
 }
 
+bool Writer::AppendOverflow(const unsigned char* payload, std::uint32_t nPayload, std::uint32_t nLocal,
+    std::uint32_t* first, QString* error)
+{
+    std::vector<unsigned char> page(m_pageSize, 0);
+    std::uint32_t at = nLocal;
+    *first = 0;
+    while (at < nPayload) {
+        const std::uint32_t n = std::min(nPayload - at, m_usable - 4);
+        std::fill(page.begin(), page.end(), 0);
+        PutBig32(page.data(), at + n < nPayload ? m_nPages + 2 : 0);
+        std::memcpy(page.data() + 4, payload + at, n);
+        std::uint32_t pgno = 0;
+        if (!AppendPage(page.data(), &pgno, error))
+            return false;
+        if (*first == 0)
+            *first = pgno;
+        at += n;
+    }
+    return true;
+}
+
 bool Writer::FlushLeaf(PageTable& table, QString* error)
 {
     unsigned char* page = table.leaf.data();
@@ -984,16 +1247,41 @@ bool Writer::AppendValues(
             *error = QStringLiteral("the rows of %1 are not in the order of their keys").arg(table.name);
             return false;
         }
-        const Record& record = table.record;
-        std::size_t nHeader = record.nTypes;
-        if (nHeader <= 126) {
-            nHeader += 1;
-        } else {
-            const int n = VarintLen(nHeader);
-            nHeader += static_cast<std::size_t>(n);
-            if (n < VarintLen(nHeader))
-                ++nHeader;
+        // Each index's entry: its columns as the row stores them, then the rowid.
+        for (PageTable::Index& index : table.indexes) {
+            const Record& row = table.record;
+            int nRowidBytes = 0;
+            const std::uint64_t rowidType = rowid == 0 || rowid == 1 ? 8 + static_cast<std::uint64_t>(rowid)
+                                                                     : IntegerType(rowid, &nRowidBytes);
+            std::size_t nTypes = 1;
+            std::size_t nBody = static_cast<std::size_t>(nRowidBytes);
+            for (const int c : index.columns) {
+                const std::uint64_t type = row.columnTypes[static_cast<std::size_t>(c)];
+                nTypes += static_cast<std::size_t>(VarintLen(type));
+                nBody += SerialBytes(type);
+            }
+            const std::size_t nHead = HeaderBytes(nTypes);
+            const std::size_t at = index.bytes.size();
+            index.bytes.resize(at + nHead + nBody);
+            unsigned char* out = index.bytes.data() + at;
+            out += PutVarint(out, nHead);
+            for (const int c : index.columns)
+                out += PutVarint(out, row.columnTypes[static_cast<std::size_t>(c)]);
+            out += PutVarint(out, rowidType);
+            for (const int c : index.columns) {
+                const auto k = static_cast<std::size_t>(c);
+                const std::size_t n = SerialBytes(row.columnTypes[k]);
+                if (n != 0)
+                    std::memcpy(out, row.body.data() + row.columnAt[k], n);
+                out += n;
+            }
+            const std::uint64_t stored = static_cast<std::uint64_t>(rowid);
+            for (int b = 0; b < nRowidBytes; ++b)
+                *out++ = static_cast<unsigned char>(stored >> (8 * (nRowidBytes - 1 - b)));
+            index.entries.emplace_back(at, static_cast<std::uint32_t>(nHead + nBody));
         }
+        const Record& record = table.record;
+        const std::size_t nHeader = HeaderBytes(record.nTypes);
         const std::size_t nPayload = nHeader + record.nBody;
         if (nPayload > 0x7fffff00) {
             *error = QStringLiteral("string or blob too big");
@@ -1028,20 +1316,8 @@ bool Writer::AppendValues(
         if (local < payload) {
             table.spill.resize(nPayload);
             putRecord(table.spill.data());
-            std::vector<unsigned char> page(m_pageSize, 0);
-            std::uint32_t at = local;
-            while (at < payload) {
-                const std::uint32_t n = std::min(payload - at, usable - 4);
-                std::fill(page.begin(), page.end(), 0);
-                PutBig32(page.data(), at + n < payload ? m_nPages + 2 : 0);
-                std::memcpy(page.data() + 4, table.spill.data() + at, n);
-                std::uint32_t pgno = 0;
-                if (!AppendPage(page.data(), &pgno, error))
-                    return false;
-                if (firstOverflow == 0)
-                    firstOverflow = pgno;
-                at += n;
-            }
+            if (!AppendOverflow(table.spill.data(), payload, local, &firstOverflow, error))
+                return false;
         }
         table.contentStart -= nSpace;
         unsigned char* cell = table.leaf.data() + table.contentStart;
@@ -1081,9 +1357,186 @@ bool Writer::ExecAfterPages()
     return ok;
 }
 
+bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
+{
+    PageTable::Index& index = table.indexes[iIndex];
+    auto& entries = index.entries;
+    if (entries.empty())
+        return true; // the engine's empty root stays
+    const unsigned char* bytes = index.bytes.data();
+    // Sorted by a number that keeps the order of each entry's first value
+    // (equal numbers for values it cannot tell apart), the whole entries
+    // compared only where those are equal.
+    std::vector<std::pair<std::uint64_t, std::size_t>> order(entries.size());
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        order[e] = { SortPrefix(bytes + entries[e].first), e };
+    const auto before = [&](const std::pair<std::uint64_t, std::size_t>& a,
+                            const std::pair<std::uint64_t, std::size_t>& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return CompareRecords(bytes + entries[a.second].first, bytes + entries[b.second].first) < 0;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+        std::vector<std::pair<std::size_t, std::uint32_t>> sorted(entries.size());
+        for (std::size_t e = 0; e < order.size(); ++e)
+            sorted[e] = entries[order[e].second];
+        entries = std::move(sorted);
+    }
+
+    const std::uint32_t usable = m_usable;
+    // How much of an entry stays in its cell, by the engine's rules for indexes.
+    const std::uint32_t maxLocal = (usable - 12) * 64 / 255 - 23;
+    const std::uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
+    const auto localOf = [&](std::uint32_t payload) {
+        if (payload <= maxLocal)
+            return payload;
+        const std::uint32_t local = minLocal + (payload - minLocal) % (usable - 4);
+        return local <= maxLocal ? local : minLocal;
+    };
+    // A cell's bytes with its pointer: the left child on an interior page, the
+    // entry's length, the part of it kept here, and where the rest went.
+    const auto cellBytes = [&](std::size_t e, bool bInterior) {
+        const std::uint32_t payload = entries[e].second;
+        const std::uint32_t local = localOf(payload);
+        const std::uint32_t n = (bInterior ? 4 : 0) + static_cast<std::uint32_t>(VarintLen(payload)) + local
+            + (local < payload ? 4 : 0);
+        return std::max<std::uint32_t>(n, 4) + 2;
+    };
+    std::vector<unsigned char> page(m_pageSize, 0);
+    // Lays out one page of cells (entries, each after its left child on an
+    // interior page), writes it at pgno or, when pgno is 0, after the others.
+    const auto writePage = [&](bool bInterior, const std::size_t* cells, const std::uint32_t* lefts,
+                               std::size_t nCells, std::uint32_t right, std::uint32_t* pgno) {
+        std::fill(page.begin(), page.end(), 0);
+        const std::uint32_t nHeader = bInterior ? 12 : 8;
+        std::uint32_t content = usable;
+        for (std::size_t k = 0; k < nCells; ++k) {
+            const auto& [at, payload] = entries[cells[k]];
+            const std::uint32_t local = localOf(payload);
+            std::uint32_t firstOverflow = 0;
+            if (local < payload && !AppendOverflow(bytes + at, payload, local, &firstOverflow, &m_error))
+                return false;
+            unsigned char cell[16];
+            int nHead = 0;
+            if (bInterior) {
+                PutBig32(cell, lefts[k]);
+                nHead = 4;
+            }
+            nHead += PutVarint(cell + nHead, payload);
+            const std::uint32_t nCell = static_cast<std::uint32_t>(nHead) + local + (local < payload ? 4 : 0);
+            content -= std::max<std::uint32_t>(nCell, 4);
+            unsigned char* out = page.data() + content;
+            std::memcpy(out, cell, static_cast<std::size_t>(nHead));
+            std::memcpy(out + nHead, bytes + at, local);
+            if (local < payload)
+                PutBig32(out + nHead + local, firstOverflow);
+            PutBig16(page.data() + nHeader + 2 * k, content);
+        }
+        page[0] = bInterior ? 0x02 : 0x0a;
+        PutBig16(page.data() + 3, static_cast<std::uint32_t>(nCells));
+        PutBig16(page.data() + 5, content == 65536 ? 0 : content);
+        if (bInterior)
+            PutBig32(page.data() + 8, right);
+        if (*pgno != 0)
+            return WritePageAt(*pgno, page.data(), &m_error);
+        return AppendPage(page.data(), pgno, &m_error);
+    };
+
+    // The leaves: entries in order as many as fit, the one after a full leaf
+    // going up between it and the next.
+    const std::size_t n = entries.size();
+    std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, last) of each leaf
+    std::vector<std::size_t> between; // the entry between each leaf and the next
+    std::size_t begin = 0;
+    std::uint32_t used = 0;
+    for (std::size_t e = 0; e < n; ++e) {
+        const std::uint32_t need = cellBytes(e, false);
+        if (e > begin && 8 + used + need > usable) {
+            groups.emplace_back(begin, e);
+            between.push_back(e);
+            begin = e + 1;
+            used = 0;
+            continue;
+        }
+        used += need;
+    }
+    if (begin < n) {
+        groups.emplace_back(begin, n);
+    } else {
+        // The last entry went up with no leaf after it: the one before it goes up
+        // instead, and it makes the last leaf.
+        const std::size_t last = between.back();
+        groups.back().second = last - 1;
+        between.back() = last - 1;
+        groups.emplace_back(last, last + 1);
+    }
+    std::vector<std::size_t> cells;
+    std::vector<std::uint32_t> children;
+    for (const auto& [first, last] : groups) {
+        cells.clear();
+        for (std::size_t e = first; e < last; ++e)
+            cells.push_back(e);
+        std::uint32_t pgno = groups.size() == 1 ? index.root : 0;
+        if (!writePage(false, cells.data(), nullptr, cells.size(), 0, &pgno))
+            return false;
+        children.push_back(pgno);
+    }
+    // The levels above: each page points at children with the entries between
+    // them as its cells, the last child on the right; the entry after a full
+    // page goes up between it and the next.
+    while (children.size() > 1) {
+        std::vector<std::pair<std::size_t, std::size_t>> pages; // [first, last] children of each page
+        std::vector<std::size_t> up;
+        std::size_t first = 0;
+        used = 0;
+        for (std::size_t k = 0; k < between.size(); ++k) {
+            const std::uint32_t need = cellBytes(between[k], true);
+            if (k > first && 12 + used + need > usable) {
+                pages.emplace_back(first, k);
+                up.push_back(between[k]);
+                first = k + 1;
+                used = 0;
+                continue;
+            }
+            used += need;
+        }
+        if (first < children.size() - 1 || pages.empty()) {
+            pages.emplace_back(first, children.size() - 1);
+        } else {
+            // A last page of one child alone takes the last cell of the one before.
+            const std::size_t last = pages.back().second;
+            pages.back().second = last - 1;
+            up.back() = between[last - 1];
+            pages.emplace_back(last, children.size() - 1);
+        }
+        std::vector<std::uint32_t> above;
+        std::vector<std::uint32_t> lefts;
+        for (const auto& [from, to] : pages) {
+            cells.clear();
+            lefts.clear();
+            for (std::size_t k = from; k < to; ++k) {
+                cells.push_back(between[k]);
+                lefts.push_back(children[k]);
+            }
+            std::uint32_t pgno = pages.size() == 1 ? index.root : 0;
+            if (!writePage(true, cells.data(), lefts.data(), cells.size(), children[to], &pgno))
+                return false;
+            above.push_back(pgno);
+        }
+        children = std::move(above);
+        between = std::move(up);
+    }
+    return true;
+}
+
 bool Writer::FinishPages()
 {
     for (const auto& pTable : m_pageTables) {
+        for (std::size_t i = 0; i < pTable->indexes.size(); ++i) {
+            if (!WriteIndexPages(*pTable, i))
+                return false;
+        }
         PageTable& table = *pTable;
         if (table.children.empty() && table.nCells == 0)
             continue; // the engine's empty root stays

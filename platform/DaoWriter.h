@@ -72,7 +72,9 @@ public:
     // must be empty; a rowid column takes whole numbers in rising order (or NULL
     // for the next). Once the first of these rows is handed on, the engine's part
     // of the file is finished: Exec, Prepare, Run and the rows of PrepareRows
-    // then fail. A table the writer cannot build itself (an index, a constraint
+    // then fail. The table's indexes (made by CREATE INDEX before its rows, over
+    // its columns, ascending, by the binary collation) are built beside it. A
+    // table the writer cannot build itself (another kind of index, a constraint
     // to check, ...) gets PrepareRows' rows instead.
     Rows* PrepareAppendRows(const QString& table, int nColumns);
     // Statements (CREATE INDEX ...) run by Commit once every row is in: an index
@@ -179,6 +181,11 @@ private:
     bool FlushPages(QString* error);
     bool WritePageAt(std::uint32_t pgno, const unsigned char* page, QString* error);
     bool FlushLeaf(PageTable& table, QString* error);
+    // The pages after nLocal bytes of a payload, chained, and the first of them.
+    bool AppendOverflow(const unsigned char* payload, std::uint32_t nPayload, std::uint32_t nLocal,
+        std::uint32_t* first, QString* error);
+    // A table's index: its entries sorted and laid out in pages, the top one in its root.
+    bool WriteIndexPages(PageTable& table, std::size_t iIndex);
     // The upper pages of every table, its root in the place the engine gave it, and the header.
     bool FinishPages();
     // The statements left for the commit, run by the engine on the finished pages.

@@ -603,10 +603,11 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
         if (!keys.contains(strColumn))
             keys << strColumn;
     }
-    // Made over the rows at the end rather than kept up row by row.
-    if (!keys.isEmpty())
-        m_db.ExecAtCommit(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
-                              .arg(keys.join(QStringLiteral(", "))));
+    // Made before the rows: the writer builds it beside the table's pages.
+    if (!keys.isEmpty()
+        && !m_db.Exec(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
+                          .arg(keys.join(QStringLiteral(", ")))))
+        return Fail();
     if (m_columns.empty())
         return true;
     // The table is only appended to: the writer lays out its pages itself.

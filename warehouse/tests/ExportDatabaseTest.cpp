@@ -219,8 +219,13 @@ TEST_F(DatabaseExportTest, FlatTableWithItsIdentifierIndex)
                         "\"REMARK\" VARCHAR(255), \"Q5\" DOUBLE, \"CHK\" VARCHAR(255), \"CHK_A\" DOUBLE, "
                         "\"CHK_B\" DOUBLE, \"CHK_C\" DOUBLE);"))
         << schema.toStdString();
-    // Two interviews share one identifier: the index must not refuse the second.
+    // Two interviews share one identifier: the index must not refuse the second, and finds both.
     EXPECT_TRUE(schema.contains("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (\"SITE\", \"SUBJ\");"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("PRAGMA integrity_check;")), QByteArray("ok\n"));
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT SITE, SUBJ, rowid FROM Variables INDEXED BY \"PrimaryKey\" WHERE "
+                                 "SITE = 'S1' AND SUBJ = 'A1';")),
+        QByteArray("S1|A1|1\nS1|A1|2\n"));
     EXPECT_EQ(Sqlite(db,
                   QStringLiteral("SELECT SITE, SUBJ, AGE, INCOME, DOB, START, REMARK, Q5, CHK_A FROM "
                                  "Variables;")),
