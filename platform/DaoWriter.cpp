@@ -73,17 +73,8 @@ int VarintLen(std::uint64_t v)
     return n;
 }
 
-int PutVarint(unsigned char* p, std::uint64_t v)
+[[gnu::noinline]] int PutLongVarint(unsigned char* p, std::uint64_t v)
 {
-    if (v < 0x80) {
-        p[0] = static_cast<unsigned char>(v);
-        return 1;
-    }
-    if (v < 0x4000) {
-        p[0] = static_cast<unsigned char>((v >> 7) | 0x80);
-        p[1] = static_cast<unsigned char>(v & 0x7f);
-        return 2;
-    }
     if (v & (std::uint64_t { 0xff000000 } << 32)) {
         p[8] = static_cast<unsigned char>(v);
         v >>= 8;
@@ -103,6 +94,20 @@ int PutVarint(unsigned char* p, std::uint64_t v)
     for (int i = 0, j = n - 1; j >= 0; --j, ++i)
         p[i] = buf[j];
     return n;
+}
+
+inline int PutVarint(unsigned char* p, std::uint64_t v)
+{
+    if (v < 0x80) {
+        p[0] = static_cast<unsigned char>(v);
+        return 1;
+    }
+    if (v < 0x4000) {
+        p[0] = static_cast<unsigned char>((v >> 7) | 0x80);
+        p[1] = static_cast<unsigned char>(v & 0x7f);
+        return 2;
+    }
+    return PutLongVarint(p, v);
 }
 
 void PutBig16(unsigned char* p, std::uint32_t v)
@@ -140,42 +145,49 @@ struct Record
     std::vector<std::uint64_t> columnTypes; // one for each of the table's columns
     std::vector<std::size_t> columnAt;
     std::size_t nColumn = 0;
+    std::size_t slack = 8; // body bytes kept free for the row's numbers
 
-    void Clear()
+    // Room for a row of nColumns values: at most nine bytes of serial type and
+    // eight of value for each, besides its texts, which make their own room.
+    void Clear(std::size_t nColumns)
     {
         nTypes = 0;
         nBody = 0;
         nColumn = 0;
+        slack = 8 * nColumns + 8;
+        if (types.size() < 9 * nColumns + 9)
+            types.resize(9 * nColumns + 9);
+        if (body.size() < slack)
+            body.resize(slack);
     }
-    void Type(std::uint64_t type)
+    [[gnu::always_inline]] void Type(std::uint64_t type)
     {
         if (bKeepColumns && nColumn < columnTypes.size()) {
             columnTypes[nColumn] = type;
             columnAt[nColumn] = nBody;
             ++nColumn;
         }
-        if (nTypes + 9 > types.size())
-            types.resize(std::max<std::size_t>(64, 2 * types.size()));
         if (type < 0x80)
             types[nTypes++] = static_cast<unsigned char>(type);
         else
             nTypes += static_cast<std::size_t>(PutVarint(types.data() + nTypes, type));
     }
+    // Room for n more bytes of body, with the row's slack still after them.
     unsigned char* Room(std::size_t n)
     {
-        if (nBody + n > body.size())
-            body.resize(std::max(2 * body.size(), nBody + n));
+        if (nBody + n + slack > body.size())
+            body.resize(std::max(2 * body.size(), nBody + n + slack));
         return body.data() + nBody;
     }
     // The low bytes of v, most significant first, at the end of the body.
-    void BigEndian(std::uint64_t v, int bytes)
+    [[gnu::always_inline]] void BigEndian(std::uint64_t v, int bytes)
     {
         const std::uint64_t stored = __builtin_bswap64(v << (8 * (8 - bytes)));
-        std::memcpy(Room(8), &stored, 8);
+        std::memcpy(body.data() + nBody, &stored, 8);
         nBody += static_cast<std::size_t>(bytes);
     }
     void Null() { Type(0); }
-    void Integer(std::int64_t i)
+    [[gnu::always_inline]] void Integer(std::int64_t i)
     {
         if (i == 0 || i == 1) {
             Type(8 + static_cast<std::uint64_t>(i));
@@ -204,7 +216,7 @@ struct Record
         Type(size.type);
         BigEndian(static_cast<std::uint64_t>(i), size.bytes);
     }
-    void Float(double d)
+    [[gnu::always_inline]] void Float(double d)
     {
         std::uint64_t v;
         std::memcpy(&v, &d, sizeof v);
@@ -1188,7 +1200,7 @@ bool Writer::AppendValues(
     const std::uint32_t maxLocal = usable - 35;
     const std::uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
     for (const Value* row = first; row != last; row += nColumns) {
-        table.record.Clear();
+        table.record.Clear(nColumns);
         std::int64_t rowid = table.lastRowid + 1;
         for (std::size_t c = 0; c < nColumns; ++c) {
             const Value& value = row[c];
@@ -1817,27 +1829,21 @@ void Writer::Rows::Text(QStringView text)
     }
     const char16_t* p = text.utf16();
     // Almost every answer is ASCII: its UTF-8 is its code units as they are,
-    // copied while they are checked.
+    // narrowed and checked in one pass without a branch for each (which the
+    // compiler does several at a time).
     char* out = bytes.Extend(n);
-    std::size_t i = 0;
-    while (i < n && p[i] < 0x80) {
+    char16_t wide = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        wide |= p[i];
         out[i] = static_cast<char>(p[i]);
-        ++i;
     }
-    if (i != n) {
+    if (wide >= 0x80) {
         bytes.Truncate(at);
         const QByteArray utf8 = text.toUtf8();
         bytes.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
     m_batch.values.push_back(
         { Field::Text, static_cast<std::uint32_t>(bytes.size() - at), { .offset = at } });
-}
-
-void Writer::Rows::Ascii(std::string_view text)
-{
-    m_batch.values.push_back(
-        { Field::Text, static_cast<std::uint32_t>(text.size()), { .offset = m_batch.text.size() } });
-    m_batch.text.append(text.data(), text.size());
 }
 
 void Writer::Rows::Put(const Field& field)

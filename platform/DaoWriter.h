@@ -244,7 +244,12 @@ public:
     // The text as UTF-8; an empty or null string is an empty text, not NULL.
     void Text(QStringView text);
     // A text known to be ASCII (a fixed name of ours), stored as it is.
-    void Ascii(std::string_view text);
+    void Ascii(std::string_view text)
+    {
+        m_batch.values.push_back(
+            { Field::Text, static_cast<std::uint32_t>(text.size()), { .offset = m_batch.text.size() } });
+        m_batch.text.append(text.data(), text.size());
+    }
     void Put(const Field& field);
     // Closes the row; once enough rows wait they are handed on to be inserted,
     // and false (with the writer's Error()) says an insertion failed.

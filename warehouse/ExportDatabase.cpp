@@ -204,9 +204,15 @@ QString CExportDatabaseBase::DateTimeText(DWORD dwSecondsSince1970)
 
 bool CExportDatabaseBase::DisplayIsStored(const CVekVar& var, const CVekValue& value)
 {
-    // Without a brace or a backslash a text has no markup, and is its own plain text.
-    const auto isMarkup = [](QChar c) { return c == u'{' || c == u'}' || c == u'\\'; };
-    return var.IsFilePath() || std::none_of(value.m_strDisp.begin(), value.m_strDisp.end(), isMarkup);
+    if (var.IsFilePath())
+        return true;
+    // Without a brace or a backslash a text has no markup, and is its own plain
+    // text; every character is looked at, without a branch for each.
+    const char16_t* p = QStringView(value.m_strDisp).utf16();
+    unsigned nMarkup = 0;
+    for (qsizetype i = 0, n = value.m_strDisp.size(); i < n; ++i)
+        nMarkup |= unsigned { p[i] == u'{' } | unsigned { p[i] == u'}' } | unsigned { p[i] == u'\\' };
+    return nMarkup == 0;
 }
 
 QString CExportDatabaseBase::DisplayText(const CVekVar& var, const CVekValue& value) const
