@@ -107,6 +107,19 @@ inline int PutVarint(unsigned char* p, std::uint64_t v)
         p[1] = static_cast<unsigned char>(v & 0x7f);
         return 2;
     }
+    if (v < 0x200000) { // the rowids of a table of millions of rows
+        p[0] = static_cast<unsigned char>((v >> 14) | 0x80);
+        p[1] = static_cast<unsigned char>(((v >> 7) & 0x7f) | 0x80);
+        p[2] = static_cast<unsigned char>(v & 0x7f);
+        return 3;
+    }
+    if (v < 0x10000000) {
+        p[0] = static_cast<unsigned char>((v >> 21) | 0x80);
+        p[1] = static_cast<unsigned char>(((v >> 14) & 0x7f) | 0x80);
+        p[2] = static_cast<unsigned char>(((v >> 7) & 0x7f) | 0x80);
+        p[3] = static_cast<unsigned char>(v & 0x7f);
+        return 4;
+    }
     return PutLongVarint(p, v);
 }
 

@@ -531,8 +531,10 @@ bool BuildIndexed(const QString& path, bool bAppend, QString* error)
         if (!pIx->EndRow())
             return fail();
     }
-    for (const int k : { 1, 2, 3 }) {
-        pOne->Int(k * 10);
+    // Keys of one, three and four bytes as varints.
+    const std::int64_t oneKeys[] = { 10, 100000, 3000000 };
+    for (int k = 1; k <= 3; ++k) {
+        pOne->Int(oneKeys[k - 1]);
         pOne->Text(QStringLiteral("row %1").arg((k + 1) % 3 + 1));
         if (!pOne->EndRow())
             return fail();
