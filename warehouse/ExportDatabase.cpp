@@ -1,7 +1,6 @@
 // CExportDatabase and CExportFlatDatabase: tables, keys and rows of the relational and the flat database.
 #include "warehouse/ExportDatabase.h"
 
-#include "common/DateItem.h"
 #include "common/ExclusionList.h"
 #include "common/TextPrep.h"
 #include "common/TimeItem.h"
@@ -521,7 +520,7 @@ bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pLi
             else
                 value.Null();
             // Most display texts go in as they are stored, without a copy made of
-            // them (numbers have none at all).
+            // them (a number mostly has none at all).
             if (m_Items.m_iSpecialMode != EXPORT_SPECIAL_CODES && DisplayIsStored(var, *pValue))
                 value.Text(pValue->m_strDisp);
             else
