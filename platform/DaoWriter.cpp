@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -72,7 +73,7 @@ int VarintLen(std::uint64_t v)
     return n;
 }
 
-int PutVarint(unsigned char* p, std::uint64_t v)
+[[gnu::noinline]] int PutLongVarint(unsigned char* p, std::uint64_t v)
 {
     if (v & (std::uint64_t { 0xff000000 } << 32)) {
         p[8] = static_cast<unsigned char>(v);
@@ -95,6 +96,33 @@ int PutVarint(unsigned char* p, std::uint64_t v)
     return n;
 }
 
+inline int PutVarint(unsigned char* p, std::uint64_t v)
+{
+    if (v < 0x80) {
+        p[0] = static_cast<unsigned char>(v);
+        return 1;
+    }
+    if (v < 0x4000) {
+        p[0] = static_cast<unsigned char>((v >> 7) | 0x80);
+        p[1] = static_cast<unsigned char>(v & 0x7f);
+        return 2;
+    }
+    if (v < 0x200000) { // the rowids of a table of millions of rows
+        p[0] = static_cast<unsigned char>((v >> 14) | 0x80);
+        p[1] = static_cast<unsigned char>(((v >> 7) & 0x7f) | 0x80);
+        p[2] = static_cast<unsigned char>(v & 0x7f);
+        return 3;
+    }
+    if (v < 0x10000000) {
+        p[0] = static_cast<unsigned char>((v >> 21) | 0x80);
+        p[1] = static_cast<unsigned char>(((v >> 14) & 0x7f) | 0x80);
+        p[2] = static_cast<unsigned char>(((v >> 7) & 0x7f) | 0x80);
+        p[3] = static_cast<unsigned char>(v & 0x7f);
+        return 4;
+    }
+    return PutLongVarint(p, v);
+}
+
 void PutBig16(unsigned char* p, std::uint32_t v)
 {
     p[0] = static_cast<unsigned char>(v >> 8);
@@ -115,77 +143,98 @@ std::uint32_t GetBig32(const unsigned char* p)
         | std::uint32_t { p[3] };
 }
 
-// A record on its way to a cell: the serial type of each column and the
-// columns' bytes, in buffers kept from row to row.
+// A record on its way to a cell: its header's serial types, already in their
+// stored form, and the columns' bytes, in buffers kept from row to row.
 struct Record
 {
-    std::vector<std::uint64_t> types;
-    std::size_t nTypes = 0;
+    std::vector<unsigned char> types;
+    std::size_t nTypes = 0; // bytes of the serial types
     std::vector<unsigned char> body;
     std::size_t nBody = 0;
 
-    void Clear()
+    // Each column's serial type and where its bytes begin, kept only for a
+    // table with indexes, whose entries are made of some of the columns.
+    bool bKeepColumns = false;
+    std::vector<std::uint64_t> columnTypes; // one for each of the table's columns
+    std::vector<std::size_t> columnAt;
+    std::size_t nColumn = 0;
+    std::size_t slack = 8; // body bytes kept free for the row's numbers
+
+    // Room for a row of nColumns values: at most nine bytes of serial type and
+    // eight of value for each, besides its texts, which make their own room.
+    void Clear(std::size_t nColumns)
     {
         nTypes = 0;
         nBody = 0;
+        nColumn = 0;
+        slack = 8 * nColumns + 8;
+        if (types.size() < 9 * nColumns + 9)
+            types.resize(9 * nColumns + 9);
+        if (body.size() < slack)
+            body.resize(slack);
     }
-    void Type(std::uint64_t type)
+    [[gnu::always_inline]] void Type(std::uint64_t type)
     {
-        if (nTypes == types.size())
-            types.resize(std::max<std::size_t>(8, 2 * nTypes));
-        types[nTypes++] = type;
+        if (bKeepColumns && nColumn < columnTypes.size()) {
+            columnTypes[nColumn] = type;
+            columnAt[nColumn] = nBody;
+            ++nColumn;
+        }
+        if (type < 0x80)
+            types[nTypes++] = static_cast<unsigned char>(type);
+        else
+            nTypes += static_cast<std::size_t>(PutVarint(types.data() + nTypes, type));
     }
+    // Room for n more bytes of body, with the row's slack still after them.
     unsigned char* Room(std::size_t n)
     {
-        if (nBody + n > body.size())
-            body.resize(std::max(2 * body.size(), nBody + n));
+        if (nBody + n + slack > body.size())
+            body.resize(std::max(2 * body.size(), nBody + n + slack));
         return body.data() + nBody;
     }
+    // The low bytes of v, most significant first, at the end of the body.
+    [[gnu::always_inline]] void BigEndian(std::uint64_t v, int bytes)
+    {
+        const std::uint64_t stored = __builtin_bswap64(v << (8 * (8 - bytes)));
+        std::memcpy(body.data() + nBody, &stored, 8);
+        nBody += static_cast<std::size_t>(bytes);
+    }
     void Null() { Type(0); }
-    void Integer(std::int64_t i)
+    [[gnu::always_inline]] void Integer(std::int64_t i)
     {
         if (i == 0 || i == 1) {
             Type(8 + static_cast<std::uint64_t>(i));
             return;
         }
+        // The fewest bytes that hold the value with its sign: 1, 2, 3, 4, 6 or 8,
+        // by the bits of its magnitude (of its complement when negative).
+        struct Size
+        {
+            unsigned char type;
+            unsigned char bytes;
+        };
+        static constexpr auto kSizes = [] {
+            std::array<Size, 65> sizes {};
+            for (int bits = 0; bits <= 64; ++bits)
+                sizes[static_cast<std::size_t>(bits)] = bits < 8 ? Size { 1, 1 }
+                    : bits < 16                                   ? Size { 2, 2 }
+                    : bits < 24                                   ? Size { 3, 3 }
+                    : bits < 32                                   ? Size { 4, 4 }
+                    : bits < 48                                   ? Size { 5, 6 }
+                                                                  : Size { 6, 8 };
+            return sizes;
+        }();
         const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-        int type;
-        int bytes;
-        if (u <= 127) {
-            type = 1;
-            bytes = 1;
-        } else if (u <= 32767) {
-            type = 2;
-            bytes = 2;
-        } else if (u <= 8388607) {
-            type = 3;
-            bytes = 3;
-        } else if (u <= 2147483647) {
-            type = 4;
-            bytes = 4;
-        } else if (u <= 0x7fffffffffffULL) {
-            type = 5;
-            bytes = 6;
-        } else {
-            type = 6;
-            bytes = 8;
-        }
-        Type(static_cast<std::uint64_t>(type));
-        const std::uint64_t v = static_cast<std::uint64_t>(i);
-        unsigned char* out = Room(8);
-        for (int b = 0; b < bytes; ++b)
-            out[b] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - b)));
-        nBody += static_cast<std::size_t>(bytes);
+        const Size size = kSizes[static_cast<std::size_t>(64 - __builtin_clzll(u | 1))];
+        Type(size.type);
+        BigEndian(static_cast<std::uint64_t>(i), size.bytes);
     }
-    void Float(double d)
+    [[gnu::always_inline]] void Float(double d)
     {
         std::uint64_t v;
         std::memcpy(&v, &d, sizeof v);
         Type(7);
-        unsigned char* out = Room(8);
-        for (int b = 0; b < 8; ++b)
-            out[b] = static_cast<unsigned char>(v >> (8 * (7 - b)));
-        nBody += 8;
+        BigEndian(v, 8);
     }
     void Bytes(std::uint64_t type, const void* p, std::size_t n)
     {
@@ -196,6 +245,185 @@ struct Record
     }
     void Text(const char* p, std::size_t n) { Bytes(13 + 2 * static_cast<std::uint64_t>(n), p, n); }
 };
+
+// A record header's bytes: its serial types and the varint of its own length.
+std::size_t HeaderBytes(std::size_t nTypes)
+{
+    if (nTypes <= 126)
+        return nTypes + 1;
+    const int n = VarintLen(nTypes);
+    std::size_t nHeader = nTypes + static_cast<std::size_t>(n);
+    if (n < VarintLen(nHeader))
+        ++nHeader;
+    return nHeader;
+}
+
+// The serial type of an integer other than 0 and 1, and its bytes.
+std::uint64_t IntegerType(std::int64_t i, int* bytes)
+{
+    const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+    const int bits = 64 - __builtin_clzll(u | 1);
+    static constexpr unsigned char kTypes[] = { 1, 2, 3, 4, 5, 5, 6, 6 };
+    static constexpr unsigned char kBytes[] = { 1, 2, 3, 4, 6, 6, 8, 8 };
+    *bytes = kBytes[bits / 8];
+    return kTypes[bits / 8];
+}
+
+int GetVarint(const unsigned char* p, std::uint64_t* v)
+{
+    std::uint64_t x = 0;
+    for (int i = 0; i < 8; ++i) {
+        x = (x << 7) | (p[i] & 0x7f);
+        if ((p[i] & 0x80) == 0) {
+            *v = x;
+            return i + 1;
+        }
+    }
+    *v = (x << 8) | p[8];
+    return 9;
+}
+
+// The bytes of a value of this serial type.
+std::size_t SerialBytes(std::uint64_t type)
+{
+    static constexpr unsigned char kBytes[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0 };
+    return type < 12 ? kBytes[type] : static_cast<std::size_t>((type - 12) / 2);
+}
+
+// The order of kinds of value: NULL, numbers, texts, blobs.
+int SerialClass(std::uint64_t type)
+{
+    if (type == 0)
+        return 0;
+    if (type < 12)
+        return 1;
+    return type % 2 == 1 ? 2 : 3;
+}
+
+// A stored number: whole or not.
+struct Number
+{
+    bool bReal;
+    std::int64_t i;
+    double r;
+};
+
+Number GetNumber(std::uint64_t type, const unsigned char* p)
+{
+    if (type == 8 || type == 9)
+        return { false, static_cast<std::int64_t>(type - 8), 0.0 };
+    const std::size_t n = SerialBytes(type);
+    std::uint64_t u = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        u = (u << 8) | p[k];
+    if (type == 7) {
+        double d;
+        std::memcpy(&d, &u, sizeof d);
+        return { true, 0, d };
+    }
+    // Sign-extended from its bytes.
+    const int shift = 64 - 8 * static_cast<int>(n);
+    return { false, static_cast<std::int64_t>(u << shift) >> shift, 0.0 };
+}
+
+// An integer against a double, exactly, as the engine compares them.
+int CompareIntReal(std::int64_t i, double r)
+{
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const auto y = static_cast<std::int64_t>(r);
+    if (i != y)
+        return i < y ? -1 : 1;
+    const auto s = static_cast<double>(i);
+    return s < r ? -1 : s > r ? 1 : 0;
+}
+
+int CompareBytes(const unsigned char* a, std::size_t na, const unsigned char* b, std::size_t nb)
+{
+    const int c = std::memcmp(a, b, std::min(na, nb));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// Two records in the order of an index whose columns all sort ascending by the
+// binary collation: column by column, NULLs first, numbers by value, then texts
+// and blobs byte by byte.
+int CompareRecords(const unsigned char* a, const unsigned char* b)
+{
+    std::uint64_t nHeadA = 0;
+    std::uint64_t nHeadB = 0;
+    const unsigned char* typeA = a + GetVarint(a, &nHeadA);
+    const unsigned char* typeB = b + GetVarint(b, &nHeadB);
+    const unsigned char* dataA = a + nHeadA;
+    const unsigned char* dataB = b + nHeadB;
+    while (typeA < a + nHeadA && typeB < b + nHeadB) {
+        std::uint64_t tA = 0;
+        std::uint64_t tB = 0;
+        typeA += GetVarint(typeA, &tA);
+        typeB += GetVarint(typeB, &tB);
+        const int classA = SerialClass(tA);
+        const int classB = SerialClass(tB);
+        if (classA != classB)
+            return classA < classB ? -1 : 1;
+        int c = 0;
+        if (classA == 1) {
+            const Number x = GetNumber(tA, dataA);
+            const Number y = GetNumber(tB, dataB);
+            if (!x.bReal && !y.bReal)
+                c = x.i < y.i ? -1 : x.i > y.i ? 1 : 0;
+            else if (x.bReal && y.bReal)
+                c = x.r < y.r ? -1 : x.r > y.r ? 1 : 0;
+            else if (!x.bReal)
+                c = CompareIntReal(x.i, y.r);
+            else
+                c = -CompareIntReal(y.i, x.r);
+        } else if (classA >= 2) {
+            c = CompareBytes(dataA, SerialBytes(tA), dataB, SerialBytes(tB));
+        }
+        if (c != 0)
+            return c;
+        dataA += SerialBytes(tA);
+        dataB += SerialBytes(tB);
+    }
+    return 0;
+}
+
+// A number whose order is that of records by their first value as
+// CompareRecords orders them, though it may be equal where they are not: the
+// kind of value in the top two bits, then a number's value or a text's or
+// blob's first bytes.
+std::uint64_t SortPrefix(const unsigned char* record)
+{
+    std::uint64_t nHead = 0;
+    const int n = GetVarint(record, &nHead);
+    std::uint64_t type = 0;
+    GetVarint(record + n, &type);
+    const unsigned char* data = record + nHead;
+    const auto kind = static_cast<std::uint64_t>(SerialClass(type)) << 62;
+    if (type == 0)
+        return kind;
+    if (type < 12) {
+        // A double's bits made to sort as unsigned numbers; an integer's double
+        // rounds, which keeps the order but may make two equal.
+        const Number x = GetNumber(type, data);
+        double d = x.bReal ? x.r : static_cast<double>(x.i);
+        if (d == 0)
+            d = 0.0; // -0.0 is equal to 0
+
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        bits = (bits & (std::uint64_t { 1 } << 63)) != 0 ? ~bits : bits | (std::uint64_t { 1 } << 63);
+        return kind | (bits >> 2);
+    }
+    std::uint64_t first = 0;
+    const std::size_t nBytes = std::min<std::size_t>(SerialBytes(type), 7);
+    for (std::size_t k = 0; k < 7; ++k)
+        first = (first << 8) | (k < nBytes ? data[k] : 0);
+    return kind | first;
+}
 
 // Whether the engine stores a whole-numbered double as an integer under this
 // affinity: within its integer range for INTEGER and NUMERIC columns, within six
@@ -274,6 +502,16 @@ struct Writer::PageTable
     // A row on its way in.
     Record record;
     std::vector<unsigned char> spill; // a record too long for its cell, whole
+    // The table's indexes: their entries gathered as the rows go in, and
+    // sorted and laid out in pages when the table is complete.
+    struct Index
+    {
+        std::uint32_t root = 0;
+        std::vector<int> columns; // the table's columns making the key, in order
+        std::vector<unsigned char> bytes; // the entries' records, one after another
+        std::vector<std::pair<std::size_t, std::uint32_t>> entries; // where each begins, its bytes
+    };
+    std::vector<Index> indexes;
 };
 
 Writer::Writer() = default;
@@ -519,12 +757,17 @@ bool Writer::Commit()
         StopInserter();
         m_rows.clear();
         QString why;
-        if (!FinishPages())
+        if (!FinishPages()) {
             why = m_error;
-        else if (::close(std::exchange(m_fd, -1)) != 0)
-            why = ErrnoText(errno);
-        else if (!m_atCommit.isEmpty() && !ExecAfterPages())
-            why = m_error;
+        } else {
+            // The disk starts on the rest of the file while the engine makes the
+            // indexes, so the fsync before the rename finds less left to do.
+            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            if (::close(std::exchange(m_fd, -1)) != 0)
+                why = ErrnoText(errno);
+            else if (!m_atCommit.isEmpty() && !ExecAfterPages())
+                why = m_error;
+        }
         if (!why.isEmpty()) {
             Discard();
             m_error = why;
@@ -611,15 +854,24 @@ Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
     };
     int nSchemaRows = 0;
-    bool ok = query(QStringLiteral("SELECT type, rootpage, sql FROM sqlite_schema WHERE tbl_name = ?1"),
+    int nTables = 0;
+    std::vector<std::pair<QString, std::uint32_t>> indexes; // made by CREATE INDEX: name, root
+    bool ok = query(QStringLiteral("SELECT type, rootpage, sql, name FROM sqlite_schema WHERE tbl_name = ?1"),
         table, [&](sqlite3_stmt* statement) {
             ++nSchemaRows;
+            const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(statement, 1));
+            if (columnText(statement, 0) == QLatin1String("index")
+                && sqlite3_column_type(statement, 2) != SQLITE_NULL) {
+                indexes.emplace_back(columnText(statement, 3), root);
+                return;
+            }
+            ++nTables;
             const QString sql = columnText(statement, 2).toUpper();
             if (columnText(statement, 0) != QLatin1String("table") || sql.contains(QLatin1String("CHECK"))
                 || sql.contains(QLatin1String("WITHOUT")) || sql.contains(QLatin1String("GENERATED"))
                 || sql.contains(QLatin1String(" AS ")))
                 bPlain = false;
-            pTable->root = static_cast<std::uint32_t>(sqlite3_column_int64(statement, 1));
+            pTable->root = root;
         });
     int nPrimary = 0;
     ok = ok
@@ -640,6 +892,35 @@ Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
                 if (sqlite3_column_int(statement, 4) != 0 || (bNotNull && !bPrimary))
                     bPlain = false;
             });
+    // An index the writer builds itself: made by CREATE INDEX over plain
+    // columns, every one ascending by the binary collation, neither unique
+    // nor partial. Any other rules the table out.
+    QStringList plainIndexes;
+    ok = ok
+        && query(QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE NOT \"unique\" AND NOT partial "
+                                "AND origin = 'c'"),
+            table, [&](sqlite3_stmt* statement) { plainIndexes << columnText(statement, 0); });
+    for (const auto& [name, root] : indexes) {
+        Writer::PageTable::Index index;
+        index.root = root;
+        bool bKeyPlain = plainIndexes.contains(name);
+        ok = ok
+            && query(QStringLiteral("SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?1) WHERE key "
+                                    "ORDER BY seqno"),
+                name, [&](sqlite3_stmt* statement) {
+                    const int cid = sqlite3_column_int(statement, 0);
+                    if (cid < 0 || cid == pTable->iRowid || sqlite3_column_int(statement, 1) != 0
+                        || columnText(statement, 2) != QLatin1String("BINARY"))
+                        bKeyPlain = false;
+                    index.columns.push_back(cid);
+                });
+        if (!bKeyPlain || index.columns.empty() || root < 2)
+            bPlain = false;
+        pTable->indexes.push_back(std::move(index));
+    }
+    pTable->record.bKeepColumns = !pTable->indexes.empty();
+    pTable->record.columnTypes.assign(static_cast<std::size_t>(nColumns), 0);
+    pTable->record.columnAt.assign(static_cast<std::size_t>(nColumns), 0);
     std::int64_t nOff = 0;
     QString encoding;
     ok = ok
@@ -659,7 +940,7 @@ Writer::Rows* Writer::PrepareAppendRows(const QString& table, int nColumns)
         m_error = QStringLiteral("no such table: %1").arg(table);
         return nullptr;
     }
-    if (nSchemaRows != 1 || !bPlain || nPrimary > 1 || nOff != 0 || encoding != QLatin1String("UTF-8")
+    if (nTables != 1 || !bPlain || nPrimary > 1 || nOff != 0 || encoding != QLatin1String("UTF-8")
         || pTable->root < 2 || static_cast<int>(pTable->affinity.size()) != nColumns || m_pageSize < 512
         || m_pageSize > 65536)
         return PrepareRows(table, nColumns);
@@ -742,7 +1023,9 @@ bool Writer::Seal()
     m_pendingFirst = nPages + 1;
     m_started = static_cast<off_t>(nPages) * m_pageSize;
     for (const auto& pTable : m_pageTables) {
-        if (pTable->root > nPages) {
+        const bool bIndexOutside = std::any_of(pTable->indexes.begin(), pTable->indexes.end(),
+            [nPages](const PageTable::Index& index) { return index.root > nPages; });
+        if (pTable->root > nPages || bIndexOutside) {
             m_error = QStringLiteral("the database's first pages are not laid out as expected");
             return false;
         }
@@ -761,7 +1044,7 @@ bool Writer::Seal()
 }
 
 bool Writer::StoredByEngine(
-    char affinity, const Value& value, const std::string& text, PageTable& table, QString* error)
+    char affinity, const Value& value, const TextBytes& text, PageTable& table, QString* error)
 {
     // The value goes through an INSERT into a column of the same affinity and is
     // read back as it was kept.
@@ -882,6 +1165,27 @@ bool Writer::AppendPage(const unsigned char* page, std::uint32_t* pgno, QString*
     return m_pending.size() < kPendingBytes || FlushPages(error);
 }
 
+bool Writer::AppendOverflow(const unsigned char* payload, std::uint32_t nPayload, std::uint32_t nLocal,
+    std::uint32_t* first, QString* error)
+{
+    std::vector<unsigned char> page(m_pageSize, 0);
+    std::uint32_t at = nLocal;
+    *first = 0;
+    while (at < nPayload) {
+        const std::uint32_t n = std::min(nPayload - at, m_usable - 4);
+        std::fill(page.begin(), page.end(), 0);
+        PutBig32(page.data(), at + n < nPayload ? m_nPages + 2 : 0);
+        std::memcpy(page.data() + 4, payload + at, n);
+        std::uint32_t pgno = 0;
+        if (!AppendPage(page.data(), &pgno, error))
+            return false;
+        if (*first == 0)
+            *first = pgno;
+        at += n;
+    }
+    return true;
+}
+
 bool Writer::FlushLeaf(PageTable& table, QString* error)
 {
     unsigned char* page = table.leaf.data();
@@ -901,7 +1205,7 @@ bool Writer::FlushLeaf(PageTable& table, QString* error)
 }
 
 bool Writer::AppendValues(
-    PageTable& table, const Value* first, const Value* last, const std::string& text, QString* error)
+    PageTable& table, const Value* first, const Value* last, const TextBytes& text, QString* error)
 {
     const std::size_t nColumns = static_cast<std::size_t>(table.nColumns);
     const std::uint32_t usable = m_usable;
@@ -909,7 +1213,7 @@ bool Writer::AppendValues(
     const std::uint32_t maxLocal = usable - 35;
     const std::uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
     for (const Value* row = first; row != last; row += nColumns) {
-        table.record.Clear();
+        table.record.Clear(nColumns);
         std::int64_t rowid = table.lastRowid + 1;
         for (std::size_t c = 0; c < nColumns; ++c) {
             const Value& value = row[c];
@@ -968,18 +1272,41 @@ bool Writer::AppendValues(
             *error = QStringLiteral("the rows of %1 are not in the order of their keys").arg(table.name);
             return false;
         }
-        std::size_t nHeader = 0;
-        const Record& record = table.record;
-        for (std::size_t c = 0; c < record.nTypes; ++c)
-            nHeader += static_cast<std::size_t>(VarintLen(record.types[c]));
-        if (nHeader <= 126) {
-            nHeader += 1;
-        } else {
-            const int n = VarintLen(nHeader);
-            nHeader += static_cast<std::size_t>(n);
-            if (n < VarintLen(nHeader))
-                ++nHeader;
+        // Each index's entry: its columns as the row stores them, then the rowid.
+        for (PageTable::Index& index : table.indexes) {
+            const Record& row = table.record;
+            int nRowidBytes = 0;
+            const std::uint64_t rowidType = rowid == 0 || rowid == 1 ? 8 + static_cast<std::uint64_t>(rowid)
+                                                                     : IntegerType(rowid, &nRowidBytes);
+            std::size_t nTypes = 1;
+            std::size_t nBody = static_cast<std::size_t>(nRowidBytes);
+            for (const int c : index.columns) {
+                const std::uint64_t type = row.columnTypes[static_cast<std::size_t>(c)];
+                nTypes += static_cast<std::size_t>(VarintLen(type));
+                nBody += SerialBytes(type);
+            }
+            const std::size_t nHead = HeaderBytes(nTypes);
+            const std::size_t at = index.bytes.size();
+            index.bytes.resize(at + nHead + nBody);
+            unsigned char* out = index.bytes.data() + at;
+            out += PutVarint(out, nHead);
+            for (const int c : index.columns)
+                out += PutVarint(out, row.columnTypes[static_cast<std::size_t>(c)]);
+            out += PutVarint(out, rowidType);
+            for (const int c : index.columns) {
+                const auto k = static_cast<std::size_t>(c);
+                const std::size_t n = SerialBytes(row.columnTypes[k]);
+                if (n != 0)
+                    std::memcpy(out, row.body.data() + row.columnAt[k], n);
+                out += n;
+            }
+            const std::uint64_t stored = static_cast<std::uint64_t>(rowid);
+            for (int b = 0; b < nRowidBytes; ++b)
+                *out++ = static_cast<unsigned char>(stored >> (8 * (nRowidBytes - 1 - b)));
+            index.entries.emplace_back(at, static_cast<std::uint32_t>(nHead + nBody));
         }
+        const Record& record = table.record;
+        const std::size_t nHeader = HeaderBytes(record.nTypes);
         const std::size_t nPayload = nHeader + record.nBody;
         if (nPayload > 0x7fffff00) {
             *error = QStringLiteral("string or blob too big");
@@ -990,12 +1317,8 @@ bool Writer::AppendValues(
         // into the leaf when it fits there whole.
         const auto putRecord = [&](unsigned char* out) {
             out += PutVarint(out, nHeader);
-            for (std::size_t c = 0; c < record.nTypes; ++c) {
-                if (record.types[c] < 0x80)
-                    *out++ = static_cast<unsigned char>(record.types[c]);
-                else
-                    out += PutVarint(out, record.types[c]);
-            }
+            std::memcpy(out, record.types.data(), record.nTypes);
+            out += record.nTypes;
             if (record.nBody != 0)
                 std::memcpy(out, record.body.data(), record.nBody);
         };
@@ -1018,20 +1341,8 @@ bool Writer::AppendValues(
         if (local < payload) {
             table.spill.resize(nPayload);
             putRecord(table.spill.data());
-            std::vector<unsigned char> page(m_pageSize, 0);
-            std::uint32_t at = local;
-            while (at < payload) {
-                const std::uint32_t n = std::min(payload - at, usable - 4);
-                std::fill(page.begin(), page.end(), 0);
-                PutBig32(page.data(), at + n < payload ? m_nPages + 2 : 0);
-                std::memcpy(page.data() + 4, table.spill.data() + at, n);
-                std::uint32_t pgno = 0;
-                if (!AppendPage(page.data(), &pgno, error))
-                    return false;
-                if (firstOverflow == 0)
-                    firstOverflow = pgno;
-                at += n;
-            }
+            if (!AppendOverflow(table.spill.data(), payload, local, &firstOverflow, error))
+                return false;
         }
         table.contentStart -= nSpace;
         unsigned char* cell = table.leaf.data() + table.contentStart;
@@ -1071,9 +1382,186 @@ bool Writer::ExecAfterPages()
     return ok;
 }
 
+bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
+{
+    PageTable::Index& index = table.indexes[iIndex];
+    auto& entries = index.entries;
+    if (entries.empty())
+        return true; // the engine's empty root stays
+    const unsigned char* bytes = index.bytes.data();
+    // Sorted by a number that keeps the order of each entry's first value
+    // (equal numbers for values it cannot tell apart), the whole entries
+    // compared only where those are equal.
+    std::vector<std::pair<std::uint64_t, std::size_t>> order(entries.size());
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        order[e] = { SortPrefix(bytes + entries[e].first), e };
+    const auto before = [&](const std::pair<std::uint64_t, std::size_t>& a,
+                            const std::pair<std::uint64_t, std::size_t>& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return CompareRecords(bytes + entries[a.second].first, bytes + entries[b.second].first) < 0;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+        std::vector<std::pair<std::size_t, std::uint32_t>> sorted(entries.size());
+        for (std::size_t e = 0; e < order.size(); ++e)
+            sorted[e] = entries[order[e].second];
+        entries = std::move(sorted);
+    }
+
+    const std::uint32_t usable = m_usable;
+    // How much of an entry stays in its cell, by the engine's rules for indexes.
+    const std::uint32_t maxLocal = (usable - 12) * 64 / 255 - 23;
+    const std::uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
+    const auto localOf = [&](std::uint32_t payload) {
+        if (payload <= maxLocal)
+            return payload;
+        const std::uint32_t local = minLocal + (payload - minLocal) % (usable - 4);
+        return local <= maxLocal ? local : minLocal;
+    };
+    // A cell's bytes with its pointer: the left child on an interior page, the
+    // entry's length, the part of it kept here, and where the rest went.
+    const auto cellBytes = [&](std::size_t e, bool bInterior) {
+        const std::uint32_t payload = entries[e].second;
+        const std::uint32_t local = localOf(payload);
+        const std::uint32_t n = (bInterior ? 4 : 0) + static_cast<std::uint32_t>(VarintLen(payload)) + local
+            + (local < payload ? 4 : 0);
+        return std::max<std::uint32_t>(n, 4) + 2;
+    };
+    std::vector<unsigned char> page(m_pageSize, 0);
+    // Lays out one page of cells (entries, each after its left child on an
+    // interior page), writes it at pgno or, when pgno is 0, after the others.
+    const auto writePage = [&](bool bInterior, const std::size_t* cells, const std::uint32_t* lefts,
+                               std::size_t nCells, std::uint32_t right, std::uint32_t* pgno) {
+        std::fill(page.begin(), page.end(), 0);
+        const std::uint32_t nHeader = bInterior ? 12 : 8;
+        std::uint32_t content = usable;
+        for (std::size_t k = 0; k < nCells; ++k) {
+            const auto& [at, payload] = entries[cells[k]];
+            const std::uint32_t local = localOf(payload);
+            std::uint32_t firstOverflow = 0;
+            if (local < payload && !AppendOverflow(bytes + at, payload, local, &firstOverflow, &m_error))
+                return false;
+            unsigned char cell[16];
+            int nHead = 0;
+            if (bInterior) {
+                PutBig32(cell, lefts[k]);
+                nHead = 4;
+            }
+            nHead += PutVarint(cell + nHead, payload);
+            const std::uint32_t nCell = static_cast<std::uint32_t>(nHead) + local + (local < payload ? 4 : 0);
+            content -= std::max<std::uint32_t>(nCell, 4);
+            unsigned char* out = page.data() + content;
+            std::memcpy(out, cell, static_cast<std::size_t>(nHead));
+            std::memcpy(out + nHead, bytes + at, local);
+            if (local < payload)
+                PutBig32(out + nHead + local, firstOverflow);
+            PutBig16(page.data() + nHeader + 2 * k, content);
+        }
+        page[0] = bInterior ? 0x02 : 0x0a;
+        PutBig16(page.data() + 3, static_cast<std::uint32_t>(nCells));
+        PutBig16(page.data() + 5, content == 65536 ? 0 : content);
+        if (bInterior)
+            PutBig32(page.data() + 8, right);
+        if (*pgno != 0)
+            return WritePageAt(*pgno, page.data(), &m_error);
+        return AppendPage(page.data(), pgno, &m_error);
+    };
+
+    // The leaves: entries in order as many as fit, the one after a full leaf
+    // going up between it and the next.
+    const std::size_t n = entries.size();
+    std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, last) of each leaf
+    std::vector<std::size_t> between; // the entry between each leaf and the next
+    std::size_t begin = 0;
+    std::uint32_t used = 0;
+    for (std::size_t e = 0; e < n; ++e) {
+        const std::uint32_t need = cellBytes(e, false);
+        if (e > begin && 8 + used + need > usable) {
+            groups.emplace_back(begin, e);
+            between.push_back(e);
+            begin = e + 1;
+            used = 0;
+            continue;
+        }
+        used += need;
+    }
+    if (begin < n) {
+        groups.emplace_back(begin, n);
+    } else {
+        // The last entry went up with no leaf after it: the one before it goes up
+        // instead, and it makes the last leaf.
+        const std::size_t last = between.back();
+        groups.back().second = last - 1;
+        between.back() = last - 1;
+        groups.emplace_back(last, last + 1);
+    }
+    std::vector<std::size_t> cells;
+    std::vector<std::uint32_t> children;
+    for (const auto& [first, last] : groups) {
+        cells.clear();
+        for (std::size_t e = first; e < last; ++e)
+            cells.push_back(e);
+        std::uint32_t pgno = groups.size() == 1 ? index.root : 0;
+        if (!writePage(false, cells.data(), nullptr, cells.size(), 0, &pgno))
+            return false;
+        children.push_back(pgno);
+    }
+    // The levels above: each page points at children with the entries between
+    // them as its cells, the last child on the right; the entry after a full
+    // page goes up between it and the next.
+    while (children.size() > 1) {
+        std::vector<std::pair<std::size_t, std::size_t>> pages; // [first, last] children of each page
+        std::vector<std::size_t> up;
+        std::size_t first = 0;
+        used = 0;
+        for (std::size_t k = 0; k < between.size(); ++k) {
+            const std::uint32_t need = cellBytes(between[k], true);
+            if (k > first && 12 + used + need > usable) {
+                pages.emplace_back(first, k);
+                up.push_back(between[k]);
+                first = k + 1;
+                used = 0;
+                continue;
+            }
+            used += need;
+        }
+        if (first < children.size() - 1 || pages.empty()) {
+            pages.emplace_back(first, children.size() - 1);
+        } else {
+            // A last page of one child alone takes the last cell of the one before.
+            const std::size_t last = pages.back().second;
+            pages.back().second = last - 1;
+            up.back() = between[last - 1];
+            pages.emplace_back(last, children.size() - 1);
+        }
+        std::vector<std::uint32_t> above;
+        std::vector<std::uint32_t> lefts;
+        for (const auto& [from, to] : pages) {
+            cells.clear();
+            lefts.clear();
+            for (std::size_t k = from; k < to; ++k) {
+                cells.push_back(between[k]);
+                lefts.push_back(children[k]);
+            }
+            std::uint32_t pgno = pages.size() == 1 ? index.root : 0;
+            if (!writePage(true, cells.data(), lefts.data(), cells.size(), children[to], &pgno))
+                return false;
+            above.push_back(pgno);
+        }
+        children = std::move(above);
+        between = std::move(up);
+    }
+    return true;
+}
+
 bool Writer::FinishPages()
 {
     for (const auto& pTable : m_pageTables) {
+        for (std::size_t i = 0; i < pTable->indexes.size(); ++i) {
+            if (!WriteIndexPages(*pTable, i))
+                return false;
+        }
         PageTable& table = *pTable;
         if (table.children.empty() && table.nCells == 0)
             continue; // the engine's empty root stays
@@ -1173,7 +1661,7 @@ bool Writer::InsertNow(const Batch& batch, QString* error)
 }
 
 bool Writer::InsertValues(sqlite3_stmt* statement, const Value* first, const Value* last, std::size_t nValues,
-    const std::string& text, QString* error)
+    const TextBytes& text, QString* error)
 {
     while (first != last) {
         int rc = SQLITE_OK;
@@ -1333,9 +1821,19 @@ Writer::Rows::~Rows()
     sqlite3_finalize(m_pPart);
 }
 
+void Writer::TextBytes::Grow(std::size_t n)
+{
+    const std::size_t capacity = std::max({ std::size_t { 4096 }, 2 * m_capacity, m_size + n });
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size != 0)
+        std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
 void Writer::Rows::Text(QStringView text)
 {
-    std::string& bytes = m_batch.text;
+    TextBytes& bytes = m_batch.text;
     const std::size_t at = bytes.size();
     const auto n = static_cast<std::size_t>(text.size());
     if (n == 0) {
@@ -1344,28 +1842,21 @@ void Writer::Rows::Text(QStringView text)
     }
     const char16_t* p = text.utf16();
     // Almost every answer is ASCII: its UTF-8 is its code units as they are,
-    // copied while they are checked.
-    bytes.resize(at + n);
-    char* out = bytes.data() + at;
-    std::size_t i = 0;
-    while (i < n && p[i] < 0x80) {
+    // narrowed and checked in one pass without a branch for each (which the
+    // compiler does several at a time).
+    char* out = bytes.Extend(n);
+    char16_t wide = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        wide |= p[i];
         out[i] = static_cast<char>(p[i]);
-        ++i;
     }
-    if (i != n) {
-        bytes.resize(at);
+    if (wide >= 0x80) {
+        bytes.Truncate(at);
         const QByteArray utf8 = text.toUtf8();
         bytes.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
     m_batch.values.push_back(
         { Field::Text, static_cast<std::uint32_t>(bytes.size() - at), { .offset = at } });
-}
-
-void Writer::Rows::Ascii(std::string_view text)
-{
-    m_batch.values.push_back(
-        { Field::Text, static_cast<std::uint32_t>(text.size()), { .offset = m_batch.text.size() } });
-    m_batch.text.append(text);
 }
 
 void Writer::Rows::Put(const Field& field)

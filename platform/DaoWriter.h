@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -71,7 +72,9 @@ public:
     // must be empty; a rowid column takes whole numbers in rising order (or NULL
     // for the next). Once the first of these rows is handed on, the engine's part
     // of the file is finished: Exec, Prepare, Run and the rows of PrepareRows
-    // then fail. A table the writer cannot build itself (an index, a constraint
+    // then fail. The table's indexes (made by CREATE INDEX before its rows, over
+    // its columns, ascending, by the binary collation) are built beside it. A
+    // table the writer cannot build itself (another kind of index, a constraint
     // to check, ...) gets PrepareRows' rows instead.
     Rows* PrepareAppendRows(const QString& table, int nColumns);
     // Statements (CREATE INDEX ...) run by Commit once every row is in: an index
@@ -102,6 +105,39 @@ private:
             std::size_t offset; // of a text in its batch's bytes
         };
     };
+    // The bytes of a batch's texts: they grow without being cleared first, and
+    // keep their room when emptied, so the next batch fills it again.
+    class TextBytes
+    {
+    public:
+        // Never null, even with nothing in it: the engine takes a null text for NULL.
+        const char* data() const { return m_bytes ? m_bytes.get() : ""; }
+        std::size_t size() const { return m_size; }
+        void clear() { m_size = 0; }
+        // Room for n more bytes at the end, their contents left to the caller.
+        char* Extend(std::size_t n)
+        {
+            if (m_capacity - m_size < n)
+                Grow(n);
+            char* p = m_bytes.get() + m_size;
+            m_size += n;
+            return p;
+        }
+        // Drops the bytes after the first n.
+        void Truncate(std::size_t n) { m_size = n; }
+        void append(const char* p, std::size_t n)
+        {
+            if (n != 0)
+                std::memcpy(Extend(n), p, n);
+        }
+
+    private:
+        void Grow(std::size_t n);
+
+        std::unique_ptr<char[]> m_bytes;
+        std::size_t m_size = 0;
+        std::size_t m_capacity = 0;
+    };
     // Rows handed on together: their values in order and the bytes of their
     // texts, each statement's worth bound to the statement and run in turn.
     struct Batch
@@ -110,7 +146,7 @@ private:
         PageTable* pages = nullptr; // instead of the statement: rows built into pages
         std::size_t nStatementValues = 0; // the statement's parameters
         std::vector<Value> values; // a whole number of statements' worth
-        std::string text;
+        TextBytes text;
     };
 
     bool Fail();
@@ -122,7 +158,7 @@ private:
     bool InsertNow(const Batch& batch, QString* error);
     // The same for the values [first, last) and a statement of nValues parameters.
     bool InsertValues(sqlite3_stmt* statement, const Value* first, const Value* last, std::size_t nValues,
-        const std::string& text, QString* error);
+        const TextBytes& text, QString* error);
     // Hands a full batch to the inserting thread, leaving batch empty; false
     // (with Error()) once an insertion has failed.
     bool Queue(Batch& batch);
@@ -136,15 +172,20 @@ private:
     bool Sealed(const char* what);
     // Rows of nColumns values appended to a table's pages; false with the reason in *error.
     bool AppendValues(
-        PageTable& table, const Value* first, const Value* last, const std::string& text, QString* error);
+        PageTable& table, const Value* first, const Value* last, const TextBytes& text, QString* error);
     // The stored form of a value the fast rules cannot tell, asked of the engine itself.
     bool StoredByEngine(
-        char affinity, const Value& value, const std::string& text, PageTable& table, QString* error);
+        char affinity, const Value& value, const TextBytes& text, PageTable& table, QString* error);
     // The number of a new page holding these bytes, written in order after the pages before it.
     bool AppendPage(const unsigned char* page, std::uint32_t* pgno, QString* error);
     bool FlushPages(QString* error);
     bool WritePageAt(std::uint32_t pgno, const unsigned char* page, QString* error);
     bool FlushLeaf(PageTable& table, QString* error);
+    // The pages after nLocal bytes of a payload, chained, and the first of them.
+    bool AppendOverflow(const unsigned char* payload, std::uint32_t nPayload, std::uint32_t nLocal,
+        std::uint32_t* first, QString* error);
+    // A table's index: its entries sorted and laid out in pages, the top one in its root.
+    bool WriteIndexPages(PageTable& table, std::size_t iIndex);
     // The upper pages of every table, its root in the place the engine gave it, and the header.
     bool FinishPages();
     // The statements left for the commit, run by the engine on the finished pages.
@@ -203,7 +244,12 @@ public:
     // The text as UTF-8; an empty or null string is an empty text, not NULL.
     void Text(QStringView text);
     // A text known to be ASCII (a fixed name of ours), stored as it is.
-    void Ascii(std::string_view text);
+    void Ascii(std::string_view text)
+    {
+        m_batch.values.push_back(
+            { Field::Text, static_cast<std::uint32_t>(text.size()), { .offset = m_batch.text.size() } });
+        m_batch.text.append(text.data(), text.size());
+    }
     void Put(const Field& field);
     // Closes the row; once enough rows wait they are handed on to be inserted,
     // and false (with the writer's Error()) says an insertion failed.

@@ -1,7 +1,6 @@
 // CExportDatabase and CExportFlatDatabase: tables, keys and rows of the relational and the flat database.
 #include "warehouse/ExportDatabase.h"
 
-#include "common/DateItem.h"
 #include "common/ExclusionList.h"
 #include "common/TextPrep.h"
 #include "common/TimeItem.h"
@@ -17,6 +16,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 using platform::dao::Field;
@@ -78,6 +78,27 @@ bool CExportDatabaseBase::CloseFile()
 
 namespace {
 
+// The day numbers of 1 January 100 and 31 December 9999, the first and last
+// dates a CDateItem holds (day 0 is 30 December 1899).
+constexpr LONG kFirstDay = -657434;
+constexpr LONG kLastDay = 2958465;
+
+// The year, month and day of a day number, in the proleptic Gregorian calendar.
+void CivilFromDayNumber(LONG lDay, int& nYear, int& nMonth, int& nDay)
+{
+    // Counted from 1 March of year 0, so that a leap day ends its year; every
+    // day number taken here is then positive.
+    const std::int64_t days = std::int64_t { lDay } + 693899;
+    const std::int64_t era = days / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    nDay = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    nMonth = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    nYear = static_cast<int>(yearOfEra + era * 400 + (nMonth <= 2 ? 1 : 0));
+}
+
 // Two digits of n (0-99) at p.
 void PutTwoDigits(char* p, int n)
 {
@@ -89,12 +110,15 @@ void PutTwoDigits(char* p, int n)
 
 std::size_t CExportDatabaseBase::DateAscii(LONG lDay, char (&out)[16])
 {
-    CDateItem date;
-    if (!date.SetDate(lDay))
+    // A day number is a date exactly when CDateItem takes it: from 1 January 100
+    // to 31 December 9999. Its parts are worked out here once rather than through
+    // a CDateItem, which works them out again for each part asked of it.
+    if (lDay < kFirstDay || lDay > kLastDay)
         return 0;
-    const int nYear = date.GetYear();
-    const int nMonth = date.GetMonth();
-    const int nDay = date.GetDay();
+    int nYear = 0;
+    int nMonth = 0;
+    int nDay = 0;
+    CivilFromDayNumber(lDay, nYear, nMonth, nDay);
     // What QDate writes for its own dates of four-digit years; the rest as it says.
     if (nYear < 1 || nYear > 9999 || !QDate::isValid(nYear, nMonth, nDay)) {
         const QByteArray text = QDate(nYear, nMonth, nDay).toString(Qt::ISODate).toLatin1();
@@ -175,6 +199,19 @@ QString CExportDatabaseBase::DateTimeText(DWORD dwSecondsSince1970)
 {
     char text[32];
     return QString::fromLatin1(text, static_cast<qsizetype>(DateTimeAscii(dwSecondsSince1970, text)));
+}
+
+bool CExportDatabaseBase::DisplayIsStored(const CVekVar& var, const CVekValue& value)
+{
+    if (var.IsFilePath())
+        return true;
+    // Without a brace or a backslash a text has no markup, and is its own plain
+    // text; every character is looked at, without a branch for each.
+    const char16_t* p = QStringView(value.m_strDisp).utf16();
+    unsigned nMarkup = 0;
+    for (qsizetype i = 0, n = value.m_strDisp.size(); i < n; ++i)
+        nMarkup |= unsigned { p[i] == u'{' } | unsigned { p[i] == u'}' } | unsigned { p[i] == u'\\' };
+    return nMarkup == 0;
 }
 
 QString CExportDatabaseBase::DisplayText(const CVekVar& var, const CVekValue& value) const
@@ -476,11 +513,18 @@ bool CExportDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pLi
         if (m_bValues && (pValue->IsValueSet() || m_bEmptyRows)) {
             Writer::Rows& value = *m_pValues;
             value.Ascii(ValueSetName(*pValue));
-            if (const std::optional<double> code = NumericCode(*pValue))
+            if (pValue->IsNumber())
+                value.Real(pValue->Bottom());
+            else if (const std::optional<double> code = NumericCode(*pValue))
                 value.Real(*code);
             else
                 value.Null();
-            value.Text(TextDisplay(var, *pValue));
+            // Most display texts go in as they are stored, without a copy made of
+            // them (a number mostly has none at all).
+            if (m_Items.m_iSpecialMode != EXPORT_SPECIAL_CODES && DisplayIsStored(var, *pValue))
+                value.Text(pValue->m_strDisp);
+            else
+                value.Text(TextDisplay(var, *pValue));
             value.Real(pValue->Bottom());
             value.Real(pValue->Top());
             value.Int(nVariable);
@@ -564,10 +608,11 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
         if (!keys.contains(strColumn))
             keys << strColumn;
     }
-    // Made over the rows at the end rather than kept up row by row.
-    if (!keys.isEmpty())
-        m_db.ExecAtCommit(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
-                              .arg(keys.join(QStringLiteral(", "))));
+    // Made before the rows: the writer builds it beside the table's pages.
+    if (!keys.isEmpty()
+        && !m_db.Exec(QStringLiteral("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (%1);")
+                          .arg(keys.join(QStringLiteral(", ")))))
+        return Fail();
     if (m_columns.empty())
         return true;
     // The table is only appended to: the writer lays out its pages itself.
@@ -584,7 +629,10 @@ void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
             return row.Text(m_Items.m_strCodes[EXPORT_MISSING]);
         if (pValue->IsSpecial())
             return row.Text(m_Items.m_strCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))]);
-        const QString str = DisplayText(var, *pValue);
+        // Most texts go in as they are stored, without a copy made of them.
+        const bool bStored = DisplayIsStored(var, *pValue);
+        const QString plain = bStored ? QString() : DisplayText(var, *pValue);
+        const QString& str = bStored ? pValue->m_strDisp : plain;
         if (str.isEmpty())
             return row.Ascii(".");
         if (str.size() > 255)

@@ -44,6 +44,8 @@ public:
     static QString DateTimeText(DWORD dwSecondsSince1970);
     // A value's display text: file paths as stored, other texts as plain text.
     QString DisplayText(const CVekVar& var, const CVekValue& value) const;
+    // Whether that text is the value's stored text as it is.
+    static bool DisplayIsStored(const CVekVar& var, const CVekValue& value);
 
 protected:
     virtual bool CreateTables() = 0;

@@ -468,4 +468,157 @@ TEST(DaoWriter, AppendedRowsFailWhereTheyCannotBeAppended)
     EXPECT_EQ(FolderEntries(dir.path()), QStringList { QStringLiteral("out.sqlite") });
 }
 
+// Builds a table with indexes made before its rows, with the engine's INSERTs or with appended rows.
+bool BuildIndexed(const QString& path, bool bAppend, QString* error)
+{
+    Writer writer;
+    const auto fail = [&] {
+        *error = writer.Error();
+        return false;
+    };
+    if (!writer.Create(path)
+        || !writer.Exec(QStringLiteral("CREATE TABLE ix (a, t TEXT, n NUMERIC, r REAL, i INTEGER);"
+                                       "CREATE INDEX ix_a ON ix (a);"
+                                       "CREATE INDEX \"ix t n\" ON ix (t, n);"
+                                       "CREATE INDEX ix_ri ON ix (r, i, a);"
+                                       "CREATE TABLE one (k INTEGER PRIMARY KEY, t TEXT);"
+                                       "CREATE INDEX one_t ON one (t);"
+                                       "CREATE TABLE none (t TEXT);"
+                                       "CREATE INDEX none_t ON none (t);")))
+        return fail();
+    const auto prepare = [&](const char* table, int nColumns) {
+        return bAppend ? writer.PrepareAppendRows(QString::fromLatin1(table), nColumns)
+                       : writer.PrepareRows(QString::fromLatin1(table), nColumns);
+    };
+    // Tables of equal entries, one more in each, so that one of them ends with an entry just after a full
+    // leaf.
+    constexpr int kFirstSize = 100;
+    constexpr int kSizes = 40;
+    QString sized;
+    for (int n = kFirstSize; n < kFirstSize + kSizes; ++n)
+        sized += QStringLiteral("CREATE TABLE s%1 (t TEXT); CREATE INDEX s%1_t ON s%1 (t);").arg(n);
+    if (!writer.Exec(sized))
+        return fail();
+    for (int n = kFirstSize; n < kFirstSize + kSizes; ++n) {
+        Writer::Rows* pSized = prepare(qPrintable(QStringLiteral("s%1").arg(n)), 1);
+        if (!pSized)
+            return fail();
+        for (int k = 0; k < n; ++k) {
+            pSized->Text(QStringLiteral("entry %1 of thirty characters").arg(n - k, 3, 10, QLatin1Char('0')));
+            if (!pSized->EndRow())
+                return fail();
+        }
+    }
+    Writer::Rows* pIx = prepare("ix", 5);
+    Writer::Rows* pOne = prepare("one", 2);
+    Writer::Rows* pNone = prepare("none", 1);
+    if (!pIx || !pOne || !pNone)
+        return fail();
+    // Every kind of value against every other, many times over and in no order, with -0.0 beside 0, keys
+    // long enough for overflow pages, and enough entries for pages above pages above the leaves.
+    std::vector<Given> values = EveryKindOfValue();
+    values.pop_back(); // 70,000 characters: the shorter long texts make overflow pages enough
+    values.push_back({ Field::Real, 0, -0.0, {} });
+    values.push_back({ Field::Real, 0, 0.25, {} });
+    values.push_back({ Field::Text, 0, 0, QStringLiteral("ab") });
+    values.push_back({ Field::Text, 0, 0, QString::fromUtf8("ab\0", 3) });
+    values.push_back({ Field::Text, 0, 0, QStringLiteral("abcdefgh1") });
+    values.push_back({ Field::Text, 0, 0, QStringLiteral("abcdefgh0") });
+    const std::size_t nValues = values.size();
+    for (std::size_t k = 0; k < 2500; ++k) {
+        for (std::size_t c = 0; c < 5; ++c)
+            Put(*pIx, values[(k * (c + 3) + c * c * 7 + k / nValues) % nValues]);
+        if (!pIx->EndRow())
+            return fail();
+    }
+    // Keys of one, three and four bytes as varints.
+    const std::int64_t oneKeys[] = { 10, 100000, 3000000 };
+    for (int k = 1; k <= 3; ++k) {
+        pOne->Int(oneKeys[k - 1]);
+        pOne->Text(QStringLiteral("row %1").arg((k + 1) % 3 + 1));
+        if (!pOne->EndRow())
+            return fail();
+    }
+    return writer.Commit() || fail();
+}
+
+// An index made before the rows of a table whose rows are appended holds what the engine's own holds, in its
+// order: whatever the values and the columns' types, with overflow pages, several levels of pages, one leaf
+// alone, or no entry at all; and sqlite3 finds the file sound.
+TEST(DaoWriter, IndexesOfAppendedRowsHoldWhatTheEnginesHold)
+{
+    QTemporaryDir dir;
+    const QString inserted = dir.filePath(QStringLiteral("inserted.sqlite"));
+    const QString appended = dir.filePath(QStringLiteral("appended.sqlite"));
+    QString error;
+    ASSERT_TRUE(BuildIndexed(inserted, false, &error)) << error.toStdString();
+    ASSERT_TRUE(BuildIndexed(appended, true, &error)) << "appended: " << error.toStdString();
+    EXPECT_EQ(
+        vektest::RunTool(QStringLiteral("sqlite3"), { appended, QStringLiteral("PRAGMA integrity_check;") }),
+        QByteArray("ok\n"));
+    EXPECT_TRUE(vektest::RunTool(QStringLiteral("sqlite3"), { appended, QStringLiteral(".dump") })
+        == vektest::RunTool(QStringLiteral("sqlite3"), { inserted, QStringLiteral(".dump") }));
+    // The appended rows were laid out by the writer, not inserted: its pages are full.
+    EXPECT_LT(Rows(appended, "PRAGMA page_count").value(0).toInt(),
+        Rows(inserted, "PRAGMA page_count").value(0).toInt());
+    // Each index read on its own, in its order: its entries, their stored types and their rows.
+    const char* const queries[] = {
+        "SELECT typeof(a), quote(a), rowid FROM ix INDEXED BY ix_a ORDER BY a",
+        "SELECT typeof(t), quote(t), typeof(n), quote(n), rowid FROM ix INDEXED BY \"ix t n\" ORDER BY t, n",
+        "SELECT typeof(r), quote(r), typeof(i), quote(i), typeof(a), quote(a), rowid "
+        "FROM ix INDEXED BY ix_ri ORDER BY r, i, a",
+        "SELECT t, k FROM one INDEXED BY one_t ORDER BY t",
+        "SELECT count(*) FROM none INDEXED BY none_t",
+    };
+    for (const char* sql : queries) {
+        const QStringList rows = Rows(appended, sql);
+        EXPECT_GT(rows.size(), 0) << sql;
+        EXPECT_TRUE(rows == Rows(inserted, sql)) << sql;
+    }
+    for (int n = 100; n < 140; ++n) {
+        const QByteArray sql
+            = QStringLiteral("SELECT t, rowid FROM s%1 INDEXED BY s%1_t ORDER BY t").arg(n).toUtf8();
+        const QStringList rows = Rows(appended, sql.constData());
+        EXPECT_EQ(rows.size(), n);
+        EXPECT_TRUE(rows == Rows(inserted, sql.constData())) << sql.constData();
+    }
+    EXPECT_EQ(Rows(appended, "SELECT group_concat(t, ',') FROM one INDEXED BY one_t"),
+        QStringList { QStringLiteral("row 1,row 2,row 3") });
+}
+
+// A table with an index the writer does not build itself still takes its rows, through the engine.
+TEST(DaoWriter, RowsOfATableWithAnIndexOfOtherRulesStillGoIn)
+{
+    const char* const indexes[] = {
+        "CREATE UNIQUE INDEX x ON t (a);",
+        "CREATE INDEX x ON t (a DESC);",
+        "CREATE INDEX x ON t (a COLLATE NOCASE);",
+        "CREATE INDEX x ON t (lower(a));",
+        "CREATE INDEX x ON t (a) WHERE b > 0;",
+    };
+    for (const char* index : indexes) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.sqlite"));
+        Writer writer;
+        ASSERT_TRUE(writer.Create(path));
+        ASSERT_TRUE(
+            writer.Exec(QStringLiteral("CREATE TABLE t (a TEXT, b INTEGER);") + QString::fromLatin1(index)));
+        Writer::Rows* pT = writer.PrepareAppendRows(QStringLiteral("t"), 2);
+        ASSERT_TRUE(pT) << index;
+        for (const char* text : { "b", "A", "c", "a" }) {
+            pT->Ascii(text);
+            pT->Int(1);
+            ASSERT_TRUE(pT->EndRow()) << index;
+        }
+        ASSERT_TRUE(writer.Commit()) << index << ": " << writer.Error().toStdString();
+        EXPECT_EQ(
+            vektest::RunTool(QStringLiteral("sqlite3"), { path, QStringLiteral("PRAGMA integrity_check;") }),
+            QByteArray("ok\n"))
+            << index;
+        EXPECT_EQ(Rows(path, "SELECT group_concat(a, '') FROM (SELECT a FROM t ORDER BY rowid)"),
+            QStringList { QStringLiteral("bAca") })
+            << index;
+    }
+}
+
 } // namespace

@@ -219,8 +219,13 @@ TEST_F(DatabaseExportTest, FlatTableWithItsIdentifierIndex)
                         "\"REMARK\" VARCHAR(255), \"Q5\" DOUBLE, \"CHK\" VARCHAR(255), \"CHK_A\" DOUBLE, "
                         "\"CHK_B\" DOUBLE, \"CHK_C\" DOUBLE);"))
         << schema.toStdString();
-    // Two interviews share one identifier: the index must not refuse the second.
+    // Two interviews share one identifier: the index must not refuse the second, and finds both.
     EXPECT_TRUE(schema.contains("CREATE INDEX \"PrimaryKey\" ON \"Variables\" (\"SITE\", \"SUBJ\");"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("PRAGMA integrity_check;")), QByteArray("ok\n"));
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT SITE, SUBJ, rowid FROM Variables INDEXED BY \"PrimaryKey\" WHERE "
+                                 "SITE = 'S1' AND SUBJ = 'A1';")),
+        QByteArray("S1|A1|1\nS1|A1|2\n"));
     EXPECT_EQ(Sqlite(db,
                   QStringLiteral("SELECT SITE, SUBJ, AGE, INCOME, DOB, START, REMARK, Q5, CHK_A FROM "
                                  "Variables;")),
@@ -350,6 +355,36 @@ TEST(DatabaseTexts, DatesAndTimesAreQtsIsoTexts)
         EXPECT_EQ(CExportDatabaseBase::TimeText(lTime), expected) << lTime;
     }
     EXPECT_EQ(CExportDatabaseBase::TimeText(TimeOf(13, 5, 9)), QStringLiteral("13:05:09"));
+}
+
+// Every day number a date can have gives the text CDateItem's year, month and day give to QDate: a day in
+// every few across the whole calendar, and every day of the years where the calendar's rules change.
+TEST(DatabaseTexts, DatesAcrossTheCalendarAreQtsIsoTexts)
+{
+    const auto qtDate = [](LONG lDay) {
+        CDateItem date;
+        return date.SetDate(lDay)
+            ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()).toString(Qt::ISODate)
+            : QString();
+    };
+    std::vector<LONG> days;
+    for (LONG lDay = -657440; lDay <= 2958470; lDay += 37)
+        days.push_back(lDay);
+    for (const int nYear : { 100, 400, 1600, 1700, 1899, 1900, 2000, 2024, 2100, 9999 }) {
+        const LONG lFirst = DateOf(nYear, 1, 1);
+        for (LONG lDay = lFirst - 3; lDay <= lFirst + 368; ++lDay)
+            days.push_back(lDay);
+    }
+    for (const LONG lDay : { -657435L, -657434L, -657433L, 2958464L, 2958465L, 2958466L })
+        days.push_back(lDay);
+    int nFailed = 0;
+    for (const LONG lDay : days) {
+        const QString expected = qtDate(lDay);
+        const QString actual = CExportDatabaseBase::DateText(lDay);
+        if (actual != expected && ++nFailed <= 10)
+            ADD_FAILURE() << lDay << ": " << actual.toStdString() << " for " << expected.toStdString();
+    }
+    EXPECT_EQ(nFailed, 0);
 }
 
 // Start and end times are the local times QDateTime gives, in zones with summer time, with half and quarter
