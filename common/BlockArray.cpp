@@ -236,6 +236,20 @@ CBlockEntry* CEntryTable::SetAtGrow(UINT nIndex, CBlockEntry entry)
     return &row;
 }
 
+CBlockEntry* CEntryTable::MakeRow(UINT nIndex)
+{
+    if (nIndex == 0xFFFFFFFFu)
+        throw std::length_error("CEntryTable: index out of range");
+    if (nIndex >= m_filled.size())
+        SetSize(nIndex + 1);
+    CBlockEntry& row = Row(nIndex);
+    // A slot that was never filled, or was emptied, holds a default row already.
+    if (m_filled[nIndex])
+        row = CBlockEntry();
+    m_filled[nIndex] = true;
+    return &row;
+}
+
 void CEntryTable::swap(CEntryTable& other) noexcept
 {
     m_chunks.swap(other.m_chunks);
