@@ -281,7 +281,8 @@ void BM_OpenAndShowList(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadFileOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenDocumentAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The open checks the trailers on several threads: its CPU time is the whole process's.
+BENCHMARK(BM_OpenDocumentAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_OpenAndReadEveryValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAndShowList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
