@@ -16,6 +16,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -184,6 +185,8 @@ std::unique_ptr<platform::File> OpenBeside(const QString& strPath, std::int64_t 
 // Below this many interviews to check per thread, another thread costs more than it saves.
 constexpr std::size_t kCheckRunMin = 1024;
 constexpr UINT kCheckThreadsMost = 8;
+// Runs of the file-ordered list per checking thread.
+constexpr std::size_t kCheckRunsPerThread = 4;
 // How much of the file's end a handle opened beside the document must read as the
 // document's own handle does.
 constexpr std::int64_t kBesideProbe = 4096;
@@ -1397,39 +1400,48 @@ bool CIntDoc::CheckInterviews(UINT nThreads)
 {
     m_interviews.resize(m_nIntCount);
 
-    // Each thread takes one run of the file-ordered list through a handle and a
-    // read window of its own; the calling thread takes the first run through the
-    // document's. The threads start, open their handles and start one another while
-    // this one puts the list in order, and wait for it.
+    // The file-ordered list is cut into runs, a few per thread, that the threads
+    // take one after another, each through a handle and a read window of its own,
+    // the calling thread through the document's: a thread kept waiting for a core
+    // holds up no more than the run it has. The threads start, open their handles
+    // and start one another while this one puts the list in order.
     struct Run
     {
         std::size_t from = 0;
         std::size_t to = 0;
         std::vector<UINT> bad;
         bool bDone = false;
+        bool bBeside = false; // checked through another handle than the document's
     };
-    const UINT nRuns = m_pFile ? CheckThreads(m_nIntCount, nThreads) : 1;
-    std::vector<Run> runs(nRuns);
+    const UINT nThreadsUsed = m_pFile ? CheckThreads(m_nIntCount, nThreads) : 1;
+    std::vector<Run> runs(nThreadsUsed > 1 ? std::size_t { nThreadsUsed } * kCheckRunsPerThread : 1);
+    std::atomic<std::size_t> nextRun { 0 };
     QByteArray end;
-    if (nRuns > 1) {
+    if (nThreadsUsed > 1) {
         end.resize(static_cast<qsizetype>(std::min(m_nOpenSize, kBesideProbe)));
         if (!m_pFile->Seek(m_nOpenSize - end.size()) || !m_pFile->ReadExact(end.data(), end.size()))
             end.clear();
     }
     const QString strPath = m_pFile ? m_pFile->Path() : QString();
     std::vector<std::pair<DWORD, UINT>> order;
+    // Takes runs until none is left; false when a run could not be finished.
+    const auto takeRuns = [this, &order, &runs, &nextRun](platform::File* pFile, bool bBeside) {
+        for (std::size_t r = nextRun++; r < runs.size(); r = nextRun++) {
+            runs[r].bad = CheckTrailers(pFile, order, runs[r].from, runs[r].to);
+            runs[r].bBeside = bBeside;
+            runs[r].bDone = true;
+        }
+    };
     std::promise<void> listed;
     const std::shared_future<void> go = listed.get_future().share();
-    const auto work = [this, &order, &runs, &strPath, &end, go](UINT r) {
+    const auto work = [this, &strPath, &end, &takeRuns, go] {
         try {
             std::unique_ptr<platform::File> pFile = OpenBeside(strPath, m_nOpenSize, end);
             go.wait();
-            if (!pFile)
-                return; // checked on the calling thread
-            runs[r].bad = CheckTrailers(pFile.get(), order, runs[r].from, runs[r].to);
-            runs[r].bDone = true;
+            if (pFile)
+                takeRuns(pFile.get(), true);
         } catch (const std::exception&) {
-            // Checked again on the calling thread.
+            // The run it held is checked again on the calling thread.
         }
     };
     // The list is given and the threads joined however this thread's own work ends.
@@ -1459,18 +1471,18 @@ bool CIntDoc::CheckInterviews(UINT nThreads)
         }
         ~Crew() { Join(); }
     } crew(listed);
-    if (nRuns > 1 && !end.isEmpty()) {
+    if (nThreadsUsed > 1 && !end.isEmpty()) {
         try {
-            crew.first = std::thread([&work, nRuns] {
+            crew.first = std::thread([&work, nThreadsUsed] {
                 std::vector<std::thread> others;
-                for (UINT r = 2; r < nRuns; ++r) {
+                for (UINT t = 2; t < nThreadsUsed; ++t) {
                     try {
-                        others.emplace_back(work, r);
+                        others.emplace_back(work);
                     } catch (const std::system_error&) {
                         break;
                     }
                 }
-                work(1);
+                work();
                 for (std::thread& thread : others)
                     thread.join();
             });
@@ -1492,21 +1504,20 @@ bool CIntDoc::CheckInterviews(UINT nThreads)
     // Interviews are mostly stored in the order they were added.
     if (!std::is_sorted(order.begin(), order.end()))
         std::sort(order.begin(), order.end());
-    for (UINT r = 0; r < nRuns; ++r) {
-        runs[r].from = order.size() * r / nRuns;
-        runs[r].to = order.size() * (r + 1) / nRuns;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        runs[r].from = order.size() * r / runs.size();
+        runs[r].to = order.size() * (r + 1) / runs.size();
     }
     crew.Go();
-    runs[0].bad = CheckTrailers(m_pFile.get(), order, runs[0].from, runs[0].to);
-    runs[0].bDone = true;
+    takeRuns(m_pFile.get(), false);
     crew.Join();
 
     std::vector<UINT> bad;
     for (Run& run : runs) {
         if (!run.bDone) {
-            // A run whose thread could not be had, or did not finish.
+            // A run whose thread did not finish it.
             run.bad = CheckTrailers(m_pFile.get(), order, run.from, run.to);
-        } else if (&run != &runs[0] && !run.bad.empty()) {
+        } else if (run.bBeside && !run.bad.empty()) {
             // A trailer another handle did not read is read again through the
             // document's own before it is reported.
             std::vector<std::pair<DWORD, UINT>> again;

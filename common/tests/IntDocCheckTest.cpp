@@ -183,14 +183,15 @@ struct CheckCase
     std::set<UINT> broken;
 };
 
-// Interviews within three of where runs of 2, 3, 4 or 8 threads meet.
+// Interviews within three of where runs meet when the file-ordered list is cut into
+// 2, 3, 4 or 8 runs, or four times as many (the runs the threads take in turn).
 std::set<UINT> AtRunEdges()
 {
     std::set<UINT> at;
     const UINT nOrdered = kInterviews; // every interview is checked
-    for (UINT nThreads : { 2u, 3u, 4u, 8u }) {
-        for (UINT r = 1; r < nThreads; ++r) {
-            const UINT nEdge = nOrdered * r / nThreads;
+    for (UINT nRuns : { 2u, 3u, 4u, 8u, 12u, 16u, 32u }) {
+        for (UINT r = 1; r < nRuns; ++r) {
+            const UINT nEdge = nOrdered * r / nRuns;
             for (UINT n = nEdge - 3; n <= nEdge + 3; ++n)
                 at.insert(n);
         }
