@@ -40,13 +40,18 @@ UINT InterviewCount()
 }
 
 // The warehouse of the export benchmarks (30 numbers, 10 dates, 10 short texts), written
-// straight to its file, so that making it holds no copy of it in memory.
+// straight to its file, so that making it holds no copy of it in memory. VEK_BENCH_WAREHOUSE
+// names one made before instead (bench_wh_export_process make), of VEK_BENCH_INTERVIEWS
+// interviews: a file written in one piece sits in the page cache in larger pieces than one
+// written block by block, and reads back faster.
 QString WarehouseFile()
 {
     static QTemporaryDir dir;
     static QString path;
     if (!path.isEmpty())
         return path;
+    if (const QString strGiven = qEnvironmentVariable("VEK_BENCH_WAREHOUSE"); !strGiven.isEmpty())
+        return path = strGiven;
     const QString strPath = dir.filePath(QStringLiteral("STUDY.HOB"));
     CIntDoc doc;
     doc.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
@@ -276,7 +281,8 @@ void BM_OpenAndShowList(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadFileOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenDocumentAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The open checks the trailers on several threads: its CPU time is the whole process's.
+BENCHMARK(BM_OpenDocumentAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_OpenAndReadEveryValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAndShowList)->Unit(benchmark::kMillisecond)->UseRealTime();
 

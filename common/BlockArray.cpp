@@ -6,13 +6,21 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // The smallest stored slot: the index field alone (value lead + UINT).
 constexpr DWORD kMinSlotBytes = VALUE_LEAD_SIZE + 4;
+
+// A table growing by this many chunks (32,768 rows and more) makes them on up to
+// kSpreadThreads threads.
+constexpr std::size_t kSpreadChunks = 32;
+constexpr std::size_t kSpreadThreads = 4;
 
 } // namespace
 
@@ -207,11 +215,52 @@ void CEntryTable::SetSize(UINT nSize)
         if (m_filled[i])
             Row(i) = CBlockEntry();
     }
-    m_filled.resize(nSize, false);
     if (m_chunks.size() > nChunks)
         m_chunks.resize(nChunks);
-    while (m_chunks.size() < nChunks)
-        m_chunks.push_back(std::make_unique<CBlockEntry[]>(ChunkRows(m_chunks.size())));
+    const std::size_t nFirstNew = m_chunks.size();
+    m_chunks.resize(nChunks);
+    const auto makeChunks = [this, nFirstNew, nChunks](std::size_t nFrom, std::size_t nStep) {
+        for (std::size_t c = nFirstNew + nFrom; c < nChunks; c += nStep) {
+            if (!m_chunks[c])
+                m_chunks[c] = std::make_unique<CBlockEntry[]>(ChunkRows(c));
+        }
+    };
+    // A directory of a hundred thousand rows takes megabytes that nothing touched
+    // before, and the first touch costs more than making the rows: many chunks are
+    // made on a few threads at once.
+    const std::size_t nThreads = nChunks - nFirstNew >= kSpreadChunks
+        ? std::min<std::size_t>(kSpreadThreads, std::max(1u, std::thread::hardware_concurrency()))
+        : 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < nThreads; ++t) {
+        try {
+            threads.emplace_back([&makeChunks, t, nThreads] {
+                try {
+                    makeChunks(t, nThreads);
+                } catch (const std::bad_alloc&) {
+                    // Its chunks are made below.
+                }
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    try {
+        makeChunks(0, nThreads);
+    } catch (const std::bad_alloc&) {
+        // Made below, once the threads are done.
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    // A chunk no thread made (one could not be started, or memory ran out) is made
+    // here; when that fails too, the table stays as long as it was.
+    try {
+        makeChunks(0, 1);
+    } catch (...) {
+        m_chunks.resize(nFirstNew);
+        throw;
+    }
+    m_filled.resize(nSize, false);
 }
 
 void CEntryTable::RemoveAll()
@@ -232,6 +281,20 @@ CBlockEntry* CEntryTable::SetAtGrow(UINT nIndex, CBlockEntry entry)
         SetSize(nIndex + 1);
     CBlockEntry& row = Row(nIndex);
     row = std::move(entry);
+    m_filled[nIndex] = true;
+    return &row;
+}
+
+CBlockEntry* CEntryTable::MakeRow(UINT nIndex)
+{
+    if (nIndex == 0xFFFFFFFFu)
+        throw std::length_error("CEntryTable: index out of range");
+    if (nIndex >= m_filled.size())
+        SetSize(nIndex + 1);
+    CBlockEntry& row = Row(nIndex);
+    // A slot that was never filled, or was emptied, holds a default row already.
+    if (m_filled[nIndex])
+        row = CBlockEntry();
     m_filled[nIndex] = true;
     return &row;
 }

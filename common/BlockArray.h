@@ -107,6 +107,9 @@ public:
     CBlockEntry* GetAt(UINT nIndex) const;
     // Makes entry the slot's row, growing the table to reach it, and returns the row.
     CBlockEntry* SetAtGrow(UINT nIndex, CBlockEntry entry);
+    // The same with a default row, filled in place by the caller (a directory read
+    // sets a hundred thousand rows this way without making and moving one each).
+    CBlockEntry* MakeRow(UINT nIndex);
     void swap(CEntryTable& other) noexcept;
 
 private:

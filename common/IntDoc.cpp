@@ -16,7 +16,13 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstring>
+#include <exception>
+#include <future>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -30,6 +36,160 @@ bool IsSecureStringTag(WORD wTag)
 {
     return wTag == VT_SECURE_STRING || wTag == VT_SECURE_STRING_UTF8;
 }
+
+// A four-byte field (or, for VT_UINT, the two-byte form) at p, as CBlock's typed Get
+// takes it; p moves past it. False, p as it was, for anything else.
+bool TakeField32(const BYTE*& p, const BYTE* pEnd, WORD wTag, DWORD& v)
+{
+    if (pEnd - p < static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE) || platform::le::Get16(p, 0) != wTag)
+        return false;
+    const WORD wLen = platform::le::Get16(p, 2);
+    if ((wLen != 4 && !(wLen == 2 && wTag == VT_UINT))
+        || pEnd - p - static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE) < static_cast<std::ptrdiff_t>(wLen))
+        return false;
+    v = wLen == 4 ? platform::le::Get32(p, VALUE_LEAD_SIZE) : platform::le::Get16(p, VALUE_LEAD_SIZE);
+    p += VALUE_LEAD_SIZE + wLen;
+    return true;
+}
+
+// The largest directory slot: index, type, the longest name field, three DWORDs.
+constexpr std::ptrdiff_t kSlotMost
+    = 2 * (VALUE_LEAD_SIZE + 4) + VALUE_LEAD_SIZE + 0xFFFF + 3 * (VALUE_LEAD_SIZE + 4);
+// A directory is read from the file a piece at a time: a hundred thousand interviews
+// make one of several megabytes, and memory touched for the first time costs more
+// than reading the bytes.
+constexpr std::ptrdiff_t kDirectoryPiece = 1 << 18;
+static_assert(kDirectoryPiece > 2 * kSlotMost);
+
+// A directory block's data: all of it in memory, or the rest of it in the file.
+// Ensure keeps at least one whole slot's worth of bytes (or all that are left) in
+// [p, pEnd), so that a field is short only where the block itself ends.
+class CDirectoryBytes
+{
+public:
+    CDirectoryBytes(const BYTE* pData, DWORD dwLength)
+        : p(pData)
+        , pEnd(pData + dwLength)
+    {
+    }
+    CDirectoryBytes(platform::File* pFile, DWORD dwLength)
+        : m_pFile(pFile)
+        , m_left(dwLength)
+        , m_piece(static_cast<std::size_t>(std::min<std::int64_t>(dwLength, kDirectoryPiece)))
+    {
+        p = pEnd = m_piece.data();
+    }
+    // False when the file does not give the bytes.
+    bool Ensure()
+    {
+        if (!m_pFile || pEnd - p >= kSlotMost || m_left == 0)
+            return true;
+        const std::size_t nKeep = static_cast<std::size_t>(pEnd - p);
+        std::memmove(m_piece.data(), p, nKeep);
+        const auto nRead = static_cast<std::int64_t>(
+            std::min<std::size_t>(m_piece.size() - nKeep, static_cast<std::size_t>(m_left)));
+        if (!m_pFile->ReadExact(m_piece.data() + nKeep, nRead))
+            return false;
+        m_left -= nRead;
+        p = m_piece.data();
+        pEnd = p + nKeep + nRead;
+        return true;
+    }
+
+    const BYTE* p = nullptr;
+    const BYTE* pEnd = nullptr;
+
+private:
+    platform::File* m_pFile = nullptr;
+    std::int64_t m_left = 0;
+    std::vector<BYTE> m_piece;
+};
+
+// Reads nCount directory slots (a default row for an empty one) into `read`. The
+// fields are taken straight from the bytes, with the checks CBlock's own reads make;
+// a name in any but the plain forms is read by a block: an interview's enciphered
+// name with its version's key, or masked without it (the stored field kept in pRaw
+// by slot).
+bool ParseSlots(const CIntDoc& doc, CDirectoryBytes& bytes, UINT nCount, bool bInterviews, CEntryTable& read,
+    std::unordered_map<UINT, QByteArray>* pRaw)
+{
+    read.SetSize(nCount);
+    for (UINT i = 0; i < nCount; ++i) {
+        if (!bytes.Ensure())
+            return false;
+        const BYTE*& p = bytes.p;
+        const BYTE* const pEnd = bytes.pEnd;
+        CBlockEntry* pEntry = read.MakeRow(i);
+        DWORD nIndex = 0;
+        if (!TakeField32(p, pEnd, VT_UINT, nIndex))
+            return false;
+        if (nIndex == nCount)
+            continue;
+        if (!TakeField32(p, pEnd, VT_UINT, pEntry->m_nType))
+            return false;
+        if (!ReadPlainStringField(p, pEnd, pEntry->m_strName)) {
+            const std::ptrdiff_t nAvail = pEnd - p;
+            if (!bInterviews || nAvail < static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE)
+                || !IsSecureStringTag(platform::le::Get16(p, 0)))
+                return false; // no other field reads as a name without a key
+            CBlock field(GROW_HEADER);
+            field.SetStoring(true);
+            field.PutBytes(p,
+                static_cast<DWORD>(
+                    std::min<std::ptrdiff_t>(nAvail, VALUE_LEAD_SIZE + platform::le::Get16(p, 2))));
+            field.SetStoring(false);
+            field.SetPosition(0);
+            bool bName = false;
+            CBlock::SetEncryption(nullptr);
+            if (CEncryptProcess* pKey = doc.GetCryptData(pEntry->m_nType)) {
+                CBlock::SetEncryption(pKey);
+                bName = field.Get(pEntry->m_strName);
+                CBlock::SetEncryption(nullptr);
+            }
+            if (!bName) {
+                bName = field.GetMaskForString(pEntry->m_strName);
+                if (bName && pRaw) {
+                    (*pRaw)[i] = QByteArray(
+                        reinterpret_cast<const char*>(p), static_cast<qsizetype>(field.GetPosition()));
+                }
+            }
+            if (!bName)
+                return false;
+            p += field.GetPosition();
+        }
+        if (!TakeField32(p, pEnd, VT_DWORD, pEntry->m_dwOffset)
+            || !TakeField32(p, pEnd, VT_DWORD, pEntry->m_dwAttributeA)
+            || !TakeField32(p, pEnd, VT_DWORD, pEntry->m_dwAttributeB))
+            return false;
+    }
+    return true;
+}
+
+// A second handle on the file at strPath, read through a window of its own, when it
+// is the file whose last bytes the document read as `end` and whose length is `length`;
+// null otherwise (the name may have been given to another file meanwhile).
+std::unique_ptr<platform::File> OpenBeside(const QString& strPath, std::int64_t length, const QByteArray& end)
+{
+    // The document holds the file's lock; this handle only reads beside it.
+    std::unique_ptr<platform::File> file = platform::DiskFile::Open(
+        strPath, platform::DiskFile::Mode::Read, platform::DiskFile::Share::DenyNone);
+    if (!file || file->Length() != length)
+        return nullptr;
+    QByteArray theirs(end.size(), '\0');
+    if (!file->Seek(length - end.size()) || !file->ReadExact(theirs.data(), theirs.size()) || theirs != end
+        || !file->Seek(0))
+        return nullptr;
+    return std::make_unique<CIntDocFile>(std::move(file));
+}
+
+// Below this many interviews to check per thread, another thread costs more than it saves.
+constexpr std::size_t kCheckRunMin = 1024;
+constexpr UINT kCheckThreadsMost = 8;
+// Runs of the file-ordered list per checking thread.
+constexpr std::size_t kCheckRunsPerThread = 4;
+// How much of the file's end a handle opened beside the document must read as the
+// document's own handle does.
+constexpr std::int64_t kBesideProbe = 4096;
 
 // Appends the block at the end of the file; its offset, or 0 when it was not written.
 DWORD AppendBlock(platform::File* pFile, CBlock& block, WORD wType)
@@ -665,42 +825,11 @@ bool CIntDoc::ParseDirectory(
     const DWORD dwLeft = block.GetDataLength() - block.GetPosition();
     if (nCount > dwLeft / kMinSlotBytes || nCount > static_cast<UINT>(INT_MAX))
         return false;
+    CDirectoryBytes bytes(block.GetBuffer() + block.GetPosition(), dwLeft);
     CEntryTable read;
-    read.SetSize(nCount);
-    for (UINT i = 0; i < nCount; ++i) {
-        CBlockEntry* pEntry = read.SetAtGrow(i, CBlockEntry());
-        UINT nIndex = 0;
-        if (!block.GetUint(nIndex))
-            return false;
-        if (nIndex != nCount) {
-            if (!block.GetUint(pEntry->m_nType))
-                return false;
-            CBlock::SetEncryption(nullptr);
-            const DWORD dwName = block.GetPosition();
-            bool bName = false;
-            if (bInterviews && block.GetDataLength() - dwName >= VALUE_LEAD_SIZE
-                && IsSecureStringTag(platform::le::Get16(block.GetBuffer(), dwName))) {
-                CEncryptProcess* pKey = GetCryptData(pEntry->m_nType);
-                if (pKey) {
-                    CBlock::SetEncryption(pKey);
-                    bName = block.Get(pEntry->m_strName);
-                    CBlock::SetEncryption(nullptr);
-                }
-                if (!bName) {
-                    bName = block.GetMaskForString(pEntry->m_strName);
-                    if (bName && pRaw) {
-                        (*pRaw)[i] = QByteArray(reinterpret_cast<const char*>(block.GetBuffer()) + dwName,
-                            static_cast<qsizetype>(block.GetPosition() - dwName));
-                    }
-                }
-            } else {
-                bName = block.Get(pEntry->m_strName);
-            }
-            if (!bName || !block.GetDword(pEntry->m_dwOffset) || !block.GetDword(pEntry->m_dwAttributeA)
-                || !block.GetDword(pEntry->m_dwAttributeB))
-                return false;
-        }
-    }
+    if (!ParseSlots(*this, bytes, nCount, bInterviews, read, pRaw))
+        return false;
+    block.SetPosition(static_cast<DWORD>(bytes.p - block.GetBuffer()));
     entries.swap(read);
     return true;
 }
@@ -710,12 +839,30 @@ bool CIntDoc::ReadDirectory(
 {
     if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
         return false;
-    CBlock block(GROW_RECORD);
-    if (!block.ReadBlock(pFile, wType))
+    // The block's checks, before its data is read piece by piece.
+    BYTE lead[BLOCK_LEAD_SIZE];
+    if (!pFile->ReadExact(lead, sizeof lead) || platform::le::Get16(lead, 0) != BLOCK_LEAD_MAGIC
+        || platform::le::Get16(lead, 2) != wType)
+        return false;
+    const DWORD dwLength = platform::le::Get32(lead, 4);
+    const std::int64_t end = pFile->Position() + static_cast<std::int64_t>(dwLength);
+    if (end > pFile->Length())
+        return false;
+    KeyRestore restore(*this);
+    CDirectoryBytes bytes(pFile, dwLength);
+    UINT nCount = 0;
+    if (!bytes.Ensure())
+        return false;
+    const BYTE* const pFirst = bytes.p;
+    if (!TakeField32(bytes.p, bytes.pEnd, VT_UINT, nCount))
+        return false;
+    const DWORD dwLeft = dwLength - static_cast<DWORD>(bytes.p - pFirst);
+    if (nCount > dwLeft / kMinSlotBytes || nCount > static_cast<UINT>(INT_MAX))
         return false;
     CEntryTable entries;
     std::unordered_map<UINT, QByteArray> raw;
-    if (!ParseDirectory(block, bInterviews, entries, bInterviews ? &raw : nullptr))
+    if (!ParseSlots(*this, bytes, nCount, bInterviews, entries, bInterviews ? &raw : nullptr)
+        || !pFile->Seek(end))
         return false;
     directory.swap(entries);
     if (bInterviews)
@@ -1199,10 +1346,151 @@ bool CIntDoc::LoadInterviews()
     return ok;
 }
 
-bool CIntDoc::CheckInterviews()
+std::vector<UINT> CIntDoc::CheckTrailers(
+    platform::File* pFile, const std::vector<std::pair<DWORD, UINT>>& order, std::size_t from, std::size_t to)
+{
+    std::vector<UINT> bad;
+    CVekIntData scratch;
+    for (std::size_t k = from; k < to; ++k) {
+        const auto [dwOffset, n] = order[k];
+        const CBlockEntry* pEntry = GetIntEntry(n);
+        CVekVersDict* pDict = pEntry ? GetVersion(pEntry->m_nType) : nullptr;
+        if (!pDict) {
+            bad.push_back(n);
+            continue;
+        }
+        // One at a time: its one block serves every trailer.
+        scratch.Create(pFile, 0, BT_DATA_VALUES, true);
+        scratch.SetDict(pDict);
+        scratch.SetMasked(GetCryptData(pEntry->m_nType) == nullptr);
+        SetVersEncryption(static_cast<int>(pEntry->m_nType));
+        UINT nIndex = 0;
+        UINT nVersion = 0;
+        if (!scratch.ReadTrailer(dwOffset, nIndex, nVersion))
+            bad.push_back(n);
+    }
+    return bad;
+}
+
+UINT CIntDoc::CheckThreads(std::size_t nCount, UINT nAsked) const
+{
+    std::size_t nThreads = nAsked;
+    if (nThreads == 0) {
+        nThreads
+            = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), kCheckThreadsMost);
+        nThreads = std::min(nThreads, nCount / kCheckRunMin);
+    }
+    nThreads = std::min(nThreads, nCount);
+    if (nThreads < 2)
+        return 1;
+    // A key deciphers with state of its own: a version with one is read on one thread.
+    for (UINT i = 0; i < m_nVersCount; ++i) {
+        if (GetCryptData(i))
+            return 1;
+    }
+    // The threads read the file itself: only while it is as the document read it.
+    const auto* pView = dynamic_cast<const CIntDocFile*>(m_pFile.get());
+    if (!pView || pView->HasFence() || pView->Length() != m_nOpenSize || m_bModified
+        || !dynamic_cast<const platform::DiskFile*>(pView->Inner()))
+        return 1;
+    return static_cast<UINT>(nThreads);
+}
+
+bool CIntDoc::CheckInterviews(UINT nThreads)
 {
     m_interviews.resize(m_nIntCount);
+
+    // The file-ordered list is cut into runs, a few per thread, that the threads
+    // take one after another, each through a handle and a read window of its own,
+    // the calling thread through the document's: a thread kept waiting for a core
+    // holds up no more than the run it has. The threads start, open their handles
+    // and start one another while this one puts the list in order.
+    struct Run
+    {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        std::vector<UINT> bad;
+        bool bDone = false;
+        bool bBeside = false; // checked through another handle than the document's
+    };
+    const UINT nThreadsUsed = m_pFile ? CheckThreads(m_nIntCount, nThreads) : 1;
+    std::vector<Run> runs(nThreadsUsed > 1 ? std::size_t { nThreadsUsed } * kCheckRunsPerThread : 1);
+    std::atomic<std::size_t> nextRun { 0 };
+    QByteArray end;
+    if (nThreadsUsed > 1) {
+        end.resize(static_cast<qsizetype>(std::min(m_nOpenSize, kBesideProbe)));
+        if (!m_pFile->Seek(m_nOpenSize - end.size()) || !m_pFile->ReadExact(end.data(), end.size()))
+            end.clear();
+    }
+    const QString strPath = m_pFile ? m_pFile->Path() : QString();
     std::vector<std::pair<DWORD, UINT>> order;
+    // Takes runs until none is left; false when a run could not be finished.
+    const auto takeRuns = [this, &order, &runs, &nextRun](platform::File* pFile, bool bBeside) {
+        for (std::size_t r = nextRun++; r < runs.size(); r = nextRun++) {
+            runs[r].bad = CheckTrailers(pFile, order, runs[r].from, runs[r].to);
+            runs[r].bBeside = bBeside;
+            runs[r].bDone = true;
+        }
+    };
+    std::promise<void> listed;
+    const std::shared_future<void> go = listed.get_future().share();
+    const auto work = [this, &strPath, &end, &takeRuns, go] {
+        try {
+            std::unique_ptr<platform::File> pFile = OpenBeside(strPath, m_nOpenSize, end);
+            go.wait();
+            if (pFile)
+                takeRuns(pFile.get(), true);
+        } catch (const std::exception&) {
+            // The run it held is checked again on the calling thread.
+        }
+    };
+    // The list is given and the threads joined however this thread's own work ends.
+    struct Crew
+    {
+        explicit Crew(std::promise<void>& promise)
+            : listed(promise)
+        {
+        }
+        Crew(const Crew&) = delete;
+        Crew& operator=(const Crew&) = delete;
+        std::promise<void>& listed;
+        bool bListed = false;
+        std::thread first;
+        void Go()
+        {
+            if (!bListed) {
+                bListed = true;
+                listed.set_value();
+            }
+        }
+        void Join()
+        {
+            Go();
+            if (first.joinable())
+                first.join();
+        }
+        ~Crew() { Join(); }
+    } crew(listed);
+    if (nThreadsUsed > 1 && !end.isEmpty()) {
+        try {
+            crew.first = std::thread([&work, nThreadsUsed] {
+                std::vector<std::thread> others;
+                for (UINT t = 2; t < nThreadsUsed; ++t) {
+                    try {
+                        others.emplace_back(work);
+                    } catch (const std::system_error&) {
+                        break;
+                    }
+                }
+                work();
+                for (std::thread& thread : others)
+                    thread.join();
+            });
+        } catch (const std::system_error&) {
+            // Every run is checked on this thread.
+        }
+    }
+
     order.reserve(m_nIntCount);
     for (UINT n = 0; n < m_nIntCount; ++n) {
         if (!m_interviews[n]) {
@@ -1213,25 +1501,33 @@ bool CIntDoc::CheckInterviews()
     // Without a file nothing loads, and nothing is said about it.
     if (!m_pFile)
         return order.empty();
-    std::sort(order.begin(), order.end());
+    // Interviews are mostly stored in the order they were added.
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        runs[r].from = order.size() * r / runs.size();
+        runs[r].to = order.size() * (r + 1) / runs.size();
+    }
+    crew.Go();
+    takeRuns(m_pFile.get(), false);
+    crew.Join();
+
     std::vector<UINT> bad;
-    CVekIntData scratch;
-    for (const auto& [dwOffset, n] : order) {
-        const CBlockEntry* pEntry = GetIntEntry(n);
-        CVekVersDict* pDict = pEntry ? GetVersion(pEntry->m_nType) : nullptr;
-        if (!pDict) {
-            bad.push_back(n);
-            continue;
+    for (Run& run : runs) {
+        if (!run.bDone) {
+            // A run whose thread did not finish it.
+            run.bad = CheckTrailers(m_pFile.get(), order, run.from, run.to);
+        } else if (run.bBeside && !run.bad.empty()) {
+            // A trailer another handle did not read is read again through the
+            // document's own before it is reported.
+            std::vector<std::pair<DWORD, UINT>> again;
+            for (UINT n : run.bad) {
+                const CBlockEntry* pEntry = GetIntEntry(n);
+                again.emplace_back(pEntry ? pEntry->m_dwOffset : 0, n);
+            }
+            run.bad = CheckTrailers(m_pFile.get(), again, 0, again.size());
         }
-        // One at a time: its one block serves every trailer.
-        scratch.Create(m_pFile.get(), 0, BT_DATA_VALUES, true);
-        scratch.SetDict(pDict);
-        scratch.SetMasked(GetCryptData(pEntry->m_nType) == nullptr);
-        SetVersEncryption(static_cast<int>(pEntry->m_nType));
-        UINT nIndex = 0;
-        UINT nVersion = 0;
-        if (!scratch.ReadTrailer(dwOffset, nIndex, nVersion))
-            bad.push_back(n);
+        bad.insert(bad.end(), run.bad.begin(), run.bad.end());
     }
     // The key selected afterwards is the one loading them in order leaves: that of
     // the last interview whose version reads.

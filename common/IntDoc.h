@@ -146,8 +146,12 @@ public:
     // Reads and checks the trailer of every interview not loaded, as loading it would
     // (each that does not read is reported, in interview order), without keeping the
     // records: they load when asked for. Trailers are read in file order, one record's
-    // buffers serving them all, so a large file is checked in one pass over it.
-    bool CheckInterviews();
+    // buffers serving them all, so a large file is checked in one pass over it. A
+    // large file on disk that nothing has written to since the open is checked in
+    // runs on up to nThreads threads (0: as many as the machine has, at most 8), each
+    // reading through a handle of its own; the report and the key selected afterwards
+    // are those of the check on one thread.
+    bool CheckInterviews(UINT nThreads = 0);
     // Whether interview n's record is held now (GetInterview would not read it).
     bool IsInterviewLoaded(UINT n) const { return n < m_interviews.size() && m_interviews[n] != nullptr; }
     // The version index of interview n, or -1.
@@ -278,6 +282,12 @@ private:
     };
 
     bool OpenFile(std::unique_ptr<platform::File> file, bool bNew);
+    // The interviews of order[from, to) (trailer offset, interview) whose trailer does
+    // not read through pFile, in that order.
+    std::vector<UINT> CheckTrailers(platform::File* pFile, const std::vector<std::pair<DWORD, UINT>>& order,
+        std::size_t from, std::size_t to);
+    // How many threads check the trailers of nCount interviews (1: the calling thread alone).
+    UINT CheckThreads(std::size_t nCount, UINT nAsked) const;
     bool ReadDirectory(
         platform::File* pFile, DWORD dwOffset, WORD wType, CEntryTable& directory, bool bInterviews);
     // Reads a directory block's slots (a default entry for an empty one); the stored

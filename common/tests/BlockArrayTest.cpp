@@ -349,4 +349,46 @@ TEST(EntryTable, EverySlotKeepsItsOwnRowAcrossChunkEdges)
     }
 }
 
+// A table sized in one step for a large directory (its chunks made at once, on several
+// threads when there are many) gives every slot a row of its own, made empty and filled
+// in place; rows keep their address when the table grows again by many chunks.
+TEST(EntryTable, LargeTablesMadeInOneStepGiveEverySlotItsOwnRow)
+{
+    for (const UINT nSize : { 1000u, 30000u, 40000u, 100000u }) {
+        SCOPED_TRACE(nSize);
+        CEntryTable table;
+        table.SetAtGrow(3, CBlockEntry(5)); // a few chunks before the many
+        table.SetSize(nSize);
+        ASSERT_EQ(table.GetSize(), nSize);
+        EXPECT_EQ(table.GetAt(0), nullptr);
+        ASSERT_NE(table.GetAt(3), nullptr);
+        EXPECT_EQ(table.GetAt(3)->m_nType, 5u);
+        std::vector<CBlockEntry*> rows;
+        for (UINT i = 0; i < nSize; ++i) {
+            CBlockEntry* pRow = table.MakeRow(i);
+            ASSERT_NE(pRow, nullptr) << i;
+            ASSERT_EQ(pRow->m_nType, 0u) << i;
+            ASSERT_EQ(pRow->m_dwOffset, 0u) << i;
+            ASSERT_TRUE(pRow->m_strName.isEmpty()) << i;
+            pRow->m_nType = i % 7;
+            pRow->m_dwOffset = i * 5;
+            rows.push_back(pRow);
+        }
+        EXPECT_EQ(std::set<CBlockEntry*>(rows.begin(), rows.end()).size(), std::size_t { nSize });
+        table.SetSize(nSize * 3);
+        for (UINT i = 0; i < nSize; ++i) {
+            ASSERT_EQ(table.GetAt(i), rows[i]) << i;
+            ASSERT_EQ(rows[i]->m_dwOffset, i * 5) << i;
+            ASSERT_EQ(rows[i]->m_nType, i % 7) << i;
+        }
+        for (UINT i = nSize; i < nSize * 3; i += 997)
+            ASSERT_EQ(table.GetAt(i), nullptr) << i;
+        CBlockEntry* pLast = table.MakeRow(nSize * 3 - 1);
+        ASSERT_NE(pLast, nullptr);
+        EXPECT_EQ(pLast->m_dwOffset, 0u);
+        EXPECT_EQ(table.MakeRow(0), rows[0]) << "a filled slot is made anew in place";
+        EXPECT_EQ(rows[0]->m_dwOffset, 0u);
+    }
+}
+
 } // namespace
