@@ -1,13 +1,22 @@
 // CVekVersDict text export: the header line and the value line of one version's interviews.
+#include "common/ExportFile.h"
 #include "common/ExportItems.h"
 #include "common/TextLine.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -31,6 +40,242 @@ template <typename Fn> void ForEachExported(CVekVersDict& dict, const CExclusion
         fn(*pVar, bFirst);
         bFirst = false;
     }
+}
+
+// The longest field of a number laid out here: a sign, ten digits, the point
+// and six decimals.
+constexpr qsizetype kNumberUnits = 24;
+
+// Writes the digits of u ending just before pEnd; returns where they begin.
+char16_t* PutDigits(char16_t* pEnd, std::uint64_t u)
+{
+    do {
+        *--pEnd = static_cast<char16_t>(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    return pEnd;
+}
+
+// The field of a number stored as lMin over lDiv, laid out at d from the two
+// whole numbers, when lDiv is a positive divisor of a million; -1 for any other
+// divisor (the variable's own formatting then writes it). The text is the one
+// the variable's formatting gives the quotient as a double: its integer digits
+// when it is whole, else six decimals. Over such a divisor the quotient has at
+// most six decimals, and the double nearest it (|lMin| < 2^31) is off by far less
+// than half a millionth, so those six decimals are exactly the quotient's
+// millionths, lMin times a million over lDiv.
+qsizetype PutNumber(char16_t* d, LONG lMin, LONG lDiv)
+{
+    constexpr std::int64_t kMillion = 1000000;
+    if (lDiv <= 0 || kMillion % lDiv != 0)
+        return -1;
+    const std::int64_t n = lMin;
+    const bool bWhole = n % lDiv == 0;
+    const std::int64_t scaled = bWhole ? n / lDiv : n * (kMillion / lDiv);
+    std::uint64_t u = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    char16_t digits[kNumberUnits];
+    char16_t* const pEnd = digits + kNumberUnits;
+    char16_t* p = pEnd;
+    if (!bWhole) {
+        for (int i = 0; i < 6; ++i, u /= 10)
+            *--p = static_cast<char16_t>(u'0' + u % 10);
+        *--p = u'.';
+    }
+    p = PutDigits(p, u);
+    if (scaled < 0)
+        *--p = u'-';
+    std::copy(p, pEnd, d);
+    return pEnd - p;
+}
+
+// A text field laid out at d (room for its length and two quotes): the text in
+// double quotes. False when the text holds a double quote or chSpecial (a CR
+// where line breaks are taken out): those the variable's formatting writes.
+bool PutQuoted(char16_t* d, const QString& strText, char16_t chSpecial)
+{
+    const qsizetype n = strText.size();
+    const auto* s = reinterpret_cast<const char16_t*>(strText.utf16());
+    d[0] = u'"';
+    ++d;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units a step, copied whole while looking for either unit.
+    const __m128i quote = _mm_set1_epi16(static_cast<short>(u'"'));
+    const __m128i special = _mm_set1_epi16(static_cast<short>(chSpecial));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, special))) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u == u'"' || u == chSpecial)
+            return false;
+        d[i] = u;
+    }
+    d[n] = u'"';
+    return true;
+}
+
+// Where a line's units go: a CTextLine, or the export file's buffer in place.
+// Reserve gives room for n units (null when the output fails) and Commit keeps
+// the first k of them; Field writes a field with the variable's own formatting.
+class CLineSink
+{
+public:
+    explicit CLineSink(CTextLine& line)
+        : m_line(line)
+    {
+    }
+    char16_t* Reserve(qsizetype n)
+    {
+        m_nAt = m_line.Size();
+        return m_line.Extend(n);
+    }
+    void Commit(qsizetype k) { m_line.Truncate(m_nAt + k); }
+    bool Field(const CVekVar& var, const CExportItems* pItems, int nCharSet)
+    {
+        var.ASCIIValue(m_line, pItems, nCharSet);
+        return true;
+    }
+
+private:
+    CTextLine& m_line;
+    qsizetype m_nAt = 0;
+};
+
+class CBufferSink
+{
+public:
+    explicit CBufferSink(CExportFile& file)
+        : m_file(file)
+    {
+    }
+    // The units go straight into the buffer only where they lie aligned; the
+    // caller checks that once, and the buffer's fill then moves by whole units.
+    bool Start() { return Refill(0) && reinterpret_cast<std::uintptr_t>(m_d) % alignof(char16_t) == 0; }
+    char16_t* Reserve(qsizetype n)
+    {
+        if (m_end - m_d < n && !Refill(n))
+            return nullptr;
+        return m_d;
+    }
+    void Commit(qsizetype k) { m_d += k; }
+    bool Field(const CVekVar& var, const CExportItems* pItems, int nCharSet)
+    {
+        // Fields of other kinds are few: each is made apart and copied in.
+        static thread_local CTextLine field;
+        field.Clear();
+        var.ASCIIValue(field, pItems, nCharSet);
+        const qsizetype n = field.Size();
+        if (n <= m_end - m_d || (2 * n <= CExportFile::kBufferSize && Refill(n))) {
+            std::copy_n(field.Data(), n, m_d);
+            m_d += n;
+            return true;
+        }
+        Finish();
+        return m_file.Write(field.Data(), 2 * n) && Refill(0);
+    }
+    // Counts what was laid out as written.
+    void Finish()
+    {
+        m_file.Claim(2 * (m_d - m_pStart));
+        m_pStart = m_d;
+    }
+
+private:
+    bool Refill(qsizetype n)
+    {
+        Finish();
+        std::int64_t nRoom = 0;
+        char* p = m_file.Room(2 * n, &nRoom);
+        if (!p)
+            return false;
+        m_pStart = m_d = reinterpret_cast<char16_t*>(p);
+        m_end = m_d + nRoom / 2;
+        return true;
+    }
+
+    CExportFile& m_file;
+    char16_t* m_pStart = nullptr;
+    char16_t* m_d = nullptr;
+    char16_t* m_end = nullptr;
+};
+
+// The bound interview's line into sink: each field laid out in place where the
+// value is of a kind every export is full of (a number over a divisor of a
+// million, a date's or time's shown text, an answer's text taken as it is),
+// any other with the variable's own formatting. False when the output fails.
+template <class Sink>
+bool PutValuesLine(Sink& sink, CVekVersDict& dict, const CExportItems* pItems, const CExclusionList* pList)
+{
+    const CExportItems& items = pItems ? *pItems : Defaults();
+    const int nCharSet = dict.GetVersCharSet();
+    const char16_t chSeparator = items.m_chSeparator.unicode();
+    const bool bCodes = items.m_iSpecialMode == EXPORT_SPECIAL_CODES;
+    // Without a plain-text service an answer's text is written as it is.
+    const bool bTextAsIs = !VekValueHooks::Instance().plainText;
+    bool ok = true;
+    ForEachExported(dict, pList, [&](const CVekVar& var, bool bFirst) {
+        if (!ok)
+            return;
+        if (!bFirst) {
+            char16_t* d = sink.Reserve(1);
+            if (!d) {
+                ok = false;
+                return;
+            }
+            *d = chSeparator;
+            sink.Commit(1);
+        }
+        const CVekValue* pValue = var.GetVarData();
+        if (!pValue || !pValue->IsValueSet())
+            return;
+        const QString* pText = nullptr;
+        char16_t chSpecial = u'"';
+        if (var.m_dwFlags & VARFLAG_NUMERIC) {
+            if (pValue->IsNumber() && !var.IsDate() && !var.IsTime()) {
+                char16_t* d = sink.Reserve(kNumberUnits);
+                if (!d) {
+                    ok = false;
+                    return;
+                }
+                const qsizetype n = PutNumber(d, pValue->m_range.lMin, pValue->m_range.lDiv);
+                if (n >= 0) {
+                    sink.Commit(n);
+                    return;
+                }
+                sink.Commit(0);
+            } else if (pValue->IsNumber()) {
+                pText = &pValue->m_strDisp;
+            }
+        } else if ((var.m_dwFlags & VARFLAG_TEXT) && !bCodes && (bTextAsIs || var.IsFilePath())) {
+            pText = &pValue->m_strDisp;
+            chSpecial = u'\r';
+        }
+        if (pText && 2 * (pText->size() + 2) <= CExportFile::kBufferSize) {
+            char16_t* d = sink.Reserve(pText->size() + 2);
+            if (!d) {
+                ok = false;
+                return;
+            }
+            if (PutQuoted(d, *pText, chSpecial)) {
+                sink.Commit(pText->size() + 2);
+                return;
+            }
+            sink.Commit(0);
+        }
+        ok = sink.Field(var, &items, nCharSet);
+    });
+    char16_t* d = ok ? sink.Reserve(2) : nullptr;
+    if (!d)
+        return false;
+    d[0] = u'\r';
+    d[1] = u'\n';
+    sink.Commit(2);
+    return true;
 }
 
 } // namespace
@@ -64,17 +309,8 @@ void CVekVersDict::AppendValuesLine(QString& strLine, const CExportItems* pItems
 
 void CVekVersDict::AppendValuesLine(CTextLine& line, const CExportItems* pItems, const CExclusionList* pList)
 {
-    const CExportItems& items = pItems ? *pItems : Defaults();
-    const int nCharSet = GetVersCharSet();
-    const char16_t chSeparator = items.m_chSeparator.unicode();
-    ForEachExported(*this, pList, [&](const CVekVar& var, bool bFirst) {
-        if (!bFirst)
-            line.Append(chSeparator);
-        var.ASCIIValue(line, &items, nCharSet);
-    });
-    char16_t* d = line.Extend(2);
-    d[0] = u'\r';
-    d[1] = u'\n';
+    CLineSink sink(line);
+    PutValuesLine(sink, *this, pItems, pList);
 }
 
 bool CVekVersDict::ASCIIHeader(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList)
@@ -84,7 +320,20 @@ bool CVekVersDict::ASCIIHeader(platform::File* pFile, const CExportItems* pItems
 
 bool CVekVersDict::ASCIIValues(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList)
 {
-    // An export writes one line per interview: the line's storage serves them all.
+    // An export's file takes the line in its own buffer, each field laid out once
+    // where it goes; the file holds UTF-16LE, which is the units' own storage on
+    // a little-endian machine.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (auto* pExport = dynamic_cast<CExportFile*>(pFile)) {
+            CBufferSink sink(*pExport);
+            if (sink.Start()) {
+                const bool ok = PutValuesLine(sink, *this, pItems, pList);
+                sink.Finish();
+                return ok;
+            }
+        }
+    }
+    // Any other file takes the line in one write, from storage that serves every line.
     static thread_local CTextLine line;
     line.Clear();
     AppendValuesLine(line, pItems, pList);
