@@ -44,16 +44,43 @@ template <typename Fn> void ForEachExported(CVekVersDict& dict, const CExclusion
 
 // The longest field of a number laid out here: a sign, ten digits, the point
 // and six decimals.
-constexpr qsizetype kNumberUnits = 24;
+constexpr qsizetype kNumberUnits = 18;
 
-// Writes the digits of u ending just before pEnd; returns where they begin.
-char16_t* PutDigits(char16_t* pEnd, std::uint64_t u)
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
+// Two digits of r (below 100) at d.
+inline void PutPair(char16_t* d, std::uint32_t r)
 {
-    do {
-        *--pEnd = static_cast<char16_t>(u'0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    return pEnd;
+    d[0] = static_cast<char16_t>(kPairs[2 * r]);
+    d[1] = static_cast<char16_t>(kPairs[2 * r + 1]);
+}
+
+// The decimal digits of v at d; returns the end of them.
+inline char16_t* PutUnsigned(char16_t* d, std::uint32_t v)
+{
+    const int n = v < 10 ? 1
+        : v < 100        ? 2
+        : v < 1000       ? 3
+        : v < 10000      ? 4
+        : v < 100000     ? 5
+        : v < 1000000    ? 6
+        : v < 10000000   ? 7
+        : v < 100000000  ? 8
+        : v < 1000000000 ? 9
+                         : 10;
+    char16_t* p = d + n;
+    while (v >= 100) {
+        p -= 2;
+        PutPair(p, v % 100);
+        v /= 100;
+    }
+    if (v >= 10)
+        PutPair(p - 2, v);
+    else
+        p[-1] = static_cast<char16_t>(u'0' + v);
+    return d + n;
 }
 
 // The field of a number stored as lMin over lDiv, laid out at d from the two
@@ -61,31 +88,37 @@ char16_t* PutDigits(char16_t* pEnd, std::uint64_t u)
 // divisor (the variable's own formatting then writes it). The text is the one
 // the variable's formatting gives the quotient as a double: its integer digits
 // when it is whole, else six decimals. Over such a divisor the quotient has at
-// most six decimals, and the double nearest it (|lMin| < 2^31) is off by far less
-// than half a millionth, so those six decimals are exactly the quotient's
+// most six decimals, and the double nearest it (|lMin| <= 2^31) is off by far
+// less than half a millionth, so those six decimals are exactly the quotient's
 // millionths, lMin times a million over lDiv.
 qsizetype PutNumber(char16_t* d, LONG lMin, LONG lDiv)
 {
     constexpr std::int64_t kMillion = 1000000;
+    const std::int64_t n = lMin;
+    char16_t* p = d;
+    if (n < 0)
+        *p++ = u'-';
+    const std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    if (lDiv == 1)
+        return PutUnsigned(p, static_cast<std::uint32_t>(u)) - d;
     if (lDiv <= 0 || kMillion % lDiv != 0)
         return -1;
-    const std::int64_t n = lMin;
-    const bool bWhole = n % lDiv == 0;
-    const std::int64_t scaled = bWhole ? n / lDiv : n * (kMillion / lDiv);
-    std::uint64_t u = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-    char16_t digits[kNumberUnits];
-    char16_t* const pEnd = digits + kNumberUnits;
-    char16_t* p = pEnd;
-    if (!bWhole) {
-        for (int i = 0; i < 6; ++i, u /= 10)
-            *--p = static_cast<char16_t>(u'0' + u % 10);
-        *--p = u'.';
+    const auto div = static_cast<std::uint64_t>(lDiv);
+    // Below 2^31 both: the magnitude is at most 2^31 and the divisor at least 2.
+    const auto whole = static_cast<std::uint32_t>(u / div);
+    const auto rest = static_cast<std::uint32_t>(u % div);
+    if (rest == 0) {
+        if (whole == 0)
+            p = d; // no sign on a zero
+        return PutUnsigned(p, whole) - d;
     }
-    p = PutDigits(p, u);
-    if (scaled < 0)
-        *--p = u'-';
-    std::copy(p, pEnd, d);
-    return pEnd - p;
+    const auto millionths = static_cast<std::uint32_t>(rest * (static_cast<std::uint64_t>(kMillion) / div));
+    p = PutUnsigned(p, whole);
+    *p++ = u'.';
+    PutPair(p, millionths / 10000);
+    PutPair(p + 2, millionths / 100 % 100);
+    PutPair(p + 4, millionths % 100);
+    return p + 6 - d;
 }
 
 // A text field laid out at d (room for its length and two quotes): the text in
@@ -97,16 +130,25 @@ bool PutQuoted(char16_t* d, const QString& strText, char16_t chSpecial)
     const auto* s = reinterpret_cast<const char16_t*>(strText.utf16());
     d[0] = u'"';
     ++d;
+    d[n] = u'"';
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Eight units a step, copied whole while looking for either unit.
-    const __m128i quote = _mm_set1_epi16(static_cast<short>(u'"'));
-    const __m128i special = _mm_set1_epi16(static_cast<short>(chSpecial));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, special))) != 0)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    // Eight units a step, copied whole while looking for either unit; a text of
+    // eight or more ends with a step over its last eight, which may go over
+    // units already done.
+    if (n >= 8) {
+        const __m128i quote = _mm_set1_epi16(static_cast<short>(u'"'));
+        const __m128i special = _mm_set1_epi16(static_cast<short>(chSpecial));
+        const auto step = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v);
+            return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, special))) == 0;
+        };
+        for (; i + 8 <= n; i += 8) {
+            if (!step(i))
+                return false;
+        }
+        return i == n || step(n - 8);
     }
 #endif
     for (; i < n; ++i) {
@@ -115,7 +157,6 @@ bool PutQuoted(char16_t* d, const QString& strText, char16_t chSpecial)
             return false;
         d[i] = u;
     }
-    d[n] = u'"';
     return true;
 }
 
@@ -230,7 +271,10 @@ bool PutValuesLine(Sink& sink, CVekVersDict& dict, const CExportItems* pItems, c
             *d = chSeparator;
             sink.Commit(1);
         }
-        const CVekValue* pValue = var.GetVarData();
+        // The variable's value as CVekVar::GetVarData finds it, without a call.
+        CVekIntData* pValues = var.GetValues();
+        const UINT nVar = var.GetIndex();
+        const CVekValue* pValue = pValues && nVar < pValues->GetSize() ? pValues->GetVarData(nVar) : nullptr;
         if (!pValue || !pValue->IsValueSet())
             return;
         const QString* pText = nullptr;
