@@ -761,8 +761,15 @@ bool CVekIntData::ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion
     const BYTE* const pBase = pBlock->GetBuffer();
     const BYTE* p = pBase + pBlock->GetPosition();
     const BYTE* const pEnd = pBase + pBlock->GetDataLength();
-    if (pBlock->GetPosition() >= pBlock->GetDataLength())
+    if (pBlock->GetPosition() >= pBlock->GetDataLength() || !TakePlainTrailer(p, pEnd, nIndex, nVersion))
         return false;
+    pBlock->SetPosition(static_cast<DWORD>(p - pBase));
+    return true;
+}
+
+bool CVekIntData::TakePlainTrailer(const BYTE*& pAt, const BYTE* pEnd, UINT& nIndex, UINT& nVersion)
+{
+    const BYTE* p = pAt;
     std::uint32_t n = 0, dwStart = 0, dwEnd = 0, nLast = 0, nStatus = 0, nVers = 0;
     std::uint32_t dwExtra[3] = { 0, 0, 0 };
     QString strSite, strSubject, strQual;
@@ -785,7 +792,7 @@ bool CVekIntData::ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion
     m_nStatus = nStatus;
     std::copy(std::begin(dwExtra), std::end(dwExtra), std::begin(m_dwExtra));
     m_Version = vers;
-    pBlock->SetPosition(static_cast<DWORD>(p - pBase));
+    pAt = p;
     nIndex = n;
     nVersion = nVers;
     return true;
@@ -816,10 +823,41 @@ bool CVekIntData::ParseTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion)
     return true;
 }
 
+bool CVekIntData::ReadTrailerInPlace(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
+{
+    CIntDocFile* pView = m_pView;
+    const BYTE* pLead = pView ? pView->Peek(dwOffset, BLOCK_LEAD_SIZE) : nullptr;
+    if (!pLead || platform::le::Get16(pLead, 0) != BLOCK_LEAD_MAGIC
+        || platform::le::Get16(pLead, 2) != BT_INTERVIEW_TRAILER)
+        return false;
+    const std::int64_t nBlock = std::int64_t { BLOCK_LEAD_SIZE } + platform::le::Get32(pLead, 4);
+    const BYTE* const pBlock = pView->Peek(dwOffset, nBlock);
+    if (!pBlock)
+        return false;
+    const BYTE* p = pBlock + BLOCK_LEAD_SIZE;
+    const BYTE* const pEnd = pBlock + nBlock;
+    ForgetSpan();
+    UINT n = 0, nVers = 0;
+    if (!TakePlainTrailer(p, pEnd, n, nVers) || !TakePlainAddrs(p, pEnd))
+        return false;
+    // Where reading the block leaves the file.
+    pView->Seek(dwOffset + nBlock);
+    nIndex = n;
+    nVersion = nVers;
+    return true;
+}
+
 bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
 {
     platform::File* pFile = GetFile();
-    if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
+    if (!pFile || dwOffset == 0)
+        return false;
+    // Every interview's trailer is read at the open and again by each export:
+    // one lying whole in the document's read window in the plain form is taken
+    // from there, without a copy into a block.
+    if (pFile == m_pView && ReadTrailerInPlace(dwOffset, nIndex, nVersion))
+        return true;
+    if (!pFile->Seek(dwOffset))
         return false;
     // The trailer is read into the block the values are read into after it. A
     // record held among many (not one at a time) takes its values from the

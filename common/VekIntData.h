@@ -194,6 +194,11 @@ private:
     // The trailer's fields before its directory when they have the form every
     // writer gives them (properties taken); false, nothing changed, otherwise.
     bool ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion);
+    // The same from the trailer's bytes [p, pEnd), p then past the fields taken.
+    bool TakePlainTrailer(const BYTE*& p, const BYTE* pEnd, UINT& nIndex, UINT& nVersion);
+    // ReadTrailer from the document's read window, without a block, when the
+    // trailer lies whole in it and has the plain form; false, nothing changed, otherwise.
+    bool ReadTrailerInPlace(DWORD dwOffset, UINT& nIndex, UINT& nVersion);
     bool WriteValueBlock(UINT nIndex);
     // The value of slot nIndex from its block laid out at p (lead first, nAvail bytes
     // after the lead), when the block has the plain form; null otherwise.

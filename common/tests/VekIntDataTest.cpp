@@ -147,18 +147,26 @@ TEST(VekIntDataPropsTest, PropertiesCutShortDoNotRead)
 // Every trailer is read at a warehouse's open and again by an export. Whatever its
 // form, it reads exactly as its fields read one by one (index, properties, version
 // index, directory), or fails where they fail.
-TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
+// A trailer's content as written, from the layout.
+QByteArray WrittenTrailer()
 {
-    const QByteArray written = Hex("04 B2 04 00 07 00 00 00") + Hex(kProps)
+    return Hex("04 B2 04 00 07 00 00 00") + Hex(kProps)
         + Hex("04 B2 04 00 03 00 00 00" // UINT version index 3
               "04 B2 04 00 02 00 00 00" // directory: UINT count 2,
               "06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00"); // offsets 0x1234 and 0
-    struct Row
-    {
-        const char* name;
-        QByteArray bytes;
-        bool bMasked;
-    };
+}
+
+struct TrailerRow
+{
+    std::string name;
+    QByteArray bytes;
+    bool bMasked;
+};
+
+// The written trailer and every other form of its fields a reader meets.
+std::vector<TrailerRow> TrailerRows()
+{
+    const QByteArray written = WrittenTrailer();
     const auto with = [&](const char* from, const char* to) {
         QByteArray bytes = written;
         const qsizetype at = bytes.indexOf(Hex(from));
@@ -166,7 +174,7 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
         EXPECT_EQ(bytes.indexOf(Hex(from), at + 1), -1) << from;
         return bytes.replace(at, Hex(from).size(), Hex(to));
     };
-    std::vector<Row> rows = {
+    std::vector<TrailerRow> rows = {
         { "as written", written, false },
         { "as written, masked", written, true },
         { "site in code page 1252", with("0E B2 02 00 53 31", "08 B2 02 00 53 E9"), false },
@@ -184,6 +192,26 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
     };
     for (int nKeep = 0; nKeep < written.size(); ++nKeep)
         rows.push_back({ "cut short", written.left(nKeep), false });
+    return rows;
+}
+
+// Both records read the same trailer: the same properties and directory.
+void ExpectSameTrailer(CVekIntData& a, CVekIntData& b)
+{
+    EXPECT_TRUE(a.SameInt(&b));
+    EXPECT_EQ(a.m_nLastElem, b.m_nLastElem);
+    EXPECT_TRUE(a.m_StartVersion == b.m_StartVersion);
+    EXPECT_EQ(a.m_nStatus, b.m_nStatus);
+    EXPECT_TRUE(std::equal(std::begin(a.m_dwExtra), std::end(a.m_dwExtra), std::begin(b.m_dwExtra)));
+    EXPECT_TRUE(a.m_Version == b.m_Version);
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (UINT i = 0; i < a.GetSize(); ++i)
+        EXPECT_EQ(a.GetOffset(i), b.GetOffset(i));
+}
+
+TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
+{
+    const QByteArray written = WrittenTrailer();
     const auto blockOf = [](const QByteArray& bytes) {
         auto pBlock = std::make_unique<CBlock>(GROW_RECORD);
         pBlock->SetStoring(true);
@@ -192,8 +220,8 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
         pBlock->SetStoring(false);
         return pBlock;
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(row.bytes.size()) + " bytes");
+    for (const TrailerRow& row : TrailerRows()) {
+        SCOPED_TRACE(row.name + ", " + std::to_string(row.bytes.size()) + " bytes");
         CVekIntData whole;
         whole.SetMasked(row.bMasked);
         UINT nIndex = 0, nVersion = 0;
@@ -210,15 +238,7 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
             continue;
         EXPECT_EQ(nIndex, nFieldIndex);
         EXPECT_EQ(nVersion, nFieldVersion);
-        EXPECT_TRUE(whole.SameInt(&fields));
-        EXPECT_EQ(whole.m_nLastElem, fields.m_nLastElem);
-        EXPECT_TRUE(whole.m_StartVersion == fields.m_StartVersion);
-        EXPECT_EQ(whole.m_nStatus, fields.m_nStatus);
-        EXPECT_TRUE(std::equal(std::begin(whole.m_dwExtra), std::end(whole.m_dwExtra), std::begin(fields.m_dwExtra)));
-        EXPECT_TRUE(whole.m_Version == fields.m_Version);
-        ASSERT_EQ(whole.GetSize(), fields.GetSize());
-        for (UINT i = 0; i < whole.GetSize(); ++i)
-            EXPECT_EQ(whole.GetOffset(i), fields.GetOffset(i));
+        ExpectSameTrailer(whole, fields);
     }
     // What the written form holds, so that both readings are not merely alike.
     CVekIntData data;
@@ -235,6 +255,62 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
     ASSERT_EQ(data.GetSize(), 2u);
     EXPECT_EQ(data.GetOffset(0), 0x1234u);
     EXPECT_EQ(data.GetOffset(1), 0u);
+}
+
+// A trailer read through the data document's view of its file, taken from its
+// read window where it can be, gives what reading its block from a plain file
+// gives, for every form of its fields, leads that run past the file or name
+// another block, and a directory larger than the window; the file is left at
+// the end of the block either way.
+TEST(VekIntDataTrailerTest, ReadThroughTheDocumentsViewAsThroughItsBlock)
+{
+    CBlock::SetEncryption(nullptr);
+    std::vector<TrailerRow> rows = TrailerRows();
+    QByteArray large = WrittenTrailer();
+    const qsizetype nDir = large.indexOf(Hex("04 B2 04 00 02 00 00 00 06 B2 04 00 34 12"));
+    ASSERT_GT(nDir, 0);
+    large.truncate(nDir);
+    const quint32 nSlots = 40000; // past the largest window
+    large += Hex("04 B2 04 00") + vektest::Bytes({ int(nSlots & 0xFF), int(nSlots >> 8 & 0xFF), 0, 0 });
+    for (quint32 i = 0; i < nSlots; ++i)
+        large += Hex("06 B2 04 00") + vektest::Bytes({ int(i & 0xFF), int(i >> 8 & 0xFF), 1, 0 });
+    rows.push_back({ "a directory past the read window", large, false });
+    for (TrailerRow& row : rows) {
+        const auto n = static_cast<quint32>(row.bytes.size());
+        const QByteArray lead = vektest::Bytes({ int(n & 0xFF), int(n >> 8 & 0xFF), int(n >> 16 & 0xFF), 0 });
+        struct Form
+        {
+            const char* name;
+            QByteArray file;
+        };
+        const Form forms[] = {
+            { "", kPrefix + Hex("BD BD 08 B1") + lead + row.bytes + Hex("BD BD 06 B1 00 00 00 00") },
+            { ", its lead past the file's end", kPrefix + Hex("BD BD 08 B1") + lead + row.bytes.left(n - 1) },
+            { ", under another block type", kPrefix + Hex("BD BD 07 B1") + lead + row.bytes },
+        };
+        for (const Form& form : forms) {
+            SCOPED_TRACE(row.name + form.name + ", " + std::to_string(row.bytes.size()) + " bytes");
+            platform::MemFile plain(form.file);
+            CVekIntData byBlock;
+            byBlock.Create(&plain, 0, BT_DATA_VALUES, true);
+            byBlock.SetMasked(row.bMasked);
+            UINT nIndex = 0, nVersion = 0;
+            const bool ok = byBlock.ReadTrailer(4, nIndex, nVersion);
+
+            CIntDocFile view(std::make_unique<platform::MemFile>(form.file));
+            CVekIntData inPlace;
+            inPlace.Create(&view, 0, BT_DATA_VALUES, true);
+            inPlace.SetMasked(row.bMasked);
+            UINT nViewIndex = 0, nViewVersion = 0;
+            ASSERT_EQ(inPlace.ReadTrailer(4, nViewIndex, nViewVersion), ok);
+            EXPECT_EQ(view.Position(), plain.Position());
+            if (!ok)
+                continue;
+            EXPECT_EQ(nViewIndex, nIndex);
+            EXPECT_EQ(nViewVersion, nVersion);
+            ExpectSameTrailer(inPlace, byBlock);
+        }
+    }
 }
 
 // A record of two slots whose second holds the single value 5.
