@@ -275,6 +275,15 @@ TEST(VekIntDataTrailerTest, ReadThroughTheDocumentsViewAsThroughItsBlock)
     for (quint32 i = 0; i < nSlots; ++i)
         large += Hex("06 B2 04 00") + vektest::Bytes({ int(i & 0xFF), int(i >> 8 & 0xFF), 1, 0 });
     rows.push_back({ "a directory past the read window", large, false });
+    // Three slots: the last field of an odd count is taken alone.
+    const QByteArray two = Hex("04 B2 04 00 02 00 00 00 06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00");
+    QByteArray three = WrittenTrailer();
+    three.replace(three.indexOf(two), two.size(),
+        Hex("04 B2 04 00 03 00 00 00 06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00 06 B2 04 00 78 56 00 00"));
+    rows.push_back({ "three slots", three, false });
+    QByteArray thirdOther = three;
+    thirdOther.replace(thirdOther.indexOf(Hex("06 B2 04 00 78 56")), 6, Hex("04 B2 04 00 78 56"));
+    rows.push_back({ "three slots, the third of another type", thirdOther, false });
     for (TrailerRow& row : rows) {
         const auto n = static_cast<quint32>(row.bytes.size());
         const QByteArray lead = vektest::Bytes({ int(n & 0xFF), int(n >> 8 & 0xFF), int(n >> 16 & 0xFF), 0 });
