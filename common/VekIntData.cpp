@@ -191,6 +191,11 @@ void CVekIntData::DeleteItems(void* pItems)
     delete pValue;
 }
 
+inline bool CVekIntData::SpanCurrent() const
+{
+    return !m_pSpanView || m_pSpanView->WindowGeneration() == m_nSpanGeneration;
+}
+
 const BYTE* CVekIntData::PlainBytesOf(UINT nIndex, std::size_t& nAvail)
 {
     // A value is taken straight from bytes already in memory, without a block copy
@@ -213,13 +218,13 @@ const BYTE* CVekIntData::PlainBytesOf(UINT nIndex, std::size_t& nAvail)
         nAvail = static_cast<std::size_t>(nBlock) - BLOCK_LEAD_SIZE;
         return p;
     }
-    if (!m_bSpanTried)
+    if (!m_bSpanTried || !SpanCurrent())
         ReadSpan();
-    if (m_span.empty() || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
-        || dwOffset - m_dwSpanStart >= m_span.size() - std::min<std::size_t>(m_span.size(), BLOCK_LEAD_SIZE))
+    if (m_nSpan == 0 || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
+        || dwOffset - m_dwSpanStart >= m_nSpan - std::min<std::size_t>(m_nSpan, BLOCK_LEAD_SIZE))
         return nullptr;
-    nAvail = m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
-    return m_span.data() + (dwOffset - m_dwSpanStart);
+    nAvail = m_nSpan - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
+    return m_pSpan + (dwOffset - m_dwSpanStart);
 }
 
 void* CVekIntData::LoadFromMemory(UINT nIndex)
@@ -270,12 +275,11 @@ bool CVekIntData::ReadValue(UINT nIndex, CVekValue& value)
     }
     // A reader's value lies in the span of its interview's blocks: taken from
     // there without a call per step, as every value of every interview is.
-    if (IsAlwaysRelease() && m_bSpanTried && m_pSpanFile == GetFile()) {
+    if (IsAlwaysRelease() && m_bSpanTried && m_pSpanFile == GetFile() && SpanCurrent()) {
         const DWORD dwOffset = GetOffset(nIndex);
         const std::size_t at = dwOffset - m_dwSpanStart;
-        if (dwOffset >= m_dwSpanStart && dwOffset != 0 && at < m_span.size()
-            && m_span.size() - at >= BLOCK_LEAD_SIZE
-            && ReadPlainBlock(nIndex, m_span.data() + at, m_span.size() - at - BLOCK_LEAD_SIZE, value))
+        if (dwOffset >= m_dwSpanStart && dwOffset != 0 && at < m_nSpan && m_nSpan - at >= BLOCK_LEAD_SIZE
+            && ReadPlainBlock(nIndex, m_pSpan + at, m_nSpan - at - BLOCK_LEAD_SIZE, value))
             return true;
     }
     return ReadValueSlowly(nIndex, value);
@@ -321,11 +325,11 @@ std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
         pBlock->Clear();
     else
         pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
-    if (IsAlwaysRelease() && !m_bSpanTried)
+    if (IsAlwaysRelease() && (!m_bSpanTried || !SpanCurrent()))
         ReadSpan();
-    if (pFile == m_pSpanFile && dwOffset >= m_dwSpanStart && dwOffset - m_dwSpanStart < m_span.size()) {
+    if (pFile == m_pSpanFile && SpanCurrent() && dwOffset >= m_dwSpanStart && dwOffset - m_dwSpanStart < m_nSpan) {
         const DWORD dwAt = dwOffset - m_dwSpanStart;
-        if (pBlock->LoadBlock(m_span.data() + dwAt, static_cast<DWORD>(m_span.size()) - dwAt, GetBlockType()))
+        if (pBlock->LoadBlock(m_pSpan + dwAt, static_cast<DWORD>(m_nSpan) - dwAt, GetBlockType()))
             return pBlock;
         // Whatever the span cannot give (a length reaching past it), the file is asked for.
         pBlock->Clear();
@@ -355,6 +359,27 @@ void CVekIntData::ReadSpan()
     // has blocks far apart, and those are read one by one as before.
     const std::uint64_t nMost
         = std::max<std::uint64_t>(kSpanMost, std::uint64_t { GetSize() } * kValueSpanEach);
+    // Through the document's view the span is taken where its read window holds
+    // it, which reading the trailer just before has filled: no copy.
+    if (pFile == m_pView) {
+        const BYTE* pLead = m_pView->Peek(dwLast, BLOCK_LEAD_SIZE);
+        const std::uint64_t end
+            = pLead ? std::uint64_t { dwLast } + BLOCK_LEAD_SIZE + platform::le::Get32(pLead, 4) : 0;
+        const BYTE* p = pLead && end - dwFirst <= nMost
+            ? m_pView->Peek(dwFirst, static_cast<std::int64_t>(end - dwFirst))
+            : nullptr;
+        if (p) {
+            m_pSpan = p;
+            m_nSpan = static_cast<std::size_t>(end - dwFirst);
+            m_pSpanView = m_pView;
+            m_nSpanGeneration = m_pView->WindowGeneration();
+            m_dwSpanStart = dwFirst;
+            m_pSpanFile = pFile;
+            // Where reading the span leaves the file.
+            pFile->Seek(static_cast<std::int64_t>(end));
+            return;
+        }
+    }
     BYTE lead[BLOCK_LEAD_SIZE];
     if (!pFile->Seek(dwLast) || !pFile->ReadExact(lead, BLOCK_LEAD_SIZE))
         return;
@@ -367,9 +392,12 @@ void CVekIntData::ReadSpan()
         DropSpan();
         return;
     }
+    m_pSpan = m_span.data();
+    m_nSpan = m_span.size();
     m_dwSpanStart = dwFirst;
     m_pSpanFile = pFile;
 }
+
 
 void CVekIntData::AdoptBuffers(CVekIntData& old)
 {
@@ -392,6 +420,9 @@ void CVekIntData::AdoptBuffers(CVekIntData& old)
 void CVekIntData::DropSpan()
 {
     m_span.clear();
+    m_pSpan = nullptr;
+    m_nSpan = 0;
+    m_pSpanView = nullptr;
     m_dwSpanStart = 0;
     m_pSpanFile = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -251,7 +252,16 @@ private:
         }
     };
     std::vector<BYTE, ReadAllocator<BYTE>> m_span;
-    DWORD m_dwSpanStart = 0; // file offset of m_span's first byte
-    platform::File* m_pSpanFile = nullptr; // the file m_span was read from
+    // The span's bytes: m_span's, or where the span lies whole in the document's
+    // read window, the window's own, valid while it is not refilled (m_pSpanView's
+    // window generation still m_nSpanGeneration).
+    const BYTE* m_pSpan = nullptr;
+    std::size_t m_nSpan = 0;
+    CIntDocFile* m_pSpanView = nullptr;
+    std::uint64_t m_nSpanGeneration = 0;
+    // False once the window a span was taken from has moved: it is taken again.
+    bool SpanCurrent() const;
+    DWORD m_dwSpanStart = 0; // file offset of the span's first byte
+    platform::File* m_pSpanFile = nullptr; // the file the span was read from
     bool m_bSpanTried = false;
 };

@@ -591,54 +591,90 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     const SpanCase& c = GetParam();
     auto key = MakeKey("span identity");
     ScopedKey scoped(c.bKey ? key.get() : nullptr);
+    // The interview's file as the row makes it; with nHits, every value shown that
+    // many more times, which changes no block's length.
+    const auto make = [&](CVekIntData& writer, platform::MemFile& file, UINT nHits) {
+        file.Data() = kPrefix;
+        writer.Create(&file, 3, BT_DATA_VALUES, false);
+        for (int i = 0; i < 3; ++i) {
+            *writer.NewVarData(static_cast<UINT>(i)) = *SpanValue(i);
+            writer.GetVarData(static_cast<UINT>(i))->m_nHits += nHits;
+        }
+        DWORD dwTrailer = writer.WriteInterview(&writer, 0, 0);
+        EXPECT_NE(dwTrailer, 0u);
+        if (c.nApart > 0) {
+            file.Data().append(QByteArray(c.nApart, '\0'));
+            CVekValue* pValue = writer.GetVarData(1);
+            EXPECT_NE(pValue, nullptr);
+            pValue->m_strNotes = QStringLiteral("later");
+            writer.ReplaceAt(1, pValue, false);
+            dwTrailer = writer.WriteInterview(&writer, 0, 0);
+            EXPECT_NE(dwTrailer, 0u);
+        }
+        const auto patch32 = [&](DWORD dwAt, DWORD dwValue) {
+            for (int k = 0; k < 4; ++k)
+                file.Data()[static_cast<qsizetype>(dwAt) + k] = static_cast<char>(dwValue >> (8 * k));
+        };
+        const auto blockEnd = [&](UINT i) {
+            return writer.GetOffset(i) + BLOCK_LEAD_SIZE
+                + platform::le::Get32(file.Data().constData() + writer.GetOffset(i), 4);
+        };
+        if (c.bLonger) {
+            const DWORD dwLast = std::max({ blockEnd(0), blockEnd(1), blockEnd(2) });
+            EXPECT_LT(dwLast + 8, dwTrailer + 16u); // still inside the file
+            patch32(writer.GetOffset(0) + 4, dwLast + 8 - writer.GetOffset(0) - BLOCK_LEAD_SIZE);
+        }
+        if (c.bWrongIndex)
+            patch32(writer.GetOffset(2) + BLOCK_LEAD_SIZE + VALUE_LEAD_SIZE, 0);
+        return dwTrailer;
+    };
     platform::MemFile file;
-    file.Data() = kPrefix;
     CVekIntData writer;
-    writer.Create(&file, 3, BT_DATA_VALUES, false);
-    for (int i = 0; i < 3; ++i)
-        *writer.NewVarData(static_cast<UINT>(i)) = *SpanValue(i);
-    DWORD dwTrailer = writer.WriteInterview(&writer, 0, 0);
+    const DWORD dwTrailer = make(writer, file, 0);
     ASSERT_NE(dwTrailer, 0u);
-    if (c.nApart > 0) {
-        file.Data().append(QByteArray(c.nApart, '\0'));
-        CVekValue* pValue = writer.GetVarData(1);
-        ASSERT_NE(pValue, nullptr);
-        pValue->m_strNotes = QStringLiteral("later");
-        writer.ReplaceAt(1, pValue, false);
-        dwTrailer = writer.WriteInterview(&writer, 0, 0);
-        ASSERT_NE(dwTrailer, 0u);
-    }
-    const auto patch32 = [&](DWORD dwAt, DWORD dwValue) {
-        for (int k = 0; k < 4; ++k)
-            file.Data()[static_cast<qsizetype>(dwAt) + k] = static_cast<char>(dwValue >> (8 * k));
-    };
-    const auto blockEnd = [&](UINT i) {
-        return writer.GetOffset(i) + BLOCK_LEAD_SIZE
-            + platform::le::Get32(file.Data().constData() + writer.GetOffset(i), 4);
-    };
-    if (c.bLonger) {
-        const DWORD dwLast = std::max({ blockEnd(0), blockEnd(1), blockEnd(2) });
-        ASSERT_LT(dwLast + 8, dwTrailer + 16u); // still inside the file
-        patch32(writer.GetOffset(0) + 4, dwLast + 8 - writer.GetOffset(0) - BLOCK_LEAD_SIZE);
-    }
-    if (c.bWrongIndex)
-        patch32(writer.GetOffset(2) + BLOCK_LEAD_SIZE + VALUE_LEAD_SIZE, 0);
 
     // Block by block from the file; a reader through its span; a record held as a
-    // document holds it, through the document's view of the file (its read window).
-    std::vector<std::unique_ptr<CVekValue>> loaded[3];
+    // document holds it, through the document's view of the file (its read window);
+    // a reader through the view, whose span is the window's own bytes; and one
+    // whose window is moved elsewhere in the file after every value it reads, so
+    // that those bytes are others by the next.
+    constexpr int kWays = 5;
+    std::vector<std::unique_ptr<CVekValue>> loaded[kWays];
     CIntDocFile view(std::make_unique<platform::MemFile>(file.Data()));
-    for (const int iWay : { 0, 1, 2 }) {
+    // The moved window holds, where the span lay in it, the blocks of another
+    // interview at the same places, which read as blocks of the same slots.
+    platform::MemFile other;
+    CVekIntData otherWriter;
+    ASSERT_EQ(make(otherWriter, other, 1000), dwTrailer);
+    constexpr qsizetype kOtherAt = 200000;
+    QByteArray padded = file.Data();
+    padded.append(QByteArray(kOtherAt - padded.size(), '\xAB'));
+    padded += other.Data();
+    padded.append(QByteArray(kOtherAt + 600000 - padded.size(), '\xAB'));
+    CIntDocFile paddedView(std::make_unique<platform::MemFile>(padded));
+    const auto open = [&](CVekIntData& data, int iWay) {
+        platform::File* pFile = iWay == 0 || iWay == 1 ? static_cast<platform::File*>(&file)
+            : iWay == 4                                 ? &paddedView
+                                                        : &view;
+        data.Create(pFile, 0, BT_DATA_VALUES, iWay != 0 && iWay != 2);
+    };
+    const auto moveWindow = [&](int iWay) {
+        // The window starts a little before what is asked for.
+        if (iWay == 4)
+            ASSERT_NE(paddedView.Peek(kOtherAt + (1 << 14), 16), nullptr);
+    };
+    for (int iWay = 0; iWay < kWays; ++iWay) {
         CVekIntData data;
-        data.Create(iWay == 2 ? static_cast<platform::File*>(&view) : &file, 0, BT_DATA_VALUES, iWay == 1);
+        open(data, iWay);
         UINT nIndex = 0, nVersion = 0;
         ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion)) << c.name;
         for (UINT i = 0; i < 3; ++i) {
             const CVekValue* p = data.GetVarData(i);
             loaded[iWay].push_back(p ? std::make_unique<CVekValue>(*p) : nullptr);
+            moveWindow(iWay);
         }
     }
-    for (const int iWay : { 1, 2 }) {
+    for (int iWay = 1; iWay < kWays; ++iWay) {
         for (UINT i = 0; i < 3; ++i) {
             ASSERT_EQ(loaded[0][i] == nullptr, loaded[iWay][i] == nullptr) << c.name << " slot " << i;
             if (loaded[0][i]) {
@@ -650,9 +686,9 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     // interview), each way: what loading gives, or false where loading gives nothing.
     // The value read into holds texts of its own before, one of them shared, which
     // must not change.
-    for (const int iWay : { 0, 1, 2 }) {
+    for (int iWay = 0; iWay < kWays; ++iWay) {
         CVekIntData data;
-        data.Create(iWay == 2 ? static_cast<platform::File*>(&view) : &file, 0, BT_DATA_VALUES, iWay == 1);
+        open(data, iWay);
         UINT nIndex = 0, nVersion = 0;
         ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion)) << c.name;
         CVekValue into;
@@ -662,6 +698,7 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
             into.m_strNotes = QStringLiteral("notes held before");
             into.m_nHits = 99;
             const bool ok = data.ReadValue(i, into);
+            moveWindow(iWay);
             EXPECT_EQ(strShared, QStringLiteral("a text held before, longer than any read")) << c.name;
             ASSERT_EQ(ok, loaded[0][i] != nullptr) << c.name << " way " << iWay << " slot " << i;
             if (ok) {
@@ -672,7 +709,7 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
         }
         EXPECT_FALSE(data.ReadValue(3, into)) << c.name;
         // A value the record holds is the one read, as loading would give it.
-        if (CVekValue* pHeld = iWay == 1 ? nullptr : data.GetVarData(0)) {
+        if (CVekValue* pHeld = data.IsAlwaysRelease() ? nullptr : data.GetVarData(0)) {
             pHeld->m_nHits = 1234;
             ASSERT_TRUE(data.ReadValue(0, into)) << c.name;
             EXPECT_EQ(into.m_nHits, 1234u) << c.name;
