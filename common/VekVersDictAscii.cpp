@@ -26,13 +26,27 @@ const CExportItems& Defaults()
     return items;
 }
 
+// The variable the dictionary holds at pItems, bound to it and to its values as
+// GetVarInfo binds it.
+CVekVar* BoundVar(void* pItems, CVekVersDict* pDict, CVekIntData* pValues)
+{
+    auto* pVar = static_cast<CVekVar*>(pItems);
+    if (pVar) {
+        pVar->SetArray(pDict);
+        pVar->SetValues(pValues);
+    }
+    return pVar;
+}
+
 // The variables a line carries: they exist, have a flag word and are not left out.
-template <typename Fn> void ForEachExported(CVekVersDict& dict, const CExclusionList* pList, Fn fn)
+// getVar(i) is the dictionary's GetVarInfo(i), or what gives the same.
+template <typename GetVar, typename Fn>
+void ForEachExported(CVekVersDict& dict, const CExclusionList* pList, GetVar getVar, Fn fn)
 {
     const UINT nCount = dict.GetVarCount();
     bool bFirst = true;
     for (UINT i = 0; i < nCount; ++i) {
-        const CVekVar* pVar = dict.GetVarInfo(i);
+        const CVekVar* pVar = getVar(i);
         if (!pVar || pVar->m_dwFlags == 0)
             continue;
         if (pList && pList->Exclude(static_cast<int>(i)) != 0)
@@ -249,8 +263,9 @@ private:
 // value is of a kind every export is full of (a number over a divisor of a
 // million, a date's or time's shown text, an answer's text taken as it is),
 // any other with the variable's own formatting. False when the output fails.
-template <class Sink>
-bool PutValuesLine(Sink& sink, CVekVersDict& dict, const CExportItems* pItems, const CExclusionList* pList)
+template <class Sink, typename GetVar>
+bool PutValuesLine(
+    Sink& sink, CVekVersDict& dict, GetVar getVar, const CExportItems* pItems, const CExclusionList* pList)
 {
     const CExportItems& items = pItems ? *pItems : Defaults();
     const int nCharSet = dict.GetVersCharSet();
@@ -259,7 +274,7 @@ bool PutValuesLine(Sink& sink, CVekVersDict& dict, const CExportItems* pItems, c
     // Without a plain-text service an answer's text is written as it is.
     const bool bTextAsIs = !VekValueHooks::Instance().plainText;
     bool ok = true;
-    ForEachExported(dict, pList, [&](const CVekVar& var, bool bFirst) {
+    ForEachExported(dict, pList, getVar, [&](const CVekVar& var, bool bFirst) {
         if (!ok)
             return;
         if (!bFirst) {
@@ -328,7 +343,7 @@ QString CVekVersDict::ASCIIHeaderLine(const CExportItems* pItems, const CExclusi
 {
     const CExportItems& items = pItems ? *pItems : Defaults();
     QString strLine(QChar(0xFEFF));
-    ForEachExported(*this, pList, [&](const CVekVar& var, bool bFirst) {
+    ForEachExported(*this, pList, [this](UINT i) { return GetVarInfo(i); }, [&](const CVekVar& var, bool bFirst) {
         if (!bFirst)
             strLine += items.m_chSeparator;
         var.ASCIIHeader(strLine);
@@ -354,7 +369,13 @@ void CVekVersDict::AppendValuesLine(QString& strLine, const CExportItems* pItems
 void CVekVersDict::AppendValuesLine(CTextLine& line, const CExportItems* pItems, const CExclusionList* pList)
 {
     CLineSink sink(line);
-    PutValuesLine(sink, *this, pItems, pList);
+    // GetVarInfo without its calls: the line asks for every variable, and each
+    // is held by the dictionary, where GetAt looks first.
+    const auto varInfo = [this](UINT i) {
+        void* pHeld = HeldAt(i);
+        return BoundVar(pHeld ? pHeld : GetAt(i), this, m_pValues);
+    };
+    PutValuesLine(sink, *this, varInfo, pItems, pList);
 }
 
 bool CVekVersDict::ASCIIHeader(platform::File* pFile, const CExportItems* pItems, const CExclusionList* pList)
@@ -371,7 +392,11 @@ bool CVekVersDict::ASCIIValues(platform::File* pFile, const CExportItems* pItems
         if (auto* pExport = dynamic_cast<CExportFile*>(pFile)) {
             CBufferSink sink(*pExport);
             if (sink.Start()) {
-                const bool ok = PutValuesLine(sink, *this, pItems, pList);
+                const auto varInfo = [this](UINT i) {
+                    void* pHeld = HeldAt(i);
+                    return BoundVar(pHeld ? pHeld : GetAt(i), this, m_pValues);
+                };
+                const bool ok = PutValuesLine(sink, *this, varInfo, pItems, pList);
                 sink.Finish();
                 return ok;
             }
