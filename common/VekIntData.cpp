@@ -327,7 +327,8 @@ std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
         pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
     if (IsAlwaysRelease() && (!m_bSpanTried || !SpanCurrent()))
         ReadSpan();
-    if (pFile == m_pSpanFile && SpanCurrent() && dwOffset >= m_dwSpanStart && dwOffset - m_dwSpanStart < m_nSpan) {
+    if (pFile == m_pSpanFile && SpanCurrent() && dwOffset >= m_dwSpanStart
+        && dwOffset - m_dwSpanStart < m_nSpan) {
         const DWORD dwAt = dwOffset - m_dwSpanStart;
         if (pBlock->LoadBlock(m_pSpan + dwAt, static_cast<DWORD>(m_nSpan) - dwAt, GetBlockType()))
             return pBlock;
@@ -397,7 +398,6 @@ void CVekIntData::ReadSpan()
     m_dwSpanStart = dwFirst;
     m_pSpanFile = pFile;
 }
-
 
 void CVekIntData::AdoptBuffers(CVekIntData& old)
 {

@@ -114,7 +114,8 @@ inline bool TakeText(const BYTE*& p, const BYTE* pEnd, QString& str)
             p += VALUE_LEAD_SIZE;
             return true;
         }
-        if ((wTag == VT_STRING_UTF8 || wTag == VT_STRING) && pEnd - p - static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE) >= n
+        if ((wTag == VT_STRING_UTF8 || wTag == VT_STRING)
+            && pEnd - p - static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE) >= n
             && TakeAsciiText(p + VALUE_LEAD_SIZE, n, str)) {
             p += VALUE_LEAD_SIZE + n;
             return true;

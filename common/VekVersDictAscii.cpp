@@ -156,7 +156,8 @@ bool PutQuoted(char16_t* d, const QString& strText, char16_t chSpecial)
         const auto step = [&](qsizetype at) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v);
-            return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, special))) == 0;
+            return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, special)))
+                == 0;
         };
         for (; i + 8 <= n; i += 8) {
             if (!step(i))
@@ -343,11 +344,13 @@ QString CVekVersDict::ASCIIHeaderLine(const CExportItems* pItems, const CExclusi
 {
     const CExportItems& items = pItems ? *pItems : Defaults();
     QString strLine(QChar(0xFEFF));
-    ForEachExported(*this, pList, [this](UINT i) { return GetVarInfo(i); }, [&](const CVekVar& var, bool bFirst) {
-        if (!bFirst)
-            strLine += items.m_chSeparator;
-        var.ASCIIHeader(strLine);
-    });
+    ForEachExported(
+        *this, pList, [this](UINT i) { return GetVarInfo(i); },
+        [&](const CVekVar& var, bool bFirst) {
+            if (!bFirst)
+                strLine += items.m_chSeparator;
+            var.ASCIIHeader(strLine);
+        });
     strLine += QStringLiteral("\r\n");
     return strLine;
 }

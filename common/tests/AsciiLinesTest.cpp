@@ -396,8 +396,8 @@ TEST_F(AsciiLinesTest, PythonCsvReadsTheLinesBack)
 // throughout and with one unit of it among plain letters, in the middle and last.
 QStringList TextsOfEveryClass()
 {
-    const char16_t units[] = { u'a', u'"', u'\r', u'\n', u',', 0x7F, 0xE9, 0x416, 0x2713, 0xD83D, 0xDE00, 0,
-        0xFEFF };
+    const char16_t units[]
+        = { u'a', u'"', u'\r', u'\n', u',', 0x7F, 0xE9, 0x416, 0x2713, 0xD83D, 0xDE00, 0, 0xFEFF };
     QStringList texts;
     for (qsizetype n = 0; n <= 40; ++n) {
         for (const char16_t u : units) {
@@ -434,18 +434,18 @@ struct LineValue
 std::vector<LineValue> LineValues()
 {
     std::vector<LineValue> rows;
-    const LONG divisors[] = { 1, 2, 4, 5, 8, 10, 16, 20, 25, 64, 100, 125, 1000, 15625, 1000000, 3, 7, 0, -1, -2,
-        -10, 2000000, 1 << 20, INT_MIN, INT_MAX };
-    const LONG numerators[] = { 0, 1, -1, 3, -3, 5, 7, 99, -99, 999999, -999999, 1000001, 123456789, -123456789,
-        INT_MAX, INT_MIN, INT_MIN + 1 };
+    const LONG divisors[] = { 1, 2, 4, 5, 8, 10, 16, 20, 25, 64, 100, 125, 1000, 15625, 1000000, 3, 7, 0, -1,
+        -2, -10, 2000000, 1 << 20, INT_MIN, INT_MAX };
+    const LONG numerators[] = { 0, 1, -1, 3, -3, 5, 7, 99, -99, 999999, -999999, 1000001, 123456789,
+        -123456789, INT_MAX, INT_MIN, INT_MIN + 1 };
     for (const LONG d : divisors) {
         for (const LONG k : numerators) {
             rows.push_back({ kNum, kSet, k, k, d, QString() });
             rows.push_back({ kHidden, kSet, k, k == INT_MAX ? k : k + 1, d, QString() });
         }
     }
-    for (const WORD w : { WORD(kSet | VAL_DK), WORD(kSet | VAL_REF), WORD(kSet | VAL_NA), WORD(kSet | VAL_SKIP1),
-             WORD(kSet | VAL_MISSING), WORD(0), WORD(VAL_DK) }) {
+    for (const WORD w : { WORD(kSet | VAL_DK), WORD(kSet | VAL_REF), WORD(kSet | VAL_NA),
+             WORD(kSet | VAL_SKIP1), WORD(kSet | VAL_MISSING), WORD(0), WORD(VAL_DK) }) {
         rows.push_back({ kNum, w, 98, 99, 1, QStringLiteral("<b>.DK") });
         rows.push_back({ kText, w, 0, 0, 1, QStringLiteral("<b>.DK") });
         rows.push_back({ kDate, w, 45000, 45000, 1, QStringLiteral("03/15/2023") });
@@ -481,8 +481,9 @@ TEST_F(AsciiLinesTest, TheLineIsTheVariablesOwnFieldsForEveryValue)
     int nLines = 0;
     for (const auto& hook : hooks) {
         VekValueHooks::Instance().plainText = hook;
-        for (const int iMode : { int(EXPORT_SPECIAL_INTEGER), int(EXPORT_SPECIAL_NOTHING), int(EXPORT_SPECIAL_BOTTOM),
-                 int(EXPORT_SPECIAL_TOP), int(EXPORT_SPECIAL_MIDDLE), int(EXPORT_SPECIAL_CODES) }) {
+        for (const int iMode :
+            { int(EXPORT_SPECIAL_INTEGER), int(EXPORT_SPECIAL_NOTHING), int(EXPORT_SPECIAL_BOTTOM),
+                int(EXPORT_SPECIAL_TOP), int(EXPORT_SPECIAL_MIDDLE), int(EXPORT_SPECIAL_CODES) }) {
             CExportItems items;
             items.m_iSpecialMode = iMode;
             items.m_chSeparator = iMode == EXPORT_SPECIAL_NOTHING ? QChar(u'\t') : QChar(u',');
@@ -510,7 +511,8 @@ TEST_F(AsciiLinesTest, TheLineIsTheVariablesOwnFieldsForEveryValue)
                     << row.nVar << " " << row.lMin << "/" << row.lDiv << " mode " << iMode << " "
                     << row.strDisp.left(50).toStdString();
                 ASSERT_TRUE(m_dict.ASCIIValues(&file, &items, nullptr));
-                expectedFile.append(reinterpret_cast<const char*>(strExpected.utf16()), 2 * strExpected.size());
+                expectedFile.append(
+                    reinterpret_cast<const char*>(strExpected.utf16()), 2 * strExpected.size());
                 ++nLines;
             }
         }

@@ -72,7 +72,8 @@ TEST(ExportFile, BytesLaidOutInPlaceKeepTheirOrder)
     EXPECT_EQ(file.Room(1), nullptr);
     ASSERT_TRUE(file.Create(path));
     QByteArray expected;
-    const qsizetype sizes[] = { 1, 7, 100, CExportFile::kBufferSize - 50, 3, CExportFile::kBufferSize, 64, 0 };
+    const qsizetype sizes[]
+        = { 1, 7, 100, CExportFile::kBufferSize - 50, 3, CExportFile::kBufferSize, 64, 0 };
     char fill = 'a';
     for (const qsizetype n : sizes) {
         std::int64_t nRoom = 0;

@@ -178,7 +178,8 @@ std::vector<TrailerRow> TrailerRows()
         { "as written", written, false },
         { "as written, masked", written, true },
         { "site in code page 1252", with("0E B2 02 00 53 31", "08 B2 02 00 53 E9"), false },
-        { "site past ASCII", with("0E B2 02 00 53 31", "0E B2 0B 00 53 31 32 33 34 35 36 37 38 C3 A9"), false },
+        { "site past ASCII", with("0E B2 02 00 53 31", "0E B2 0B 00 53 31 32 33 34 35 36 37 38 C3 A9"),
+            false },
         { "site cut at a NUL", with("0E B2 02 00 53 31", "0E B2 03 00 53 00 31"), false },
         { "two-byte index", with("04 B2 04 00 07 00 00 00", "04 B2 02 00 07 00"), false },
         { "two-byte status", with("04 B2 04 00 08 80 00 00", "04 B2 02 00 08 80"), false },
@@ -279,7 +280,8 @@ TEST(VekIntDataTrailerTest, ReadThroughTheDocumentsViewAsThroughItsBlock)
     const QByteArray two = Hex("04 B2 04 00 02 00 00 00 06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00");
     QByteArray three = WrittenTrailer();
     three.replace(three.indexOf(two), two.size(),
-        Hex("04 B2 04 00 03 00 00 00 06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00 06 B2 04 00 78 56 00 00"));
+        Hex("04 B2 04 00 03 00 00 00 06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00 06 B2 04 00 78 56 00 "
+            "00"));
     rows.push_back({ "three slots", three, false });
     QByteArray thirdOther = three;
     thirdOther.replace(thirdOther.indexOf(Hex("06 B2 04 00 78 56")), 6, Hex("04 B2 04 00 78 56"));
@@ -654,8 +656,8 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     CIntDocFile paddedView(std::make_unique<platform::MemFile>(padded));
     const auto open = [&](CVekIntData& data, int iWay) {
         platform::File* pFile = iWay == 0 || iWay == 1 ? static_cast<platform::File*>(&file)
-            : iWay == 4                                 ? &paddedView
-                                                        : &view;
+            : iWay == 4                                ? &paddedView
+                                                       : &view;
         data.Create(pFile, 0, BT_DATA_VALUES, iWay != 0 && iWay != 2);
     };
     const auto moveWindow = [&](int iWay) {

@@ -287,8 +287,9 @@ TEST(VekValueFormsTest, DirectReadOfEveryTextIsTheBlocksReading)
     const QByteArray disp = vektest::Hex("0E B2 03 00 59 65 73");
     const qsizetype at = fields.indexOf(disp);
     ASSERT_GT(at, 0);
-    const QByteArray classes[] = { QByteArray("a"), QByteArray("\x7F"), QByteArray(1, '\0'), QByteArray("\x80"),
-        QByteArray("\xE9"), QByteArray("\xC3\xA9"), QByteArray("\xE2\x9C"), QByteArray("\"") };
+    const QByteArray classes[]
+        = { QByteArray("a"), QByteArray("\x7F"), QByteArray(1, '\0'), QByteArray("\x80"), QByteArray("\xE9"),
+              QByteArray("\xC3\xA9"), QByteArray("\xE2\x9C"), QByteArray("\"") };
     int nRead = 0;
     for (const WORD wTag : { WORD(0xB208), WORD(0xB20E) }) {
         for (int n = 0; n <= 40; ++n) {
@@ -315,7 +316,8 @@ TEST(VekValueFormsTest, DirectReadOfEveryTextIsTheBlocksReading)
                     block.SetPosition(0);
                     CVekValue byBlock;
                     ASSERT_TRUE(byBlock.MoveData(&block));
-                    for (const qsizetype nHeld : { qsizetype(0), qsizetype(n), qsizetype(n + 5), qsizetype(n / 2) }) {
+                    for (const qsizetype nHeld :
+                        { qsizetype(0), qsizetype(n), qsizetype(n + 5), qsizetype(n / 2) }) {
                         CVekValue direct;
                         direct.m_strDisp = QString(nHeld, QChar(u'h'));
                         direct.m_strNotes = QString(nHeld, QChar(u'n'));
