@@ -122,6 +122,33 @@ bool CBlockLocator::ParseAddrs(CBlock* pBlock, bool bLoadInfo)
     return true;
 }
 
+bool CBlockLocator::TakePlainAddrs(const BYTE*& p, const BYTE* pEnd)
+{
+    constexpr std::uint32_t kUintLead = VT_UINT | std::uint32_t { 4 } << 16;
+    constexpr std::uint32_t kDwordLead = VT_DWORD | std::uint32_t { 4 } << 16;
+    if (pEnd - p < static_cast<std::ptrdiff_t>(kOffsetBytes) || platform::le::Get32(p, 0) != kUintLead)
+        return false;
+    const UINT nCount = platform::le::Get32(p, VALUE_LEAD_SIZE);
+    const BYTE* const pFields = p + kOffsetBytes;
+    if (nCount > static_cast<std::size_t>(pEnd - pFields) / kOffsetBytes)
+        return false;
+    for (UINT i = 0; i < nCount; ++i) {
+        if (platform::le::Get32(pFields + std::size_t { i } * kOffsetBytes, 0) != kDwordLead)
+            return false;
+    }
+    if (m_nSize > 0)
+        ReleaseAll();
+    m_offsets.resize(nCount);
+    DWORD* const pOut = m_offsets.data();
+    for (UINT i = 0; i < nCount; ++i)
+        pOut[i] = platform::le::Get32(pFields + std::size_t { i } * kOffsetBytes, VALUE_LEAD_SIZE);
+    m_items.assign(nCount, nullptr);
+    m_nSize = nCount;
+    m_iCurrent = -1;
+    p = pFields + std::size_t { nCount } * kOffsetBytes;
+    return true;
+}
+
 void CBlockLocator::PackAddrs(CBlock* pBlock)
 {
     pBlock->PutUint(m_nSize);

@@ -43,6 +43,10 @@ public:
     // Reads the stored directory; all objects are released first. A missing field,
     // or a count larger than the block can hold, fails and leaves the slots as they were.
     virtual bool ParseAddrs(CBlock* pBlock, bool bLoadInfo);
+    // The same from the stored directory's bytes at p when it has the form every
+    // writer gives it (each field four bytes under its own lead), p then past it;
+    // false, with nothing changed, otherwise (ParseAddrs reads the other forms).
+    bool TakePlainAddrs(const BYTE*& p, const BYTE* pEnd);
     virtual void PackAddrs(CBlock* pBlock);
     // Reads the slot's block from the file; null when it has no offset or the read fails.
     virtual std::unique_ptr<CBlock> GetBlockAt(UINT nIndex);

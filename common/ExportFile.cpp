@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 CExportFile::~CExportFile()
 {
     Discard();
@@ -30,8 +32,8 @@ bool CExportFile::Create(const QString& strTarget, QString* pError)
     }
     m_strTarget = strTarget;
     m_nWritten = 0;
-    m_buffer.clear();
-    m_buffer.reserve(kBufferSize);
+    m_nBuffered = 0;
+    m_buffer.resize(kBufferSize);
     return true;
 }
 
@@ -50,26 +52,38 @@ bool CExportFile::Write(const void* buf, std::int64_t count)
 {
     if (!m_file)
         return false;
-    if (m_buffer.size() + count > kBufferSize && !Drain())
+    if (m_nBuffered + count > kBufferSize && !Drain())
         return false;
     if (count >= kBufferSize) {
         if (!m_file->Write(buf, count)) {
             SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
             return false;
         }
-    } else {
-        m_buffer.append(static_cast<const char*>(buf), static_cast<qsizetype>(count));
+    } else if (count > 0) {
+        std::memcpy(m_buffer.data() + m_nBuffered, buf, static_cast<std::size_t>(count));
+        m_nBuffered += count;
     }
     m_nWritten += count;
     return true;
 }
 
+char* CExportFile::Room(std::int64_t nLeast, std::int64_t* pRoom)
+{
+    if (!m_file || nLeast > kBufferSize)
+        return nullptr;
+    if (kBufferSize - m_nBuffered < nLeast && !Drain())
+        return nullptr;
+    if (pRoom)
+        *pRoom = kBufferSize - m_nBuffered;
+    return m_buffer.data() + m_nBuffered;
+}
+
 bool CExportFile::Drain()
 {
-    if (m_buffer.isEmpty())
+    if (m_nBuffered == 0)
         return true;
-    const bool ok = m_file->Write(m_buffer.constData(), m_buffer.size());
-    m_buffer.resize(0);
+    const bool ok = m_file->Write(m_buffer.constData(), m_nBuffered);
+    m_nBuffered = 0;
     if (!ok)
         SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
     return ok;
@@ -137,6 +151,7 @@ bool CExportFile::CommitAll(const std::vector<CExportFile*>& files, QString* pEr
     for (CExportFile* pFile : files) {
         pFile->m_strTemp.clear();
         pFile->m_buffer.clear();
+        pFile->m_nBuffered = 0;
     }
     return ok || fail(strWhy, strFailed);
 }
@@ -148,6 +163,7 @@ void CExportFile::Discard()
         QFile::remove(m_strTemp);
     m_strTemp.clear();
     m_buffer.clear();
+    m_nBuffered = 0;
 }
 
 QString CExportFile::ErrorText() const

@@ -34,6 +34,18 @@ public:
     bool WriteText(const QString& strText);
     bool WriteBom();
 
+    // For a writer that lays its bytes out in the buffer itself instead of
+    // handing over a copy: room for at least nLeast bytes at the buffer's end
+    // (the buffer drained first when less is left), and in *pRoom how much there
+    // is. Null when the drain fails or nLeast is more than the buffer holds.
+    // Claim then counts the first n bytes laid out there as written.
+    char* Room(std::int64_t nLeast, std::int64_t* pRoom = nullptr);
+    void Claim(std::int64_t n)
+    {
+        m_nBuffered += n;
+        m_nWritten += n;
+    }
+
     // Drains the buffer and renames the file over the target; false (the
     // temporary file removed) when a write or the rename fails.
     bool Commit(QString* pError = nullptr);
@@ -63,6 +75,7 @@ private:
     std::unique_ptr<platform::DiskFile> m_file;
     QString m_strTemp;
     QString m_strTarget;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // kBufferSize bytes once created, the first m_nBuffered in use
+    std::int64_t m_nBuffered = 0;
     std::int64_t m_nWritten = 0;
 };

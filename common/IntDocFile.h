@@ -49,6 +49,9 @@ public:
     // write are among them, or when they do not fit the window: the caller then reads
     // them as usual. Valid until the next call on this view; the position does not move.
     const BYTE* Peek(std::int64_t pos, std::int64_t count);
+    // Changes whenever the window is refilled or dropped: bytes Peek gave stay
+    // valid past other calls on this view for as long as it reads the same.
+    std::uint64_t WindowGeneration() const { return m_nGeneration; }
 
     // The bytes from `from` to the end are a torn write (a block cut short, or a
     // lead whose length runs over what follows) that no reader may take for
@@ -97,7 +100,11 @@ private:
     // reaches the disk before it does.
     bool WriteFence();
     bool Fill();
-    void Drop() { m_windowLen = 0; }
+    void Drop()
+    {
+        m_windowLen = 0;
+        ++m_nGeneration;
+    }
     // Writes the gathered bytes; false (bytes kept) when the file refuses them.
     bool Push();
     bool WriteInner(const void* buf, std::int64_t count);
@@ -114,6 +121,7 @@ private:
     std::vector<char> m_window;
     std::int64_t m_windowLen = 0;
     std::int64_t m_windowSize = kWindow; // the size of the next fill
+    std::uint64_t m_nGeneration = 0;
     int m_nBatch = 0;
     std::vector<char> m_gather;
     std::int64_t m_gatherStart = 0; // file offset of the gathered bytes

@@ -191,6 +191,11 @@ void CVekIntData::DeleteItems(void* pItems)
     delete pValue;
 }
 
+inline bool CVekIntData::SpanCurrent() const
+{
+    return !m_pSpanView || m_pSpanView->WindowGeneration() == m_nSpanGeneration;
+}
+
 const BYTE* CVekIntData::PlainBytesOf(UINT nIndex, std::size_t& nAvail)
 {
     // A value is taken straight from bytes already in memory, without a block copy
@@ -213,13 +218,13 @@ const BYTE* CVekIntData::PlainBytesOf(UINT nIndex, std::size_t& nAvail)
         nAvail = static_cast<std::size_t>(nBlock) - BLOCK_LEAD_SIZE;
         return p;
     }
-    if (!m_bSpanTried)
+    if (!m_bSpanTried || !SpanCurrent())
         ReadSpan();
-    if (m_span.empty() || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
-        || dwOffset - m_dwSpanStart >= m_span.size() - std::min<std::size_t>(m_span.size(), BLOCK_LEAD_SIZE))
+    if (m_nSpan == 0 || m_pSpanFile != GetFile() || dwOffset < m_dwSpanStart
+        || dwOffset - m_dwSpanStart >= m_nSpan - std::min<std::size_t>(m_nSpan, BLOCK_LEAD_SIZE))
         return nullptr;
-    nAvail = m_span.size() - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
-    return m_span.data() + (dwOffset - m_dwSpanStart);
+    nAvail = m_nSpan - (dwOffset - m_dwSpanStart) - BLOCK_LEAD_SIZE;
+    return m_pSpan + (dwOffset - m_dwSpanStart);
 }
 
 void* CVekIntData::LoadFromMemory(UINT nIndex)
@@ -270,12 +275,11 @@ bool CVekIntData::ReadValue(UINT nIndex, CVekValue& value)
     }
     // A reader's value lies in the span of its interview's blocks: taken from
     // there without a call per step, as every value of every interview is.
-    if (IsAlwaysRelease() && m_bSpanTried && m_pSpanFile == GetFile()) {
+    if (IsAlwaysRelease() && m_bSpanTried && m_pSpanFile == GetFile() && SpanCurrent()) {
         const DWORD dwOffset = GetOffset(nIndex);
         const std::size_t at = dwOffset - m_dwSpanStart;
-        if (dwOffset >= m_dwSpanStart && dwOffset != 0 && at < m_span.size()
-            && m_span.size() - at >= BLOCK_LEAD_SIZE
-            && ReadPlainBlock(nIndex, m_span.data() + at, m_span.size() - at - BLOCK_LEAD_SIZE, value))
+        if (dwOffset >= m_dwSpanStart && dwOffset != 0 && at < m_nSpan && m_nSpan - at >= BLOCK_LEAD_SIZE
+            && ReadPlainBlock(nIndex, m_pSpan + at, m_nSpan - at - BLOCK_LEAD_SIZE, value))
             return true;
     }
     return ReadValueSlowly(nIndex, value);
@@ -321,11 +325,12 @@ std::unique_ptr<CBlock> CVekIntData::GetBlockAt(UINT nIndex)
         pBlock->Clear();
     else
         pBlock = std::make_unique<CBlockSecure>(GROW_RECORD);
-    if (IsAlwaysRelease() && !m_bSpanTried)
+    if (IsAlwaysRelease() && (!m_bSpanTried || !SpanCurrent()))
         ReadSpan();
-    if (pFile == m_pSpanFile && dwOffset >= m_dwSpanStart && dwOffset - m_dwSpanStart < m_span.size()) {
+    if (pFile == m_pSpanFile && SpanCurrent() && dwOffset >= m_dwSpanStart
+        && dwOffset - m_dwSpanStart < m_nSpan) {
         const DWORD dwAt = dwOffset - m_dwSpanStart;
-        if (pBlock->LoadBlock(m_span.data() + dwAt, static_cast<DWORD>(m_span.size()) - dwAt, GetBlockType()))
+        if (pBlock->LoadBlock(m_pSpan + dwAt, static_cast<DWORD>(m_nSpan) - dwAt, GetBlockType()))
             return pBlock;
         // Whatever the span cannot give (a length reaching past it), the file is asked for.
         pBlock->Clear();
@@ -355,6 +360,27 @@ void CVekIntData::ReadSpan()
     // has blocks far apart, and those are read one by one as before.
     const std::uint64_t nMost
         = std::max<std::uint64_t>(kSpanMost, std::uint64_t { GetSize() } * kValueSpanEach);
+    // Through the document's view the span is taken where its read window holds
+    // it, which reading the trailer just before has filled: no copy.
+    if (pFile == m_pView) {
+        const BYTE* pLead = m_pView->Peek(dwLast, BLOCK_LEAD_SIZE);
+        const std::uint64_t end
+            = pLead ? std::uint64_t { dwLast } + BLOCK_LEAD_SIZE + platform::le::Get32(pLead, 4) : 0;
+        const BYTE* p = pLead && end - dwFirst <= nMost
+            ? m_pView->Peek(dwFirst, static_cast<std::int64_t>(end - dwFirst))
+            : nullptr;
+        if (p) {
+            m_pSpan = p;
+            m_nSpan = static_cast<std::size_t>(end - dwFirst);
+            m_pSpanView = m_pView;
+            m_nSpanGeneration = m_pView->WindowGeneration();
+            m_dwSpanStart = dwFirst;
+            m_pSpanFile = pFile;
+            // Where reading the span leaves the file.
+            pFile->Seek(static_cast<std::int64_t>(end));
+            return;
+        }
+    }
     BYTE lead[BLOCK_LEAD_SIZE];
     if (!pFile->Seek(dwLast) || !pFile->ReadExact(lead, BLOCK_LEAD_SIZE))
         return;
@@ -367,6 +393,8 @@ void CVekIntData::ReadSpan()
         DropSpan();
         return;
     }
+    m_pSpan = m_span.data();
+    m_nSpan = m_span.size();
     m_dwSpanStart = dwFirst;
     m_pSpanFile = pFile;
 }
@@ -392,6 +420,9 @@ void CVekIntData::AdoptBuffers(CVekIntData& old)
 void CVekIntData::DropSpan()
 {
     m_span.clear();
+    m_pSpan = nullptr;
+    m_nSpan = 0;
+    m_pSpanView = nullptr;
     m_dwSpanStart = 0;
     m_pSpanFile = nullptr;
 }
@@ -761,8 +792,15 @@ bool CVekIntData::ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion
     const BYTE* const pBase = pBlock->GetBuffer();
     const BYTE* p = pBase + pBlock->GetPosition();
     const BYTE* const pEnd = pBase + pBlock->GetDataLength();
-    if (pBlock->GetPosition() >= pBlock->GetDataLength())
+    if (pBlock->GetPosition() >= pBlock->GetDataLength() || !TakePlainTrailer(p, pEnd, nIndex, nVersion))
         return false;
+    pBlock->SetPosition(static_cast<DWORD>(p - pBase));
+    return true;
+}
+
+bool CVekIntData::TakePlainTrailer(const BYTE*& pAt, const BYTE* pEnd, UINT& nIndex, UINT& nVersion)
+{
+    const BYTE* p = pAt;
     std::uint32_t n = 0, dwStart = 0, dwEnd = 0, nLast = 0, nStatus = 0, nVers = 0;
     std::uint32_t dwExtra[3] = { 0, 0, 0 };
     QString strSite, strSubject, strQual;
@@ -785,7 +823,7 @@ bool CVekIntData::ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion
     m_nStatus = nStatus;
     std::copy(std::begin(dwExtra), std::end(dwExtra), std::begin(m_dwExtra));
     m_Version = vers;
-    pBlock->SetPosition(static_cast<DWORD>(p - pBase));
+    pAt = p;
     nIndex = n;
     nVersion = nVers;
     return true;
@@ -816,10 +854,41 @@ bool CVekIntData::ParseTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion)
     return true;
 }
 
+bool CVekIntData::ReadTrailerInPlace(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
+{
+    CIntDocFile* pView = m_pView;
+    const BYTE* pLead = pView ? pView->Peek(dwOffset, BLOCK_LEAD_SIZE) : nullptr;
+    if (!pLead || platform::le::Get16(pLead, 0) != BLOCK_LEAD_MAGIC
+        || platform::le::Get16(pLead, 2) != BT_INTERVIEW_TRAILER)
+        return false;
+    const std::int64_t nBlock = std::int64_t { BLOCK_LEAD_SIZE } + platform::le::Get32(pLead, 4);
+    const BYTE* const pBlock = pView->Peek(dwOffset, nBlock);
+    if (!pBlock)
+        return false;
+    const BYTE* p = pBlock + BLOCK_LEAD_SIZE;
+    const BYTE* const pEnd = pBlock + nBlock;
+    ForgetSpan();
+    UINT n = 0, nVers = 0;
+    if (!TakePlainTrailer(p, pEnd, n, nVers) || !TakePlainAddrs(p, pEnd))
+        return false;
+    // Where reading the block leaves the file.
+    pView->Seek(dwOffset + nBlock);
+    nIndex = n;
+    nVersion = nVers;
+    return true;
+}
+
 bool CVekIntData::ReadTrailer(DWORD dwOffset, UINT& nIndex, UINT& nVersion)
 {
     platform::File* pFile = GetFile();
-    if (!pFile || dwOffset == 0 || !pFile->Seek(dwOffset))
+    if (!pFile || dwOffset == 0)
+        return false;
+    // Every interview's trailer is read at the open and again by each export:
+    // one lying whole in the document's read window in the plain form is taken
+    // from there, without a copy into a block.
+    if (pFile == m_pView && ReadTrailerInPlace(dwOffset, nIndex, nVersion))
+        return true;
+    if (!pFile->Seek(dwOffset))
         return false;
     // The trailer is read into the block the values are read into after it. A
     // record held among many (not one at a time) takes its values from the

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -194,6 +195,11 @@ private:
     // The trailer's fields before its directory when they have the form every
     // writer gives them (properties taken); false, nothing changed, otherwise.
     bool ParsePlainTrailer(CBlock* pBlock, UINT& nIndex, UINT& nVersion);
+    // The same from the trailer's bytes [p, pEnd), p then past the fields taken.
+    bool TakePlainTrailer(const BYTE*& p, const BYTE* pEnd, UINT& nIndex, UINT& nVersion);
+    // ReadTrailer from the document's read window, without a block, when the
+    // trailer lies whole in it and has the plain form; false, nothing changed, otherwise.
+    bool ReadTrailerInPlace(DWORD dwOffset, UINT& nIndex, UINT& nVersion);
     bool WriteValueBlock(UINT nIndex);
     // The value of slot nIndex from its block laid out at p (lead first, nAvail bytes
     // after the lead), when the block has the plain form; null otherwise.
@@ -246,7 +252,16 @@ private:
         }
     };
     std::vector<BYTE, ReadAllocator<BYTE>> m_span;
-    DWORD m_dwSpanStart = 0; // file offset of m_span's first byte
-    platform::File* m_pSpanFile = nullptr; // the file m_span was read from
+    // The span's bytes: m_span's, or where the span lies whole in the document's
+    // read window, the window's own, valid while it is not refilled (m_pSpanView's
+    // window generation still m_nSpanGeneration).
+    const BYTE* m_pSpan = nullptr;
+    std::size_t m_nSpan = 0;
+    CIntDocFile* m_pSpanView = nullptr;
+    std::uint64_t m_nSpanGeneration = 0;
+    // False once the window a span was taken from has moved: it is taken again.
+    bool SpanCurrent() const;
+    DWORD m_dwSpanStart = 0; // file offset of the span's first byte
+    platform::File* m_pSpanFile = nullptr; // the file the span was read from
     bool m_bSpanTried = false;
 };

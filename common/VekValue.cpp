@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using platform::le::Get16;
@@ -57,16 +61,63 @@ inline bool TakeTrailing(const BYTE*& p, const BYTE* pEnd, std::uint32_t (&w)[4]
     return true;
 }
 
+// n stored bytes widened into str, when every one is plain ASCII and not NUL,
+// as nearly every answer's are: such a text reads the same under either text tag
+// and has no NUL to end it early. Its storage is reused, and left alone when the
+// length is the last text's. False (str then undefined) for any other text.
+inline bool TakeAsciiText(const BYTE* p, qsizetype n, QString& str)
+{
+    if (str.size() != n)
+        str.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(str.data());
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    // Eight bytes a step, widened by interleaving with zeros, while a byte past
+    // ASCII (its top bit) or a NUL is looked for; a text of eight or more ends
+    // with a step over its last eight, which may go over bytes already done.
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        int bad = 0;
+        const auto step = [&](qsizetype at) {
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+            bad |= _mm_movemask_epi8(_mm_or_si128(b, _mm_cmpeq_epi8(b, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_unpacklo_epi8(b, zero));
+        };
+        for (; k + 8 <= n; k += 8)
+            step(k);
+        if (k < n)
+            step(n - 8);
+        // The upper eight lanes are zeros, which count as NULs: only the lower eight tell.
+        return (bad & 0xFF) == 0;
+    }
+#endif
+    BYTE bad = 0;
+    for (; k < n; ++k) {
+        const BYTE b = p[k];
+        bad |= static_cast<BYTE>((b & 0x80) | (b == 0 ? 0x80 : 0));
+        d[k] = b;
+    }
+    return bad == 0;
+}
+
 // A text field of the plain form. Most are empty (a number has no shown text, few
-// values have notes): those are settled here with one comparison, the others
-// by the block's reading of a plain text.
+// values have notes): those are settled here with one comparison. Plain ASCII is
+// widened here; any other text is read by the block's reading of a plain text.
 inline bool TakeText(const BYTE*& p, const BYTE* pEnd, QString& str)
 {
     if (pEnd - p >= static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE)) {
         const std::uint32_t lead = Get32(p, 0);
+        const WORD wTag = static_cast<WORD>(lead);
+        const std::ptrdiff_t n = lead >> 16;
         if (lead == Lead(VT_STRING_UTF8, 0) || lead == Lead(VT_STRING, 0)) {
             str.clear();
             p += VALUE_LEAD_SIZE;
+            return true;
+        }
+        if ((wTag == VT_STRING_UTF8 || wTag == VT_STRING)
+            && pEnd - p - static_cast<std::ptrdiff_t>(VALUE_LEAD_SIZE) >= n
+            && TakeAsciiText(p + VALUE_LEAD_SIZE, n, str)) {
+            p += VALUE_LEAD_SIZE + n;
             return true;
         }
     }

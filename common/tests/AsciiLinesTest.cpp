@@ -1,6 +1,7 @@
 // Tests of the text export's line writers: the value field of each kind of value under each setting, the
 // header and value lines, their bytes in the file, and a reading of the file by Python's csv module.
 #include "common/Block.h"
+#include "common/ExportFile.h"
 #include "common/ExportItems.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -386,6 +388,167 @@ TEST_F(AsciiLinesTest, PythonCsvReadsTheLinesBack)
                          "[\"98\", \"\\\"\", \"01/02/2003\", \"4\", \"\"]]\n")
               .toUtf8();
     EXPECT_EQ(out.toStdString(), expected.toStdString());
+}
+
+// ---- the line as the export writes it ----
+
+// Texts of every length up to past two SSE steps, each of one character class
+// throughout and with one unit of it among plain letters, in the middle and last.
+QStringList TextsOfEveryClass()
+{
+    const char16_t units[]
+        = { u'a', u'"', u'\r', u'\n', u',', 0x7F, 0xE9, 0x416, 0x2713, 0xD83D, 0xDE00, 0, 0xFEFF };
+    QStringList texts;
+    for (qsizetype n = 0; n <= 40; ++n) {
+        for (const char16_t u : units) {
+            texts << QString(n, QChar(u));
+            if (n == 0)
+                continue;
+            QString mid(n, QChar(u'x'));
+            mid[n / 2] = QChar(u);
+            texts << mid;
+            QString last(n, QChar(u'y'));
+            last[n - 1] = QChar(u);
+            texts << last;
+        }
+    }
+    texts << QStringLiteral("a\r\nb") << QStringLiteral("\r\n") << QStringLiteral("x\r\n\r\n\"\r")
+          << QStringLiteral("\U0001F600 ok") << QString(5000, QChar(u'w'));
+    return texts;
+}
+
+// The values a line is tested with, one row a variable's value: every divisor
+// kind (those the line lays out itself and those it leaves to the variable),
+// whole numbers and fractions at the ends of the range, ranges, special answers,
+// unset values, and the texts above as answers, file paths and dates' texts.
+struct LineValue
+{
+    UINT nVar;
+    WORD wFlags;
+    LONG lMin;
+    LONG lMax;
+    LONG lDiv;
+    QString strDisp;
+};
+
+std::vector<LineValue> LineValues()
+{
+    std::vector<LineValue> rows;
+    const LONG divisors[] = { 1, 2, 4, 5, 8, 10, 16, 20, 25, 64, 100, 125, 1000, 15625, 1000000, 3, 7, 0, -1,
+        -2, -10, 2000000, 1 << 20, INT_MIN, INT_MAX };
+    const LONG numerators[] = { 0, 1, -1, 3, -3, 5, 7, 99, -99, 999999, -999999, 1000001, 123456789,
+        -123456789, INT_MAX, INT_MIN, INT_MIN + 1 };
+    for (const LONG d : divisors) {
+        for (const LONG k : numerators) {
+            rows.push_back({ kNum, kSet, k, k, d, QString() });
+            rows.push_back({ kHidden, kSet, k, k == INT_MAX ? k : k + 1, d, QString() });
+        }
+    }
+    for (const WORD w : { WORD(kSet | VAL_DK), WORD(kSet | VAL_REF), WORD(kSet | VAL_NA),
+             WORD(kSet | VAL_SKIP1), WORD(kSet | VAL_MISSING), WORD(0), WORD(VAL_DK) }) {
+        rows.push_back({ kNum, w, 98, 99, 1, QStringLiteral("<b>.DK") });
+        rows.push_back({ kText, w, 0, 0, 1, QStringLiteral("<b>.DK") });
+        rows.push_back({ kDate, w, 45000, 45000, 1, QStringLiteral("03/15/2023") });
+        rows.push_back({ kPath, w, 0, 0, 1, QStringLiteral("C:\\x.ARN") });
+    }
+    for (const QString& str : TextsOfEveryClass()) {
+        rows.push_back({ kText, kSet, 0, 0, 1, str });
+        rows.push_back({ kText, kSet, 0, 1, 1, str });
+        rows.push_back({ kPath, kSet, 0, 0, 1, str });
+        rows.push_back({ kDate, kSet, 45000, 45000, 1, str });
+        rows.push_back({ kDate, kSet, 45000, 45001, 1, str });
+    }
+    return rows;
+}
+
+// Every row's value in a line of its own, under each special-value mode, with
+// and without a plain-text service, through the dictionary's line and through
+// the export's file: each line is the variables' own fields (CVekVar::ASCIIValue)
+// joined, byte for byte.
+TEST_F(AsciiLinesTest, TheLineIsTheVariablesOwnFieldsForEveryValue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.TXT"));
+    CExportFile file;
+    ASSERT_TRUE(file.Create(path));
+    // The buffer's fill starts odd: such lines go through a copy.
+    ASSERT_TRUE(file.Write("x", 1));
+    QByteArray expectedFile("x");
+    const std::vector<LineValue> rows = LineValues();
+    const std::function<QString(const QString&, int)> hooks[] = { nullptr,
+        [](const QString& strText, int) { return QString(strText).remove(QStringLiteral("<b>")); } };
+    int nLines = 0;
+    for (const auto& hook : hooks) {
+        VekValueHooks::Instance().plainText = hook;
+        for (const int iMode :
+            { int(EXPORT_SPECIAL_INTEGER), int(EXPORT_SPECIAL_NOTHING), int(EXPORT_SPECIAL_BOTTOM),
+                int(EXPORT_SPECIAL_TOP), int(EXPORT_SPECIAL_MIDDLE), int(EXPORT_SPECIAL_CODES) }) {
+            CExportItems items;
+            items.m_iSpecialMode = iMode;
+            items.m_chSeparator = iMode == EXPORT_SPECIAL_NOTHING ? QChar(u'\t') : QChar(u',');
+            for (const LineValue& row : rows) {
+                // A set answer's text depends on the mode only through the codes,
+                // and a date's range on it only as the numbers' do.
+                if (!row.strDisp.isEmpty() && row.wFlags == kSet && iMode != EXPORT_SPECIAL_INTEGER
+                    && iMode != EXPORT_SPECIAL_CODES && iMode != EXPORT_SPECIAL_MIDDLE)
+                    continue;
+                for (UINT i = 0; i < kVarCount; ++i)
+                    m_data.GetVarData(i)->Initialize();
+                Put(row.nVar, row.wFlags, row.lMin, row.lMax, row.lDiv, 7, row.strDisp);
+                // Another field of the line holds a plain value, so that each line
+                // mixes fields laid out in place with the row's.
+                if (row.nVar != kNum)
+                    Put(kNum, kSet, 12, 12, 1, 12, QString());
+                QString strExpected;
+                for (const UINT n : { kNum, kText, kDate, kHidden, kPath }) {
+                    if (n != kNum)
+                        strExpected += items.m_chSeparator;
+                    strExpected += Field(n, &items);
+                }
+                strExpected += QStringLiteral("\r\n");
+                ASSERT_EQ(m_dict.ASCIIValuesLine(&items, nullptr), strExpected)
+                    << row.nVar << " " << row.lMin << "/" << row.lDiv << " mode " << iMode << " "
+                    << row.strDisp.left(50).toStdString();
+                ASSERT_TRUE(m_dict.ASCIIValues(&file, &items, nullptr));
+                expectedFile.append(
+                    reinterpret_cast<const char*>(strExpected.utf16()), 2 * strExpected.size());
+                ++nLines;
+            }
+        }
+    }
+    EXPECT_GT(nLines, static_cast<int>(4 * rows.size()));
+    // Many times the buffer, so the lines cross its end at every kind of field.
+    EXPECT_GT(expectedFile.size(), 8 * CExportFile::kBufferSize);
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(vektest::ReadFile(path) == expectedFile);
+}
+
+// A field longer than the export's buffer, between fields laid out in place,
+// and a field that fills it to the last unit.
+TEST_F(AsciiLinesTest, FieldsAsLongAsTheBufferReachTheFileWhole)
+{
+    VekValueHooks::Instance().plainText = nullptr;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.TXT"));
+    CExportFile file;
+    ASSERT_TRUE(file.Create(path));
+    QByteArray expectedFile;
+    const qsizetype nHalf = CExportFile::kBufferSize / 2;
+    for (const qsizetype n : { nHalf - 2, nHalf - 3, nHalf - 1, nHalf, nHalf + 1, 3 * nHalf + 5 }) {
+        for (const char16_t u : { u'a', u'"' }) {
+            Put(kNum, kSet, 5, 5, 2, 5, QString());
+            Put(kText, kSet, 0, 0, 1, 0, QString(n, QChar(u)));
+            Put(kDate, kSet, 1, 1, 1, 1, QString(n, QChar(u'd')));
+            const QString strLine = m_dict.ASCIIValuesLine(nullptr, nullptr);
+            ASSERT_EQ(strLine.size(), 2 * n + 18 + (u == u'"' ? n : 0));
+            ASSERT_TRUE(m_dict.ASCIIValues(&file, nullptr, nullptr));
+            expectedFile.append(reinterpret_cast<const char*>(strLine.utf16()), 2 * strLine.size());
+        }
+    }
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(vektest::ReadFile(path) == expectedFile);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QStringList Entries(const QString& folder)
@@ -56,6 +58,39 @@ TEST(ExportFile, AnAbandonedExportKeepsTheEarlierFile)
     EXPECT_FALSE(missing.Create(dir.filePath(QStringLiteral("no/such/folder/x.TXT")), &strWhy));
     EXPECT_FALSE(strWhy.isEmpty());
     EXPECT_FALSE(missing.Write("x", 1));
+}
+
+// Bytes laid out in the buffer in place go to the file in order with those
+// written as copies, the buffer drained when it has less room than asked for;
+// more room than the buffer holds, or room in a file not created, is refused.
+TEST(ExportFile, BytesLaidOutInPlaceKeepTheirOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.TXT"));
+    CExportFile file;
+    EXPECT_EQ(file.Room(1), nullptr);
+    ASSERT_TRUE(file.Create(path));
+    QByteArray expected;
+    const qsizetype sizes[]
+        = { 1, 7, 100, CExportFile::kBufferSize - 50, 3, CExportFile::kBufferSize, 64, 0 };
+    char fill = 'a';
+    for (const qsizetype n : sizes) {
+        std::int64_t nRoom = 0;
+        char* p = file.Room(n, &nRoom);
+        ASSERT_NE(p, nullptr) << n;
+        ASSERT_GE(nRoom, n);
+        std::fill(p, p + n, fill);
+        file.Claim(n);
+        expected += QByteArray(n, fill);
+        ASSERT_TRUE(file.Write("|", 1));
+        expected += '|';
+        ++fill;
+    }
+    EXPECT_EQ(file.Room(CExportFile::kBufferSize + 1), nullptr);
+    EXPECT_EQ(file.Length(), expected.size());
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(vektest::ReadFile(path) == expected);
 }
 
 } // namespace

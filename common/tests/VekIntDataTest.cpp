@@ -147,18 +147,26 @@ TEST(VekIntDataPropsTest, PropertiesCutShortDoNotRead)
 // Every trailer is read at a warehouse's open and again by an export. Whatever its
 // form, it reads exactly as its fields read one by one (index, properties, version
 // index, directory), or fails where they fail.
-TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
+// A trailer's content as written, from the layout.
+QByteArray WrittenTrailer()
 {
-    const QByteArray written = Hex("04 B2 04 00 07 00 00 00") + Hex(kProps)
+    return Hex("04 B2 04 00 07 00 00 00") + Hex(kProps)
         + Hex("04 B2 04 00 03 00 00 00" // UINT version index 3
               "04 B2 04 00 02 00 00 00" // directory: UINT count 2,
               "06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00"); // offsets 0x1234 and 0
-    struct Row
-    {
-        const char* name;
-        QByteArray bytes;
-        bool bMasked;
-    };
+}
+
+struct TrailerRow
+{
+    std::string name;
+    QByteArray bytes;
+    bool bMasked;
+};
+
+// The written trailer and every other form of its fields a reader meets.
+std::vector<TrailerRow> TrailerRows()
+{
+    const QByteArray written = WrittenTrailer();
     const auto with = [&](const char* from, const char* to) {
         QByteArray bytes = written;
         const qsizetype at = bytes.indexOf(Hex(from));
@@ -166,11 +174,12 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
         EXPECT_EQ(bytes.indexOf(Hex(from), at + 1), -1) << from;
         return bytes.replace(at, Hex(from).size(), Hex(to));
     };
-    std::vector<Row> rows = {
+    std::vector<TrailerRow> rows = {
         { "as written", written, false },
         { "as written, masked", written, true },
         { "site in code page 1252", with("0E B2 02 00 53 31", "08 B2 02 00 53 E9"), false },
-        { "site past ASCII", with("0E B2 02 00 53 31", "0E B2 0B 00 53 31 32 33 34 35 36 37 38 C3 A9"), false },
+        { "site past ASCII", with("0E B2 02 00 53 31", "0E B2 0B 00 53 31 32 33 34 35 36 37 38 C3 A9"),
+            false },
         { "site cut at a NUL", with("0E B2 02 00 53 31", "0E B2 03 00 53 00 31"), false },
         { "two-byte index", with("04 B2 04 00 07 00 00 00", "04 B2 02 00 07 00"), false },
         { "two-byte status", with("04 B2 04 00 08 80 00 00", "04 B2 02 00 08 80"), false },
@@ -184,6 +193,26 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
     };
     for (int nKeep = 0; nKeep < written.size(); ++nKeep)
         rows.push_back({ "cut short", written.left(nKeep), false });
+    return rows;
+}
+
+// Both records read the same trailer: the same properties and directory.
+void ExpectSameTrailer(CVekIntData& a, CVekIntData& b)
+{
+    EXPECT_TRUE(a.SameInt(&b));
+    EXPECT_EQ(a.m_nLastElem, b.m_nLastElem);
+    EXPECT_TRUE(a.m_StartVersion == b.m_StartVersion);
+    EXPECT_EQ(a.m_nStatus, b.m_nStatus);
+    EXPECT_TRUE(std::equal(std::begin(a.m_dwExtra), std::end(a.m_dwExtra), std::begin(b.m_dwExtra)));
+    EXPECT_TRUE(a.m_Version == b.m_Version);
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (UINT i = 0; i < a.GetSize(); ++i)
+        EXPECT_EQ(a.GetOffset(i), b.GetOffset(i));
+}
+
+TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
+{
+    const QByteArray written = WrittenTrailer();
     const auto blockOf = [](const QByteArray& bytes) {
         auto pBlock = std::make_unique<CBlock>(GROW_RECORD);
         pBlock->SetStoring(true);
@@ -192,8 +221,8 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
         pBlock->SetStoring(false);
         return pBlock;
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(row.bytes.size()) + " bytes");
+    for (const TrailerRow& row : TrailerRows()) {
+        SCOPED_TRACE(row.name + ", " + std::to_string(row.bytes.size()) + " bytes");
         CVekIntData whole;
         whole.SetMasked(row.bMasked);
         UINT nIndex = 0, nVersion = 0;
@@ -210,15 +239,7 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
             continue;
         EXPECT_EQ(nIndex, nFieldIndex);
         EXPECT_EQ(nVersion, nFieldVersion);
-        EXPECT_TRUE(whole.SameInt(&fields));
-        EXPECT_EQ(whole.m_nLastElem, fields.m_nLastElem);
-        EXPECT_TRUE(whole.m_StartVersion == fields.m_StartVersion);
-        EXPECT_EQ(whole.m_nStatus, fields.m_nStatus);
-        EXPECT_TRUE(std::equal(std::begin(whole.m_dwExtra), std::end(whole.m_dwExtra), std::begin(fields.m_dwExtra)));
-        EXPECT_TRUE(whole.m_Version == fields.m_Version);
-        ASSERT_EQ(whole.GetSize(), fields.GetSize());
-        for (UINT i = 0; i < whole.GetSize(); ++i)
-            EXPECT_EQ(whole.GetOffset(i), fields.GetOffset(i));
+        ExpectSameTrailer(whole, fields);
     }
     // What the written form holds, so that both readings are not merely alike.
     CVekIntData data;
@@ -235,6 +256,72 @@ TEST(VekIntDataTrailerTest, ReadsAsItsFieldsReadOneByOne)
     ASSERT_EQ(data.GetSize(), 2u);
     EXPECT_EQ(data.GetOffset(0), 0x1234u);
     EXPECT_EQ(data.GetOffset(1), 0u);
+}
+
+// A trailer read through the data document's view of its file, taken from its
+// read window where it can be, gives what reading its block from a plain file
+// gives, for every form of its fields, leads that run past the file or name
+// another block, and a directory larger than the window; the file is left at
+// the end of the block either way.
+TEST(VekIntDataTrailerTest, ReadThroughTheDocumentsViewAsThroughItsBlock)
+{
+    CBlock::SetEncryption(nullptr);
+    std::vector<TrailerRow> rows = TrailerRows();
+    QByteArray large = WrittenTrailer();
+    const qsizetype nDir = large.indexOf(Hex("04 B2 04 00 02 00 00 00 06 B2 04 00 34 12"));
+    ASSERT_GT(nDir, 0);
+    large.truncate(nDir);
+    const quint32 nSlots = 40000; // past the largest window
+    large += Hex("04 B2 04 00") + vektest::Bytes({ int(nSlots & 0xFF), int(nSlots >> 8 & 0xFF), 0, 0 });
+    for (quint32 i = 0; i < nSlots; ++i)
+        large += Hex("06 B2 04 00") + vektest::Bytes({ int(i & 0xFF), int(i >> 8 & 0xFF), 1, 0 });
+    rows.push_back({ "a directory past the read window", large, false });
+    // Three slots: the last field of an odd count is taken alone.
+    const QByteArray two = Hex("04 B2 04 00 02 00 00 00 06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00");
+    QByteArray three = WrittenTrailer();
+    three.replace(three.indexOf(two), two.size(),
+        Hex("04 B2 04 00 03 00 00 00 06 B2 04 00 34 12 00 00 06 B2 04 00 00 00 00 00 06 B2 04 00 78 56 00 "
+            "00"));
+    rows.push_back({ "three slots", three, false });
+    QByteArray thirdOther = three;
+    thirdOther.replace(thirdOther.indexOf(Hex("06 B2 04 00 78 56")), 6, Hex("04 B2 04 00 78 56"));
+    rows.push_back({ "three slots, the third of another type", thirdOther, false });
+    for (TrailerRow& row : rows) {
+        const auto n = static_cast<quint32>(row.bytes.size());
+        const QByteArray lead = vektest::Bytes({ int(n & 0xFF), int(n >> 8 & 0xFF), int(n >> 16 & 0xFF), 0 });
+        struct Form
+        {
+            const char* name;
+            QByteArray file;
+        };
+        const Form forms[] = {
+            { "", kPrefix + Hex("BD BD 08 B1") + lead + row.bytes + Hex("BD BD 06 B1 00 00 00 00") },
+            { ", its lead past the file's end", kPrefix + Hex("BD BD 08 B1") + lead + row.bytes.left(n - 1) },
+            { ", under another block type", kPrefix + Hex("BD BD 07 B1") + lead + row.bytes },
+        };
+        for (const Form& form : forms) {
+            SCOPED_TRACE(row.name + form.name + ", " + std::to_string(row.bytes.size()) + " bytes");
+            platform::MemFile plain(form.file);
+            CVekIntData byBlock;
+            byBlock.Create(&plain, 0, BT_DATA_VALUES, true);
+            byBlock.SetMasked(row.bMasked);
+            UINT nIndex = 0, nVersion = 0;
+            const bool ok = byBlock.ReadTrailer(4, nIndex, nVersion);
+
+            CIntDocFile view(std::make_unique<platform::MemFile>(form.file));
+            CVekIntData inPlace;
+            inPlace.Create(&view, 0, BT_DATA_VALUES, true);
+            inPlace.SetMasked(row.bMasked);
+            UINT nViewIndex = 0, nViewVersion = 0;
+            ASSERT_EQ(inPlace.ReadTrailer(4, nViewIndex, nViewVersion), ok);
+            EXPECT_EQ(view.Position(), plain.Position());
+            if (!ok)
+                continue;
+            EXPECT_EQ(nViewIndex, nIndex);
+            EXPECT_EQ(nViewVersion, nVersion);
+            ExpectSameTrailer(inPlace, byBlock);
+        }
+    }
 }
 
 // A record of two slots whose second holds the single value 5.
@@ -506,54 +593,90 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     const SpanCase& c = GetParam();
     auto key = MakeKey("span identity");
     ScopedKey scoped(c.bKey ? key.get() : nullptr);
+    // The interview's file as the row makes it; with nHits, every value shown that
+    // many more times, which changes no block's length.
+    const auto make = [&](CVekIntData& writer, platform::MemFile& file, UINT nHits) {
+        file.Data() = kPrefix;
+        writer.Create(&file, 3, BT_DATA_VALUES, false);
+        for (int i = 0; i < 3; ++i) {
+            *writer.NewVarData(static_cast<UINT>(i)) = *SpanValue(i);
+            writer.GetVarData(static_cast<UINT>(i))->m_nHits += nHits;
+        }
+        DWORD dwTrailer = writer.WriteInterview(&writer, 0, 0);
+        EXPECT_NE(dwTrailer, 0u);
+        if (c.nApart > 0) {
+            file.Data().append(QByteArray(c.nApart, '\0'));
+            CVekValue* pValue = writer.GetVarData(1);
+            EXPECT_NE(pValue, nullptr);
+            pValue->m_strNotes = QStringLiteral("later");
+            writer.ReplaceAt(1, pValue, false);
+            dwTrailer = writer.WriteInterview(&writer, 0, 0);
+            EXPECT_NE(dwTrailer, 0u);
+        }
+        const auto patch32 = [&](DWORD dwAt, DWORD dwValue) {
+            for (int k = 0; k < 4; ++k)
+                file.Data()[static_cast<qsizetype>(dwAt) + k] = static_cast<char>(dwValue >> (8 * k));
+        };
+        const auto blockEnd = [&](UINT i) {
+            return writer.GetOffset(i) + BLOCK_LEAD_SIZE
+                + platform::le::Get32(file.Data().constData() + writer.GetOffset(i), 4);
+        };
+        if (c.bLonger) {
+            const DWORD dwLast = std::max({ blockEnd(0), blockEnd(1), blockEnd(2) });
+            EXPECT_LT(dwLast + 8, dwTrailer + 16u); // still inside the file
+            patch32(writer.GetOffset(0) + 4, dwLast + 8 - writer.GetOffset(0) - BLOCK_LEAD_SIZE);
+        }
+        if (c.bWrongIndex)
+            patch32(writer.GetOffset(2) + BLOCK_LEAD_SIZE + VALUE_LEAD_SIZE, 0);
+        return dwTrailer;
+    };
     platform::MemFile file;
-    file.Data() = kPrefix;
     CVekIntData writer;
-    writer.Create(&file, 3, BT_DATA_VALUES, false);
-    for (int i = 0; i < 3; ++i)
-        *writer.NewVarData(static_cast<UINT>(i)) = *SpanValue(i);
-    DWORD dwTrailer = writer.WriteInterview(&writer, 0, 0);
+    const DWORD dwTrailer = make(writer, file, 0);
     ASSERT_NE(dwTrailer, 0u);
-    if (c.nApart > 0) {
-        file.Data().append(QByteArray(c.nApart, '\0'));
-        CVekValue* pValue = writer.GetVarData(1);
-        ASSERT_NE(pValue, nullptr);
-        pValue->m_strNotes = QStringLiteral("later");
-        writer.ReplaceAt(1, pValue, false);
-        dwTrailer = writer.WriteInterview(&writer, 0, 0);
-        ASSERT_NE(dwTrailer, 0u);
-    }
-    const auto patch32 = [&](DWORD dwAt, DWORD dwValue) {
-        for (int k = 0; k < 4; ++k)
-            file.Data()[static_cast<qsizetype>(dwAt) + k] = static_cast<char>(dwValue >> (8 * k));
-    };
-    const auto blockEnd = [&](UINT i) {
-        return writer.GetOffset(i) + BLOCK_LEAD_SIZE
-            + platform::le::Get32(file.Data().constData() + writer.GetOffset(i), 4);
-    };
-    if (c.bLonger) {
-        const DWORD dwLast = std::max({ blockEnd(0), blockEnd(1), blockEnd(2) });
-        ASSERT_LT(dwLast + 8, dwTrailer + 16u); // still inside the file
-        patch32(writer.GetOffset(0) + 4, dwLast + 8 - writer.GetOffset(0) - BLOCK_LEAD_SIZE);
-    }
-    if (c.bWrongIndex)
-        patch32(writer.GetOffset(2) + BLOCK_LEAD_SIZE + VALUE_LEAD_SIZE, 0);
 
     // Block by block from the file; a reader through its span; a record held as a
-    // document holds it, through the document's view of the file (its read window).
-    std::vector<std::unique_ptr<CVekValue>> loaded[3];
+    // document holds it, through the document's view of the file (its read window);
+    // a reader through the view, whose span is the window's own bytes; and one
+    // whose window is moved elsewhere in the file after every value it reads, so
+    // that those bytes are others by the next.
+    constexpr int kWays = 5;
+    std::vector<std::unique_ptr<CVekValue>> loaded[kWays];
     CIntDocFile view(std::make_unique<platform::MemFile>(file.Data()));
-    for (const int iWay : { 0, 1, 2 }) {
+    // The moved window holds, where the span lay in it, the blocks of another
+    // interview at the same places, which read as blocks of the same slots.
+    platform::MemFile other;
+    CVekIntData otherWriter;
+    ASSERT_EQ(make(otherWriter, other, 1000), dwTrailer);
+    constexpr qsizetype kOtherAt = 200000;
+    QByteArray padded = file.Data();
+    padded.append(QByteArray(kOtherAt - padded.size(), '\xAB'));
+    padded += other.Data();
+    padded.append(QByteArray(kOtherAt + 600000 - padded.size(), '\xAB'));
+    CIntDocFile paddedView(std::make_unique<platform::MemFile>(padded));
+    const auto open = [&](CVekIntData& data, int iWay) {
+        platform::File* pFile = iWay == 0 || iWay == 1 ? static_cast<platform::File*>(&file)
+            : iWay == 4                                ? &paddedView
+                                                       : &view;
+        data.Create(pFile, 0, BT_DATA_VALUES, iWay != 0 && iWay != 2);
+    };
+    const auto moveWindow = [&](int iWay) {
+        // The window starts a little before what is asked for.
+        if (iWay == 4)
+            ASSERT_NE(paddedView.Peek(kOtherAt + (1 << 14), 16), nullptr);
+    };
+    for (int iWay = 0; iWay < kWays; ++iWay) {
         CVekIntData data;
-        data.Create(iWay == 2 ? static_cast<platform::File*>(&view) : &file, 0, BT_DATA_VALUES, iWay == 1);
+        open(data, iWay);
         UINT nIndex = 0, nVersion = 0;
         ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion)) << c.name;
         for (UINT i = 0; i < 3; ++i) {
             const CVekValue* p = data.GetVarData(i);
             loaded[iWay].push_back(p ? std::make_unique<CVekValue>(*p) : nullptr);
+            moveWindow(iWay);
         }
     }
-    for (const int iWay : { 1, 2 }) {
+    for (int iWay = 1; iWay < kWays; ++iWay) {
         for (UINT i = 0; i < 3; ++i) {
             ASSERT_EQ(loaded[0][i] == nullptr, loaded[iWay][i] == nullptr) << c.name << " slot " << i;
             if (loaded[0][i]) {
@@ -565,9 +688,9 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     // interview), each way: what loading gives, or false where loading gives nothing.
     // The value read into holds texts of its own before, one of them shared, which
     // must not change.
-    for (const int iWay : { 0, 1, 2 }) {
+    for (int iWay = 0; iWay < kWays; ++iWay) {
         CVekIntData data;
-        data.Create(iWay == 2 ? static_cast<platform::File*>(&view) : &file, 0, BT_DATA_VALUES, iWay == 1);
+        open(data, iWay);
         UINT nIndex = 0, nVersion = 0;
         ASSERT_TRUE(data.ReadTrailer(dwTrailer, nIndex, nVersion)) << c.name;
         CVekValue into;
@@ -577,6 +700,7 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
             into.m_strNotes = QStringLiteral("notes held before");
             into.m_nHits = 99;
             const bool ok = data.ReadValue(i, into);
+            moveWindow(iWay);
             EXPECT_EQ(strShared, QStringLiteral("a text held before, longer than any read")) << c.name;
             ASSERT_EQ(ok, loaded[0][i] != nullptr) << c.name << " way " << iWay << " slot " << i;
             if (ok) {
@@ -587,7 +711,7 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
         }
         EXPECT_FALSE(data.ReadValue(3, into)) << c.name;
         // A value the record holds is the one read, as loading would give it.
-        if (CVekValue* pHeld = iWay == 1 ? nullptr : data.GetVarData(0)) {
+        if (CVekValue* pHeld = data.IsAlwaysRelease() ? nullptr : data.GetVarData(0)) {
             pHeld->m_nHits = 1234;
             ASSERT_TRUE(data.ReadValue(0, into)) << c.name;
             EXPECT_EQ(into.m_nHits, 1234u) << c.name;

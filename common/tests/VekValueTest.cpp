@@ -275,6 +275,66 @@ TEST(VekValueFormsTest, DirectReadTakesOnlyTheWritersPlainForm)
     }
 }
 
+// Texts of every length up to past two eight-byte steps under both text tags,
+// each of one byte class throughout and with one byte of it among letters in
+// the middle, last and first: ASCII, DEL, NUL, bytes past ASCII (code page 1252
+// or broken UTF-8 by the tag), a UTF-8 character and one cut at the end. Read
+// directly into a value that held a text of another or the same length, shared
+// with a copy, they give what the block's reading gives, and the copy keeps its text.
+TEST(VekValueFormsTest, DirectReadOfEveryTextIsTheBlocksReading)
+{
+    const QByteArray fields = vektest::Hex(kValueFields).mid(8);
+    const QByteArray disp = vektest::Hex("0E B2 03 00 59 65 73");
+    const qsizetype at = fields.indexOf(disp);
+    ASSERT_GT(at, 0);
+    const QByteArray classes[]
+        = { QByteArray("a"), QByteArray("\x7F"), QByteArray(1, '\0'), QByteArray("\x80"), QByteArray("\xE9"),
+              QByteArray("\xC3\xA9"), QByteArray("\xE2\x9C"), QByteArray("\"") };
+    int nRead = 0;
+    for (const WORD wTag : { WORD(0xB208), WORD(0xB20E) }) {
+        for (int n = 0; n <= 40; ++n) {
+            for (const QByteArray& unit : classes) {
+                QByteArray all;
+                while (all.size() < n)
+                    all += unit;
+                all.truncate(n);
+                QByteArray mid(n, 'x'), last(n, 'y'), first(n, 'z');
+                for (QByteArray* pText : { &mid, &last, &first }) {
+                    const qsizetype k = pText == &mid ? n / 2 : pText == &last ? n - unit.size() : 0;
+                    if (k >= 0 && k + unit.size() <= n)
+                        pText->replace(k, unit.size(), unit);
+                }
+                for (const QByteArray& text : { all, mid, last, first }) {
+                    const auto len = static_cast<int>(text.size());
+                    const QByteArray field
+                        = vektest::Bytes({ wTag & 0xFF, wTag >> 8, len & 0xFF, len >> 8 }) + text;
+                    const QByteArray bytes = fields.left(at) + field + fields.mid(at + disp.size()) + field;
+                    CBlock block;
+                    block.SetStoring(true);
+                    block.PutBytes(bytes.constData(), static_cast<DWORD>(bytes.size()));
+                    block.SetStoring(false);
+                    block.SetPosition(0);
+                    CVekValue byBlock;
+                    ASSERT_TRUE(byBlock.MoveData(&block));
+                    for (const qsizetype nHeld :
+                        { qsizetype(0), qsizetype(n), qsizetype(n + 5), qsizetype(n / 2) }) {
+                        CVekValue direct;
+                        direct.m_strDisp = QString(nHeld, QChar(u'h'));
+                        direct.m_strNotes = QString(nHeld, QChar(u'n'));
+                        const QString heldDisp = direct.m_strDisp;
+                        const auto* p = reinterpret_cast<const BYTE*>(bytes.constData());
+                        ASSERT_TRUE(direct.ReadPlain(p, p + bytes.size())) << vektest::Dump(bytes);
+                        EXPECT_TRUE(direct == byBlock) << vektest::Dump(bytes) << " held " << nHeld;
+                        EXPECT_EQ(heldDisp, QString(nHeld, QChar(u'h')));
+                        ++nRead;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nRead, 2 * 41 * 8 * 4 * 4);
+}
+
 TEST_F(VekValueBlockTest, OlderBlockWithoutNotesReadsEmptyNotes)
 {
     m_file.Data() = kPrefix + ValueBlock(false);
