@@ -94,10 +94,9 @@ public:
 
     // How the interviews are read when the warehouse's file holds them as the
     // document does: on nThreads threads (1: the writer's own; at most eight; 0:
-    // for a writer that makes its cases on the threads, chosen by the interviews'
-    // count and the machine's cores, otherwise the writer's own) in runs of nChunk
-    // interviews (0: sized by the variables). The output's bytes do not depend on
-    // either.
+    // chosen by the interviews' count and the machine's cores, more for a writer
+    // that makes its cases on the threads) in runs of nChunk interviews (0: sized
+    // by the variables). The output's bytes do not depend on either.
     void SetReading(UINT nThreads, UINT nChunk)
     {
         m_nReadThreads = nThreads;
