@@ -1807,10 +1807,10 @@ Writer::Rows::Rows(
     , m_table(table)
     , m_nColumns(nColumns)
     , m_nRowsPerStatement(nRowsPerStatement)
-    , m_pFull(pFull)
     , m_nRowsPerBatch(pFull
               ? nRowsPerStatement * kStatementsPerBatch
               : std::max(nRowsPerStatement * kStatementsPerBatch, kAppendValuesPerBatch / nColumns))
+    , m_pFull(pFull)
 {
     m_batch.values.reserve(static_cast<std::size_t>(nColumns) * static_cast<std::size_t>(m_nRowsPerBatch));
 }

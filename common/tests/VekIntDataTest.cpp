@@ -662,8 +662,9 @@ TEST_P(VekIntDataSpanTest, ReaderLoadsWhatABlockByBlockReadLoads)
     };
     const auto moveWindow = [&](int iWay) {
         // The window starts a little before what is asked for.
-        if (iWay == 4)
+        if (iWay == 4) {
             ASSERT_NE(paddedView.Peek(kOtherAt + (1 << 14), 16), nullptr);
+        }
     };
     for (int iWay = 0; iWay < kWays; ++iWay) {
         CVekIntData data;
