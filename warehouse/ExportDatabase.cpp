@@ -715,7 +715,8 @@ public:
         PackedOut out { run.bytes };
         const UINT nSlots = values.GetSize();
         for (const Column& column : m_writer.m_made)
-            m_writer.PutValue(column, column.nIndex < nSlots ? values.GetVarData(column.nIndex) : nullptr, out);
+            m_writer.PutValue(
+                column, column.nIndex < nSlots ? values.GetVarData(column.nIndex) : nullptr, out);
         ++run.nCases;
     }
 
@@ -723,7 +724,8 @@ private:
     const CExportFlatDatabase& m_writer;
 };
 
-std::unique_ptr<CCaseMaker> CExportFlatDatabase::NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
+std::unique_ptr<CCaseMaker> CExportFlatDatabase::NewCaseMaker(
+    CVekVersDict* pDict, const CExclusionList* pList)
 {
     (void)pList; // the columns WriteDictionary chose
     // With no column there is no row to make.

@@ -645,8 +645,9 @@ bool BuildPacked(const QString& path, bool bPacked, QString* error)
 {
     Writer writer;
     if (!writer.Create(path)
-        || !writer.Exec(QStringLiteral("CREATE TABLE v (k INTEGER, b, x TEXT, n NUMERIC, i INTEGER, r DOUBLE, "
-                                       "d DATETIME, c VARCHAR(16));"))) {
+        || !writer.Exec(
+            QStringLiteral("CREATE TABLE v (k INTEGER, b, x TEXT, n NUMERIC, i INTEGER, r DOUBLE, "
+                           "d DATETIME, c VARCHAR(16));"))) {
         *error = writer.Error();
         return false;
     }
@@ -697,7 +698,8 @@ TEST(DaoWriter, PackedRowsAreStoredAsTheSameRowsGivenValueByValue)
     QString error;
     ASSERT_TRUE(BuildPacked(given, false, &error)) << error.toStdString();
     ASSERT_TRUE(BuildPacked(packed, true, &error)) << error.toStdString();
-    EXPECT_EQ(vektest::RunTool(QStringLiteral("sqlite3"), { packed, QStringLiteral("PRAGMA integrity_check;") }),
+    EXPECT_EQ(
+        vektest::RunTool(QStringLiteral("sqlite3"), { packed, QStringLiteral("PRAGMA integrity_check;") }),
         QByteArray("ok\n"));
     const QByteArray dump = vektest::RunTool(QStringLiteral("sqlite3"), { packed, QStringLiteral(".dump") });
     EXPECT_GT(dump.size(), 1000000);
