@@ -1859,6 +1859,126 @@ void Writer::Rows::Text(QStringView text)
         { Field::Text, static_cast<std::uint32_t>(bytes.size() - at), { .offset = at } });
 }
 
+namespace packed {
+
+namespace {
+
+char* Room(QByteArray& out, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
+}
+
+void Eight(QByteArray& out, Tag tag, const void* p)
+{
+    char* d = Room(out, 9);
+    d[0] = tag;
+    std::memcpy(d + 1, p, 8);
+}
+
+} // namespace
+
+void Null(QByteArray& out)
+{
+    out.append(static_cast<char>(kNull));
+}
+
+void Int(QByteArray& out, std::int64_t n)
+{
+    Eight(out, kInteger, &n);
+}
+
+void Real(QByteArray& out, double d)
+{
+    Eight(out, kReal, &d);
+}
+
+void Utf8(QByteArray& out, std::string_view text)
+{
+    const auto n = static_cast<std::uint32_t>(text.size());
+    char* d = Room(out, 5 + static_cast<qsizetype>(n));
+    d[0] = kText;
+    std::memcpy(d + 1, &n, 4);
+    if (n != 0)
+        std::memcpy(d + 5, text.data(), n);
+}
+
+void Text(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    const auto n = static_cast<std::size_t>(text.size());
+    // ASCII narrowed in one pass, as Rows::Text does; anything else through Qt.
+    char* d = Room(out, 5 + static_cast<qsizetype>(n));
+    const char16_t* p = text.utf16();
+    char16_t wide = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        wide |= p[i];
+        d[5 + i] = static_cast<char>(p[i]);
+    }
+    if (wide < 0x80) {
+        const auto n32 = static_cast<std::uint32_t>(n);
+        d[0] = kText;
+        std::memcpy(d + 1, &n32, 4);
+        return;
+    }
+    out.resize(at);
+    const QByteArray utf8 = text.toUtf8();
+    Utf8(out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+} // namespace packed
+
+bool Writer::Rows::AddPacked(const char* p, std::size_t n)
+{
+    const char* const end = p + n;
+    int nInRow = 0;
+    while (p < end) {
+        const char tag = *p++;
+        const auto left = static_cast<std::size_t>(end - p);
+        switch (tag) {
+        case packed::kNull:
+            Null();
+            break;
+        case packed::kInteger:
+        case packed::kReal: {
+            if (left < 8)
+                return BadPacked();
+            Value value { tag == packed::kReal ? Field::Real : Field::Integer, 0, {} };
+            std::memcpy(&value.integer, p, 8);
+            m_batch.values.push_back(value);
+            p += 8;
+            break;
+        }
+        case packed::kText: {
+            std::uint32_t nText = 0;
+            if (left < 4)
+                return BadPacked();
+            std::memcpy(&nText, p, 4);
+            if (left - 4 < nText)
+                return BadPacked();
+            Ascii(std::string_view(p + 4, nText));
+            p += 4 + nText;
+            break;
+        }
+        default:
+            return BadPacked();
+        }
+        if (++nInRow == m_nColumns) {
+            nInRow = 0;
+            if (!EndRow())
+                return false;
+        }
+    }
+    return nInRow == 0 || BadPacked();
+}
+
+bool Writer::Rows::BadPacked()
+{
+    m_writer.m_error = QStringLiteral("packed rows of %1 that end inside a value or a row").arg(m_table);
+    return false;
+}
+
 void Writer::Rows::Put(const Field& field)
 {
     switch (field.kind) {

@@ -1,6 +1,7 @@
 // The dao service's writer: a new SQLite database built in a temporary file and put in place whole.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -35,6 +36,20 @@ struct Field
     static Field Number(double d) { return { Real, 0, d, {} }; }
     static Field String(const QString& s) { return { Text, 0, 0.0, s }; }
 };
+
+// Rows' values packed one after another into bytes, on any thread, for
+// Writer::Rows::AddPacked to add as they are: a text is UTF-8 already, so what
+// is left for the thread that adds them is a copy.
+namespace packed {
+enum Tag : char { kNull = 0, kInteger = 1, kReal = 2, kText = 3 };
+void Null(QByteArray& out);
+void Int(QByteArray& out, std::int64_t n);
+void Real(QByteArray& out, double d);
+// The text as UTF-8, as Rows::Text stores it.
+void Text(QByteArray& out, QStringView text);
+// Bytes that are UTF-8 already (an ASCII name of ours).
+void Utf8(QByteArray& out, std::string_view text);
+} // namespace packed
 
 // Builds a database at a path: the tables and rows go into a temporary file
 // beside it, inside one transaction, and Commit renames that file over the path.
@@ -251,6 +266,10 @@ public:
         m_batch.text.append(text.data(), text.size());
     }
     void Put(const Field& field);
+    // Adds the values packed (namespace packed) in the n bytes at p, a row
+    // ended after each of its columns' worth as EndRow ends it; false (with the
+    // writer's Error()) when an insertion failed or the bytes end inside a row.
+    bool AddPacked(const char* p, std::size_t n);
     // Closes the row; once enough rows wait they are handed on to be inserted,
     // and false (with the writer's Error()) says an insertion failed.
     bool EndRow();
@@ -259,6 +278,7 @@ public:
 
 private:
     friend class Writer;
+    bool BadPacked();
     Rows(Writer& writer, const QString& table, int nColumns, int nRowsPerStatement, sqlite3_stmt* pFull);
 
     Writer& m_writer;

@@ -203,13 +203,16 @@ QString CExportDatabaseBase::DateTimeText(DWORD dwSecondsSince1970)
 
 bool CExportDatabaseBase::DisplayIsStored(const CVekVar& var, const CVekValue& value)
 {
-    if (var.IsFilePath())
-        return true;
+    return var.IsFilePath() || IsMarkupFree(value.m_strDisp);
+}
+
+bool CExportDatabaseBase::IsMarkupFree(const QString& str)
+{
     // Without a brace or a backslash a text has no markup, and is its own plain
     // text; every character is looked at, without a branch for each.
-    const char16_t* p = QStringView(value.m_strDisp).utf16();
+    const char16_t* p = QStringView(str).utf16();
     unsigned nMarkup = 0;
-    for (qsizetype i = 0, n = value.m_strDisp.size(); i < n; ++i)
+    for (qsizetype i = 0, n = str.size(); i < n; ++i)
         nMarkup |= unsigned { p[i] == u'{' } | unsigned { p[i] == u'}' } | unsigned { p[i] == u'\\' };
     return nMarkup == 0;
 }
@@ -620,19 +623,46 @@ bool CExportFlatDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionL
     return m_pRows || Fail();
 }
 
-void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
+CExportFlatDatabase::Column CExportFlatDatabase::ColumnOf(const CVekVar& var) const
 {
-    const CVekValue* pValue = var.GetVarData();
+    Column column;
+    column.nIndex = var.GetIndex();
+    column.bText = IsTextColumn(var);
+    column.bFilePath = var.IsFilePath();
+    column.bDate = var.IsDate();
+    column.bTime = var.IsTime();
+    return column;
+}
+
+namespace {
+
+// A run's bytes taking a row's values as the table's rows take them.
+struct PackedOut
+{
+    QByteArray& bytes;
+    void Null() { platform::dao::packed::Null(bytes); }
+    void Real(double d) { platform::dao::packed::Real(bytes, d); }
+    void Ascii(std::string_view text) { platform::dao::packed::Utf8(bytes, text); }
+    void Text(QStringView text) { platform::dao::packed::Text(bytes, text); }
+};
+
+} // namespace
+
+template <typename Out>
+void CExportFlatDatabase::PutValue(const Column& column, const CVekValue* pValue, Out& row) const
+{
     const bool bSet = pValue && pValue->IsValueSet();
-    if (IsTextColumn(var)) {
+    if (column.bText) {
         if (!bSet)
             return row.Text(m_Items.m_strCodes[EXPORT_MISSING]);
         if (pValue->IsSpecial())
             return row.Text(m_Items.m_strCodes[static_cast<std::size_t>(ExportKindOf(pValue->m_wFlags))]);
-        // Most texts go in as they are stored, without a copy made of them.
-        const bool bStored = DisplayIsStored(var, *pValue);
-        const QString plain = bStored ? QString() : DisplayText(var, *pValue);
-        const QString& str = bStored ? pValue->m_strDisp : plain;
+        // Most texts go in as they are stored, without a copy made of them. A
+        // file path is its own display text; any other text is shown plain.
+        const QString& disp = pValue->m_strDisp;
+        const bool bStored = column.bFilePath || IsMarkupFree(disp);
+        const QString plain = bStored ? QString() : PlainText(disp, static_cast<UINT>(m_nCharSet));
+        const QString& str = bStored ? disp : plain;
         if (str.isEmpty())
             return row.Ascii(".");
         if (str.size() > 255)
@@ -643,11 +673,11 @@ void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
     if (!bSet || pValue->IsMissing())
         return nMode == EXPORT_SPECIAL_CODES ? row.Real(m_Items.m_lCodes[EXPORT_MISSING]) : row.Null();
     if (pValue->IsNumber()) {
-        if (!var.IsDate() && !var.IsTime())
+        if (!column.bDate && !column.bTime)
             return row.Real(pValue->Bottom());
         char text[16];
         const std::size_t n
-            = var.IsDate() ? DateAscii(pValue->m_range.lMin, text) : TimeAscii(pValue->m_range.lMin, text);
+            = column.bDate ? DateAscii(pValue->m_range.lMin, text) : TimeAscii(pValue->m_range.lMin, text);
         // A day or time with no text has no value.
         return n == 0 ? row.Null() : row.Ascii(std::string_view(text, n));
     }
@@ -665,6 +695,55 @@ void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
     default:
         return row.Null();
     }
+}
+
+void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
+{
+    PutValue(ColumnOf(var), var.GetVarData(), row);
+}
+
+class CExportFlatDatabase::CCaseMakerOf : public CCaseMaker
+{
+public:
+    explicit CCaseMakerOf(const CExportFlatDatabase& writer)
+        : m_writer(writer)
+    {
+    }
+
+    void Make(CVekIntData& values, CCaseRun& run) override
+    {
+        PackedOut out { run.bytes };
+        const UINT nSlots = values.GetSize();
+        for (const Column& column : m_writer.m_made)
+            m_writer.PutValue(
+                column, column.nIndex < nSlots ? values.GetVarData(column.nIndex) : nullptr, out);
+        ++run.nCases;
+    }
+
+private:
+    const CExportFlatDatabase& m_writer;
+};
+
+std::unique_ptr<CCaseMaker> CExportFlatDatabase::NewCaseMaker(
+    CVekVersDict* pDict, const CExclusionList* pList)
+{
+    (void)pList; // the columns WriteDictionary chose
+    // With no column there is no row to make.
+    if (!m_pRows)
+        return nullptr;
+    if (m_made.size() != m_columns.size()) {
+        m_made.clear();
+        for (const UINT n : m_columns)
+            m_made.push_back(ColumnOf(*pDict->GetVarInfo(n)));
+    }
+    return std::make_unique<CCaseMakerOf>(*this);
+}
+
+bool CExportFlatDatabase::WriteCases(const CCaseRun& run)
+{
+    if (!m_pRows)
+        return run.nCases == 0;
+    return m_pRows->AddPacked(run.bytes.constData(), static_cast<std::size_t>(run.bytes.size())) || Fail();
 }
 
 bool CExportFlatDatabase::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     QString DisplayText(const CVekVar& var, const CVekValue& value) const;
     // Whether that text is the value's stored text as it is.
     static bool DisplayIsStored(const CVekVar& var, const CVekValue& value);
+    // Whether a text has no markup (no brace, no backslash), and so is its own plain text.
+    static bool IsMarkupFree(const QString& str);
 
 protected:
     virtual bool CreateTables() = 0;
@@ -112,10 +115,30 @@ public:
     // A column's value, added to the row.
     void PutColumn(const CVekVar& var, platform::dao::Writer::Rows& row) const;
 
+    // Each interview's row is made from its record on the thread that read it,
+    // its values packed as the table's rows take them.
+    std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool WriteCases(const CCaseRun& run) override;
+
 private:
+    class CCaseMakerOf;
+    // What a column's value needs of its variable, taken while the dictionary is at hand.
+    struct Column
+    {
+        UINT nIndex = 0;
+        bool bText = false;
+        bool bFilePath = false;
+        bool bDate = false;
+        bool bTime = false;
+    };
+
     bool CreateTables() override { return true; }
     bool IsTextColumn(const CVekVar& var) const;
+    Column ColumnOf(const CVekVar& var) const;
+    // The value of a column (null: none) given to out, a row or a run's packed bytes.
+    template <typename Out> void PutValue(const Column& column, const CVekValue* pValue, Out& out) const;
 
     std::vector<UINT> m_columns; // variable indexes, at most FLAT_MAX_COLUMNS
+    std::vector<Column> m_made; // the same columns, for the makers
     platform::dao::Writer::Rows* m_pRows = nullptr;
 };

@@ -621,4 +621,125 @@ TEST(DaoWriter, RowsOfATableWithAnIndexOfOtherRulesStillGoIn)
     }
 }
 
+// ---- rows packed on another thread ----
+
+void Pack(QByteArray& out, const Given& value)
+{
+    namespace packed = platform::dao::packed;
+    switch (value.kind) {
+    case Field::Null:
+        return packed::Null(out);
+    case Field::Integer:
+        return packed::Int(out, value.integer);
+    case Field::Real:
+        return packed::Real(out, value.real);
+    case Field::Text:
+        return packed::Text(out, value.text);
+    }
+}
+
+// The same rows, every kind of value in every type of column, given value by value or packed and added
+// in runs of seven rows, enough of them that runs straddle the writer's batches (the long texts only in
+// the first rows, to keep the files small).
+bool BuildPacked(const QString& path, bool bPacked, QString* error)
+{
+    Writer writer;
+    if (!writer.Create(path)
+        || !writer.Exec(
+            QStringLiteral("CREATE TABLE v (k INTEGER, b, x TEXT, n NUMERIC, i INTEGER, r DOUBLE, "
+                           "d DATETIME, c VARCHAR(16));"))) {
+        *error = writer.Error();
+        return false;
+    }
+    Writer::Rows* pV = writer.PrepareAppendRows(QStringLiteral("v"), 8);
+    if (!pV) {
+        *error = writer.Error();
+        return false;
+    }
+    std::vector<Given> values = EveryKindOfValue();
+    values.push_back({ Field::Text, 0, 0, QString(QChar(0xD800)) + QStringLiteral("lone") });
+    QByteArray run;
+    int nInRun = 0;
+    bool ok = true;
+    for (int pass = 0; ok && pass < 120; ++pass) {
+        for (std::size_t v = 0; ok && v < values.size(); ++v) {
+            const Given key { Field::Integer, pass * 1000 + static_cast<std::int64_t>(v), 0, {} };
+            for (int c = 0; c < 8; ++c) {
+                const Given& cell = values[(v + static_cast<std::size_t>(c)) % values.size()];
+                const Given& value = c == 0 ? key : pass > 0 && cell.text.size() > 1000 ? values[0] : cell;
+                if (bPacked)
+                    Pack(run, value);
+                else
+                    Put(*pV, value);
+            }
+            if (!bPacked)
+                ok = pV->EndRow();
+            else if (++nInRun == 7) {
+                ok = pV->AddPacked(run.constData(), static_cast<std::size_t>(run.size()));
+                run.clear();
+                nInRun = 0;
+            }
+        }
+    }
+    if (ok && !run.isEmpty())
+        ok = pV->AddPacked(run.constData(), static_cast<std::size_t>(run.size()));
+    if (!ok || !writer.Commit()) {
+        *error = writer.Error();
+        return false;
+    }
+    return true;
+}
+
+TEST(DaoWriter, PackedRowsAreStoredAsTheSameRowsGivenValueByValue)
+{
+    QTemporaryDir dir;
+    const QString given = dir.filePath(QStringLiteral("given.sqlite"));
+    const QString packed = dir.filePath(QStringLiteral("packed.sqlite"));
+    QString error;
+    ASSERT_TRUE(BuildPacked(given, false, &error)) << error.toStdString();
+    ASSERT_TRUE(BuildPacked(packed, true, &error)) << error.toStdString();
+    EXPECT_EQ(
+        vektest::RunTool(QStringLiteral("sqlite3"), { packed, QStringLiteral("PRAGMA integrity_check;") }),
+        QByteArray("ok\n"));
+    const QByteArray dump = vektest::RunTool(QStringLiteral("sqlite3"), { packed, QStringLiteral(".dump") });
+    EXPECT_GT(dump.size(), 1000000);
+    EXPECT_TRUE(dump == vektest::RunTool(QStringLiteral("sqlite3"), { given, QStringLiteral(".dump") }));
+    EXPECT_EQ(Rows(packed, "SELECT count(*) FROM v"),
+        QStringList { QString::number(120 * (EveryKindOfValue().size() + 1)) });
+}
+
+// Packed bytes that end inside a value or a row, or carry a value of no kind, add nothing more and fail.
+TEST(DaoWriter, PackedRowsThatEndShortFail)
+{
+    namespace packedv = platform::dao::packed;
+    QByteArray whole;
+    packedv::Int(whole, 7);
+    packedv::Text(whole, QStringLiteral("seven"));
+    const QByteArray twoRows = whole + whole;
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } kCases[] = {
+        { "half a row", whole.left(9) },
+        { "a number cut short", whole.left(5) },
+        { "a text's length cut short", whole.left(11) },
+        { "a text cut short", whole.left(whole.size() - 1) },
+        { "the second row cut short", twoRows.left(twoRows.size() - 2) },
+        { "a value of no kind", QByteArray("\x07", 1) + whole },
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        Writer writer;
+        ASSERT_TRUE(writer.Create(dir.filePath(QStringLiteral("short.sqlite"))));
+        ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE a (i INTEGER, t TEXT);")));
+        Writer::Rows* pA = writer.PrepareAppendRows(QStringLiteral("a"), 2);
+        ASSERT_TRUE(pA);
+        ASSERT_TRUE(pA->AddPacked(whole.constData(), static_cast<std::size_t>(whole.size())));
+        EXPECT_FALSE(pA->AddPacked(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size())));
+        EXPECT_EQ(writer.Error(), QStringLiteral("packed rows of a that end inside a value or a row"));
+    }
+}
+
 } // namespace

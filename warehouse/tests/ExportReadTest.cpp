@@ -414,6 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, MonthYearReadTest,
 INSTANTIATE_TEST_SUITE_P(Formats, ExportReadTest,
     ::testing::Values(ReadCase { EXPORT_TEXT, "OUT.TXT" }, ReadCase { EXPORT_COMMENTS, "NOTES.TXT" },
         ReadCase { EXPORT_SPSS17, "OUT.SAV" }, ReadCase { EXPORT_STATA, "OUT.DTA" },
-        ReadCase { EXPORT_SAS_XPORT, "OUT.XPT" }, ReadCase { EXPORT_SAS_XML, "OUT.XML" }));
+        ReadCase { EXPORT_SAS_XPORT, "OUT.XPT" }, ReadCase { EXPORT_SAS_XML, "OUT.XML" },
+        ReadCase { EXPORT_ACCESS_FLAT, "OUT.DB" }));
 
 } // namespace
