@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -192,6 +193,15 @@ bool DiskFile::SetLength(std::int64_t length)
         return false;
     }
     return true;
+}
+
+void DiskFile::StartWriteback(std::int64_t nEnd)
+{
+    if (nEnd - m_nStarted < kWritebackStep)
+        return;
+    // Its failure is not the file's: the fsync reports whatever the disk refused.
+    ::sync_file_range(m_fd, m_nStarted, nEnd - m_nStarted, SYNC_FILE_RANGE_WRITE);
+    m_nStarted = nEnd;
 }
 
 bool DiskFile::Flush()
@@ -445,6 +455,37 @@ bool CommitReplace(const QString& tempPath, const QString& path, QString* error,
     ::close(fd);
     SyncPath(QFileInfo(path).absolutePath());
     return true;
+}
+
+void ReplacedPagesDrop::Start(const QString& path)
+{
+    Join();
+    QByteArray native = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0)
+        return;
+    // Whatever is there is looked at again through the descriptor: a link is not
+    // followed, and a FIFO or device must not block the open nor be read.
+    const auto drop = [native = std::move(native)] {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return;
+        struct stat own = {};
+        if (::fstat(fd, &own) == 0 && S_ISREG(own.st_mode))
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    };
+    try {
+        m_thread = std::thread(drop);
+    } catch (const std::system_error&) {
+        // Without a thread the rename evicts the pages itself, as it always could.
+    }
+}
+
+void ReplacedPagesDrop::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool CommitNew(const QString& tempPath, const QString& path, QString* error)

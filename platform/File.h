@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace platform {
 
@@ -92,10 +93,19 @@ public:
     bool Flush() override;
     QString Path() const override { return m_path; }
 
+    // How much newly written data gathers before StartWriteback hands it on.
+    static constexpr std::int64_t kWritebackStep = 4 << 20;
+    // Asks the disk to start writing what the file holds up to nEnd and has not
+    // been handed on yet, once that is a whole step, without waiting for it: the
+    // fsync of Flush then finds little left to do. Flush still decides whether
+    // the file reached the disk; a writeback that cannot start is left to it.
+    void StartWriteback(std::int64_t nEnd);
+
 private:
     DiskFile(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
     int m_fd;
     QString m_path;
+    std::int64_t m_nStarted = 0; // bytes from the start handed to the disk
 };
 
 // A file held in memory. Tests use it to feed readers exact bytes and to make
@@ -178,6 +188,28 @@ bool AtomicReplace(
 // The replaced file's access is kept (Shared, Restricted) or made this user's only (Private).
 bool CommitReplace(
     const QString& tempPath, const QString& path, QString* error = nullptr, Access access = Access::Shared);
+
+// Drops the cached pages of the file a rewrite is about to replace, on a thread
+// of its own while the new file is written: the rename over it would otherwise
+// evict them in the thread that waits for the rename. Only a regular file at
+// `path` itself is touched, never one a link points to, and it is only read.
+// Join before the rename, so the thread never holds the old file while it goes.
+class ReplacedPagesDrop
+{
+public:
+    ReplacedPagesDrop() = default;
+    ~ReplacedPagesDrop() { Join(); }
+    ReplacedPagesDrop(const ReplacedPagesDrop&) = delete;
+    ReplacedPagesDrop& operator=(const ReplacedPagesDrop&) = delete;
+
+    // Starts on the file at `path` when something is there.
+    void Start(const QString& path);
+    // Waits for the drop to end; nothing when none is running.
+    void Join();
+
+private:
+    std::thread m_thread;
+};
 
 // Gives a finished temporary file the name `path` after flushing it to disk, only
 // while nothing has that name: a file that appeared meanwhile is left alone. On
