@@ -34,6 +34,7 @@ bool CExportFile::Create(const QString& strTarget, QString* pError)
     m_nWritten = 0;
     m_nBuffered = 0;
     m_buffer.resize(kBufferSize);
+    m_drop.Start(strTarget);
     return true;
 }
 
@@ -59,6 +60,7 @@ bool CExportFile::Write(const void* buf, std::int64_t count)
             SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
             return false;
         }
+        m_file->StartWriteback(m_nWritten + count);
     } else if (count > 0) {
         std::memcpy(m_buffer.data() + m_nBuffered, buf, static_cast<std::size_t>(count));
         m_nBuffered += count;
@@ -86,6 +88,8 @@ bool CExportFile::Drain()
     m_nBuffered = 0;
     if (!ok)
         SetWriteError(m_file->LastWriteError(), m_file->ErrorString());
+    else
+        m_file->StartWriteback(m_nWritten);
     return ok;
 }
 
@@ -111,6 +115,7 @@ bool CExportFile::Commit(QString* pError)
         return false;
     }
     m_file.reset();
+    m_drop.Join();
     QString strWhy;
     if (!platform::CommitReplace(m_strTemp, m_strTarget, &strWhy)) {
         if (pError)
@@ -142,8 +147,10 @@ bool CExportFile::CommitAll(const std::vector<CExportFile*>& files, QString* pEr
             return fail(pFile->ErrorText(), pFile->m_strTarget);
         steps.push_back({ pFile->m_strTemp, pFile->m_strTarget });
     }
-    for (CExportFile* pFile : files)
+    for (CExportFile* pFile : files) {
         pFile->m_file.reset();
+        pFile->m_drop.Join();
+    }
     QString strWhy;
     QString strFailed;
     const bool ok = platform::CommitReplaceGroup(steps, &strWhy, &strFailed);
@@ -158,6 +165,7 @@ bool CExportFile::CommitAll(const std::vector<CExportFile*>& files, QString* pEr
 
 void CExportFile::Discard()
 {
+    m_drop.Join();
     m_file.reset();
     if (!m_strTemp.isEmpty())
         QFile::remove(m_strTemp);

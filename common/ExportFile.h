@@ -73,6 +73,7 @@ private:
     bool Drain();
 
     std::unique_ptr<platform::DiskFile> m_file;
+    platform::ReplacedPagesDrop m_drop; // of the file the commit replaces
     QString m_strTemp;
     QString m_strTarget;
     QByteArray m_buffer; // kBufferSize bytes once created, the first m_nBuffered in use

@@ -547,6 +547,7 @@ bool Writer::Create(const QString& path)
     m_tempPath = CreateSiblingTemp(path, &m_error);
     if (m_tempPath.isEmpty())
         return false;
+    m_drop.Start(path);
     const QByteArray native = m_tempPath.toUtf8();
     if (sqlite3_open_v2(native.constData(), &m_db,
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr)
@@ -774,6 +775,7 @@ bool Writer::Commit()
             return false;
         }
         Close();
+        m_drop.Join();
         if (!CommitReplace(m_tempPath, m_path, &m_error)) {
             m_tempPath.clear();
             return false;
@@ -801,6 +803,7 @@ bool Writer::Commit()
         return false;
     }
     m_db = nullptr;
+    m_drop.Join();
     if (!CommitReplace(m_tempPath, m_path, &m_error)) {
         m_tempPath.clear();
         return false;
@@ -811,6 +814,7 @@ bool Writer::Commit()
 
 void Writer::Discard()
 {
+    m_drop.Join();
     Close();
     if (!m_tempPath.isEmpty()) {
         QFile::remove(m_tempPath);

@@ -1,6 +1,8 @@
 // The dao service's writer: a new SQLite database built in a temporary file and put in place whole.
 #pragma once
 
+#include "platform/File.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -211,6 +213,7 @@ private:
     std::vector<std::unique_ptr<Rows>> m_rows;
     QString m_path;
     QString m_tempPath;
+    ReplacedPagesDrop m_drop; // of the file the commit replaces
     QString m_error;
     bool m_bEngineFailed = false;
 

@@ -134,6 +134,7 @@ public:
         }
         m_strTarget = strTarget;
         m_buffer.reserve(kBufferSize);
+        m_drop.Start(strTarget);
         return true;
     }
 
@@ -165,6 +166,7 @@ public:
             return false;
         }
         m_file.reset();
+        m_drop.Join();
         if (!platform::CommitReplace(m_strTemp, m_strTarget, &strWhy))
             return false;
         m_strTemp.clear();
@@ -173,6 +175,7 @@ public:
 
     void Discard()
     {
+        m_drop.Join();
         m_file.reset();
         if (!m_strTemp.isEmpty())
             QFile::remove(m_strTemp);
@@ -196,6 +199,8 @@ private:
             return true;
         const bool ok = m_file->Write(m_buffer.constData(), m_buffer.size());
         m_buffer.resize(0);
+        if (ok)
+            m_file->StartWriteback(m_file->Position());
         return ok || Failed();
     }
 
@@ -207,6 +212,7 @@ private:
     }
 
     std::unique_ptr<platform::DiskFile> m_file;
+    platform::ReplacedPagesDrop m_drop; // of the file the commit replaces
     QString m_strTemp;
     QString m_strTarget;
     QByteArray m_buffer;
