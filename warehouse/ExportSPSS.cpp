@@ -678,6 +678,50 @@ void CExportSPSS::PutCase(const std::vector<Column>& columns, CVekIntData* pData
     out.Close();
 }
 
+bool CExportSPSS::LayOutCase(std::vector<Column>& columns)
+{
+    std::size_t nEnd = 0;
+    for (Column& column : columns) {
+        if (!m_pWriter->Slot(column.iVar, column.nOffset, column.nBytes) || column.nOffset != nEnd)
+            return false;
+        // A number is its 8 bytes; a text needs its width, 255 bytes of it in each
+        // segment of 256 past the first.
+        const std::size_t nSegments = column.bText ? (static_cast<std::size_t>(column.nWidth) + 254) / 255 : 1;
+        const std::size_t nNeeded = column.bText
+            ? (nSegments - 1) * 256 + static_cast<std::size_t>(column.nWidth) - (nSegments - 1) * 255
+            : sizeof(double);
+        if (column.nBytes < nNeeded || (!column.bText && column.nBytes != sizeof(double)))
+            return false;
+        nEnd += column.nBytes;
+    }
+    m_case.assign(nEnd, ' ');
+    m_bCaseLaidOut = true;
+    return true;
+}
+
+namespace {
+
+// SPSS's system-missing value: the lowest double, as the file stores it.
+constexpr std::uint64_t kSysMisBits = 0xFFEFFFFFFFFFFFFFull;
+
+// A text as a string variable holds it: up to its first zero byte, 255 bytes in
+// each segment of 256, blanks after. The caller has checked that it fits.
+void PutText(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nText)
+{
+    if (const void* pZero = std::memchr(pText, '\0', nText))
+        nText = static_cast<std::size_t>(static_cast<const char*>(pZero) - pText);
+    std::memset(pSlot, ' ', nSlot);
+    while (nText > 255) {
+        std::memcpy(pSlot, pText, 255);
+        pSlot += 256;
+        pText += 255;
+        nText -= 255;
+    }
+    std::memcpy(pSlot, pText, nText);
+}
+
+} // namespace
+
 bool CExportSPSS::WriteSpooled(
     CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nRow)
 {
@@ -702,28 +746,31 @@ bool CExportSPSS::WriteSpooled(
         return Fail(IDS_SPSS_CANNOT_WRITE,
             QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(id()).arg(err).arg(strWhy));
     };
-    const auto failValue = [&](const Column& column, int err) {
-        const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
-        return Fail(IDS_SPSS_VARIABLE,
-            QStringLiteral("SPSS error %1, variable %2\r\n%3")
-                .arg(err)
-                .arg(pVar ? pVar->m_strName : QString(), Reason(err)));
-    };
     const auto unreadable
         = [&] { return Fail(IDS_SPSS_CANNOT_WRITE, QStringLiteral("Cannot write interview %1.").arg(id())); };
     ++m_nCase;
     int err = m_pWriter->BeginRow();
     if (err != kOk)
         return failCase(err);
-    for (const Column& column : Columns(pDict, pList)) {
+    std::vector<Column>& columns = Columns(pDict, pList);
+    // The case is laid out here and handed over whole: the library is asked once
+    // where each variable lies, not called for every value.
+    if (!m_bCaseLaidOut && !LayOutCase(columns))
+        return Fail(IDS_SPSS_CANNOT_WRITE,
+            QStringLiteral("Cannot write interview %1: the SPSS library lays the cases out in a way this "
+                           "program does not know.")
+                .arg(id()));
+    char* const pCase = m_case.data();
+    for (const Column& column : columns) {
+        char* const pSlot = pCase + column.nOffset;
         if (!column.bText) {
             double d = 0;
             if (!TakeRaw(pRow, nRow, at, &d, sizeof d))
                 return unreadable();
-            err = std::isnan(d) ? m_pWriter->InsertSystemMissing(column.iVar)
-                                : m_pWriter->InsertNumber(column.iVar, d);
-            if (err != kOk)
-                return failValue(column, err);
+            if (std::isnan(d))
+                std::memcpy(pSlot, &kSysMisBits, sizeof kSysMisBits);
+            else
+                std::memcpy(pSlot, &d, sizeof d);
             continue;
         }
         std::uint32_t nBytes = 0;
@@ -733,19 +780,19 @@ bool CExportSPSS::WriteSpooled(
         const char* pBytes = pRow + at;
         at += static_cast<qsizetype>(nBytes) + 1;
         if (nBytes <= static_cast<std::uint32_t>(column.nWidth)) {
-            err = m_pWriter->InsertString(column.iVar, pBytes);
-        } else {
-            const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
-            bool bShortened = false;
-            err = m_pWriter->InsertString(
-                column.iVar, FitText(QByteArray(pBytes, static_cast<qsizetype>(nBytes)), *pVar, &bShortened));
-            if (bShortened)
-                NoteShortened(*pVar, id());
+            PutText(pSlot, column.nBytes, pBytes, nBytes);
+            continue;
         }
-        if (err != kOk)
-            return failValue(column, err);
+        const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
+        bool bShortened = false;
+        const QByteArray fitted = FitText(QByteArray(pBytes, static_cast<qsizetype>(nBytes)), *pVar, &bShortened);
+        if (fitted.size() > column.nWidth)
+            return unreadable();
+        PutText(pSlot, column.nBytes, fitted.constData(), static_cast<std::size_t>(fitted.size()));
+        if (bShortened)
+            NoteShortened(*pVar, id());
     }
-    err = m_pWriter->EndRow();
+    err = m_pWriter->EndRowWith(pCase, m_case.size());
     return err == kOk || failCase(err);
 }
 

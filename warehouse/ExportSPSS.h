@@ -102,6 +102,9 @@ private:
         int iSecond = -1; // a month and year: its second part's index in the dictionary
         int iVar = -1; // the file's variable, once the dictionary is written
         int nWidth = 0; // a text's width, once the dictionary is written
+        // Where the variable lies in a case of the file, once the first case is begun.
+        std::size_t nOffset = 0;
+        std::size_t nBytes = 0;
     };
     // The exported variables, found once for the subset.
     std::vector<Column>& Columns(CVekVersDict* pDict, const CExclusionList* pList);
@@ -126,6 +129,9 @@ private:
     void PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days, QByteArray& row,
         std::vector<int>& needed) const;
     class CCaseMakerOf;
+    // Finds where each column lies in a case of the file, as the library lays the
+    // cases out, and sizes the case; false when the columns do not tile it.
+    bool LayOutCase(std::vector<Column>& columns);
     // A text that is not plain ASCII, as its variable is written.
     QByteArray ConvertedText(const QString& strDisp, bool bFilePath) const;
     bool PutVariable(const CVekVar& var);
@@ -152,6 +158,9 @@ private:
     std::unique_ptr<platform::spssio::Writer> m_pWriter;
     std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported
     std::vector<Column> m_columns;
+    // A kept case laid out in the file's layout; empty until the first is.
+    std::vector<char> m_case;
+    bool m_bCaseLaidOut = false;
     const CExclusionList* m_pColumnsList = nullptr;
     bool m_bColumns = false;
     CExportFile m_File;
