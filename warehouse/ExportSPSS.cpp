@@ -706,7 +706,7 @@ constexpr std::uint64_t kSysMisBits = 0xFFEFFFFFFFFFFFFFull;
 
 // A text as a string variable holds it: up to its first zero byte, 255 bytes in
 // each segment of 256, blanks after. The caller has checked that it fits.
-void PutText(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nText)
+void PutTextSegments(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nText)
 {
     if (const void* pZero = std::memchr(pText, '\0', nText))
         nText = static_cast<std::size_t>(static_cast<const char*>(pZero) - pText);
@@ -718,6 +718,38 @@ void PutText(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nTex
         nText -= 255;
     }
     std::memcpy(pSlot, pText, nText);
+}
+
+// The same for the usual text, a short one in a slot of whole words: copied and
+// blanked a word at a time, since a call to copy a few bytes costs more than they
+// do. A zero byte sends it the long way.
+void PutText(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nText)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    if (nText > 255 || nSlot > 256 || nSlot % 8 != 0)
+        return PutTextSegments(pSlot, nSlot, pText, nText);
+    std::size_t i = 0;
+    for (; i + 8 <= nText; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, pText + i, 8);
+        if ((w - kOnes) & ~w & kHighs)
+            return PutTextSegments(pSlot, nSlot, pText, nText);
+        std::memcpy(pSlot + i, &w, 8);
+    }
+    if (i < nSlot) {
+        std::uint64_t w = kBlanks;
+        auto* pWord = reinterpret_cast<unsigned char*>(&w);
+        for (std::size_t j = 0; i + j < nText; ++j) {
+            if (pText[i + j] == '\0')
+                return PutTextSegments(pSlot, nSlot, pText, nText);
+            pWord[j] = static_cast<unsigned char>(pText[i + j]);
+        }
+        std::memcpy(pSlot + i, &w, 8);
+        for (i += 8; i < nSlot; i += 8)
+            std::memcpy(pSlot + i, &kBlanks, 8);
+    }
 }
 
 } // namespace
