@@ -554,155 +554,19 @@ private:
 
 } // namespace
 
-std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, const CExclusionList* pList)
-{
-    if (m_bColumns && m_pColumnsList == pList)
-        return m_columns;
-    m_columns.clear();
-    ForEachExported(pDict, pList, [&](const CVekVar& var) {
-        Column column;
-        column.nIndex = var.GetIndex();
-        column.bText = (var.m_dwFlags & VARFLAG_TEXT) != 0;
-        column.bDate = var.IsDate();
-        column.bTime = var.IsTime();
-        column.bTwoPartDate = IsTwoPartDate(var);
-        column.bFilePath = var.IsFilePath();
-        // The second part is found by its index, so that a case is made from the
-        // record alone, with no dictionary bound.
-        if (const CVekVar* pSecond = column.bTwoPartDate ? var.GetPart(1) : nullptr)
-            column.iSecond = static_cast<int>(pSecond->GetIndex());
-        m_columns.push_back(column);
-        if (m_needed.size() <= var.GetIndex())
-            m_needed.resize(var.GetIndex() + 1, 0);
-        return true;
-    });
-    m_bColumns = true;
-    m_pColumnsList = pList;
-    return m_columns;
-}
-
-// A case maker of its own for each reading thread: the columns as the writer
-// found them, and a calendar of its own.
-class CExportSPSS::CCaseMakerOf : public CCaseMaker
-{
-public:
-    CCaseMakerOf(const CExportSPSS& writer, std::vector<Column> columns, std::size_t nWidths)
-        : m_writer(writer)
-        , m_columns(std::move(columns))
-        , m_nWidths(nWidths)
-    {
-    }
-
-    void Make(CVekIntData& values, CCaseRun& run) override
-    {
-        if (run.widths.size() < m_nWidths)
-            run.widths.resize(m_nWidths, 0);
-        m_writer.PutCase(m_columns, &values, m_days, run.bytes, run.widths);
-        ++run.nCases;
-    }
-
-private:
-    const CExportSPSS& m_writer;
-    const std::vector<Column> m_columns;
-    const std::size_t m_nWidths;
-    KnownDays m_days;
-};
-
-std::unique_ptr<CCaseMaker> CExportSPSS::NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
-{
-    std::vector<Column> columns = Columns(pDict, pList);
-    return std::make_unique<CCaseMakerOf>(*this, std::move(columns), m_needed.size());
-}
-
-void CExportSPSS::MeasureCases(const CCaseRun& run)
-{
-    if (m_needed.size() < run.widths.size())
-        m_needed.resize(run.widths.size(), 0);
-    for (std::size_t i = 0; i < run.widths.size(); ++i)
-        m_needed[i] = std::max(m_needed[i], run.widths[i]);
-}
-
-bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row)
-{
-    const std::vector<Column>& columns = Columns(pDict, pList);
-    PutCase(columns, pDict->GetValues(), m_days, row, m_needed);
-    return true;
-}
-
-void CExportSPSS::PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days,
-    QByteArray& row, std::vector<int>& needed) const
-{
-    const QString strId = pData ? pData->IdString() : QString();
-    const auto nId = static_cast<std::uint32_t>(strId.size());
-    CRowWriter out(row);
-    char* p = out.Room(sizeof nId + nId * sizeof(char16_t));
-    std::memcpy(p, &nId, sizeof nId);
-    std::memcpy(p + sizeof nId, strId.constData(), nId * sizeof(char16_t));
-    out.Advance(static_cast<qsizetype>(sizeof nId + nId * sizeof(char16_t)));
-    for (const Column& column : columns) {
-        const CVekValue* pValue = BoundValue(pData, column.nIndex);
-        if (!column.bText) {
-            const double d = NumberOf(pValue, column.bDate, column.bTime, days, [&]() -> const CVekValue* {
-                return column.iSecond >= 0 ? BoundValue(pData, static_cast<UINT>(column.iSecond)) : nullptr;
-            });
-            std::memcpy(out.Room(sizeof d), &d, sizeof d);
-            out.Advance(sizeof d);
-            continue;
-        }
-        const QString* pText = pValue && pValue->IsValueSet() ? &pValue->m_strDisp : nullptr;
-        std::uint32_t nBytes = 1;
-        if (!pText || pText->isEmpty()) {
-            p = out.Room(sizeof nBytes + 2);
-            std::memcpy(p, &nBytes, sizeof nBytes);
-            p[sizeof nBytes] = ' ';
-        } else {
-            // As its own bytes, straight from the answer into the row, when it is
-            // plain ASCII; otherwise converted, over what was put there.
-            nBytes = static_cast<std::uint32_t>(pText->size());
-            p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
-            if (!NarrowPlainAscii(p + sizeof nBytes, reinterpret_cast<const char16_t*>(pText->constData()),
-                    pText->size(), pText->size(), true)) {
-                const QByteArray converted = ConvertedText(*pText, column.bFilePath);
-                nBytes = static_cast<std::uint32_t>(converted.size());
-                p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
-                std::memcpy(p + sizeof nBytes, converted.constData(), nBytes);
-            }
-            std::memcpy(p, &nBytes, sizeof nBytes);
-        }
-        p[sizeof nBytes + nBytes] = '\0';
-        out.Advance(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
-        int& nNeeded = needed[column.nIndex];
-        // Past the limit every text is cut to it anyway.
-        nNeeded = std::max(nNeeded, static_cast<int>(std::min<qint64>(nBytes, StringLimit())));
-    }
-    out.Close();
-}
-
-bool CExportSPSS::LayOutCase(std::vector<Column>& columns)
-{
-    std::size_t nEnd = 0;
-    for (Column& column : columns) {
-        if (!m_pWriter->Slot(column.iVar, column.nOffset, column.nBytes) || column.nOffset != nEnd)
-            return false;
-        // A number is its 8 bytes; a text needs its width, 255 bytes of it in each
-        // segment of 256 past the first.
-        const std::size_t nSegments = column.bText ? (static_cast<std::size_t>(column.nWidth) + 254) / 255 : 1;
-        const std::size_t nNeeded = column.bText
-            ? (nSegments - 1) * 256 + static_cast<std::size_t>(column.nWidth) - (nSegments - 1) * 255
-            : sizeof(double);
-        if (column.nBytes < nNeeded || (!column.bText && column.nBytes != sizeof(double)))
-            return false;
-        nEnd += column.nBytes;
-    }
-    m_case.assign(nEnd, ' ');
-    m_bCaseLaidOut = true;
-    return true;
-}
-
 namespace {
 
 // SPSS's system-missing value: the lowest double, as the file stores it.
 constexpr std::uint64_t kSysMisBits = 0xFFEFFFFFFFFFFFFFull;
+
+// A number as a numeric variable holds it, system-missing for no number.
+void PutNumber(char* pSlot, double d)
+{
+    if (std::isnan(d))
+        std::memcpy(pSlot, &kSysMisBits, sizeof kSysMisBits);
+    else
+        std::memcpy(pSlot, &d, sizeof d);
+}
 
 // A text as a string variable holds it: up to its first zero byte, 255 bytes in
 // each segment of 256, blanks after. The caller has checked that it fits.
@@ -754,6 +618,170 @@ void PutText(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nTex
 
 } // namespace
 
+std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    if (m_bColumns && m_pColumnsList == pList)
+        return m_columns;
+    m_columns.clear();
+    ForEachExported(pDict, pList, [&](const CVekVar& var) {
+        Column column;
+        column.nIndex = var.GetIndex();
+        column.bText = (var.m_dwFlags & VARFLAG_TEXT) != 0;
+        column.bDate = var.IsDate();
+        column.bTime = var.IsTime();
+        column.bTwoPartDate = IsTwoPartDate(var);
+        column.bFilePath = var.IsFilePath();
+        // The second part is found by its index, so that a case is made from the
+        // record alone, with no dictionary bound.
+        if (const CVekVar* pSecond = column.bTwoPartDate ? var.GetPart(1) : nullptr)
+            column.iSecond = static_cast<int>(pSecond->GetIndex());
+        m_columns.push_back(column);
+        if (m_needed.size() <= var.GetIndex())
+            m_needed.resize(var.GetIndex() + 1, 0);
+        return true;
+    });
+    m_bColumns = true;
+    m_pColumnsList = pList;
+    return m_columns;
+}
+
+// A case maker of its own for each reading thread: the columns as the writer
+// found them, and a calendar of its own.
+class CExportSPSS::CCaseMakerOf : public CCaseMaker
+{
+public:
+    CCaseMakerOf(const CExportSPSS& writer, std::vector<Column> columns, std::size_t nWidths, bool bLay)
+        : m_writer(writer)
+        , m_columns(std::move(columns))
+        , m_nWidths(nWidths)
+        , m_bLay(bLay)
+    {
+    }
+
+    void Make(CVekIntData& values, CCaseRun& run) override
+    {
+        if (run.widths.size() < m_nWidths)
+            run.widths.resize(m_nWidths, 0);
+        m_writer.PutCase(m_columns, &values, m_days, run.bytes, run.widths, m_bLay ? &run : nullptr);
+        ++run.nCases;
+    }
+
+private:
+    const CExportSPSS& m_writer;
+    const std::vector<Column> m_columns;
+    const std::size_t m_nWidths;
+    const bool m_bLay; // the writer writes while it counts
+    KnownDays m_days;
+};
+
+std::unique_ptr<CCaseMaker> CExportSPSS::NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
+{
+    std::vector<Column> columns = Columns(pDict, pList);
+    return std::make_unique<CCaseMakerOf>(*this, std::move(columns), m_needed.size(), m_bStreaming);
+}
+
+void CExportSPSS::MeasureCases(const CCaseRun& run)
+{
+    if (m_needed.size() < run.widths.size())
+        m_needed.resize(run.widths.size(), 0);
+    for (std::size_t i = 0; i < run.widths.size(); ++i)
+        m_needed[i] = std::max(m_needed[i], run.widths[i]);
+}
+
+bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QByteArray& row)
+{
+    const std::vector<Column>& columns = Columns(pDict, pList);
+    PutCase(columns, pDict->GetValues(), m_days, row, m_needed);
+    return true;
+}
+
+void CExportSPSS::PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days,
+    QByteArray& row, std::vector<int>& needed, CCaseRun* pLaid) const
+{
+    // The case laid out as the file holds it as well, while every text fits.
+    char* pCase = nullptr;
+    if (pLaid && pLaid->bLaidWhole) {
+        const qsizetype nAt = pLaid->laid.size();
+        pLaid->laid.resize(nAt + static_cast<qsizetype>(m_case.size()));
+        pCase = pLaid->laid.data() + nAt;
+    }
+    const QString strId = pData ? pData->IdString() : QString();
+    const auto nId = static_cast<std::uint32_t>(strId.size());
+    CRowWriter out(row);
+    char* p = out.Room(sizeof nId + nId * sizeof(char16_t));
+    std::memcpy(p, &nId, sizeof nId);
+    std::memcpy(p + sizeof nId, strId.constData(), nId * sizeof(char16_t));
+    out.Advance(static_cast<qsizetype>(sizeof nId + nId * sizeof(char16_t)));
+    for (const Column& column : columns) {
+        const CVekValue* pValue = BoundValue(pData, column.nIndex);
+        if (!column.bText) {
+            const double d = NumberOf(pValue, column.bDate, column.bTime, days, [&]() -> const CVekValue* {
+                return column.iSecond >= 0 ? BoundValue(pData, static_cast<UINT>(column.iSecond)) : nullptr;
+            });
+            std::memcpy(out.Room(sizeof d), &d, sizeof d);
+            out.Advance(sizeof d);
+            if (pCase)
+                PutNumber(pCase + column.nOffset, d);
+            continue;
+        }
+        const QString* pText = pValue && pValue->IsValueSet() ? &pValue->m_strDisp : nullptr;
+        std::uint32_t nBytes = 1;
+        if (!pText || pText->isEmpty()) {
+            p = out.Room(sizeof nBytes + 2);
+            std::memcpy(p, &nBytes, sizeof nBytes);
+            p[sizeof nBytes] = ' ';
+        } else {
+            // As its own bytes, straight from the answer into the row, when it is
+            // plain ASCII; otherwise converted, over what was put there.
+            nBytes = static_cast<std::uint32_t>(pText->size());
+            p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+            if (!NarrowPlainAscii(p + sizeof nBytes, reinterpret_cast<const char16_t*>(pText->constData()),
+                    pText->size(), pText->size(), true)) {
+                const QByteArray converted = ConvertedText(*pText, column.bFilePath);
+                nBytes = static_cast<std::uint32_t>(converted.size());
+                p = out.Room(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+                std::memcpy(p + sizeof nBytes, converted.constData(), nBytes);
+            }
+            std::memcpy(p, &nBytes, sizeof nBytes);
+        }
+        p[sizeof nBytes + nBytes] = '\0';
+        if (pCase && nBytes <= static_cast<std::uint32_t>(column.nWidth)) {
+            PutText(pCase + column.nOffset, column.nBytes, p + sizeof nBytes, nBytes);
+        } else if (pCase) {
+            // Wider than its column: the file is written from the kept cases instead.
+            pLaid->bLaidWhole = false;
+            pLaid->laid.clear();
+            pCase = nullptr;
+        }
+        out.Advance(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
+        int& nNeeded = needed[column.nIndex];
+        // Past the limit every text is cut to it anyway.
+        nNeeded = std::max(nNeeded, static_cast<int>(std::min<qint64>(nBytes, StringLimit())));
+    }
+    out.Close();
+}
+
+bool CExportSPSS::LayOutCase(std::vector<Column>& columns)
+{
+    std::size_t nEnd = 0;
+    for (Column& column : columns) {
+        if (!m_pWriter->Slot(column.iVar, column.nOffset, column.nBytes) || column.nOffset != nEnd)
+            return false;
+        // A number is its 8 bytes; a text needs its width, 255 bytes of it in each
+        // segment of 256 past the first.
+        const std::size_t nSegments = column.bText ? (static_cast<std::size_t>(column.nWidth) + 254) / 255 : 1;
+        const std::size_t nNeeded = column.bText
+            ? (nSegments - 1) * 256 + static_cast<std::size_t>(column.nWidth) - (nSegments - 1) * 255
+            : sizeof(double);
+        if (column.nBytes < nNeeded || (!column.bText && column.nBytes != sizeof(double)))
+            return false;
+        nEnd += column.nBytes;
+    }
+    m_case.assign(nEnd, ' ');
+    m_bCaseLaidOut = true;
+    return true;
+}
+
 bool CExportSPSS::WriteSpooled(
     CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nRow)
 {
@@ -799,10 +827,7 @@ bool CExportSPSS::WriteSpooled(
             double d = 0;
             if (!TakeRaw(pRow, nRow, at, &d, sizeof d))
                 return unreadable();
-            if (std::isnan(d))
-                std::memcpy(pSlot, &kSysMisBits, sizeof kSysMisBits);
-            else
-                std::memcpy(pSlot, &d, sizeof d);
+            PutNumber(pSlot, d);
             continue;
         }
         std::uint32_t nBytes = 0;
@@ -826,6 +851,84 @@ bool CExportSPSS::WriteSpooled(
     }
     err = m_pWriter->EndRowWith(pCase, m_case.size());
     return err == kOk || failCase(err);
+}
+
+bool CExportSPSS::BeginStream(CVekVersDict* pDict, const CExclusionList* pList, UINT nExpected)
+{
+    if (!m_pWriter || !m_File.IsOpen() || nExpected == 0)
+        return false;
+    // The dictionary as it is while no text needs more than its declared width,
+    // and the first case begun, which sends the dictionary on and places the
+    // variables.
+    m_nRows = nExpected;
+    if (!WriteDictionary(pDict, pList) || m_pWriter->BeginRow() != kOk || !LayOutCase(Columns(pDict, pList))) {
+        DropStream();
+        return false;
+    }
+    m_bRowBegun = true;
+    m_pStreamDict = pDict;
+    m_nStreamRows = nExpected;
+    m_bStreaming = true;
+    return true;
+}
+
+bool CExportSPSS::StreamCases(const CCaseRun& run)
+{
+    if (!m_bStreaming)
+        return false;
+    const std::size_t nCase = m_case.size();
+    if (!run.bLaidWhole || static_cast<std::size_t>(run.laid.size()) != run.nCases * nCase
+        || m_nCase + run.nCases > m_nStreamRows) {
+        DropStream();
+        return false;
+    }
+    for (UINT i = 0; i < run.nCases; ++i) {
+        ++m_nCase;
+        int err = m_bRowBegun ? kOk : m_pWriter->BeginRow();
+        m_bRowBegun = false;
+        if (err == kOk)
+            err = m_pWriter->EndRowWith(run.laid.constData() + i * nCase, nCase);
+        if (err != kOk) {
+            DropStream();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CExportSPSS::FinishStream(UINT nRows)
+{
+    if (!m_bStreaming)
+        return false;
+    // Every case written, as many as the file says, and no text wider than its column.
+    bool bWhole = nRows == m_nStreamRows && m_nCase == nRows && !m_bRowBegun;
+    for (const Column& column : m_columns) {
+        const CVekVar* pVar = column.bText ? m_pStreamDict->GetVarInfo(column.nIndex) : nullptr;
+        if (pVar && StringWidth(*pVar) != column.nWidth)
+            bWhole = false;
+    }
+    if (!bWhole) {
+        DropStream();
+        return false;
+    }
+    m_bStreaming = false;
+    return true;
+}
+
+void CExportSPSS::DropStream()
+{
+    // Back to where OpenFile found the writer: no file, no dictionary, no notes.
+    m_bStreaming = false;
+    m_pStreamDict = nullptr;
+    m_nStreamRows = 0;
+    m_bRowBegun = false;
+    m_bCaseLaidOut = false;
+    m_nCase = 0;
+    m_notes.clear();
+    m_shortened.clear();
+    m_bFileFailed = false;
+    m_File.Discard();
+    Initialize();
 }
 
 bool CExportSPSS::CloseFile()

@@ -52,6 +52,9 @@ public:
     void MeasureCases(const CCaseRun& run) override;
     bool WriteSpooled(
         CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes) override;
+    bool BeginStream(CVekVersDict* pDict, const CExclusionList* pList, UINT nExpected) override;
+    bool StreamCases(const CCaseRun& run) override;
+    bool FinishStream(UINT nRows) override;
     bool CloseFile() override;
     QString GetNotes() const override;
 
@@ -127,7 +130,11 @@ private:
     // it, raising needed (by dictionary index) to the bytes its texts need. Reads
     // nothing but the record and what the writer set before the first case.
     void PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days, QByteArray& row,
-        std::vector<int>& needed) const;
+        std::vector<int>& needed, CCaseRun* pLaid = nullptr) const;
+    // Hands one case laid out whole to the library, which counts it and passes it on.
+    bool PutLaidCase(const char* pCase, const QString& strId);
+    // Leaves the file written while counting: what it kept is written anew.
+    void DropStream();
     class CCaseMakerOf;
     // Finds where each column lies in a case of the file, as the library lays the
     // cases out, and sizes the case; false when the columns do not tile it.
@@ -161,6 +168,12 @@ private:
     // A kept case laid out in the file's layout; empty until the first is.
     std::vector<char> m_case;
     bool m_bCaseLaidOut = false;
+    // Writing while counting: the dictionary it began with, the cases it expects,
+    // and whether the file is still being written so.
+    CVekVersDict* m_pStreamDict = nullptr;
+    UINT m_nStreamRows = 0;
+    bool m_bStreaming = false;
+    bool m_bRowBegun = false; // the library's first case begun before its bytes are known
     const CExclusionList* m_pColumnsList = nullptr;
     bool m_bColumns = false;
     CExportFile m_File;

@@ -514,6 +514,18 @@ bool CWhExport::ForEachCaseRun(CVekVersDict& dict, UINT& nNotExported, const Cas
     });
 }
 
+UINT CWhExport::ExpectedInterviews() const
+{
+    const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
+    UINT nExpected = 0;
+    for (UINT i = 0; i < m_doc.GetIntCount(); ++i) {
+        const CBlockEntry* pEntry = m_doc.GetIntEntry(i);
+        if (pEntry && (pEntry->m_dwAttributeB & INTSTATUS_DELETED) == 0 && pEntry->m_nType == nStd)
+            ++nExpected;
+    }
+    return nExpected;
+}
+
 bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn)
 {
     const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
@@ -906,6 +918,8 @@ WhExportResult CWhExport::ExportProtocol(
     // What a format that counts its cases first keeps of each case while counting:
     // written from here, the interviews are read once.
     std::unique_ptr<CRowSpool> pSpool;
+    bool bStreaming = false;
+    bool bStreamed = false;
     if (ok && pWriter->NeedsRowCount()) {
         UINT nRows = 0;
         UINT nLeftOut = 0;
@@ -920,9 +934,15 @@ WhExportResult CWhExport::ExportProtocol(
             nRows += run.nCases;
             if (pSpool && !pSpool->Put(run.bytes, run.nCases))
                 pSpool.reset();
+            if (bStreaming && !pWriter->StreamCases(run))
+                bStreaming = false;
             return true;
         };
         if (pSpool && pWriter->NewCaseMaker(&dict, &list)) {
+            // The file is written while the cases are counted, in the layout it has
+            // when every text fits its declared width; the kept cases write it anew
+            // when one does not, or when an interview does not read.
+            bStreaming = pWriter->OpenFile(strPath) && pWriter->BeginStream(&dict, &list, ExpectedInterviews());
             ForEachCaseRun(dict, nLeftOut, runs);
         } else {
             QByteArray row;
@@ -937,15 +957,23 @@ WhExportResult CWhExport::ExportProtocol(
             });
         }
         pWriter->SetRowCount(nRows);
+        bStreamed = bStreaming && pWriter->FinishStream(nRows);
+        if (bStreamed) {
+            result.nNotExported = nLeftOut;
+            nExported = nRows;
+            pSpool.reset();
+        }
         // A spool given up on the way (a format that keeps nothing, a full disk)
         // leaves the interviews to be read again for the writing.
-        if (pSpool && pSpool->Rewind())
+        else if (pSpool && pSpool->Rewind())
             result.nNotExported = nLeftOut;
         else
             pSpool.reset();
     }
-    ok = ok && pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list);
-    if (ok && pSpool) {
+    ok = ok && (bStreamed || (pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list)));
+    if (bStreamed) {
+        // Every case is in the file already.
+    } else if (ok && pSpool) {
         const char* pRow = nullptr;
         qsizetype nRow = 0;
         for (UINT r = 0; ok && r < pSpool->Count(); ++r) {
