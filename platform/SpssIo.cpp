@@ -313,6 +313,12 @@ int Writer::AddValueLabel(int var, double value, const QByteArray& label)
 
 bool Writer::Take(const char* data, std::size_t len)
 {
+    if (m_bOwnRow) {
+        // The row ReadStat passes is the one it was given nothing for: the
+        // caller's case goes in its place, provided it is as long.
+        m_bOwnRow = false;
+        return len == m_nOwnRow && m_bDictionaryPassed && (len == 0 || m_sink(m_pOwnRow, len));
+    }
     if (m_bDictionaryPassed)
         return m_sink(data, len);
     m_pending.append(data, static_cast<qsizetype>(len));
@@ -392,6 +398,28 @@ int Writer::InsertString(int var, const char* value)
 int Writer::EndRow()
 {
     return readstat_end_row(m_writer);
+}
+
+bool Writer::Slot(int var, std::size_t& offset, std::size_t& bytes) const
+{
+    const readstat_variable_t* variable = Variable(var);
+    if (!variable || variable->offset < 0)
+        return false;
+    offset = static_cast<std::size_t>(variable->offset);
+    bytes = readstat_variable_get_storage_width(variable);
+    return true;
+}
+
+int Writer::EndRowWith(const char* row, std::size_t len)
+{
+    m_pOwnRow = row;
+    m_nOwnRow = len;
+    m_bOwnRow = true;
+    const int err = readstat_end_row(m_writer);
+    // A row ReadStat never passed on is not written.
+    const bool bPassed = !m_bOwnRow;
+    m_bOwnRow = false;
+    return err != READSTAT_OK || bPassed ? err : READSTAT_ERROR_WRITE;
 }
 
 int Writer::End()

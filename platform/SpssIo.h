@@ -54,6 +54,13 @@ public:
     // The same from a text ended by a zero byte.
     int InsertString(int var, const char* value);
     int EndRow();
+    // Where a variable lies in a case, once the first case is begun: its offset
+    // and its bytes; false for a variable the file does not have.
+    bool Slot(int var, std::size_t& offset, std::size_t& bytes) const;
+    // Ends a case whose bytes the caller laid out whole, in the file's layout
+    // (see Slot): ReadStat counts the case, and these bytes go to the sink in
+    // place of its own row. Fails when the case is not of the row's length.
+    int EndRowWith(const char* row, std::size_t len);
     // Ends the file; fails when fewer cases were written than Begin announced.
     int End();
 
@@ -86,6 +93,10 @@ private:
     readstat_writer_s* m_writer = nullptr;
     std::vector<readstat_variable_s*> m_vars;
     std::vector<readstat_label_set_s*> m_sets;
+    // The case EndRowWith hands over, while ReadStat passes its row on.
+    const char* m_pOwnRow = nullptr;
+    std::size_t m_nOwnRow = 0;
+    bool m_bOwnRow = false;
     // ReadStat keeps a string missing value by its address, so its bytes live here.
     std::deque<QByteArray> m_missingStrings;
 };

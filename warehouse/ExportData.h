@@ -57,11 +57,17 @@ struct CCaseRun
     // By dictionary index: the most bytes a text of the run needs (a format that
     // sizes its columns by its texts); the maker sizes it.
     std::vector<int> widths;
+    // A format that writes its cases while it counts them: the same cases laid
+    // out as its file holds them, and whether every one of them fitted that layout.
+    QByteArray laid;
+    bool bLaidWhole = true;
     void Reset()
     {
         bytes.resize(0);
         nCases = 0;
         std::fill(widths.begin(), widths.end(), 0);
+        laid.resize(0);
+        bLaidWhole = true;
     }
 };
 
@@ -120,6 +126,30 @@ public:
         (void)pDict;
         (void)pList;
         (void)row;
+        return false;
+    }
+    // A format that counts its cases first may also write them while it counts, in
+    // the layout its file has when every case fits what the dictionary declares:
+    // BeginStream after OpenFile, with the number of cases the driver expects (its
+    // makers, asked after it, lay each case out in run.laid as well), StreamCases
+    // for each run in order, and FinishStream with the count. FinishStream true: the
+    // file is whole and only CloseFile is left. False from any of them: the file
+    // is begun again by OpenFile and written from what SpoolRow or the makers kept.
+    virtual bool BeginStream(CVekVersDict* pDict, const CExclusionList* pList, UINT nExpected)
+    {
+        (void)pDict;
+        (void)pList;
+        (void)nExpected;
+        return false;
+    }
+    virtual bool StreamCases(const CCaseRun& run)
+    {
+        (void)run;
+        return false;
+    }
+    virtual bool FinishStream(UINT nRows)
+    {
+        (void)nRows;
         return false;
     }
     // Writes one case kept by SpoolRow (its nBytes at pRow), in place of WriteValues.

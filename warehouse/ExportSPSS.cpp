@@ -554,6 +554,70 @@ private:
 
 } // namespace
 
+namespace {
+
+// SPSS's system-missing value: the lowest double, as the file stores it.
+constexpr std::uint64_t kSysMisBits = 0xFFEFFFFFFFFFFFFFull;
+
+// A number as a numeric variable holds it, system-missing for no number.
+void PutNumber(char* pSlot, double d)
+{
+    if (std::isnan(d))
+        std::memcpy(pSlot, &kSysMisBits, sizeof kSysMisBits);
+    else
+        std::memcpy(pSlot, &d, sizeof d);
+}
+
+// A text as a string variable holds it: up to its first zero byte, 255 bytes in
+// each segment of 256, blanks after. The caller has checked that it fits.
+void PutTextSegments(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nText)
+{
+    if (const void* pZero = std::memchr(pText, '\0', nText))
+        nText = static_cast<std::size_t>(static_cast<const char*>(pZero) - pText);
+    std::memset(pSlot, ' ', nSlot);
+    while (nText > 255) {
+        std::memcpy(pSlot, pText, 255);
+        pSlot += 256;
+        pText += 255;
+        nText -= 255;
+    }
+    std::memcpy(pSlot, pText, nText);
+}
+
+// The same for the usual text, a short one in a slot of whole words: copied and
+// blanked a word at a time, since a call to copy a few bytes costs more than they
+// do. A zero byte sends it the long way.
+void PutText(char* pSlot, std::size_t nSlot, const char* pText, std::size_t nText)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    if (nText > 255 || nSlot > 256 || nSlot % 8 != 0)
+        return PutTextSegments(pSlot, nSlot, pText, nText);
+    std::size_t i = 0;
+    for (; i + 8 <= nText; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, pText + i, 8);
+        if ((w - kOnes) & ~w & kHighs)
+            return PutTextSegments(pSlot, nSlot, pText, nText);
+        std::memcpy(pSlot + i, &w, 8);
+    }
+    if (i < nSlot) {
+        std::uint64_t w = kBlanks;
+        auto* pWord = reinterpret_cast<unsigned char*>(&w);
+        for (std::size_t j = 0; i + j < nText; ++j) {
+            if (pText[i + j] == '\0')
+                return PutTextSegments(pSlot, nSlot, pText, nText);
+            pWord[j] = static_cast<unsigned char>(pText[i + j]);
+        }
+        std::memcpy(pSlot + i, &w, 8);
+        for (i += 8; i < nSlot; i += 8)
+            std::memcpy(pSlot + i, &kBlanks, 8);
+    }
+}
+
+} // namespace
+
 std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, const CExclusionList* pList)
 {
     if (m_bColumns && m_pColumnsList == pList)
@@ -586,10 +650,11 @@ std::vector<CExportSPSS::Column>& CExportSPSS::Columns(CVekVersDict* pDict, cons
 class CExportSPSS::CCaseMakerOf : public CCaseMaker
 {
 public:
-    CCaseMakerOf(const CExportSPSS& writer, std::vector<Column> columns, std::size_t nWidths)
+    CCaseMakerOf(const CExportSPSS& writer, std::vector<Column> columns, std::size_t nWidths, bool bLay)
         : m_writer(writer)
         , m_columns(std::move(columns))
         , m_nWidths(nWidths)
+        , m_bLay(bLay)
     {
     }
 
@@ -597,7 +662,7 @@ public:
     {
         if (run.widths.size() < m_nWidths)
             run.widths.resize(m_nWidths, 0);
-        m_writer.PutCase(m_columns, &values, m_days, run.bytes, run.widths);
+        m_writer.PutCase(m_columns, &values, m_days, run.bytes, run.widths, m_bLay ? &run : nullptr);
         ++run.nCases;
     }
 
@@ -605,13 +670,14 @@ private:
     const CExportSPSS& m_writer;
     const std::vector<Column> m_columns;
     const std::size_t m_nWidths;
+    const bool m_bLay; // the writer writes while it counts
     KnownDays m_days;
 };
 
 std::unique_ptr<CCaseMaker> CExportSPSS::NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList)
 {
     std::vector<Column> columns = Columns(pDict, pList);
-    return std::make_unique<CCaseMakerOf>(*this, std::move(columns), m_needed.size());
+    return std::make_unique<CCaseMakerOf>(*this, std::move(columns), m_needed.size(), m_bStreaming);
 }
 
 void CExportSPSS::MeasureCases(const CCaseRun& run)
@@ -630,8 +696,15 @@ bool CExportSPSS::SpoolRow(CVekVersDict* pDict, const CExclusionList* pList, QBy
 }
 
 void CExportSPSS::PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days,
-    QByteArray& row, std::vector<int>& needed) const
+    QByteArray& row, std::vector<int>& needed, CCaseRun* pLaid) const
 {
+    // The case laid out as the file holds it as well, while every text fits.
+    char* pCase = nullptr;
+    if (pLaid && pLaid->bLaidWhole) {
+        const qsizetype nAt = pLaid->laid.size();
+        pLaid->laid.resize(nAt + static_cast<qsizetype>(m_case.size()));
+        pCase = pLaid->laid.data() + nAt;
+    }
     const QString strId = pData ? pData->IdString() : QString();
     const auto nId = static_cast<std::uint32_t>(strId.size());
     CRowWriter out(row);
@@ -647,6 +720,8 @@ void CExportSPSS::PutCase(const std::vector<Column>& columns, CVekIntData* pData
             });
             std::memcpy(out.Room(sizeof d), &d, sizeof d);
             out.Advance(sizeof d);
+            if (pCase)
+                PutNumber(pCase + column.nOffset, d);
             continue;
         }
         const QString* pText = pValue && pValue->IsValueSet() ? &pValue->m_strDisp : nullptr;
@@ -670,12 +745,41 @@ void CExportSPSS::PutCase(const std::vector<Column>& columns, CVekIntData* pData
             std::memcpy(p, &nBytes, sizeof nBytes);
         }
         p[sizeof nBytes + nBytes] = '\0';
+        if (pCase && nBytes <= static_cast<std::uint32_t>(column.nWidth)) {
+            PutText(pCase + column.nOffset, column.nBytes, p + sizeof nBytes, nBytes);
+        } else if (pCase) {
+            // Wider than its column: the file is written from the kept cases instead.
+            pLaid->bLaidWhole = false;
+            pLaid->laid.clear();
+            pCase = nullptr;
+        }
         out.Advance(static_cast<qsizetype>(sizeof nBytes + nBytes + 1));
         int& nNeeded = needed[column.nIndex];
         // Past the limit every text is cut to it anyway.
         nNeeded = std::max(nNeeded, static_cast<int>(std::min<qint64>(nBytes, StringLimit())));
     }
     out.Close();
+}
+
+bool CExportSPSS::LayOutCase(std::vector<Column>& columns)
+{
+    std::size_t nEnd = 0;
+    for (Column& column : columns) {
+        if (!m_pWriter->Slot(column.iVar, column.nOffset, column.nBytes) || column.nOffset != nEnd)
+            return false;
+        // A number is its 8 bytes; a text needs its width, 255 bytes of it in each
+        // segment of 256 past the first.
+        const std::size_t nSegments = column.bText ? (static_cast<std::size_t>(column.nWidth) + 254) / 255 : 1;
+        const std::size_t nNeeded = column.bText
+            ? (nSegments - 1) * 256 + static_cast<std::size_t>(column.nWidth) - (nSegments - 1) * 255
+            : sizeof(double);
+        if (column.nBytes < nNeeded || (!column.bText && column.nBytes != sizeof(double)))
+            return false;
+        nEnd += column.nBytes;
+    }
+    m_case.assign(nEnd, ' ');
+    m_bCaseLaidOut = true;
+    return true;
 }
 
 bool CExportSPSS::WriteSpooled(
@@ -702,28 +806,28 @@ bool CExportSPSS::WriteSpooled(
         return Fail(IDS_SPSS_CANNOT_WRITE,
             QStringLiteral("Cannot write interview %1 for reason %2.\r\n%3").arg(id()).arg(err).arg(strWhy));
     };
-    const auto failValue = [&](const Column& column, int err) {
-        const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
-        return Fail(IDS_SPSS_VARIABLE,
-            QStringLiteral("SPSS error %1, variable %2\r\n%3")
-                .arg(err)
-                .arg(pVar ? pVar->m_strName : QString(), Reason(err)));
-    };
     const auto unreadable
         = [&] { return Fail(IDS_SPSS_CANNOT_WRITE, QStringLiteral("Cannot write interview %1.").arg(id())); };
     ++m_nCase;
     int err = m_pWriter->BeginRow();
     if (err != kOk)
         return failCase(err);
-    for (const Column& column : Columns(pDict, pList)) {
+    std::vector<Column>& columns = Columns(pDict, pList);
+    // The case is laid out here and handed over whole: the library is asked once
+    // where each variable lies, not called for every value.
+    if (!m_bCaseLaidOut && !LayOutCase(columns))
+        return Fail(IDS_SPSS_CANNOT_WRITE,
+            QStringLiteral("Cannot write interview %1: the SPSS library lays the cases out in a way this "
+                           "program does not know.")
+                .arg(id()));
+    char* const pCase = m_case.data();
+    for (const Column& column : columns) {
+        char* const pSlot = pCase + column.nOffset;
         if (!column.bText) {
             double d = 0;
             if (!TakeRaw(pRow, nRow, at, &d, sizeof d))
                 return unreadable();
-            err = std::isnan(d) ? m_pWriter->InsertSystemMissing(column.iVar)
-                                : m_pWriter->InsertNumber(column.iVar, d);
-            if (err != kOk)
-                return failValue(column, err);
+            PutNumber(pSlot, d);
             continue;
         }
         std::uint32_t nBytes = 0;
@@ -733,20 +837,98 @@ bool CExportSPSS::WriteSpooled(
         const char* pBytes = pRow + at;
         at += static_cast<qsizetype>(nBytes) + 1;
         if (nBytes <= static_cast<std::uint32_t>(column.nWidth)) {
-            err = m_pWriter->InsertString(column.iVar, pBytes);
-        } else {
-            const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
-            bool bShortened = false;
-            err = m_pWriter->InsertString(
-                column.iVar, FitText(QByteArray(pBytes, static_cast<qsizetype>(nBytes)), *pVar, &bShortened));
-            if (bShortened)
-                NoteShortened(*pVar, id());
+            PutText(pSlot, column.nBytes, pBytes, nBytes);
+            continue;
         }
-        if (err != kOk)
-            return failValue(column, err);
+        const CVekVar* pVar = pDict->GetVarInfo(column.nIndex);
+        bool bShortened = false;
+        const QByteArray fitted = FitText(QByteArray(pBytes, static_cast<qsizetype>(nBytes)), *pVar, &bShortened);
+        if (fitted.size() > column.nWidth)
+            return unreadable();
+        PutText(pSlot, column.nBytes, fitted.constData(), static_cast<std::size_t>(fitted.size()));
+        if (bShortened)
+            NoteShortened(*pVar, id());
     }
-    err = m_pWriter->EndRow();
+    err = m_pWriter->EndRowWith(pCase, m_case.size());
     return err == kOk || failCase(err);
+}
+
+bool CExportSPSS::BeginStream(CVekVersDict* pDict, const CExclusionList* pList, UINT nExpected)
+{
+    if (!m_pWriter || !m_File.IsOpen() || nExpected == 0)
+        return false;
+    // The dictionary as it is while no text needs more than its declared width,
+    // and the first case begun, which sends the dictionary on and places the
+    // variables.
+    m_nRows = nExpected;
+    if (!WriteDictionary(pDict, pList) || m_pWriter->BeginRow() != kOk || !LayOutCase(Columns(pDict, pList))) {
+        DropStream();
+        return false;
+    }
+    m_bRowBegun = true;
+    m_pStreamDict = pDict;
+    m_nStreamRows = nExpected;
+    m_bStreaming = true;
+    return true;
+}
+
+bool CExportSPSS::StreamCases(const CCaseRun& run)
+{
+    if (!m_bStreaming)
+        return false;
+    const std::size_t nCase = m_case.size();
+    if (!run.bLaidWhole || static_cast<std::size_t>(run.laid.size()) != run.nCases * nCase
+        || m_nCase + run.nCases > m_nStreamRows) {
+        DropStream();
+        return false;
+    }
+    for (UINT i = 0; i < run.nCases; ++i) {
+        ++m_nCase;
+        int err = m_bRowBegun ? kOk : m_pWriter->BeginRow();
+        m_bRowBegun = false;
+        if (err == kOk)
+            err = m_pWriter->EndRowWith(run.laid.constData() + i * nCase, nCase);
+        if (err != kOk) {
+            DropStream();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CExportSPSS::FinishStream(UINT nRows)
+{
+    if (!m_bStreaming)
+        return false;
+    // Every case written, as many as the file says, and no text wider than its column.
+    bool bWhole = nRows == m_nStreamRows && m_nCase == nRows && !m_bRowBegun;
+    for (const Column& column : m_columns) {
+        const CVekVar* pVar = column.bText ? m_pStreamDict->GetVarInfo(column.nIndex) : nullptr;
+        if (pVar && StringWidth(*pVar) != column.nWidth)
+            bWhole = false;
+    }
+    if (!bWhole) {
+        DropStream();
+        return false;
+    }
+    m_bStreaming = false;
+    return true;
+}
+
+void CExportSPSS::DropStream()
+{
+    // Back to where OpenFile found the writer: no file, no dictionary, no notes.
+    m_bStreaming = false;
+    m_pStreamDict = nullptr;
+    m_nStreamRows = 0;
+    m_bRowBegun = false;
+    m_bCaseLaidOut = false;
+    m_nCase = 0;
+    m_notes.clear();
+    m_shortened.clear();
+    m_bFileFailed = false;
+    m_File.Discard();
+    Initialize();
 }
 
 bool CExportSPSS::CloseFile()

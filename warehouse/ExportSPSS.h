@@ -52,6 +52,9 @@ public:
     void MeasureCases(const CCaseRun& run) override;
     bool WriteSpooled(
         CVekVersDict* pDict, const CExclusionList* pList, const char* pRow, qsizetype nBytes) override;
+    bool BeginStream(CVekVersDict* pDict, const CExclusionList* pList, UINT nExpected) override;
+    bool StreamCases(const CCaseRun& run) override;
+    bool FinishStream(UINT nRows) override;
     bool CloseFile() override;
     QString GetNotes() const override;
 
@@ -102,6 +105,9 @@ private:
         int iSecond = -1; // a month and year: its second part's index in the dictionary
         int iVar = -1; // the file's variable, once the dictionary is written
         int nWidth = 0; // a text's width, once the dictionary is written
+        // Where the variable lies in a case of the file, once the first case is begun.
+        std::size_t nOffset = 0;
+        std::size_t nBytes = 0;
     };
     // The exported variables, found once for the subset.
     std::vector<Column>& Columns(CVekVersDict* pDict, const CExclusionList* pList);
@@ -124,8 +130,15 @@ private:
     // it, raising needed (by dictionary index) to the bytes its texts need. Reads
     // nothing but the record and what the writer set before the first case.
     void PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days, QByteArray& row,
-        std::vector<int>& needed) const;
+        std::vector<int>& needed, CCaseRun* pLaid = nullptr) const;
+    // Hands one case laid out whole to the library, which counts it and passes it on.
+    bool PutLaidCase(const char* pCase, const QString& strId);
+    // Leaves the file written while counting: what it kept is written anew.
+    void DropStream();
     class CCaseMakerOf;
+    // Finds where each column lies in a case of the file, as the library lays the
+    // cases out, and sizes the case; false when the columns do not tile it.
+    bool LayOutCase(std::vector<Column>& columns);
     // A text that is not plain ASCII, as its variable is written.
     QByteArray ConvertedText(const QString& strDisp, bool bFilePath) const;
     bool PutVariable(const CVekVar& var);
@@ -152,6 +165,15 @@ private:
     std::unique_ptr<platform::spssio::Writer> m_pWriter;
     std::vector<int> m_vars; // the file's variable by dictionary index; -1 when not exported
     std::vector<Column> m_columns;
+    // A kept case laid out in the file's layout; empty until the first is.
+    std::vector<char> m_case;
+    bool m_bCaseLaidOut = false;
+    // Writing while counting: the dictionary it began with, the cases it expects,
+    // and whether the file is still being written so.
+    CVekVersDict* m_pStreamDict = nullptr;
+    UINT m_nStreamRows = 0;
+    bool m_bStreaming = false;
+    bool m_bRowBegun = false; // the library's first case begun before its bytes are known
     const CExclusionList* m_pColumnsList = nullptr;
     bool m_bColumns = false;
     CExportFile m_File;

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <new>
 
 #include <optional>
@@ -189,6 +190,15 @@ public:
     qsizetype Size() const { return m_nSize; }
     qsizetype nUsed = 0;
 
+    // Has the system give the block its memory now, page by page: a block made
+    // ahead of need costs its first touches on a thread that has time for them.
+    void Touch()
+    {
+        constexpr std::size_t kPage = 4096;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(m_nSize); i += kPage)
+            static_cast<volatile char*>(m_p)[i] = 0;
+    }
+
 private:
     char* m_p = nullptr;
     qsizetype m_nSize = 0;
@@ -229,6 +239,10 @@ public:
     // Ends the keeping; the cases are taken from the first on.
     bool Rewind()
     {
+        // A block made ahead and never needed goes now.
+        if (m_next.valid())
+            m_next.wait();
+        m_next = {};
         m_iTake = 0;
         m_at = 0;
         if (!m_file.isOpen())
@@ -283,8 +297,25 @@ private:
     // Room for n bytes at the end of the last block, or in a new one.
     char* Room(qsizetype n)
     {
-        if (m_blocks.empty() || m_blocks.back()->Size() - m_blocks.back()->nUsed < n)
-            m_blocks.push_back(std::make_unique<CBigBlock>(std::max(n, std::min(kBlockSize, m_nLimit / 4))));
+        if (m_blocks.empty() || m_blocks.back()->Size() - m_blocks.back()->nUsed < n) {
+            const qsizetype nBlock = std::min(kBlockSize, m_nLimit / 4);
+            if (n <= nBlock && m_next.valid())
+                m_blocks.push_back(m_next.get());
+            else
+                m_blocks.push_back(std::make_unique<CBigBlock>(std::max(n, nBlock)));
+            // While the cases stay in memory, the next block is made ahead on a
+            // thread of its own: the first touch of fresh memory costs more than
+            // copying the cases into it, and the writer's thread takes every run.
+            qsizetype nInMemory = 0;
+            for (const auto& pBlock : m_blocks)
+                nInMemory += pBlock->Size();
+            if (!m_file.isOpen() && !m_next.valid() && nInMemory + nBlock <= m_nLimit)
+                m_next = std::async(std::launch::async, [nBlock] {
+                    auto pBlock = std::make_unique<CBigBlock>(nBlock);
+                    pBlock->Touch();
+                    return pBlock;
+                });
+        }
         CBigBlock& block = *m_blocks.back();
         return block.Data() + block.nUsed;
     }
@@ -335,6 +366,7 @@ private:
     const qsizetype m_nLimit;
     QTemporaryFile m_file;
     std::vector<std::unique_ptr<CBigBlock>> m_blocks; // in memory, in order
+    std::future<std::unique_ptr<CBigBlock>> m_next; // the block made ahead, if any
     qsizetype m_nHeld = 0;
     std::size_t m_iTake = 0;
     QByteArray m_buffer; // read back from the file
@@ -480,6 +512,18 @@ bool CWhExport::ForEachCaseRun(CVekVersDict& dict, UINT& nNotExported, const Cas
         MakeCase(*pMaker, *dict.GetValues(), run, runs.bLengths);
         return runs.take(run);
     });
+}
+
+UINT CWhExport::ExpectedInterviews() const
+{
+    const UINT nStd = static_cast<UINT>(m_doc.GetStandard());
+    UINT nExpected = 0;
+    for (UINT i = 0; i < m_doc.GetIntCount(); ++i) {
+        const CBlockEntry* pEntry = m_doc.GetIntEntry(i);
+        if (pEntry && (pEntry->m_dwAttributeB & INTSTATUS_DELETED) == 0 && pEntry->m_nType == nStd)
+            ++nExpected;
+    }
+    return nExpected;
 }
 
 bool CWhExport::ForEachInterview(CVekVersDict& dict, UINT& nNotExported, const std::function<bool()>& fn)
@@ -874,6 +918,8 @@ WhExportResult CWhExport::ExportProtocol(
     // What a format that counts its cases first keeps of each case while counting:
     // written from here, the interviews are read once.
     std::unique_ptr<CRowSpool> pSpool;
+    bool bStreaming = false;
+    bool bStreamed = false;
     if (ok && pWriter->NeedsRowCount()) {
         UINT nRows = 0;
         UINT nLeftOut = 0;
@@ -888,9 +934,15 @@ WhExportResult CWhExport::ExportProtocol(
             nRows += run.nCases;
             if (pSpool && !pSpool->Put(run.bytes, run.nCases))
                 pSpool.reset();
+            if (bStreaming && !pWriter->StreamCases(run))
+                bStreaming = false;
             return true;
         };
         if (pSpool && pWriter->NewCaseMaker(&dict, &list)) {
+            // The file is written while the cases are counted, in the layout it has
+            // when every text fits its declared width; the kept cases write it anew
+            // when one does not, or when an interview does not read.
+            bStreaming = pWriter->OpenFile(strPath) && pWriter->BeginStream(&dict, &list, ExpectedInterviews());
             ForEachCaseRun(dict, nLeftOut, runs);
         } else {
             QByteArray row;
@@ -905,15 +957,23 @@ WhExportResult CWhExport::ExportProtocol(
             });
         }
         pWriter->SetRowCount(nRows);
+        bStreamed = bStreaming && pWriter->FinishStream(nRows);
+        if (bStreamed) {
+            result.nNotExported = nLeftOut;
+            nExported = nRows;
+            pSpool.reset();
+        }
         // A spool given up on the way (a format that keeps nothing, a full disk)
         // leaves the interviews to be read again for the writing.
-        if (pSpool && pSpool->Rewind())
+        else if (pSpool && pSpool->Rewind())
             result.nNotExported = nLeftOut;
         else
             pSpool.reset();
     }
-    ok = ok && pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list);
-    if (ok && pSpool) {
+    ok = ok && (bStreamed || (pWriter->OpenFile(strPath) && pWriter->WriteDictionary(&dict, &list)));
+    if (bStreamed) {
+        // Every case is in the file already.
+    } else if (ok && pSpool) {
         const char* pRow = nullptr;
         qsizetype nRow = 0;
         for (UINT r = 0; ok && r < pSpool->Count(); ++r) {

@@ -140,6 +140,9 @@ private:
     // order, made by the writer's makers on the threads that read; stops when
     // take returns false (and returns false). Counts the interviews not exported.
     bool ForEachCaseRun(CVekVersDict& dict, UINT& nNotExported, const CaseRuns& runs);
+    // The interviews of the standard version not deleted: as many cases as the
+    // export writes when every one of them reads.
+    UINT ExpectedInterviews() const;
     // ForEachInterview, or ForEachCaseRun with pRuns, through reader, a document
     // of its own reading the warehouse's file at strPath beside it, with further
     // readers on threads of their own.

@@ -572,6 +572,134 @@ TEST_F(SpssExportTest, ALongNameIsRefusedFor61BeforeAnyFileAndTheEarlierFileStay
     EXPECT_TRUE(HasLines(Pspp(path), { QStringLiteral("|REMARKTEXT|") }));
 }
 
+// Text variables of declared widths about the places where a case's layout turns
+// (a step of 8, the 255 bytes of a short string, the segments of a long one),
+// whose texts in turn are unset, empty, shorter, as long and longer than the
+// declared width, hold letters past ASCII or a control character, or run past
+// the 6.1 limit; numbers unset and set.
+constexpr int kWidths[] = { 1, 7, 8, 9, 200, 255, 256, 300, 504, 505, 520 };
+constexpr UINT kTextsAt = kVarCount;
+constexpr UINT kLaidOut = 36;
+
+QString TextOfLength(int nLength, UINT k)
+{
+    QString text;
+    for (int i = 0; i < nLength; ++i)
+        text += QChar(u'a' + (static_cast<int>(k) + i) % 26);
+    return text;
+}
+
+void WriteWidths(CWhDoc& doc, CVekVersDict& std, CVekVersDict&)
+{
+    for (const int nWidth : kWidths) {
+        CVekVar* pVar = std.AddVar();
+        ASSERT_NE(pVar, nullptr);
+        pVar->m_strName = QStringLiteral("T%1").arg(nWidth);
+        pVar->m_iType = 0;
+        pVar->m_dwFlags = VARFLAG_TEXT;
+        pVar->m_nParseSetting = static_cast<UINT>(nWidth);
+    }
+    for (UINT k = 0; k < kLaidOut; ++k) {
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000 + k, [&](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S%1").arg(k % 3));
+            PutText(data, kSubj, QStringLiteral("P%1").arg(k));
+            if (k % 4 != 1)
+                PutNumber(data, kAge, static_cast<LONG>(k * 37) - 300);
+            if (k % 5 != 2)
+                PutNumber(data, kIncome, static_cast<LONG>(k) * 98765, 100);
+            for (UINT v = 0; v < std::size(kWidths); ++v) {
+                const int nWidth = kWidths[v];
+                const UINT n = kTextsAt + v;
+                switch ((k + v) % 9) {
+                case 0:
+                    break; // unset
+                case 1:
+                    PutText(data, n, QString());
+                    break;
+                case 2:
+                    PutText(data, n, TextOfLength(std::max(nWidth / 2, 1), k));
+                    break;
+                case 3:
+                    PutText(data, n, TextOfLength(nWidth, k));
+                    break;
+                case 4:
+                    PutText(data, n, TextOfLength(nWidth + 1 + static_cast<int>(k), k));
+                    break;
+                case 5:
+                    PutText(data, n, TextOfLength(3, k) + QChar(u'\0') + TextOfLength(nWidth, k));
+                    break;
+                case 6:
+                    PutText(data, n, QStringLiteral("caf\u00e9 \U0001F600 ").repeated(1 + nWidth / 8));
+                    break;
+                case 7:
+                    PutText(data, n, TextOfLength(300 + static_cast<int>(k) * 7, k) + QStringLiteral("   "));
+                    break;
+                default:
+                    PutText(data, n, TextOfLength(nWidth, k) + QStringLiteral("\u00e9"));
+                    break;
+                }
+            }
+        }));
+    }
+}
+
+class SpssLayoutTest : public SpssExportTest, public ::testing::WithParamInterface<UINT>
+{
+protected:
+    // The file with its time stamp put aside, and the report.
+    QByteArray Export(CWhExport& exporter, const char* name, QString& report)
+    {
+        const QString path = Out(name);
+        const WhExportResult result = exporter.Export(GetParam(), path, WH_SUBSET_ALL);
+        EXPECT_TRUE(result.bDone) << result.strReport.toStdString();
+        report = result.strReport;
+        report.replace(path, QStringLiteral("<file>"));
+        QByteArray bytes = vektest::ReadFile(path);
+        if (bytes.size() >= 109)
+            bytes.replace(92, 17, QByteArray(17, '#'));
+        return bytes;
+    }
+};
+
+TEST_P(SpssLayoutTest, CasesLaidOutByTheExportAreTheLibrarysOwn)
+{
+    Build(WriteWidths);
+    // The reference: each value handed to the library one by one.
+    CWhExport byValue(m_doc);
+    byValue.SetKeptCases(0);
+    QString expectedReport;
+    const QByteArray expected = Export(byValue, "by-value.sav", expectedReport);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(expectedReport.contains(QStringLiteral("was shortened")) || GetParam() == EXPORT_SPSS17)
+        << expectedReport.toStdString();
+
+    const struct
+    {
+        UINT nThreads;
+        UINT nChunk;
+        qsizetype nKept;
+    } kReadings[] = { { 1, 0, 1 << 20 }, { 3, 5, 1 << 20 }, { 2, 7, 500 } };
+    for (const auto& reading : kReadings) {
+        SCOPED_TRACE(testing::Message() << reading.nThreads << " threads, runs of " << reading.nChunk << ", "
+                                        << reading.nKept << " bytes kept in memory");
+        CWhExport exporter(m_doc);
+        exporter.SetReading(reading.nThreads, reading.nChunk);
+        exporter.SetKeptCases(reading.nKept);
+        QString report;
+        const QByteArray bytes = Export(exporter, "laid-out.sav", report);
+        EXPECT_EQ(report.toStdString(), expectedReport.toStdString());
+        ASSERT_EQ(bytes.size(), expected.size());
+        EXPECT_TRUE(bytes == expected) << "first difference at byte "
+                                       << std::mismatch(bytes.begin(), bytes.end(), expected.begin()).first
+                - bytes.begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, SpssLayoutTest, ::testing::Values(EXPORT_SPSS61, EXPORT_SPSS17),
+    [](const ::testing::TestParamInfo<UINT>& info) {
+        return std::string(info.param == EXPORT_SPSS61 ? "Spss61" : "Spss17");
+    });
+
 TEST_F(SpssExportTest, AFolderThatCannotBeWrittenIsReported)
 {
     Build(OneInterview);
