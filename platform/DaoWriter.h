@@ -162,6 +162,15 @@ private:
         std::size_t nStatementValues = 0; // the statement's parameters
         std::vector<Value> values; // a whole number of statements' worth
         TextBytes text;
+        // Rows built into pages: the first nPacked bytes of text are packed rows
+        // (namespace packed) as AddPacked took them, which go in before values.
+        std::size_t nPacked = 0;
+        void Clear()
+        {
+            values.clear();
+            text.clear();
+            nPacked = 0;
+        }
     };
 
     bool Fail();
@@ -185,12 +194,18 @@ private:
     // The engine's part of the file finished and closed, ours opened after it.
     bool Seal();
     bool Sealed(const char* what);
-    // Rows of nColumns values appended to a table's pages; false with the reason in *error.
+    // Rows of nColumns values appended to a table's pages, a text's offset
+    // counted from text; false with the reason in *error.
     bool AppendValues(
-        PageTable& table, const Value* first, const Value* last, const TextBytes& text, QString* error);
+        PageTable& table, const Value* first, const Value* last, const char* text, QString* error);
+    // The same for rows packed one after another in the n bytes at p (whole rows, checked by AddPacked).
+    bool AppendPacked(PageTable& table, const char* p, std::size_t n, QString* error);
+    // A batch's rows appended to its table's pages: its packed rows, then its values.
+    bool AppendBatch(const Batch& batch, QString* error);
+    bool AppendRow(PageTable& table, const Value* row, const char* text, QString* error);
     // The stored form of a value the fast rules cannot tell, asked of the engine itself.
     bool StoredByEngine(
-        char affinity, const Value& value, const TextBytes& text, PageTable& table, QString* error);
+        char affinity, const Value& value, const char* text, PageTable& table, QString* error);
     // The number of a new page holding these bytes, written in order after the pages before it.
     bool AppendPage(const unsigned char* page, std::uint32_t* pgno, QString* error);
     bool FlushPages(QString* error);
@@ -279,6 +294,10 @@ public:
 private:
     friend class Writer;
     bool BadPacked();
+    // AddPacked for a table built into pages: the bytes checked and taken whole.
+    bool AddPackedWhole(const char* p, std::size_t n);
+    // Hands the rows waiting on to be inserted.
+    bool HandOn();
     Rows(Writer& writer, const QString& table, int nColumns, int nRowsPerStatement, sqlite3_stmt* pFull);
 
     Writer& m_writer;
@@ -291,6 +310,7 @@ private:
     sqlite3_stmt* m_pPart = nullptr; // the last, shorter run
     int m_nPartRows = 0;
     int m_nRows = 0; // complete rows in m_batch
+    int m_nPackedRows = 0; // of them, those in its packed bytes
     Batch m_batch;
 };
 
