@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -35,7 +37,7 @@ constexpr int kAppendValuesPerBatch = 65536;
 // Pages built by the writer go to the file this many bytes at a time.
 constexpr std::size_t kPendingBytes = 1 << 20;
 // How much written data is handed to the disk at a time while the rest is made.
-constexpr off_t kStartWriteBytes = 16 << 20;
+constexpr off_t kStartWriteBytes = 4 << 20;
 
 // Column affinities as the engine names them.
 constexpr char kAffBlob = 'A';
@@ -1452,30 +1454,33 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
         std::uint64_t exact; // a bit for each of the first 64 key values whose word is exact
         std::size_t entry;
     };
-    std::vector<Key> order(entries.size());
-    std::vector<std::uint64_t> more(entries.size() * (nKeys - 1)); // the other key values' words
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-        const unsigned char* record = bytes + entries[e].first;
-        std::uint64_t nHead = 0;
-        const unsigned char* type = record + GetVarint(record, &nHead);
-        const unsigned char* data = record + nHead;
-        Key& key = order[e];
-        key.exact = 0;
-        key.entry = e;
-        for (std::size_t k = 0; k < nKeys; ++k) {
-            std::uint64_t t = 0;
-            type += GetVarint(type, &t);
-            bool bExact = false;
-            const std::uint64_t word = SortWord(t, data, &bExact);
-            data += SerialBytes(t);
-            if (k == 0)
-                key.word = word;
-            else
-                more[e * (nKeys - 1) + k - 1] = word;
-            if (bExact && k < 64)
-                key.exact |= std::uint64_t { 1 } << k;
+    const std::size_t n = entries.size();
+    std::vector<Key> order(n);
+    std::vector<std::uint64_t> more(n * (nKeys - 1)); // the other key values' words
+    const auto words = [&](std::size_t first, std::size_t last) {
+        for (std::size_t e = first; e < last; ++e) {
+            const unsigned char* record = bytes + entries[e].first;
+            std::uint64_t nHead = 0;
+            const unsigned char* type = record + GetVarint(record, &nHead);
+            const unsigned char* data = record + nHead;
+            Key& key = order[e];
+            key.exact = 0;
+            key.entry = e;
+            for (std::size_t k = 0; k < nKeys; ++k) {
+                std::uint64_t t = 0;
+                type += GetVarint(type, &t);
+                bool bExact = false;
+                const std::uint64_t word = SortWord(t, data, &bExact);
+                data += SerialBytes(t);
+                if (k == 0)
+                    key.word = word;
+                else
+                    more[e * (nKeys - 1) + k - 1] = word;
+                if (bExact && k < 64)
+                    key.exact |= std::uint64_t { 1 } << k;
+            }
         }
-    }
+    };
     const auto before = [&](const Key& a, const Key& b) {
         const std::uint64_t exact = a.exact & b.exact;
         if (a.word != b.word)
@@ -1492,10 +1497,67 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
         }
         return a.entry < b.entry;
     };
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::sort(order.begin(), order.end(), before);
-        std::vector<std::pair<std::size_t, std::uint32_t>> sorted(entries.size());
-        for (std::size_t e = 0; e < order.size(); ++e)
+    // The sort is the commit's longest step once every row is in: a large
+    // index is cut into parts, each given its words and sorted on a thread of
+    // its own, and the sorted parts merged two by two, also on threads. Parts
+    // that arrive in order need neither a sort nor a merge.
+    constexpr std::size_t kPartEntries = 8192;
+    constexpr std::size_t kMaxParts = 4;
+    std::vector<std::size_t> bounds { 0 };
+    const std::size_t nParts = std::clamp<std::size_t>(n / kPartEntries, 1, kMaxParts);
+    for (std::size_t p = 1; p <= nParts; ++p)
+        bounds.push_back(n * p / nParts);
+    bool bInOrder = true;
+    const auto onThreads = [](std::size_t nJobs, const auto& job) {
+        std::vector<std::thread> threads;
+        for (std::size_t j = 1; j < nJobs; ++j) {
+            try {
+                threads.emplace_back(job, j);
+            } catch (const std::system_error&) {
+                job(j); // no thread to be had: done here instead
+            }
+        }
+        job(0);
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    std::vector<char> sortedParts(nParts, 1);
+    onThreads(nParts, [&](std::size_t p) {
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(bounds[p]);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]);
+        words(bounds[p], bounds[p + 1]);
+        if (!std::is_sorted(first, last, before)) {
+            std::sort(first, last, before);
+            sortedParts[p] = 0;
+        }
+    });
+    for (std::size_t p = 0; p < nParts; ++p)
+        bInOrder
+            = bInOrder && sortedParts[p] != 0 && (p == 0 || before(order[bounds[p] - 1], order[bounds[p]]));
+    if (!bInOrder) {
+        std::vector<Key> merged(n);
+        while (bounds.size() > 2) {
+            const std::size_t nMerges = (bounds.size() - 1) / 2;
+            onThreads(nMerges, [&](std::size_t m) {
+                const auto at = [&](std::size_t i) { return static_cast<std::ptrdiff_t>(bounds[i]); };
+                std::merge(order.begin() + at(2 * m), order.begin() + at(2 * m + 1),
+                    order.begin() + at(2 * m + 1), order.begin() + at(2 * m + 2), merged.begin() + at(2 * m),
+                    before);
+            });
+            // A part left over at the end is carried as it is.
+            if ((bounds.size() - 1) % 2 == 1)
+                std::copy(order.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]), order.end(),
+                    merged.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]));
+            std::vector<std::size_t> joined;
+            for (std::size_t i = 0; i < bounds.size(); i += 2)
+                joined.push_back(bounds[i]);
+            if (joined.back() != n)
+                joined.push_back(n);
+            bounds = std::move(joined);
+            std::swap(order, merged);
+        }
+        std::vector<std::pair<std::size_t, std::uint32_t>> sorted(n);
+        for (std::size_t e = 0; e < n; ++e)
             sorted[e] = entries[order[e].entry];
         entries = std::move(sorted);
     }
@@ -1561,7 +1623,6 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
 
     // The leaves: entries in order as many as fit, the one after a full leaf
     // going up between it and the next.
-    const std::size_t n = entries.size();
     std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, last) of each leaf
     std::vector<std::size_t> between; // the entry between each leaf and the next
     std::size_t begin = 0;

@@ -888,6 +888,82 @@ TEST(DaoWriter, IndexEntriesAreInTheEnginesOrderHoweverTheyArrive)
     }
 }
 
+// A large index is sorted in parts and the parts merged: however its entries arrive (in order, in runs that
+// are each in order but overlap, runs of equal keys across the parts, close keys in no order), and however
+// many parts there are, the index reads in the order the engine sorts the same rows in, equal keys by rowid.
+TEST(DaoWriter, ALargeIndexIsInTheEnginesOrderHoweverItsEntriesArrive)
+{
+    const std::vector<Given> keys = CloseKeys();
+    const auto number = [](std::size_t i) {
+        return Given { Field::Integer, static_cast<std::int64_t>(i), 0, {} };
+    };
+    const struct
+    {
+        const char* what;
+        std::size_t nRows;
+        std::function<std::pair<Given, Given>(std::size_t k)> row;
+    } kCases[] = {
+        { "in order", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k / 3), number(k % 3) };
+            } },
+        { "runs in order that overlap", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k % 10000), number(k / 10000) };
+            } },
+        // Four parts of 8,250 entries, each in order on its own.
+        { "runs in order that overlap, one a part", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k % 8250), number(k / 8250) };
+            } },
+        { "the reverse order", 25000,
+            [&](std::size_t k) {
+                return std::pair { number((25000 - k) / 7), number(0) };
+            } },
+        { "equal keys across the parts", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k / 12000 % 2), keys[k / 10000] };
+            } },
+        { "close keys in no order", 50000,
+            [&](std::size_t k) {
+                return std::pair { keys[(k * 7 + k / 1000) % keys.size()], keys[k * 13 / 5 % keys.size()] };
+            } },
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.sqlite"));
+        Writer writer;
+        ASSERT_TRUE(writer.Create(path));
+        ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE p (a, b); CREATE INDEX p_ab ON p (a, b);")));
+        Writer::Rows* pP = writer.PrepareAppendRows(QStringLiteral("p"), 2);
+        ASSERT_TRUE(pP);
+        QByteArray run;
+        for (std::size_t k = 0; k < c.nRows; ++k) {
+            const auto [a, b] = c.row(k);
+            Pack(run, a);
+            Pack(run, b);
+            if (k % 500 == 499 || k + 1 == c.nRows) {
+                ASSERT_TRUE(pP->AddPacked(run.constData(), static_cast<std::size_t>(run.size())));
+                run.clear();
+            }
+        }
+        ASSERT_TRUE(writer.Commit()) << writer.Error().toStdString();
+        EXPECT_EQ(
+            vektest::RunTool(QStringLiteral("sqlite3"), { path, QStringLiteral("PRAGMA integrity_check;") }),
+            QByteArray("ok\n"));
+        // The rowids as the index holds them against the engine's own sort of the rows; the entries' values
+        // are the rows' (integrity_check).
+        const QStringList indexed = Rows(path,
+            "SELECT count(*), group_concat(rowid) FROM (SELECT rowid FROM p INDEXED BY p_ab ORDER BY a, b)");
+        EXPECT_EQ(indexed.value(0).section(u'|', 0, 0), QString::number(c.nRows));
+        EXPECT_TRUE(indexed
+            == Rows(path,
+                "SELECT count(*), group_concat(rowid) FROM (SELECT rowid FROM p NOT INDEXED ORDER BY a, b, "
+                "rowid)"));
+    }
+}
+
 // Rows given value by value and packed rows, in turn in one table, keep their order, whichever comes first in
 // a batch; a row left half given before packed ones fails.
 TEST(DaoWriter, PackedRowsAndRowsGivenValueByValueKeepTheirOrder)
