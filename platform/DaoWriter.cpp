@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -1457,30 +1455,28 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
     const std::size_t n = entries.size();
     std::vector<Key> order(n);
     std::vector<std::uint64_t> more(n * (nKeys - 1)); // the other key values' words
-    const auto words = [&](std::size_t first, std::size_t last) {
-        for (std::size_t e = first; e < last; ++e) {
-            const unsigned char* record = bytes + entries[e].first;
-            std::uint64_t nHead = 0;
-            const unsigned char* type = record + GetVarint(record, &nHead);
-            const unsigned char* data = record + nHead;
-            Key& key = order[e];
-            key.exact = 0;
-            key.entry = e;
-            for (std::size_t k = 0; k < nKeys; ++k) {
-                std::uint64_t t = 0;
-                type += GetVarint(type, &t);
-                bool bExact = false;
-                const std::uint64_t word = SortWord(t, data, &bExact);
-                data += SerialBytes(t);
-                if (k == 0)
-                    key.word = word;
-                else
-                    more[e * (nKeys - 1) + k - 1] = word;
-                if (bExact && k < 64)
-                    key.exact |= std::uint64_t { 1 } << k;
-            }
+    for (std::size_t e = 0; e < n; ++e) {
+        const unsigned char* record = bytes + entries[e].first;
+        std::uint64_t nHead = 0;
+        const unsigned char* type = record + GetVarint(record, &nHead);
+        const unsigned char* data = record + nHead;
+        Key& key = order[e];
+        key.exact = 0;
+        key.entry = e;
+        for (std::size_t k = 0; k < nKeys; ++k) {
+            std::uint64_t t = 0;
+            type += GetVarint(type, &t);
+            bool bExact = false;
+            const std::uint64_t word = SortWord(t, data, &bExact);
+            data += SerialBytes(t);
+            if (k == 0)
+                key.word = word;
+            else
+                more[e * (nKeys - 1) + k - 1] = word;
+            if (bExact && k < 64)
+                key.exact |= std::uint64_t { 1 } << k;
         }
-    };
+    }
     const auto before = [&](const Key& a, const Key& b) {
         const std::uint64_t exact = a.exact & b.exact;
         if (a.word != b.word)
@@ -1497,70 +1493,54 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
         }
         return a.entry < b.entry;
     };
-    // The sort is the commit's longest step once every row is in: a large
-    // index is cut into parts, each given its words and sorted on a thread of
-    // its own, and the sorted parts merged two by two, also on threads. Parts
-    // that arrive in order need neither a sort nor a merge.
-    constexpr std::size_t kPartEntries = 8192;
-    constexpr std::size_t kMaxParts = 4;
-    std::vector<std::size_t> bounds { 0 };
-    const std::size_t nParts = std::clamp<std::size_t>(n / kPartEntries, 1, kMaxParts);
-    for (std::size_t p = 1; p <= nParts; ++p)
-        bounds.push_back(n * p / nParts);
-    bool bInOrder = true;
-    const auto onThreads = [](std::size_t nJobs, const auto& job) {
-        std::vector<std::thread> threads;
-        for (std::size_t j = 1; j < nJobs; ++j) {
-            try {
-                threads.emplace_back(job, j);
-            } catch (const std::system_error&) {
-                job(j); // no thread to be had: done here instead
+    // The entries are laid out in the order of keys, read through it rather
+    // than moved into it: a copy of them all would cost the commit as much
+    // again in fresh memory.
+    const Key* keys = order.data();
+    std::unique_ptr<Key[]> spare;
+    std::uint64_t allExact = ~std::uint64_t { 0 };
+    for (const Key& key : order)
+        allExact &= key.exact;
+    const std::uint64_t everyKey = nKeys >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << nKeys) - 1;
+    if (std::is_sorted(order.begin(), order.end(), before)) {
+        // Entries that came in order stay as they are.
+    } else if (nKeys <= 64 && (allExact & everyKey) == everyKey) {
+        // Every word exact: the words alone give the order, and a sort by them
+        // byte by byte from the last key's lowest, each pass keeping the order
+        // of the one before, leaves equal keys in the order they came in. A
+        // byte the same in every entry costs no pass.
+        spare = std::make_unique_for_overwrite<Key[]>(n);
+        Key* from = order.data();
+        Key* to = spare.get();
+        const auto wordOf = [&](const Key& key, std::size_t k) {
+            return k == 0 ? key.word : more[key.entry * (nKeys - 1) + k - 1];
+        };
+        for (std::size_t k = nKeys; k-- > 0;) {
+            std::array<std::array<std::size_t, 256>, 8> counts {};
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint64_t word = wordOf(from[i], k);
+                for (std::size_t b = 0; b < 8; ++b)
+                    ++counts[b][(word >> (8 * b)) & 0xff];
+            }
+            for (std::size_t b = 0; b < 8; ++b) {
+                std::array<std::size_t, 256>& count = counts[b];
+                if (std::find(count.begin(), count.end(), n) != count.end())
+                    continue;
+                std::size_t at = 0;
+                for (std::size_t& c : count)
+                    at += std::exchange(c, at);
+                for (std::size_t i = 0; i < n; ++i)
+                    to[count[(wordOf(from[i], k) >> (8 * b)) & 0xff]++] = from[i];
+                std::swap(from, to);
             }
         }
-        job(0);
-        for (std::thread& thread : threads)
-            thread.join();
-    };
-    std::vector<char> sortedParts(nParts, 1);
-    onThreads(nParts, [&](std::size_t p) {
-        const auto first = order.begin() + static_cast<std::ptrdiff_t>(bounds[p]);
-        const auto last = order.begin() + static_cast<std::ptrdiff_t>(bounds[p + 1]);
-        words(bounds[p], bounds[p + 1]);
-        if (!std::is_sorted(first, last, before)) {
-            std::sort(first, last, before);
-            sortedParts[p] = 0;
-        }
-    });
-    for (std::size_t p = 0; p < nParts; ++p)
-        bInOrder
-            = bInOrder && sortedParts[p] != 0 && (p == 0 || before(order[bounds[p] - 1], order[bounds[p]]));
-    if (!bInOrder) {
-        std::vector<Key> merged(n);
-        while (bounds.size() > 2) {
-            const std::size_t nMerges = (bounds.size() - 1) / 2;
-            onThreads(nMerges, [&](std::size_t m) {
-                const auto at = [&](std::size_t i) { return static_cast<std::ptrdiff_t>(bounds[i]); };
-                std::merge(order.begin() + at(2 * m), order.begin() + at(2 * m + 1),
-                    order.begin() + at(2 * m + 1), order.begin() + at(2 * m + 2), merged.begin() + at(2 * m),
-                    before);
-            });
-            // A part left over at the end is carried as it is.
-            if ((bounds.size() - 1) % 2 == 1)
-                std::copy(order.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]), order.end(),
-                    merged.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]));
-            std::vector<std::size_t> joined;
-            for (std::size_t i = 0; i < bounds.size(); i += 2)
-                joined.push_back(bounds[i]);
-            if (joined.back() != n)
-                joined.push_back(n);
-            bounds = std::move(joined);
-            std::swap(order, merged);
-        }
-        std::vector<std::pair<std::size_t, std::uint32_t>> sorted(n);
-        for (std::size_t e = 0; e < n; ++e)
-            sorted[e] = entries[order[e].entry];
-        entries = std::move(sorted);
+        keys = from;
+    } else {
+        std::sort(order.begin(), order.end(), before);
     }
+    const auto entryAt = [&](std::size_t i) -> const std::pair<std::size_t, std::uint32_t>& {
+        return entries[keys[i].entry];
+    };
 
     const std::uint32_t usable = m_usable;
     // How much of an entry stays in its cell, by the engine's rules for indexes.
@@ -1575,7 +1555,7 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
     // A cell's bytes with its pointer: the left child on an interior page, the
     // entry's length, the part of it kept here, and where the rest went.
     const auto cellBytes = [&](std::size_t e, bool bInterior) {
-        const std::uint32_t payload = entries[e].second;
+        const std::uint32_t payload = entryAt(e).second;
         const std::uint32_t local = localOf(payload);
         const std::uint32_t n = (bInterior ? 4 : 0) + static_cast<std::uint32_t>(VarintLen(payload)) + local
             + (local < payload ? 4 : 0);
@@ -1590,7 +1570,7 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
         const std::uint32_t nHeader = bInterior ? 12 : 8;
         std::uint32_t content = usable;
         for (std::size_t k = 0; k < nCells; ++k) {
-            const auto& [at, payload] = entries[cells[k]];
+            const auto& [at, payload] = entryAt(cells[k]);
             const std::uint32_t local = localOf(payload);
             std::uint32_t firstOverflow = 0;
             if (local < payload && !AppendOverflow(bytes + at, payload, local, &firstOverflow, &m_error))

@@ -772,6 +772,22 @@ std::vector<Given> CloseKeys()
     return keys;
 }
 
+// The close keys whose order and equality a number of 64 bits holds: NULL, the integers a double holds, every
+// double, texts of up to five bytes.
+std::vector<Given> ExactKeys()
+{
+    std::vector<Given> keys;
+    for (const Given& key : CloseKeys()) {
+        const bool bExact = key.kind == Field::Null || key.kind == Field::Real
+            || (key.kind == Field::Integer && key.integer <= (std::int64_t { 1 } << 53)
+                && key.integer >= -(std::int64_t { 1 } << 53))
+            || (key.kind == Field::Text && key.text.toUtf8().size() <= 5);
+        if (bExact)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
 // The order the rows of the index tests arrive in, and how they are given.
 struct Arrival
 {
@@ -858,6 +874,11 @@ TEST(DaoWriter, IndexEntriesAreInTheEnginesOrderHoweverTheyArrive)
                 return std::pair { keys[(k * 11 + k / 97) % keys.size()],
                     keys[k / keys.size() % keys.size()] };
             } },
+        { "exact keys in no order", true,
+            [&](std::size_t k, std::size_t, const std::vector<Given>&) {
+                static const std::vector<Given> exact = ExactKeys();
+                return std::pair { exact[k * 7 % exact.size()], exact[(k / 3 + k * 5) % exact.size()] };
+            } },
         { "close first keys equal, the second deciding", true,
             [&](std::size_t k, std::size_t, const std::vector<Given>& keys) {
                 return std::pair { keys[k % 2 == 0 ? 3 : 4], keys[(k * 5) % keys.size()] };
@@ -894,6 +915,7 @@ TEST(DaoWriter, IndexEntriesAreInTheEnginesOrderHoweverTheyArrive)
 TEST(DaoWriter, ALargeIndexIsInTheEnginesOrderHoweverItsEntriesArrive)
 {
     const std::vector<Given> keys = CloseKeys();
+    const std::vector<Given> exact = ExactKeys();
     const auto number = [](std::size_t i) {
         return Given { Field::Integer, static_cast<std::int64_t>(i), 0, {} };
     };
@@ -924,7 +946,12 @@ TEST(DaoWriter, ALargeIndexIsInTheEnginesOrderHoweverItsEntriesArrive)
             [&](std::size_t k) {
                 return std::pair { number(k / 12000 % 2), keys[k / 10000] };
             } },
-        { "close keys in no order", 50000,
+        { "exact keys in no order", 25000,
+            [&](std::size_t k) {
+                return std::pair { exact[(k * 7 + k / 1000) % exact.size()],
+                    exact[k * 13 / 5 % exact.size()] };
+            } },
+        { "close keys in no order", 25000,
             [&](std::size_t k) {
                 return std::pair { keys[(k * 7 + k / 1000) % keys.size()], keys[k * 13 / 5 % keys.size()] };
             } },
