@@ -16,6 +16,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform::dao {
@@ -485,6 +486,24 @@ QString ErrnoText(int err)
 
 } // namespace
 
+void* AllocateLarge(std::size_t n)
+{
+    // Below a huge page's size the usual heap does as well.
+    constexpr std::size_t kHuge = std::size_t { 2 } << 20;
+    void* p = nullptr;
+    if (n >= kHuge / 2) {
+        const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
+        p = std::aligned_alloc(kHuge, rounded);
+        if (p)
+            ::madvise(p, rounded, MADV_HUGEPAGE); // advice only: refused, the pages are the usual ones
+    } else {
+        p = std::malloc(n == 0 ? 1 : n);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
 // A table built page by page: the leaf being filled, the pages written under it.
 struct Writer::PageTable
 {
@@ -508,8 +527,12 @@ struct Writer::PageTable
     {
         std::uint32_t root = 0;
         std::vector<int> columns; // the table's columns making the key, in order
-        std::vector<unsigned char> bytes; // the entries' records, one after another
-        std::vector<std::pair<std::size_t, std::uint32_t>> entries; // where each begins, its bytes
+        std::vector<unsigned char, LargeAllocator<unsigned char>>
+            bytes; // the entries' records, one after another
+        // Where each begins, its bytes.
+        std::vector<std::pair<std::size_t, std::uint32_t>,
+            LargeAllocator<std::pair<std::size_t, std::uint32_t>>>
+            entries;
     };
     std::vector<Index> indexes;
 };
@@ -1453,8 +1476,9 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
         std::size_t entry;
     };
     const std::size_t n = entries.size();
-    std::vector<Key> order(n);
-    std::vector<std::uint64_t> more(n * (nKeys - 1)); // the other key values' words
+    std::vector<Key, LargeAllocator<Key>> order(n);
+    std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> more(
+        n * (nKeys - 1)); // the other key values' words
     for (std::size_t e = 0; e < n; ++e) {
         const unsigned char* record = bytes + entries[e].first;
         std::uint64_t nHead = 0;
@@ -1497,7 +1521,7 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
     // than moved into it: a copy of them all would cost the commit as much
     // again in fresh memory.
     const Key* keys = order.data();
-    std::unique_ptr<Key[]> spare;
+    std::vector<Key, LargeAllocator<Key>> spare;
     std::uint64_t allExact = ~std::uint64_t { 0 };
     for (const Key& key : order)
         allExact &= key.exact;
@@ -1509,9 +1533,9 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
         // byte by byte from the last key's lowest, each pass keeping the order
         // of the one before, leaves equal keys in the order they came in. A
         // byte the same in every entry costs no pass.
-        spare = std::make_unique_for_overwrite<Key[]>(n);
+        spare.resize(n);
         Key* from = order.data();
-        Key* to = spare.get();
+        Key* to = spare.data();
         const auto wordOf = [&](const Key& key, std::size_t k) {
             return k == 0 ? key.word : more[key.entry * (nKeys - 1) + k - 1];
         };
@@ -1955,7 +1979,7 @@ Writer::Rows::~Rows()
 void Writer::TextBytes::Grow(std::size_t n)
 {
     const std::size_t capacity = std::max({ std::size_t { 4096 }, 2 * m_capacity, m_size + n });
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    std::unique_ptr<char[], Free> bytes(static_cast<char*>(AllocateLarge(capacity)));
     if (m_size != 0)
         std::memcpy(bytes.get(), m_bytes.get(), m_size);
     m_bytes = std::move(bytes);

@@ -8,10 +8,12 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +23,28 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform::dao {
+
+// Memory for the writer's large buffers. Where the system takes a first touch
+// of each page as a fault of its own (about ten microseconds each in a
+// virtual machine), megabytes of fresh memory cost milliseconds on the thread
+// that fills them: a large block is laid out in huge pages where they are
+// offered. Freed with std::free.
+void* AllocateLarge(std::size_t n);
+
+template <typename T> struct LargeAllocator
+{
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U>&) noexcept { }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
 
 // One value bound to a statement's parameter.
 struct Field
@@ -149,7 +173,11 @@ private:
     private:
         void Grow(std::size_t n);
 
-        std::unique_ptr<char[]> m_bytes;
+        struct Free
+        {
+            void operator()(char* p) const noexcept { std::free(p); }
+        };
+        std::unique_ptr<char[], Free> m_bytes;
         std::size_t m_size = 0;
         std::size_t m_capacity = 0;
     };
@@ -160,7 +188,7 @@ private:
         sqlite3_stmt* statement = nullptr;
         PageTable* pages = nullptr; // instead of the statement: rows built into pages
         std::size_t nStatementValues = 0; // the statement's parameters
-        std::vector<Value> values; // a whole number of statements' worth
+        std::vector<Value, LargeAllocator<Value>> values; // a whole number of statements' worth
         TextBytes text;
         // Rows built into pages: the first nPacked bytes of text are packed rows
         // (namespace packed) as AddPacked took them, which go in before values.
@@ -252,7 +280,7 @@ private:
     std::uint32_t m_pageSize = 0;
     std::uint32_t m_usable = 0; // of a page, less the bytes reserved at its end
     std::uint32_t m_nPages = 0; // pages given out so far
-    std::string m_pending; // whole pages from m_pendingFirst on, not yet written
+    TextBytes m_pending; // whole pages from m_pendingFirst on, not yet written
     std::uint32_t m_pendingFirst = 0;
     std::int64_t m_started = 0; // bytes of the file handed to the disk before the fsync
 };
