@@ -230,6 +230,7 @@ private:
     bool AppendPacked(PageTable& table, const char* p, std::size_t n, QString* error);
     // A batch's rows appended to its table's pages: its packed rows, then its values.
     bool AppendBatch(const Batch& batch, QString* error);
+    // One row of nColumns values appended to its table's leaf, with its index entries.
     bool AppendRow(PageTable& table, const Value* row, const char* text, QString* error);
     // The stored form of a value the fast rules cannot tell, asked of the engine itself.
     bool StoredByEngine(
@@ -280,7 +281,7 @@ private:
     std::uint32_t m_pageSize = 0;
     std::uint32_t m_usable = 0; // of a page, less the bytes reserved at its end
     std::uint32_t m_nPages = 0; // pages given out so far
-    TextBytes m_pending; // whole pages from m_pendingFirst on, not yet written
+    TextBytes m_pending; // whole pages from m_pendingFirst on, not yet written (bytes like a batch's texts)
     std::uint32_t m_pendingFirst = 0;
     std::int64_t m_started = 0; // bytes of the file handed to the disk before the fsync
 };
