@@ -16,6 +16,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform::dao {
@@ -35,7 +36,7 @@ constexpr int kAppendValuesPerBatch = 65536;
 // Pages built by the writer go to the file this many bytes at a time.
 constexpr std::size_t kPendingBytes = 1 << 20;
 // How much written data is handed to the disk at a time while the rest is made.
-constexpr off_t kStartWriteBytes = 16 << 20;
+constexpr off_t kStartWriteBytes = 4 << 20;
 
 // Column affinities as the engine names them.
 constexpr char kAffBlob = 'A';
@@ -217,11 +218,11 @@ struct Record
             std::array<Size, 65> sizes {};
             for (int bits = 0; bits <= 64; ++bits)
                 sizes[static_cast<std::size_t>(bits)] = bits < 8 ? Size { 1, 1 }
-                    : bits < 16                                   ? Size { 2, 2 }
-                    : bits < 24                                   ? Size { 3, 3 }
-                    : bits < 32                                   ? Size { 4, 4 }
-                    : bits < 48                                   ? Size { 5, 6 }
-                                                                  : Size { 6, 8 };
+                    : bits < 16                                  ? Size { 2, 2 }
+                    : bits < 24                                  ? Size { 3, 3 }
+                    : bits < 32                                  ? Size { 4, 4 }
+                    : bits < 48                                  ? Size { 5, 6 }
+                                                                 : Size { 6, 8 };
             return sizes;
         }();
         const std::uint64_t u = i < 0 ? ~static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
@@ -391,38 +392,37 @@ int CompareRecords(const unsigned char* a, const unsigned char* b)
     return 0;
 }
 
-// A number whose order is that of records by their first value as
-// CompareRecords orders them, though it may be equal where they are not: the
-// kind of value in the top two bits, then a number's value or a text's or
-// blob's first bytes.
-std::uint64_t SortPrefix(const unsigned char* record)
+// A number whose order is that of one value of a record as CompareRecords
+// orders them, though it may be equal where the values are not: *exact says
+// when equal numbers mean equal values. NULL is 0; a number is its double's
+// bits made to sort as unsigned numbers (exact for every double and for an
+// integer that a double holds); a text, then a blob, lie above every number
+// (where a double's bits would be a NaN's, which no record holds), their first
+// five bytes and then their length, exact up to five bytes.
+std::uint64_t SortWord(std::uint64_t type, const unsigned char* data, bool* exact)
 {
-    std::uint64_t nHead = 0;
-    const int n = GetVarint(record, &nHead);
-    std::uint64_t type = 0;
-    GetVarint(record + n, &type);
-    const unsigned char* data = record + nHead;
-    const auto kind = static_cast<std::uint64_t>(SerialClass(type)) << 62;
+    *exact = true;
     if (type == 0)
-        return kind;
+        return 0;
     if (type < 12) {
-        // A double's bits made to sort as unsigned numbers; an integer's double
-        // rounds, which keeps the order but may make two equal.
         const Number x = GetNumber(type, data);
+        constexpr std::int64_t kWhole = std::int64_t { 1 } << 53; // integers a double holds exactly
+        if (!x.bReal && (x.i > kWhole || x.i < -kWhole))
+            *exact = false;
         double d = x.bReal ? x.r : static_cast<double>(x.i);
         if (d == 0)
             d = 0.0; // -0.0 is equal to 0
-
         std::uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
-        bits = (bits & (std::uint64_t { 1 } << 63)) != 0 ? ~bits : bits | (std::uint64_t { 1 } << 63);
-        return kind | (bits >> 2);
+        return (bits & (std::uint64_t { 1 } << 63)) != 0 ? ~bits : bits | (std::uint64_t { 1 } << 63);
     }
+    const std::size_t nBytes = SerialBytes(type);
     std::uint64_t first = 0;
-    const std::size_t nBytes = std::min<std::size_t>(SerialBytes(type), 7);
-    for (std::size_t k = 0; k < 7; ++k)
+    for (std::size_t k = 0; k < 5; ++k)
         first = (first << 8) | (k < nBytes ? data[k] : 0);
-    return kind | first;
+    *exact = nBytes <= 5;
+    const std::uint64_t base = (type % 2 == 1 ? std::uint64_t { 0xfff1 } : std::uint64_t { 0xfff2 }) << 48;
+    return base | (first << 3) | std::min<std::uint64_t>(nBytes, 6);
 }
 
 // Whether the engine stores a whole-numbered double as an integer under this
@@ -486,6 +486,24 @@ QString ErrnoText(int err)
 
 } // namespace
 
+void* AllocateLarge(std::size_t n)
+{
+    // Below a huge page's size the usual heap does as well.
+    constexpr std::size_t kHuge = std::size_t { 2 } << 20;
+    void* p = nullptr;
+    if (n >= kHuge / 2) {
+        const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
+        p = std::aligned_alloc(kHuge, rounded);
+        if (p)
+            ::madvise(p, rounded, MADV_HUGEPAGE); // advice only: refused, the pages are the usual ones
+    } else {
+        p = std::malloc(n == 0 ? 1 : n);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
 // A table built page by page: the leaf being filled, the pages written under it.
 struct Writer::PageTable
 {
@@ -502,14 +520,19 @@ struct Writer::PageTable
     // A row on its way in.
     Record record;
     std::vector<unsigned char> spill; // a record too long for its cell, whole
+    std::vector<Value> row; // a packed row's values, read back
     // The table's indexes: their entries gathered as the rows go in, and
     // sorted and laid out in pages when the table is complete.
     struct Index
     {
         std::uint32_t root = 0;
         std::vector<int> columns; // the table's columns making the key, in order
-        std::vector<unsigned char> bytes; // the entries' records, one after another
-        std::vector<std::pair<std::size_t, std::uint32_t>> entries; // where each begins, its bytes
+        std::vector<unsigned char, LargeAllocator<unsigned char>>
+            bytes; // the entries' records, one after another
+        // Where each begins, its bytes.
+        std::vector<std::pair<std::size_t, std::uint32_t>,
+            LargeAllocator<std::pair<std::size_t, std::uint32_t>>>
+            entries;
     };
     std::vector<Index> indexes;
 };
@@ -1048,7 +1071,7 @@ bool Writer::Seal()
 }
 
 bool Writer::StoredByEngine(
-    char affinity, const Value& value, const TextBytes& text, PageTable& table, QString* error)
+    char affinity, const Value& value, const char* text, PageTable& table, QString* error)
 {
     // The value goes through an INSERT into a column of the same affinity and is
     // read back as it was kept.
@@ -1070,8 +1093,7 @@ bool Writer::StoredByEngine(
             sqlite3_bind_double(statement, 1, value.real);
             break;
         case Field::Text:
-            sqlite3_bind_text64(
-                statement, 1, text.data() + value.offset, value.size, SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_text64(statement, 1, text + value.offset, value.size, SQLITE_STATIC, SQLITE_UTF8);
             break;
         }
         ok = sqlite3_step(statement) == SQLITE_DONE;
@@ -1209,158 +1231,211 @@ bool Writer::FlushLeaf(PageTable& table, QString* error)
 }
 
 bool Writer::AppendValues(
-    PageTable& table, const Value* first, const Value* last, const TextBytes& text, QString* error)
+    PageTable& table, const Value* first, const Value* last, const char* text, QString* error)
+{
+    const std::size_t nColumns = static_cast<std::size_t>(table.nColumns);
+    for (const Value* row = first; row != last; row += nColumns) {
+        if (!AppendRow(table, row, text, error))
+            return false;
+    }
+    return true;
+}
+
+bool Writer::AppendPacked(PageTable& table, const char* p, std::size_t n, QString* error)
+{
+    // Each row's values read into one row of Values, a text's offset counted
+    // from p, and appended as AppendValues appends them.
+    const std::size_t nColumns = static_cast<std::size_t>(table.nColumns);
+    table.row.resize(nColumns);
+    Value* const row = table.row.data();
+    const char* const begin = p;
+    const char* const end = p + n;
+    while (p < end) {
+        for (std::size_t c = 0; c < nColumns; ++c) {
+            Value& value = row[c];
+            const char tag = *p++;
+            switch (tag) {
+            case packed::kNull:
+                value.kind = Field::Null;
+                break;
+            case packed::kInteger:
+            case packed::kReal:
+                value.kind = tag == packed::kReal ? Field::Real : Field::Integer;
+                std::memcpy(&value.integer, p, 8);
+                p += 8;
+                break;
+            default: // packed::kText, the only other kind AddPacked lets through
+                std::memcpy(&value.size, p, 4);
+                value.kind = Field::Text;
+                value.offset = static_cast<std::size_t>(p + 4 - begin);
+                p += 4 + value.size;
+                break;
+            }
+        }
+        if (!AppendRow(table, row, begin, error))
+            return false;
+    }
+    return true;
+}
+
+bool Writer::AppendBatch(const Batch& batch, QString* error)
+{
+    const char* text = batch.text.data();
+    const Value* first = batch.values.data();
+    return AppendPacked(*batch.pages, text, batch.nPacked, error)
+        && AppendValues(*batch.pages, first, first + batch.values.size(), text, error);
+}
+
+bool Writer::AppendRow(PageTable& table, const Value* row, const char* text, QString* error)
 {
     const std::size_t nColumns = static_cast<std::size_t>(table.nColumns);
     const std::uint32_t usable = m_usable;
     // How much of a payload stays in its cell, the rest going to overflow pages.
     const std::uint32_t maxLocal = usable - 35;
     const std::uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
-    for (const Value* row = first; row != last; row += nColumns) {
-        table.record.Clear(nColumns);
-        std::int64_t rowid = table.lastRowid + 1;
-        for (std::size_t c = 0; c < nColumns; ++c) {
-            const Value& value = row[c];
-            const char affinity = table.affinity[c];
-            if (static_cast<int>(c) == table.iRowid) {
-                // The rowid itself; the record keeps NULL in its place.
-                if (value.kind == Field::Integer)
-                    rowid = value.integer;
-                else if (value.kind != Field::Null) {
-                    *error = QStringLiteral("datatype mismatch");
-                    return false;
-                }
-                table.record.Null();
-                continue;
-            }
-            switch (value.kind) {
-            case Field::Null:
-                table.record.Null();
-                break;
-            case Field::Integer:
-                if (affinity == kAffText
-                    || (affinity == kAffReal
-                        && (value.integer > 140737488355327LL || value.integer < -140737488355328LL))) {
-                    if (!StoredByEngine(affinity, value, text, table, error))
-                        return false;
-                } else {
-                    table.record.Integer(value.integer);
-                }
-                break;
-            case Field::Real: {
-                std::int64_t i;
-                if (std::isnan(value.real))
-                    table.record.Null(); // what binding a NaN stores
-                else if (affinity == kAffText) {
-                    if (!StoredByEngine(affinity, value, text, table, error))
-                        return false;
-                } else if (affinity != kAffBlob && StoredAsInteger(affinity, value.real, &i))
-                    table.record.Integer(i);
-                else
-                    table.record.Float(value.real);
-                break;
-            }
-            case Field::Text: {
-                const char* p = text.data() + value.offset;
-                if (affinity != kAffText && affinity != kAffBlob && MayBeNumber(p, value.size)) {
-                    if (!StoredByEngine(affinity, value, text, table, error))
-                        return false;
-                } else {
-                    table.record.Text(p, value.size);
-                }
-                break;
-            }
-            }
-        }
-        if (rowid <= table.lastRowid && (table.nCells > 0 || !table.children.empty())) {
-            *error = QStringLiteral("the rows of %1 are not in the order of their keys").arg(table.name);
-            return false;
-        }
-        // Each index's entry: its columns as the row stores them, then the rowid.
-        for (PageTable::Index& index : table.indexes) {
-            const Record& row = table.record;
-            int nRowidBytes = 0;
-            const std::uint64_t rowidType = rowid == 0 || rowid == 1 ? 8 + static_cast<std::uint64_t>(rowid)
-                                                                     : IntegerType(rowid, &nRowidBytes);
-            std::size_t nTypes = 1;
-            std::size_t nBody = static_cast<std::size_t>(nRowidBytes);
-            for (const int c : index.columns) {
-                const std::uint64_t type = row.columnTypes[static_cast<std::size_t>(c)];
-                nTypes += static_cast<std::size_t>(VarintLen(type));
-                nBody += SerialBytes(type);
-            }
-            const std::size_t nHead = HeaderBytes(nTypes);
-            const std::size_t at = index.bytes.size();
-            index.bytes.resize(at + nHead + nBody);
-            unsigned char* out = index.bytes.data() + at;
-            out += PutVarint(out, nHead);
-            for (const int c : index.columns)
-                out += PutVarint(out, row.columnTypes[static_cast<std::size_t>(c)]);
-            out += PutVarint(out, rowidType);
-            for (const int c : index.columns) {
-                const auto k = static_cast<std::size_t>(c);
-                const std::size_t n = SerialBytes(row.columnTypes[k]);
-                if (n != 0)
-                    std::memcpy(out, row.body.data() + row.columnAt[k], n);
-                out += n;
-            }
-            const std::uint64_t stored = static_cast<std::uint64_t>(rowid);
-            for (int b = 0; b < nRowidBytes; ++b)
-                *out++ = static_cast<unsigned char>(stored >> (8 * (nRowidBytes - 1 - b)));
-            index.entries.emplace_back(at, static_cast<std::uint32_t>(nHead + nBody));
-        }
-        const Record& record = table.record;
-        const std::size_t nHeader = HeaderBytes(record.nTypes);
-        const std::size_t nPayload = nHeader + record.nBody;
-        if (nPayload > 0x7fffff00) {
-            *error = QStringLiteral("string or blob too big");
-            return false;
-        }
-        const auto payload = static_cast<std::uint32_t>(nPayload);
-        // The record: its header's length, the serial types, the values; straight
-        // into the leaf when it fits there whole.
-        const auto putRecord = [&](unsigned char* out) {
-            out += PutVarint(out, nHeader);
-            std::memcpy(out, record.types.data(), record.nTypes);
-            out += record.nTypes;
-            if (record.nBody != 0)
-                std::memcpy(out, record.body.data(), record.nBody);
-        };
-        std::uint32_t local = payload;
-        if (payload > maxLocal) {
-            local = minLocal + (payload - minLocal) % (usable - 4);
-            if (local > maxLocal)
-                local = minLocal;
-        }
-        unsigned char head[18];
-        int nHead = PutVarint(head, payload);
-        nHead += PutVarint(head + nHead, static_cast<std::uint64_t>(rowid));
-        const std::uint32_t nCell = static_cast<std::uint32_t>(nHead) + local + (local < payload ? 4 : 0);
-        const std::uint32_t nSpace = std::max<std::uint32_t>(nCell, 4); // the engine's least cell
-        if (8 + 2 * static_cast<std::uint32_t>(table.nCells + 1) + nSpace > table.contentStart
-            && !FlushLeaf(table, error))
-            return false;
-        // The overflow pages come next, each naming the one after it.
-        std::uint32_t firstOverflow = 0;
-        if (local < payload) {
-            table.spill.resize(nPayload);
-            putRecord(table.spill.data());
-            if (!AppendOverflow(table.spill.data(), payload, local, &firstOverflow, error))
+    table.record.Clear(nColumns);
+    std::int64_t rowid = table.lastRowid + 1;
+    for (std::size_t c = 0; c < nColumns; ++c) {
+        const Value& value = row[c];
+        const char affinity = table.affinity[c];
+        if (static_cast<int>(c) == table.iRowid) {
+            // The rowid itself; the record keeps NULL in its place.
+            if (value.kind == Field::Integer)
+                rowid = value.integer;
+            else if (value.kind != Field::Null) {
+                *error = QStringLiteral("datatype mismatch");
                 return false;
+            }
+            table.record.Null();
+            continue;
         }
-        table.contentStart -= nSpace;
-        unsigned char* cell = table.leaf.data() + table.contentStart;
-        std::memcpy(cell, head, static_cast<std::size_t>(nHead));
-        if (local < payload) {
-            std::memcpy(cell + nHead, table.spill.data(), local);
-            PutBig32(cell + nHead + local, firstOverflow);
-        } else {
-            putRecord(cell + nHead);
+        switch (value.kind) {
+        case Field::Null:
+            table.record.Null();
+            break;
+        case Field::Integer:
+            if (affinity == kAffText
+                || (affinity == kAffReal
+                    && (value.integer > 140737488355327LL || value.integer < -140737488355328LL))) {
+                if (!StoredByEngine(affinity, value, text, table, error))
+                    return false;
+            } else {
+                table.record.Integer(value.integer);
+            }
+            break;
+        case Field::Real: {
+            std::int64_t i;
+            if (std::isnan(value.real))
+                table.record.Null(); // what binding a NaN stores
+            else if (affinity == kAffText) {
+                if (!StoredByEngine(affinity, value, text, table, error))
+                    return false;
+            } else if (affinity != kAffBlob && StoredAsInteger(affinity, value.real, &i))
+                table.record.Integer(i);
+            else
+                table.record.Float(value.real);
+            break;
         }
-        PutBig16(table.leaf.data() + 8 + 2 * table.nCells, table.contentStart);
-        ++table.nCells;
-        table.lastRowid = rowid;
+        case Field::Text: {
+            const char* p = text + value.offset;
+            if (affinity != kAffText && affinity != kAffBlob && MayBeNumber(p, value.size)) {
+                if (!StoredByEngine(affinity, value, text, table, error))
+                    return false;
+            } else {
+                table.record.Text(p, value.size);
+            }
+            break;
+        }
+        }
     }
+    if (rowid <= table.lastRowid && (table.nCells > 0 || !table.children.empty())) {
+        *error = QStringLiteral("the rows of %1 are not in the order of their keys").arg(table.name);
+        return false;
+    }
+    // Each index's entry: its columns as the row stores them, then the rowid.
+    for (PageTable::Index& index : table.indexes) {
+        const Record& row = table.record;
+        int nRowidBytes = 0;
+        const std::uint64_t rowidType = rowid == 0 || rowid == 1 ? 8 + static_cast<std::uint64_t>(rowid)
+                                                                 : IntegerType(rowid, &nRowidBytes);
+        std::size_t nTypes = 1;
+        std::size_t nBody = static_cast<std::size_t>(nRowidBytes);
+        for (const int c : index.columns) {
+            const std::uint64_t type = row.columnTypes[static_cast<std::size_t>(c)];
+            nTypes += static_cast<std::size_t>(VarintLen(type));
+            nBody += SerialBytes(type);
+        }
+        const std::size_t nHead = HeaderBytes(nTypes);
+        const std::size_t at = index.bytes.size();
+        index.bytes.resize(at + nHead + nBody);
+        unsigned char* out = index.bytes.data() + at;
+        out += PutVarint(out, nHead);
+        for (const int c : index.columns)
+            out += PutVarint(out, row.columnTypes[static_cast<std::size_t>(c)]);
+        out += PutVarint(out, rowidType);
+        for (const int c : index.columns) {
+            const auto k = static_cast<std::size_t>(c);
+            const std::size_t n = SerialBytes(row.columnTypes[k]);
+            if (n != 0)
+                std::memcpy(out, row.body.data() + row.columnAt[k], n);
+            out += n;
+        }
+        const std::uint64_t stored = static_cast<std::uint64_t>(rowid);
+        for (int b = 0; b < nRowidBytes; ++b)
+            *out++ = static_cast<unsigned char>(stored >> (8 * (nRowidBytes - 1 - b)));
+        index.entries.emplace_back(at, static_cast<std::uint32_t>(nHead + nBody));
+    }
+    const Record& record = table.record;
+    const std::size_t nHeader = HeaderBytes(record.nTypes);
+    const std::size_t nPayload = nHeader + record.nBody;
+    if (nPayload > 0x7fffff00) {
+        *error = QStringLiteral("string or blob too big");
+        return false;
+    }
+    const auto payload = static_cast<std::uint32_t>(nPayload);
+    // The record: its header's length, the serial types, the values; straight
+    // into the leaf when it fits there whole.
+    const auto putRecord = [&](unsigned char* out) {
+        out += PutVarint(out, nHeader);
+        std::memcpy(out, record.types.data(), record.nTypes);
+        out += record.nTypes;
+        if (record.nBody != 0)
+            std::memcpy(out, record.body.data(), record.nBody);
+    };
+    std::uint32_t local = payload;
+    if (payload > maxLocal) {
+        local = minLocal + (payload - minLocal) % (usable - 4);
+        if (local > maxLocal)
+            local = minLocal;
+    }
+    unsigned char head[18];
+    int nHead = PutVarint(head, payload);
+    nHead += PutVarint(head + nHead, static_cast<std::uint64_t>(rowid));
+    const std::uint32_t nCell = static_cast<std::uint32_t>(nHead) + local + (local < payload ? 4 : 0);
+    const std::uint32_t nSpace = std::max<std::uint32_t>(nCell, 4); // the engine's least cell
+    if (8 + 2 * static_cast<std::uint32_t>(table.nCells + 1) + nSpace > table.contentStart
+        && !FlushLeaf(table, error))
+        return false;
+    // The overflow pages come next, each naming the one after it.
+    std::uint32_t firstOverflow = 0;
+    if (local < payload) {
+        table.spill.resize(nPayload);
+        putRecord(table.spill.data());
+        if (!AppendOverflow(table.spill.data(), payload, local, &firstOverflow, error))
+            return false;
+    }
+    table.contentStart -= nSpace;
+    unsigned char* cell = table.leaf.data() + table.contentStart;
+    std::memcpy(cell, head, static_cast<std::size_t>(nHead));
+    if (local < payload) {
+        std::memcpy(cell + nHead, table.spill.data(), local);
+        PutBig32(cell + nHead + local, firstOverflow);
+    } else {
+        putRecord(cell + nHead);
+    }
+    PutBig16(table.leaf.data() + 8 + 2 * table.nCells, table.contentStart);
+    ++table.nCells;
+    table.lastRowid = rowid;
     return true;
 }
 
@@ -1393,25 +1468,107 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
     if (entries.empty())
         return true; // the engine's empty root stays
     const unsigned char* bytes = index.bytes.data();
-    // Sorted by a number that keeps the order of each entry's first value
-    // (equal numbers for values it cannot tell apart), the whole entries
-    // compared only where those are equal.
-    std::vector<std::pair<std::uint64_t, std::size_t>> order(entries.size());
-    for (std::size_t e = 0; e < entries.size(); ++e)
-        order[e] = { SortPrefix(bytes + entries[e].first), e };
-    const auto before = [&](const std::pair<std::uint64_t, std::size_t>& a,
-                            const std::pair<std::uint64_t, std::size_t>& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return CompareRecords(bytes + entries[a.second].first, bytes + entries[b.second].first) < 0;
+    // Sorted by a number for each key value that keeps its order (SortWord),
+    // the whole entries compared only where a value's numbers are equal but
+    // not exact. Where every key value is equal the rowids decide, and they
+    // rise in the order the entries came in.
+    const std::size_t nKeys = index.columns.size();
+    struct Key
+    {
+        std::uint64_t word; // of the first key value
+        std::uint64_t exact; // a bit for each of the first 64 key values whose word is exact
+        std::size_t entry;
     };
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::sort(order.begin(), order.end(), before);
-        std::vector<std::pair<std::size_t, std::uint32_t>> sorted(entries.size());
-        for (std::size_t e = 0; e < order.size(); ++e)
-            sorted[e] = entries[order[e].second];
-        entries = std::move(sorted);
+    const std::size_t n = entries.size();
+    std::vector<Key, LargeAllocator<Key>> order(n);
+    std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> more(
+        n * (nKeys - 1)); // the other key values' words
+    for (std::size_t e = 0; e < n; ++e) {
+        const unsigned char* record = bytes + entries[e].first;
+        std::uint64_t nHead = 0;
+        const unsigned char* type = record + GetVarint(record, &nHead);
+        const unsigned char* data = record + nHead;
+        Key& key = order[e];
+        key.exact = 0;
+        key.entry = e;
+        for (std::size_t k = 0; k < nKeys; ++k) {
+            std::uint64_t t = 0;
+            type += GetVarint(type, &t);
+            bool bExact = false;
+            const std::uint64_t word = SortWord(t, data, &bExact);
+            data += SerialBytes(t);
+            if (k == 0)
+                key.word = word;
+            else
+                more[e * (nKeys - 1) + k - 1] = word;
+            if (bExact && k < 64)
+                key.exact |= std::uint64_t { 1 } << k;
+        }
     }
+    const auto before = [&](const Key& a, const Key& b) {
+        const std::uint64_t exact = a.exact & b.exact;
+        if (a.word != b.word)
+            return a.word < b.word;
+        if ((exact & 1) == 0)
+            return CompareRecords(bytes + entries[a.entry].first, bytes + entries[b.entry].first) < 0;
+        for (std::size_t k = 1; k < nKeys; ++k) {
+            const std::uint64_t wordA = more[a.entry * (nKeys - 1) + k - 1];
+            const std::uint64_t wordB = more[b.entry * (nKeys - 1) + k - 1];
+            if (wordA != wordB)
+                return wordA < wordB;
+            if (k >= 64 || (exact >> k & 1) == 0)
+                return CompareRecords(bytes + entries[a.entry].first, bytes + entries[b.entry].first) < 0;
+        }
+        return a.entry < b.entry;
+    };
+    // The entries are laid out in the order of keys, read through it rather
+    // than moved into it: a copy of them all would cost the commit as much
+    // again in fresh memory.
+    const Key* keys = order.data();
+    std::vector<Key, LargeAllocator<Key>> spare;
+    std::uint64_t allExact = ~std::uint64_t { 0 };
+    for (const Key& key : order)
+        allExact &= key.exact;
+    const std::uint64_t everyKey = nKeys >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << nKeys) - 1;
+    if (std::is_sorted(order.begin(), order.end(), before)) {
+        // Entries that came in order stay as they are.
+    } else if (nKeys <= 64 && (allExact & everyKey) == everyKey) {
+        // Every word exact: the words alone give the order, and a sort by them
+        // byte by byte from the last key's lowest, each pass keeping the order
+        // of the one before, leaves equal keys in the order they came in. A
+        // byte the same in every entry costs no pass.
+        spare.resize(n);
+        Key* from = order.data();
+        Key* to = spare.data();
+        const auto wordOf = [&](const Key& key, std::size_t k) {
+            return k == 0 ? key.word : more[key.entry * (nKeys - 1) + k - 1];
+        };
+        for (std::size_t k = nKeys; k-- > 0;) {
+            std::array<std::array<std::size_t, 256>, 8> counts {};
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint64_t word = wordOf(from[i], k);
+                for (std::size_t b = 0; b < 8; ++b)
+                    ++counts[b][(word >> (8 * b)) & 0xff];
+            }
+            for (std::size_t b = 0; b < 8; ++b) {
+                std::array<std::size_t, 256>& count = counts[b];
+                if (std::find(count.begin(), count.end(), n) != count.end())
+                    continue;
+                std::size_t at = 0;
+                for (std::size_t& c : count)
+                    at += std::exchange(c, at);
+                for (std::size_t i = 0; i < n; ++i)
+                    to[count[(wordOf(from[i], k) >> (8 * b)) & 0xff]++] = from[i];
+                std::swap(from, to);
+            }
+        }
+        keys = from;
+    } else {
+        std::sort(order.begin(), order.end(), before);
+    }
+    const auto entryAt = [&](std::size_t i) -> const std::pair<std::size_t, std::uint32_t>& {
+        return entries[keys[i].entry];
+    };
 
     const std::uint32_t usable = m_usable;
     // How much of an entry stays in its cell, by the engine's rules for indexes.
@@ -1426,7 +1583,7 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
     // A cell's bytes with its pointer: the left child on an interior page, the
     // entry's length, the part of it kept here, and where the rest went.
     const auto cellBytes = [&](std::size_t e, bool bInterior) {
-        const std::uint32_t payload = entries[e].second;
+        const std::uint32_t payload = entryAt(e).second;
         const std::uint32_t local = localOf(payload);
         const std::uint32_t n = (bInterior ? 4 : 0) + static_cast<std::uint32_t>(VarintLen(payload)) + local
             + (local < payload ? 4 : 0);
@@ -1441,7 +1598,7 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
         const std::uint32_t nHeader = bInterior ? 12 : 8;
         std::uint32_t content = usable;
         for (std::size_t k = 0; k < nCells; ++k) {
-            const auto& [at, payload] = entries[cells[k]];
+            const auto& [at, payload] = entryAt(cells[k]);
             const std::uint32_t local = localOf(payload);
             std::uint32_t firstOverflow = 0;
             if (local < payload && !AppendOverflow(bytes + at, payload, local, &firstOverflow, &m_error))
@@ -1474,7 +1631,6 @@ bool Writer::WriteIndexPages(PageTable& table, std::size_t iIndex)
 
     // The leaves: entries in order as many as fit, the one after a full leaf
     // going up between it and the next.
-    const std::size_t n = entries.size();
     std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, last) of each leaf
     std::vector<std::size_t> between; // the entry between each leaf and the next
     std::size_t begin = 0;
@@ -1657,9 +1813,9 @@ bool Writer::FinishPages()
 
 bool Writer::InsertNow(const Batch& batch, QString* error)
 {
-    const Value* first = batch.values.data();
     if (batch.pages)
-        return AppendValues(*batch.pages, first, first + batch.values.size(), batch.text, error);
+        return AppendBatch(batch, error);
+    const Value* first = batch.values.data();
     return InsertValues(
         batch.statement, first, first + batch.values.size(), batch.nStatementValues, batch.text, error);
 }
@@ -1719,8 +1875,7 @@ void Writer::InsertLoop()
         // After a failure the rest is only let go: the database is thrown away.
         QString why;
         const bool ok = bFailed || InsertNow(*pBatch, &why);
-        pBatch->values.clear();
-        pBatch->text.clear();
+        pBatch->Clear();
         {
             std::lock_guard lock(m_mutex);
             if (!ok && !m_bInsertFailed) {
@@ -1742,8 +1897,7 @@ bool Writer::Queue(Batch& batch)
         // An engine built for one thread inserts on the caller's.
         QString why;
         const bool ok = InsertNow(batch, &why);
-        batch.values.clear();
-        batch.text.clear();
+        batch.Clear();
         if (!ok)
             m_error = why;
         return ok;
@@ -1769,6 +1923,7 @@ bool Writer::Queue(Batch& batch)
     pBatch->nStatementValues = batch.nStatementValues;
     std::swap(pBatch->values, batch.values);
     std::swap(pBatch->text, batch.text);
+    pBatch->nPacked = std::exchange(batch.nPacked, 0);
     m_queue.push_back(std::move(pBatch));
     lock.unlock();
     m_wake.notify_one();
@@ -1828,7 +1983,7 @@ Writer::Rows::~Rows()
 void Writer::TextBytes::Grow(std::size_t n)
 {
     const std::size_t capacity = std::max({ std::size_t { 4096 }, 2 * m_capacity, m_size + n });
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    std::unique_ptr<char[], Free> bytes(static_cast<char*>(AllocateLarge(capacity)));
     if (m_size != 0)
         std::memcpy(bytes.get(), m_bytes.get(), m_size);
     m_bytes = std::move(bytes);
@@ -1935,6 +2090,8 @@ void Text(QByteArray& out, QStringView text)
 
 bool Writer::Rows::AddPacked(const char* p, std::size_t n)
 {
+    if (m_pPages)
+        return AddPackedWhole(p, n);
     const char* const end = p + n;
     int nInRow = 0;
     while (p < end) {
@@ -1977,6 +2134,62 @@ bool Writer::Rows::AddPacked(const char* p, std::size_t n)
     return nInRow == 0 || BadPacked();
 }
 
+bool Writer::Rows::AddPackedWhole(const char* p, std::size_t n)
+{
+    // The bytes are only checked here, and the rows they make counted: the
+    // inserting thread reads the values from them, so this thread copies them
+    // once, whole, instead of value by value. A kind's fixed bytes from a table
+    // and a text's length added without a branch keep the check to a few
+    // instructions a value.
+    static constexpr auto kFixed = [] {
+        std::array<unsigned char, 256> fixed {};
+        fixed[static_cast<unsigned char>(packed::kNull)] = 1;
+        fixed[static_cast<unsigned char>(packed::kInteger)] = 9;
+        fixed[static_cast<unsigned char>(packed::kReal)] = 9;
+        fixed[static_cast<unsigned char>(packed::kText)] = 5;
+        return fixed;
+    }();
+    std::size_t nValues = 0;
+    std::size_t at = 0;
+    while (at < n) {
+        const auto tag = static_cast<unsigned char>(p[at]);
+        const std::size_t fixed = kFixed[tag];
+        const std::size_t left = n - at;
+        if (fixed == 0 || left < fixed)
+            return BadPacked();
+        std::uint32_t nText = 0;
+        if (tag == static_cast<unsigned char>(packed::kText))
+            std::memcpy(&nText, p + at + 1, 4);
+        const std::size_t step = fixed + nText;
+        if (step > left)
+            return BadPacked();
+        at += step;
+        ++nValues;
+    }
+    const std::size_t nColumns = static_cast<std::size_t>(m_nColumns);
+    if (nValues % nColumns != 0)
+        return BadPacked();
+    // Rows given value by value before these go in first.
+    if (!m_batch.values.empty()) {
+        const std::size_t nGiven = m_batch.values.size();
+        if (nGiven != static_cast<std::size_t>(m_nRows - m_nPackedRows) * nColumns) {
+            m_writer.m_error = QStringLiteral("a row of %1 values for the %2 columns of %3")
+                                   .arg(nGiven % nColumns)
+                                   .arg(m_nColumns)
+                                   .arg(m_table);
+            return false;
+        }
+        if (!HandOn())
+            return false;
+    }
+    m_batch.text.append(p, n);
+    m_batch.nPacked += n;
+    const auto nRows = static_cast<int>(nValues / nColumns);
+    m_nRows += nRows;
+    m_nPackedRows += nRows;
+    return m_nRows < m_nRowsPerBatch || HandOn();
+}
+
 bool Writer::Rows::BadPacked()
 {
     m_writer.m_error = QStringLiteral("packed rows of %1 that end inside a value or a row").arg(m_table);
@@ -2006,18 +2219,24 @@ bool Writer::Rows::EndRow()
     ++m_nRows;
     const std::size_t nColumns = static_cast<std::size_t>(m_nColumns);
     const std::size_t nValues = m_batch.values.size();
-    if (nValues != static_cast<std::size_t>(m_nRows) * nColumns) {
+    const auto nGiven = static_cast<std::size_t>(m_nRows - m_nPackedRows);
+    if (nValues != nGiven * nColumns) {
         m_writer.m_error = QStringLiteral("a row of %1 values for the %2 columns of %3")
-                               .arg(nValues - static_cast<std::size_t>(m_nRows - 1) * nColumns)
+                               .arg(nValues - (nGiven - 1) * nColumns)
                                .arg(m_nColumns)
                                .arg(m_table);
         return false;
     }
-    if (m_nRows < m_nRowsPerBatch)
-        return true;
+    return m_nRows < m_nRowsPerBatch || HandOn();
+}
+
+bool Writer::Rows::HandOn()
+{
+    const std::size_t nColumns = static_cast<std::size_t>(m_nColumns);
     if (m_pPages ? !m_writer.Seal() : m_writer.Sealed("a table's rows"))
         return false;
     m_nRows = 0;
+    m_nPackedRows = 0;
     m_batch.statement = m_pFull;
     m_batch.pages = m_pPages;
     m_batch.nStatementValues = static_cast<std::size_t>(m_nRowsPerStatement) * nColumns;
@@ -2034,12 +2253,11 @@ bool Writer::Rows::Flush()
     const std::size_t nColumns = static_cast<std::size_t>(m_nColumns);
     if (m_pPages) {
         QString why;
-        const Value* first = m_batch.values.data();
-        const bool ok = m_writer.Seal()
-            && m_writer.AppendValues(*m_pPages, first, first + m_batch.values.size(), m_batch.text, &why);
-        m_batch.values.clear();
-        m_batch.text.clear();
+        m_batch.pages = m_pPages;
+        const bool ok = m_writer.Seal() && m_writer.AppendBatch(m_batch, &why);
+        m_batch.Clear();
         m_nRows = 0;
+        m_nPackedRows = 0;
         if (!why.isEmpty())
             m_writer.m_error = why;
         return ok;
@@ -2062,8 +2280,7 @@ bool Writer::Rows::Flush()
                         static_cast<std::size_t>(m_nRowsPerStatement) * nColumns, m_batch.text, &why)
         && m_writer.InsertValues(
             m_pPart, lastPart, last, static_cast<std::size_t>(nLast) * nColumns, m_batch.text, &why);
-    m_batch.values.clear();
-    m_batch.text.clear();
+    m_batch.Clear();
     m_nRows = 0;
     if (!ok)
         m_writer.m_error = why;

@@ -10,10 +10,12 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +25,28 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform::dao {
+
+// Memory for the writer's large buffers. Where the system takes a first touch
+// of each page as a fault of its own (about ten microseconds each in a
+// virtual machine), megabytes of fresh memory cost milliseconds on the thread
+// that fills them: a large block is laid out in huge pages where they are
+// offered. Freed with std::free.
+void* AllocateLarge(std::size_t n);
+
+template <typename T> struct LargeAllocator
+{
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U>&) noexcept { }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
 
 // One value bound to a statement's parameter.
 struct Field
@@ -151,7 +175,11 @@ private:
     private:
         void Grow(std::size_t n);
 
-        std::unique_ptr<char[]> m_bytes;
+        struct Free
+        {
+            void operator()(char* p) const noexcept { std::free(p); }
+        };
+        std::unique_ptr<char[], Free> m_bytes;
         std::size_t m_size = 0;
         std::size_t m_capacity = 0;
     };
@@ -162,8 +190,17 @@ private:
         sqlite3_stmt* statement = nullptr;
         PageTable* pages = nullptr; // instead of the statement: rows built into pages
         std::size_t nStatementValues = 0; // the statement's parameters
-        std::vector<Value> values; // a whole number of statements' worth
+        std::vector<Value, LargeAllocator<Value>> values; // a whole number of statements' worth
         TextBytes text;
+        // Rows built into pages: the first nPacked bytes of text are packed rows
+        // (namespace packed) as AddPacked took them, which go in before values.
+        std::size_t nPacked = 0;
+        void Clear()
+        {
+            values.clear();
+            text.clear();
+            nPacked = 0;
+        }
     };
 
     bool Fail();
@@ -187,12 +224,19 @@ private:
     // The engine's part of the file finished and closed, ours opened after it.
     bool Seal();
     bool Sealed(const char* what);
-    // Rows of nColumns values appended to a table's pages; false with the reason in *error.
+    // Rows of nColumns values appended to a table's pages, a text's offset
+    // counted from text; false with the reason in *error.
     bool AppendValues(
-        PageTable& table, const Value* first, const Value* last, const TextBytes& text, QString* error);
+        PageTable& table, const Value* first, const Value* last, const char* text, QString* error);
+    // The same for rows packed one after another in the n bytes at p (whole rows, checked by AddPacked).
+    bool AppendPacked(PageTable& table, const char* p, std::size_t n, QString* error);
+    // A batch's rows appended to its table's pages: its packed rows, then its values.
+    bool AppendBatch(const Batch& batch, QString* error);
+    // One row of nColumns values appended to its table's leaf, with its index entries.
+    bool AppendRow(PageTable& table, const Value* row, const char* text, QString* error);
     // The stored form of a value the fast rules cannot tell, asked of the engine itself.
     bool StoredByEngine(
-        char affinity, const Value& value, const TextBytes& text, PageTable& table, QString* error);
+        char affinity, const Value& value, const char* text, PageTable& table, QString* error);
     // The number of a new page holding these bytes, written in order after the pages before it.
     bool AppendPage(const unsigned char* page, std::uint32_t* pgno, QString* error);
     bool FlushPages(QString* error);
@@ -240,7 +284,7 @@ private:
     std::uint32_t m_pageSize = 0;
     std::uint32_t m_usable = 0; // of a page, less the bytes reserved at its end
     std::uint32_t m_nPages = 0; // pages given out so far
-    std::string m_pending; // whole pages from m_pendingFirst on, not yet written
+    TextBytes m_pending; // whole pages from m_pendingFirst on, not yet written (bytes like a batch's texts)
     std::uint32_t m_pendingFirst = 0;
     std::int64_t m_started = 0; // bytes of the file handed to the disk before the fsync
 };
@@ -282,6 +326,10 @@ public:
 private:
     friend class Writer;
     bool BadPacked();
+    // AddPacked for a table built into pages: the bytes checked and taken whole.
+    bool AddPackedWhole(const char* p, std::size_t n);
+    // Hands the rows waiting on to be inserted.
+    bool HandOn();
     Rows(Writer& writer, const QString& table, int nColumns, int nRowsPerStatement, sqlite3_stmt* pFull);
 
     Writer& m_writer;
@@ -294,6 +342,7 @@ private:
     sqlite3_stmt* m_pPart = nullptr; // the last, shorter run
     int m_nPartRows = 0;
     int m_nRows = 0; // complete rows in m_batch
+    int m_nPackedRows = 0; // of them, those in its packed bytes
     Batch m_batch;
 };
 

@@ -11,7 +11,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 using platform::dao::Field;
 using platform::dao::Writer;
@@ -740,6 +742,332 @@ TEST(DaoWriter, PackedRowsThatEndShortFail)
         EXPECT_FALSE(pA->AddPacked(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size())));
         EXPECT_EQ(writer.Error(), QStringLiteral("packed rows of a that end inside a value or a row"));
     }
+}
+
+// ---- an index's entries put in order ----
+
+// Key values that sort close together: integers a double cannot hold beside the doubles next to them,
+// -0.0 beside 0, texts that differ only after their fifth byte or only in their length, a zero byte, and
+// texts whose bytes are not ASCII.
+std::vector<Given> CloseKeys()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::int64_t big = std::int64_t { 1 } << 53;
+    std::vector<Given> keys;
+    keys.push_back({ Field::Null, 0, 0, {} });
+    for (const std::int64_t i : { big - 1, big, big + 1, big + 2, big + 3, -big - 1, -big - 2, -big,
+             std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max() - 1,
+             std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min() + 1,
+             std::int64_t { 0 }, std::int64_t { 7 } })
+        keys.push_back({ Field::Integer, i, 0, {} });
+    for (const double d :
+        { 9007199254740992.0, 9007199254740994.0, -9007199254740994.0, 9.2233720368547758e18,
+            -9.2233720368547758e18, -0.0, 0.0, 7.0, 7.000000000000001, 1e-300, -1e-300, inf, -inf })
+        keys.push_back({ Field::Real, 0, d, {} });
+    for (const QByteArray& t : { QByteArray(""), QByteArray("a"), QByteArray("a\0", 2), QByteArray("abcd"),
+             QByteArray("abcde"), QByteArray("abcde\0", 6), QByteArray("abcde\1", 6), QByteArray("abcdef"),
+             QByteArray("abcdeg"), QByteArray("abcdefg"), QByteArray("abcdefgh0"), QByteArray("abcdefgh1"),
+             QByteArray("abcdf"), QByteArray("abcc\xc3\xa9"), QByteArray("\xc3\xa9t\xc3\xa9") })
+        keys.push_back({ Field::Text, 0, 0, QString::fromUtf8(t) });
+    return keys;
+}
+
+// The close keys whose order and equality a number of 64 bits holds: NULL, the integers a double holds, every
+// double, texts of up to five bytes.
+std::vector<Given> ExactKeys()
+{
+    std::vector<Given> keys;
+    for (const Given& key : CloseKeys()) {
+        const bool bExact = key.kind == Field::Null || key.kind == Field::Real
+            || (key.kind == Field::Integer && key.integer <= (std::int64_t { 1 } << 53)
+                && key.integer >= -(std::int64_t { 1 } << 53))
+            || (key.kind == Field::Text && key.text.toUtf8().size() <= 5);
+        if (bExact)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+// The order the rows of the index tests arrive in, and how they are given.
+struct Arrival
+{
+    const char* what;
+    bool bPacked; // in runs of packed rows rather than value by value
+    // The key values of row k of n, out of the close keys.
+    std::function<std::pair<Given, Given>(std::size_t k, std::size_t n, const std::vector<Given>& keys)> row;
+};
+
+// Builds a table indexed on one column and on two, its rows given in that order, with the engine's INSERTs or
+// with appended rows.
+bool BuildArrival(const QString& path, bool bAppend, const Arrival& arrival, QString* error)
+{
+    Writer writer;
+    const auto fail = [&] {
+        *error = writer.Error();
+        return false;
+    };
+    if (!writer.Create(path)
+        || !writer.Exec(QStringLiteral("CREATE TABLE k (a, b, x TEXT, r DOUBLE);"
+                                       "CREATE INDEX k_ab ON k (a, b);"
+                                       "CREATE INDEX k_b ON k (b);"
+                                       "CREATE INDEX k_r ON k (r);")))
+        return fail();
+    Writer::Rows* pK = bAppend ? writer.PrepareAppendRows(QStringLiteral("k"), 4)
+                               : writer.PrepareRows(QStringLiteral("k"), 4);
+    if (!pK)
+        return fail();
+    const std::vector<Given> keys = CloseKeys();
+    constexpr std::size_t kRows = 1000;
+    QByteArray run;
+    for (std::size_t k = 0; k < kRows; ++k) {
+        const auto [a, b] = arrival.row(k, kRows, keys);
+        const Given x { Field::Text, 0, 0, QStringLiteral("row %1").arg(k) };
+        // A REAL column keeps the integers a double holds as integers, the others as doubles.
+        const Given r = a.kind == Field::Text ? Given { Field::Real, 0, static_cast<double>(k % 5), {} } : a;
+        for (const Given* value : { &a, &b, &x, &r }) {
+            if (arrival.bPacked && bAppend)
+                Pack(run, *value);
+            else
+                Put(*pK, *value);
+        }
+        if (arrival.bPacked && bAppend) {
+            if (k % 37 == 36 && !pK->AddPacked(run.constData(), static_cast<std::size_t>(run.size())))
+                return fail();
+            if (k % 37 == 36)
+                run.clear();
+        } else if (!pK->EndRow()) {
+            return fail();
+        }
+    }
+    if (!run.isEmpty() && !pK->AddPacked(run.constData(), static_cast<std::size_t>(run.size())))
+        return fail();
+    return writer.Commit() || fail();
+}
+
+// However the entries arrive (already in order, in the reverse order, in no order, long runs of equal keys),
+// the index holds them in the engine's order: by each key value, equal keys by rowid, close values told
+// apart.
+TEST(DaoWriter, IndexEntriesAreInTheEnginesOrderHoweverTheyArrive)
+{
+    const auto fixed = [](std::size_t i) {
+        return Given { Field::Integer, static_cast<std::int64_t>(i), 0, {} };
+    };
+    const Arrival arrivals[] = {
+        { "in order, equal first keys in runs", false,
+            [&](std::size_t k, std::size_t, const std::vector<Given>&) {
+                return std::pair { fixed(k / 100), fixed(k % 100 / 7) };
+            } },
+        { "in order, every key equal", true,
+            [&](std::size_t, std::size_t, const std::vector<Given>&) {
+                return std::pair { fixed(3), fixed(4) };
+            } },
+        { "in the reverse order", true,
+            [&](std::size_t k, std::size_t n, const std::vector<Given>&) {
+                return std::pair { fixed((n - k) / 30), fixed((n - k) % 30) };
+            } },
+        { "close keys in no order", false,
+            [&](std::size_t k, std::size_t, const std::vector<Given>& keys) {
+                return std::pair { keys[k * 7 % keys.size()], keys[k * 13 / 5 % keys.size()] };
+            } },
+        { "close keys in no order, packed", true,
+            [&](std::size_t k, std::size_t, const std::vector<Given>& keys) {
+                return std::pair { keys[(k * 11 + k / 97) % keys.size()],
+                    keys[k / keys.size() % keys.size()] };
+            } },
+        { "exact keys in no order", true,
+            [&](std::size_t k, std::size_t, const std::vector<Given>&) {
+                static const std::vector<Given> exact = ExactKeys();
+                return std::pair { exact[k * 7 % exact.size()], exact[(k / 3 + k * 5) % exact.size()] };
+            } },
+        { "close first keys equal, the second deciding", true,
+            [&](std::size_t k, std::size_t, const std::vector<Given>& keys) {
+                return std::pair { keys[k % 2 == 0 ? 3 : 4], keys[(k * 5) % keys.size()] };
+            } },
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        QTemporaryDir dir;
+        const QString inserted = dir.filePath(QStringLiteral("inserted.sqlite"));
+        const QString appended = dir.filePath(QStringLiteral("appended.sqlite"));
+        QString error;
+        ASSERT_TRUE(BuildArrival(inserted, false, arrival, &error)) << error.toStdString();
+        ASSERT_TRUE(BuildArrival(appended, true, arrival, &error)) << "appended: " << error.toStdString();
+        EXPECT_EQ(vektest::RunTool(
+                      QStringLiteral("sqlite3"), { appended, QStringLiteral("PRAGMA integrity_check;") }),
+            QByteArray("ok\n"));
+        const char* const queries[] = {
+            "SELECT typeof(a), quote(a), typeof(b), quote(b), rowid FROM k INDEXED BY k_ab ORDER BY a, b",
+            "SELECT typeof(b), quote(b), rowid FROM k INDEXED BY k_b ORDER BY b",
+            "SELECT typeof(r), quote(r), rowid FROM k INDEXED BY k_r ORDER BY r",
+            "SELECT x FROM k ORDER BY rowid",
+        };
+        for (const char* sql : queries) {
+            const QStringList rows = Rows(appended, sql);
+            EXPECT_EQ(rows.size(), 1000) << sql;
+            EXPECT_TRUE(rows == Rows(inserted, sql)) << sql;
+        }
+    }
+}
+
+// A large index is sorted in parts and the parts merged: however its entries arrive (in order, in runs that
+// are each in order but overlap, runs of equal keys across the parts, close keys in no order), and however
+// many parts there are, the index reads in the order the engine sorts the same rows in, equal keys by rowid.
+TEST(DaoWriter, ALargeIndexIsInTheEnginesOrderHoweverItsEntriesArrive)
+{
+    const std::vector<Given> keys = CloseKeys();
+    const std::vector<Given> exact = ExactKeys();
+    const auto number = [](std::size_t i) {
+        return Given { Field::Integer, static_cast<std::int64_t>(i), 0, {} };
+    };
+    const struct
+    {
+        const char* what;
+        std::size_t nRows;
+        std::function<std::pair<Given, Given>(std::size_t k)> row;
+    } kCases[] = {
+        { "in order", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k / 3), number(k % 3) };
+            } },
+        { "runs in order that overlap", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k % 10000), number(k / 10000) };
+            } },
+        // Four parts of 8,250 entries, each in order on its own.
+        { "runs in order that overlap, one a part", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k % 8250), number(k / 8250) };
+            } },
+        { "the reverse order", 25000,
+            [&](std::size_t k) {
+                return std::pair { number((25000 - k) / 7), number(0) };
+            } },
+        { "equal keys across the parts", 33000,
+            [&](std::size_t k) {
+                return std::pair { number(k / 12000 % 2), keys[k / 10000] };
+            } },
+        { "exact keys in no order", 25000,
+            [&](std::size_t k) {
+                return std::pair { exact[(k * 7 + k / 1000) % exact.size()],
+                    exact[k * 13 / 5 % exact.size()] };
+            } },
+        { "close keys in no order", 25000,
+            [&](std::size_t k) {
+                return std::pair { keys[(k * 7 + k / 1000) % keys.size()], keys[k * 13 / 5 % keys.size()] };
+            } },
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.sqlite"));
+        Writer writer;
+        ASSERT_TRUE(writer.Create(path));
+        ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE p (a, b); CREATE INDEX p_ab ON p (a, b);")));
+        Writer::Rows* pP = writer.PrepareAppendRows(QStringLiteral("p"), 2);
+        ASSERT_TRUE(pP);
+        QByteArray run;
+        for (std::size_t k = 0; k < c.nRows; ++k) {
+            const auto [a, b] = c.row(k);
+            Pack(run, a);
+            Pack(run, b);
+            if (k % 500 == 499 || k + 1 == c.nRows) {
+                ASSERT_TRUE(pP->AddPacked(run.constData(), static_cast<std::size_t>(run.size())));
+                run.clear();
+            }
+        }
+        ASSERT_TRUE(writer.Commit()) << writer.Error().toStdString();
+        EXPECT_EQ(
+            vektest::RunTool(QStringLiteral("sqlite3"), { path, QStringLiteral("PRAGMA integrity_check;") }),
+            QByteArray("ok\n"));
+        // The rowids as the index holds them against the engine's own sort of the rows; the entries' values
+        // are the rows' (integrity_check).
+        const QStringList indexed = Rows(path,
+            "SELECT count(*), group_concat(rowid) FROM (SELECT rowid FROM p INDEXED BY p_ab ORDER BY a, b)");
+        EXPECT_EQ(indexed.value(0).section(u'|', 0, 0), QString::number(c.nRows));
+        EXPECT_TRUE(indexed
+            == Rows(path,
+                "SELECT count(*), group_concat(rowid) FROM (SELECT rowid FROM p NOT INDEXED ORDER BY a, b, "
+                "rowid)"));
+    }
+}
+
+// Rows given value by value and packed rows, in turn in one table, keep their order, whichever comes first in
+// a batch; a row left half given before packed ones fails.
+TEST(DaoWriter, PackedRowsAndRowsGivenValueByValueKeepTheirOrder)
+{
+    // Sixteen columns, so that a few thousand rows fill several of the writer's batches; runs of one to seven
+    // rows of either kind, and now and then a long run of packed rows across a batch's end.
+    constexpr int kColumns = 16;
+    constexpr int kRows = 12000;
+    const auto build = [](const QString& path, bool bMixed, QString* error) {
+        Writer writer;
+        QString columns = QStringLiteral("i INTEGER, t TEXT");
+        for (int c = 2; c < kColumns; ++c)
+            columns += QStringLiteral(", c%1 INTEGER").arg(c);
+        if (!writer.Create(path) || !writer.Exec(QStringLiteral("CREATE TABLE m (%1);").arg(columns))) {
+            *error = writer.Error();
+            return false;
+        }
+        Writer::Rows* pM = writer.PrepareAppendRows(QStringLiteral("m"), kColumns);
+        bool ok = pM != nullptr;
+        QByteArray run;
+        int nRun = 0;
+        int nLeft = 0;
+        bool bPacked = true;
+        for (int k = 0; ok && k < kRows; ++k) {
+            if (nLeft == 0) {
+                ++nRun;
+                bPacked = bMixed && !bPacked;
+                nLeft = bPacked && nRun % 9 == 0 ? 2500 : nRun % 7 + 1;
+            }
+            --nLeft;
+            std::vector<Given> row { { Field::Integer, k, 0, {} },
+                { Field::Text, 0, 0, QStringLiteral("text %1").arg(k) } };
+            for (int c = 2; c < kColumns; ++c)
+                row.push_back({ Field::Integer, static_cast<std::int64_t>(k) * c, 0, {} });
+            if (bPacked) {
+                for (const Given& value : row)
+                    Pack(run, value);
+            } else {
+                for (const Given& value : row)
+                    Put(*pM, value);
+                ok = pM->EndRow();
+            }
+            if (ok && !run.isEmpty() && (nLeft == 0 || k + 1 == kRows)) {
+                ok = pM->AddPacked(run.constData(), static_cast<std::size_t>(run.size()));
+                run.clear();
+            }
+        }
+        if (!ok || !writer.Commit()) {
+            *error = writer.Error();
+            return false;
+        }
+        return true;
+    };
+    QTemporaryDir dir;
+    const QString given = dir.filePath(QStringLiteral("given.sqlite"));
+    const QString mixed = dir.filePath(QStringLiteral("mixed.sqlite"));
+    QString error;
+    ASSERT_TRUE(build(given, false, &error)) << error.toStdString();
+    ASSERT_TRUE(build(mixed, true, &error)) << error.toStdString();
+    EXPECT_EQ(
+        vektest::RunTool(QStringLiteral("sqlite3"), { mixed, QStringLiteral("PRAGMA integrity_check;") }),
+        QByteArray("ok\n"));
+    const QStringList rows = Rows(mixed, "SELECT * FROM m ORDER BY rowid");
+    EXPECT_EQ(rows.size(), kRows);
+    EXPECT_TRUE(rows == Rows(given, "SELECT * FROM m ORDER BY rowid"));
+
+    Writer writer;
+    ASSERT_TRUE(writer.Create(dir.filePath(QStringLiteral("half.sqlite"))));
+    ASSERT_TRUE(writer.Exec(QStringLiteral("CREATE TABLE h (i INTEGER, t TEXT);")));
+    Writer::Rows* pH = writer.PrepareAppendRows(QStringLiteral("h"), 2);
+    ASSERT_TRUE(pH);
+    pH->Int(1);
+    QByteArray whole;
+    platform::dao::packed::Int(whole, 2);
+    platform::dao::packed::Text(whole, QStringLiteral("two"));
+    EXPECT_FALSE(pH->AddPacked(whole.constData(), static_cast<std::size_t>(whole.size())));
+    EXPECT_EQ(writer.Error(), QStringLiteral("a row of 1 values for the 2 columns of h"));
 }
 
 } // namespace
