@@ -122,10 +122,11 @@ constexpr std::uint64_t kCaseRunScale = 4;
 // own readers would take longer to open than the reading they take over.
 constexpr UINT kThreadedFrom = 2048;
 // Threads that read and make the cases by default, when the machine has the cores
-// (half of them, the rest left to the writer and to other work): measured on a
-// warehouse of 100,000 interviews, more barely helped, and under other work's load
-// cost more time than they saved.
-constexpr UINT kDefaultReadThreads = 4;
+// (three quarters of them, the rest left to the writer and to other work): on a
+// warehouse of 100,000 interviews, once the writer's thread only appends the runs,
+// six of eight cores took a tenth off the SPSS, Stata, SAS transport and flat
+// database exports against four; reading is what they wait for.
+constexpr UINT kDefaultReadThreads = 6;
 // A writer that reads the records on its own thread (text, the databases) keeps
 // that thread busy formatting: two reading threads beside it, on a machine of
 // eight cores, took a sixth to a quarter off the text and database exports.
@@ -611,7 +612,7 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
         if (nCount < kThreadedFrom)
             nThreads = 1;
         else if (pRuns)
-            nThreads = std::clamp(nCores / 2, 1u, kDefaultReadThreads);
+            nThreads = std::clamp(nCores * 3 / 4, 1u, kDefaultReadThreads);
         else
             nThreads = std::clamp(nCores / 4, 1u, kDefaultRecordThreads);
     }
