@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <new>
 
 #include <optional>
@@ -191,15 +190,6 @@ public:
     qsizetype Size() const { return m_nSize; }
     qsizetype nUsed = 0;
 
-    // Has the system give the block its memory now, page by page: a block made
-    // ahead of need costs its first touches on a thread that has time for them.
-    void Touch()
-    {
-        constexpr std::size_t kPage = 4096;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(m_nSize); i += kPage)
-            static_cast<volatile char*>(m_p)[i] = 0;
-    }
-
 private:
     char* m_p = nullptr;
     qsizetype m_nSize = 0;
@@ -240,10 +230,6 @@ public:
     // Ends the keeping; the cases are taken from the first on.
     bool Rewind()
     {
-        // A block made ahead and never needed goes now.
-        if (m_next.valid())
-            m_next.wait();
-        m_next = {};
         m_iTake = 0;
         m_at = 0;
         if (!m_file.isOpen())
@@ -298,25 +284,8 @@ private:
     // Room for n bytes at the end of the last block, or in a new one.
     char* Room(qsizetype n)
     {
-        if (m_blocks.empty() || m_blocks.back()->Size() - m_blocks.back()->nUsed < n) {
-            const qsizetype nBlock = std::min(kBlockSize, m_nLimit / 4);
-            if (n <= nBlock && m_next.valid())
-                m_blocks.push_back(m_next.get());
-            else
-                m_blocks.push_back(std::make_unique<CBigBlock>(std::max(n, nBlock)));
-            // While the cases stay in memory, the next block is made ahead on a
-            // thread of its own: the first touch of fresh memory costs more than
-            // copying the cases into it, and the writer's thread takes every run.
-            qsizetype nInMemory = 0;
-            for (const auto& pBlock : m_blocks)
-                nInMemory += pBlock->Size();
-            if (!m_file.isOpen() && !m_next.valid() && nInMemory + nBlock <= m_nLimit)
-                m_next = std::async(std::launch::async, [nBlock] {
-                    auto pBlock = std::make_unique<CBigBlock>(nBlock);
-                    pBlock->Touch();
-                    return pBlock;
-                });
-        }
+        if (m_blocks.empty() || m_blocks.back()->Size() - m_blocks.back()->nUsed < n)
+            m_blocks.push_back(std::make_unique<CBigBlock>(std::max(n, std::min(kBlockSize, m_nLimit / 4))));
         CBigBlock& block = *m_blocks.back();
         return block.Data() + block.nUsed;
     }
@@ -367,7 +336,6 @@ private:
     const qsizetype m_nLimit;
     QTemporaryFile m_file;
     std::vector<std::unique_ptr<CBigBlock>> m_blocks; // in memory, in order
-    std::future<std::unique_ptr<CBigBlock>> m_next; // the block made ahead, if any
     qsizetype m_nHeld = 0;
     std::size_t m_iTake = 0;
     QByteArray m_buffer; // read back from the file
