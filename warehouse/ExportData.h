@@ -133,8 +133,9 @@ public:
     // BeginStream after OpenFile, with the number of cases the driver expects (its
     // makers, asked after it, lay each case out in run.laid as well), StreamCases
     // for each run in order, and FinishStream with the count. FinishStream true: the
-    // file is whole and only CloseFile is left. False from any of them: the file
-    // is begun again by OpenFile and written from what SpoolRow or the makers kept.
+    // file is whole and only CloseFile is left. False from any of them: the writer
+    // is back where OpenFile found it, and the driver counts the cases again and
+    // writes them the usual way.
     virtual bool BeginStream(CVekVersDict* pDict, const CExclusionList* pList, UINT nExpected)
     {
         (void)pDict;

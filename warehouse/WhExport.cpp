@@ -887,7 +887,6 @@ WhExportResult CWhExport::ExportProtocol(
     // What a format that counts its cases first keeps of each case while counting:
     // written from here, the interviews are read once.
     std::unique_ptr<CRowSpool> pSpool;
-    bool bStreaming = false;
     bool bStreamed = false;
     if (ok && pWriter->NeedsRowCount()) {
         UINT nRows = 0;
@@ -898,20 +897,36 @@ WhExportResult CWhExport::ExportProtocol(
         CaseRuns runs;
         runs.bLengths = true;
         runs.newMaker = [&] { return pWriter->NewCaseMaker(&dict, &list); };
+        const bool bMakers = pSpool && pWriter->NewCaseMaker(&dict, &list);
+        // The file is written while the cases are counted, in the layout it has
+        // when every text fits its declared width, and nothing is kept. When a
+        // text does not fit, or an interview does not read, the file is begun
+        // again and the interviews are read a second time, their cases kept.
+        if (bMakers && pWriter->OpenFile(strPath) && pWriter->BeginStream(&dict, &list, ExpectedInterviews())) {
+            bool bStreaming = true;
+            runs.take = [&](CCaseRun& run) {
+                pWriter->MeasureCases(run);
+                nRows += run.nCases;
+                bStreaming = pWriter->StreamCases(run);
+                return bStreaming;
+            };
+            ForEachCaseRun(dict, nLeftOut, runs);
+            bStreamed = bStreaming && pWriter->FinishStream(nRows);
+            if (!bStreamed) {
+                nRows = 0;
+                nLeftOut = 0;
+            }
+        }
         runs.take = [&](CCaseRun& run) {
             pWriter->MeasureCases(run);
             nRows += run.nCases;
             if (pSpool && !pSpool->Put(run.bytes, run.nCases))
                 pSpool.reset();
-            if (bStreaming && !pWriter->StreamCases(run))
-                bStreaming = false;
             return true;
         };
-        if (pSpool && pWriter->NewCaseMaker(&dict, &list)) {
-            // The file is written while the cases are counted, in the layout it has
-            // when every text fits its declared width; the kept cases write it anew
-            // when one does not, or when an interview does not read.
-            bStreaming = pWriter->OpenFile(strPath) && pWriter->BeginStream(&dict, &list, ExpectedInterviews());
+        if (bStreamed) {
+            // Every case is in the file already.
+        } else if (bMakers) {
             ForEachCaseRun(dict, nLeftOut, runs);
         } else {
             QByteArray row;
@@ -926,7 +941,6 @@ WhExportResult CWhExport::ExportProtocol(
             });
         }
         pWriter->SetRowCount(nRows);
-        bStreamed = bStreaming && pWriter->FinishStream(nRows);
         if (bStreamed) {
             result.nNotExported = nLeftOut;
             nExported = nRows;
