@@ -695,6 +695,38 @@ TEST_P(SpssLayoutTest, CasesLaidOutByTheExportAreTheLibrarysOwn)
     }
 }
 
+TEST_P(SpssLayoutTest, AFileBegunWhileCountingIsBegunAgainWhenALateTextDoesNotFit)
+{
+    // Every text fits its declared width but one near the end: the file is
+    // written while the cases are counted until then, and begun again.
+    Build([&](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        for (UINT k = 0; k < 40; ++k) {
+            ASSERT_TRUE(WriteInt(doc, std, 1700000000 + k, [&](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S%1").arg(k % 3));
+                PutText(data, kSubj, QStringLiteral("P%1").arg(k));
+                PutNumber(data, kAge, static_cast<LONG>(k));
+                PutText(data, kRemark, k == 37 ? QStringLiteral("x").repeated(400) : QStringLiteral("r%1").arg(k));
+            }));
+        }
+    });
+    CWhExport byValue(m_doc);
+    byValue.SetKeptCases(0);
+    QString expectedReport;
+    const QByteArray expected = Export(byValue, "by-value.sav", expectedReport);
+    ASSERT_FALSE(expected.isEmpty());
+    for (const UINT nThreads : { 1u, 3u }) {
+        CWhExport exporter(m_doc);
+        exporter.SetReading(nThreads, 5);
+        QString report;
+        const QByteArray bytes = Export(exporter, "counted.sav", report);
+        EXPECT_EQ(report.toStdString(), expectedReport.toStdString());
+        EXPECT_TRUE(bytes == expected) << nThreads << " threads";
+    }
+    const QStringList left = QDir(m_dir.path()).entryList(
+        { QStringLiteral(".counted*"), QStringLiteral("vek-export-*") }, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, SpssLayoutTest, ::testing::Values(EXPORT_SPSS61, EXPORT_SPSS17),
     [](const ::testing::TestParamInfo<UINT>& info) {
         return std::string(info.param == EXPORT_SPSS61 ? "Spss61" : "Spss17");
