@@ -12,6 +12,7 @@
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/WhDoc.h"
+#include "warehouse/WhExport.h"
 #include "warehouse/WhHooks.h"
 
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace exporttest {
 
@@ -237,5 +239,26 @@ protected:
     ScopedWhFrame m_scopedFrame { &m_frame };
     CWhDoc m_doc;
 };
+
+// How an export reads the warehouse: on so many threads, in runs of so many
+// interviews, keeping so many bytes of cases in memory.
+struct KeptReading
+{
+    UINT nThreads;
+    UINT nChunk;
+    qsizetype nKept;
+};
+
+inline std::string Describe(const KeptReading& reading)
+{
+    return std::to_string(reading.nThreads) + " threads, runs of " + std::to_string(reading.nChunk) + ", "
+        + std::to_string(reading.nKept) + " bytes kept in memory";
+}
+
+inline void ReadAs(CWhExport& exporter, const KeptReading& reading)
+{
+    exporter.SetReading(reading.nThreads, reading.nChunk);
+    exporter.SetKeptCases(reading.nKept);
+}
 
 } // namespace exporttest

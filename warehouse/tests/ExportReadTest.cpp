@@ -178,18 +178,11 @@ TEST_P(ExportReadTest, ADamagedValueLeavesItsInterviewOutEitherWay)
     EXPECT_EQ(expected.nNotExported, 13u);
     // Interview 40 begins a run of 5 and lies in the middle of a run of 7; the
     // kept cases stay in memory, or go to the file case by case.
-    const struct
-    {
-        UINT nThreads;
-        UINT nChunk;
-        qsizetype nKept;
-    } kReadings[] = { { 1, 5, 1 << 20 }, { 3, 5, 1 << 20 }, { 3, 7, 1 << 20 }, { 1, 7, 1 }, { 4, 7, 200 } };
-    for (const auto& reading : kReadings) {
-        SCOPED_TRACE(testing::Message() << reading.nThreads << " threads, runs of " << reading.nChunk << ", "
-                                        << reading.nKept << " bytes kept in memory");
+    const KeptReading kReadings[] = { { 1, 5, 1 << 20 }, { 3, 5, 1 << 20 }, { 3, 7, 1 << 20 }, { 1, 7, 1 }, { 4, 7, 200 } };
+    for (const KeptReading& reading : kReadings) {
+        SCOPED_TRACE(Describe(reading));
         CWhExport exporter(m_doc);
-        exporter.SetReading(reading.nThreads, reading.nChunk);
-        exporter.SetKeptCases(reading.nKept);
+        ReadAs(exporter, reading);
         WhExportResult result;
         const QList<QByteArray> files = Outputs(exporter, "side", result);
         ASSERT_TRUE(result.bDone) << result.strReport.toStdString();

@@ -673,18 +673,11 @@ TEST_P(SpssLayoutTest, CasesLaidOutByTheExportAreTheLibrarysOwn)
     ASSERT_TRUE(expectedReport.contains(QStringLiteral("was shortened")) || GetParam() == EXPORT_SPSS17)
         << expectedReport.toStdString();
 
-    const struct
-    {
-        UINT nThreads;
-        UINT nChunk;
-        qsizetype nKept;
-    } kReadings[] = { { 1, 0, 1 << 20 }, { 3, 5, 1 << 20 }, { 2, 7, 500 } };
-    for (const auto& reading : kReadings) {
-        SCOPED_TRACE(testing::Message() << reading.nThreads << " threads, runs of " << reading.nChunk << ", "
-                                        << reading.nKept << " bytes kept in memory");
+    const KeptReading kReadings[] = { { 1, 0, 1 << 20 }, { 3, 5, 1 << 20 }, { 2, 7, 500 } };
+    for (const KeptReading& reading : kReadings) {
+        SCOPED_TRACE(Describe(reading));
         CWhExport exporter(m_doc);
-        exporter.SetReading(reading.nThreads, reading.nChunk);
-        exporter.SetKeptCases(reading.nKept);
+        ReadAs(exporter, reading);
         QString report;
         const QByteArray bytes = Export(exporter, "laid-out.sav", report);
         EXPECT_EQ(report.toStdString(), expectedReport.toStdString());
