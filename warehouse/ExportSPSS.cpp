@@ -662,7 +662,14 @@ public:
     {
         if (run.widths.size() < m_nWidths)
             run.widths.resize(m_nWidths, 0);
-        m_writer.PutCase(m_columns, &values, m_days, run.bytes, run.widths, m_bLay ? &run : nullptr);
+        if (m_bLay) {
+            // Written while counting, the case is kept nowhere: its kept form is
+            // made over the last one's, and only its layout goes with the run.
+            m_scratch.resize(0);
+            m_writer.PutCase(m_columns, &values, m_days, m_scratch, run.widths, &run);
+        } else {
+            m_writer.PutCase(m_columns, &values, m_days, run.bytes, run.widths);
+        }
         ++run.nCases;
     }
 
@@ -671,6 +678,7 @@ private:
     const std::vector<Column> m_columns;
     const std::size_t m_nWidths;
     const bool m_bLay; // the writer writes while it counts
+    QByteArray m_scratch;
     KnownDays m_days;
 };
 
