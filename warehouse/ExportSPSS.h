@@ -131,9 +131,8 @@ private:
     // nothing but the record and what the writer set before the first case.
     void PutCase(const std::vector<Column>& columns, CVekIntData* pData, KnownDays& days, QByteArray& row,
         std::vector<int>& needed, CCaseRun* pLaid = nullptr) const;
-    // Hands one case laid out whole to the library, which counts it and passes it on.
-    bool PutLaidCase(const char* pCase, const QString& strId);
-    // Leaves the file written while counting: what it kept is written anew.
+    // Leaves the file written while counting and puts the writer back where
+    // OpenFile found it: the cases are then counted again and written anew.
     void DropStream();
     class CCaseMakerOf;
     // Finds where each column lies in a case of the file, as the library lays the
