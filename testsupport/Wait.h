@@ -11,7 +11,10 @@
 // fails (and returns) when it never does.
 #define VEK_WAIT_TRUE_MS(cond, ms)                                                                           \
     ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, ms)) << "never became true: " #cond
-#define VEK_WAIT_TRUE(cond) VEK_WAIT_TRUE_MS(cond, 5000)
+// The default bound is generous: a sanitized build on a loaded machine can take
+// seconds for what takes milliseconds on a quiet one, and waiting costs nothing
+// when the condition comes true.
+#define VEK_WAIT_TRUE(cond) VEK_WAIT_TRUE_MS(cond, 20000)
 
 // Runs the event loop until `a` equals `b`, for at most `ms` milliseconds; the test
 // fails (and returns) showing both values when they never match.
@@ -21,4 +24,4 @@
             ASSERT_EQ(a, b) << "after waiting " << (ms) << " ms";                                            \
         }                                                                                                    \
     } while (false)
-#define VEK_WAIT_EQ(a, b) VEK_WAIT_EQ_MS(a, b, 5000)
+#define VEK_WAIT_EQ(a, b) VEK_WAIT_EQ_MS(a, b, 20000)

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -152,11 +153,16 @@ TEST_P(ResponseTabTest, TheFirstClickOnTheResponseSetTabShowsIt)
     case Choose::PopupClick: {
         QTest::mouseClick(pType, Qt::LeftButton, Qt::NoModifier, pType->rect().center());
         VEK_WAIT_TRUE(pType->view()->isVisible());
-        // The list takes no click in the first moments it shows.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        // The list ignores a click in the first moments it shows, and on a loaded
+        // machine those moments have no fixed length: click until the list takes it.
         QAbstractItemView* pList = pType->view();
         const QRect item = pList->visualRect(pList->model()->index(RT_NUMBER, 0));
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        QElapsedTimer clicking;
+        clicking.start();
+        while (pList->isVisible() && clicking.elapsed() < 30000) {
+            QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+            QTest::qWaitFor([&] { return !pList->isVisible(); }, QApplication::doubleClickInterval() + 100);
+        }
         break;
     }
     case Choose::PopupKeys:

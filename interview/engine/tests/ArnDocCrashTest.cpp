@@ -265,7 +265,8 @@ TEST(ArnDocCrash, WriterKilledAtRandomMomentsLeavesARecoverableFile)
     }
     int nRuns = 0;
     int nPending = 0;
-    while (nRuns < 300 && clock.elapsed() < 45000) {
+    // At least 50 kills however slow the machine; more while time allows.
+    while (nRuns < 50 || (nRuns < 300 && clock.elapsed() < 45000)) {
         QFile::remove(path);
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
