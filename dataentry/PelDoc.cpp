@@ -26,6 +26,7 @@ const char kMsgNoPassword[] = "Please add appropriate password before running th
 const char kMsgNoEncryption[] = "Unable to provide data encryption for this questionnaire.";
 const char kMsgNotModifiable[] = "Unable to modify values.";
 const char kMsgCloseFailed[] = "An error occurred trying to close the updated interview file.";
+const char kMsgCorrupted[] = "The interview data file %1 is corrupted.";
 
 // The status words of the interview and the texts that name them.
 struct StatusName
@@ -228,8 +229,12 @@ bool CPelDoc::FinishOpen(CVekVersDict* pControlDict)
         }
     }
     m_pDict = GetVersion(0);
-    if (!m_pDict) {
-        ErrorOut(m_strOpenFailure, platform::Icon::Stop);
+    // Interviews keyed over a dictionary that does not read would be written but
+    // never read back: such a file is opened for nothing.
+    const bool bWhole = m_pDict && m_pDict->ReadsWhole();
+    if (!bWhole) {
+        ErrorOut(m_pDict ? QString::fromLatin1(kMsgCorrupted).arg(GetPathName()) : m_strOpenFailure,
+            platform::Icon::Stop);
         const QString strFailure = m_strOpenFailure;
         DeleteContents();
         m_strOpenFailure = strFailure;

@@ -239,6 +239,37 @@ TEST_F(KETAppTest, DamagedControlFileLeavesItsDataFileUntouched)
     EXPECT_FALSE(QFile::exists(Log()));
 }
 
+// A data file whose dictionary does not read is opened for nothing: reached through
+// itself or through its control file, in every mode, it is refused with one message
+// naming it, and neither it nor a verification log is written.
+TEST_F(KETAppTest, DataFileWithADamagedDictionaryIsRefused)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    ASSERT_TRUE(kettest::DamageDataVariable(Data(), KET_AGE));
+    const QByteArray before = vektest::ReadFile(Data());
+    for (const QString& strOpened : { Data(), Control() }) {
+        for (const int nMode : { KETMODE_ENTER, KETMODE_VERIFY, KETMODE_BROWSE }) {
+            SCOPED_TRACE(strOpened.toStdString() + " mode " + std::to_string(nMode));
+            m_prompt.Reset();
+            TestApp app;
+            EXPECT_FALSE(app.OpenFiles({ strOpened, nMode, QString() }));
+            EXPECT_EQ(m_prompt.Texts(),
+                QStringList { QStringLiteral("The interview data file %1 is corrupted.").arg(Data()) });
+            EXPECT_EQ(app.GetDataDoc(), nullptr);
+            EXPECT_EQ(vektest::ReadFile(Data()), before);
+            EXPECT_FALSE(QFile::exists(Log()));
+        }
+    }
+}
+
 // A data file keyed under another version of the questionnaire: the operator is
 // told, and "Open a different file?" takes him back to the open dialog.
 TEST_F(KETAppTest, VersionMismatchOffersAnotherFile)
