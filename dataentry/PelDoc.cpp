@@ -3,6 +3,7 @@
 
 #include "common/Block.h"
 #include "common/BlockArray.h"
+#include "common/BlockFileKind.h"
 #include "common/CnvtToSecret.h"
 #include "common/EncryptProcess.h"
 #include "common/IntPassword.h"
@@ -27,6 +28,7 @@ const char kMsgNoEncryption[] = "Unable to provide data encryption for this ques
 const char kMsgNotModifiable[] = "Unable to modify values.";
 const char kMsgCloseFailed[] = "An error occurred trying to close the updated interview file.";
 const char kMsgCorrupted[] = "The interview data file %1 is corrupted.";
+const char kMsgNotPaper[] = "File %1 is %2, not a paper interview data file.";
 
 // The status words of the interview and the texts that name them.
 struct StatusName
@@ -76,6 +78,21 @@ CPelDoc::~CPelDoc()
 }
 
 // ---- extra trailer ----
+
+bool CPelDoc::ReadFileHeader(platform::File* pFile)
+{
+    // Another kind of file would read as one without a control file (its trailer
+    // is not ours), and the operator would be sent looking for one.
+    const BlockFileKind kind = pFile ? ReadBlockFileKind(*pFile) : BlockFileKind::Unknown;
+    if (kind != BlockFileKind::Unknown && kind != BlockFileKind::PaperData
+        && kind != BlockFileKind::InterviewData) {
+        ErrorOut(QString::fromLatin1(kMsgNotPaper).arg(GetPathName(), BlockFileKindPhrase(kind)),
+            platform::Icon::Stop);
+        MarkFileRefused();
+        return false;
+    }
+    return CIntDoc::ReadFileHeader(pFile);
+}
 
 bool CPelDoc::ReadExtraTrailer(CBlock* pBlock)
 {
@@ -184,7 +201,8 @@ bool CPelDoc::OpenDataFile(const QString& path, int nMode, CVekVersDict* pContro
     }
     SetFormat(PEL_FORMAT);
     if (!OnOpenDocument(path)) {
-        ErrorOut(strFailure, platform::Icon::Stop);
+        if (!IsFileRefused())
+            ErrorOut(strFailure, platform::Icon::Stop);
         return false;
     }
     m_bCreated = bCreated;
@@ -205,7 +223,8 @@ bool CPelDoc::OpenDataFileOn(std::unique_ptr<platform::File> file, int nMode, CV
     }
     SetFormat(PEL_FORMAT);
     if (!OpenOnFile(std::move(file))) {
-        ErrorOut(strFailure, platform::Icon::Stop);
+        if (!IsFileRefused())
+            ErrorOut(strFailure, platform::Icon::Stop);
         return false;
     }
     m_bCreated = bEmpty;

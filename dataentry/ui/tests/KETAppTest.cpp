@@ -9,6 +9,7 @@
 #include "common/VekIntData.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "common/tests/IntDocTestSupport.h"
 #include "dataentry/tests/KetTestSupport.h"
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Prompt.h"
@@ -267,6 +268,41 @@ TEST_F(KETAppTest, DataFileWithADamagedDictionaryIsRefused)
             EXPECT_EQ(vektest::ReadFile(Data()), before);
             EXPECT_FALSE(QFile::exists(Log()));
         }
+    }
+}
+
+// Another kind of file renamed to .PEL is said to be what it is, instead of being
+// taken for a data file whose control file has moved; it is left as it was.
+TEST_F(KETAppTest, FileOfAnotherKindNamedPelSaysWhatItIs)
+{
+    struct Case
+    {
+        DWORD dwKind; // the data file's kind word; 0: the control file itself
+        const char* phrase;
+    };
+    const Case cases[] = {
+        { DATAKIND_AUTOMATED, "an automated interview data file" },
+        { DATAKIND_LOCAL_WAREHOUSE, "a data warehouse" },
+        { DATAKIND_SHIPMENT, "a shipment file" },
+        { 0, "a control file" },
+    };
+    const QString path = m_dir.filePath(QStringLiteral("other.PEL"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        QByteArray bytes = c.dwKind == 0 ? vektest::ReadFile(Control()) : intdoctest::MakeFile(2, 3);
+        ASSERT_FALSE(bytes.isEmpty());
+        if (c.dwKind != 0)
+            platform::le::Put32(reinterpret_cast<BYTE*>(bytes.data()), 20, c.dwKind);
+        ASSERT_TRUE(vektest::WriteFile(path, bytes));
+        m_prompt.Reset();
+        TestApp app;
+        EXPECT_FALSE(app.OpenFiles({ path, KETMODE_ENTER, QString() }));
+        EXPECT_EQ(m_prompt.Texts(),
+            QStringList { QStringLiteral("File %1 is %2, not a paper interview data file.")
+                              .arg(path, QString::fromLatin1(c.phrase)) });
+        EXPECT_EQ(app.GetDataDoc(), nullptr);
+        EXPECT_EQ(vektest::ReadFile(path), bytes);
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("other.log"))));
     }
 }
 
