@@ -280,6 +280,7 @@ DWORD CIntDoc::GetCurrentDate() const
 bool CIntDoc::OnOpenDocument(const QString& path)
 {
     DeleteContents();
+    m_bFileRefused = false;
     QString error;
     std::unique_ptr<platform::DiskFile> file = platform::DiskFile::Open(
         path, platform::DiskFile::Mode::ReadWrite, platform::DiskFile::Share::Exclusive, &error);
@@ -302,7 +303,7 @@ bool CIntDoc::OnOpenDocument(const QString& path)
 void CIntDoc::AttachFile(std::unique_ptr<platform::File> file)
 {
     m_pFile = std::make_unique<CIntDocFile>(std::move(file));
-    m_strPathName = m_pFile->Path();
+    m_strPathName = m_strShownPath.isEmpty() ? m_pFile->Path() : m_strShownPath;
     m_nOpenSize = m_pFile->Length();
     m_auditTrail.SetFile(m_pFile.get());
     m_auditTrail.SetDocument(this);
@@ -332,6 +333,7 @@ bool CIntDoc::OpenOnFile(std::unique_ptr<platform::File> file)
         return false;
     AttachFile(std::move(file));
     PromptScope scope(*this);
+    m_bFileRefused = false;
 
     if (m_nOpenSize == 0) {
         InitializeBlocks();
@@ -345,7 +347,9 @@ bool CIntDoc::OpenOnFile(std::unique_ptr<platform::File> file)
         return true;
     }
     if (!ReadFileHeader(m_pFile.get())) {
-        ErrorOut(QStringLiteral("Unable to read interview file %1").arg(m_strPathName), platform::Icon::Stop);
+        if (!m_bFileRefused)
+            ErrorOut(
+                QStringLiteral("Unable to read interview file %1").arg(m_strPathName), platform::Icon::Stop);
         DeleteContents();
         return false;
     }

@@ -263,6 +263,14 @@ public:
 
 protected:
     bool IsWarehouse() const;
+    // A ReadFileHeader that has said why it refuses the file marks it so, and the
+    // open then adds no message of its own; cleared when an open begins.
+    void MarkFileRefused() { m_bFileRefused = true; }
+    bool IsFileRefused() const { return m_bFileRefused; }
+    // Messages and logs name the files opened from now on by this path instead of
+    // their own: a document written into a temporary file names the file that it
+    // is to replace, which is the one the user knows.
+    void SetShownPath(const QString& path) { m_strShownPath = path; }
     // Per-interview data only warehouse documents keep; raises a warehouse file to format 3.
     virtual bool HasWarehouseData() const { return false; }
     // Recovery met a warehouse version extra block 0xB10F at dwOffset.
@@ -377,6 +385,8 @@ private:
     DWORD m_dwFormat = INTDOC_FORMAT_FIRST;
     DWORD m_dwHeaderFormat = INTDOC_FORMAT_FIRST; // the format the file's header says
     QString m_strPathName;
+    bool m_bFileRefused = false;
+    QString m_strShownPath;
     QString m_strIdentity;
     std::unique_ptr<platform::File> m_pFile;
     std::int64_t m_nOpenSize = 0;

@@ -174,6 +174,8 @@ void CVekVersDict::SetASCIILog(const QString& strLogPath, const QString& strSour
 
 void CVekVersDict::Report(const QString& strText, platform::Icon icon) const
 {
+    if (m_bQuiet)
+        return;
     // The log is the data document's own batch log, so it is written in that
     // log's form ("source:  text", UTF-16LE) rather than as separate ASCII.
     if (!m_strLogPath.isEmpty()) {
@@ -193,6 +195,17 @@ CVekVar* CVekVersDict::GetVarInfo(UINT nIndex)
         pVar->SetValues(m_pValues);
     }
     return pVar;
+}
+
+bool CVekVersDict::ReadsWhole()
+{
+    const bool bQuiet = m_bQuiet;
+    m_bQuiet = true;
+    bool ok = true;
+    for (UINT i = 0; ok && i < GetSize(); ++i)
+        ok = GetVarInfo(i) != nullptr;
+    m_bQuiet = bQuiet;
+    return ok;
 }
 
 CVekVar* CVekVersDict::AddVar()
@@ -349,6 +362,12 @@ DWORD CVekVersDict::WriteVers(CVekVersDict* pNewVers, UINT nVersIndex)
         return dwOffset;
     }
 
+    // Every variable is read before the first block goes out: one that does not
+    // read would otherwise leave a version cut short in the target file.
+    for (UINT i = 0; i < nCount; ++i) {
+        if (!GetVarInfo(i))
+            return 0;
+    }
     const WORD wType = pNewVers->GetBlockType() ? pNewVers->GetBlockType() : BT_AUX_BLOCK;
     pNewVers->Create(pFile, nCount, wType, false);
 
@@ -360,7 +379,6 @@ DWORD CVekVersDict::WriteVers(CVekVersDict* pNewVers, UINT nVersIndex)
 
     for (UINT i = 0; i < nCount; ++i) {
         CVekVar* pVar = GetVarInfo(i);
-        // A variable that cannot be read would leave a hole in the copy.
         if (!pVar)
             return 0;
         CBlock block(GROW_RECORD);

@@ -79,6 +79,9 @@ public:
     // current interview values; null past the count or when it cannot be read.
     CVekVar* GetVarInfo(UINT nIndex);
     UINT GetVarCount() const { return GetSize(); }
+    // Whether every variable reads, each loaded as GetVarInfo loads it. The first
+    // that does not is left unreported: the caller says which file it is in.
+    bool ReadsWhole();
 
     // Appends a new empty variable bound to this dictionary; null when the
     // version is full. The new slot is waiting to be written.
@@ -250,6 +253,7 @@ private:
     DWORD WriteVersionBlock(CVekVersDict* pTarget, UINT nVersIndex, CBlockLocator& directory);
 
     bool m_bHeaderOnly = false;
+    bool m_bQuiet = false;
     QString m_strLogPath;
     QString m_strSource;
     CVekIntData* m_pValues = nullptr;

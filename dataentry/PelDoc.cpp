@@ -3,6 +3,7 @@
 
 #include "common/Block.h"
 #include "common/BlockArray.h"
+#include "common/BlockFileKind.h"
 #include "common/CnvtToSecret.h"
 #include "common/EncryptProcess.h"
 #include "common/IntPassword.h"
@@ -26,6 +27,8 @@ const char kMsgNoPassword[] = "Please add appropriate password before running th
 const char kMsgNoEncryption[] = "Unable to provide data encryption for this questionnaire.";
 const char kMsgNotModifiable[] = "Unable to modify values.";
 const char kMsgCloseFailed[] = "An error occurred trying to close the updated interview file.";
+const char kMsgCorrupted[] = "The interview data file %1 is corrupted.";
+const char kMsgNotPaper[] = "File %1 is %2, not a paper interview data file.";
 
 // The status words of the interview and the texts that name them.
 struct StatusName
@@ -75,6 +78,21 @@ CPelDoc::~CPelDoc()
 }
 
 // ---- extra trailer ----
+
+bool CPelDoc::ReadFileHeader(platform::File* pFile)
+{
+    // Another kind of file would read as one without a control file (its trailer
+    // is not ours), and the operator would be sent looking for one.
+    const BlockFileKind kind = pFile ? ReadBlockFileKind(*pFile) : BlockFileKind::Unknown;
+    if (kind != BlockFileKind::Unknown && kind != BlockFileKind::PaperData
+        && kind != BlockFileKind::InterviewData) {
+        ErrorOut(QString::fromLatin1(kMsgNotPaper).arg(GetPathName(), BlockFileKindPhrase(kind)),
+            platform::Icon::Stop);
+        MarkFileRefused();
+        return false;
+    }
+    return CIntDoc::ReadFileHeader(pFile);
+}
 
 bool CPelDoc::ReadExtraTrailer(CBlock* pBlock)
 {
@@ -183,7 +201,8 @@ bool CPelDoc::OpenDataFile(const QString& path, int nMode, CVekVersDict* pContro
     }
     SetFormat(PEL_FORMAT);
     if (!OnOpenDocument(path)) {
-        ErrorOut(strFailure, platform::Icon::Stop);
+        if (!IsFileRefused())
+            ErrorOut(strFailure, platform::Icon::Stop);
         return false;
     }
     m_bCreated = bCreated;
@@ -204,7 +223,8 @@ bool CPelDoc::OpenDataFileOn(std::unique_ptr<platform::File> file, int nMode, CV
     }
     SetFormat(PEL_FORMAT);
     if (!OpenOnFile(std::move(file))) {
-        ErrorOut(strFailure, platform::Icon::Stop);
+        if (!IsFileRefused())
+            ErrorOut(strFailure, platform::Icon::Stop);
         return false;
     }
     m_bCreated = bEmpty;
@@ -228,8 +248,12 @@ bool CPelDoc::FinishOpen(CVekVersDict* pControlDict)
         }
     }
     m_pDict = GetVersion(0);
-    if (!m_pDict) {
-        ErrorOut(m_strOpenFailure, platform::Icon::Stop);
+    // Interviews keyed over a dictionary that does not read would be written but
+    // never read back: such a file is opened for nothing.
+    const bool bWhole = m_pDict && m_pDict->ReadsWhole();
+    if (!bWhole) {
+        ErrorOut(m_pDict ? QString::fromLatin1(kMsgCorrupted).arg(GetPathName()) : m_strOpenFailure,
+            platform::Icon::Stop);
         const QString strFailure = m_strOpenFailure;
         DeleteContents();
         m_strOpenFailure = strFailure;

@@ -156,6 +156,9 @@ public:
     bool IsCreated() const { return m_bCreated; }
     bool IsSaved() const { return m_bSaved; }
 
+    // A file of another kind (a warehouse, an interview program's data file) is
+    // refused with a message that says what it is.
+    bool ReadFileHeader(platform::File* pFile) override;
     bool ReadExtraTrailer(CBlock* pBlock) override;
     bool WriteExtraTrailer(CBlock* pBlock) override;
     void DeleteContents() override;

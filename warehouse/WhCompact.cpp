@@ -116,6 +116,7 @@ public:
         : m_source(source)
     {
     }
+    using CIntDoc::SetShownPath;
     bool WriteExtraTrailer(CBlock* pBlock) override
     {
         const int iSaved = m_source.m_iStdVersion;
@@ -158,6 +159,7 @@ int CWhCompactor::Copy(std::unique_ptr<platform::File> pTarget, const Options& o
     target.SetIdentity(m_doc.GetIdentity());
     target.SetFormat(m_doc.GetFormat());
     target.SetAllowRegistryKeys(false); // every key comes from the source
+    target.SetShownPath(m_doc.GetPathName());
     if (!target.OpenOnFile(std::move(pTarget)))
         return -1;
     target.SetCarried(m_doc.GetCarried());

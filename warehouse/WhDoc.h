@@ -304,6 +304,10 @@ private:
     // Asks and checks version nVersion's read password; its key bytes.
     bool AskPasswordBytes(UINT nVersion, platform::crypto::SecretBytes& bytes);
     bool DeleteOlder(UINT nOlder);
+    // Whether version nVersion's dictionary reads whole, as adding it would copy it;
+    // and the same for every version this document's interviews name.
+    bool VersionReads(UINT nVersion);
+    bool VersionsRead();
     // The entries whose identifier text is strName, deleted ones included.
     std::vector<UINT> EntriesNamed(const QString& strName);
     void ForgetDupIndex();

@@ -2,6 +2,7 @@
 #include "warehouse/WhDoc.h"
 
 #include "common/AuditTrail.h"
+#include "common/Block.h"
 #include "common/BlockArray.h"
 #include "common/EncryptProcess.h"
 #include "common/VekIntData.h"
@@ -27,6 +28,7 @@ const char kMsgReconUpdated[] = "Reconciliation information has been updated for
 const char kMsgSubsetsToo[] = "Export subsets have also been updated for standard version.";
 const char kMsgSubsetsOnly[] = "Export subsets have been updated.";
 const char kMsgNoImport[] = "Unable to import reconciliations.";
+const char kMsgSourceUnreadable[] = "Unable to read interview file %1";
 
 // "%x %I:%M%p" of a stored time.
 QString StartText(DWORD dwTime)
@@ -114,6 +116,11 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
 
     // 4. The version.
     if (iVersion < 0) {
+        if (!pSource->VersionReads(nSrcVersion)) {
+            ErrorOut(
+                QString::fromLatin1(kMsgSourceUnreadable).arg(pSource->GetPathName()), platform::Icon::Stop);
+            return -1;
+        }
         iVersion = AddVersion(pSrcDict, bRecon ? m_iStdVersion : -1);
         if (iVersion < 0)
             return -1;
@@ -200,6 +207,34 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     return static_cast<int>(n);
 }
 
+bool CWhDoc::VersionReads(UINT nVersion)
+{
+    CVekVersDict* pDict = GetVersion(nVersion);
+    // Read as AddVersion copies it: with no key selected.
+    CBlockKeyScope keys(nullptr);
+    return pDict && pDict->ReadsWhole();
+}
+
+bool CWhDoc::VersionsRead()
+{
+    // A transfer that met such a version halfway would have added the interviews
+    // before it, or a version cut short, to the warehouse: it is refused whole.
+    std::vector<bool> checked(GetVersCount(), false);
+    for (UINT i = 0; i < GetIntCount(); ++i) {
+        const CBlockEntry* pEntry = GetIntEntry(i);
+        if (!pEntry)
+            continue;
+        const UINT n = pEntry->m_nType;
+        if (n < checked.size() && checked[n])
+            continue;
+        if (!VersionReads(n))
+            return false;
+        if (n < checked.size())
+            checked[n] = true;
+    }
+    return true;
+}
+
 bool CWhDoc::AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount)
 {
     nCount = 0;
@@ -207,6 +242,10 @@ bool CWhDoc::AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount)
         return false;
     if (!OnOpenDocument(path))
         return false;
+    if (!VersionsRead()) {
+        ErrorOut(QString::fromLatin1(kMsgSourceUnreadable).arg(GetPathName()), platform::Icon::Stop);
+        return false;
+    }
     pWarehouse->m_nDupOverride = -1;
     m_pendingTransfers.clear();
     bool ok = true;

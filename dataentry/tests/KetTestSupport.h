@@ -11,6 +11,7 @@
 #include "common/ZecDoc.h"
 #include "common/ZecItems.h"
 #include "dataentry/KetInt.h"
+#include "dataentry/PelDoc.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -237,6 +238,27 @@ inline bool RedirectVariable(const QString& path, UINT nVar, DWORD dwTo)
     if (dwFrom == 0 || at < 0)
         return false;
     bytes.replace(at + 4, 4, le32(dwTo));
+    return vektest::WriteFile(path, bytes);
+}
+
+// Spoils variable nVar's block in a data file, leaving its lead and the end blocks
+// whole: the file opens, but that variable's record does not read (its first
+// field's lead is inverted).
+inline bool DamageDataVariable(const QString& path, UINT nVar)
+{
+    DWORD dwAt = 0;
+    {
+        CPelDoc doc;
+        if (!doc.OpenDataFile(path, PELMODE_BROWSE, nullptr) || !doc.GetDictInUse()
+            || nVar >= doc.GetDictInUse()->GetVarCount())
+            return false;
+        dwAt = doc.GetDictInUse()->GetOffset(nVar);
+    }
+    QByteArray bytes = vektest::ReadFile(path);
+    if (dwAt == 0 || dwAt + 12 > static_cast<DWORD>(bytes.size()))
+        return false;
+    for (DWORD i = dwAt + 8; i < dwAt + 12; ++i)
+        bytes[static_cast<qsizetype>(i)] = static_cast<char>(bytes[static_cast<qsizetype>(i)] ^ 0xFF);
     return vektest::WriteFile(path, bytes);
 }
 

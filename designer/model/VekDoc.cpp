@@ -2,11 +2,13 @@
 #include "designer/model/VekDoc.h"
 
 #include "common/Block.h"
+#include "common/BlockFileKind.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -26,6 +28,9 @@ constexpr LONG kDefaultFontSize = 20; // half points
 // the bytes left: a value field is a 4-byte lead and its bytes.
 constexpr DWORD kUintField = VALUE_LEAD_SIZE + 4;
 constexpr DWORD kStringField = VALUE_LEAD_SIZE;
+
+// Enough of a file's start for any header block this system writes.
+constexpr qint64 kHeaderProbeBytes = 64 * 1024;
 
 QString Text(const char* text)
 {
@@ -233,13 +238,34 @@ void CVekDoc::FixRowsAfterRead()
     m_nLastSelected = std::min(m_nLastSelected, nLast);
 }
 
+bool CVekDoc::RefuseOtherKind(platform::File& file, const QString& path)
+{
+    const BlockFileKind kind = ReadBlockFileKind(file);
+    if (kind == BlockFileKind::Unknown)
+        return false;
+    platform::prompt().Show(
+        Text(VEK_MSG_NOT_SPECIFICATION).arg(path, BlockFileKindPhrase(kind)), platform::Icon::Stop);
+    return true;
+}
+
 bool CVekDoc::OnOpenDocument(const QString& path, bool bReadOnly)
 {
+    // Looked at before the open, which would take such a file for a damaged
+    // specification: only the header is read, without a lock.
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly)) {
+        platform::MemFile head(probe.read(kHeaderProbeBytes), path);
+        probe.close();
+        if (RefuseOtherKind(head, path))
+            return false;
+    }
     return CBlockDoc::OnOpenDocument(path, bReadOnly) && AfterOpen();
 }
 
 bool CVekDoc::OpenDocumentOnFile(std::unique_ptr<platform::File> file, bool bReadOnly)
 {
+    if (file && RefuseOtherKind(*file, file->Path()))
+        return false;
     return CBlockDoc::OpenDocumentOnFile(std::move(file), bReadOnly) && AfterOpen();
 }
 

@@ -83,6 +83,7 @@ inline constexpr char VEK_MSG_OLD_FORMAT_SAVE[]
 inline constexpr char VEK_MSG_FIND_UNREADABLE[]
     = "The specifications for Element %u cannot be read.  Please restore element before continuing Find.";
 inline constexpr char VEK_MSG_WRITE_ERROR[] = "An error occurred trying to write to the disk.";
+inline constexpr char VEK_MSG_NOT_SPECIFICATION[] = "File %1 is %2, not a specification.";
 inline constexpr char VEK_MSG_OK_TO_DISCARD[]
     = "Are you sure you want to always discard Undo information?  You "
       "will no longer be able to generate Change History documents.";
@@ -458,6 +459,10 @@ private:
     void ResetDesignerState();
     // The document's own steps after the block document opened a file.
     bool AfterOpen();
+    // A block file of another kind of this system (a control file, a data file or
+    // warehouse) is said to be what it is, never offered for recovery; true when
+    // the file is one.
+    static bool RefuseOtherKind(platform::File& file, const QString& path);
     bool ReadDesignerTrailer(CBlock* pBlock);
     // Rewrites the header in place when the new one has the stored one's length.
     bool RewriteHeaderIfSameLength();

@@ -172,6 +172,15 @@ bool CZaiInt::OpenInterview(
 
     if (!LoadScreenSettings())
         return false;
+    // The data file takes its version from this dictionary: one that does not
+    // read whole would leave a data file begun that its version cannot be
+    // written into. (A damaged item is met when the interview reaches it.)
+    if (!GetDict().ReadsWhole()) {
+        platform::prompt().Show(
+            platform::FormatMessage(QString::fromLatin1(MSG_CANNOT_READ_CONTROL), { strPath }),
+            platform::Icon::Stop);
+        return false;
+    }
     m_nItemCount = static_cast<UINT>(std::max(0, GetRowDirectory().GetSize()));
     m_nStatus = ZAI_STATUS_OPEN;
 

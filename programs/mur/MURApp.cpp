@@ -80,10 +80,11 @@ bool CMURRules::IsReadableControlFile(const QString& strPath)
     platform::ScriptedPrompt quiet;
     platform::ScopedPrompt scope(&quiet);
     // An empty file opens as an empty document: a control file also has its
-    // settings record.
+    // settings record, and a dictionary the data file can take its version from.
     CZicDoc doc;
     CZicGlobalItems global;
-    const bool bOk = doc.OnOpenDocument(strPath, true) && doc.ReadGlobalItems(&global, false);
+    const bool bOk = doc.OnOpenDocument(strPath, true) && doc.ReadGlobalItems(&global, false)
+        && doc.GetDict().ReadsWhole();
     doc.DeleteContents();
     return bOk;
 }

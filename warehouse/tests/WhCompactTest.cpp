@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -178,6 +179,47 @@ TEST_F(WhCompactTest, AWriteFailureAtEveryWriteLeavesTheOriginalAndReloadsIt)
         if (HasFailure())
             return;
     }
+}
+
+// The disk fills at each point of the copy in turn: every message names the
+// warehouse, never the hidden temporary file the user has never seen.
+TEST_F(WhCompactTest, AFullDiskNamesTheWarehouseNotItsTemporaryFile)
+{
+    MakeWarehouse(m_path, 3, { 1 });
+    const std::int64_t size = QFileInfo(m_path).size();
+    const std::int64_t stride = std::max<std::int64_t>(1, size / 40);
+    int nNamedFailures = 0;
+    for (std::int64_t budget = 0;; budget += stride) {
+        SCOPED_TRACE(testing::Message() << "budget " << budget);
+        QString strTemp;
+        SetWhTempOpener([budget, &strTemp](const QString& path) -> std::unique_ptr<platform::File> {
+            strTemp = path;
+            auto pMem = std::make_unique<platform::MemFile>(QByteArray(), path);
+            pMem->FailWritesAfter(budget, platform::WriteError::DiskFull);
+            return pMem;
+        });
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        m_prompt.Reset();
+        const int nResult = doc.CopyCleanFile(m_path, m_path);
+        SetWhTempOpener({});
+        ASSERT_FALSE(strTemp.isEmpty());
+        if (nResult == 1)
+            break;
+        const QString strTempName = QFileInfo(strTemp).fileName();
+        for (const QString& text : m_prompt.Texts())
+            EXPECT_FALSE(text.contains(strTempName)) << text.toStdString();
+        EXPECT_TRUE(m_prompt.Texts().contains(
+            QStringLiteral("An error occurred attempting to discard Undo information from file %1.")
+                .arg(m_path)));
+        for (const QString& text : m_prompt.Texts())
+            if (text.contains(m_path) && !text.startsWith(QStringLiteral("An error occurred attempting")))
+                ++nNamedFailures;
+        if (HasFailure())
+            return;
+    }
+    // The write that failed is itself reported against the warehouse.
+    EXPECT_GT(nNamedFailures, 0);
 }
 
 TEST_F(WhCompactTest, AKillAtAnyWriteLeavesAWarehouseWithEveryInterview)

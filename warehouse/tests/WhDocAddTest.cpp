@@ -7,6 +7,7 @@
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -371,5 +372,104 @@ TEST_F(WhDocTransfer, APaperSourceKeepsItsOwnTrailerAndFormat)
         intdoctest::ExpectInterview(back, k, k, kVars);
     }
 }
+
+// ---- a source whose dictionary does not read ----
+
+// How the interviews are asked for: the multi-file transfer, or one by one.
+enum class AddRoad { Transfer, OneByOne };
+
+struct UnreadableSourceCase
+{
+    const char* name;
+    bool bFilled; // the warehouse already holds the three interviews of SITE1.ARN
+    AddRoad road;
+};
+
+class WhDocUnreadableSource : public WhDocTransfer, public testing::WithParamInterface<UnreadableSourceCase>
+{
+protected:
+    // Two interviews of a version the warehouse does not hold, with the block of
+    // variable 1 spoilt and the end blocks whole.
+    QString WriteDamagedSource()
+    {
+        const QString strPath = dir.filePath(QStringLiteral("SITE2.ARN"));
+        {
+            CIntDoc doc;
+            doc.SetDataKind(DATAKIND_AUTOMATED);
+            doc.SetIdentity(intdoctest::kIdentity);
+            EXPECT_TRUE(doc.OnOpenDocument(strPath));
+            auto pDict = intdoctest::MakeVersion(2222, kVars);
+            for (UINT k = 0; k < 2; ++k)
+                EXPECT_TRUE(intdoctest::WriteOne(doc, *pDict, k));
+            EXPECT_TRUE(doc.OnSaveDocument(QString()));
+        }
+        DWORD dwAt = 0;
+        {
+            CWhDoc doc;
+            EXPECT_TRUE(doc.OnOpenDocument(strPath));
+            EXPECT_NE(doc.GetVersion(0), nullptr);
+            dwAt = doc.GetVersion(0) ? doc.GetVersion(0)->GetOffset(1) : 0;
+        }
+        QByteArray bytes = ReadAll(strPath);
+        EXPECT_GT(dwAt, 0u);
+        for (DWORD i = dwAt + 8; i < dwAt + 12; ++i)
+            bytes[static_cast<qsizetype>(i)] = static_cast<char>(bytes[static_cast<qsizetype>(i)] ^ 0xFF);
+        EXPECT_TRUE(vektest::WriteFile(strPath, bytes));
+        return strPath;
+    }
+};
+
+// Nothing reaches the warehouse: its file is byte for byte what it was and opens
+// without recovery; the one message names the source, not the warehouse.
+TEST_P(WhDocUnreadableSource, FailsBeforeTheWarehouseIsWritten)
+{
+    const UnreadableSourceCase& c = GetParam();
+    UINT nCount = 0;
+    if (c.bFilled) {
+        CountingSource good;
+        ASSERT_TRUE(good.AutoCopy(path, &warehouse, nCount));
+    } else {
+        // A new warehouse is made whole: its end blocks are there before anything is added.
+        warehouse.SetModifiedFlag(true);
+        ASSERT_TRUE(warehouse.CIntDoc::OnSaveDocument(QString()));
+    }
+    const QString strDamaged = WriteDamagedSource();
+    const QByteArray before = intdoctest::FileBytes(warehouse);
+    const QByteArray sourceBefore = ReadAll(strDamaged);
+    const UINT nInterviews = warehouse.GetIntCount();
+    const UINT nVersions = warehouse.GetVersCount();
+    prompt.Reset();
+    {
+        CountingSource source;
+        if (c.road == AddRoad::Transfer) {
+            nCount = 0;
+            EXPECT_FALSE(source.AutoCopy(strDamaged, &warehouse, nCount));
+            EXPECT_EQ(nCount, 0u);
+        } else {
+            ASSERT_TRUE(source.OnOpenDocument(strDamaged));
+            EXPECT_EQ(warehouse.AddInt(&source, 0), -1);
+        }
+        EXPECT_EQ(source.nCommitted, 0);
+    }
+    EXPECT_EQ(
+        prompt.Texts(), QStringList { QStringLiteral("Unable to read interview file %1").arg(strDamaged) });
+    EXPECT_EQ(warehouse.GetIntCount(), nInterviews);
+    EXPECT_EQ(warehouse.GetVersCount(), nVersions);
+    EXPECT_EQ(intdoctest::FileBytes(warehouse), before);
+    EXPECT_EQ(ReadAll(strDamaged), sourceBefore);
+
+    prompt.Reset();
+    CWhDoc back;
+    ASSERT_TRUE(intdoctest::OpenMem(back, before));
+    EXPECT_EQ(back.GetIntCount(), nInterviews);
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WhDocUnreadableSource,
+    testing::Values(UnreadableSourceCase { "EmptyWarehouseTransfer", false, AddRoad::Transfer },
+        UnreadableSourceCase { "FilledWarehouseTransfer", true, AddRoad::Transfer },
+        UnreadableSourceCase { "EmptyWarehouseOneByOne", false, AddRoad::OneByOne },
+        UnreadableSourceCase { "FilledWarehouseOneByOne", true, AddRoad::OneByOne }),
+    [](const testing::TestParamInfo<UnreadableSourceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

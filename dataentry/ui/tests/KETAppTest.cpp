@@ -9,6 +9,7 @@
 #include "common/VekIntData.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "common/tests/IntDocTestSupport.h"
 #include "dataentry/tests/KetTestSupport.h"
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Prompt.h"
@@ -237,6 +238,72 @@ TEST_F(KETAppTest, DamagedControlFileLeavesItsDataFileUntouched)
     EXPECT_EQ(m_prompt.Texts(),
         QStringList(2, QStringLiteral("Cannot read the KET Control File %1.").arg(Control())));
     EXPECT_FALSE(QFile::exists(Log()));
+}
+
+// A data file whose dictionary does not read is opened for nothing: reached through
+// itself or through its control file, in every mode, it is refused with one message
+// naming it, and neither it nor a verification log is written.
+TEST_F(KETAppTest, DataFileWithADamagedDictionaryIsRefused)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    ASSERT_TRUE(kettest::DamageDataVariable(Data(), KET_AGE));
+    const QByteArray before = vektest::ReadFile(Data());
+    for (const QString& strOpened : { Data(), Control() }) {
+        for (const int nMode : { KETMODE_ENTER, KETMODE_VERIFY, KETMODE_BROWSE }) {
+            SCOPED_TRACE(strOpened.toStdString() + " mode " + std::to_string(nMode));
+            m_prompt.Reset();
+            TestApp app;
+            EXPECT_FALSE(app.OpenFiles({ strOpened, nMode, QString() }));
+            EXPECT_EQ(m_prompt.Texts(),
+                QStringList { QStringLiteral("The interview data file %1 is corrupted.").arg(Data()) });
+            EXPECT_EQ(app.GetDataDoc(), nullptr);
+            EXPECT_EQ(vektest::ReadFile(Data()), before);
+            EXPECT_FALSE(QFile::exists(Log()));
+        }
+    }
+}
+
+// Another kind of file renamed to .PEL is said to be what it is, instead of being
+// taken for a data file whose control file has moved; it is left as it was.
+TEST_F(KETAppTest, FileOfAnotherKindNamedPelSaysWhatItIs)
+{
+    struct Case
+    {
+        DWORD dwKind; // the data file's kind word; 0: the control file itself
+        const char* phrase;
+    };
+    const Case cases[] = {
+        { DATAKIND_AUTOMATED, "an automated interview data file" },
+        { DATAKIND_LOCAL_WAREHOUSE, "a data warehouse" },
+        { DATAKIND_SHIPMENT, "a shipment file" },
+        { 0, "a control file" },
+    };
+    const QString path = m_dir.filePath(QStringLiteral("other.PEL"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        QByteArray bytes = c.dwKind == 0 ? vektest::ReadFile(Control()) : intdoctest::MakeFile(2, 3);
+        ASSERT_FALSE(bytes.isEmpty());
+        if (c.dwKind != 0)
+            platform::le::Put32(reinterpret_cast<BYTE*>(bytes.data()), 20, c.dwKind);
+        ASSERT_TRUE(vektest::WriteFile(path, bytes));
+        m_prompt.Reset();
+        TestApp app;
+        EXPECT_FALSE(app.OpenFiles({ path, KETMODE_ENTER, QString() }));
+        EXPECT_EQ(m_prompt.Texts(),
+            QStringList { QStringLiteral("File %1 is %2, not a paper interview data file.")
+                              .arg(path, QString::fromLatin1(c.phrase)) });
+        EXPECT_EQ(app.GetDataDoc(), nullptr);
+        EXPECT_EQ(vektest::ReadFile(path), bytes);
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("other.log"))));
+    }
 }
 
 // A data file keyed under another version of the questionnaire: the operator is

@@ -3,12 +3,18 @@
 #include "VekDocTestUtil.h"
 
 #include "common/BlockArray.h"
+#include "common/IntDoc.h"
 #include "common/RichFontInfo.h"
+#include "common/ZecDoc.h"
+#include "common/tests/IntDocTestSupport.h"
 #include "designer/model/PropItems.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
 #include "testsupport/BlockFields.h"
 #include "testsupport/TestSupport.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -409,6 +415,57 @@ TEST_F(VekDocTest, RecoveryPastADamagedTrailerKeepsItsCountsInsideTheDirectories
     auto pAgain = SaveAndReopen(*pDoc);
     EXPECT_EQ(pAgain->GetRowCount(), 2u);
 }
+
+// ---- files of other kinds ----
+
+struct OtherKindCase
+{
+    const char* name;
+    DWORD dwKind; // the data file's kind word; 0: a data-entry control file
+    const char* phrase;
+};
+
+class OtherKindTest : public VekDocTest, public ::testing::WithParamInterface<OtherKindCase>
+{
+};
+
+// Another kind of block file under a specification's name is said to be what it
+// is: no recovery is offered, and the file is left as it was.
+TEST_P(OtherKindTest, IsNamedForWhatItIsAndNotOfferedForRecovery)
+{
+    const OtherKindCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("STUDY.VEK"));
+    if (c.dwKind == 0) {
+        CZecDoc doc;
+        ASSERT_TRUE(doc.CreateNewDocument(path,
+            { QStringLiteral("Paper.VEK"), QDateTime::fromSecsSinceEpoch(1700000000), 4096 }, 0x0409, 0));
+        ASSERT_TRUE(doc.SaveDocument());
+    } else {
+        QByteArray bytes = intdoctest::MakeFile(2, 3);
+        ASSERT_FALSE(bytes.isEmpty());
+        platform::le::Put32(reinterpret_cast<BYTE*>(bytes.data()), 20, c.dwKind);
+        ASSERT_TRUE(vektest::WriteFile(path, bytes));
+    }
+    const QByteArray before = vektest::ReadFile(path);
+    m_prompt.Answer(platform::Button::Ok); // were recovery offered, it would be taken
+    CVekDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(path, false));
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral("File %1 is %2, not a specification.").arg(path, QString::fromLatin1(c.phrase)));
+    EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Stop);
+    EXPECT_EQ(vektest::ReadFile(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OtherKindTest,
+    ::testing::Values(OtherKindCase { "Warehouse", DATAKIND_LOCAL_WAREHOUSE, "a data warehouse" },
+        OtherKindCase { "Shipment", DATAKIND_SHIPMENT, "a shipment file" },
+        OtherKindCase { "InterviewData", DATAKIND_AUTOMATED, "an automated interview data file" },
+        OtherKindCase { "PaperData", DATAKIND_PAPER, "a paper interview data file" },
+        OtherKindCase { "ControlFile", 0, "a control file" }),
+    [](const ::testing::TestParamInfo<OtherKindCase>& info) { return std::string(info.param.name); });
 
 // ---- save and reopen ----
 

@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -138,6 +139,58 @@ TEST(ZaiLoop, UnreadableGlobalRecordShows301AndOpenFails)
     EXPECT_TRUE(run.prompt.Texts().contains(FatalText(301)));
     EXPECT_EQ(zai.GetEndCode(), 0);
     EXPECT_EQ(zai.GetArnDoc(), nullptr);
+}
+
+// Each byte of the control file's trailer spoilt in turn: a file that does not
+// read whole is refused with the message that names it, before any data file or
+// notes log is made beside it; none is taken for a write error of the data file.
+TEST(ZaiLoop, ADamagedTrailerIsRefusedBeforeTheDataFileIsMade)
+{
+    ControlBuilder b;
+    b.AddQuestion(b.AddNumber(QStringLiteral("A")));
+    b.AddQuestion(b.AddText(QStringLiteral("B")));
+    b.AddQuestion(b.AddNumber(QStringLiteral("C"), 1, 5));
+    InterviewRun run;
+    const QString base = b.Write(run.Folder(), QStringLiteral("BAD"));
+    const QString strControl = base + QStringLiteral(".MUR");
+    const QByteArray good = vektest::ReadFile(strControl);
+    ASSERT_GT(good.size(), 16);
+    const DWORD dwTrailer = platform::le::Get32(good.constData(), static_cast<std::size_t>(good.size() - 4));
+    const qsizetype nStart = static_cast<qsizetype>(dwTrailer) + 8;
+    const qsizetype nEnd = good.size() - 8;
+    ASSERT_LT(nStart, nEnd);
+    const QString strData = run.Folder() + QStringLiteral("/D");
+    const QString strNamed
+        = QStringLiteral("Cannot read the automated interview specifications in file %1.").arg(strControl);
+    int nRefusedByName = 0;
+    for (qsizetype at = nStart; at < nEnd; ++at) {
+        SCOPED_TRACE(testing::Message() << "byte " << at);
+        QByteArray bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+        ASSERT_TRUE(vektest::WriteFile(strControl, bytes));
+        run.prompt.Reset();
+        bool bOpened = false;
+        {
+            ScriptedHost host;
+            CZaiInt zai(&host, run.clock.Make());
+            bOpened = zai.OpenInterview(base, QStringLiteral(".MUR"), strData, false);
+        }
+        for (const QString& text : run.prompt.Texts())
+            EXPECT_FALSE(text.startsWith(QStringLiteral("An error occured while trying to write")))
+                << text.toStdString();
+        if (bOpened) {
+            QFile::remove(strData + QStringLiteral(".ARN"));
+            QFile::remove(strData + QStringLiteral(".LOG"));
+            continue;
+        }
+        EXPECT_EQ(QDir(run.Folder()).entryList(QDir::Files), QStringList { QStringLiteral("BAD.MUR") });
+        if (run.prompt.Texts() == QStringList { strNamed })
+            ++nRefusedByName;
+        for (const QString& name : QDir(run.Folder()).entryList(QDir::Files))
+            if (name != QStringLiteral("BAD.MUR"))
+                QFile::remove(run.Folder() + QLatin1Char('/') + name);
+    }
+    EXPECT_GT(nRefusedByName, 0);
 }
 
 TEST(ZaiLoop, ProbePositionIsReadFromAndWrittenBackToTheProfile)

@@ -326,6 +326,33 @@ TEST_F(ElmProgram, AControlFileWithAnotherExtensionIsRefusedWithAMessage)
     app.ExitInstance();
 }
 
+TEST_F(ElmProgram, AControlFileWhoseTrailerDoesNotReadMakesNoDataFile)
+{
+    const QString strBad = Path(QStringLiteral("BAD.ELM"));
+    const QByteArray bytes = WithVariableRedirected(m_strControl, 1, 0x7FFFFF00);
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_TRUE(vektest::WriteFile(strBad, bytes));
+    // Whatever dialog follows the refusal is closed: only the files matter here.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            pDialog->reject();
+    });
+    closer.start();
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({ strBad }));
+    VEK_WAIT_TRUE_MS(!prompt.texts.isEmpty(), 5000);
+    closer.stop();
+    EXPECT_EQ(prompt.texts,
+        QStringList {
+            QStringLiteral("Cannot read the automated interview specifications in file %1.").arg(strBad) });
+    EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("BAD.ARN"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("BAD.LOG"))));
+    app.ExitInstance();
+}
+
 TEST(ElmRules, DataFilesAndAdminPathsOfElmControlFiles)
 {
     EXPECT_EQ(CMURRules::DataFileFor(QStringLiteral("/p/s.ELM"), QStringLiteral("ELM")),

@@ -462,7 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MurMissingControl,
 struct BadControlCase
 {
     const char* name;
-    int nBytes; // of the sample kept; -1: a text file
+    int nBytes; // of the sample kept; -1: a text file; -2: the whole sample, one
+                // variable's address in its trailer pointing past the end
 };
 
 class MurBadControl : public MurProgram, public testing::WithParamInterface<BadControlCase>
@@ -473,8 +474,10 @@ TEST_P(MurBadControl, AnUnreadableControlFileGivesOneMessageNamingItThenTheOpenD
 {
     const BadControlCase& c = GetParam();
     const QString strBad = Path(QStringLiteral("BAD.MUR"));
-    QByteArray bytes = c.nBytes < 0 ? QByteArray("This is not a questionnaire.\r\n")
-                                    : vektest::ReadFile(m_strControl).left(c.nBytes);
+    QByteArray bytes = c.nBytes == -2 ? WithVariableRedirected(m_strControl, 1, 0x7FFFFF00)
+        : c.nBytes < 0                ? QByteArray("This is not a questionnaire.\r\n")
+                                      : vektest::ReadFile(m_strControl).left(c.nBytes);
+    ASSERT_FALSE(c.nBytes == -2 && bytes.isEmpty());
     ASSERT_TRUE(vektest::WriteFile(strBad, bytes));
     CMURApp app;
     ASSERT_TRUE(app.InitInstance({ strBad }));
@@ -493,11 +496,14 @@ TEST_P(MurBadControl, AnUnreadableControlFileGivesOneMessageNamingItThenTheOpenD
     EXPECT_EQ(person.nUnexpectedDialogs, 0);
     EXPECT_EQ(app.GetFrame()->GetInterview(), nullptr);
     EXPECT_TRUE(person.visited.empty());
+    // No data file, nor notes log, is begun from a control file that does not read.
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("BAD.ARN"))));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("BAD.LOG"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MurBadControl,
     testing::Values(BadControlCase { "Empty", 0 }, BadControlCase { "Truncated", 300 },
-        BadControlCase { "NotAControlFile", -1 }),
+        BadControlCase { "NotAControlFile", -1 }, BadControlCase { "VariableAddressDamaged", -2 }),
     [](const testing::TestParamInfo<BadControlCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MurProgram, CancelInTheOpenDialogLeavesTheProgramOpenWithNoInterview)

@@ -12,8 +12,10 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "programs/mur/MURApp.h"
+#include "testsupport/TestSupport.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,27 @@
 #include <vector>
 
 namespace shelltest {
+
+// The control file's bytes with the address of variable nVar in its trailer set to
+// dwTo: the file opens, but that variable does not read.
+inline QByteArray WithVariableRedirected(const QString& strControl, UINT nVar, DWORD dwTo)
+{
+    DWORD dwFrom = 0;
+    {
+        CZicDoc doc;
+        if (!doc.OnOpenDocument(strControl, true) || nVar >= doc.GetDict().GetVarCount())
+            return {};
+        dwFrom = doc.GetDict().GetOffset(nVar);
+    }
+    QByteArray bytes = vektest::ReadFile(strControl);
+    QByteArray from = vektest::Hex("06 B2 04 00") + QByteArray(4, '\0');
+    platform::le::Put32(reinterpret_cast<BYTE*>(from.data()), 4, dwFrom);
+    const qsizetype at = bytes.lastIndexOf(from);
+    if (dwFrom == 0 || at < 0)
+        return {};
+    platform::le::Put32(reinterpret_cast<BYTE*>(bytes.data()), static_cast<std::size_t>(at + 4), dwTo);
+    return bytes;
+}
 
 inline QString Setting(const char* key)
 {
