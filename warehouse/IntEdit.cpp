@@ -230,14 +230,26 @@ int CValEdit::TypeCode(const QString& strCode)
 {
     m_last = Last::Code;
     m_strTyped = strCode;
-    return m_pVar ? m_pVar->Validate(strCode, false) : VALSTATUS_FORMAT;
+    return Retype(strCode);
 }
 
 int CValEdit::TypeDisplay(const QString& strDisplay)
 {
     m_last = Last::Display;
     m_strTyped = strDisplay;
-    return m_pVar ? m_pVar->Validate(strDisplay, false) : VALSTATUS_FORMAT;
+    return Retype(strDisplay);
+}
+
+int CValEdit::Retype(const QString& strText)
+{
+    if (!m_pVar)
+        return VALSTATUS_FORMAT;
+    // The field's whole text is the answer: what an earlier keystroke stored goes
+    // back first, so that a digit typed and erased leaves nothing behind, and an
+    // emptied field (which stores nothing) leaves the value as the dialog found it.
+    if (m_pSnapshot)
+        m_pSnapshot->Restore();
+    return m_pVar->Validate(strText, false);
 }
 
 void CValEdit::ChooseKind(Kind kind)

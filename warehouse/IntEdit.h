@@ -86,7 +86,9 @@ public:
     // The kind the value has now (a disabled special falls back to No value).
     Kind CurrentKind() const;
 
-    // Typing: the value is checked and, when acceptable, stored; the status (VALSTATUS_).
+    // Typing: the field's text is checked and, when acceptable, stored in place of
+    // what the field held before; an empty field stores nothing and leaves the
+    // value as the dialog found it. The status (VALSTATUS_).
     int TypeCode(const QString& strCode);
     int TypeDisplay(const QString& strDisplay);
     void ChooseKind(Kind kind);
@@ -105,6 +107,7 @@ public:
 
 private:
     enum class Last { None, Code, Display, Kind };
+    int Retype(const QString& strText);
     bool Changed() const;
 
     CIntEdit& m_edit;

@@ -166,6 +166,13 @@ CIntSheet::CIntSheet(CWhDoc* pDoc, UINT nEntry, CIntEdit* pEdit, bool bValuesFir
         [this] { m_pButtons->button(QDialogButtonBox::Cancel)->setEnabled(false); });
 }
 
+void CIntSheet::reject()
+{
+    if (!m_pButtons->button(QDialogButtonBox::Cancel)->isEnabled())
+        return;
+    QDialog::reject();
+}
+
 void CIntSheet::Print(QPrinter& printer) const
 {
     printer.setDocName(QStringLiteral("Vek Warehouse Manager Interview Details"));

@@ -59,6 +59,9 @@ public:
     CIntSheet(CWhDoc* pDoc, UINT nEntry, CIntEdit* pEdit, bool bValuesFirst, QWidget* pParent = nullptr);
     CValsPage* GetValsPage() const { return m_pVals; }
     void Print(QPrinter& printer) const;
+    // Escape and the close box cancel only while Cancel can: a corrected value
+    // leaves by OK, with its log record, or not at all.
+    void reject() override;
 
 private:
     CWhDoc* m_pDoc;
