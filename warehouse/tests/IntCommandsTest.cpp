@@ -241,6 +241,27 @@ INSTANTIATE_TEST_SUITE_P(Table, IntCommandsEnableTest,
         EnableRow { "CommentsAlways", INTCMD_COMMENTS, {}, false, false, true }),
     [](const ::testing::TestParamInfo<EnableRow>& info) { return std::string(info.param.name); });
 
+// A data-entry interview reads as unverified until it is verified, whatever its stored word says. The
+// commands go by what the list shows: Mark Verified is offered for it, and afterwards it reads complete.
+TEST_F(IntCommandsTest, ADataEntryInterviewListedUnverifiedCanBeMarkedVerified)
+{
+    auto pDoc = Open();
+    pDoc->GetVersion(0)->m_Version.wMode = WHMODE_DATA_ENTRY;
+    SetStatus(*pDoc, 0, WHST_COMPLETE);
+    EXPECT_EQ(ListedStatus(Status(*pDoc, 0), WHMODE_DATA_ENTRY), WHST_UNVERIFIED);
+    IntCmdContext ctx;
+    ctx.bWarehouseList = true;
+    ctx.bWarehouseOpen = true;
+    ctx.iStandard = 0;
+    EXPECT_TRUE(CIntCommands::IsEnabled(INTCMD_MARK_VERIFIED, pDoc.get(), { 0 }, pDoc->GetIntCount(), ctx));
+    EXPECT_EQ(m_cmds.RunCommand(INTCMD_MARK_VERIFIED, pDoc.get(), { 0 }), 1u);
+    EXPECT_EQ(Status(*pDoc, 0), WHST_COMPLETE | WHST_VERIFIED);
+    EXPECT_EQ(ListedStatus(Status(*pDoc, 0), WHMODE_DATA_ENTRY), WHST_COMPLETE | WHST_VERIFIED);
+    EXPECT_FALSE(CIntCommands::IsEnabled(INTCMD_MARK_VERIFIED, pDoc.get(), { 0 }, pDoc->GetIntCount(), ctx));
+    // Another mode reads the stored word as it is.
+    EXPECT_EQ(ListedStatus(WHST_COMPLETE, QMODE_CAPI), WHST_COMPLETE);
+}
+
 // ---- delete and undelete ----
 
 TEST_F(IntCommandsTest, DeletingThreeAsksOneReasonAndLogsThreeRecordsThenUndeleteClearsDateOut)
