@@ -259,13 +259,13 @@ void CValEdit::ChooseKind(Kind kind)
     m_last = Last::Kind;
     switch (kind) {
     case Kind::DontKnow:
-        m_pVar->SetSpec(1);
+        SetSpecial(1, "Don't Know");
         break;
     case Kind::Refused:
-        m_pVar->SetSpec(2);
+        SetSpecial(2, "Refused");
         break;
     case Kind::NotApplicable:
-        m_pVar->SetSpec(3);
+        SetSpecial(3, "Not Applicable");
         break;
     case Kind::Skipped:
         m_pVar->SetSpec(4);
@@ -278,6 +278,19 @@ void CValEdit::ChooseKind(Kind kind)
         m_last = Last::None;
         break;
     }
+}
+
+void CValEdit::SetSpecial(int nType, const char* pszName)
+{
+    m_pVar->SetSpec(nType);
+    // A special code may have no label (a number question's don't-know code): the
+    // value then shows, and its log record says, which special answer it is.
+    const CVekValue* pValue = m_pVar->GetVarData();
+    if (!pValue || !pValue->m_strDisp.isEmpty())
+        return;
+    const CVekValue value = *pValue;
+    m_pVar->SetValue(value.m_range.lMin, value.m_range.lMax, value.m_lData, QString::fromLatin1(pszName),
+        value.m_wFlags, false, value.m_range.lDiv);
 }
 
 QString CValEdit::Code() const

@@ -108,6 +108,9 @@ public:
 private:
     enum class Last { None, Code, Display, Kind };
     int Retype(const QString& strText);
+    // Stores special nType (1 don't know, 2 refused, 3 not applicable); pszName is its text when its
+    // code has no label.
+    void SetSpecial(int nType, const char* pszName);
     bool Changed() const;
 
     CIntEdit& m_edit;

@@ -476,6 +476,42 @@ INSTANTIATE_TEST_SUITE_P(Table, IntEditValueTest,
             kPatternAsk.c_str(), "12-abc" }),
     [](const ::testing::TestParamInfo<ValueRow>& info) { return std::string(info.param.name); });
 
+// A special answer whose code has no label (a number question's don't-know code) shows, and is logged
+// as, the special answer's own name, with its code.
+TEST_F(IntCommandsTest, ASpecialWhoseCodeHasNoLabelShowsItsName)
+{
+    auto pDoc = Open();
+    CVekVar* pNum = pDoc->GetVersion(0)->GetVarInfo(kNumVar);
+    pNum->m_iCodeDK = 998;
+    pNum->m_lMinDK = pNum->m_lMaxDK = 998;
+    pNum->m_iCodeRef = 999;
+    pNum->m_lMinRef = pNum->m_lMaxRef = 999;
+    pNum->m_iCodeNA = 997;
+    pNum->m_lMinNA = pNum->m_lMaxNA = 997;
+    const struct
+    {
+        CValEdit::Kind kind;
+        const char* text;
+        LONG lCode;
+    } rows[] = { { CValEdit::Kind::DontKnow, "Don't Know", 998 }, { CValEdit::Kind::Refused, "Refused", 999 },
+        { CValEdit::Kind::NotApplicable, "Not Applicable", 997 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        CIntEdit edit(pDoc.get(), 0, m_cmds);
+        ASSERT_TRUE(edit.Begin());
+        CValEdit val(edit, kNumVar);
+        ASSERT_TRUE(val.IsKindEnabled(row.kind));
+        val.ChooseKind(row.kind);
+        EXPECT_EQ(val.CurrentKind(), row.kind);
+        EXPECT_EQ(val.Display(), QString::fromLatin1(row.text));
+        EXPECT_EQ(val.Code(), QString::number(row.lCode));
+        ASSERT_TRUE(val.Ok(QStringLiteral("asked again")));
+        ASSERT_EQ(edit.Records().size(), 1u);
+        EXPECT_EQ(edit.Records()[0]->m_strNewValue, QString::fromLatin1(row.text));
+        edit.Discard();
+    }
+}
+
 TEST(IntEditPattern, DigitAndLetterMarksAndLength)
 {
     EXPECT_TRUE(MatchesPattern(QStringLiteral("##-??"), QStringLiteral("12-ab")));
