@@ -320,7 +320,7 @@ UINT CIntCommands::ChangeStatus(CWhDoc* pDoc, const std::vector<UINT>& entries, 
             bFirst = false;
         CAuditRecord record;
         const WORD wFlags = bDelChange ? (bDeleting ? AUDIT_DELETED : AUDIT_UNDELETED) : WORD(0);
-        record.SetBasicProps(wFlags, nEntry, pEntry->m_nType, Now(), m_strUser, pEntry->m_strName);
+        record.SetBasicProps(wFlags, nEntry, pEntry->m_nType, Now(), m_strUser, pDoc->IdentifierText(nEntry));
         if (!bDelChange)
             record.SetVariableProps(
                 QString(), QStringLiteral("Status"), IntStatusMarks(nOld), IntStatusMarks(nNew), QString());

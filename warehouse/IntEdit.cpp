@@ -385,7 +385,7 @@ bool CValEdit::Ok(const QString& strReason)
     const auto record = [&](CVekVar* pVar, const QString& strOld) {
         auto pRecord = std::make_unique<CAuditRecord>();
         pRecord->SetBasicProps(AUDIT_MODIFIED, m_edit.GetEntry(), pEntry ? pEntry->m_nType : 0, m_edit.Now(),
-            m_edit.GetUser(), pEntry ? pEntry->m_strName : QString());
+            m_edit.GetUser(), pEntry ? pDoc->IdentifierText(m_edit.GetEntry()) : QString());
         pRecord->SetVariableProps(pVar->m_strText2, pVar->m_strName, strOld, pVar->GetDisp(), strWhy);
         m_edit.AddRecord(std::move(pRecord));
     };

@@ -262,6 +262,54 @@ TEST_F(IntCommandsTest, ADataEntryInterviewListedUnverifiedCanBeMarkedVerified)
     EXPECT_EQ(ListedStatus(WHST_COMPLETE, QMODE_CAPI), WHST_COMPLETE);
 }
 
+// ---- identifier text ----
+
+TEST(IntIdentifierText, SiteBlankSubjectAndTheOtherIds)
+{
+    const struct
+    {
+        const char* site;
+        const char* subject;
+        const char* others;
+        const char* text;
+    } rows[] = {
+        { "S1", "A1", "", "S1 A1" },
+        { "S1", "", "", "S1 ???" },
+        { "", "A1", "", "A1" },
+        { "", "", "", "???" },
+        { "S1", "A1", "North, 3", "S1 A1 North, 3" },
+        { "", "", "North", "??? North" },
+    };
+    for (const auto& row : rows) {
+        CVekIntData data;
+        data.m_strSiteID = QString::fromLatin1(row.site);
+        data.m_strSubjectID = QString::fromLatin1(row.subject);
+        data.m_strQualIDs = QString::fromLatin1(row.others);
+        EXPECT_EQ(CWhDoc::IdentifierText(data), QString::fromLatin1(row.text))
+            << row.site << "|" << row.subject << "|" << row.others;
+    }
+}
+
+// The log records of a mark and of a value correction name the interview by that text.
+TEST_F(IntCommandsTest, LogRecordsCarryTheIdentifierText)
+{
+    auto pDoc = Open();
+    m_host.reasons = { QStringLiteral("twice") };
+    ASSERT_EQ(m_cmds.RunCommand(INTCMD_DELETE, pDoc.get(), { 1 }), 1u);
+    {
+        CIntEdit edit(pDoc.get(), 0, m_cmds);
+        ASSERT_TRUE(edit.Begin());
+        CValEdit val(edit, kNumVar);
+        val.TypeCode(QStringLiteral("40"));
+        ASSERT_TRUE(val.Ok(QStringLiteral("typo")));
+        ASSERT_TRUE(edit.Commit());
+    }
+    const auto records = Records(*pDoc);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_strIdentifiers, SiteOf(1) + u' ' + SubjectOf(1));
+    EXPECT_EQ(records[1].m_strIdentifiers, SiteOf(0) + u' ' + SubjectOf(0));
+}
+
 // ---- delete and undelete ----
 
 TEST_F(IntCommandsTest, DeletingThreeAsksOneReasonAndLogsThreeRecordsThenUndeleteClearsDateOut)
@@ -831,7 +879,7 @@ TEST_F(IntCommandsTest, TheCorrectionsLogReportListsEveryRecord)
         = QString::fromUtf8(vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), rtf }));
     EXPECT_TRUE(vektest::ReadFile(rtf).contains("Vek Warehouse Manager - MAIN.HOB"));
     for (const char* line :
-        { "Deleted: Site1/Alice1", "Reason: dup {x} \\ y", "Modified: Subject Site0/Alice0", "Variable: Q3",
+        { "Deleted: Site1 Alice1", "Reason: dup {x} \\ y", "Modified: Subject Site0 Alice0", "Variable: Q3",
             "From: 3", "To: 34-xy", "Reason: typo", "pat" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
     const QString office = SofficeText(rtf, m_dir.path());
