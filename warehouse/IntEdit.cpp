@@ -2,14 +2,59 @@
 #include "warehouse/IntEdit.h"
 
 #include "common/BlockArray.h"
+#include "common/DateItem.h"
+#include "common/TimeItem.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
+#include "platform/Locale.h"
 #include "platform/Prompt.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/WhDoc.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Limits of a date or time meaning the day or the moment the value is checked.
+constexpr LONG kLimitToday = 0x7FFFFFFC;
+constexpr LONG kLimitNow = 0x7FFFFFFD;
+
+// One end of the variable's allowed range as the value dialog shows it: a number,
+// or for a date or a time its text in the version's language; empty for a text
+// variable and for an end that has no limit.
+QString LimitText(const CVekVar& var, bool bLowest)
+{
+    const bool bDate = var.IsDate();
+    const bool bTime = !bDate && var.IsTime();
+    if ((var.m_dwFlags & VARFLAG_TEXT) != 0 || ((var.m_dwFlags & VARFLAG_NUMERIC) == 0 && !var.IsNumeric()))
+        return {};
+    const LONG lStored = bLowest ? var.m_lMin : var.m_lMax;
+    LONG l = bLowest ? var.GetMinValue() : var.GetMaxValue();
+    if (!bLowest && (l == VARLIMIT_NONE || l == VARLIMIT_ZERO))
+        return {};
+    if (!bDate && !bTime)
+        return QString::number(l);
+    const QDateTime now = CVekVar::Now();
+    DWORD dwLCID = var.GetDict() ? var.GetDict()->GetVersion().dwLCID : 0;
+    if (dwLCID == 0 || !platform::locale::IsKnown(dwLCID))
+        dwLCID = platform::locale::kLocaleUserDefault;
+    if (bDate) {
+        CDateItem date;
+        const bool ok = lStored == kLimitToday || lStored == kLimitNow
+            ? date.SetDate(now.date().year(), now.date().month(), now.date().day())
+            : date.SetDate(l);
+        return ok ? date.GetString(dwLCID) : QString::number(l);
+    }
+    if (lStored == kLimitToday || lStored == kLimitNow)
+        l = static_cast<LONG>(now.time().msecsSinceStartOfDay() / 1000);
+    CTimeItem time;
+    return time.SetTime(l) ? time.GetString(dwLCID) : QString::number(l);
+}
+
+} // namespace
 
 bool MatchesPattern(const QString& strPattern, const QString& strText)
 {
@@ -305,12 +350,12 @@ QString CValEdit::Display() const
 
 QString CValEdit::RangeMin() const
 {
-    return m_pVar ? m_pVar->GetRangeMin() : QString();
+    return m_pVar ? LimitText(*m_pVar, true) : QString();
 }
 
 QString CValEdit::RangeMax() const
 {
-    return m_pVar ? m_pVar->GetRangeMax() : QString();
+    return m_pVar ? LimitText(*m_pVar, false) : QString();
 }
 
 bool CValEdit::IsAltered() const

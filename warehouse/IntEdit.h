@@ -95,6 +95,8 @@ public:
 
     QString Code() const;
     QString Display() const;
+    // The variable's allowed range, not the value's own: numbers, dates and times
+    // as text; empty where there is no limit (and for a text variable).
     QString RangeMin() const;
     QString RangeMax() const;
     bool IsAltered() const;

@@ -7,6 +7,7 @@
 #include "common/AuditTrail.h"
 #include "common/BlockArray.h"
 #include "common/CnvtToSecret.h"
+#include "common/DateItem.h"
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -16,6 +17,7 @@
 #include "warehouse/ShippingDoc.h"
 #include "warehouse/WhDoc.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -558,6 +560,45 @@ TEST_F(IntCommandsTest, ASpecialWhoseCodeHasNoLabelShowsItsName)
         EXPECT_EQ(edit.Records()[0]->m_strNewValue, QString::fromLatin1(row.text));
         edit.Discard();
     }
+}
+
+// The value dialog's range is the variable's allowed range, not the value's own: numbers as numbers,
+// a date's limits as dates (today resolved), nothing for a text.
+TEST_F(IntCommandsTest, TheRangeShownIsTheVariablesAllowedRange)
+{
+    CVekVar::SetFixedNow(QDateTime(QDate(2026, 5, 4), QTime(10, 30)));
+    auto pDoc = Open();
+    constexpr UINT kDateVar = 6;
+    CVekVar* pDate = pDoc->GetVersion(0)->GetVarInfo(kDateVar);
+    pDate->m_iType = VARTYPE_DATE;
+    pDate->m_dwFlags = VARFLAG_NUMERIC;
+    CDateItem low;
+    ASSERT_TRUE(low.SetDate(2000, 1, 31));
+    pDate->m_lMin = low.GetDate();
+    pDate->m_lMax = 0x7FFFFFFC; // today
+    CDateItem today;
+    ASSERT_TRUE(today.SetDate(2026, 5, 4));
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    const struct
+    {
+        UINT nVar;
+        QString strMin;
+        QString strMax;
+    } rows[] = { { kNumVar, QStringLiteral("0"), QStringLiteral("100") },
+        { kDateVar, low.GetString(0x0409), today.GetString(0x0409) }, { kTextVar, QString(), QString() } };
+    for (const auto& row : rows) {
+        CValEdit val(edit, row.nVar);
+        EXPECT_EQ(val.RangeMin(), row.strMin) << row.nVar;
+        EXPECT_EQ(val.RangeMax(), row.strMax) << row.nVar;
+    }
+    // Typing a value leaves the range as it is.
+    CValEdit num(edit, kNumVar);
+    num.TypeCode(QStringLiteral("30"));
+    EXPECT_EQ(num.RangeMin(), QStringLiteral("0"));
+    EXPECT_EQ(num.RangeMax(), QStringLiteral("100"));
+    num.Cancel();
+    CVekVar::SetFixedNow(QDateTime());
 }
 
 TEST(IntEditPattern, DigitAndLetterMarksAndLength)
