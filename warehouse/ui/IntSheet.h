@@ -64,6 +64,8 @@ public:
     void reject() override;
 
 private:
+    void FitColumns();
+
     CWhDoc* m_pDoc;
     UINT m_nEntry;
     CValsPage* m_pVals;
