@@ -125,13 +125,15 @@ inline void ExpectDialogFits(QDialog* pDialog)
     const QRect area = pDialog->rect();
     for (QWidget* p : controls) {
         const QRect r = RectIn(p, pDialog);
-        EXPECT_TRUE(area.contains(r)) << Name(p).toStdString() << " at " << r.x() << "," << r.y() << " "
-                                      << r.width() << "x" << r.height() << " outside " << area.width() << "x"
-                                      << area.height();
+        EXPECT_TRUE(area.contains(r))
+            << Name(p).toStdString() << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
+            << r.height() << " outside " << area.width() << "x" << area.height();
         const QSize min = p->minimumSizeHint();
-        EXPECT_GE(r.height(), std::min(min.height(), p->maximumHeight())) << Name(p).toStdString() << " is squeezed";
+        EXPECT_GE(r.height(), std::min(min.height(), p->maximumHeight()))
+            << Name(p).toStdString() << " is squeezed";
         if (qobject_cast<QAbstractButton*>(p)) {
-            EXPECT_GE(r.width(), std::min(min.width(), p->maximumWidth())) << Name(p).toStdString() << " is squeezed";
+            EXPECT_GE(r.width(), std::min(min.width(), p->maximumWidth()))
+                << Name(p).toStdString() << " is squeezed";
         }
     }
 }

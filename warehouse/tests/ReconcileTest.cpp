@@ -752,16 +752,16 @@ TEST_F(ReconcileFiles, TheConversionPageKeepsItsCountsAndMakesVariables)
 TEST_F(ReconcileFiles, AnInterviewOlderThanAStandardVariableIsExportedEverywhere)
 {
     // pandas reads the text and Stata files; each row as {AGE, PETS}, a missing value as null.
-    const QString strPandas = QStringLiteral(
-        "import json, sys\n"
-        "import pandas as pd\n"
-        "kind, path = sys.argv[1], sys.argv[2]\n"
-        "df = pd.read_stata(path, convert_categoricals=False) if kind == 'dta'"
-        " else pd.read_csv(path, encoding='utf-16')\n"
-        "df.columns = [c.upper() for c in df.columns]\n"
-        "rows = [[None if pd.isna(r[c]) else int(r[c]) for c in ('AGE', 'PETS')]"
-        " for _, r in df.iterrows()]\n"
-        "print(json.dumps({'rows': rows}))\n");
+    const QString strPandas
+        = QStringLiteral("import json, sys\n"
+                         "import pandas as pd\n"
+                         "kind, path = sys.argv[1], sys.argv[2]\n"
+                         "df = pd.read_stata(path, convert_categoricals=False) if kind == 'dta'"
+                         " else pd.read_csv(path, encoding='utf-16')\n"
+                         "df.columns = [c.upper() for c in df.columns]\n"
+                         "rows = [[None if pd.isna(r[c]) else int(r[c]) for c in ('AGE', 'PETS')]"
+                         " for _, r in df.iterrows()]\n"
+                         "print(json.dumps({'rows': rows}))\n");
     const QJsonArray want { QJsonArray { 34, QJsonValue::Null }, QJsonArray { 61, 3 } };
     const auto exportAll = [&](CLocalWhDoc& doc, const QString& strWhen) {
         SCOPED_TRACE(strWhen.toStdString());
@@ -785,12 +785,13 @@ TEST_F(ReconcileFiles, AnInterviewOlderThanAStandardVariableIsExportedEverywhere
                                    "/CELLS=VALUES /REPLACE /KEEP=AGE PETS.\n")
                         .arg(path, csv)
                         .toUtf8()));
-                const QByteArray out = vektest::RunTool(QStringLiteral("pspp"), { QStringLiteral("-b"), sps });
+                const QByteArray out
+                    = vektest::RunTool(QStringLiteral("pspp"), { QStringLiteral("-b"), sps });
                 EXPECT_EQ(vektest::ReadFile(csv), QByteArray("AGE,PETS\n34, \n61,3\n")) << out.toStdString();
                 continue;
             }
-            const QByteArray out = vektest::RunTool(
-                QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), strPandas, QString::fromLatin1(kind.ext), path });
+            const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral("-c"), strPandas, QString::fromLatin1(kind.ext), path });
             EXPECT_EQ(QJsonDocument::fromJson(out).object()[QStringLiteral("rows")].toArray(), want)
                 << kind.ext << ": " << out.toStdString();
         }

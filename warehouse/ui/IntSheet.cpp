@@ -11,8 +11,8 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -196,7 +196,8 @@ void CIntSheet::FitColumns()
     const QRect room = pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1024, 768);
     const int nFrame = sizeHint().width() - pList->sizeHint().width() + 2 * pList->frameWidth()
         + pList->verticalScrollBar()->sizeHint().width();
-    const int nWidth = std::min(std::max(sizeHint().width(), nColumns + nFrame), room.width() - kScreenMargin);
+    const int nWidth
+        = std::min(std::max(sizeHint().width(), nColumns + nFrame), room.width() - kScreenMargin);
     const int nHeight = std::min(std::max(sizeHint().height(), kOpenHeight), room.height() - kScreenMargin);
     resize(nWidth, nHeight);
 }

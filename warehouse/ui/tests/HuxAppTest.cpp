@@ -575,7 +575,8 @@ TEST(HuxDialogs, TheTransferDialogsFilterReadsPlainlyAndMatchesAnyCase)
         out.sort(Qt::CaseInsensitive);
         return out;
     };
-    VEK_WAIT_EQ(shown(), (QStringList { QStringLiteral("a.arn"), QStringLiteral("B.PEL"), QStringLiteral("c.Enk") }));
+    VEK_WAIT_EQ(
+        shown(), (QStringList { QStringLiteral("a.arn"), QStringLiteral("B.PEL"), QStringLiteral("c.Enk") }));
 }
 
 TEST_F(HuxApp, AnEmptyFolderShows360AndStartsNoThread)

@@ -177,7 +177,8 @@ TEST_F(HuxFitScreen, EveryDialogOfTheListsCommandsFits)
     CVersSheet vers(m_pWh, 0);
     fits(&vers, false);
     CWhExport exporter(*m_pWh);
-    CSaveExportDlg save(exporter.SubsetNames(), 1, m_dir.path(), QString(), EXPORT_SPSS17, m_pWh->m_ExportItems);
+    CSaveExportDlg save(
+        exporter.SubsetNames(), 1, m_dir.path(), QString(), EXPORT_SPSS17, m_pWh->m_ExportItems);
     fits(&save, false);
     for (const ExportTypeInfo& info : ExportTypes()) {
         if (info.nType == EXPORT_SAS_FORMATS || info.nType == EXPORT_COMMENTS)
