@@ -26,10 +26,15 @@ void Say(const char* pszText)
     platform::prompt().Show(QString::fromLatin1(pszText), platform::Icon::Stop);
 }
 
+// What the list shows for the entry, so that a command is offered for a row exactly when its status
+// text calls for it.
 UINT StatusOf(CWhDoc* pDoc, UINT nEntry)
 {
     const CBlockEntry* p = pDoc ? pDoc->GetIntEntry(nEntry) : nullptr;
-    return p ? p->m_dwAttributeB : 0;
+    if (!p)
+        return 0;
+    const CVekVersDict* pDict = pDoc->GetVersion(p->m_nType);
+    return ListedStatus(p->m_dwAttributeB, pDict ? pDict->GetVersion().wMode : WORD(0));
 }
 
 bool Any(CWhDoc* pDoc, const std::vector<UINT>& sel, UINT nBits, bool bHas)
@@ -39,6 +44,15 @@ bool Any(CWhDoc* pDoc, const std::vector<UINT>& sel, UINT nBits, bool bHas)
 }
 
 } // namespace
+
+UINT ListedStatus(UINT nStatus, WORD wMode)
+{
+    if (wMode != WHMODE_DATA_ENTRY)
+        return nStatus;
+    if ((nStatus & WHST_VERIFIED) != 0)
+        return nStatus | WHST_COMPLETE;
+    return (nStatus | WHST_UNVERIFIED) & ~WHST_COMPLETE;
+}
 
 QString IntStatusMarks(UINT nStatus)
 {
@@ -306,7 +320,7 @@ UINT CIntCommands::ChangeStatus(CWhDoc* pDoc, const std::vector<UINT>& entries, 
             bFirst = false;
         CAuditRecord record;
         const WORD wFlags = bDelChange ? (bDeleting ? AUDIT_DELETED : AUDIT_UNDELETED) : WORD(0);
-        record.SetBasicProps(wFlags, nEntry, pEntry->m_nType, Now(), m_strUser, pEntry->m_strName);
+        record.SetBasicProps(wFlags, nEntry, pEntry->m_nType, Now(), m_strUser, pDoc->IdentifierText(nEntry));
         if (!bDelChange)
             record.SetVariableProps(
                 QString(), QStringLiteral("Status"), IntStatusMarks(nOld), IntStatusMarks(nNew), QString());

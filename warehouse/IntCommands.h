@@ -45,6 +45,14 @@ inline constexpr UINT WHST_UNVERIFIED = 0x0010;
 inline constexpr UINT WHST_ENCRYPTED = 0x0020;
 inline constexpr UINT WHST_CHANGED = 0x1000;
 
+// The mode word of a data-entry version.
+inline constexpr WORD WHMODE_DATA_ENTRY = 21;
+
+// The status word as an interview is listed, and as the list's commands read it:
+// a data-entry interview that is verified counts as complete; one that is not
+// counts as unverified and not complete, whatever its stored word says.
+UINT ListedStatus(UINT nStatus, WORD wMode);
+
 // Messages of the list commands.
 inline constexpr char MSG_CANNOT_MODIFY[] = "Unable to modify values."; // 253
 inline constexpr char MSG_LOG_STORE_FAILED[] = "Unable to record change in data corrections log."; // 275

@@ -2,14 +2,59 @@
 #include "warehouse/IntEdit.h"
 
 #include "common/BlockArray.h"
+#include "common/DateItem.h"
+#include "common/TimeItem.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
+#include "platform/Locale.h"
 #include "platform/Prompt.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/WhDoc.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Limits of a date or time meaning the day or the moment the value is checked.
+constexpr LONG kLimitToday = 0x7FFFFFFC;
+constexpr LONG kLimitNow = 0x7FFFFFFD;
+
+// One end of the variable's allowed range as the value dialog shows it: a number,
+// or for a date or a time its text in the version's language; empty for a text
+// variable and for an end that has no limit.
+QString LimitText(const CVekVar& var, bool bLowest)
+{
+    const bool bDate = var.IsDate();
+    const bool bTime = !bDate && var.IsTime();
+    if ((var.m_dwFlags & VARFLAG_TEXT) != 0 || ((var.m_dwFlags & VARFLAG_NUMERIC) == 0 && !var.IsNumeric()))
+        return {};
+    const LONG lStored = bLowest ? var.m_lMin : var.m_lMax;
+    LONG l = bLowest ? var.GetMinValue() : var.GetMaxValue();
+    if (!bLowest && (l == VARLIMIT_NONE || l == VARLIMIT_ZERO))
+        return {};
+    if (!bDate && !bTime)
+        return QString::number(l);
+    const QDateTime now = CVekVar::Now();
+    DWORD dwLCID = var.GetDict() ? var.GetDict()->GetVersion().dwLCID : 0;
+    if (dwLCID == 0 || !platform::locale::IsKnown(dwLCID))
+        dwLCID = platform::locale::kLocaleUserDefault;
+    if (bDate) {
+        CDateItem date;
+        const bool ok = lStored == kLimitToday || lStored == kLimitNow
+            ? date.SetDate(now.date().year(), now.date().month(), now.date().day())
+            : date.SetDate(l);
+        return ok ? date.GetString(dwLCID) : QString::number(l);
+    }
+    if (lStored == kLimitToday || lStored == kLimitNow)
+        l = static_cast<LONG>(now.time().msecsSinceStartOfDay() / 1000);
+    CTimeItem time;
+    return time.SetTime(l) ? time.GetString(dwLCID) : QString::number(l);
+}
+
+} // namespace
 
 bool MatchesPattern(const QString& strPattern, const QString& strText)
 {
@@ -230,14 +275,26 @@ int CValEdit::TypeCode(const QString& strCode)
 {
     m_last = Last::Code;
     m_strTyped = strCode;
-    return m_pVar ? m_pVar->Validate(strCode, false) : VALSTATUS_FORMAT;
+    return Retype(strCode);
 }
 
 int CValEdit::TypeDisplay(const QString& strDisplay)
 {
     m_last = Last::Display;
     m_strTyped = strDisplay;
-    return m_pVar ? m_pVar->Validate(strDisplay, false) : VALSTATUS_FORMAT;
+    return Retype(strDisplay);
+}
+
+int CValEdit::Retype(const QString& strText)
+{
+    if (!m_pVar)
+        return VALSTATUS_FORMAT;
+    // The field's whole text is the answer: what an earlier keystroke stored goes
+    // back first, so that a digit typed and erased leaves nothing behind, and an
+    // emptied field (which stores nothing) leaves the value as the dialog found it.
+    if (m_pSnapshot)
+        m_pSnapshot->Restore();
+    return m_pVar->Validate(strText, false);
 }
 
 void CValEdit::ChooseKind(Kind kind)
@@ -247,13 +304,13 @@ void CValEdit::ChooseKind(Kind kind)
     m_last = Last::Kind;
     switch (kind) {
     case Kind::DontKnow:
-        m_pVar->SetSpec(1);
+        SetSpecial(1, "Don't Know");
         break;
     case Kind::Refused:
-        m_pVar->SetSpec(2);
+        SetSpecial(2, "Refused");
         break;
     case Kind::NotApplicable:
-        m_pVar->SetSpec(3);
+        SetSpecial(3, "Not Applicable");
         break;
     case Kind::Skipped:
         m_pVar->SetSpec(4);
@@ -268,6 +325,19 @@ void CValEdit::ChooseKind(Kind kind)
     }
 }
 
+void CValEdit::SetSpecial(int nType, const char* pszName)
+{
+    m_pVar->SetSpec(nType);
+    // A special code may have no label (a number question's don't-know code): the
+    // value then shows, and its log record says, which special answer it is.
+    const CVekValue* pValue = m_pVar->GetVarData();
+    if (!pValue || !pValue->m_strDisp.isEmpty())
+        return;
+    const CVekValue value = *pValue;
+    m_pVar->SetValue(value.m_range.lMin, value.m_range.lMax, value.m_lData, QString::fromLatin1(pszName),
+        value.m_wFlags, false, value.m_range.lDiv);
+}
+
 QString CValEdit::Code() const
 {
     return m_pVar ? m_pVar->GetNumString() : QString();
@@ -280,12 +350,12 @@ QString CValEdit::Display() const
 
 QString CValEdit::RangeMin() const
 {
-    return m_pVar ? m_pVar->GetRangeMin() : QString();
+    return m_pVar ? LimitText(*m_pVar, true) : QString();
 }
 
 QString CValEdit::RangeMax() const
 {
-    return m_pVar ? m_pVar->GetRangeMax() : QString();
+    return m_pVar ? LimitText(*m_pVar, false) : QString();
 }
 
 bool CValEdit::IsAltered() const
@@ -360,7 +430,7 @@ bool CValEdit::Ok(const QString& strReason)
     const auto record = [&](CVekVar* pVar, const QString& strOld) {
         auto pRecord = std::make_unique<CAuditRecord>();
         pRecord->SetBasicProps(AUDIT_MODIFIED, m_edit.GetEntry(), pEntry ? pEntry->m_nType : 0, m_edit.Now(),
-            m_edit.GetUser(), pEntry ? pEntry->m_strName : QString());
+            m_edit.GetUser(), pEntry ? pDoc->IdentifierText(m_edit.GetEntry()) : QString());
         pRecord->SetVariableProps(pVar->m_strText2, pVar->m_strName, strOld, pVar->GetDisp(), strWhy);
         m_edit.AddRecord(std::move(pRecord));
     };

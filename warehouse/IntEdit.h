@@ -86,13 +86,17 @@ public:
     // The kind the value has now (a disabled special falls back to No value).
     Kind CurrentKind() const;
 
-    // Typing: the value is checked and, when acceptable, stored; the status (VALSTATUS_).
+    // Typing: the field's text is checked and, when acceptable, stored in place of
+    // what the field held before; an empty field stores nothing and leaves the
+    // value as the dialog found it. The status (VALSTATUS_).
     int TypeCode(const QString& strCode);
     int TypeDisplay(const QString& strDisplay);
     void ChooseKind(Kind kind);
 
     QString Code() const;
     QString Display() const;
+    // The variable's allowed range, not the value's own: numbers, dates and times
+    // as text; empty where there is no limit (and for a text variable).
     QString RangeMin() const;
     QString RangeMax() const;
     bool IsAltered() const;
@@ -105,6 +109,10 @@ public:
 
 private:
     enum class Last { None, Code, Display, Kind };
+    int Retype(const QString& strText);
+    // Stores special nType (1 don't know, 2 refused, 3 not applicable); pszName is its text when its
+    // code has no label.
+    void SetSpecial(int nType, const char* pszName);
     bool Changed() const;
 
     CIntEdit& m_edit;

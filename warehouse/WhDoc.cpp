@@ -811,6 +811,28 @@ bool CWhDoc::ReloadVars(UINT nVersion)
     return ok;
 }
 
+QString CWhDoc::IdentifierText(const CVekIntData& data)
+{
+    const QString strSubject = data.m_strSubjectID.isEmpty() ? QStringLiteral("???") : data.m_strSubjectID;
+    QString str = data.m_strSiteID.isEmpty() ? strSubject : data.m_strSiteID + u' ' + strSubject;
+    if (!data.m_strQualIDs.isEmpty())
+        str += u' ' + data.m_strQualIDs;
+    const CVekVersDict* pDict = data.GetDict();
+    return VekValueHooks::Instance().PlainText(str, pDict ? pDict->GetVersCharSet() : 1);
+}
+
+QString CWhDoc::IdentifierText(UINT nEntry)
+{
+    const CBlockEntry* pEntry = GetIntEntry(nEntry);
+    if (!pEntry)
+        return {};
+    // Identifiers under a key not given do not read.
+    if (IsVersionLocked(pEntry->m_nType))
+        return pEntry->m_strName;
+    const CVekIntData* pData = GetInterview(nEntry);
+    return pData ? IdentifierText(*pData) : pEntry->m_strName;
+}
+
 void CWhDoc::RefreshEntryName(UINT nEntry)
 {
     CBlockEntry* pEntry = GetIntEntry(nEntry);

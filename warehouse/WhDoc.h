@@ -141,6 +141,15 @@ public:
     // Marks duplicates of entry nEntry (bDeleting: nEntry is going away; bReplacing:
     // apply the duplicate option). True unless a write failed.
     virtual bool CheckDups(UINT nEntry, bool bDeleting, bool bReplacing);
+    // The identifier text the interview list and the corrections log show: site, a
+    // blank and subject ("???" for a missing subject; the subject alone without a
+    // site), then a blank and the other identifiers when there are any, as plain
+    // text in the version's character set. The directory keeps the data file's own
+    // form of the identifiers, by which duplicates are found.
+    static QString IdentifierText(const CVekIntData& data);
+    // That text for interview nEntry; the directory's name when its record cannot be
+    // read, or its version is under a key not given.
+    QString IdentifierText(UINT nEntry);
     virtual bool DeleteInterview(UINT nEntry, bool bDelete);
     // Adds source entry nSourceEntry of pSource; the new entry, or -1.
     int AddInt(CWhDoc* pSource, UINT nSourceEntry);

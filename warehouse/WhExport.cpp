@@ -68,14 +68,17 @@ public:
     explicit CInterviewCopy(UINT nSlots) { m_data.Create(nullptr, nSlots, BT_DATA_VALUES, false); }
 
     // Takes interview source's properties and every value it stored; false, with
-    // nothing bound, when a stored value does not read.
+    // nothing bound, when a stored value does not read. An interview recorded
+    // before reconciliation added variables to the standard stores fewer values
+    // than the dictionary holds: the variables it never had are not answered.
     bool Fill(CVekIntData& source)
     {
         const UINT nSlots = m_data.GetSize();
-        if (source.GetSize() != nSlots)
+        const UINT nStored = source.GetSize();
+        if (nStored > nSlots)
             return false;
         for (UINT v = 0; v < nSlots; ++v) {
-            if (source.GetOffset(v) == 0) {
+            if (v >= nStored || source.GetOffset(v) == 0) {
                 if (m_data.GetLoaded(v))
                     m_data.Release(static_cast<int>(v));
                 continue;

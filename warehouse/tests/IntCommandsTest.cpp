@@ -7,6 +7,7 @@
 #include "common/AuditTrail.h"
 #include "common/BlockArray.h"
 #include "common/CnvtToSecret.h"
+#include "common/DateItem.h"
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -16,6 +17,7 @@
 #include "warehouse/ShippingDoc.h"
 #include "warehouse/WhDoc.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -241,6 +243,75 @@ INSTANTIATE_TEST_SUITE_P(Table, IntCommandsEnableTest,
         EnableRow { "CommentsAlways", INTCMD_COMMENTS, {}, false, false, true }),
     [](const ::testing::TestParamInfo<EnableRow>& info) { return std::string(info.param.name); });
 
+// A data-entry interview reads as unverified until it is verified, whatever its stored word says. The
+// commands go by what the list shows: Mark Verified is offered for it, and afterwards it reads complete.
+TEST_F(IntCommandsTest, ADataEntryInterviewListedUnverifiedCanBeMarkedVerified)
+{
+    auto pDoc = Open();
+    pDoc->GetVersion(0)->m_Version.wMode = WHMODE_DATA_ENTRY;
+    SetStatus(*pDoc, 0, WHST_COMPLETE);
+    EXPECT_EQ(ListedStatus(Status(*pDoc, 0), WHMODE_DATA_ENTRY), WHST_UNVERIFIED);
+    IntCmdContext ctx;
+    ctx.bWarehouseList = true;
+    ctx.bWarehouseOpen = true;
+    ctx.iStandard = 0;
+    EXPECT_TRUE(CIntCommands::IsEnabled(INTCMD_MARK_VERIFIED, pDoc.get(), { 0 }, pDoc->GetIntCount(), ctx));
+    EXPECT_EQ(m_cmds.RunCommand(INTCMD_MARK_VERIFIED, pDoc.get(), { 0 }), 1u);
+    EXPECT_EQ(Status(*pDoc, 0), WHST_COMPLETE | WHST_VERIFIED);
+    EXPECT_EQ(ListedStatus(Status(*pDoc, 0), WHMODE_DATA_ENTRY), WHST_COMPLETE | WHST_VERIFIED);
+    EXPECT_FALSE(CIntCommands::IsEnabled(INTCMD_MARK_VERIFIED, pDoc.get(), { 0 }, pDoc->GetIntCount(), ctx));
+    // Another mode reads the stored word as it is.
+    EXPECT_EQ(ListedStatus(WHST_COMPLETE, QMODE_CAPI), WHST_COMPLETE);
+}
+
+// ---- identifier text ----
+
+TEST(IntIdentifierText, SiteBlankSubjectAndTheOtherIds)
+{
+    const struct
+    {
+        const char* site;
+        const char* subject;
+        const char* others;
+        const char* text;
+    } rows[] = {
+        { "S1", "A1", "", "S1 A1" },
+        { "S1", "", "", "S1 ???" },
+        { "", "A1", "", "A1" },
+        { "", "", "", "???" },
+        { "S1", "A1", "North, 3", "S1 A1 North, 3" },
+        { "", "", "North", "??? North" },
+    };
+    for (const auto& row : rows) {
+        CVekIntData data;
+        data.m_strSiteID = QString::fromLatin1(row.site);
+        data.m_strSubjectID = QString::fromLatin1(row.subject);
+        data.m_strQualIDs = QString::fromLatin1(row.others);
+        EXPECT_EQ(CWhDoc::IdentifierText(data), QString::fromLatin1(row.text))
+            << row.site << "|" << row.subject << "|" << row.others;
+    }
+}
+
+// The log records of a mark and of a value correction name the interview by that text.
+TEST_F(IntCommandsTest, LogRecordsCarryTheIdentifierText)
+{
+    auto pDoc = Open();
+    m_host.reasons = { QStringLiteral("twice") };
+    ASSERT_EQ(m_cmds.RunCommand(INTCMD_DELETE, pDoc.get(), { 1 }), 1u);
+    {
+        CIntEdit edit(pDoc.get(), 0, m_cmds);
+        ASSERT_TRUE(edit.Begin());
+        CValEdit val(edit, kNumVar);
+        val.TypeCode(QStringLiteral("40"));
+        ASSERT_TRUE(val.Ok(QStringLiteral("typo")));
+        ASSERT_TRUE(edit.Commit());
+    }
+    const auto records = Records(*pDoc);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_strIdentifiers, SiteOf(1) + u' ' + SubjectOf(1));
+    EXPECT_EQ(records[1].m_strIdentifiers, SiteOf(0) + u' ' + SubjectOf(0));
+}
+
 // ---- delete and undelete ----
 
 TEST_F(IntCommandsTest, DeletingThreeAsksOneReasonAndLogsThreeRecordsThenUndeleteClearsDateOut)
@@ -454,6 +525,81 @@ INSTANTIATE_TEST_SUITE_P(Table, IntEditValueTest,
         ValueRow { "PatternTooLongYes", kTextVar, false, "12-abc", { platform::Button::Yes }, true,
             kPatternAsk.c_str(), "12-abc" }),
     [](const ::testing::TestParamInfo<ValueRow>& info) { return std::string(info.param.name); });
+
+// A special answer whose code has no label (a number question's don't-know code) shows, and is logged
+// as, the special answer's own name, with its code.
+TEST_F(IntCommandsTest, ASpecialWhoseCodeHasNoLabelShowsItsName)
+{
+    auto pDoc = Open();
+    CVekVar* pNum = pDoc->GetVersion(0)->GetVarInfo(kNumVar);
+    pNum->m_iCodeDK = 998;
+    pNum->m_lMinDK = pNum->m_lMaxDK = 998;
+    pNum->m_iCodeRef = 999;
+    pNum->m_lMinRef = pNum->m_lMaxRef = 999;
+    pNum->m_iCodeNA = 997;
+    pNum->m_lMinNA = pNum->m_lMaxNA = 997;
+    const struct
+    {
+        CValEdit::Kind kind;
+        const char* text;
+        LONG lCode;
+    } rows[] = { { CValEdit::Kind::DontKnow, "Don't Know", 998 }, { CValEdit::Kind::Refused, "Refused", 999 },
+        { CValEdit::Kind::NotApplicable, "Not Applicable", 997 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        CIntEdit edit(pDoc.get(), 0, m_cmds);
+        ASSERT_TRUE(edit.Begin());
+        CValEdit val(edit, kNumVar);
+        ASSERT_TRUE(val.IsKindEnabled(row.kind));
+        val.ChooseKind(row.kind);
+        EXPECT_EQ(val.CurrentKind(), row.kind);
+        EXPECT_EQ(val.Display(), QString::fromLatin1(row.text));
+        EXPECT_EQ(val.Code(), QString::number(row.lCode));
+        ASSERT_TRUE(val.Ok(QStringLiteral("asked again")));
+        ASSERT_EQ(edit.Records().size(), 1u);
+        EXPECT_EQ(edit.Records()[0]->m_strNewValue, QString::fromLatin1(row.text));
+        edit.Discard();
+    }
+}
+
+// The value dialog's range is the variable's allowed range, not the value's own: numbers as numbers,
+// a date's limits as dates (today resolved), nothing for a text.
+TEST_F(IntCommandsTest, TheRangeShownIsTheVariablesAllowedRange)
+{
+    CVekVar::SetFixedNow(QDateTime(QDate(2026, 5, 4), QTime(10, 30)));
+    auto pDoc = Open();
+    constexpr UINT kDateVar = 6;
+    CVekVar* pDate = pDoc->GetVersion(0)->GetVarInfo(kDateVar);
+    pDate->m_iType = VARTYPE_DATE;
+    pDate->m_dwFlags = VARFLAG_NUMERIC;
+    CDateItem low;
+    ASSERT_TRUE(low.SetDate(2000, 1, 31));
+    pDate->m_lMin = low.GetDate();
+    pDate->m_lMax = 0x7FFFFFFC; // today
+    CDateItem today;
+    ASSERT_TRUE(today.SetDate(2026, 5, 4));
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    const struct
+    {
+        UINT nVar;
+        QString strMin;
+        QString strMax;
+    } rows[] = { { kNumVar, QStringLiteral("0"), QStringLiteral("100") },
+        { kDateVar, low.GetString(0x0409), today.GetString(0x0409) }, { kTextVar, QString(), QString() } };
+    for (const auto& row : rows) {
+        CValEdit val(edit, row.nVar);
+        EXPECT_EQ(val.RangeMin(), row.strMin) << row.nVar;
+        EXPECT_EQ(val.RangeMax(), row.strMax) << row.nVar;
+    }
+    // Typing a value leaves the range as it is.
+    CValEdit num(edit, kNumVar);
+    num.TypeCode(QStringLiteral("30"));
+    EXPECT_EQ(num.RangeMin(), QStringLiteral("0"));
+    EXPECT_EQ(num.RangeMax(), QStringLiteral("100"));
+    num.Cancel();
+    CVekVar::SetFixedNow(QDateTime());
+}
 
 TEST(IntEditPattern, DigitAndLetterMarksAndLength)
 {
@@ -774,7 +920,7 @@ TEST_F(IntCommandsTest, TheCorrectionsLogReportListsEveryRecord)
         = QString::fromUtf8(vektest::RunTool(QStringLiteral("unrtf"), { QStringLiteral("--text"), rtf }));
     EXPECT_TRUE(vektest::ReadFile(rtf).contains("Vek Warehouse Manager - MAIN.HOB"));
     for (const char* line :
-        { "Deleted: Site1/Alice1", "Reason: dup {x} \\ y", "Modified: Subject Site0/Alice0", "Variable: Q3",
+        { "Deleted: Site1 Alice1", "Reason: dup {x} \\ y", "Modified: Subject Site0 Alice0", "Variable: Q3",
             "From: 3", "To: 34-xy", "Reason: typo", "pat" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
     const QString office = SofficeText(rtf, m_dir.path());

@@ -14,12 +14,18 @@
 #include "interview/engine/tests/ZaiRunSupport.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
+#include "testsupport/TestSupport.h"
+#include "warehouse/ExportData.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/Versions.h"
 #include "warehouse/WhDoc.h"
+#include "warehouse/WhExport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -737,6 +743,72 @@ TEST_F(ReconcileFiles, TheConversionPageKeepsItsCountsAndMakesVariables)
     auto pAgain = Open();
     EXPECT_EQ(pAgain->GetVersion(0)->GetVarCount(), 7u);
     EXPECT_EQ(GetTarget(*pAgain->GetVersion(1)->GetVarInfo(2)), 4);
+}
+
+// Once reconciliation has added a variable to the standard, an interview recorded under the standard
+// before then holds fewer values than the standard's dictionary. It is still in the standard version:
+// every export carries it, the new variable not answered, before the warehouse is saved (read through
+// the document) and after it is saved and opened again (read beside the document, from the file).
+TEST_F(ReconcileFiles, AnInterviewOlderThanAStandardVariableIsExportedEverywhere)
+{
+    // pandas reads the text and Stata files; each row as {AGE, PETS}, a missing value as null.
+    const QString strPandas
+        = QStringLiteral("import json, sys\n"
+                         "import pandas as pd\n"
+                         "kind, path = sys.argv[1], sys.argv[2]\n"
+                         "df = pd.read_stata(path, convert_categoricals=False) if kind == 'dta'"
+                         " else pd.read_csv(path, encoding='utf-16')\n"
+                         "df.columns = [c.upper() for c in df.columns]\n"
+                         "rows = [[None if pd.isna(r[c]) else int(r[c]) for c in ('AGE', 'PETS')]"
+                         " for _, r in df.iterrows()]\n"
+                         "print(json.dumps({'rows': rows}))\n");
+    const QJsonArray want { QJsonArray { 34, QJsonValue::Null }, QJsonArray { 61, 3 } };
+    const auto exportAll = [&](CLocalWhDoc& doc, const QString& strWhen) {
+        SCOPED_TRACE(strWhen.toStdString());
+        const struct
+        {
+            UINT nType;
+            const char* ext;
+        } kinds[] = { { EXPORT_TEXT, "txt" }, { EXPORT_STATA, "dta" }, { EXPORT_SPSS17, "sav" } };
+        for (const auto& kind : kinds) {
+            const QString path
+                = m_dir.filePath(QStringLiteral("%1.%2").arg(strWhen, QString::fromLatin1(kind.ext)));
+            const WhExportResult result = CWhExport(doc).Export(kind.nType, path, WH_SUBSET_ALL);
+            ASSERT_TRUE(result.bDone) << kind.ext << ": " << result.strReport.toStdString();
+            EXPECT_EQ(result.nExported, 2u) << kind.ext << ": " << result.strReport.toStdString();
+            EXPECT_EQ(result.nNotExported, 0u) << kind.ext;
+            if (kind.nType == EXPORT_SPSS17) {
+                const QString csv = path + QStringLiteral(".csv");
+                const QString sps = path + QStringLiteral(".sps");
+                ASSERT_TRUE(vektest::WriteFile(sps,
+                    QStringLiteral("GET FILE='%1'.\nSAVE TRANSLATE /OUTFILE='%2' /TYPE=CSV /FIELDNAMES "
+                                   "/CELLS=VALUES /REPLACE /KEEP=AGE PETS.\n")
+                        .arg(path, csv)
+                        .toUtf8()));
+                const QByteArray out
+                    = vektest::RunTool(QStringLiteral("pspp"), { QStringLiteral("-b"), sps });
+                EXPECT_EQ(vektest::ReadFile(csv), QByteArray("AGE,PETS\n34, \n61,3\n")) << out.toStdString();
+                continue;
+            }
+            const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral("-c"), strPandas, QString::fromLatin1(kind.ext), path });
+            EXPECT_EQ(QJsonDocument::fromJson(out).object()[QStringLiteral("rows")].toArray(), want)
+                << kind.ext << ": " << out.toStdString();
+        }
+    };
+    {
+        auto pDoc = Open();
+        ASSERT_TRUE(m_recon.Convert(pDoc.get(), 1)) << m_prompt.Texts().join(u'|').toStdString();
+        ASSERT_EQ(pDoc->GetVersion(0)->GetVarCount(), 6u);
+        ASSERT_TRUE(pDoc->IsModified());
+        exportAll(*pDoc, QStringLiteral("unsaved"));
+        ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+    }
+    auto pDoc = Open();
+    ASSERT_FALSE(pDoc->IsModified());
+    ASSERT_EQ(pDoc->GetIntEntry(0)->m_nType, 0u);
+    ASSERT_EQ(pDoc->GetIntEntry(1)->m_nType, 0u);
+    exportAll(*pDoc, QStringLiteral("reopened"));
 }
 
 // Versions whose values are enciphered, each with its own key: the converted interview

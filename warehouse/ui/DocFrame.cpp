@@ -19,6 +19,8 @@ CDocFrame::CDocFrame(CHUXApp* pApp, std::shared_ptr<CWhDoc> pDoc, QWidget* pPare
 {
     setWidget(m_pView);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Room for the list's first columns and a few rows, whatever placement was kept.
+    setMinimumSize(kMinWidth, kMinHeight);
     UpdateTitle();
 }
 

@@ -16,6 +16,10 @@ class CDocFrame : public QMdiSubWindow
     Q_OBJECT
 
 public:
+    // The smallest a document window gets.
+    static constexpr int kMinWidth = 320;
+    static constexpr int kMinHeight = 160;
+
     CDocFrame(CHUXApp* pApp, std::shared_ptr<CWhDoc> pDoc, QWidget* pParent = nullptr);
     ~CDocFrame() override;
 

@@ -29,7 +29,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -707,7 +707,8 @@ void CHUXApp::OnPrintSetup()
 
 void CHUXApp::RunPrintSetup(QPrinter& printer)
 {
-    QPageSetupDialog dlg(&printer, m_pMainFrame.get());
+    // The printer is chosen here, with its paper and layout; Print then uses it.
+    QPrintDialog dlg(&printer, m_pMainFrame.get());
     dlg.exec();
 }
 
@@ -943,8 +944,13 @@ void CHUXApp::PostCommand(int nCommand)
 
 void CHUXApp::ShowCounts(UINT nTotal, UINT nLive, UINT nComplete)
 {
+    // The pane shows the active list's document, whichever document reports: the
+    // transfer's worker opens source files of its own, which have no list.
+    (void)nTotal;
+    (void)nLive;
+    (void)nComplete;
     if (m_pMainFrame)
-        m_pMainFrame->SetInterviewCount(nTotal, nLive, nComplete);
+        m_pMainFrame->RefreshCounts();
 }
 
 void CHUXApp::InterviewAdded(CWhDoc* pDoc, UINT nEntry)

@@ -19,8 +19,9 @@ QCheckBox* AddReplaceBox(QFileDialog* pDlg)
 
 QString HuxTransferFilter()
 {
-    // Files copied from Windows keep any case of their extension.
-    return QStringLiteral("Vek Data Files (*.[Aa][Rr][Nn] *.[Pp][Ee][Ll] *.[Ee][Nn][Kk])");
+    // Files copied from Windows keep any case of their extension: the dialog's
+    // filter matches regardless of case.
+    return QStringLiteral("Vek Data Files (*.ARN *.PEL *.ENK)");
 }
 
 CDlgAddFiles::CDlgAddFiles(const QString& strFolder, QWidget* pParent)

@@ -99,9 +99,10 @@ CIntListModel::Row CIntListModel::MakeRow(UINT nEntry) const
     row.texts[INTCOL_SUBJECT] = pEntry->m_strName;
     // The record is in memory since the document opened; nothing is read from the file here.
     if (const CVekIntData* pData = m_pDoc->GetInterview(nEntry)) {
-        // A file written by another program may leave the directory's name empty.
-        if (!pData->IsMasked())
-            row.texts[INTCOL_SUBJECT] = pData->IdString();
+        // A file written by another program may leave the directory's name empty;
+        // identifiers under a key not given do not read.
+        if (!m_pDoc->IsVersionLocked(pEntry->m_nType))
+            row.texts[INTCOL_SUBJECT] = CWhDoc::IdentifierText(*pData);
         row.dwStart = pData->m_dwStartTime;
         row.texts[INTCOL_RECORDED] = DateTimeText(pData->m_dwStartTime);
         if (m_bWarehouse) {

@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,10 +22,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +37,11 @@ constexpr char kMsgPrinter[] = "Unable to initialize printer."; // 242
 constexpr char kMsgPage[] = "Unable to start a page."; // 243
 // Questions are cut to this many characters when the values are printed.
 constexpr qsizetype kPrintQuestion = 10;
+// A column of the values list opens at most this many characters wide.
+constexpr int kWidestColumn = 30;
+// The details sheet opens this tall, and leaves this much of the screen free.
+constexpr int kOpenHeight = 480;
+constexpr int kScreenMargin = 60;
 
 // Text broken at blanks into lines no wider than nWidth pixels.
 QStringList Wrap(const QString& text, const QFontMetrics& fm, int nWidth)
@@ -164,6 +174,39 @@ CIntSheet::CIntSheet(CWhDoc* pDoc, UINT nEntry, CIntEdit* pEdit, bool bValuesFir
     // Once a value has changed the sheet can only be closed with it.
     connect(m_pVals, &CValsPage::ValueChanged, this,
         [this] { m_pButtons->button(QDialogButtonBox::Cancel)->setEnabled(false); });
+    FitColumns();
+}
+
+void CIntSheet::FitColumns()
+{
+    // Each column as wide as its texts, within bounds: a long question or label is
+    // cut rather than pushing the values out of sight.
+    QTreeWidget* pList = m_pVals->GetList();
+    const QFontMetrics fm = pList->fontMetrics();
+    const int nMin = fm.horizontalAdvance(QStringLiteral("Variable")) + 16;
+    const int nMax = fm.horizontalAdvance(QLatin1Char('x')) * kWidestColumn;
+    int nColumns = 0;
+    for (int c = 0; c < pList->columnCount(); ++c) {
+        pList->resizeColumnToContents(c);
+        pList->setColumnWidth(c, std::clamp(pList->columnWidth(c), nMin, nMax));
+        nColumns += pList->columnWidth(c);
+    }
+    // The sheet opens wide enough for every column, on the screen it opens on.
+    const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect room = pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int nFrame = sizeHint().width() - pList->sizeHint().width() + 2 * pList->frameWidth()
+        + pList->verticalScrollBar()->sizeHint().width();
+    const int nWidth
+        = std::min(std::max(sizeHint().width(), nColumns + nFrame), room.width() - kScreenMargin);
+    const int nHeight = std::min(std::max(sizeHint().height(), kOpenHeight), room.height() - kScreenMargin);
+    resize(nWidth, nHeight);
+}
+
+void CIntSheet::reject()
+{
+    if (!m_pButtons->button(QDialogButtonBox::Cancel)->isEnabled())
+        return;
+    QDialog::reject();
 }
 
 void CIntSheet::Print(QPrinter& printer) const

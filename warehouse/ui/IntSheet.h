@@ -59,8 +59,13 @@ public:
     CIntSheet(CWhDoc* pDoc, UINT nEntry, CIntEdit* pEdit, bool bValuesFirst, QWidget* pParent = nullptr);
     CValsPage* GetValsPage() const { return m_pVals; }
     void Print(QPrinter& printer) const;
+    // Escape and the close box cancel only while Cancel can: a corrected value
+    // leaves by OK, with its log record, or not at all.
+    void reject() override;
 
 private:
+    void FitColumns();
+
     CWhDoc* m_pDoc;
     UINT m_nEntry;
     CValsPage* m_pVals;

@@ -1,6 +1,8 @@
 // The status families of the interview list and the second word each family shows.
 #include "warehouse/ui/IntStatus.h"
 
+#include "warehouse/IntCommands.h"
+
 namespace {
 
 // The second word within a family: its key offset and its text. 6 means the
@@ -83,11 +85,7 @@ CIntStatus CIntStatus::Classify(UINT s, bool bWeb)
 
 UINT CIntStatus::ForMode(UINT nStatus, WORD wMode)
 {
-    if (wMode != INTMODE_DATA_ENTRY)
-        return nStatus;
-    if ((nStatus & INTST_VERIFIED) != 0)
-        return nStatus | INTST_COMPLETE;
-    return (nStatus | INTST_UNVERIFIED) & ~INTST_COMPLETE;
+    return ListedStatus(nStatus, wMode);
 }
 
 QString CIntStatus::WidestText()

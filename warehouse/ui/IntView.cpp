@@ -111,6 +111,9 @@ void CIntView::OnUpdate()
     m_pModel->SetFrozen(false);
     m_pModel->Refresh();
     SelectEntries(selected);
+    // The counts pane follows the list.
+    if (CMainFrame* pMain = m_pApp->GetMainFrame())
+        pMain->RefreshCounts();
 }
 
 void CIntView::OnTransferDone(const QString& strText)

@@ -27,6 +27,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -101,11 +102,7 @@ CMainFrame::CMainFrame(CHUXApp* pApp)
     connect(m_pMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* pWindow) {
         if (auto* pFrame = qobject_cast<CDocFrame*>(pWindow)) {
             pFrame->MarkActivated();
-            CWhDoc* pDoc = pFrame->GetDocument();
-            // The warehouse is not read while the transfer worker writes it.
-            if (!(m_pApp->IsTransferRunning() && pDoc == m_pApp->GetWarehouse()))
-                SetInterviewCount(
-                    pDoc->GetIntCount(), pDoc->GetIntCount() - pDoc->GetDelCount(), pDoc->GetCompCount());
+            RefreshCounts();
         }
         ResetMenu();
     });
@@ -430,6 +427,32 @@ void CMainFrame::AddFrame(CDocFrame* pFrame)
     m_pMdi->addSubWindow(pFrame);
     // The house strip first: it takes its share of the client area.
     ResetMenu();
+    if (!isVisible()) {
+        // The client area has no size of its own until this window shows (a
+        // warehouse named on the command line opens first).
+        m_unplaced.append(pFrame);
+        pFrame->show();
+        m_pMdi->setActiveSubWindow(pFrame);
+        ResetMenu();
+        return;
+    }
+    PlaceFrame(pFrame);
+    m_pMdi->setActiveSubWindow(pFrame);
+    ResetMenu();
+}
+
+void CMainFrame::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    const QList<QPointer<CDocFrame>> frames = std::exchange(m_unplaced, {});
+    for (const QPointer<CDocFrame>& pFrame : frames) {
+        if (pFrame)
+            PlaceFrame(pFrame);
+    }
+}
+
+void CMainFrame::PlaceFrame(CDocFrame* pFrame)
+{
     // The client area has its size only once the frame's layout has run.
     if (layout())
         layout()->activate();
@@ -443,13 +466,13 @@ void CMainFrame::AddFrame(CDocFrame* pFrame)
         placed = QRect(std::clamp(stored->left, client.left(), client.left() + client.width() - nWidth),
             std::clamp(stored->top, client.top(), client.top() + client.height() - nHeight), nWidth, nHeight);
     }
+    // Never smaller than the window's minimum, which keeps its list usable.
+    placed.setSize(placed.size().expandedTo(pFrame->minimumSize()));
     pFrame->setGeometry(placed);
     if (stored && (stored->showCmd == 3 || (stored->flags & 2) != 0))
         pFrame->showMaximized();
     else
         pFrame->show();
-    m_pMdi->setActiveSubWindow(pFrame);
-    ResetMenu();
 }
 
 void CMainFrame::RememberDocPlacement(const QRect& normal, bool bMaximized)
@@ -496,6 +519,18 @@ void CMainFrame::SetInterviewCount(UINT nTotal, UINT nActive, UINT nComplete)
 QString CMainFrame::GetCountsText() const
 {
     return m_pCounts->text();
+}
+
+void CMainFrame::RefreshCounts()
+{
+    CDocFrame* pFrame = GetActiveFrame();
+    if (!pFrame)
+        return;
+    CWhDoc* pDoc = pFrame->GetDocument();
+    // The warehouse is not read while the transfer worker writes it.
+    if (pDoc->IsWorkerWriting() || (m_pApp->IsTransferRunning() && pDoc == m_pApp->GetWarehouse()))
+        return;
+    SetInterviewCount(pDoc->GetIntCount(), pDoc->GetIntCount() - pDoc->GetDelCount(), pDoc->GetCompCount());
 }
 
 QString CMainFrame::GetCommandTip(const QString& strText)

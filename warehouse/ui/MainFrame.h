@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 #include <map>
@@ -34,7 +35,8 @@ public:
 
     QMdiArea* GetMdiArea() const { return m_pMdi; }
     // A new document window takes the remembered placement (fitted into the
-    // client area), else the whole client area.
+    // client area), else the whole client area; added before this window is
+    // shown, it is placed once the client area has its size.
     void AddFrame(CDocFrame* pFrame);
     // Keeps a closing document window's placement for the next one ("DocWindowPos").
     static void RememberDocPlacement(const QRect& normal, bool bMaximized);
@@ -47,6 +49,8 @@ public:
     // The counts pane: "Total ... Active ... Complete ...", empty for no interviews.
     void SetInterviewCount(UINT nTotal, UINT nActive, UINT nComplete);
     QString GetCountsText() const;
+    // The counts of the active list's document, unless a worker is writing it.
+    void RefreshCounts();
     // The first line break of a command's text separates the tip from the prompt.
     static QString GetCommandTip(const QString& strText);
     // The action raising nID in the strip now shown (null when none).
@@ -65,6 +69,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     struct Strip
@@ -84,6 +89,7 @@ private:
     void FillRecent(QMenu* pMenu, QAction* pBefore, bool bWarehouses);
     void FillWindowMenu(QMenu* pMenu);
     void Dispatch(UINT nID);
+    void PlaceFrame(CDocFrame* pFrame);
 
     CHUXApp* m_pApp;
     QMdiArea* m_pMdi;
@@ -99,4 +105,6 @@ private:
     QAction* m_pRecentSourceMark = nullptr;
     std::vector<QAction*> m_recentActions;
     CVekHelp m_help;
+    // Document windows added while this window was hidden, placed when it shows.
+    QList<QPointer<CDocFrame>> m_unplaced;
 };

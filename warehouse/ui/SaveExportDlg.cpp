@@ -372,8 +372,11 @@ void OnSaveData(CWhDoc& doc, QWidget* pParent, const QStringList& heldFiles)
     }
     CWhExport exporter(doc);
     exporter.SetHeldFiles(heldFiles);
-    const QString strFolder = platform::Profile::GetString(QString::fromLatin1(EXPORT_PROFILE_SECTION),
-        QString::fromLatin1(EXPORT_PROFILE_DIR), QDir::homePath());
+    // The folder of the last export, else the warehouse's own.
+    QString strFolder = platform::Profile::GetString(
+        QString::fromLatin1(EXPORT_PROFILE_SECTION), QString::fromLatin1(EXPORT_PROFILE_DIR));
+    if (strFolder.isEmpty() || !QDir(strFolder).exists())
+        strFolder = QFileInfo(doc.GetPathName()).absolutePath();
     const QString strFile = QFileInfo(doc.m_strExportPath).fileName();
     const QByteArray before = PackExportItems(doc.m_ExportItems);
     CSaveExportDlg dlg(exporter.SubsetNames(), exporter.SubsetPosition(doc.m_iExportSubset), strFolder,

@@ -15,6 +15,7 @@
 #include "designer/shell/VekViews.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/FitScreen.h"
 #include "testsupport/Wait.h"
 
 #include <QAbstractButton>
@@ -40,52 +41,7 @@
 
 namespace {
 
-const QSize kScreen(1024, 768);
-// What a window manager leaves a dialog of a 1024x768 screen: its title bar and a panel.
-const QSize kDialogRoom(1024, 768 - 60);
-
-QString Name(const QWidget* p)
-{
-    QString s = QString::fromLatin1(p->metaObject()->className());
-    if (!p->objectName().isEmpty())
-        s += QLatin1Char(' ') + p->objectName();
-    if (const auto* pButton = qobject_cast<const QAbstractButton*>(p))
-        s += QLatin1String(" \"") + pButton->text() + QLatin1Char('"');
-    else if (const auto* pLabel = qobject_cast<const QLabel*>(p))
-        s += QLatin1String(" \"") + pLabel->text() + QLatin1Char('"');
-    return s;
-}
-
-bool IsControl(const QWidget* p)
-{
-    if (qobject_cast<const QScrollArea*>(p) || qobject_cast<const QTabWidget*>(p))
-        return false;
-    if (const auto* pLabel = qobject_cast<const QLabel*>(p))
-        return !pLabel->text().isEmpty() || pLabel->pixmap().isNull() == false;
-    return qobject_cast<const QAbstractButton*>(p) || qobject_cast<const QLineEdit*>(p)
-        || qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
-        || qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTextEdit*>(p)
-        || qobject_cast<const QPlainTextEdit*>(p);
-}
-
-// The user's controls under pRoot that are shown, outermost only (a combo box's own line edit is part of it).
-void CollectControls(QWidget* pRoot, QWidget* p, std::vector<QWidget*>& out)
-{
-    for (QObject* pChild : p->children()) {
-        auto* w = qobject_cast<QWidget*>(pChild);
-        if (!w || w->isWindow() || !w->isVisibleTo(pRoot))
-            continue;
-        if (IsControl(w))
-            out.push_back(w);
-        else
-            CollectControls(pRoot, w, out);
-    }
-}
-
-QRect RectIn(const QWidget* p, const QWidget* pAncestor)
-{
-    return QRect(p->mapTo(pAncestor, QPoint(0, 0)), p->size());
-}
+using namespace fitscreen;
 
 // Every control of the page lies inside the scroll area's content (what scrolling reaches) at least at
 // its minimum size, and no two overlap.
@@ -113,9 +69,10 @@ void ExpectPageFits(QWidget* pPage, const QString& strWhere)
         const QSize min = p->minimumSizeHint();
         EXPECT_GE(r.height(), std::min(min.height(), p->maximumHeight()))
             << Name(p).toStdString() << " is squeezed";
-        if (qobject_cast<QAbstractButton*>(p))
+        if (qobject_cast<QAbstractButton*>(p)) {
             EXPECT_GE(r.width(), std::min(min.width(), p->maximumWidth()))
                 << Name(p).toStdString() << " is squeezed";
+        }
     }
     for (size_t i = 0; i < controls.size(); ++i) {
         for (size_t j = i + 1; j < controls.size(); ++j) {
@@ -124,45 +81,6 @@ void ExpectPageFits(QWidget* pPage, const QString& strWhere)
                                           << Name(controls[j]).toStdString();
         }
     }
-}
-
-// OK and Cancel are shown inside the visible window.
-void ExpectButtonsVisible(QWidget* pWindow, const std::vector<QAbstractButton*>& buttons)
-{
-    const QRect visible(QPoint(0, 0), pWindow->size().boundedTo(kScreen));
-    ASSERT_EQ(buttons.size(), 2u);
-    for (QAbstractButton* p : buttons) {
-        ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(p->isVisibleTo(pWindow)) << Name(p).toStdString();
-        EXPECT_TRUE(visible.contains(RectIn(p, pWindow))) << Name(p).toStdString();
-    }
-}
-
-// Screenshots go to the folder VEK_SHOT_DIR names, when it is set, to be looked at.
-void Shot(QWidget* p, const QString& strName)
-{
-    const QString strDir = qEnvironmentVariable("VEK_SHOT_DIR");
-    if (!strDir.isEmpty() && QDir().mkpath(strDir))
-        p->grab().save(QDir(strDir).filePath(strName + QStringLiteral(".png")));
-}
-
-// Lays a dialog out as a 1024x768 screen lets it: no larger than the room, no smaller than it needs.
-void ShowDialogOnSmallScreen(QDialog* pDialog)
-{
-    pDialog->show();
-    const QSize min = pDialog->minimumSizeHint();
-    EXPECT_LE(min.height(), kDialogRoom.height()) << pDialog->windowTitle().toStdString();
-    EXPECT_LE(min.width(), kDialogRoom.width()) << pDialog->windowTitle().toStdString();
-    pDialog->resize(pDialog->sizeHint().boundedTo(kDialogRoom).expandedTo(min));
-    QApplication::processEvents();
-}
-
-std::vector<QAbstractButton*> OkCancel(QDialog* pDialog)
-{
-    auto* pBox = pDialog->findChild<QDialogButtonBox*>();
-    if (!pBox)
-        return {};
-    return { pBox->button(QDialogButtonBox::Ok), pBox->button(QDialogButtonBox::Cancel) };
 }
 
 class FitScreenTest : public ::testing::Test

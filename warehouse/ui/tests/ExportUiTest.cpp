@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -102,6 +103,50 @@ TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
     pAction->trigger();
     ASSERT_TRUE(bAnswered);
     EXPECT_EQ(nSubsetShown, 0);
+    pWh->SetModifiedFlag(false);
+    pApp.reset();
+}
+
+// With no export remembered, the save dialog opens in the warehouse's folder.
+TEST(ExportUi, TheFirstExportOpensInTheWarehousesFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    platform::Profile::WriteString(
+        QString::fromLatin1(EXPORT_PROFILE_SECTION), QString::fromLatin1(EXPORT_PROFILE_DIR), QString());
+    const QString folder = dir.filePath(QStringLiteral("study"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(2, 4)));
+    auto pApp = std::make_unique<TestApp>();
+    ASSERT_TRUE(pApp->InitInstance({}, false));
+    pApp->strNewFile = QDir(folder).filePath(QStringLiteral("STUDY.HOB"));
+    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    CWhDoc* pWh = pApp->GetWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    CDocFrame* pSource = pApp->OpenDocument(src, HuxTemplate::Source);
+    ASSERT_NE(pSource, nullptr);
+    pSource->GetView()->selectAll();
+    pSource->GetView()->Transfer(pWh);
+    CDocFrame* pFrame = pApp->FrameOf(pWh);
+    pFrame->mdiArea()->setActiveSubWindow(pFrame);
+    CMainFrame* pMain = pApp->GetMainFrame();
+    pMain->UpdateCommands();
+    QAction* pAction = pMain->FindAction(ID_EXPORT_INTERVIEWS);
+    ASSERT_NE(pAction, nullptr);
+    ASSERT_TRUE(pAction->isEnabled());
+    QString strShown;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<CSaveExportDlg*>(QApplication::activeModalWidget());
+        if (!pDlg)
+            return;
+        strShown = pDlg->directory().absolutePath();
+        pDlg->reject();
+    });
+    pAction->trigger();
+    EXPECT_EQ(strShown, QFileInfo(folder).absoluteFilePath());
     pWh->SetModifiedFlag(false);
     pApp.reset();
 }

@@ -3,6 +3,7 @@
 // between lists, command states, and the list reading its rows lazily.
 #include "warehouse/ui/HUXApp.h"
 #include "warehouse/ui/DocFrame.h"
+#include "warehouse/ui/HuxDialogs.h"
 #include "warehouse/ui/HuxRules.h"
 #include "warehouse/ui/IntListModel.h"
 #include "warehouse/ui/IntStatus.h"
@@ -17,17 +18,21 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QMdiArea>
+#include <QPrintDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +469,114 @@ TEST_F(HuxApp, TheWarehouseWindowFillsTheClientAreaAndReopensWhereItWasLeft)
         if (!r.bMaximized)
             EXPECT_EQ(pFrame->geometry(), r.expected);
     }
+}
+
+// Named on the command line, a warehouse opens before the main window shows. Its window is placed once
+// the client area has its size, filling it, and that is what is remembered; a remembered stub is taken no
+// smaller than the window's minimum.
+TEST_F(HuxApp, AWarehouseOnTheCommandLineOpensFillingTheClientAreaNeverAsAStub)
+{
+    const QString strKey = QString::fromLatin1(HUX_DOC_WINDOW_POS);
+    const QString strSection = QString::fromLatin1(HUX_SETTINGS);
+    platform::Profile::WriteString(strSection, strKey, QString());
+    const QString path = dir.filePath(QStringLiteral("STUDY.HOB"));
+    {
+        CLocalWhDoc doc;
+        ASSERT_TRUE(doc.CreateDocument(path));
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    Start({ path });
+    ASSERT_NE(pApp->GetWarehouse(), nullptr) << prompt.Texts().join(u'|').toStdString();
+    CMainFrame* pMain = pApp->GetMainFrame();
+    pMain->resize(1024, 768);
+    pMain->show();
+    QApplication::processEvents();
+    CDocFrame* pFrame = pApp->FrameOf(pApp->GetWarehouse());
+    ASSERT_NE(pFrame, nullptr);
+    const QRect client = pMain->GetMdiArea()->viewport()->rect();
+    EXPECT_GT(client.width(), 900);
+    EXPECT_EQ(pFrame->geometry(), client);
+    pApp->OnCommand(ID_CLOSE_WAREHOUSE);
+    ASSERT_EQ(pApp->GetWarehouse(), nullptr);
+    const auto kept = platform::ParseWindowPlacement(platform::Profile::GetString(strSection, strKey));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(QRect(kept->left, kept->top, kept->right - kept->left, kept->bottom - kept->top), client);
+
+    // A title-bar stub kept by an earlier run opens at the window's minimum.
+    platform::Profile::WriteString(strSection, strKey, QStringLiteral("0,1,-1,-1,-1,-1,10,10,110,30"));
+    pApp->strOpenFile = path;
+    pApp->OnCommand(ID_OPEN_WAREHOUSE);
+    ASSERT_NE(pApp->GetWarehouse(), nullptr);
+    pFrame = pApp->FrameOf(pApp->GetWarehouse());
+    ASSERT_NE(pFrame, nullptr);
+    QApplication::processEvents();
+    EXPECT_GE(pFrame->width(), CDocFrame::kMinWidth);
+    EXPECT_GE(pFrame->height(), CDocFrame::kMinHeight);
+}
+
+// The counts pane follows the list shown: after a transfer into the warehouse it counts the warehouse,
+// not the last file the transfer read.
+TEST_F(HuxApp, TheCountsPaneFollowsTheWarehouseListAfterATransfer)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    MakeArnFiles(in, { QStringLiteral("A.ARN"), QStringLiteral("B.ARN"), QStringLiteral("C.ARN") });
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    ASSERT_FALSE(TransferFolder(in).isEmpty());
+    ASSERT_EQ(pWh->GetIntCount(), 3u);
+    VEK_WAIT_EQ(pApp->GetMainFrame()->GetCountsText(), CHuxRules::CountsText(3, 3, pWh->GetCompCount()));
+}
+
+// Print Setup chooses the printer, as in the other programs: the print dialog, not a page setup.
+TEST_F(HuxApp, PrintSetupShowsThePrintDialog)
+{
+    Start();
+    QString strShown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        strShown = QString::fromLatin1(pDialog->metaObject()->className());
+        if (!qobject_cast<QPrintDialog*>(pDialog))
+            strShown += QStringLiteral(" (not a print dialog)");
+        pDialog->reject();
+    });
+    poll.start();
+    pApp->OnCommand(ID_FILE_PRINT_SETUP);
+    VEK_WAIT_TRUE(!strShown.isEmpty());
+    EXPECT_FALSE(strShown.endsWith(QStringLiteral("(not a print dialog)"))) << strShown.toStdString();
+}
+
+// The transfer dialog shows its filter as text and lists the three kinds of data file in any case.
+TEST(HuxDialogs, TheTransferDialogsFilterReadsPlainlyAndMatchesAnyCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : { "a.arn", "B.PEL", "c.Enk", "d.txt" })
+        ASSERT_TRUE(vektest::WriteFile(dir.filePath(QString::fromLatin1(name)), QByteArray("x")));
+    CDlgAddFiles dlg(dir.path());
+    EXPECT_EQ(dlg.nameFilters(), QStringList { QStringLiteral("Vek Data Files (*.ARN *.PEL *.ENK)") });
+    auto* pModel = dlg.findChild<QFileSystemModel*>();
+    ASSERT_NE(pModel, nullptr);
+    const QModelIndex root = pModel->index(dir.path());
+    // What the filter lets through is listed and can be chosen; anything else is left out or greyed.
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < pModel->rowCount(root); ++r) {
+            const QModelIndex index = pModel->index(r, 0, root);
+            if ((pModel->flags(index) & Qt::ItemIsEnabled) != 0)
+                out << index.data().toString();
+        }
+        out.sort(Qt::CaseInsensitive);
+        return out;
+    };
+    VEK_WAIT_EQ(
+        shown(), (QStringList { QStringLiteral("a.arn"), QStringLiteral("B.PEL"), QStringLiteral("c.Enk") }));
 }
 
 TEST_F(HuxApp, AnEmptyFolderShows360AndStartsNoThread)

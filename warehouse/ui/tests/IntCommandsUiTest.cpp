@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using TestApp = huxtest::NewFileApp;
@@ -54,6 +56,11 @@ public:
     QString strReason = QStringLiteral("wrong file");
     UINT nEditVar = 2;
     QString strCode = QStringLiteral("55");
+    // How the value dialog is answered before OK; by default its code is replaced by strCode.
+    std::function<void(CDlgVal*)> typeValue;
+    // Escape is pressed on the sheet once a value has changed; whether it then stayed open.
+    bool bEscapeSheet = false;
+    bool bOpenAfterEscape = false;
     QStringList seen;
 
 private:
@@ -75,8 +82,12 @@ private:
         } else if (auto* pVal = qobject_cast<CDlgVal*>(pModal)) {
             m_pLast = pModal;
             seen.append(QStringLiteral("value"));
-            pVal->CodeEdit()->clear();
-            QTest::keyClicks(pVal->CodeEdit(), strCode);
+            if (typeValue) {
+                typeValue(pVal);
+            } else {
+                pVal->CodeEdit()->clear();
+                QTest::keyClicks(pVal->CodeEdit(), strCode);
+            }
             pVal->ReasonEdit()->setText(strReason);
             pVal->accept();
         } else if (auto* pSheet = qobject_cast<CIntSheet*>(pModal)) {
@@ -90,7 +101,12 @@ private:
                 }
                 // Opens the value dialog, which the next ticks answer.
                 QTimer::singleShot(0, pSheet, [pSheet] { pSheet->GetValsPage()->EditCurrent(); });
+            } else if (bEscapeSheet && !m_bEscaped) {
+                // Sent to the sheet itself; the next tick finds it open, or not.
+                m_bEscaped = true;
+                QTest::keyClick(pSheet, Qt::Key_Escape);
             } else {
+                bOpenAfterEscape = m_bEscaped && pSheet->isVisible();
                 m_pLast = pModal;
                 pSheet->accept();
             }
@@ -100,6 +116,7 @@ private:
     QTimer m_timer;
     QWidget* m_pLast = nullptr;
     bool m_bSheetEdited = false;
+    bool m_bEscaped = false;
 };
 
 class IntCommandsUi : public testing::Test
@@ -210,6 +227,77 @@ TEST_F(IntCommandsUi, EditDetailsCorrectsAValueThroughTheSheetAndTheValueDialog)
     EXPECT_TRUE(text.contains(QStringLiteral("To: 55"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Reason: wrong file"))) << text.toStdString();
 }
+
+// Escape on the sheet after a correction does what its greyed Cancel does: nothing. The correction
+// stays and is written, with its log record, when the sheet closes with OK.
+TEST_F(IntCommandsUi, EscapeOnTheSheetAfterACorrectionKeepsItOpenAndTheCorrection)
+{
+    DialogAnswerer answerer;
+    answerer.bEscapeSheet = true;
+    m_pView->SelectEntries({ 1 });
+    ASSERT_TRUE(Trigger(INTCMD_EDIT_DETAILS));
+    EXPECT_EQ(answerer.seen.count(QStringLiteral("value")), 1) << answerer.seen.join(u',').toStdString();
+    EXPECT_TRUE(answerer.bOpenAfterEscape);
+    EXPECT_EQ(m_pWh->GetInterview(1)->GetVarData(2)->m_strDisp, QStringLiteral("55"));
+    const auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_strNewValue, QStringLiteral("55"));
+}
+
+// What the value dialog stores is what its field holds when OK is pressed: keystrokes typed and
+// erased leave nothing behind, and a field emptied means no change.
+struct TypedCase
+{
+    const char* name;
+    bool bDisplay; // typed into the display field, else the code field
+    const char* typed; // replaces the field's text
+    int nErased; // then so many Backspaces
+    const char* stored; // the display text afterwards; empty: unchanged
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ValueTyping : public IntCommandsUi, public testing::WithParamInterface<TypedCase>
+{
+};
+
+TEST_P(ValueTyping, StoresWhatTheFieldHoldsAtOk)
+{
+    const TypedCase& c = GetParam();
+    const QString before = m_pWh->GetInterview(1)->GetVarData(2)->m_strDisp;
+    DialogAnswerer answerer;
+    answerer.typeValue = [&c](CDlgVal* pVal) {
+        QLineEdit* pEdit = c.bDisplay ? pVal->DisplayEdit() : pVal->CodeEdit();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QString::fromLatin1(c.typed));
+        for (int i = 0; i < c.nErased; ++i)
+            QTest::keyClick(pEdit, Qt::Key_Backspace);
+    };
+    m_pView->SelectEntries({ 1 });
+    ASSERT_TRUE(Trigger(INTCMD_EDIT_DETAILS));
+    EXPECT_EQ(answerer.seen.count(QStringLiteral("value")), 1) << answerer.seen.join(u',').toStdString();
+    const QString expected = *c.stored ? QString::fromLatin1(c.stored) : before;
+    EXPECT_EQ(m_pWh->GetInterview(1)->GetVarData(2)->m_strDisp, expected);
+    const auto records = Records();
+    if (!*c.stored) {
+        EXPECT_TRUE(records.empty());
+    } else {
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].m_strOldValue, before);
+        EXPECT_EQ(records[0].m_strNewValue, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ValueTyping,
+    testing::Values(TypedCase { "CodeTypedAndErased", false, "1", 1, "" },
+        TypedCase { "CodeOfTwoDigitsLastErased", false, "17", 1, "1" },
+        TypedCase { "CodeEmptied", false, "", 1, "" },
+        TypedCase { "DisplayTypedAndErased", true, "3", 1, "" },
+        TypedCase { "DisplayOfThreeDigitsLastErased", true, "305", 1, "30" }),
+    [](const testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IntCommandsUi, TheListPrintsToPdf)
 {
