@@ -1519,7 +1519,8 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
     const QString strText = CZaiRangeMessage::Format(
         CZaiRangeMessage::ChooseText(strMessage, nPicture, s.strTooBig, s.strTooSmall), range, locale,
         bInsert);
-    // The control file's messages are RTF bodies; the box shows their text.
+    // The control file's messages are RTF bodies: the interview's boxes render
+    // them as the question screen does; the plain prompt gets their words.
     QString strPlain = strText;
     if (strPlain.contains(QLatin1Char('\\')) || strPlain.contains(QLatin1Char('{'))) {
         QTextDocument doc;
@@ -1535,7 +1536,7 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
         // A self-interview reads the message out; the person may go on only
         // once it has been heard.
         CZaiAudioMsg box(this, CZaiMessage::IDD_TEXT, this);
-        box.SetMessage(strPlain);
+        box.SetMessage(strText);
         box.SetMessageFont(m_fontAnswer);
         box.SetColors(ColorOf(0, false), ColorOf(0, true));
         box.setWindowTitle(windowTitle());
@@ -1546,7 +1547,7 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
     // its buttons and the screen's colours. Escape and closing it reject, which
     // is "Try Again"; only a deliberate "Use Anyway" lets the value through.
     CZaiMessage box(CZaiMessage::IDD_TRY_AGAIN, this);
-    box.SetMessage(strPlain);
+    box.SetMessage(strText);
     box.SetMessageFont(m_fontAnswer);
     box.SetColors(ColorOf(0, false), ColorOf(0, true));
     box.SetLabels(s.strUseAnyway, s.strTryAgain);

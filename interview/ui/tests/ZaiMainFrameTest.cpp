@@ -14,6 +14,7 @@
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiElemSizeDlg.h"
 #include "interview/ui/ZaiFrameLogic.h"
+#include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiPassword.h"
 #include "interview/ui/ZaiPickInt.h"
 #include "platform/KeyStore.h"
@@ -29,6 +30,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -858,4 +862,39 @@ TEST_F(ZaiMainFrameTest, TheSelfInterviewFrameOpensNoBrowserForHelpOrTheWebSite)
             }
         }
     }
+}
+
+TEST_F(ZaiMainFrameTest, AnEditCheckMessageShowsItsRichTextAsTheQuestionScreenDoes)
+{
+    // Edit-check messages are stored as RTF bodies, like question texts.
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    auto pEdit = std::make_unique<CZicEditItems>();
+    pEdit->m_Expr.m_strText = QStringLiteral("1 = 1");
+    pEdit->m_Expr.m_Tokens = { MakeToken(TT_RELOP, REL_EQ), MakeToken(TT_CONST, 1), MakeToken(TT_CONST, 1) };
+    pEdit->m_strMessage
+        = QStringLiteral("\\uc1 Age over 90 is \\b unusual\\b0 : \\u8220?check\\u8221? C:\\\\AGE \\{90\\}.");
+    pEdit->m_strTitle = QStringLiteral("Check");
+    pEdit->m_nTarget = 1;
+    b.AddEdit(std::move(pEdit));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("E")) + QStringLiteral(".MUR");
+
+    TestFrame frame;
+    QString strShown;
+    bool bBold = false;
+    WhenModal<CZaiMessage>([&](CZaiMessage* p) {
+        strShown = p->GetPlainText();
+        QTextCursor at(p->findChild<QTextEdit*>(QStringLiteral("23059"))->document());
+        at.setPosition(strShown.indexOf(QStringLiteral("unusual")) + 1);
+        bBold = at.charFormat().fontWeight() == QFont::Bold;
+        p->accept();
+    });
+    frame.actions = { Yes, Yes };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(strShown, QStringLiteral("Age over 90 is unusual: \u201Ccheck\u201D C:\\AGE {90}."));
+    EXPECT_TRUE(bBold);
+    EXPECT_EQ(ReadBack(Data(QStringLiteral("E")), 0, 2), (std::vector<LONG> { 1, 1 }));
 }
