@@ -17,6 +17,7 @@
 #include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiPassword.h"
 #include "interview/ui/ZaiPickInt.h"
+#include "interview/ui/ZaiTextButton.h"
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBoxPrompt.h"
@@ -556,6 +557,8 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     Settings(b);
     AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
     AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    // A resumed interview goes on at B: C is where the last session ends it.
+    AddYesNo(b, QStringLiteral("C"), QStringLiteral("Question C"));
     b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
     ASSERT_TRUE(
         b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
@@ -590,17 +593,20 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     });
     picker.start();
     {
-        // Left at once: nothing to save. The copy stays, and the restored file does not
-        // stay behind in the clear (where it would also stop the next restore).
+        // Left at once and discarded: nothing is saved. The copy stays, and the
+        // restored file does not stay behind in the clear (where it would also stop
+        // the next restore).
         TestFrame frame;
         frame.actions = { [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        Answer({ kYes, kNo, kYes });
         ASSERT_TRUE(frame.StartInterview(strControl, {}, true)) << Texts().join(u'|').toStdString();
         EXPECT_EQ(nPicked, 2);
-        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+        EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave, kDelete }));
         EXPECT_TRUE(QFile::exists(strOld));
         EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
     }
     const QStringList before = copies();
+    m_prompt.Reset();
     nPicked = 0;
     bool bKeptWhileRunning = false;
     TestFrame frame;
@@ -897,4 +903,65 @@ TEST_F(ZaiMainFrameTest, AnEditCheckMessageShowsItsRichTextAsTheQuestionScreenDo
     EXPECT_EQ(strShown, QStringLiteral("Age over 90 is unusual: \u201Ccheck\u201D C:\\AGE {90}."));
     EXPECT_TRUE(bBold);
     EXPECT_EQ(ReadBack(Data(QStringLiteral("E")), 0, 2), (std::vector<LONG> { 1, 1 }));
+}
+
+TEST_F(ZaiMainFrameTest, AResumedInterviewGoesOnAtTheFirstQuestionNotYetAnswered)
+{
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    b.AddInfo(QStringLiteral("Between"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    AddYesNo(b, QStringLiteral("C"), QStringLiteral("Question C"));
+    AddYesNo(b, QStringLiteral("D"), QStringLiteral("Question D"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("R")) + QStringLiteral(".MUR");
+    auto pick = [] {
+        WhenModal<CZaiPickInt>([](CZaiPickInt* p) {
+            p->List()->setCurrentItem(p->List()->topLevelItem(0));
+            p->accept();
+        });
+    };
+    std::vector<int> shown;
+    {
+        // A and B answered; the interviewer breaks off on C.
+        TestFrame frame;
+        frame.actions = { Yes, [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_NEXT)); },
+            [](CZaiElemDialog& s) { Click(Element(s, 1)); },
+            [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        Answer({ kYes, kYes });
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+        EXPECT_EQ(ReadBack(Data(QStringLiteral("R")), 0, 4), (std::vector<LONG> { 1, 2, -1, -1 }));
+    }
+    {
+        // Resumed: C comes first.
+        m_prompt.Reset();
+        TestFrame frame;
+        auto at = [&](CZaiElemDialog&) { shown.push_back(frame.GetInterview()->GetCurrentIndex()); };
+        frame.actions = { [&](CZaiElemDialog& s) {
+            at(s);
+            frame.OnCommand(zaicmd::ID_END_INTERVIEW);
+        } };
+        Answer({ kYes, kYes });
+        pick();
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, true));
+    }
+    {
+        // Broken off again without an answer: still C; then it runs to the end.
+        m_prompt.Reset();
+        TestFrame frame;
+        auto at = [&](CZaiElemDialog&) { shown.push_back(frame.GetInterview()->GetCurrentIndex()); };
+        frame.actions = { [&](CZaiElemDialog& s) {
+                             at(s);
+                             Yes(s);
+                         },
+            [&](CZaiElemDialog& s) {
+                at(s);
+                Yes(s);
+            } };
+        Answer({ kYes, kNo });
+        pick();
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, true));
+    }
+    EXPECT_EQ(shown, (std::vector<int> { 3, 3, 4 }));
+    EXPECT_EQ(ReadBack(Data(QStringLiteral("R")), 0, 4), (std::vector<LONG> { 1, 2, 1, 1 }));
 }
