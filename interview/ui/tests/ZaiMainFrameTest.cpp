@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -730,6 +732,44 @@ TEST_F(ZaiMainFrameTest, FramePosIsWrittenOnlyForASizableFrame)
     TestFrame other;
     EXPECT_TRUE(other.RestoreFramePos());
     EXPECT_EQ(other.geometry().size(), QSize(900, 700));
+}
+
+TEST(ZaiFrameLogic, ARestoredRectangleKeepsItsTitleBarOnTheScreen)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const struct
+    {
+        QRect saved;
+        QRect kept;
+    } rows[] = {
+        { QRect(100, 80, 600, 400), QRect(100, 80, 600, 400) }, // already on the screen
+        { QRect(0, 0, 512, 512), QRect(0, 24, 512, 512) }, // title bar above the top edge
+        { QRect(900, 700, 400, 300), QRect(624, 468, 400, 300) }, // hanging off the far corner
+        { QRect(-2000, 10, 800, 600), QRect(0, 24, 800, 600) }, // another screen, gone now
+        { QRect(0, 0, 1024, 768), QRect(0, 24, 1024, 768) }, // as large as the screen: its top left
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CZaiMainFrame::KeepOnScreen(row.saved, screen, 24), row.kept) << row.saved.x();
+}
+
+TEST_F(ZaiMainFrameTest, ASavedPlacementReopensMaximisedOrNormalWithItsTitleBarOnTheScreen)
+{
+    const QString kSection = QStringLiteral("CAPI Settings");
+    const QString kKey = QStringLiteral("FramePos");
+    // Saved maximised over a normal rectangle the window never had, and saved normal at the very top.
+    for (const bool bMaximized : { true, false }) {
+        ASSERT_TRUE(platform::Profile::WriteString(kSection, kKey,
+            bMaximized ? QStringLiteral("0,3,-1,-1,-1,-1,0,0,512,512")
+                       : QStringLiteral("0,1,-1,-1,-1,-1,0,0,512,512")));
+        TestFrame frame;
+        ASSERT_TRUE(frame.RestoreFramePos());
+        frame.ShowRestored();
+        EXPECT_EQ(frame.isMaximized(), bMaximized);
+        const QRect available = frame.screen()->availableGeometry();
+        const int nTitle = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+        EXPECT_GE(frame.normalGeometry().top(), available.top() + nTitle) << bMaximized;
+    }
+    platform::Profile::RemoveKey(kSection, kKey);
 }
 
 TEST_F(ZaiMainFrameTest, ChainingCarriesTheAnswerIntoTheNextQuestionnaire)
