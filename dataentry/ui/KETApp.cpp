@@ -3,12 +3,12 @@
 #include "common/VekIntData.h"
 #include "dataentry/ui/KetDialogs.h"
 #include "dataentry/ui/KetView.h"
+#include "interview/ui/CommandLine.h"
 #include "interview/ui/Splash.h"
 #include "interview/ui/WindowMessage.h"
+#include "interview/ui/ZaiAbout.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
-#include "interview/ui/ZaiAbout.h"
-#include "interview/ui/CommandLine.h"
 #include "programs/mur/EdgeHelper.h"
 #include "programs/mur/OpenDlg.h"
 
@@ -375,10 +375,18 @@ QStringList CKETApp::GetRecentFiles() const
     for (int i = 1; i <= KET_RECENT_COUNT; ++i) {
         const QString s = platform::Profile::GetString(
             QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File%1").arg(i));
-        if (!s.isEmpty())
+        // Only the files this program opens.
+        if (CKetNames::IsControlName(s) || CKetNames::IsDataName(s))
             files.append(s);
     }
     return files;
+}
+
+void CKETApp::WriteRecentFiles(const QStringList& files)
+{
+    for (int i = 0; i < KET_RECENT_COUNT; ++i)
+        platform::Profile::WriteString(
+            QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File%1").arg(i + 1), files.value(i));
 }
 
 void CKETApp::AddRecentFile(const QString& strPath)
@@ -386,9 +394,14 @@ void CKETApp::AddRecentFile(const QString& strPath)
     QStringList files = GetRecentFiles();
     files.removeAll(strPath);
     files.prepend(strPath);
-    for (int i = 0; i < KET_RECENT_COUNT; ++i)
-        platform::Profile::WriteString(
-            QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File%1").arg(i + 1), files.value(i));
+    WriteRecentFiles(files);
+}
+
+void CKETApp::RemoveRecentFile(const QString& strPath)
+{
+    QStringList files = GetRecentFiles();
+    if (files.removeAll(strPath) > 0)
+        WriteRecentFiles(files);
 }
 
 bool CKETApp::ChooseFile(KetOpenChoice& choice)
@@ -462,6 +475,14 @@ bool CKETApp::OpenRecentFile(const QString& strPath)
 {
     if (!CloseFiles())
         return false;
+    const QString strFound = CKetNames::Resolve(QFileInfo(strPath).absoluteFilePath());
+    if (!QFileInfo(strFound).isFile()) {
+        // Opening it would only fail, message after message: one says why, and it goes.
+        const char* pText = CKetNames::IsDataName(strPath) ? MSG_KET_CANNOT_OPEN_DATA : MSG_KET_CANNOT_READ;
+        platform::prompt().Show(QString::fromLatin1(pText).arg(strPath), platform::Icon::Stop);
+        RemoveRecentFile(strPath);
+        return false;
+    }
     return OpenFiles({ strPath, KETMODE_ENTER, QString() });
 }
 

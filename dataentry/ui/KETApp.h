@@ -25,7 +25,9 @@ class QPrinter;
 inline constexpr char KET_FILE_SETTINGS[] = "File Settings";
 inline constexpr char KET_DATA_PATH[] = "Data Path";
 inline constexpr char KET_CONTROL_FILE[] = "KET Control File";
-inline constexpr char KET_RECENT_FILES[] = "Recent File List";
+// The designer keeps its own recent files under "Recent File List" in the same
+// profile: the entry program's list stands apart, so neither offers the other's files.
+inline constexpr char KET_RECENT_FILES[] = "KET Recent File List";
 inline constexpr int KET_RECENT_COUNT = 6;
 
 // Commands of the menus that the application handles.
@@ -137,7 +139,8 @@ public:
     // Opens the pair of files for a choice of the open dialog and shows the first
     // interview; false when nothing is open afterwards.
     bool OpenFiles(const KetOpenChoice& choice);
-    // A file of the recent list, opened to enter new interviews.
+    // A file of the recent list, opened to enter new interviews. A file that
+    // has gone is dropped from the list after one message.
     bool OpenRecentFile(const QString& strPath);
     // File > Open: the dialog, then OpenFiles (again after "Open a different file?").
     bool OnFileOpen();
@@ -194,6 +197,8 @@ protected:
 private:
     bool ShowInterview();
     void AddRecentFile(const QString& strPath);
+    void RemoveRecentFile(const QString& strPath);
+    void WriteRecentFiles(const QStringList& files);
     void CloseAll();
 
     std::unique_ptr<CMainFrame> m_pFrame;

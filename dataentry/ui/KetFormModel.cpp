@@ -48,11 +48,15 @@ bool VarAllows(const CVekVar* pVar, int nSpecial)
     }
 }
 
-// The width of a variable in characters, as the operator keys it.
+// The width of a variable in characters, as the operator keys it: its declared
+// width. Every field, a part or a whole question, of text or numbers, is full
+// by the same measure; only a variable without one is measured by its range.
 int CharsOf(const CVekVar* pVar)
 {
     if (!pVar)
         return 1;
+    if (pVar->m_nParseSetting > 0)
+        return static_cast<int>(std::min<UINT>(pVar->m_nParseSetting, 90));
     if (pVar->IsNumeric() || (pVar->m_dwFlags & VARFLAG_NUMERIC) != 0) {
         const int n = static_cast<int>(
             std::max(QString::number(pVar->m_lMax).size(), QString::number(pVar->m_lMin).size()));
@@ -122,6 +126,10 @@ int CKetFormModel::AddQuestion(UINT nRecord, const CZecDataItems& items)
             const CVekVar* pPart = f.nVar >= 0 ? m_pKet->GetVarInfo(static_cast<UINT>(f.nVar)) : nullptr;
             const int w = CharsOf(pPart);
             f.width = w <= 1 ? 3 * m.nCharUnit : (w + 1) * m.nCharUnit;
+            // A part shows its whole width: in a proportional font a digit is
+            // wider than a character unit, and the edit's frame takes its share.
+            f.width
+                = std::max(f.width, m.textWidth(QString(std::max(w, 1), QLatin1Char('9'))) + m.nEditPadding);
             f.y = m_y;
             CKetQues label;
             label.text = sub.strLabel;

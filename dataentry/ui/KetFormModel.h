@@ -53,6 +53,8 @@ struct KetMetrics
     int nMaxQuesChars = 96;
     // The width of a text in the form font; by default ten units a character.
     std::function<int(const QString&)> textWidth;
+    // What an edit takes beside its text: frame and margins.
+    int nEditPadding = 0;
 };
 
 // Code menu commands (the menu's command ids).

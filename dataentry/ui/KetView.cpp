@@ -95,6 +95,12 @@ bool CKetView::OnInitialUpdate()
     if (m.nMaxQuesChars <= 95)
         m.nMaxQuesChars = 96;
     m.textWidth = [fm](const QString& s) { return fm.horizontalAdvance(s); };
+    {
+        // An edit's size hint is 17 "x" wide plus its frame and margins.
+        QLineEdit probe;
+        probe.setFont(m_Font);
+        m.nEditPadding = std::max(0, probe.sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')));
+    }
 
     m_pModel = std::make_unique<CKetFormModel>(m_pKet, m);
     CKetFormModel& model = *m_pModel;

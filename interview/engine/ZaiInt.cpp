@@ -211,6 +211,7 @@ bool CZaiInt::OpenInterview(
     const bool bOk
         = m_pArnDoc->PrepareInterview(strControl, bResume, m_bNoResumeCompleted, &GetDict(), &m_IntData);
     if (bOk && bResume) {
+        StartAfterTheAnswers();
         const int nGender = zai::GenderVariable(GetDict());
         if (nGender >= 0)
             UpdateGender(static_cast<UINT>(nGender));
@@ -307,6 +308,32 @@ bool CZaiInt::CreateScreen()
     m_nCurrent = 0;
     FindFirstQuestion();
     return PrepareResumePosition();
+}
+
+void CZaiInt::StartAfterTheAnswers()
+{
+    // A saved interview keeps the furthest question answered as its last
+    // element; it goes on where the answers stopped. The recorded next items
+    // retrace the path the answers took (skips included) to the first item
+    // not yet answered. A questionnaire answered to its end shows its last
+    // question again rather than finishing at once.
+    if (!m_pArnDoc)
+        return;
+    const UINT nCount = static_cast<UINT>(std::max(0, GetRowDirectory().GetSize()));
+    UINT nStart = m_pArnDoc->GetStartItem();
+    while (nStart < nCount && GetDataType(nStart) == ZIC_KIND_QUESTION) {
+        auto pItem = ReadAs<CZicDataItems>(*this, static_cast<int>(nStart), ZIC_KIND_QUESTION);
+        if (!pItem || pItem->m_nVarIndex < 0)
+            break;
+        const CVekValue* pValue = m_IntData.GetVarData(static_cast<UINT>(pItem->m_nVarIndex));
+        if (!pValue || !pValue->IsValueSet() || pValue->IsSkipped() || pValue->IsMissing())
+            break;
+        // Only forward, so a damaged link cannot hold the start in a circle.
+        if (pValue->m_nNext <= static_cast<int>(nStart) || static_cast<UINT>(pValue->m_nNext) >= nCount)
+            break;
+        nStart = static_cast<UINT>(pValue->m_nNext);
+    }
+    m_pArnDoc->SetStartItem(nStart);
 }
 
 void CZaiInt::FindFirstQuestion()

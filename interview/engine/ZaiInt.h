@@ -240,6 +240,7 @@ protected:
     bool LoadBitmapSets();
     bool PrepareResumePosition();
     void FindFirstQuestion();
+    void StartAfterTheAnswers();
     // Puts sizes and colours of the current format on the screen (ZaiNavigate.cpp).
     void ApplyFormatToScreen(const CZaiFormatInfo& format, bool bSizes, bool bColors);
     bool OpenNotesLog(const QString& strDataBase);

@@ -3,6 +3,7 @@
 
 #include "common/ColorRefItem.h"
 #include "common/RichFontInfo.h"
+#include "platform/ui/Rtf.h"
 
 #include <QStringView>
 
@@ -212,6 +213,17 @@ QString CRichTextBody::BuildLoadStream(
     rtf += body;
     rtf += QStringLiteral("\\par }");
     return rtf;
+}
+
+void CRichTextBody::Load(const QString& text, QTextDocument* pDoc)
+{
+    if (text.startsWith(QLatin1String("{\\rtf"))) {
+        platform::rtf::Read(QStringView(text), pDoc);
+        return;
+    }
+    // Size 0 leaves the characters without a size of their own.
+    const QString stream = BuildLoadStream(nullptr, nullptr, 0, 0, text);
+    platform::rtf::Read(QStringView(stream), pDoc);
 }
 
 QString CRichTextBody::StripCommands(const QString& rtf)

@@ -8,6 +8,7 @@
 
 class CColorRefItem;
 class CRichFontInfo;
+class QTextDocument;
 
 // Item records store an RTF body: plain text with only the character effects
 // and line structure, never a font or colour table. A control loads it inside
@@ -36,4 +37,9 @@ public:
     // (a stray "}" would end the text early when it is loaded, an open "{" would
     // swallow the closing words); trailing "\par", "\line" and blanks removed.
     static QString Nest(const QString& stripped);
+
+    // Loads a text as the question screen loads an item's: a whole RTF
+    // ("{\rtf...") as it is, anything else as a body inside a header without
+    // font, colour or size, so that the document's default font still applies.
+    static void Load(const QString& text, QTextDocument* pDoc);
 };

@@ -72,6 +72,8 @@ constexpr char kMsgZoneNoRefusal[] = "Refuse to Answer is not an allowable respo
 constexpr char kMsgZoneTooLow[] = "Note: You double-clicked too low."; // 19044
 constexpr char kMsgZoneMissed[] = "Note: You double-clicked at [%u,%u] and the boxes are at [0-%u,0-%u], "
                                   "[%u-%u,0-%u] and [%u+,0-%u]."; // 19045
+constexpr char kMsgNoHelp[] = "There is no help available for this application.  "
+                              "Please ask the interviewer, if present, for assistance."; // 23107
 constexpr char kPlaceholder[] = "Response kind %1 is not available yet: this screen cannot take its answer.";
 constexpr char kPlaceholderRefused[]
     = "This kind of response is not available yet, so no answer can be stored. "
@@ -96,6 +98,8 @@ QString ZoneMessage(UINT nId)
         return QString::fromLatin1(kMsgZoneTooLow);
     case ZAI_MSG_ZONE_MISSED:
         return QString::fromLatin1(kMsgZoneMissed);
+    case ZAI_MSG_NO_HELP:
+        return QString::fromLatin1(kMsgNoHelp);
     default:
         return platform::Strings::Get(nId);
     }
@@ -1519,7 +1523,8 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
     const QString strText = CZaiRangeMessage::Format(
         CZaiRangeMessage::ChooseText(strMessage, nPicture, s.strTooBig, s.strTooSmall), range, locale,
         bInsert);
-    // The control file's messages are RTF bodies; the box shows their text.
+    // The control file's messages are RTF bodies: the interview's boxes render
+    // them as the question screen does; the plain prompt gets their words.
     QString strPlain = strText;
     if (strPlain.contains(QLatin1Char('\\')) || strPlain.contains(QLatin1Char('{'))) {
         QTextDocument doc;
@@ -1535,7 +1540,7 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
         // A self-interview reads the message out; the person may go on only
         // once it has been heard.
         CZaiAudioMsg box(this, CZaiMessage::IDD_TEXT, this);
-        box.SetMessage(strPlain);
+        box.SetMessage(strText);
         box.SetMessageFont(m_fontAnswer);
         box.SetColors(ColorOf(0, false), ColorOf(0, true));
         box.setWindowTitle(windowTitle());
@@ -1546,7 +1551,7 @@ int CZaiElemDialog::FormatRangeMessage(const CVekVar* pPartVar, int nButtons, co
     // its buttons and the screen's colours. Escape and closing it reject, which
     // is "Try Again"; only a deliberate "Use Anyway" lets the value through.
     CZaiMessage box(CZaiMessage::IDD_TRY_AGAIN, this);
-    box.SetMessage(strPlain);
+    box.SetMessage(strText);
     box.SetMessageFont(m_fontAnswer);
     box.SetColors(ColorOf(0, false), ColorOf(0, true));
     box.SetLabels(s.strUseAnyway, s.strTryAgain);
@@ -1688,6 +1693,7 @@ bool CZaiElemDialog::PreTranslateKey(QKeyEvent* pEvent)
     state.bNextShown = usable(ZAI_FIXED_NEXT);
     state.bReplayAvailable = usable(ZAI_FIXED_REPLAY);
     state.bNoComments = m_Setup.settings.bNoComments != 0;
+    state.bAnswersHelp = m_bSoundBuild;
     state.specialKeys
         = { m_Setup.settings.nDontKnowKey, m_Setup.settings.nRefuseKey, m_Setup.settings.nNotApplicableKey };
     for (int i = 0; i < 3; ++i)

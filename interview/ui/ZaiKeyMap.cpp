@@ -63,6 +63,8 @@ ZaiInputResult CZaiKeyMap::Key(int nKey, Qt::KeyboardModifiers modifiers, const 
         return s.bBackEnabled ? Act(ZaiInputAction::Back) : Act(ZaiInputAction::None);
     case Qt::Key_PageDown:
         return (s.bNextGathers || s.bNextShown) ? Act(ZaiInputAction::Next) : Act(ZaiInputAction::None);
+    case Qt::Key_F1:
+        return s.bAnswersHelp ? Act(ZaiInputAction::Message, ZAI_MSG_NO_HELP) : Act(ZaiInputAction::None);
     case Qt::Key_F12:
         return s.bReplayAvailable ? Act(ZaiInputAction::Replay) : Act(ZaiInputAction::None);
     case Qt::Key_F2:

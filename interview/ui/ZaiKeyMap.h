@@ -23,6 +23,8 @@ inline constexpr UINT ZAI_MSG_ZONE_COMMENT = 19042; // "Press Ctrl + C to enter 
 inline constexpr UINT ZAI_MSG_ZONE_NO_REFUSAL = 19043;
 inline constexpr UINT ZAI_MSG_ZONE_TOO_LOW = 19044;
 inline constexpr UINT ZAI_MSG_ZONE_MISSED = 19045; // with nine numbers
+// F1 on a respondent's screen.
+inline constexpr UINT ZAI_MSG_NO_HELP = 23107;
 
 enum class ZaiInputAction {
     None, // not ours: the control gets it
@@ -55,6 +57,9 @@ struct ZaiKeyState
     bool bNextShown = false;
     bool bReplayAvailable = false; // the screen has a Replay button
     bool bNoComments = false; // the control file turns F2 / Ctrl+C off
+    // F1 asks for help: only the self-interview's screen answers it; an
+    // interviewer's screen leaves it to the frame.
+    bool bAnswersHelp = false;
     // Stored special-answer keys: n > 0 is function key Fn, 0 none.
     std::array<UINT, 3> specialKeys {};
     std::array<bool, 3> specialEnabled {};

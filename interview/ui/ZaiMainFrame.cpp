@@ -38,13 +38,16 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -456,10 +459,37 @@ bool CZaiMainFrame::RestoreFramePos()
     const auto p = platform::ParseWindowPlacement(Setting(kCapiSettings, kFramePos));
     if (!p || p->right <= p->left || p->bottom <= p->top)
         return false;
-    setGeometry(p->left, p->top, p->right - p->left, p->bottom - p->top);
-    if (p->showCmd == 3)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    const QRect saved(p->left, p->top, p->right - p->left, p->bottom - p->top);
+    // A placement made on another screen, or the rectangle of a window that
+    // was never shown normally, can lie off this one or under its top edge:
+    // the frame is kept where its title bar can be reached.
+    const QScreen* pScreen = QGuiApplication::screenAt(saved.center());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    const int nTitle = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    setGeometry(pScreen ? KeepOnScreen(saved, pScreen->availableGeometry(), nTitle) : saved);
+    m_bRestoredMaximized = p->showCmd == 3;
     return true;
+}
+
+void CZaiMainFrame::ShowRestored()
+{
+    if (m_bRestoredMaximized)
+        showMaximized();
+    else
+        showNormal();
+}
+
+QRect CZaiMainFrame::KeepOnScreen(const QRect& rect, const QRect& available, int nTitle)
+{
+    const QRect room = available.adjusted(0, std::max(0, nTitle), 0, 0);
+    if (room.isEmpty())
+        return rect;
+    // The size stays; a window larger than the screen starts at its top left.
+    const int x
+        = std::clamp(rect.left(), room.left(), std::max(room.left(), room.right() + 1 - rect.width()));
+    const int y = std::clamp(rect.top(), room.top(), std::max(room.top(), room.bottom() + 1 - rect.height()));
+    return QRect(QPoint(x, y), rect.size());
 }
 
 // ---- stored study passwords ----

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -107,7 +108,15 @@ public:
     // frame that keeps its placement elsewhere writes it there.
     virtual void SaveFramePos();
     // Applies a stored "FramePos" to this frame; false when none is stored.
+    // The normal rectangle is kept on the screen with room for the title bar
+    // above it; a placement saved maximised is restored maximised.
     bool RestoreFramePos();
+    // Shows the frame as RestoreFramePos left it: maximised when the placement
+    // says so, else normally at its rectangle.
+    void ShowRestored();
+    // The normal rectangle moved into `available` so that the title bar
+    // (nTitle high, above the rectangle) lies on it; its size stays.
+    static QRect KeepOnScreen(const QRect& rect, const QRect& available, int nTitle);
     // The self-interview menu bar (menu 128) in place of the interviewer's:
     // Interview (New Interview, Exit), Tools (Add Passwords, Remove
     // Passwords, List Text-to-Speech Voices), Help (About). The respondent
@@ -211,6 +220,7 @@ private:
     bool m_bLaunchPending = false;
     bool m_bResume = false;
     bool m_bSizable = true;
+    bool m_bRestoredMaximized = false; // the stored placement was maximised
     bool m_bSelfInterview = false;
     bool m_bClosing = false;
     bool m_bRunning = false; // the item loop is running

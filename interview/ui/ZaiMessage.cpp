@@ -2,7 +2,7 @@
 #include "interview/ui/ZaiMessage.h"
 
 #include "common/ColorRefItem.h"
-#include "platform/ui/Rtf.h"
+#include "interview/ui/RichTextBody.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -77,10 +77,7 @@ CZaiMessage::CZaiMessage(UINT nTemplate, QWidget* pParent)
 void CZaiMessage::SetMessage(const QString& strText)
 {
     m_strText = strText;
-    if (strText.startsWith(QLatin1String("{\\rtf")))
-        platform::rtf::Read(QStringView(strText), m_pText->document());
-    else
-        m_pText->setPlainText(strText);
+    CRichTextBody::Load(strText, m_pText->document());
 }
 
 void CZaiMessage::SetMessageFont(const QFont& font)

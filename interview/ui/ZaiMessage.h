@@ -37,7 +37,8 @@ public:
 
     explicit CZaiMessage(UINT nTemplate = IDD_TEXT, QWidget* pParent = nullptr);
 
-    // RTF (starting "{\rtf") or plain text; fills and markup are the caller's.
+    // A whole RTF (starting "{\rtf") or an RTF body as item records store
+    // it, shown as the question screen shows its text; fills are the caller's.
     void SetMessage(const QString& strText);
     // The font description; its point size is where fitting starts.
     void SetMessageFont(const QFont& font);

@@ -1,7 +1,7 @@
 // CZaiProbe: probe text, font fitting, colours and the remembered position.
 #include "interview/ui/ZaiProbe.h"
 
-#include "platform/ui/Rtf.h"
+#include "interview/ui/RichTextBody.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -19,10 +19,7 @@ CZaiProbe::CZaiProbe(const QString& strTitle, const QString& strText, QWidget* p
     m_pText->setObjectName(QStringLiteral("23105"));
     m_pText->setReadOnly(true);
     m_pText->setMinimumSize(360, 180);
-    if (strText.startsWith(QLatin1String("{\\rtf")))
-        platform::rtf::Read(QStringView(strText), m_pText->document());
-    else
-        m_pText->setPlainText(strText);
+    CRichTextBody::Load(strText, m_pText->document());
     pLayout->addWidget(m_pText, 1);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &CZaiProbe::accept);

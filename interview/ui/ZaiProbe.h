@@ -22,7 +22,7 @@ public:
     static constexpr int IDD = 23044;
     static constexpr int kMinPoints = 6;
 
-    // strText: RTF (starting "{\rtf") or plain text.
+    // strText: a whole RTF (starting "{\rtf") or an RTF body, shown as the question screen shows its text.
     CZaiProbe(const QString& strTitle, const QString& strText, QWidget* pParent = nullptr);
 
     // The control file's font; shrunk on showing (FitLinePoints).

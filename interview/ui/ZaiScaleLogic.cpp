@@ -77,8 +77,13 @@ int CZaiScaleLogic::StepKey(int nPos, int nDirection) const
     if (!IsValid())
         return -1;
     const int n = m_nCells;
-    if (nPos < 0 || nPos >= n)
-        return nDirection < 0 ? std::max(n / 2 - 1, 0) : std::min(n / 2 + 1, n - 1);
+    if (nPos < 0 || nPos >= n) {
+        if (nDirection < 0)
+            return std::max(n / 2 - 1, 0);
+        // Above the middle, but never straight to the top end: on a short
+        // scale the first step up stops at the middle cell.
+        return n / 2 + 1 >= n - 1 ? std::min(n / 2, n - 1) : n / 2 + 1;
+    }
     return std::clamp(nPos + (nDirection < 0 ? -1 : 1), 0, n - 1);
 }
 

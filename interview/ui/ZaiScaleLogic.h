@@ -69,8 +69,9 @@ public:
     int PositionOf(LONG lValue) const;
 
     // Arrow keys: nDirection -1 (Left, Down) or +1 (Up, Right) from nPos. With
-    // no position the first step down goes to N/2 - 1 and the first step up to
-    // N/2 + 1, both kept within the cells. At an end the position stays.
+    // no position the first step down goes to N/2 - 1 (0 when N < 2) and the
+    // first step up to N/2 + 1, or N/2 when that would be the last cell (cell 1
+    // of 3, 2 of 4). At an end the position stays.
     int StepKey(int nPos, int nDirection) const;
     // A character: a digit d not below the minimum selects cell d - min when
     // min + N <= 10 and d - min < N; any other letter or digit beeps.

@@ -60,8 +60,9 @@ bool ZaiIsAlnum(char32_t ch)
 
 ZaiCharAction ZaiFilterChar(char32_t ch, bool bAlnumOnly)
 {
-    // A surrogate code point on its own is half a character.
-    if (ch > QChar::LastValidCodePoint || (ch >= 0xD800 && ch <= 0xDFFF) || ZaiIsRefusedSymbol(ch))
+    // Whatever UTF-16 writes with surrogates, a pair or half of one, is refused
+    // with the symbols: most of it is pictographs the data cannot be read back as.
+    if (ch > 0xFFFF || (ch >= 0xD800 && ch <= 0xDFFF) || ZaiIsRefusedSymbol(ch))
         return ZaiCharAction::Beep;
     if (ch == kBackspace)
         return ZaiCharAction::Accept;
@@ -154,7 +155,7 @@ bool CZaiTextEdit::TypeChar(char32_t ch)
         ZaiBeep();
         return false;
     }
-    if (ch > QChar::LastValidCodePoint || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    if (ch > 0xFFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
         ZaiBeep();
         return false;
     }

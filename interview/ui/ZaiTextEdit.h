@@ -49,9 +49,9 @@ enum class ZaiCharAction {
 
 // The filter of typed text. typed is what one key gave: one UTF-16 unit, or a
 // surrogate pair that stands for one character. Symbols and pictographs
-// (U+2600-27FF, U+2B00-2BFF) and a surrogate without its partner beep; other
-// characters outside the Basic Multilingual Plane are whole scripts and pass.
-// Backspace (8) passes, Enter (13) is OK. With bAlnumOnly only letters and
+// (U+2600-27FF, U+2B00-2BFF) and the surrogate range U+D800-DFFF beep: a
+// character outside the Basic Multilingual Plane is refused whole, as is a
+// surrogate without its partner. Backspace (8) passes, Enter (13) is OK. With bAlnumOnly only letters and
 // digits pass besides; otherwise printable and non-ASCII characters pass and
 // the other control characters beep. Empty or longer input beeps.
 ZaiCharAction ZaiFilterTyped(QStringView typed, bool bAlnumOnly);

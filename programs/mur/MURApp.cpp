@@ -204,7 +204,7 @@ bool CMURApp::InitInstance(const QStringList& args)
         return true;
     }
     if (m_pFrame->RestoreFramePos())
-        m_pFrame->showNormal();
+        m_pFrame->ShowRestored();
     else
         m_pFrame->showMaximized();
 

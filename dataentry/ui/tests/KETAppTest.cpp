@@ -12,6 +12,7 @@
 #include "common/tests/IntDocTestSupport.h"
 #include "dataentry/tests/KetTestSupport.h"
 #include "interview/ui/ZaiAssignDlg.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 #include "tools/make_sample/SampleKet.h"
@@ -176,6 +177,38 @@ TEST_F(KETAppTest, DataFileOpensItsStoredControlFile)
     ASSERT_TRUE(app.OpenRecentFile(Data()));
     EXPECT_EQ(app.GetControlFile(), Control());
     app.ExitInstance();
+}
+
+// The recent list holds only the files this program opens: the designer's list
+// in the same profile is not offered, and a file that has gone is dropped after
+// one message.
+TEST_F(KETAppTest, RecentListOffersOnlyEntryFilesAndDropsOneThatHasGone)
+{
+    const QString strSpec = m_dir.filePath(QStringLiteral("HEALTH.VEK"));
+    ASSERT_TRUE(
+        platform::Profile::WriteString(QStringLiteral("Recent File List"), QStringLiteral("File1"), strSpec));
+    const QString strGone = m_dir.filePath(QStringLiteral("gone.PEL"));
+    for (int i = 1; i <= KET_RECENT_COUNT; ++i)
+        platform::Profile::RemoveKey(QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File%1").arg(i));
+    {
+        TestApp app;
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        ASSERT_TRUE(app.CloseFiles());
+    }
+    ASSERT_TRUE(platform::Profile::WriteString(
+        QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File2"), strGone));
+    ASSERT_TRUE(platform::Profile::WriteString(
+        QString::fromLatin1(KET_RECENT_FILES), QStringLiteral("File3"), strSpec));
+    TestApp app;
+    EXPECT_EQ(app.GetRecentFiles(), (QStringList { Data(), strGone }));
+    EXPECT_FALSE(app.OpenRecentFile(strGone));
+    EXPECT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("Cannot open the interview data file %1.").arg(strGone) });
+    EXPECT_EQ(app.GetRecentFiles(), QStringList { Data() });
+    // The designer's own list is left as it was.
+    EXPECT_EQ(
+        platform::Profile::GetString(QStringLiteral("Recent File List"), QStringLiteral("File1")), strSpec);
+    platform::Profile::RemoveKey(QStringLiteral("Recent File List"), QStringLiteral("File1"));
 }
 
 TEST_F(KETAppTest, MovedControlFileIsAskedFor)

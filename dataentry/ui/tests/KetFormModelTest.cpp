@@ -394,3 +394,72 @@ INSTANTIATE_TEST_SUITE_P(Table, KetVerifyForceTest, ::testing::ValuesIn(kForceCa
     [](const ::testing::TestParamInfo<ForceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// With automatic tab every field, text or number, one character or four, part
+// or whole question, moves on once it holds as many characters as its
+// variable's declared width, and not before.
+TEST_F(KetFixture, AutomaticTabMovesOnAtTheDeclaredWidthOfEveryField)
+{
+    Var(kName)->m_nParseSetting = 1; // a one-character text
+    Var(kQ1)->m_nParseSetting = 1;
+    Var(kF1)->m_nParseSetting = 2;
+    Var(kF2)->m_nParseSetting = 4;
+    Var(kF2)->m_lMax = 9999;
+    Var(kF3)->m_nParseSetting = 2;
+    Open({ Field(kName, kLast), Field(kQ1, kLast), Field(kF1, kLast), Field(kF2, kLast), Field(kF3, kLast) });
+    CKetFormModel form(m_ket.get());
+    ASSERT_TRUE(m_ket->BuildForm(&form));
+    form.SetOptions(true, false, false);
+    int nBeeps = 0;
+    form.onBeep = [&] { ++nBeeps; };
+    form.GoToRecord(0);
+    const struct
+    {
+        const char* typed;
+        int nCurrent;
+    } steps[] = {
+        { "x", 1 }, // the one-character text moves on like the one-digit code
+        { "2", 2 },
+        { "4", 2 }, // not yet full
+        { "42", 3 },
+        { "199", 3 },
+        { "1999", 4 },
+    };
+    for (const auto& step : steps) {
+        form.TextEdited(form.GetCurrent(), QString::fromLatin1(step.typed));
+        EXPECT_EQ(form.GetCurrent(), step.nCurrent) << step.typed;
+    }
+    EXPECT_EQ(nBeeps, 0);
+    EXPECT_EQ(De(kName), QStringLiteral("x"));
+    EXPECT_EQ(De(kQ1), QStringLiteral("2"));
+    EXPECT_EQ(De(kF1), QStringLiteral("42"));
+    EXPECT_EQ(De(kF2), QStringLiteral("1999"));
+}
+
+// A part keyed in its own box is as wide as its declared width in the form
+// font, with the edit's frame: 05/20/1985 shows whole.
+TEST_F(KetFixture, PartFieldsShowTheirWholeDeclaredWidth)
+{
+    Row rank = Data(static_cast<int>(kRank));
+    auto* pItems = static_cast<CZecDataItems*>(rank.pItems.get());
+    pItems->m_nFieldKind = 2;
+    pItems->m_wFlags = ZEC_FLAG_CHECKS_AFTER;
+    pItems->m_SubFields = { { 0, QStringLiteral("month"), 0 }, { 1, QStringLiteral("day"), 0 },
+        { 2, QStringLiteral("year"), 0 } };
+    Var(kRank1)->m_nParseSetting = 2;
+    Var(kRank2)->m_nParseSetting = 2;
+    Var(kRank3)->m_nParseSetting = 4;
+    Open({ rank });
+    KetMetrics m;
+    m.nCharUnit = 10;
+    m.textWidth = [](const QString& s) { return 15 * static_cast<int>(s.size()); };
+    m.nEditPadding = 8;
+    CKetFormModel form(m_ket.get(), m);
+    ASSERT_TRUE(m_ket->BuildForm(&form));
+    ASSERT_EQ(form.GetFieldCount(), 3);
+    EXPECT_EQ(form.GetFields()[0].width, 2 * 15 + 8);
+    EXPECT_EQ(form.GetFields()[1].width, 2 * 15 + 8);
+    EXPECT_EQ(form.GetFields()[2].width, 4 * 15 + 8);
+    // The label stands beside its box.
+    EXPECT_EQ(form.GetQuestions()[3].x, 9 * 10 + 4 * 15 + 8);
+}

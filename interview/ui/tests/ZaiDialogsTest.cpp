@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -665,6 +666,26 @@ TEST(ZaiProbeTest, OkHandsBackWhereTheBoxWasLeft)
     dlg.GetPosition(x, y);
     EXPECT_EQ(QPoint(x, y), dlg.pos());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Probe"));
+}
+
+TEST(ZaiProbeTest, AProbeShowsItsWordsNotItsEscapes)
+{
+    // The interview hands the probe over as an RTF body; a whole RTF is read as it is.
+    const struct
+    {
+        QString text;
+        QString shown;
+    } rows[] = {
+        { QStringLiteral("Ask about C:\\\\DATA \\{last\\} week."),
+            QStringLiteral("Ask about C:\\DATA {last} week.") },
+        { QStringLiteral("\\uc1 Say \\u8220?never\\u8221?."), QStringLiteral("Say \u201Cnever\u201D.") },
+        { QStringLiteral("{\\rtf1\\ansi Whole \\b text\\b0 .}"), QStringLiteral("Whole text.") },
+    };
+    for (const auto& row : rows) {
+        CZaiProbe dlg(QStringLiteral("Probe"), row.text);
+        EXPECT_EQ(dlg.findChild<QTextEdit*>(QStringLiteral("23105"))->toPlainText(), row.shown)
+            << row.text.toStdString();
+    }
 }
 
 TEST(ZaiImageTest, PictureAreaLeavesMarginsAndTheButtonStrip)

@@ -427,6 +427,38 @@ TEST(ZaiElemDialog, KeyboardLockedSelfInterviewSwallowsKeysAndTheTopLeftZoneQuit
     EXPECT_FALSE(run.Value(q.vars[0])->IsValueSet());
 }
 
+TEST(ZaiElemDialog, F1OnARespondentsScreenSaysThereIsNoHelpAndTheItemStays)
+{
+    const QString kNoHelp = QStringLiteral("There is no help available for this application.  "
+                                           "Please ask the interviewer, if present, for assistance.");
+    // The interviewer's screen leaves F1 to its frame.
+    for (const int nMode : { 4, 3 }) {
+        Questionnaire q;
+        q.b.Global().m_Interview.iMode = nMode;
+        q.b.Global().m_Interview.bKeyboardInput = 1;
+        q.b.Dict().m_Version.wMode = static_cast<WORD>(nMode);
+        q.YesNo(QStringLiteral("Ready?"));
+        ScreenRun run;
+        ASSERT_TRUE(run.Open(q.b));
+        bool bStayed = false;
+        run.Script({
+            [&](CZaiElemDialog& s) {
+                QTest::keyClick(&s, Qt::Key_F1);
+                bStayed = !s.IsStopped();
+                // A respondent's answers become available as they are read out.
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return Element(s, 0) && Element(s, 0)->isEnabled(); }, 5000));
+                Click(Element(s, 0));
+            },
+        });
+        run.Run();
+        EXPECT_EQ(run.Overrun(), 0) << nMode;
+        EXPECT_TRUE(bStayed) << nMode;
+        EXPECT_EQ(run.prompt.Texts(), nMode == 4 ? QStringList { kNoHelp } : QStringList {}) << nMode;
+        EXPECT_EQ(run.Value(q.vars[0])->m_lData, 1) << nMode;
+    }
+}
+
 TEST(ZaiElemDialog, SpecialAnswerOnAPartOfACombinedNumberGoesIntoEveryPart)
 {
     Questionnaire q;

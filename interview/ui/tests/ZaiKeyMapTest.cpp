@@ -57,6 +57,14 @@ const KeyCase kKeyCases[] = {
         A::None, 0 },
     { "f2_comment", Qt::Key_F2, kNone, Normal(), A::Command, ZAI_CMD_COMMENT },
     { "f2_comments_off", Qt::Key_F2, kNone, With([](ZaiKeyState& s) { s.bNoComments = true; }), A::None, 0 },
+    { "f1_help_on_a_respondents_screen", Qt::Key_F1, kNone,
+        With([](ZaiKeyState& s) { s.bAnswersHelp = true; }), A::Message, ZAI_MSG_NO_HELP },
+    { "f1_left_to_the_interviewers_frame", Qt::Key_F1, kNone, Normal(), A::None, 0 },
+    { "f1_hot_key_wins_over_help", Qt::Key_F1, kNone, With([](ZaiKeyState& s) {
+         s.bAnswersHelp = true;
+         s.specialKeys[0] = 1;
+     }),
+        A::SpecialAnswer, 1 },
     { "escape_swallowed", Qt::Key_Escape, kNone, Normal(), A::Swallow, 0 },
     { "plain_letter_passes", Qt::Key_A, kNone, Normal(), A::None, 0 },
     { "hot_key_dont_know", Qt::Key_F5, kNone, Normal(), A::SpecialAnswer, 1 },

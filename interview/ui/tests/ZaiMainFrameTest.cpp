@@ -14,8 +14,10 @@
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiElemSizeDlg.h"
 #include "interview/ui/ZaiFrameLogic.h"
+#include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiPassword.h"
 #include "interview/ui/ZaiPickInt.h"
+#include "interview/ui/ZaiTextButton.h"
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
 #include "platform/ui/MessageBoxPrompt.h"
@@ -27,8 +29,13 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -552,6 +559,8 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     Settings(b);
     AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
     AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    // A resumed interview goes on at B: C is where the last session ends it.
+    AddYesNo(b, QStringLiteral("C"), QStringLiteral("Question C"));
     b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
     ASSERT_TRUE(
         b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
@@ -586,17 +595,20 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     });
     picker.start();
     {
-        // Left at once: nothing to save. The copy stays, and the restored file does not
-        // stay behind in the clear (where it would also stop the next restore).
+        // Left at once and discarded: nothing is saved. The copy stays, and the
+        // restored file does not stay behind in the clear (where it would also stop
+        // the next restore).
         TestFrame frame;
         frame.actions = { [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        Answer({ kYes, kNo, kYes });
         ASSERT_TRUE(frame.StartInterview(strControl, {}, true)) << Texts().join(u'|').toStdString();
         EXPECT_EQ(nPicked, 2);
-        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+        EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave, kDelete }));
         EXPECT_TRUE(QFile::exists(strOld));
         EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
     }
     const QStringList before = copies();
+    m_prompt.Reset();
     nPicked = 0;
     bool bKeptWhileRunning = false;
     TestFrame frame;
@@ -720,6 +732,44 @@ TEST_F(ZaiMainFrameTest, FramePosIsWrittenOnlyForASizableFrame)
     TestFrame other;
     EXPECT_TRUE(other.RestoreFramePos());
     EXPECT_EQ(other.geometry().size(), QSize(900, 700));
+}
+
+TEST(ZaiFrameLogic, ARestoredRectangleKeepsItsTitleBarOnTheScreen)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const struct
+    {
+        QRect saved;
+        QRect kept;
+    } rows[] = {
+        { QRect(100, 80, 600, 400), QRect(100, 80, 600, 400) }, // already on the screen
+        { QRect(0, 0, 512, 512), QRect(0, 24, 512, 512) }, // title bar above the top edge
+        { QRect(900, 700, 400, 300), QRect(624, 468, 400, 300) }, // hanging off the far corner
+        { QRect(-2000, 10, 800, 600), QRect(0, 24, 800, 600) }, // another screen, gone now
+        { QRect(0, 0, 1024, 768), QRect(0, 24, 1024, 768) }, // as large as the screen: its top left
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CZaiMainFrame::KeepOnScreen(row.saved, screen, 24), row.kept) << row.saved.x();
+}
+
+TEST_F(ZaiMainFrameTest, ASavedPlacementReopensMaximisedOrNormalWithItsTitleBarOnTheScreen)
+{
+    const QString kSection = QStringLiteral("CAPI Settings");
+    const QString kKey = QStringLiteral("FramePos");
+    // Saved maximised over a normal rectangle the window never had, and saved normal at the very top.
+    for (const bool bMaximized : { true, false }) {
+        ASSERT_TRUE(platform::Profile::WriteString(kSection, kKey,
+            bMaximized ? QStringLiteral("0,3,-1,-1,-1,-1,0,0,512,512")
+                       : QStringLiteral("0,1,-1,-1,-1,-1,0,0,512,512")));
+        TestFrame frame;
+        ASSERT_TRUE(frame.RestoreFramePos());
+        frame.ShowRestored();
+        EXPECT_EQ(frame.isMaximized(), bMaximized);
+        const QRect available = frame.screen()->availableGeometry();
+        const int nTitle = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+        EXPECT_GE(frame.normalGeometry().top(), available.top() + nTitle) << bMaximized;
+    }
+    platform::Profile::RemoveKey(kSection, kKey);
 }
 
 TEST_F(ZaiMainFrameTest, ChainingCarriesTheAnswerIntoTheNextQuestionnaire)
@@ -858,4 +908,100 @@ TEST_F(ZaiMainFrameTest, TheSelfInterviewFrameOpensNoBrowserForHelpOrTheWebSite)
             }
         }
     }
+}
+
+TEST_F(ZaiMainFrameTest, AnEditCheckMessageShowsItsRichTextAsTheQuestionScreenDoes)
+{
+    // Edit-check messages are stored as RTF bodies, like question texts.
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    auto pEdit = std::make_unique<CZicEditItems>();
+    pEdit->m_Expr.m_strText = QStringLiteral("1 = 1");
+    pEdit->m_Expr.m_Tokens = { MakeToken(TT_RELOP, REL_EQ), MakeToken(TT_CONST, 1), MakeToken(TT_CONST, 1) };
+    pEdit->m_strMessage
+        = QStringLiteral("\\uc1 Age over 90 is \\b unusual\\b0 : \\u8220?check\\u8221? C:\\\\AGE \\{90\\}.");
+    pEdit->m_strTitle = QStringLiteral("Check");
+    pEdit->m_nTarget = 1;
+    b.AddEdit(std::move(pEdit));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("E")) + QStringLiteral(".MUR");
+
+    TestFrame frame;
+    QString strShown;
+    bool bBold = false;
+    WhenModal<CZaiMessage>([&](CZaiMessage* p) {
+        strShown = p->GetPlainText();
+        QTextCursor at(p->findChild<QTextEdit*>(QStringLiteral("23059"))->document());
+        at.setPosition(strShown.indexOf(QStringLiteral("unusual")) + 1);
+        bBold = at.charFormat().fontWeight() == QFont::Bold;
+        p->accept();
+    });
+    frame.actions = { Yes, Yes };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(strShown, QStringLiteral("Age over 90 is unusual: \u201Ccheck\u201D C:\\AGE {90}."));
+    EXPECT_TRUE(bBold);
+    EXPECT_EQ(ReadBack(Data(QStringLiteral("E")), 0, 2), (std::vector<LONG> { 1, 1 }));
+}
+
+TEST_F(ZaiMainFrameTest, AResumedInterviewGoesOnAtTheFirstQuestionNotYetAnswered)
+{
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    b.AddInfo(QStringLiteral("Between"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    AddYesNo(b, QStringLiteral("C"), QStringLiteral("Question C"));
+    AddYesNo(b, QStringLiteral("D"), QStringLiteral("Question D"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("R")) + QStringLiteral(".MUR");
+    auto pick = [] {
+        WhenModal<CZaiPickInt>([](CZaiPickInt* p) {
+            p->List()->setCurrentItem(p->List()->topLevelItem(0));
+            p->accept();
+        });
+    };
+    std::vector<int> shown;
+    {
+        // A and B answered; the interviewer breaks off on C.
+        TestFrame frame;
+        frame.actions = { Yes, [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_NEXT)); },
+            [](CZaiElemDialog& s) { Click(Element(s, 1)); },
+            [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        Answer({ kYes, kYes });
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+        EXPECT_EQ(ReadBack(Data(QStringLiteral("R")), 0, 4), (std::vector<LONG> { 1, 2, -1, -1 }));
+    }
+    {
+        // Resumed: C comes first.
+        m_prompt.Reset();
+        TestFrame frame;
+        auto at = [&](CZaiElemDialog&) { shown.push_back(frame.GetInterview()->GetCurrentIndex()); };
+        frame.actions = { [&](CZaiElemDialog& s) {
+            at(s);
+            frame.OnCommand(zaicmd::ID_END_INTERVIEW);
+        } };
+        Answer({ kYes, kYes });
+        pick();
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, true));
+    }
+    {
+        // Broken off again without an answer: still C; then it runs to the end.
+        m_prompt.Reset();
+        TestFrame frame;
+        auto at = [&](CZaiElemDialog&) { shown.push_back(frame.GetInterview()->GetCurrentIndex()); };
+        frame.actions = { [&](CZaiElemDialog& s) {
+                             at(s);
+                             Yes(s);
+                         },
+            [&](CZaiElemDialog& s) {
+                at(s);
+                Yes(s);
+            } };
+        Answer({ kYes, kNo });
+        pick();
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, true));
+    }
+    EXPECT_EQ(shown, (std::vector<int> { 3, 3, 4 }));
+    EXPECT_EQ(ReadBack(Data(QStringLiteral("R")), 0, 4), (std::vector<LONG> { 1, 2, 1, 1 }));
 }

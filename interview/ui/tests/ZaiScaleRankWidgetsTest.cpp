@@ -250,6 +250,34 @@ TEST_F(ScaleRankWidgets, KeysStepSelectAndBeep)
     EXPECT_EQ(m_log.Count(ZAI_MSG_RESPONSE_CHANGED), 3);
 }
 
+TEST_F(ScaleRankWidgets, TheFirstKeyUpSelectsAboveTheMiddleButNotTheTopOfAShortScale)
+{
+    struct Row
+    {
+        UINT nCells;
+        int key;
+        int nCell;
+        LONG lValue;
+    };
+    // 1..N scales: cell N/2 + 1, or N/2 when that would be the last cell.
+    const Row rows[] = {
+        { 3, Qt::Key_Right, 1, 2 },
+        { 3, Qt::Key_Up, 1, 2 },
+        { 4, Qt::Key_Right, 2, 3 },
+        { 7, Qt::Key_Up, 4, 5 },
+        { 3, Qt::Key_Left, 0, 1 },
+        { 4, Qt::Key_Down, 1, 2 },
+    };
+    for (const Row& row : rows) {
+        const ZaiScaleControls c = MakeScale(0, row.nCells, 1, static_cast<LONG>(row.nCells));
+        c.pGroup->setFocus();
+        QTest::keyClick(c.pGroup, static_cast<Qt::Key>(row.key));
+        EXPECT_EQ(c.pGroup->Position(), row.nCell) << row.nCells << " " << row.key;
+        EXPECT_EQ(c.pGroup->Value(), row.lValue) << row.nCells << " " << row.key;
+        delete c.pGroup;
+    }
+}
+
 TEST_F(ScaleRankWidgets, EveryDigitBeepsOnZeroToTwenty)
 {
     const ZaiScaleControls c = MakeScale(0, 21, 0, 20);

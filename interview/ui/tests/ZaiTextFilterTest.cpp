@@ -45,13 +45,14 @@ const FilterCase kFilterCases[] = {
     { "sun_2600_alnum", u"\u2600", true, CA::Beep },
     { "fullwidth_a_ff21", u"\uFF21", false, CA::Accept },
     { "fullwidth_a_ff21_alnum", u"\uFF21", true, CA::Accept },
-    // Outside the Basic Multilingual Plane: a valid pair is one character.
-    { "cjk_ext_b_pair", u"\U00020000", false, CA::Accept },
-    { "cjk_ext_b_pair_alnum", u"\U00020000", true, CA::Accept },
-    { "deseret_letter_alnum", u"\U00010400", true, CA::Accept },
-    { "osmanya_digit_alnum", u"\U000104A0", true, CA::Accept },
-    // Only the named symbol ranges are refused outside letters-and-digits mode.
-    { "emoji_pair", u"\U0001F600", false, CA::Accept },
+    // Outside the Basic Multilingual Plane: the surrogate range is refused,
+    // so a pair beeps whole, whatever character it stands for.
+    { "cjk_ext_b_pair", u"\U00020000", false, CA::Beep },
+    { "cjk_ext_b_pair_alnum", u"\U00020000", true, CA::Beep },
+    { "deseret_letter_alnum", u"\U00010400", true, CA::Beep },
+    { "osmanya_digit_alnum", u"\U000104A0", true, CA::Beep },
+    { "emoji_pair", u"\U0001F600", false, CA::Beep },
+    { "last_bmp_character", u"\uFFFD", false, CA::Accept },
     { "emoji_pair_alnum", u"\U0001F600", true, CA::Beep },
     { "lone_high_surrogate", std::u16string(1, char16_t(0xD840)), false, CA::Beep },
     { "lone_low_surrogate", std::u16string(1, char16_t(0xDC00)), false, CA::Beep },

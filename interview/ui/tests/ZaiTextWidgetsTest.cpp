@@ -122,16 +122,22 @@ TEST_F(TextEditTest, SymbolBeepsAndFullWidthLetterIsTyped)
     EXPECT_EQ(m_beeps.Count(), 2);
 }
 
-TEST_F(TextEditTest, SurrogatePairIsOneCharacterAndALoneHalfBeeps)
+TEST_F(TextEditTest, CharactersWrittenWithSurrogatesAreRefusedWithABeep)
 {
-    Type(m_pEdit, Ucs4(0x20000)); // a CJK ideograph outside the BMP
-    EXPECT_EQ(m_pEdit->text(), Ucs4(0x20000));
+    Type(m_pEdit, QStringLiteral("a"), Qt::Key_A);
+    // An emoji and a CJK ideograph outside the BMP are refused whole, as is a lone half.
+    Type(m_pEdit, Ucs4(0x1F600));
+    Type(m_pEdit, Ucs4(0x20000));
     Type(m_pEdit, QString(QChar(0xD840)));
-    EXPECT_EQ(m_beeps.Count(), 1);
-    EXPECT_EQ(m_pEdit->text(), Ucs4(0x20000));
-    // Backspace takes the whole character.
-    Type(m_pEdit, QStringLiteral("\b"), Qt::Key_Backspace);
-    EXPECT_TRUE(m_pEdit->text().isEmpty());
+    EXPECT_EQ(m_beeps.Count(), 3);
+    EXPECT_EQ(m_pEdit->text(), QStringLiteral("a"));
+    // The on-screen keys and a composed text refuse them too.
+    CZaiParamMessage::Send(m_pEdit, ZAI_MSG_TYPE_CHAR, 0x1F600, 0);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("b") + Ucs4(0x1F600) + QStringLiteral("c"));
+    QCoreApplication::sendEvent(m_pEdit, &composed);
+    EXPECT_EQ(m_beeps.Count(), 5);
+    EXPECT_EQ(m_pEdit->text(), QStringLiteral("abc"));
 }
 
 TEST_F(TextEditTest, EnterIsTheScreensOkAndOtherControlCharactersBeep)
@@ -164,17 +170,19 @@ TEST_F(TextEditTest, KeyMessagesTypeEraseAndClear)
     CZaiParamMessage::Send(m_pEdit, ZAI_MSG_TYPE_CHAR, 'H', 0);
     CZaiParamMessage::Send(m_pEdit, ZAI_MSG_TYPE_CHAR, 'i', 0);
     CZaiParamMessage::Send(m_pEdit, ZAI_MSG_TYPE_BLANK, 0, 0);
+    // A key outside the Basic Multilingual Plane is refused like any surrogate.
     CZaiParamMessage::Send(m_pEdit, ZAI_MSG_TYPE_CHAR, 0x20000, 0);
-    EXPECT_EQ(m_pEdit->text(), QStringLiteral("Hi ") + Ucs4(0x20000));
-    CZaiParamMessage::Send(m_pEdit, ZAI_MSG_BACKSPACE, 0, 0);
     EXPECT_EQ(m_pEdit->text(), QStringLiteral("Hi "));
-    // The selection goes first.
-    m_pEdit->setSelection(0, 2);
+    EXPECT_EQ(m_beeps.Count(), 1);
     CZaiParamMessage::Send(m_pEdit, ZAI_MSG_BACKSPACE, 0, 0);
-    EXPECT_EQ(m_pEdit->text(), QStringLiteral(" "));
+    EXPECT_EQ(m_pEdit->text(), QStringLiteral("Hi"));
+    // The selection goes first.
+    m_pEdit->setSelection(0, 1);
+    CZaiParamMessage::Send(m_pEdit, ZAI_MSG_BACKSPACE, 0, 0);
+    EXPECT_EQ(m_pEdit->text(), QStringLiteral("i"));
     CZaiParamMessage::Send(m_pEdit, ZAI_MSG_CLEAR, 0, 0);
     EXPECT_TRUE(m_pEdit->text().isEmpty());
-    EXPECT_EQ(m_beeps.Count(), 0);
+    EXPECT_EQ(m_beeps.Count(), 1);
 }
 
 TEST_F(TextEditTest, FullFieldBeepsUnlessTheKeyReplacesASelection)

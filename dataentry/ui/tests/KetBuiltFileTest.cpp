@@ -1,0 +1,297 @@
+// The entry program on a control file the designer built: an operator keys two interviews with dates and
+// one-character fields by typing only the values and Tab, and every value is read back from the data file.
+#include "dataentry/ui/KETApp.h"
+#include "dataentry/ui/KetView.h"
+
+#include "common/Block.h"
+#include "common/DateItem.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "dataentry/PelDoc.h"
+#include "designer/build/BuildDE.h"
+#include "designer/build/BuildHost.h"
+#include "designer/build/BuildMessages.h"
+#include "designer/build/ErrorList.h"
+#include "designer/build/Validator.h"
+#include "designer/model/BuildItems.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/ItemKind.h"
+#include "designer/model/OptsItems.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/VekDoc.h"
+#include "platform/Locale.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr DWORD kEnglishUs = 0x0409;
+constexpr size_t kApplPaper = 2;
+
+// Keeps what the validation found, for the message of a failed build.
+class Display : public CValidateDisplay
+{
+public:
+    void StartProgress(const QString&, const QString&, UINT) override { }
+    bool StepProgress() override { return true; }
+    void EndProgress() override { }
+    void ErrorBox(const QString& strText) override { found << strText; }
+    void InformationBox(const QString& strText) override { found << strText; }
+    void SelectRow(UINT) override { }
+    void ShowErrors(CErrorList* pList, bool, const QString&) override
+    {
+        for (int i = 0; pList && i < pList->GetCount(); ++i)
+            found << pList->Message(i);
+    }
+    QStringList found;
+};
+
+// Answers the build: the file name given, the entry options as the test sets them.
+class Host : public CBuildHost
+{
+public:
+    CValidateDisplay* ValidateDisplay() override { return &display; }
+    Display display;
+    bool SaveNeeded(CVekDoc& doc) override { return doc.OnSaveDocument(doc.GetPathName()); }
+    QString AskBuildFile(UINT, CBuildItems* pOpts, DWORD, const QString&, const QString&, const QString&,
+        const QString&) override
+    {
+        if (auto* pDE = dynamic_cast<CBuildDEItems*>(pOpts))
+            pDE->m_bAutoTab = bAutoTab ? 1 : 0;
+        return strPath;
+    }
+    void ErrorBox(UINT, const QString& strText) override { errors << strText; }
+    // Warnings do not stop the build; "Try it out" starts nothing.
+    bool AskYesNo(UINT nMsgId, const QString& strText) override
+    {
+        asked << strText;
+        return nMsgId != nTryItOut;
+    }
+    void OpenFile(const QString&) override { }
+    void StartProgram(const QString&, const QString&) override { }
+    bool CheckLink(const QUrl&) override { return false; }
+    bool StepProgress() override { return true; }
+
+    QString strPath;
+    bool bAutoTab = true;
+    QStringList errors;
+    QStringList asked;
+    UINT nTryItOut = buildmsg::MSG_TRY_IT_OUT;
+};
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class KetBuiltFileTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        CBlock::SetEncryption(nullptr);
+        m_savedLcid = platform::locale::SetUserDefaultLcid(kEnglishUs);
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_profile.isValid());
+        platform::Profile::SetRoot(m_profile.path());
+        platform::Profile::SetMachineFile(m_profile.filePath(QStringLiteral("machine.ini")));
+        const QString strSpec = m_dir.filePath(QStringLiteral("Health.VEK"));
+        QFile f(strSpec);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        ASSERT_TRUE(m_doc.OnOpenDocument(strSpec, false));
+        m_doc.AddLanguage(kEnglishUs, m_doc.GetDefaultFont());
+        m_doc.GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("SUBJECT"));
+    }
+    void TearDown() override
+    {
+        platform::locale::SetUserDefaultLcid(m_savedLcid);
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
+
+    void Data(const char* name, int iType, const std::function<void(CDataItems&)>& edit = {})
+    {
+        const UINT nRow = m_doc.GetElementCount();
+        ASSERT_TRUE(m_doc.ChangeSelectionToRow(nRow, false, false));
+        ASSERT_TRUE(m_doc.InsertAtActive(ITEM_DATA));
+        std::unique_ptr<CElementItems> pItems = m_doc.ReadElement(nRow);
+        ASSERT_NE(pItems, nullptr);
+        auto& data = static_cast<CDataItems&>(*pItems);
+        data.m_strVarName = QString::fromUtf8(name);
+        data.m_strLabel = QString::fromUtf8(name);
+        data.m_iRespType = iType;
+        for (QString& strText : data.m_arrTexts)
+            strText = QStringLiteral("Question ") + QString::fromUtf8(name);
+        data.m_appl.m_arrModes = { 1, 1, 0, 0, 0, 0, 0, 0 };
+        data.m_appl.m_arrModes[kApplPaper] = 1;
+        data.GetResponseItems();
+        if (edit)
+            edit(data);
+        m_doc.SetActiveRow(nRow);
+        ASSERT_TRUE(m_doc.WriteElement(pItems.get()));
+    }
+
+    // Numbers of two and four digits, a gender and a yes/no code, a
+    // one-character text, a date in three parts and a longer text.
+    QString Build(bool bAutoTab)
+    {
+        Data("SUBJECT", RT_NUMBER);
+        Data("SEX", RT_GENDER);
+        Data("SMOKE", RT_YESNO, [](CDataItems& d) {
+            auto* r = static_cast<CRespYesNoItems*>(d.GetResponseItems());
+            r->m_nYes = 1;
+            r->m_nNo = 2;
+            for (auto& texts : r->m_arrTexts)
+                texts = { QStringLiteral("Yes"), QStringLiteral("No") };
+        });
+        Data("INITIAL", RT_TEXT, [](CDataItems& d) {
+            auto* r = static_cast<CRespTextItems*>(d.GetResponseItems());
+            r->m_nWidth = 1;
+            r->m_nMaxLength = 1;
+        });
+        Data("AGE", RT_NUMBER, [](CDataItems& d) {
+            auto* r = static_cast<CRespNumberItems*>(d.GetResponseItems());
+            r->m_nDigits = 2;
+            r->m_lMin = 0;
+            r->m_lMax = 99;
+        });
+        Data("DOB", RT_DATE, [](CDataItems& d) {
+            auto* r = static_cast<CRespDateItems*>(d.GetResponseItems());
+            r->m_iComponents = 0;
+            r->m_iYearFormat = 0;
+            CDateItem earliest;
+            earliest.SetDate(1900, 1, 1);
+            r->m_lEarliest = earliest.GetDate();
+            r->m_lLatest = RESP_LIMIT_TODAY;
+        });
+        Data("INCOME", RT_NUMBER, [](CDataItems& d) {
+            auto* r = static_cast<CRespNumberItems*>(d.GetResponseItems());
+            r->m_nDigits = 4;
+            r->m_lMin = 0;
+            r->m_lMax = 9999;
+        });
+        Data("NAME", RT_TEXT, [](CDataItems& d) {
+            auto* r = static_cast<CRespTextItems*>(d.GetResponseItems());
+            r->m_nMaxLength = 10;
+            r->m_iUpper = 1;
+        });
+        Host host;
+        host.strPath = m_dir.filePath(QStringLiteral("HEALTH.KET"));
+        host.bAutoTab = bAutoTab;
+        CBuildDE build(m_doc, host);
+        EXPECT_TRUE(build.OnBuildDE()) << host.errors.join(QLatin1Char('\n')).toStdString() << " | "
+                                       << host.asked.join(QLatin1Char('\n')).toStdString() << " | "
+                                       << host.display.found.join(QLatin1Char('\n')).toStdString();
+        return host.strPath;
+    }
+
+    // Types a value into the current field, then Tab when bTab.
+    static void Key(CKETApp& app, const QString& strValue, bool bTab)
+    {
+        CKetView* pView = app.GetFrame()->GetView();
+        ASSERT_NE(pView, nullptr);
+        const int nField = pView->Model().GetCurrent();
+        CKetEdit* pEdit = pView->EditOf(nField);
+        ASSERT_NE(pEdit, nullptr) << strValue.toStdString();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strValue);
+        Settle();
+        if (bTab)
+            QTest::keyClick(pEdit, Qt::Key_Tab);
+        Settle();
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_profile;
+    CVekDoc m_doc;
+    DWORD m_savedLcid = 0;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+};
+
+TEST_P(KetBuiltFileTest, TwoInterviewsKeyedWithValuesAndTabLandInTheirOwnVariables)
+{
+    const bool bAutoTab = GetParam();
+    const QString strKet = Build(bAutoTab);
+    ASSERT_TRUE(QFile::exists(strKet));
+    const std::vector<std::vector<QString>> interviews = {
+        { "17", "2", "1", "j", "7", "05", "20", "1985", "1500", "smith" },
+        { "18", "1", "2", "k", "42", "12", "01", "1990", "9", "jones" },
+    };
+    {
+        CKETApp app;
+        ASSERT_TRUE(app.InitInstance({ strKet }, false));
+        Settle();
+        ASSERT_NE(app.GetFrame()->GetView(), nullptr);
+        // The Code menu names the keys the built file gives.
+        EXPECT_EQ(app.GetFrame()->Action(ID_CODE_DONT_KNOW)->text(), QStringLiteral("&Don't Know\tF7"));
+        CKetView* pView = app.GetFrame()->GetView();
+        // The operator keys by the rule: with automatic tab a value as wide as its
+        // field goes on by itself, a shorter one takes Tab; without it every one does.
+        const int widths[] = { 2, 1, 1, 1, 2, 2, 2, 4, 4, 10 };
+        for (const auto& values : interviews) {
+            for (std::size_t k = 0; k < values.size(); ++k)
+                ASSERT_NO_FATAL_FAILURE(Key(app, values[k], !bAutoTab || values[k].size() < widths[k]));
+            pView = app.GetFrame()->GetView();
+            // Each part of the date shows its whole width.
+            const auto& fields = pView->Model().GetFields();
+            for (int n = 0; n < static_cast<int>(fields.size()); ++n) {
+                if (const CKetEdit* pEdit = pView->EditOf(n)) {
+                    const CVekVar* pVar = pView->Model().VarOf(n);
+                    const int nWidth = pVar ? static_cast<int>(pVar->m_nParseSetting) : 0;
+                    EXPECT_GE(
+                        pEdit->width(), QFontMetrics(pEdit->font()).horizontalAdvance(QString(nWidth, u'9')))
+                        << n;
+                }
+            }
+        }
+        // The last field ends each interview and the next one starts without a question.
+        EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 3 of 3"));
+        EXPECT_EQ(pView->GetBeepCount(), 0);
+        EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("HEALTH.PEL")), PELMODE_BROWSE, nullptr));
+    ASSERT_EQ(pel.GetIntCount(), 2u);
+    const char* names[]
+        = { "SUBJECT", "SEX", "SMOKE", "INITIAL", "AGE", "DOBM", "DOBD", "DOBY", "INCOME", "NAME" };
+    for (UINT i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pel.GoToInterview(i == 0 ? ID_INTERVIEW_FIRST : ID_INTERVIEW_NEXT));
+        CVekVersDict* pDict = pel.GetDictInUse();
+        std::map<QString, QString> stored;
+        for (UINT n = 0; n < pDict->GetVarCount(); ++n)
+            if (CVekVar* pVar = pDict->GetVarInfo(n))
+                stored[pVar->m_strName] = pVar->GetDeString();
+        for (std::size_t k = 0; k < std::size(names); ++k) {
+            QString expected = interviews[i][k];
+            if (k == 9)
+                expected = expected.toUpper();
+            EXPECT_EQ(stored[QString::fromLatin1(names[k])], expected) << names[k] << " of interview " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AutomaticTab, KetBuiltFileTest, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+} // namespace
