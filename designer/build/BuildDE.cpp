@@ -464,7 +464,10 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         }
         case ItemKindSkip: {
             auto& skip = static_cast<CSkipItems&>(*pItems);
+            // The record keeps the variables' dictionary indexes of the validation
+            // that last stored it; the dictionary may have been numbered anew since.
             CExpr cond = skip.m_exprCondition;
+            CBuildRows::ResolveExpr(cond, specDict);
             if (step.InTable())
                 cond.TableCat(step.CategoryOffset());
             CZecSkipItems item = MakeDESkipItem(skip, cond, branch);
@@ -474,6 +477,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         case ItemKindEdit: {
             auto& edit = static_cast<CEditItems&>(*pItems);
             CExpr cond = edit.m_exprCondition;
+            CBuildRows::ResolveExpr(cond, specDict);
             if (step.InTable())
                 cond.TableCat(step.CategoryOffset());
             const QString strMessage = DEQuestionText(
@@ -487,6 +491,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
             const int nBase = VarIndexOf(specDict, autoItems.m_strVarName, autoItems.m_iVarIndex);
             const int nVar = nBase + nOffset;
             CExpr expr = autoItems.m_exprCalc;
+            CBuildRows::ResolveExpr(expr, specDict);
             if (step.InTable())
                 expr.TableCat(step.CategoryOffset());
             CZecAutoItems item = MakeDEAutoItem(
