@@ -10,6 +10,7 @@
 #include "designer/build/BuildHost.h"
 #include "designer/build/BuildList.h"
 #include "designer/build/BuildMessages.h"
+#include "designer/build/PartRanges.h"
 #include "designer/build/SpanUnits.h"
 #include "designer/build/Validator.h"
 #include "designer/model/BuildItems.h"
@@ -1292,6 +1293,9 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     }
     if (pVar) {
         data.SetVarMgmt(pVar, &m_doc.GetOptions(), m_pTrans, m_nCharSet);
+        // Each part of a date or time is held against its own range on the screen.
+        if (const CRespItems* pResp = data.GetResponseItems())
+            SetKeyedPartRanges(*pVar, *pResp, [&zic](UINT n) { return zic.GetVarInfo(n); });
         // The question's if-skipped choice (and the conditions that pick among
         // several) is what a jump over it stores.
         pVar->m_dwFlags = (pVar->m_dwFlags & ~(VARFLAG_SKIP_MASK | VARFLAG_SKIP_CONDITIONAL))

@@ -11,6 +11,7 @@
 #include "designer/build/BuildDERecords.h"
 #include "designer/build/BuildMessages.h"
 #include "designer/build/BuildRows.h"
+#include "designer/build/PartRanges.h"
 #include "designer/build/Validator.h"
 #include "designer/model/BuildItems.h"
 #include "designer/model/DataItems.h"
@@ -94,17 +95,6 @@ void SetFamily(CVekVersDict& dict, CVekVar* pVar)
     }
 }
 
-// The year a date bound gives its year part: a bound moving with the day
-// takes the current year, an open one the given limit.
-LONG YearBound(LONG lDay, LONG lOpen)
-{
-    if (lDay == RESP_LIMIT_TODAY || lDay == RESP_LIMIT_NOW)
-        return VARLIMIT_YEAR;
-    if (lDay >= RESP_LIMIT_TOP)
-        return lOpen;
-    return QDate(1899, 12, 30).addDays(lDay).year();
-}
-
 // The parts of a date, a time and a check list are keyed field by field: each
 // gets the range or the codes its field allows, so that the entry program
 // checks it as a number and the export writes it. A part the response does not
@@ -116,37 +106,8 @@ void SetPartRanges(CVekVersDict& dict, const CVekVar& var, const CRespItems& res
     const auto part = [&](size_t i) -> CVekVar* {
         return i < var.m_Parts.size() ? dict.GetVarInfo(var.m_Parts[i]) : nullptr;
     };
-    const auto range = [&](size_t i, LONG lMin, LONG lMax) {
-        if (CVekVar* p = part(i)) {
-            p->m_lMin = lMin;
-            p->m_lMax = lMax;
-        }
-    };
+    SetKeyedPartRanges(var, resp, [&](UINT n) { return dict.GetVarInfo(n); });
     switch (resp.GetResponseType()) {
-    case RT_DATE: {
-        const auto& date = static_cast<const CRespDateItems&>(resp);
-        if (date.m_iComponents == 2)
-            break;
-        if (date.m_iYearFormat == 1 || date.m_iYearFormat == 2)
-            range(0, 0, 99);
-        else if (date.m_iYearFormat == 0)
-            range(0, YearBound(date.m_lEarliest, 0), YearBound(date.m_lLatest, 9999));
-        range(1, 1, 12);
-        if (date.m_iComponents == 0)
-            range(2, 1, 31);
-        break;
-    }
-    case RT_TIME: {
-        const auto& time = static_cast<const CRespTimeItems&>(resp);
-        if (time.m_iComponents == 2)
-            break;
-        if (time.m_iHourFormat != 2)
-            range(0, 0, 23);
-        range(1, 0, 59);
-        if (time.m_iComponents == 0)
-            range(2, 0, 59);
-        break;
-    }
     case RT_CHECK:
         // Each item is checked or not: the list's own two codes and its specials.
         for (size_t i = 0; i < var.m_Parts.size(); ++i) {
@@ -503,7 +464,10 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         }
         case ItemKindSkip: {
             auto& skip = static_cast<CSkipItems&>(*pItems);
+            // The record keeps the variables' dictionary indexes of the validation
+            // that last stored it; the dictionary may have been numbered anew since.
             CExpr cond = skip.m_exprCondition;
+            CBuildRows::ResolveExpr(cond, specDict);
             if (step.InTable())
                 cond.TableCat(step.CategoryOffset());
             CZecSkipItems item = MakeDESkipItem(skip, cond, branch);
@@ -513,6 +477,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         case ItemKindEdit: {
             auto& edit = static_cast<CEditItems&>(*pItems);
             CExpr cond = edit.m_exprCondition;
+            CBuildRows::ResolveExpr(cond, specDict);
             if (step.InTable())
                 cond.TableCat(step.CategoryOffset());
             const QString strMessage = DEQuestionText(
@@ -526,6 +491,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
             const int nBase = VarIndexOf(specDict, autoItems.m_strVarName, autoItems.m_iVarIndex);
             const int nVar = nBase + nOffset;
             CExpr expr = autoItems.m_exprCalc;
+            CBuildRows::ResolveExpr(expr, specDict);
             if (step.InTable())
                 expr.TableCat(step.CategoryOffset());
             CZecAutoItems item = MakeDEAutoItem(

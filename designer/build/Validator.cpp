@@ -1598,11 +1598,14 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
         if (specialConflict(static_cast<LONG>(yesNo.m_nYes), static_cast<LONG>(yesNo.m_nYes))
             || specialConflict(static_cast<LONG>(yesNo.m_nNo), static_cast<LONG>(yesNo.m_nNo)))
             Error(nRow, 0, 174);
+        // An answer left without a button text is shown with the language's
+        // standard "Yes" or "No" by every product, so only a text given is checked.
         for (size_t n = 0; n < 2; ++n) {
             std::vector<QString> texts;
             for (const auto& pair : yesNo.m_arrTexts)
                 texts.push_back(pair[n]);
-            CheckItemText(nRow, yesNo.m_arrLCIDs, texts, U(n == 0 ? yesNo.m_nYes : yesNo.m_nNo), true);
+            CheckItemText(
+                nRow, yesNo.m_arrLCIDs, texts, U(n == 0 ? yesNo.m_nYes : yesNo.m_nNo), true, false);
         }
         break;
     }

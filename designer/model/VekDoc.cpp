@@ -3,6 +3,8 @@
 
 #include "common/Block.h"
 #include "common/BlockFileKind.h"
+#include "designer/model/EditItems.h"
+#include "designer/model/TableItems.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
@@ -94,9 +96,65 @@ bool CVekDoc::AfterEdit(bool bOk)
     return bOk;
 }
 
+bool CVekDoc::RangeOfRecord(UINT nRow, CBlock* pBlock, DWORD& dwData, DWORD& dwFlag)
+{
+    const UINT nType = Rows().GetType(nRow);
+    if (!pBlock || (nType != ITEM_TABLE && nType != ITEM_EDIT))
+        return false;
+    std::unique_ptr<CElementItems> pItems = NewElementItems(nType, IsInTable(static_cast<int>(nRow)));
+    if (!pItems)
+        return false;
+    CBlock copy(GROW_RECORD);
+    copy.SetStoring(true);
+    copy.PutBytes(pBlock->GetBuffer(), pBlock->GetDataLength());
+    copy.SetPosition(0);
+    if (!pItems->ParseData(&copy, false))
+        return false;
+    if (const auto* pTable = dynamic_cast<const CTableItems*>(pItems.get())) {
+        dwFlag = ROW_IN_TABLE;
+        dwData = pTable->m_nElements & ROW_RANGE_MASK;
+        return true;
+    }
+    const auto* pEdit = dynamic_cast<const CEditItems*>(pItems.get());
+    if (!pEdit)
+        return false;
+    // Only a check that sends the interview forward covers the rows it passes
+    // over; a loop back, a launch or a link covers none.
+    dwFlag = ROW_IN_EDIT;
+    switch (pEdit->m_iBranchMode) {
+    case BRANCH_SKIP:
+        dwData = pEdit->m_nBranchCount & ROW_RANGE_MASK;
+        break;
+    case BRANCH_MARKER:
+        dwData = DATA_TO_NEXT_MARKER;
+        break;
+    default:
+        dwData = 0;
+        break;
+    }
+    return true;
+}
+
 bool CVekDoc::PutData(CBlock* pBlock)
 {
-    return AfterEdit(CBlockDoc::PutData(pBlock));
+    // A table's or edit check's range follows its record; the row takes it
+    // before its header is written, so the file, undo and the rows it covers
+    // agree with what was stored.
+    const UINT nRow = m_nActiveRow;
+    DWORD dwData = 0;
+    DWORD dwFlag = 0;
+    const bool bRange = nRow < m_nRowCount && RangeOfRecord(nRow, pBlock, dwData, dwFlag);
+    const DWORD dwOldWord = GetRowFlags(nRow);
+    if (bRange)
+        SetDataWord(nRow, dwData, dwFlag);
+    const bool ok = CBlockDoc::PutData(pBlock);
+    if (!ok && bRange) {
+        // Nothing was stored: the row keeps the range of its stored version.
+        if (CBlockEntry* pEntry = m_rowDirectory.GetAt(static_cast<int>(nRow)))
+            pEntry->m_dwAttributeC = dwOldWord;
+        Rows().RebuildNesting();
+    }
+    return AfterEdit(ok);
 }
 
 bool CVekDoc::UpdateInPlace(CBlock* pBlock)
@@ -106,7 +164,12 @@ bool CVekDoc::UpdateInPlace(CBlock* pBlock)
 
 bool CVekDoc::InsertAtActive(UINT nType)
 {
-    return AfterEdit(CBlockDoc::InsertAtActive(nType));
+    // A row added where a range ran short of rows (a table made before the
+    // elements it holds) joins it, as it does when the file is opened again.
+    const bool ok = CBlockDoc::InsertAtActive(nType);
+    if (ok)
+        Rows().RebuildNesting();
+    return AfterEdit(ok);
 }
 
 void CVekDoc::UndoInsert()

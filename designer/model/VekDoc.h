@@ -467,6 +467,10 @@ private:
     // Rewrites the header in place when the new one has the stored one's length.
     bool RewriteHeaderIfSameLength();
     bool AfterEdit(bool bOk);
+    // The range a table or edit-check record in pBlock gives the row nRow (a
+    // row count or DATA_TO_NEXT_MARKER) and the nesting bit of the rows it
+    // covers; false for other kinds and records that do not parse.
+    bool RangeOfRecord(UINT nRow, CBlock* pBlock, DWORD& dwData, DWORD& dwFlag);
     // The skip-name source in use: the one set, else the document's own.
     CSkipNameSource* SkipSource();
     // Whether row nRow is a new element whose record is not yet stored.

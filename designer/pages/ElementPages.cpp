@@ -982,7 +982,10 @@ bool CPageAppl::Exchange(CPageDX& dx)
             m_arrModes[i]->setChecked(p->m_arrModes[i + 2] != 0);
         m_arrModes[4]->setChecked(p->m_iHapi != 0);
         m_arrModes[5]->setChecked(p->m_iWeb != 0);
-        m_bInTable = p->m_iCatMode >= 0;
+        // An element stored before a table came to cover it still reads as
+        // outside tables; its row says where it stands now.
+        const auto* pElement = dynamic_cast<const CElementItems*>(GetItems());
+        m_bInTable = p->m_iCatMode >= 0 || (pElement && pElement->IsInTable());
         if (QAbstractButton* pButton = m_pCatMode->button(std::max(0, p->m_iCatMode)))
             pButton->setChecked(true);
         m_pCategories->setText(p->m_strCategories);

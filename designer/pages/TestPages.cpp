@@ -291,6 +291,10 @@ bool CPageTestTextBase::SaveSpecified(CPageDX& dx, CRespItems& resp)
 {
     QString s = m_pValue->text();
     if (auto* pText = dynamic_cast<CRespTextItems*>(&resp)) {
+        // A value never given and still not typed: the response keeps having
+        // none, as a new one has.
+        if (s.isEmpty() && At(pText->m_arrTestTexts, LangOf(pText->m_arrLCIDs)).isEmpty())
+            return true;
         if (!dx.Check(m_pValue,
                 CheckTestText(
                     s, pText->m_nMaxLength, pText->m_iAllowBlank != 0, pText->m_iNoSpecialChars != 0)))
@@ -298,6 +302,12 @@ bool CPageTestTextBase::SaveSpecified(CPageDX& dx, CRespItems& resp)
         At(pText->m_arrTestTexts, LangOf(pText->m_arrLCIDs)) = s;
     } else if (auto* pPattern = dynamic_cast<CRespPatternItems*>(&resp)) {
         s = s.trimmed();
+        const QString strFormat = GetTestFormat(pPattern->m_iKind, pPattern->m_strCustom);
+        // The pattern shown in place of a value never given is no value: the
+        // response keeps having none, as a new one has.
+        if (At(pPattern->m_arrTestTexts, LangOf(pPattern->m_arrLCIDs)).trimmed().isEmpty()
+            && (s.isEmpty() || s == strFormat.trimmed()))
+            return true;
         if (!dx.Check(m_pValue, CheckTestPattern(s, GetTestFormat(pPattern->m_iKind, pPattern->m_strCustom))))
             return false;
         At(pPattern->m_arrTestTexts, LangOf(pPattern->m_arrLCIDs)) = s;

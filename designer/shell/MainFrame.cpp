@@ -898,9 +898,14 @@ void CMainFrame::OnCommand(UINT nID)
             OnStyle(nID);
             break;
         default:
-            // The element buttons and the rest of the document's commands.
-            if (CVekFrame* pFrame = GetActiveDocFrame())
+            // The element buttons and the rest of the document's commands; with
+            // the validation messages in front, those of their specification.
+            if (CVekFrame* pFrame = GetActiveDocFrame()) {
                 pFrame->OnCommand(nID);
+            } else if (auto* pErrors = qobject_cast<CErrorFrame*>(m_pMdi->currentSubWindow())) {
+                if (!pErrors->GetView()->OnCommand(nID) && pErrors->GetVekFrame())
+                    pErrors->GetVekFrame()->OnCommand(nID);
+            }
             break;
         }
     }
@@ -940,11 +945,17 @@ void CMainFrame::OnUpdateCmdUI(CVekCmdUI& ui)
     if (CVekFrame* pFrame = GetActiveDocFrame()) {
         pFrame->OnUpdateCmdUI(ui);
     } else if (auto* pErrors = qobject_cast<CErrorFrame*>(m_pMdi->currentSubWindow())) {
+        // The messages answer for their own commands; every other one is the
+        // specification's behind them, as its window would offer it.
         bool bEnabled = false;
         if (pErrors->GetView()->IsCommandEnabled(ui.m_nID, bEnabled))
             ui.Enable(bEnabled);
         else if (ui.m_nID == ID_FILE_CLOSE)
             ui.Enable(true);
+        else if (CVekFrame* pOwner = pErrors->GetVekFrame())
+            pOwner->OnUpdateCmdUI(ui);
+        else
+            ui.Enable(false);
     }
 }
 

@@ -176,6 +176,10 @@ ZaiSpinControls AddSpinResponses(const ZaiResponseContext& ctx, const CZicSpinIt
             spin.controls.elements.push_back(e);
         }
     }
+    // Tab goes from one part to the next, as the answer is typed; the step
+    // buttons, made after each field, come after all the fields.
+    for (std::size_t i = 1; i < spin.rows.size(); ++i)
+        QWidget::setTabOrder(spin.rows[i - 1].pField, spin.rows[i].pField);
     spin.controls.pFocus = spin.rows.front().pField;
     spin.controls.nFontHeight = nSmallest;
     ShowSpinValue(spin, pValue);

@@ -4,6 +4,9 @@
 #include "tests/vekmenu/VekMenuFixture.h"
 
 #include "designer/settings/BuildPage.h"
+#include "designer/shell/BuildCommands.h"
+#include "designer/settings/SettingsCommands.h"
+#include "designer/settings/OptionCommands.h"
 #include "designer/shell/BlockViews.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/VekDialogs.h"
@@ -26,6 +29,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 namespace {
 
@@ -145,6 +150,72 @@ TEST_F(VekCommands, ValidateOfACleanSpecificationSaysSoAndIsNotOfferedAgain)
         << strMessages.toStdString();
     EXPECT_EQ(pFrame->GetErrorFrame(), nullptr);
     EXPECT_FALSE(Action(ID_TOOLS_VALIDATE)->isEnabled());
+}
+
+// While the validation messages are in front, the specification's commands act on the specification
+// behind them, as they do from its own window, or are greyed: none is offered that does nothing.
+TEST_F(VekCommands, TheSpecificationsCommandsWorkFromItsMessageWindow)
+{
+    CVekFrame* pFrame = Start();
+    ASSERT_NE(pFrame, nullptr);
+    // What a command does: the modal windows it opens (each closed at once) and the messages it shows.
+    const auto effects = [this](UINT nID) {
+        QStringList seen;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&seen] {
+            QWidget* p = QApplication::activeModalWidget();
+            if (!p)
+                return;
+            seen << QString::fromLatin1(p->metaObject()->className());
+            if (auto* pDialog = qobject_cast<QDialog*>(p))
+                pDialog->reject();
+            else
+                p->close();
+        });
+        const qsizetype nBefore = m_prompt.Texts().size();
+        timer.start();
+        Action(nID)->trigger();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        timer.stop();
+        seen << m_prompt.Texts().mid(nBefore);
+        return seen;
+    };
+    const UINT commands[] = { COptionCommands::ID_OPTIONS_INTERVIEW, COptionCommands::ID_OPTIONS_PRODUCT,
+        ID_RUN_PREVIEW, COptionCommands::ID_OPTIONS_USER_RESET, COptionCommands::ID_OPTIONS_USER_SAVE,
+        CSettingsCommands::ID_LANGUAGE_TRANSLATIONS, CSettingsCommands::ID_TOOLS_AUDIO_FILES,
+        CBuildCommands::ID_BUILD_CAPI, CBuildCommands::ID_BUILD_ACASI };
+    // From the specification's window first.
+    std::map<UINT, std::pair<bool, QStringList>> fromSpec;
+    for (const UINT nID : commands) {
+        m_pMain->GetMdiArea()->setActiveSubWindow(pFrame);
+        QAction* pAction = Action(nID);
+        ASSERT_NE(pAction, nullptr) << nID;
+        fromSpec[nID] = { pAction->isEnabled(), pAction->isEnabled() ? effects(nID) : QStringList() };
+    }
+    EXPECT_TRUE(fromSpec[CBuildCommands::ID_BUILD_CAPI].first);
+
+    m_prompt.Reset();
+    Trigger(ID_TOOLS_VALIDATE);
+    ASSERT_NE(pFrame->GetErrorFrame(), nullptr) << m_prompt.Texts().join(u'|').toStdString();
+    for (const UINT nID : commands) {
+        SCOPED_TRACE(nID);
+        // A build shows its messages in a new window: whichever is there is put in front.
+        CErrorFrame* pErrors = pFrame->GetErrorFrame();
+        ASSERT_NE(pErrors, nullptr);
+        m_pMain->GetMdiArea()->setActiveSubWindow(pErrors);
+        ASSERT_EQ(m_pMain->GetMdiArea()->currentSubWindow(), pErrors);
+        QAction* pAction = Action(nID);
+        if (!pAction->isEnabled())
+            continue;
+        EXPECT_EQ(true, fromSpec[nID].first);
+        EXPECT_EQ(effects(nID), fromSpec[nID].second);
+    }
+    // The Build menu stays offered while the specification has elements.
+    ASSERT_NE(pFrame->GetErrorFrame(), nullptr);
+    m_pMain->GetMdiArea()->setActiveSubWindow(pFrame->GetErrorFrame());
+    EXPECT_TRUE(Action(CBuildCommands::ID_BUILD_CAPI)->isEnabled());
 }
 
 // ---- Tools > Table Categories ----

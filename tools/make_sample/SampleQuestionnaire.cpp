@@ -9,6 +9,7 @@
 #include "designer/model/BuildItems.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
+#include "designer/model/ElementRecords.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/FormatItems.h"
 #include "designer/model/InfoItems.h"
@@ -61,6 +62,35 @@ public:
     bool CheckLink(const QUrl&) override { return false; }
 };
 
+// A row's title as the element view stores it: a question's own title, else
+// the title of the element's kind.
+QString RowTitle(UINT nKind, const CElementItems& items)
+{
+    const QString strOwn = ElementRecordTitle(&items);
+    if (!strOwn.isEmpty())
+        return strOwn;
+    switch (nKind) {
+    case ITEM_INFO:
+        return QStringLiteral("Information Element");
+    case ITEM_SKIP:
+        return QStringLiteral("Skip Element");
+    case ITEM_EDIT:
+        return QStringLiteral("Edit Element");
+    case ITEM_FORMAT:
+        return QStringLiteral("Format Element");
+    case ITEM_AUTO:
+        return QStringLiteral("Automatic Element");
+    case ITEM_REPORT:
+        return QStringLiteral("Report Element");
+    case ITEM_TABLE:
+        return QStringLiteral("Table Element");
+    case ITEM_SECTION:
+        return QStringLiteral("Section Header Element");
+    default:
+        return QStringLiteral("Data Element");
+    }
+}
+
 CExpr Compile(const QString& strText, bool bMath = false)
 {
     CExpr expr;
@@ -89,6 +119,8 @@ public:
             return;
         edit(*pItems);
         m_doc.SetActiveRow(nRow);
+        // The row shows the title the element view would give it.
+        m_doc.SetTitle(RowTitle(nKind, *pItems));
         m_doc.WriteElement(pItems.get());
     }
     void Info(const QString& strText)
@@ -164,7 +196,10 @@ void MakeSpecification(CVekDoc& doc)
     for (int i = static_cast<int>(doc.GetLanguages().size()) - 1; i >= 0; --i)
         if (doc.GetLanguages()[static_cast<size_t>(i)] != kEnglish)
             doc.RemoveLanguage(i);
+    // The sample's interview identifier is an automatic value, which cannot be
+    // a Subject ID: the specification names none, in the file too.
     doc.GetOptions().SetString(OPT_SUBJECT_VAR, QString());
+    doc.WriteOptions(true);
     Spec s(doc);
     // 0
     s.Info(QStringLiteral("Welcome to the Vekora sample interview. It shows each kind of item: questions "
@@ -321,6 +356,13 @@ bool WriteSampleControlFile(const QString& path)
     // designer validates it again before a build.
     CVekValidator validator(doc);
     validator.Validate(kEnglish, bSelf ? BUILD_MODE_ACASI : BUILD_MODE_CAPI, false);
+    if (validator.GetErrorCount() != 0) {
+        // A sample that does not validate is refused by the designer's every build: it is not bundled.
+        for (int i = 0; i < validator.GetErrorList().GetCount(); ++i)
+            std::fprintf(stderr, "make_sample: %s\n", qPrintable(validator.GetErrorList().Message(i)));
+        std::fprintf(stderr, "make_sample: the sample specification does not validate\n");
+        return false;
+    }
     CVarItems* pId = nullptr;
     if (doc.GetDictionary().Lookup(QString::fromLatin1(kIdentifier), pId) && pId)
         doc.m_nSubjectVar = static_cast<int>(pId->m_nIndex);

@@ -673,6 +673,53 @@ TEST_F(BuildAITest, TheProgressCountIsTheQuestionItemsLessOne)
     }
 }
 
+// The parts of a date and a time are each held against their own variable's range on the screen: a date
+// without bounds takes every year a date can be told in, one with bounds the years between them.
+TEST_F(BuildAITest, DateAndTimePartsCarryTheRangesTheirFieldsAllow)
+{
+    spec.Subject();
+    const auto fullDate = [](CDataItems& data) {
+        auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+        pDate->m_iComponents = 0;
+        pDate->m_iYearFormat = 0;
+        return pDate;
+    };
+    spec.Data(QStringLiteral("OPEN"), RT_DATE, [&](CDataItems& data) {
+        auto* pDate = fullDate(data);
+        pDate->m_lEarliest = RESP_LIMIT_NONE;
+        pDate->m_lLatest = RESP_LIMIT_NONE;
+    });
+    spec.Data(QStringLiteral("BOUND"), RT_DATE, [&](CDataItems& data) {
+        auto* pDate = fullDate(data);
+        pDate->m_lEarliest = DayNumber(QDate(1950, 6, 1));
+        pDate->m_lLatest = DayNumber(QDate(2020, 1, 1));
+    });
+    spec.Data(QStringLiteral("WHEN"), RT_TIME, [](CDataItems& data) {
+        auto* pTime = static_cast<CRespTimeItems*>(data.GetResponseItems());
+        pTime->m_iComponents = 0;
+        pTime->m_iHourFormat = 0;
+    });
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("R.MUR")));
+    CZicDoc zic;
+    ReadItems(spec.FilePath(QStringLiteral("R.MUR")), nullptr, &zic);
+    const auto ranges = [&](const char* pszName) {
+        std::vector<std::pair<LONG, LONG>> out;
+        for (UINT n = 0; n < zic.GetDict().GetVarCount(); ++n) {
+            CVekVar* pVar = zic.GetVarInfo(n);
+            if (!pVar || pVar->m_strName != QLatin1String(pszName))
+                continue;
+            for (const UINT nPart : pVar->m_Parts)
+                out.emplace_back(zic.GetVarInfo(nPart)->GetMinValue(), zic.GetVarInfo(nPart)->GetMaxValue());
+        }
+        return out;
+    };
+    using Ranges = std::vector<std::pair<LONG, LONG>>;
+    EXPECT_EQ(ranges("OPEN"), (Ranges { { 1899, 9999 }, { 1, 12 }, { 1, 31 } }));
+    EXPECT_EQ(ranges("BOUND"), (Ranges { { 1950, 2020 }, { 1, 12 }, { 1, 31 } }));
+    EXPECT_EQ(ranges("WHEN"), (Ranges { { 0, 23 }, { 0, 59 }, { 0, 59 } }));
+}
+
 // A span's spin parts are its units in use in unit order, weeks included, each labelled with its unit word.
 TEST_F(BuildAITest, ASpanSpinsItsUnitsInUse)
 {

@@ -2,6 +2,8 @@
 // built into a .KET, keyed with the entry program's form into a .PEL, and exported with xal for Python's csv
 // module; a failed rebuild leaves the earlier file as it was.
 #include "designer/build/BuildDE.h"
+#include "designer/build/Validator.h"
+#include "designer/model/VarDict.h"
 
 #include "common/Block.h"
 #include "common/DateItem.h"
@@ -608,6 +610,86 @@ TEST_F(BuildDETest, SkipsEditChecksAndAutomaticValuesRunInTheEntryProgram)
     EXPECT_TRUE(var("INCOME")->IsSkipped());
     ASSERT_NE(var("DOUBLE"), nullptr);
     EXPECT_EQ(var("DOUBLE")->GetDeString(), QStringLiteral("20"));
+}
+
+// A skip element over the question after a yes/no left at its defaults (No is 0): keyed No, the entry jumps
+// over that question to the next, which is keyed; keyed Yes, the question is asked. The skip's condition
+// names its variable by the dictionary the build makes, whatever a validation stored with it before.
+TEST_F(BuildDETest, ASkipElementAfterAYesNoIsFollowedInTheEntryProgram)
+{
+    Data("SUBJECT", RT_NUMBER);
+    Data("SMOKE", RT_YESNO);
+    const UINT nSkip = Add(ITEM_SKIP, [](CElementItems& items) {
+        auto& skip = static_cast<CSkipItems&>(items);
+        skip.m_exprCondition = Compiled(QStringLiteral("SMOKE = 0"));
+        skip.m_iBranchMode = BRANCH_SKIP;
+        skip.m_nBranchCount = 1;
+        skip.m_strItemID = QStringLiteral("NOSMOKE");
+    });
+    Data("CIGS", RT_NUMBER);
+    Data("LAST", RT_NUMBER);
+    // The skip as an earlier validation stored it: its variable looked up in a dictionary numbered
+    // otherwise than the one the build makes (here SMOKE stood where SUBJECT stands now). A validation
+    // that finds nothing to give the skip does not store it again.
+    {
+        CVekValidator validator(m_doc);
+        validator.Validate(0, 0, false);
+        CVarItems* pSubject = nullptr;
+        ASSERT_TRUE(m_doc.GetDictionary().Lookup(QStringLiteral("SUBJECT"), pSubject));
+        std::unique_ptr<CElementItems> pItems = m_doc.ReadElement(nSkip);
+        ASSERT_NE(pItems, nullptr);
+        auto& skip = static_cast<CSkipItems&>(*pItems);
+        skip.m_exprCondition.m_ElemNums = { pSubject->m_nIndex };
+        m_doc.SetActiveRow(nSkip);
+        ASSERT_TRUE(m_doc.WriteElement(pItems.get()));
+    }
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString()
+                             << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    struct Case
+    {
+        const char* smoke;
+        std::vector<const char*> rest; // what is keyed after SMOKE, up to the end of the form
+        bool bCigsSkipped;
+    };
+    const Case cases[] = { { "0", { "9" }, true }, { "1", { "20", "9" }, false } };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smoke);
+        KetSession session;
+        ASSERT_NO_FATAL_FAILURE(
+            session.Open(KetPath(), m_dir.filePath(QStringLiteral("S%1.PEL").arg(++n))));
+        CKetFormModel& form = *session.pForm;
+        form.SetOptions(true, false, false);
+        bool bComplete = false;
+        form.onComplete = [&] { bComplete = true; };
+        session.ket.SetStatus();
+        form.StartInterview(session.pel.GetResumeRecord());
+        std::vector<const char*> keyed = { "7", c.smoke };
+        keyed.insert(keyed.end(), c.rest.begin(), c.rest.end());
+        for (const char* text : keyed) {
+            ASSERT_FALSE(bComplete) << text;
+            const int nBefore = form.GetCurrent();
+            form.TextEdited(nBefore, QString::fromUtf8(text));
+            if (form.GetCurrent() == nBefore)
+                form.LeaveField(true);
+        }
+        EXPECT_TRUE(bComplete);
+        CVekVersDict* pDict = session.pel.GetDictInUse();
+        CVekVar* pCigs = nullptr;
+        CVekVar* pLast = nullptr;
+        for (UINT v = 0; v < pDict->GetVarCount(); ++v) {
+            CVekVar* pVar = pDict->GetVarInfo(v);
+            if (pVar && pVar->m_strName == QLatin1String("CIGS"))
+                pCigs = pVar;
+            if (pVar && pVar->m_strName == QLatin1String("LAST"))
+                pLast = pVar;
+        }
+        ASSERT_NE(pCigs, nullptr);
+        ASSERT_NE(pLast, nullptr);
+        EXPECT_EQ(pCigs->IsSkipped(), c.bCigsSkipped);
+        EXPECT_EQ(pLast->GetDeString(), QStringLiteral("9"));
+    }
 }
 
 TEST_F(BuildDETest, StudyPasswordsTravelWithTheirFlags)

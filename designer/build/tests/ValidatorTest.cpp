@@ -182,6 +182,18 @@ TEST(ValidatorTest, CleanSpecificationIsValidAndToldSo)
     EXPECT_EQ(spec.Doc().m_nSubjectVar, 0);
 }
 
+// A yes/no question whose buttons were never given texts shows the language's
+// standard "Yes" and "No" in every product: it is not missing a text.
+TEST(ValidatorTest, AYesNoWithoutButtonTextsTakesTheStandardTexts)
+{
+    Spec spec;
+    spec.Subject();
+    spec.Data(QStringLiteral("SMOKE"), RT_YESNO);
+    CVekValidator validator(spec.Doc());
+    EXPECT_TRUE(validator.Validate(0, 0, false));
+    EXPECT_EQ(Messages(validator.GetErrorList()), std::multiset<std::string>());
+}
+
 // Two questions of one variable: whether their modes and genders meet decides
 // between nothing, a warning on the later one and an error on both.
 struct DupCase

@@ -3,10 +3,15 @@
 
 #include "common/BlockArray.h"
 #include "designer/model/BlockDocClipboard.h"
+#include "designer/model/EditItems.h"
+#include "designer/model/ElementItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/model/VekDocRows.h"
 #include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vekdoctest;
 
@@ -298,6 +303,95 @@ TEST(VekDocNestingTest, PasteIntoARangeThatRunsPastTheLastRowGivesTheFlagsOfTheF
         EXPECT_EQ(Nesting(*pDoc), Nesting(*SaveAndReopen(*pDoc))) << "after redo";
     }
     SetBlockClipboard(pPrevious);
+}
+
+// Storing a table's or edit check's record sets the row's range from it, as the
+// element pages store it: the rows covered follow the record, and the range goes
+// with the row through reopening, undo and an insertion after a short range.
+TEST(VekDocNestingTest, StoringATableOrEditRecordSetsTheRangeItGives)
+{
+    struct Case
+    {
+        const char* name;
+        UINT nType;
+        std::function<void(CElementItems&)> fill;
+        std::string expected; // rows: D D <range row> D D D M D
+    };
+    const Case cases[] = {
+        { "table of two", ITEM_TABLE, [](CElementItems& r) { static_cast<CTableItems&>(r).m_nElements = 2; },
+            ". . . T T . . . ." },
+        { "edit skipping three", ITEM_EDIT,
+            [](CElementItems& r) {
+                auto& e = static_cast<CEditItems&>(r);
+                e.m_iBranchMode = BRANCH_SKIP;
+                e.m_nBranchCount = 3;
+            },
+            ". . . E E E . . ." },
+        { "edit to a marker", ITEM_EDIT,
+            [](CElementItems& r) {
+                auto& e = static_cast<CEditItems&>(r);
+                e.m_iBranchMode = BRANCH_MARKER;
+                e.m_strMarker = QStringLiteral("M1");
+            },
+            ". . . E E E . . ." },
+        { "edit looping back", ITEM_EDIT,
+            [](CElementItems& r) {
+                auto& e = static_cast<CEditItems&>(r);
+                e.m_iBranchMode = 3;
+                e.m_nBranchCount = 2;
+            },
+            ". . . . . . . . ." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pDoc = NewDoc();
+        for (UINT n = 0; n < 5; ++n)
+            AddRow(*pDoc, n, ITEM_DATA, n);
+        AddRow(*pDoc, 5, ITEM_MARKER, 50);
+        AddRow(*pDoc, 6, ITEM_DATA, 60);
+        ASSERT_TRUE(pDoc->ChangeSelectionToRow(2, false, false));
+        ASSERT_TRUE(pDoc->InsertAtActive(c.nType));
+        std::unique_ptr<CElementItems> pItems = pDoc->NewElementItems(c.nType, false);
+        ASSERT_NE(pItems, nullptr);
+        c.fill(*pItems);
+        ASSERT_TRUE(pDoc->WriteElement(pItems.get()));
+        EXPECT_EQ(Nesting(*pDoc), c.expected);
+        EXPECT_EQ(Nesting(*SaveAndReopen(*pDoc)), c.expected);
+
+        // Edited again to cover nothing, and that edit undone.
+        std::unique_ptr<CElementItems> pAgain = pDoc->ReadElement(2);
+        ASSERT_NE(pAgain, nullptr);
+        if (auto* pTable = dynamic_cast<CTableItems*>(pAgain.get()))
+            pTable->m_nElements = 0;
+        else
+            static_cast<CEditItems&>(*pAgain).m_iBranchMode = 0;
+        bool bWritten = false;
+        ASSERT_TRUE(pDoc->WriteElement(pAgain.get(), &bWritten));
+        EXPECT_EQ(Nesting(*pDoc), ". . . . . . . . .");
+        if (bWritten) {
+            ASSERT_TRUE(pDoc->DoUndo());
+            EXPECT_EQ(Nesting(*pDoc), c.expected);
+        }
+    }
+}
+
+// A table made before the elements it holds: the rows added after it join it.
+TEST(VekDocNestingTest, RowsAddedAfterATableOfTheEndJoinIt)
+{
+    auto pDoc = NewDoc();
+    AddRow(*pDoc, 0, ITEM_DATA, 0);
+    ASSERT_TRUE(pDoc->ChangeSelectionToRow(1, false, false));
+    ASSERT_TRUE(pDoc->InsertAtActive(ITEM_TABLE));
+    std::unique_ptr<CElementItems> pTable = pDoc->NewElementItems(ITEM_TABLE, false);
+    static_cast<CTableItems&>(*pTable).m_nElements = 2;
+    ASSERT_TRUE(pDoc->WriteElement(pTable.get()));
+    EXPECT_EQ(Nesting(*pDoc), ". . .");
+    AddRow(*pDoc, 2, ITEM_DATA, 2);
+    AddRow(*pDoc, 3, ITEM_DATA, 3);
+    AddRow(*pDoc, 4, ITEM_DATA, 4);
+    EXPECT_EQ(Nesting(*pDoc), ". . T T . .");
+    EXPECT_EQ(Nesting(*SaveAndReopen(*pDoc)), ". . T T . .");
+    EXPECT_TRUE(pDoc->IsInTable(2));
 }
 
 struct IndentCase

@@ -166,6 +166,34 @@ TEST_F(RespPagesTest, EveryResponsePageGivesBackTheRecordItWasGiven)
     EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
 }
 
+// A new question of every response type, left as its response type makes it: its response page and its
+// test page take it back with OK, asking nothing.
+TEST_F(RespPagesTest, EveryResponseTypeAtItsDefaultsIsAcceptedByItsPages)
+{
+    const std::tuple<int, const char*, const char*> pages[] = {
+        { RT_YESNO, "CPageRespYesNo", "CPageTestYesNo" }, { RT_GENDER, "CPageRespGender", "CPageTestGender" },
+        { RT_PICKONE, "CPageRespPickOne", "CPageTestPickOne" }, { RT_CHECK, "CPageRespCheck", "CPageTestCheck" },
+        { RT_DATE, "CPageRespDate", "CPageTestDate" }, { RT_TIME, "CPageRespTime", "CPageTestTime" },
+        { RT_SPAN, "CPageRespSpan", "CPageTestSpan" }, { RT_MONEY, "CPageRespMoney", "CPageTestMoney" },
+        { RT_NUMBER, "CPageRespNumber", "CPageTestNumber" }, { RT_SCALE, "CPageRespScale", "CPageTestScale" },
+        { RT_TEXT, "CPageRespText", "CPageTestText" }, { RT_PATTERN, "CPageRespPattern", "CPageTestPattern" },
+        { RT_RANK, "CPageRespRank", "CPageTestRank" }
+    };
+    for (const auto& [iType, pszResp, pszTest] : pages) {
+        SCOPED_TRACE(pszResp);
+        std::unique_ptr<CDataItems> p = Question(iType);
+        for (const char* pszClass : { pszResp, pszTest }) {
+            SCOPED_TRACE(pszClass);
+            std::unique_ptr<CBlockPage> pPage(MakeElementPage(QString::fromLatin1(pszClass), nullptr));
+            ASSERT_NE(pPage, nullptr);
+            pPage->SetItems(p.get());
+            ASSERT_TRUE(pPage->DoItemExchange(false));
+            EXPECT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+        }
+    }
+    EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+}
+
 // One special-code case: the page, what is typed, and the message (none: accepted).
 struct ClashCase
 {

@@ -382,6 +382,8 @@ TEST_F(TestPagesTest, ATextTestValueIsKeptPerLanguage)
     resp.m_iNoSpecialChars = 1;
     resp.m_iAllowBlank = 0;
     resp.m_iUpper = 0;
+    // A value given once may not be taken away; one never given is no value (a new response has none).
+    resp.m_arrTestTexts = { QString(), QStringLiteral("Lyon") };
     std::unique_ptr<CBlockPage> pPage = Open("CPageTestText", resp, 0);
     auto* pValue = Find<QLineEdit>(pPage.get(), "Specified value:");
     pValue->setText(QString());

@@ -113,9 +113,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "1ea75062d1920697a48d220e2297076dd9d423efaa876bac35d60a1d49aad000");
+        "5e18903728eda63d8f447be68708da4c51609afd6ec0765c05ff772902e1ba02");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "f8d4279ad0a80428cdc6649a5b772adc8779a8770a063db174a3b3fc46dbcb7d");
+        "3f91286bf87c53804ee4e02b73b87ed57bf09a3e8ec02430b364d901f72b9cc4");
 
     struct Book
     {

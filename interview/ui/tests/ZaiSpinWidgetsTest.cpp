@@ -237,6 +237,17 @@ TEST_F(SpinWidgets, DateAnsweredByKeysAndClicksIsStored)
     EXPECT_EQ(again.rows[2].pField->text(), QStringLiteral("15"));
 }
 
+// Tab goes from each part's field to the next part's, the step buttons after all of them.
+TEST_F(SpinWidgets, TabGoesFromEachPartToTheNext)
+{
+    const CZicSpinExtraItems items = DateItems();
+    ZaiSpinControls spin = Build(items, kDate);
+    ASSERT_EQ(spin.rows.size(), 3u);
+    EXPECT_EQ(spin.rows[0].pField->nextInFocusChain(), spin.rows[1].pField);
+    EXPECT_EQ(spin.rows[1].pField->nextInFocusChain(), spin.rows[2].pField);
+    EXPECT_EQ(spin.rows[2].pField->previousInFocusChain(), spin.rows[1].pField);
+}
+
 TEST_F(SpinWidgets, YearAfterThisYearIsRefusedAndNothingStored)
 {
     const CZicSpinExtraItems items = DateItems();

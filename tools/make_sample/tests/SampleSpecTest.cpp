@@ -5,6 +5,9 @@
 
 #include "common/Expr.h"
 #include "designer/build/BuildAI.h"
+#include "designer/build/BuildDE.h"
+#include "designer/build/BuildHost.h"
+#include "designer/model/BuildItems.h"
 #include "designer/build/Validator.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementItems.h"
@@ -124,6 +127,27 @@ Opened OpenAsVek(const QString& path)
     return out;
 }
 
+// The build's window services answered without windows: the file is the one chosen, nothing is asked.
+class SampleBuildHost : public CBuildHost
+{
+public:
+    QString AskBuildFile(
+        UINT, CBuildItems*, DWORD, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return chosen;
+    }
+    // Going on despite warnings, as the author does; trying the file out starts nothing here.
+    bool AskYesNo(UINT, const QString&) override { return true; }
+    void ErrorBox(UINT, const QString& strText) override { errors << strText; }
+    bool SaveNeeded(CVekDoc& doc) override { return doc.OnSaveDocument(doc.GetPathName()); }
+    void OpenFile(const QString&) override { }
+    void StartProgram(const QString&, const QString&) override { }
+    bool CheckLink(const QUrl&) override { return false; }
+
+    QString chosen;
+    QStringList errors;
+};
+
 class SampleSpecTest : public ::testing::Test
 {
 protected:
@@ -176,6 +200,54 @@ TEST_P(SampleOpensTest, WithoutAQuestion)
     EXPECT_TRUE(opened.rowsRead);
     // Opening changed nothing.
     EXPECT_EQ(vektest::ReadFile(strSpec), bytes);
+}
+
+// The sample a new user opens first validates without an error, shows each element's own title, and builds
+// into every control file.
+TEST_P(SampleOpensTest, ValidatesShowsItsTitlesAndBuildsEveryControlFile)
+{
+    const QString strSpec = Path("SAMPLE.VEK");
+    if (GetParam().control) {
+        ASSERT_TRUE(sample::WriteSampleControlFile(Path(GetParam().control)));
+    } else {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_VEK_FILE), strSpec));
+        QFile::setPermissions(strSpec, QFile::permissions(strSpec) | QFileDevice::WriteOwner);
+    }
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    CVekDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(QFileInfo(strSpec).absoluteFilePath(), false));
+    ASSERT_EQ(doc.GetElementCount(), kSampleElements);
+    for (UINT n = 0; n < doc.GetElementCount(); ++n)
+        EXPECT_NE(doc.GetTitle(n), QStringLiteral("Insertion")) << "element " << n + 1;
+    EXPECT_EQ(doc.GetTitle(0), QStringLiteral("Information Element"));
+
+    // The sample names no Subject ID (its identifier is an automatic value): that is a warning only.
+    CVekValidator validator(doc);
+    validator.Validate(doc.GetLCID(), 0, false);
+    QStringList messages;
+    for (int i = 0; i < validator.GetErrorList().GetCount(); ++i)
+        messages << validator.GetErrorList().Message(i);
+    EXPECT_EQ(validator.GetErrorCount(), 0u) << messages.join(u'|').toStdString();
+
+    SampleBuildHost host;
+    for (const UINT nMode : { BUILD_MODE_CAPI, BUILD_MODE_ACASI }) {
+        SCOPED_TRACE(nMode);
+        auto* pOpts = dynamic_cast<CBuildAIItems*>(doc.ReadBuildOptions(nMode));
+        ASSERT_NE(pOpts, nullptr);
+        pOpts->m_arrLCIDs.Select(doc.GetLCID());
+        const QString strOut = Path(nMode == BUILD_MODE_CAPI ? "OUT.MUR" : "OUT.ELM");
+        CBuildAI build(doc, host);
+        EXPECT_TRUE(build.BuildFile(strOut, nMode, *pOpts)) << host.errors.join(u'|').toStdString();
+        doc.FreeBuildOptions(pOpts);
+        doc.FreeTrans();
+        EXPECT_TRUE(QFileInfo::exists(strOut));
+    }
+    host.chosen = Path("OUT.KET");
+    CBuildDE buildDE(doc, host);
+    EXPECT_TRUE(buildDE.OnBuildDE()) << host.errors.join(u'|').toStdString()
+                                     << prompt.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(host.chosen));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SampleOpensTest,
@@ -290,6 +362,7 @@ TEST_F(SampleSpecTest, VekOpensTheBundledSampleWithoutAQuestion)
     {
         CVekValidator validator(*pDocFrame->GetDocument());
         validator.Validate(pDocFrame->GetDocument()->GetLCID(), BUILD_MODE_CAPI, false);
+        EXPECT_EQ(validator.GetErrorCount(), 0u);
     }
     ASSERT_TRUE(pDocFrame->GetDocument()->IsModified());
     prompt.Answer(platform::Button::No); // "Save changes to ...?"

@@ -1,0 +1,68 @@
+// The ranges of the keyed parts of date and time answers, shared by the interview and data-entry builds.
+#include "designer/build/PartRanges.h"
+
+#include "common/VekVar.h"
+#include "designer/model/RespItems.h"
+
+#include <QDate>
+
+namespace {
+
+// The earliest and latest years a date without bounds allows: day 0 of the
+// day count lies in 1899, and no date is told after 9999.
+constexpr LONG kOpenLowYear = 1899;
+constexpr LONG kOpenHighYear = 9999;
+
+// The year a date bound gives its year part: a bound moving with the day
+// takes the current year, an open one the given limit.
+LONG YearBound(LONG lDay, LONG lOpen)
+{
+    if (lDay == RESP_LIMIT_TODAY || lDay == RESP_LIMIT_NOW)
+        return VARLIMIT_YEAR;
+    if (lDay >= RESP_LIMIT_TOP)
+        return lOpen;
+    return QDate(1899, 12, 30).addDays(lDay).year();
+}
+
+} // namespace
+
+void SetKeyedPartRanges(
+    const CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar)
+{
+    const auto range = [&](size_t i, LONG lMin, LONG lMax) {
+        if (i >= var.m_Parts.size())
+            return;
+        if (CVekVar* p = partVar(var.m_Parts[i])) {
+            p->m_lMin = lMin;
+            p->m_lMax = lMax;
+        }
+    };
+    switch (resp.GetResponseType()) {
+    case RT_DATE: {
+        const auto& date = static_cast<const CRespDateItems&>(resp);
+        if (date.m_iComponents == 2)
+            break;
+        if (date.m_iYearFormat == 1 || date.m_iYearFormat == 2)
+            range(0, 0, 99);
+        else if (date.m_iYearFormat == 0)
+            range(0, YearBound(date.m_lEarliest, kOpenLowYear), YearBound(date.m_lLatest, kOpenHighYear));
+        range(1, 1, 12);
+        if (date.m_iComponents == 0)
+            range(2, 1, 31);
+        break;
+    }
+    case RT_TIME: {
+        const auto& time = static_cast<const CRespTimeItems&>(resp);
+        if (time.m_iComponents == 2)
+            break;
+        if (time.m_iHourFormat != 2)
+            range(0, 0, 23);
+        range(1, 0, 59);
+        if (time.m_iComponents == 0)
+            range(2, 0, 59);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,21 @@
+// SetKeyedPartRanges: the range each keyed part of a date or time answer allows, for every program.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <functional>
+
+class CRespItems;
+class CVekVar;
+
+// A date or time is answered part by part (year, month, day; hours, minutes,
+// seconds), and each part is held against its own variable's range. This
+// gives the part variables of var the ranges the response allows: a year
+// follows the response's earliest and latest dates, and a date without a
+// bound reaches as far as a date can be told, 1899 to 9999; a two-digit year
+// 0 to 99; months 1 to 12, days 1 to 31, hours 0 to 23, minutes and seconds
+// 0 to 59. A part the response does not key (the year of a fixed or current
+// year, the hour of a fixed hour) keeps no range and is left to the whole
+// answer. Other response types are left alone.
+void SetKeyedPartRanges(
+    const CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar);
