@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -156,6 +157,12 @@ TEST_P(ResponseTabTest, TheFirstClickOnTheResponseSetTabShowsIt)
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QAbstractItemView* pList = pType->view();
         const QRect item = pList->visualRect(pList->model()->index(RT_NUMBER, 0));
+        // The pointer moves onto the line before it clicks, as a user's does: until it has moved off the
+        // spot that opened the list, the list takes a release for the end of the opening click, for as
+        // long as a timer runs that a loaded machine may not have delivered yet.
+        QMouseEvent move(QEvent::MouseMove, QPointF(item.center()),
+            pList->viewport()->mapToGlobal(QPointF(item.center())), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pList->viewport(), &move);
         QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
         break;
     }
