@@ -61,9 +61,11 @@ inline bool ShowFolder(QFileDialog* pDlg, const QString& strFolder, int nMs = kF
             if (QFileInfo(strRead).canonicalFilePath() == strWanted)
                 bRead = true;
         });
+    // Entered by the name the test gave, not the canonical one: the program may keep the folder it was given.
+    const QString strGiven = QDir::cleanPath(QFileInfo(strFolder).absoluteFilePath());
     if (QFileInfo(pDlg->directory().absolutePath()).canonicalFilePath() == strWanted)
-        pDlg->setDirectory(QFileInfo(strWanted).absolutePath());
-    pDlg->setDirectory(strWanted);
+        pDlg->setDirectory(QFileInfo(strGiven).absolutePath());
+    pDlg->setDirectory(strGiven);
     const bool bDone = QTest::qWaitFor([&bRead] { return bRead; }, nMs);
     QObject::disconnect(read);
     if (!bDone)
