@@ -34,6 +34,7 @@
 #include "platform/ui/Shell.h"
 #include "programs/mur/MURApp.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 
@@ -118,21 +119,10 @@ template <class T> void WhenModal(QObject* pOwner, std::function<void(T*)> act)
     pTimer->start();
 }
 
-// A file dialog answered with a path typed into its name field and Enter.
+// A file dialog answered with a path typed into its name field and accepted.
 void AnswerFileDialog(QObject* pOwner, const QString& strPath)
 {
-    WhenModal<QFileDialog>(pOwner, [strPath](QFileDialog* p) {
-        auto* pName = p->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (pName) {
-            pName->clear();
-            QTest::keyClicks(pName, strPath);
-            QTest::keyClick(pName, Qt::Key_Return);
-        }
-        if (p->isVisible()) {
-            p->selectFile(strPath);
-            static_cast<QDialog*>(p)->accept();
-        }
-    });
+    WhenModal<QFileDialog>(pOwner, [strPath](QFileDialog* p) { vektest::ChooseFile(p, strPath); });
 }
 
 // The new-element dialog answered by a click on the kind and one on OK.

@@ -12,6 +12,7 @@
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekSeams.h"
 #include "designer/shell/VekViews.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 
@@ -583,9 +584,7 @@ TEST(BuildTexture, TheChooserTakesOnlyPicturesOfAtMostTenMegabytes)
         bool bStayed = false;
         WhenModal<QFileDialog>(&button, [&](QFileDialog* pDlg) {
             bSeen = qobject_cast<CFillOpenDialog*>(pDlg) != nullptr;
-            pDlg->selectFile(strPath);
-            static_cast<QDialog*>(pDlg)->accept();
-            bStayed = pDlg->isVisible();
+            bStayed = !vektest::OfferFile(pDlg, strPath);
             if (bStayed)
                 pDlg->reject();
         });

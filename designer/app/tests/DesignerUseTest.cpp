@@ -17,6 +17,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/Wait.h"
 
 #include <QAbstractItemView>
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -160,8 +160,6 @@ protected:
             m_filters = pDialog->nameFilters();
             m_strSelectedFilter = pDialog->selectedNameFilter();
             pDialog->setOption(QFileDialog::DontConfirmOverwrite);
-            if (!strDir.isEmpty())
-                pDialog->setDirectory(strDir);
             if (nFilter >= 0) {
                 auto* pTypes = pDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
                 ASSERT_NE(pTypes, nullptr);
@@ -169,11 +167,7 @@ protected:
                 for (int i = 0; i < nFilter; ++i)
                     QTest::keyClick(pTypes, Qt::Key_Down);
             }
-            auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(pName, nullptr);
-            pName->clear();
-            QTest::keyClicks(pName, strName);
-            QTest::keyClick(pName, Qt::Key_Return);
+            vektest::ChooseFile(pDialog, strDir.isEmpty() ? strName : QDir(strDir).filePath(strName));
         });
         pTimer->start();
     }

@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -128,7 +128,6 @@ protected:
             pTimer->stop();
             pTimer->deleteLater();
             pDialog->setOption(QFileDialog::DontConfirmOverwrite);
-            pDialog->setDirectory(strDir);
             if (nFilter >= 0) {
                 auto* pTypes = pDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
                 ASSERT_NE(pTypes, nullptr);
@@ -137,22 +136,7 @@ protected:
                 for (int i = 0; i < nFilter; ++i)
                     QTest::keyClick(pTypes, Qt::Key_Down);
             }
-            auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(pName, nullptr);
-            // The dialog selects the file it proposed once its folder has
-            // loaded, as a user sees before typing: type until the name holds.
-            const QString strBase = QFileInfo(strName).completeBaseName();
-            for (int i = 0; i < 50; ++i) {
-                pName->clear();
-                QTest::keyClicks(pName, strName);
-                if (QTest::qWaitFor(
-                        [&] {
-                            return QFileInfo(pDialog->selectedFiles().value(0)).completeBaseName() == strBase;
-                        },
-                        100))
-                    break;
-            }
-            QTest::keyClick(pName, Qt::Key_Return);
+            vektest::ChooseFile(pDialog, QDir(strDir).filePath(strName));
         });
         pTimer->start();
     }

@@ -16,6 +16,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/Wait.h"
 
 #include <QAction>
@@ -88,8 +89,7 @@ TEST(BuildDEMenu, BuildsFromTheMenuWithTheSaveDialogAnswered)
                 return;
             answer.stop();
             strOffered = pDlg->ProposedName();
-            pDlg->selectFile(strKet);
-            pDlg->accept();
+            vektest::ChooseFile(pDlg, strKet);
         });
         answer.start(20);
         QAction* pBuild = FindAction(pFrame->GetDocumentMenu(), ID_BUILD_DE);

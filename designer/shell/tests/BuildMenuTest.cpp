@@ -15,6 +15,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -68,13 +69,12 @@ protected:
             auto* pDialog = qobject_cast<CSaveBuildDlg*>(QApplication::activeModalWidget());
             if (!pDialog)
                 return;
+            pTimer->stop();
+            pTimer->deleteLater();
             m_strProposed = pDialog->ProposedName();
             // The user agrees to replace an earlier build.
             pDialog->setOption(QFileDialog::DontConfirmOverwrite);
-            pDialog->selectFile(strPath);
-            pDialog->accept();
-            pTimer->stop();
-            pTimer->deleteLater();
+            vektest::ChooseFile(pDialog, strPath);
         });
         pTimer->start();
     }

@@ -5,6 +5,7 @@
 #include "designer/shell/VekStrings.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
@@ -137,10 +138,8 @@ TEST(FillOpenDialogTest, RefusedFileKeepsTheDialogOpenWithMessage448)
     platform::ScopedPrompt scoped(&prompt);
     CFillOpenDialog dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Texture Files"));
-    dlg.setDirectory(dir.path());
-    dlg.selectFile(path);
     dlg.show();
-    dlg.accept();
+    EXPECT_FALSE(vektest::OfferFile(&dlg, path));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), 0);
     EXPECT_EQ(prompt.Texts(), QStringList { vekstr::Get(448) });

@@ -298,7 +298,7 @@ TEST(ZaiTextButton, TypedLetterPressesTheButtonWithThatKey)
     QTest::keyClick(buttons[0], Qt::Key_C);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.first().at(0).toInt(), 2);
-    QTest::keyClick(window.focusWidget(), Qt::Key_Z); // no button has Z
+    QTest::keyClick(buttons[0], Qt::Key_Z); // no button has Z
     EXPECT_EQ(chosen.count(), 1);
 }
 

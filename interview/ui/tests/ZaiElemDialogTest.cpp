@@ -178,20 +178,22 @@ void Click(QWidget* p)
     QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
 }
 
+// The control that has the screen's focus, or would have once the screen is the active window: keys go
+// there whether or not the offscreen window has been activated yet.
+QWidget* KeyTarget(CZaiElemDialog& s)
+{
+    QWidget* pTarget = s.focusWidget();
+    return pTarget && s.isAncestorOf(pTarget) ? pTarget : &s;
+}
+
 void Key(CZaiElemDialog& s, int nKey, Qt::KeyboardModifiers mods = {})
 {
-    QWidget* pTarget = QApplication::focusWidget();
-    if (!pTarget || !s.isAncestorOf(pTarget))
-        pTarget = &s;
-    QTest::keyClick(pTarget, static_cast<Qt::Key>(nKey), mods);
+    QTest::keyClick(KeyTarget(s), static_cast<Qt::Key>(nKey), mods);
 }
 
 void Letter(CZaiElemDialog& s, char c)
 {
-    QWidget* pTarget = QApplication::focusWidget();
-    if (!pTarget || !s.isAncestorOf(pTarget))
-        pTarget = &s;
-    QTest::keyClick(pTarget, c);
+    QTest::keyClick(KeyTarget(s), c);
 }
 
 // Both mouse buttons pressed at pos (screen coordinates).

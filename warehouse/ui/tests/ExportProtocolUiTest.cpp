@@ -10,6 +10,7 @@
 
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/Prompt.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhDoc.h"
@@ -32,6 +33,22 @@ namespace {
 using TestApp = huxtest::NewFileApp;
 using huxtest::OpenFilledWarehouse;
 
+// Hands the index dialog to answer once it shows; it opens after the save dialog has closed.
+void WhenIndexDialogShows(const std::function<void(QFileDialog*)>& answer)
+{
+    auto* pTimer = new QTimer(qApp);
+    pTimer->setInterval(20);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, answer] {
+        auto* pIndex = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pIndex || pIndex->objectName() != QStringLiteral("FormatIndexDialog"))
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        answer(pIndex);
+    });
+    pTimer->start();
+}
+
 // Answers the export dialog with the type, the name typed without an extension, then hands the
 // index dialog (when the type asks for one) to answerIndex.
 void AnswerSaveDialog(bool& bAnswered, UINT nType, const QString& strTyped,
@@ -47,14 +64,8 @@ void AnswerSaveDialog(bool& bAnswered, UINT nType, const QString& strTyped,
         emit pDlg->filterSelected(filter);
         if (pDlg->SubsetList()->isEnabled())
             pDlg->SubsetList()->setCurrentIndex(0);
-        pDlg->selectFile(strTyped);
-        if (answerIndex)
-            QTimer::singleShot(0, [answerIndex] {
-                auto* pIndex = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                answerIndex(
-                    pIndex && pIndex->objectName() == QStringLiteral("FormatIndexDialog") ? pIndex : nullptr);
-            });
-        pDlg->accept();
+        if (vektest::ChooseFile(pDlg, strTyped) && answerIndex)
+            WhenIndexDialogShows(answerIndex);
     });
 }
 
@@ -119,8 +130,6 @@ TEST(ExportProtocolUi, TheFormatLibraryAsksWhereItsIndexGoesAndACancelWritesNoth
     bool bOffered = false;
     AnswerSaveDialog(
         bAnswered, EXPORT_SAS_FORMATS, dir.filePath(QStringLiteral("fmts")), [&](QFileDialog* pIndex) {
-            if (!pIndex)
-                return;
             bOffered = pIndex->selectedFiles().value(0) == dir.filePath(QStringLiteral("fmts.SAS"));
             pIndex->reject();
         });
@@ -137,11 +146,8 @@ TEST(ExportProtocolUi, TheFormatLibraryAsksWhereItsIndexGoesAndACancelWritesNoth
     const QString index = dir.filePath(QStringLiteral("index.SAS"));
     AnswerSaveDialog(
         bAnswered, EXPORT_SAS_FORMATS, dir.filePath(QStringLiteral("fmts")), [&](QFileDialog* pIndex) {
-            if (!pIndex)
-                return;
             bIndexAnswered = true;
-            pIndex->selectFile(dir.filePath(QStringLiteral("index")));
-            QMetaObject::invokeMethod(pIndex, "accept");
+            vektest::ChooseFile(pIndex, dir.filePath(QStringLiteral("index")));
         });
     pAction->trigger();
     ASSERT_TRUE(bAnswered);

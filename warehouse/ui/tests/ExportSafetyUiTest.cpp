@@ -1,5 +1,6 @@
 // Export Interviews through hux's real main window, offscreen, aimed at files the program has open: the save
 // dialog refuses them before its overwrite question, and the warehouse reopens with all its interviews.
+#include "testsupport/FileDialog.h"
 #include "warehouse/ui/tests/FilledWarehouse.h"
 
 #include "interview/engine/DecodeKeyPair.h"
@@ -30,9 +31,7 @@ void AnswerSaveDialog(bool& bAnswered, bool& bStayedOpen, UINT nType, const QStr
         const QString filter = pDlg->nameFilters().at(ExportFilterOfType(nType));
         pDlg->selectNameFilter(filter);
         emit pDlg->filterSelected(filter);
-        pDlg->selectFile(strPath);
-        pDlg->accept();
-        bStayedOpen = pDlg->isVisible();
+        bStayedOpen = !vektest::OfferFile(pDlg, strPath);
         if (bStayedOpen)
             pDlg->reject();
     });

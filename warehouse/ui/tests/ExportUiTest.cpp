@@ -10,6 +10,7 @@
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 #include "warehouse/ExportData.h"
@@ -79,8 +80,7 @@ TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
             pDlg->selectNameFilter(filter);
             emit pDlg->filterSelected(filter);
             pDlg->SubsetList()->setCurrentIndex(0);
-            pDlg->selectFile(path);
-            pDlg->accept();
+            vektest::ChooseFile(pDlg, path);
         });
     };
     answer(true);

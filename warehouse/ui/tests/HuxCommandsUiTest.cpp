@@ -283,8 +283,9 @@ TEST_F(HuxCommands, EveryEnabledItemDoesItsWork)
                 idle << vektest::ActionName(pAction);
         }
         // A Save and Compact that started ends before the window goes.
-        QTest::qWaitFor(
-            [&] { return !pApp->GetWarehouse() || !pApp->GetWarehouse()->IsWorkerWriting(); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !pApp->GetWarehouse() || !pApp->GetWarehouse()->IsWorkerWriting(); }, 60000))
+            << "still writing after " << vektest::ActionName(pAction).toStdString();
         TearDown();
     }
     EXPECT_GT(nWalked, 30);

@@ -4,6 +4,7 @@
 
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/FileDialog.h"
 #include "testsupport/TestSupport.h"
 #include "xal/XalApp.h"
 #include "xal/XalStrings.h"
@@ -125,8 +126,7 @@ TEST_F(XalFlowTest, OpenDialogThenPasswordThenCountMessage)
         if (auto* pOpen = qobject_cast<QFileDialog*>(pModal)) {
             seen << pOpen->windowTitle();
             strStartFolder = pOpen->directory().absolutePath();
-            pOpen->selectFile(QStringLiteral("SURVEY.ARN"));
-            static_cast<QDialog*>(pOpen)->accept();
+            vektest::ChooseFile(pOpen, QStringLiteral("SURVEY.ARN"));
         } else if (qobject_cast<CXalPassword*>(pModal)) {
             seen << pModal->windowTitle();
             strPrompt = LabelText(pModal, "prompt");
@@ -168,8 +168,7 @@ TEST_F(XalFlowTest, CancelledPasswordSkipsThatVersion)
 {
     DialogDriver driver([&](QWidget* pModal) {
         if (auto* pOpen = qobject_cast<QFileDialog*>(pModal)) {
-            pOpen->selectFile(m_path);
-            static_cast<QDialog*>(pOpen)->accept();
+            vektest::ChooseFile(pOpen, m_path);
         } else if (auto* pDialog = qobject_cast<QDialog*>(pModal)) {
             pDialog->reject();
         }
