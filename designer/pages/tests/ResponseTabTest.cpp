@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -153,17 +154,22 @@ TEST_P(ResponseTabTest, TheFirstClickOnTheResponseSetTabShowsIt)
     case Choose::PopupClick: {
         QTest::mouseClick(pType, Qt::LeftButton, Qt::NoModifier, pType->rect().center());
         VEK_WAIT_TRUE(pType->view()->isVisible());
-        // The list takes no click in the first moments it shows.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
         QAbstractItemView* pList = pType->view();
         const QRect item = pList->visualRect(pList->model()->index(RT_NUMBER, 0));
         // The pointer moves onto the line before it clicks, as a user's does: until it has moved off the
         // spot that opened the list, the list takes a release for the end of the opening click, for as
-        // long as a timer runs that a loaded machine may not have delivered yet.
-        QMouseEvent move(QEvent::MouseMove, QPointF(item.center()),
-            pList->viewport()->mapToGlobal(QPointF(item.center())), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pList->viewport(), &move);
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        // long as a timer runs that a loaded machine may not have delivered yet. Should the list still
+        // ignore the click, the user clicks again.
+        QElapsedTimer clicking;
+        clicking.start();
+        while (pList->isVisible() && clicking.elapsed() < 30000) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(item.center()),
+                pList->viewport()->mapToGlobal(QPointF(item.center())), Qt::NoButton, Qt::NoButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(pList->viewport(), &move);
+            QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+            QTest::qWaitFor([&] { return !pList->isVisible(); }, QApplication::doubleClickInterval() + 100);
+        }
         break;
     }
     case Choose::PopupKeys:
