@@ -272,31 +272,54 @@ void CExportSASXml::MakeColumns(CVekVersDict* pDict, const CExclusionList* pList
     });
 }
 
+// UTF-16 units laid out at the end of a byte array through a pointer: the array
+// is resized only when it is full (to twice its size) and once at the end, not
+// for every piece, which cost a fifth of the export.
+class CExportSASXml::CUnits
+{
+public:
+    explicit CUnits(QByteArray& out)
+        : m_out(out)
+        , m_nUsed(out.size())
+    {
+    }
+    ~CUnits() { m_out.resize(Used()); }
+    CUnits(const CUnits&) = delete;
+    CUnits& operator=(const CUnits&) = delete;
+
+    // Room for n units at the end; Keep then says where what was written ends.
+    char16_t* Room(qsizetype n)
+    {
+        if (m_end - m_d < n)
+            Grow(n);
+        return m_d;
+    }
+    void Keep(char16_t* pEnd) { m_d = pEnd; }
+    void Put(const char16_t* p, qsizetype n)
+    {
+        char16_t* d = Room(n);
+        std::memcpy(d, p, static_cast<std::size_t>(2 * n));
+        m_d = d + n;
+    }
+    void Put(const std::u16string& str) { Put(str.data(), static_cast<qsizetype>(str.size())); }
+
+private:
+    qsizetype Used() const { return m_d ? reinterpret_cast<const char*>(m_d) - m_out.constData() : m_nUsed; }
+    void Grow(qsizetype n)
+    {
+        const qsizetype nUsed = Used();
+        m_out.resize(std::max<qsizetype>({ nUsed + 2 * n, 2 * m_out.size(), 4096 }));
+        m_d = reinterpret_cast<char16_t*>(m_out.data() + nUsed);
+        m_end = reinterpret_cast<char16_t*>(m_out.data() + (m_out.size() & ~qsizetype(1)));
+    }
+
+    QByteArray& m_out;
+    qsizetype m_nUsed;
+    char16_t* m_d = nullptr;
+    char16_t* m_end = nullptr;
+};
+
 namespace {
-
-// UTF-16 units laid out at the end of a byte array: room for n units asked
-// first, the array then cut back to what was written.
-char16_t* Room(QByteArray& out, qsizetype n)
-{
-    const qsizetype nAt = out.size();
-    out.resize(nAt + 2 * n);
-    return reinterpret_cast<char16_t*>(out.data() + nAt);
-}
-
-void Keep(QByteArray& out, const char16_t* pEnd)
-{
-    out.resize(reinterpret_cast<const char*>(pEnd) - out.constData());
-}
-
-void PutUnits(QByteArray& out, const char16_t* p, qsizetype n)
-{
-    std::memcpy(Room(out, n), p, static_cast<std::size_t>(2 * n));
-}
-
-void PutUnits(QByteArray& out, const std::u16string& str)
-{
-    PutUnits(out, str.data(), static_cast<qsizetype>(str.size()));
-}
 
 // The decimal digits of v at d, at least nWidth of them (zeros before), as "%0*u"
 // writes them; returns their end.
@@ -362,11 +385,11 @@ bool HasMarkup(const QString& str)
 
 // The text with XML's markup characters and the two comparison signs as entities,
 // as CPrepareXML::EscapeSpecialChars gives it.
-void PutEscaped(QByteArray& out, const QString& str)
+template <class Out> void PutEscaped(Out& out, const QString& str)
 {
     const qsizetype n = str.size();
     const auto* s = reinterpret_cast<const char16_t*>(str.utf16());
-    char16_t* d = Room(out, 6 * n);
+    char16_t* d = out.Room(6 * n);
     const auto put = [&d](std::u16string_view entity) {
         std::copy(entity.begin(), entity.end(), d);
         d += entity.size();
@@ -404,22 +427,22 @@ void PutEscaped(QByteArray& out, const QString& str)
             break;
         }
     }
-    Keep(out, d);
+    out.Keep(d);
 }
 
 } // namespace
 
 void CExportSASXml::PutValue(
-    const Column& column, const CVekValue* pValue, const CVekValue* pSecond, QByteArray& out) const
+    const Column& column, const CVekValue* pValue, const CVekValue* pSecond, CUnits& out) const
 {
     // The kinds every export is full of are laid out here; any other is made as a
     // text by ValueText, which gives each kind the same.
     const bool bHasValue = pValue && pValue->IsValueSet() && !pValue->IsMissing();
     if (!bHasValue) {
         if (column.bText)
-            PutUnits(out, u".", 1);
+            out.Put(u".", 1);
         else
-            PutUnits(out, m_strMissing);
+            out.Put(m_strMissing);
         return;
     }
     if (column.bText) {
@@ -431,18 +454,18 @@ void CExportSASXml::PutValue(
         if (column.bDate) {
             CDateItem date;
             if (!date.SetDate(pValue->m_range.lMin)) {
-                PutUnits(out, u".", 1);
+                out.Put(u".", 1);
                 return;
             }
             static const char16_t* const months[] = { u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN", u"JUL",
                 u"AUG", u"SEP", u"OCT", u"NOV", u"DEC" };
-            char16_t* d = Room(out, 10 + 3 + 10);
+            char16_t* d = out.Room(10 + 3 + 10);
             d = PutDigits(d, static_cast<unsigned>(date.GetDay()), 2);
             const int nMonth = date.GetMonth();
             if (nMonth >= 1 && nMonth <= 12)
                 d = std::copy_n(months[nMonth - 1], 3, d);
             d = PutDigits(d, static_cast<unsigned>(date.GetYear()), 4);
-            Keep(out, d);
+            out.Keep(d);
             return;
         }
         if (column.bTime) {
@@ -450,7 +473,7 @@ void CExportSASXml::PutValue(
             return;
         }
         // A sign, ten digits, the point and six decimals at most.
-        char16_t* d = Room(out, 18);
+        char16_t* d = out.Room(18);
         const LONG lMin = pValue->m_range.lMin;
         const LONG lDiv = pValue->m_range.lDiv;
         char16_t* pEnd = nullptr;
@@ -461,26 +484,27 @@ void CExportSASXml::PutValue(
         else
             pEnd = PutFixed(d, lMin, lDiv, 6);
         if (pEnd) {
-            Keep(out, pEnd);
+            out.Keep(pEnd);
             return;
         }
-        Keep(out, d);
+        out.Keep(d);
     }
     const QString str = ValueText(column, pValue, pSecond);
-    PutUnits(out, reinterpret_cast<const char16_t*>(str.utf16()), str.size());
+    out.Put(reinterpret_cast<const char16_t*>(str.utf16()), str.size());
 }
 
-void CExportSASXml::PutCase(CVekIntData* pValues, QByteArray& out) const
+void CExportSASXml::PutCase(CVekIntData* pValues, QByteArray& bytes) const
 {
-    PutUnits(out, m_strCaseOpen);
+    CUnits out(bytes);
+    out.Put(m_strCaseOpen);
     for (const Column& column : m_columns) {
-        PutUnits(out, column.strOpen);
+        out.Put(column.strOpen);
         const CVekValue* pSecond
             = column.iSecond >= 0 ? BoundValue(pValues, static_cast<UINT>(column.iSecond)) : nullptr;
         PutValue(column, BoundValue(pValues, column.nIndex), pSecond, out);
-        PutUnits(out, column.strClose);
+        out.Put(column.strClose);
     }
-    PutUnits(out, m_strCaseClose);
+    out.Put(m_strCaseClose);
 }
 
 bool CExportSASXml::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)
@@ -541,7 +565,10 @@ QString CExportSASXml::ValueText(const CVekVar& var) const
         if (const CVekVar* pPart = var.GetPart(1))
             pSecond = pPart->GetVarData();
     QByteArray units;
-    PutValue(ColumnOf(var), var.GetVarData(), pSecond, units);
+    {
+        CUnits out(units);
+        PutValue(ColumnOf(var), var.GetVarData(), pSecond, out);
+    }
     return QString(reinterpret_cast<const QChar*>(units.constData()), units.size() / 2);
 }
 

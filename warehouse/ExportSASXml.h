@@ -59,6 +59,7 @@ public:
 
 private:
     class CCaseMakerOf;
+    class CUnits;
     // What writing a variable's element needs, taken from the dictionary once, so
     // that elements are made on any thread without the dictionary bound.
     struct Column
@@ -79,7 +80,7 @@ private:
     // Appends the element of the interview whose record is pValues to out, as UTF-16 units.
     void PutCase(CVekIntData* pValues, QByteArray& out) const;
     // Appends the text of a value (pSecond: the second part's value of a two-part date).
-    void PutValue(const Column& column, const CVekValue* pValue, const CVekValue* pSecond, QByteArray& out) const;
+    void PutValue(const Column& column, const CVekValue* pValue, const CVekValue* pSecond, CUnits& out) const;
     QString ValueText(const Column& column, const CVekValue* pValue, const CVekValue* pSecond) const;
     QString RecodeNumeric(const Column& column, const CVekValue* pValue) const;
     bool PutVariable(const CVekVar& var);
