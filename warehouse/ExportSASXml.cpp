@@ -273,8 +273,9 @@ void CExportSASXml::MakeColumns(CVekVersDict* pDict, const CExclusionList* pList
 }
 
 // UTF-16 units laid out at the end of a byte array through a pointer: the array
-// is resized only when it is full (to twice its size) and once at the end, not
-// for every piece, which cost a fifth of the export.
+// is resized to its storage once, grown only when that is full (to twice its
+// size), and cut to what was written at the end, not resized for every piece,
+// which cost a fifth of the export.
 class CExportSASXml::CUnits
 {
 public:
@@ -305,10 +306,12 @@ public:
 
 private:
     qsizetype Used() const { return m_d ? reinterpret_cast<const char*>(m_d) - m_out.constData() : m_nUsed; }
+    // The array's whole storage is taken first; only when that is full does it grow.
     void Grow(qsizetype n)
     {
         const qsizetype nUsed = Used();
-        m_out.resize(std::max<qsizetype>({ nUsed + 2 * n, 2 * m_out.size(), 4096 }));
+        const qsizetype nHeld = std::max<qsizetype>(m_out.capacity(), 4096);
+        m_out.resize(nUsed + 2 * n <= nHeld ? nHeld : std::max(nUsed + 2 * n, 2 * nHeld));
         m_d = reinterpret_cast<char16_t*>(m_out.data() + nUsed);
         m_end = reinterpret_cast<char16_t*>(m_out.data() + (m_out.size() & ~qsizetype(1)));
     }
