@@ -270,6 +270,11 @@ void CExportSASXml::MakeColumns(CVekVersDict* pDict, const CExclusionList* pList
         m_columns.push_back(std::move(column));
         return true;
     });
+    // Between two values the one text of a closing and an opening tag, copied at once.
+    m_strCaseStart = m_strCaseOpen + (m_columns.empty() ? m_strCaseClose : m_columns.front().strOpen);
+    for (std::size_t k = 0; k < m_columns.size(); ++k)
+        m_columns[k].strAfter
+            = m_columns[k].strClose + (k + 1 < m_columns.size() ? m_columns[k + 1].strOpen : m_strCaseClose);
 }
 
 // UTF-16 units laid out at the end of a byte array through a pointer: the array
@@ -499,15 +504,13 @@ void CExportSASXml::PutValue(
 void CExportSASXml::PutCase(CVekIntData* pValues, QByteArray& bytes) const
 {
     CUnits out(bytes);
-    out.Put(m_strCaseOpen);
+    out.Put(m_strCaseStart);
     for (const Column& column : m_columns) {
-        out.Put(column.strOpen);
         const CVekValue* pSecond
             = column.iSecond >= 0 ? BoundValue(pValues, static_cast<UINT>(column.iSecond)) : nullptr;
         PutValue(column, BoundValue(pValues, column.nIndex), pSecond, out);
-        out.Put(column.strClose);
+        out.Put(column.strAfter);
     }
-    out.Put(m_strCaseClose);
 }
 
 bool CExportSASXml::WriteValues(CVekVersDict* pDict, const CExclusionList* pList)

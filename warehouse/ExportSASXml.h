@@ -73,6 +73,7 @@ private:
         UINT nDecimals = 0;
         std::u16string strOpen; // "      <NAME>"
         std::u16string strClose; // "</NAME>" CR LF
+        std::u16string strAfter; // the closing tag, then the next column's opening tag or the element's end
     };
     static Column ColumnOf(const CVekVar& var);
     // The columns of the exported variables, made on the first call.
@@ -99,6 +100,7 @@ private:
     bool m_bColumns = false;
     std::u16string m_strCaseOpen; // "   <DATASET>" CR LF
     std::u16string m_strCaseClose; // "   </DATASET>" CR LF
+    std::u16string m_strCaseStart; // the element's start and the first column's opening tag
     std::u16string m_strMissing; // a numeric variable's text without a value
     QByteArray m_case; // one element's units, written by WriteValues
 };
