@@ -82,10 +82,12 @@ CXalDoc::CXalDoc()
     // size exports in the memory of one interview.
     SetAlwaysRelease(true);
     VekValueHooks& hooks = VekValueHooks::Instance();
-    if (!hooks.plainText)
+    if (!hooks.plainText) {
         hooks.plainText = [](const QString& strText, int nCharSet) {
             return PlainText(strText, static_cast<UINT>(nCharSet));
         };
+        hooks.bPlainTextKeepsPlain = true;
+    }
 }
 
 CXalDoc::~CXalDoc() = default;

@@ -572,7 +572,7 @@ TEST_F(XalDocTest, AValueThatDoesNotReadLeavesItsFieldEmpty)
     {
         CIntDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(path));
-        for (const auto [nInterview, nVar] : { std::pair(1u, 1u), std::pair(4u, 2u) }) {
+        for (const auto& [nInterview, nVar] : { std::pair(1u, 1u), std::pair(4u, 2u) }) {
             CVekIntData* pData = doc.GetInterview(nInterview);
             ASSERT_NE(pData, nullptr);
             damaged.push_back(pData->GetOffset(nVar));
