@@ -4,6 +4,7 @@
 //
 //   bench_wh_export_process make <warehouse>           writes the sample warehouse (WarehouseSample.h)
 //   bench_wh_export_process export <type> <warehouse> <out>
+//   bench_wh_export_process xal <warehouse> <out>       the data-to-text utility's conversion of the same file
 //
 // <type> is the stored export type (1 SPSS 6.1, 3 SAS transport, 7 text, 8 SPSS 17.0, 9 Stata, ...).
 // The export prints one line: "open <s> export <s> total <s> rss_kib <n> interviews <n>".
@@ -12,6 +13,7 @@
 #include "warehouse/ExportData.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhExport.h"
+#include "xal/XalDoc.h"
 
 #include <QCoreApplication>
 
@@ -31,11 +33,61 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+class NoPasswords : public IXalPasswordProvider
+{
+public:
+    bool GetReadPassword(UINT, const CVekVersDict&, QString&) override { return false; }
+};
+
+// Answers every question Yes (replace the earlier text file) and keeps nothing.
+class QuietYes : public platform::Prompt
+{
+public:
+    void Show(const QString&, platform::Icon) override { }
+    platform::Button Ask(const QString&, platform::Buttons, platform::Icon) override
+    {
+        return platform::Button::Yes;
+    }
+};
+
+void PrintTimes(double dOpen, double dExport, std::chrono::steady_clock::time_point start, UINT nExported)
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("open %.3f export %.3f total %.3f rss_kib %ld interviews %u\n", dOpen, dExport, Since(start),
+        usage.ru_maxrss, nExported);
+}
+
+// xal's conversion: the file opened as the utility opens it, every interview as text.
+int ConvertWithXal(const QString& strData, const QString& strOut)
+{
+    const auto start = std::chrono::steady_clock::now();
+    QuietYes yes;
+    platform::ScopedPrompt scope(&yes);
+    CXalDoc doc;
+    if (!doc.OnOpenDocument(strData)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(strData));
+        return 1;
+    }
+    const double dOpen = Since(start);
+    const auto exportStart = std::chrono::steady_clock::now();
+    // VEK_BENCH_READ_THREADS sets the conversion's threads (0 or unset: its own choice).
+    doc.SetExportThreads(static_cast<UINT>(qEnvironmentVariableIntValue("VEK_BENCH_READ_THREADS")));
+    NoPasswords none;
+    if (!doc.ExportToText(strOut, none) || !doc.GetResult().bWritten) {
+        std::fprintf(stderr, "conversion failed\n");
+        return 1;
+    }
+    PrintTimes(dOpen, Since(exportStart), start, doc.GetResult().nCopied);
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr,
         "usage: bench_wh_export_process make <warehouse>\n"
-        "       bench_wh_export_process export <type> <warehouse> <out>\n");
+        "       bench_wh_export_process export <type> <warehouse> <out>\n"
+        "       bench_wh_export_process xal <warehouse> <out>\n");
     return 2;
 }
 
@@ -49,6 +101,8 @@ int main(int argc, char** argv)
     platform::ScopedPrompt scope(&quiet);
     if (args.size() == 3 && args[1] == QLatin1String("make"))
         return whbench::WriteSampleWarehouse(args[2], kShape) ? 0 : 1;
+    if (args.size() == 4 && args[1] == QLatin1String("xal"))
+        return ConvertWithXal(args[2], args[3]);
     if (args.size() != 5 || args[1] != QLatin1String("export"))
         return Usage();
 
@@ -69,9 +123,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "export failed: %s\n", qPrintable(result.strReport));
         return 1;
     }
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("open %.3f export %.3f total %.3f rss_kib %ld interviews %u\n", dOpen, dExport, Since(start),
-        usage.ru_maxrss, result.nExported);
+    PrintTimes(dOpen, dExport, start, result.nExported);
     return 0;
 }

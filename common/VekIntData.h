@@ -39,6 +39,9 @@ inline constexpr char TEXT_ID_UNKNOWN[] = "Unknown";
 struct VekValueHooks
 {
     std::function<QString(const QString& strText, int nCharSet)> plainText;
+    // Whether plainText gives a text without a brace or a backslash back as it is
+    // (so a writer may take such a text without the call).
+    bool bPlainTextKeepsPlain = false;
     std::function<QString()> currentLanguage;
     std::function<DWORD()> tickCount;
 

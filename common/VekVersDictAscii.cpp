@@ -135,6 +135,13 @@ qsizetype PutNumber(char16_t* d, LONG lMin, LONG lDiv)
     return p + 6 - d;
 }
 
+// Whether a text holds a brace or a backslash, the marks of markup.
+bool HasMarkup(const QString& strText)
+{
+    const auto* s = reinterpret_cast<const char16_t*>(strText.utf16());
+    return std::any_of(s, s + strText.size(), [](char16_t u) { return u == u'{' || u == u'}' || u == u'\\'; });
+}
+
 // A text field laid out at d (room for its length and two quotes): the text in
 // double quotes. False when the text holds a double quote or chSpecial (a CR
 // where line breaks are taken out): those the variable's formatting writes.
@@ -272,8 +279,11 @@ bool PutValuesLine(
     const int nCharSet = dict.GetVersCharSet();
     const char16_t chSeparator = items.m_chSeparator.unicode();
     const bool bCodes = items.m_iSpecialMode == EXPORT_SPECIAL_CODES;
-    // Without a plain-text service an answer's text is written as it is.
-    const bool bTextAsIs = !VekValueHooks::Instance().plainText;
+    // Without a plain-text service an answer's text is written as it is; so is a
+    // text without markup when the service gives such a text back unchanged.
+    const VekValueHooks& hooks = VekValueHooks::Instance();
+    const bool bTextAsIs = !hooks.plainText;
+    const bool bPlainAsIs = bTextAsIs || hooks.bPlainTextKeepsPlain;
     bool ok = true;
     ForEachExported(dict, pList, getVar, [&](const CVekVar& var, bool bFirst) {
         if (!ok)
@@ -311,7 +321,8 @@ bool PutValuesLine(
             } else if (pValue->IsNumber()) {
                 pText = &pValue->m_strDisp;
             }
-        } else if ((var.m_dwFlags & VARFLAG_TEXT) && !bCodes && (bTextAsIs || var.IsFilePath())) {
+        } else if ((var.m_dwFlags & VARFLAG_TEXT) && !bCodes
+            && (bTextAsIs || var.IsFilePath() || (bPlainAsIs && !HasMarkup(pValue->m_strDisp)))) {
             pText = &pValue->m_strDisp;
             chSpecial = u'\r';
         }

@@ -4,9 +4,14 @@
 #include "common/ExportFile.h"
 #include "warehouse/ExportData.h"
 
+#include <QByteArray>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 class CSasXmlLabels;
+class CVekValue;
 class CVekVar;
 
 // Message numbers of the SAS XML export.
@@ -36,6 +41,10 @@ public:
     bool OpenFile(const QString& strPath) override;
     bool WriteDictionary(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteValues(CVekVersDict* pDict, const CExclusionList* pList) override;
+    // Each interview's element is made on the thread that read it, its units laid
+    // out in the run as the data file holds them.
+    std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList) override;
+    bool WriteCases(const CCaseRun& run) override;
     bool CloseFile() override;
 
     // The other three files' names for a data file path.
@@ -49,6 +58,32 @@ public:
     QString RecodeNumeric(const CVekVar& var) const;
 
 private:
+    class CCaseMakerOf;
+    class CUnits;
+    // What writing a variable's element needs, taken from the dictionary once, so
+    // that elements are made on any thread without the dictionary bound.
+    struct Column
+    {
+        UINT nIndex = 0;
+        int iSecond = -1; // a two-part date's second part, whose text says the month is known
+        bool bText = false;
+        bool bFilePath = false;
+        bool bDate = false;
+        bool bTime = false;
+        UINT nDecimals = 0;
+        std::u16string strOpen; // "      <NAME>"
+        std::u16string strClose; // "</NAME>" CR LF
+        std::u16string strAfter; // the closing tag, then the next column's opening tag or the element's end
+    };
+    static Column ColumnOf(const CVekVar& var);
+    // The columns of the exported variables, made on the first call.
+    void MakeColumns(CVekVersDict* pDict, const CExclusionList* pList);
+    // Appends the element of the interview whose record is pValues to out, as UTF-16 units.
+    void PutCase(CVekIntData* pValues, QByteArray& out) const;
+    // Appends the text of a value (pSecond: the second part's value of a two-part date).
+    void PutValue(const Column& column, const CVekValue* pValue, const CVekValue* pSecond, CUnits& out) const;
+    QString ValueText(const Column& column, const CVekValue* pValue, const CVekValue* pSecond) const;
+    QString RecodeNumeric(const Column& column, const CVekValue* pValue) const;
     bool PutVariable(const CVekVar& var);
     bool WriteFmtLabels(CVekVersDict* pDict, const CExclusionList* pList);
     bool Fail(CExportFile& file);
@@ -61,4 +96,11 @@ private:
     CExportFile m_Map;
     CExportFile m_Program;
     std::unique_ptr<CSasXmlLabels> m_pLabels;
+    std::vector<Column> m_columns;
+    bool m_bColumns = false;
+    std::u16string m_strCaseOpen; // "   <DATASET>" CR LF
+    std::u16string m_strCaseClose; // "   </DATASET>" CR LF
+    std::u16string m_strCaseStart; // the element's start and the first column's opening tag
+    std::u16string m_strMissing; // a numeric variable's text without a value
+    QByteArray m_case; // one element's units, written by WriteValues
 };

@@ -33,6 +33,11 @@ namespace {
 // and the reads of the file are what the export waits for, and each thread holds
 // eight bytes per interview of its own.
 constexpr UINT kMostThreads = 8;
+// Threads by default: half the cores, at most four. Each opens a reader of its
+// own, and on a machine shared with other work more of them cost more processor
+// time than they saved (100,000 interviews of 50 variables, eight cores under
+// load: two or four threads 0.8 to 1.1 s, six or eight 1.0 to 1.9 s).
+constexpr UINT kDefaultThreads = 4;
 // A chunk's text, in UTF-16 units, when the chunk size is the export's to choose,
 // sized from the variables at about ten units a value; and its interviews, at most.
 constexpr std::uint64_t kChunkUnits = 128 * 1024;
@@ -77,11 +82,15 @@ CXalDoc::CXalDoc()
     // size exports in the memory of one interview.
     SetAlwaysRelease(true);
     VekValueHooks& hooks = VekValueHooks::Instance();
-    if (!hooks.plainText)
+    if (!hooks.plainText) {
         hooks.plainText = [](const QString& strText, int nCharSet) {
             return PlainText(strText, static_cast<UINT>(nCharSet));
         };
+        hooks.bPlainTextKeepsPlain = true;
+    }
 }
+
+CXalDoc::~CXalDoc() = default;
 
 bool CXalDoc::OnOpenDocument(const QString& path)
 {
@@ -145,6 +154,58 @@ bool CXalDoc::UnlockVersion(
     }
     return ok;
 }
+
+// The values of the interview a thread writes: each stored value decoded once
+// from the interview's bytes, straight into storage kept from one interview to
+// the next, instead of a record and a value made and let go for every one. A
+// value that does not read leaves its slot empty, as it reads in the file.
+class CXalDoc::Record
+{
+public:
+    explicit Record(CVekVersDict& dict)
+    {
+        m_data.Create(nullptr, dict.GetSize(), BT_DATA_VALUES, false);
+        m_data.SetDict(&dict);
+    }
+
+    // Takes interview source's properties and the values it stored; false, with
+    // nothing taken, when it has not the dictionary's slots.
+    bool Fill(CVekIntData& source)
+    {
+        const UINT nSlots = m_data.GetSize();
+        if (source.GetSize() != nSlots)
+            return false;
+        for (UINT v = 0; v < nSlots; ++v) {
+            auto* pCopy = static_cast<CVekValue*>(m_data.GetLoaded(v));
+            if (source.GetOffset(v) == 0 && !source.GetLoaded(v)) {
+                if (pCopy)
+                    m_data.Release(static_cast<int>(v));
+                continue;
+            }
+            if (!pCopy)
+                pCopy = m_data.NewVarData(v);
+            if (!source.ReadValue(v, *pCopy))
+                m_data.Release(static_cast<int>(v));
+        }
+        m_data.SetMasked(source.IsMasked());
+        m_data.m_dwStartTime = source.m_dwStartTime;
+        m_data.m_dwEndTime = source.m_dwEndTime;
+        m_data.m_nLastElem = source.m_nLastElem;
+        m_data.m_strSiteID = source.m_strSiteID;
+        m_data.m_strSubjectID = source.m_strSubjectID;
+        m_data.m_strQualIDs = source.m_strQualIDs;
+        m_data.m_StartVersion = source.m_StartVersion;
+        m_data.m_nStatus = source.m_nStatus;
+        std::copy(std::begin(source.m_dwExtra), std::end(source.m_dwExtra), std::begin(m_data.m_dwExtra));
+        m_data.m_Version = source.m_Version;
+        return true;
+    }
+
+    CVekIntData& Data() { return m_data; }
+
+private:
+    CVekIntData m_data;
+};
 
 // The text of a run of interviews, made by one thread and written by another.
 struct CXalDoc::Chunk
@@ -216,7 +277,10 @@ void CXalDoc::MakeChunk(UINT nVersion, CVekVersDict& dict, const CExportItems& i
             ++chunk.nNotRead;
             continue;
         }
-        dict.SetValues(pData);
+        if (!m_pRecord || m_pRecord->Data().GetDict() != &dict)
+            m_pRecord = std::make_unique<Record>(dict);
+        CVekIntData* pValues = m_pRecord->Fill(*pData) ? &m_pRecord->Data() : pData;
+        dict.SetValues(pValues);
         dict.AppendValuesLine(chunk.text, &items, &list);
         dict.SetValues(nullptr);
         ++chunk.nCopied;
@@ -232,6 +296,7 @@ bool CXalDoc::WriteVersion(
     list.IncludeAll();
     if (!dict.ASCIIHeader(&file, &items, &list))
         return false;
+    m_pRecord.reset();
 
     const UINT nCount = GetIntCount();
     const UINT nChunk = m_nChunk > 0
@@ -241,7 +306,7 @@ bool CXalDoc::WriteVersion(
     const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
     UINT nThreads = m_nThreads;
     if (nThreads == 0)
-        nThreads = std::clamp<UINT>(static_cast<UINT>(QThread::idealThreadCount()), 1, kMostThreads);
+        nThreads = std::clamp<UINT>(static_cast<UINT>(QThread::idealThreadCount()) / 2, 1, kDefaultThreads);
     if (nChunks < 2)
         nThreads = 1;
 
@@ -282,6 +347,7 @@ bool CXalDoc::WriteVersion(
         chunks.Done(c);
     }
     m_result.nReaders = std::max(m_result.nReaders, chunks.Finish());
+    m_pRecord.reset();
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class CExclusionList;
 class CExportItems;
 class CTextLine;
@@ -33,6 +35,7 @@ class CXalDoc : public CIntDoc
 {
 public:
     CXalDoc();
+    ~CXalDoc() override;
 
     // Opens an existing data file for reading only and loads its versions; failure
     // shows 105 with the path. The data file is never created or written.
@@ -50,8 +53,8 @@ public:
     // file reached through links).
     static bool IsSameFile(const QString& strA, const QString& strB);
 
-    // How many threads turn interviews into text: 0 (the default) one per core, at
-    // most eight, each reading the file through a handle and a document of its own
+    // How many threads turn interviews into text: 0 (the default) one per two cores,
+    // at most four (at most eight when given), each reading the file through a handle and a document of its own
     // (by this one's directory) while this thread writes and makes what no thread
     // has started; 1: this thread alone. nChunk interviews go to a thread at a time (0:
     // as many as keep a chunk's text near 256 KiB). The text is the same whatever
@@ -63,6 +66,7 @@ public:
     }
 
 private:
+    class Record;
     struct Chunk;
     struct Reader;
     // Installs version v's key from its read password; false (after 109) when
@@ -82,4 +86,5 @@ private:
     XalExportResult m_result;
     UINT m_nThreads = 0;
     UINT m_nChunk = 0;
+    std::unique_ptr<Record> m_pRecord; // the interview being written, on this document's thread
 };

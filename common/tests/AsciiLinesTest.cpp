@@ -66,7 +66,11 @@ protected:
         };
     }
 
-    void TearDown() override { VekValueHooks::Instance().plainText = nullptr; }
+    void TearDown() override
+    {
+        VekValueHooks::Instance().plainText = nullptr;
+        VekValueHooks::Instance().bPlainTextKeepsPlain = false;
+    }
 
     void Define(UINT n, const char* name, int iType, DWORD dwFlags)
     {
@@ -522,6 +526,39 @@ TEST_F(AsciiLinesTest, TheLineIsTheVariablesOwnFieldsForEveryValue)
     EXPECT_GT(expectedFile.size(), 8 * CExportFile::kBufferSize);
     ASSERT_TRUE(file.Commit());
     EXPECT_TRUE(vektest::ReadFile(path) == expectedFile);
+}
+
+// A plain-text service that gives a text without markup back as it is need not be
+// asked for such a text: the line is the same either way.
+TEST_F(AsciiLinesTest, ATextWithoutMarkupSkipsAServiceThatKeepsIt)
+{
+    static int nAsked = 0;
+    VekValueHooks& hooks = VekValueHooks::Instance();
+    hooks.plainText = [](const QString& strText, int) {
+        ++nAsked;
+        return QString(strText).remove(u'{').remove(u'}').remove(u'\\');
+    };
+    hooks.bPlainTextKeepsPlain = true;
+    // bAsked: markup, or a quote or line break, which the variable's own formatting
+    // writes (and which asks the service).
+    const struct
+    {
+        const char16_t* text;
+        bool bAsked;
+    } texts[] = { { u"yes", false }, { u"", false }, { u"\u00E9t\u00E9 <b>", false }, { u"{\\b bold}", true },
+        { u"a}b", true }, { u"C:\\x", true }, { u"say \"hi\"", true }, { u"two\r\nlines", true } };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(QString::fromUtf16(t.text).toStdString());
+        Put(kText, kSet, 0, 0, 1, 0, QString::fromUtf16(t.text));
+        nAsked = 0;
+        const QString strLine = m_dict.ASCIIValuesLine(nullptr, nullptr);
+        const int nLineAsked = nAsked;
+        QString strExpected = Field(kNum, nullptr) + u',' + Field(kText, nullptr);
+        for (const UINT n : { kDate, kHidden, kPath })
+            strExpected += u',' + Field(n, nullptr);
+        EXPECT_EQ(strLine, strExpected + QStringLiteral("\r\n"));
+        EXPECT_EQ(nLineAsked, t.bAsked ? 1 : 0);
+    }
 }
 
 // A field longer than the export's buffer, between fields laid out in place,

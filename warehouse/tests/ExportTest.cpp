@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -599,6 +600,35 @@ TEST_F(SasXmlTest, ValueTexts)
         { "text escaped", EXPORT_SPECIAL_CODES, kRemark, VAL_SET, 0, 0, 1, 0, u"a<b & \"c\"",
             u"a&lt;b &amp; &quot;c&quot;" },
         { "no text", EXPORT_SPECIAL_CODES, kRemark, 0, 0, 0, 1, 0, u"", u"." },
+        { "decimals below minus one", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, -123456, -123456, 100, 0, u"",
+            u"-1234.56" },
+        { "decimals between minus one and zero", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, -5, -5, 100, 0, u"",
+            u"-0.05" },
+        { "decimals of a whole number", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, -7, -7, 1, 0, u"", u"-7.00" },
+        { "decimals over a divisor of their scale", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, 3, 3, 4, 0, u"",
+            u"0.75" },
+        { "decimals of zero", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, 0, 0, 100, 0, u"", u"0.00" },
+        { "decimals rounded", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, 2, 2, 3, 0, u"", u"0.67" },
+        { "decimals past their count", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, 1, 1, 1000, 0, u"", u"0.00" },
+        { "decimals over no divisor", EXPORT_SPECIAL_INTEGER, kIncome, VAL_SET, 5, 5, 0, 0, u"", u"0.00" },
+        { "whole quotient", EXPORT_SPECIAL_INTEGER, kAge, VAL_SET, -20, -20, 10, 0, u"", u"-2" },
+        { "zero", EXPORT_SPECIAL_INTEGER, kAge, VAL_SET, 0, 0, 1, 0, u"", u"0" },
+        { "least whole number", EXPORT_SPECIAL_INTEGER, kAge, VAL_SET, INT_MIN, INT_MIN, 1, 0, u"",
+            u"-2147483648" },
+        { "largest whole number", EXPORT_SPECIAL_INTEGER, kAge, VAL_SET, INT_MAX, INT_MAX, 1, 0, u"",
+            u"2147483647" },
+        { "negative fraction without decimals", EXPORT_SPECIAL_INTEGER, kAge, VAL_SET, -5, -5, 10, 0, u"",
+            u"-0.500000" },
+        { "fraction past six decimals", EXPORT_SPECIAL_INTEGER, kAge, VAL_SET, 1, 1, 3, 0, u"", u"0.333333" },
+        { "millionths", EXPORT_SPECIAL_INTEGER, kAge, VAL_SET, 1000001, 1000001, 1000000, 0, u"",
+            u"1.000001" },
+        { "date of one digit's day", EXPORT_SPECIAL_INTEGER, kDob, VAL_SET, DateOf(1999, 12, 5),
+            DateOf(1999, 12, 5), 1, 0, u"", u"05DEC1999" },
+        { "time escaped", EXPORT_SPECIAL_INTEGER, kStart, VAL_SET, 5, 5, 1, 5, u"1:05 <PM>", u"1:05 &lt;PM&gt;" },
+        { "comparison signs and apostrophes", EXPORT_SPECIAL_CODES, kRemark, VAL_SET, 0, 0, 1, 0,
+            u"x \u2264 y \u2265 'z' > \U0001F600", u"x &lt;= y &gt;= &apos;z&apos; &gt; \U0001F600" },
+        { "text with markup as plain text", EXPORT_SPECIAL_CODES, kRemark, VAL_SET, 0, 0, 1, 0, u"{a<b}",
+            u"a&lt;b" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -551,6 +551,57 @@ TEST_F(XalDocTest, UnreadableInterviewsAreCountedInTheMessage)
     EXPECT_EQ(vektest::ReadFile(path), bytes);
 }
 
+TEST_F(XalDocTest, AValueThatDoesNotReadLeavesItsFieldEmpty)
+{
+    const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
+    {
+        SampleWriter w;
+        ASSERT_TRUE(w.Create(path));
+        const int v = w.AddVersion(1111, { Numeric("ID"), Numeric("NUM"), Text("TXT") });
+        for (LONG k = 1; k <= 40; ++k)
+            ASSERT_TRUE(w.AddInterview(v, [k](CVekIntData& d) {
+                SetNumber(*d.GetVarData(0), k);
+                SetNumber(*d.GetVarData(1), 10 * k);
+                SetText(*d.GetVarData(2), QStringLiteral("t%1").arg(k));
+            }));
+        ASSERT_TRUE(w.Save());
+    }
+    // The lead of the second interview's NUM block and of the fifth one's TXT block
+    // damaged: each interview still reads, without that value.
+    std::vector<DWORD> damaged;
+    {
+        CIntDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        for (const auto& [nInterview, nVar] : { std::pair(1u, 1u), std::pair(4u, 2u) }) {
+            CVekIntData* pData = doc.GetInterview(nInterview);
+            ASSERT_NE(pData, nullptr);
+            damaged.push_back(pData->GetOffset(nVar));
+            ASSERT_NE(damaged.back(), 0u);
+        }
+    }
+    QByteArray bytes = vektest::ReadFile(path);
+    for (const DWORD dwAt : damaged) {
+        bytes[dwAt] = 0;
+        bytes[dwAt + 1] = 0;
+    }
+    ASSERT_TRUE(vektest::WriteFile(path, bytes));
+
+    QStringList expected { QString(kBom) + QStringLiteral("ID,NUM,TXT") };
+    for (LONG k = 1; k <= 40; ++k)
+        expected << (k == 2 ? QStringLiteral("2,,\"t2\"")
+                : k == 5    ? QStringLiteral("5,50,")
+                            : QStringLiteral("%1,%2,\"t%1\"").arg(k).arg(10 * k));
+    for (const ThreadCase& c : { ThreadCase { 1, 0 }, ThreadCase { 3, 1 }, ThreadCase { 2, 7 } }) {
+        SCOPED_TRACE(testing::Message() << c.nThreads << " threads, chunks of " << c.nChunk);
+        m_nThreads = c.nThreads;
+        m_nChunk = c.nChunk;
+        QFile::remove(PathOf("SURVEY.TXT"));
+        EXPECT_EQ(Lines(Export(path, m_passwords)), expected);
+        EXPECT_EQ(m_result.nCopied, 40u);
+        EXPECT_EQ(m_result.nNotRead, 0u);
+    }
+}
+
 TEST_F(XalDocTest, AVersionThatDoesNotReadIsCountedWithItsInterviews)
 {
     const QString path = PathOf(QStringLiteral("SURVEY.ARN"));
