@@ -64,14 +64,18 @@ std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share s
         flags |= O_RDWR;
         break;
     case Mode::OpenOrCreate:
+    case Mode::OpenOrCreateRestricted:
         flags |= O_RDWR | O_CREAT;
         break;
     case Mode::Create:
     case Mode::CreatePrivate:
+    case Mode::CreateRestricted:
         flags |= O_RDWR | O_CREAT;
         break;
     }
-    const mode_t createMode = mode == Mode::CreatePrivate ? 0600 : 0644;
+    const bool bPrivateNew = mode == Mode::CreatePrivate || mode == Mode::OpenOrCreateRestricted
+        || mode == Mode::CreateRestricted;
+    const mode_t createMode = bPrivateNew ? 0600 : 0644;
     // Non-blocking for the open itself: a FIFO or device named by a file would
     // otherwise hang here before the regular-file check can refuse it.
     const QByteArray native = QFile::encodeName(path);
@@ -109,7 +113,8 @@ std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share s
         return nullptr;
     }
     // Truncate only once the lock is held, so a refused open never empties a file in use.
-    if ((mode == Mode::Create || mode == Mode::CreatePrivate) && ::ftruncate(fd, 0) != 0) {
+    if ((mode == Mode::Create || mode == Mode::CreatePrivate || mode == Mode::CreateRestricted)
+        && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
         if (error)

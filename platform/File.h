@@ -75,7 +75,12 @@ public:
         ReadWrite, // existing file
         OpenOrCreate, // read-write, created empty when missing
         Create, // read-write, created or truncated
-        CreatePrivate // as Create, and readable and writable by this user only
+        CreatePrivate, // as Create, and readable and writable by this user only
+        // As OpenOrCreate and Create, for files that hold interviews: a file made
+        // now is this user's only (0600) whatever the umask; one that was there
+        // keeps its mode.
+        OpenOrCreateRestricted,
+        CreateRestricted
     };
     enum class Share { Exclusive, DenyWrite, DenyNone };
 
