@@ -1,6 +1,8 @@
 // Disk and memory files, share-mode locks, atomic replace and the private temporary folder.
 #include "platform/File.h"
 
+#include "platform/FileIdentity.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -321,7 +323,8 @@ QStringList LeftoverNames(const QString& folder, const QString& prefix, QDir::Fi
 }
 
 // Opens a leftover and takes its lock: -1 when it is not ours, not of the expected
-// kind, or held by a living writer.
+// kind, or held by a living writer (a database engine holds its file with record
+// locks rather than a share mode).
 int LockLeftover(const QString& path, bool bFolder)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
@@ -332,7 +335,8 @@ int LockLeftover(const QString& path, bool bFolder)
     {
     };
     const bool kind = ::fstat(fd, &st) == 0 && (bFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
-    if (!kind || st.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!kind || st.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0
+        || (!bFolder && HasRecordLock(fd))) {
         ::close(fd);
         return -1;
     }

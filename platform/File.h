@@ -230,7 +230,8 @@ QString CreateSiblingTemp(const QString& path, QString* error = nullptr, Access 
 
 // Removes the temporary files that a killed rewrite of `path` left beside it
 // (".<name>.XXXXXX", ours, regular, held by no one). Call it only once `path`
-// itself has been opened and read whole: while the original is in doubt, a
+// itself has been opened and read whole, or when `path` is about to be written
+// afresh from other data (an export): while the original is in doubt, a
 // leftover may be the better copy. Returns how many were removed.
 int RemoveLeftoverTemps(const QString& path);
 
