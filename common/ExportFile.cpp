@@ -17,6 +17,9 @@ CExportFile::~CExportFile()
 bool CExportFile::Create(const QString& strTarget, QString* pError)
 {
     Discard();
+    // What a killed export of this name left beside it is no one's: the new export
+    // replaces whatever it held.
+    platform::RemoveLeftoverTemps(strTarget);
     QString strWhy;
     m_strTemp = platform::CreateSiblingTemp(strTarget, &strWhy);
     if (!m_strTemp.isEmpty())

@@ -285,9 +285,10 @@ bool CIntDoc::OnOpenDocument(const QString& path)
     std::unique_ptr<platform::DiskFile> file = platform::DiskFile::Open(
         path, platform::DiskFile::Mode::ReadWrite, platform::DiskFile::Share::Exclusive, &error);
     if (!file) {
-        // Created without truncation: a file that appeared meanwhile is not cut.
-        file = platform::DiskFile::Open(
-            path, platform::DiskFile::Mode::OpenOrCreate, platform::DiskFile::Share::Exclusive, &error);
+        // Created without truncation: a file that appeared meanwhile is not cut. A new
+        // one holds interviews, so it is closed to others from its first byte.
+        file = platform::DiskFile::Open(path, platform::DiskFile::Mode::OpenOrCreateRestricted,
+            platform::DiskFile::Share::Exclusive, &error);
     }
     if (!file) {
         m_strPathName = path;

@@ -25,8 +25,11 @@ void CRichStdioFile::AppendControlText(QByteArray& out, QStringView text)
         if (unit < 256) {
             out += static_cast<char>(unit);
         } else {
+            // RTF's \u takes a signed 16-bit number: a unit above U+7FFF (a
+            // surrogate half among them) is written below zero, or readers show
+            // the fallback instead of the character.
             out += "\\u";
-            out += QByteArray::number(static_cast<unsigned>(unit));
+            out += QByteArray::number(static_cast<std::int16_t>(unit));
             out += '?';
         }
     }

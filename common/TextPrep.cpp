@@ -231,6 +231,9 @@ bool StartsResponseEscape(const QString& s, qsizetype i)
         return true;
     if (rest.startsWith(u"u") && rest.size() > 1 && IsAsciiDigit(rest[1]))
         return true;
+    // A character above U+7FFF: RTF's number is signed.
+    if (rest.startsWith(u"u-") && rest.size() > 2 && IsAsciiDigit(rest[2]))
+        return true;
     if (rest.startsWith(u"ul") && wordEndsAt(2))
         return true;
     return (rest.startsWith(u"b") || rest.startsWith(u"i")) && wordEndsAt(1);
@@ -253,6 +256,19 @@ QString ResponseToRich(const QString& strResponse)
     return out;
 }
 
+namespace {
+
+// "\\uN?" for one UTF-16 unit, N signed 16-bit as RTF defines it: a unit above
+// U+7FFF (a surrogate half among them) is written below zero.
+void AppendUnicodeWord(QString& out, QChar c)
+{
+    out += u"\\u";
+    out += QString::number(static_cast<std::int16_t>(c.unicode()));
+    out += u'?';
+}
+
+} // namespace
+
 QString PlainToRTFUKeyWord(const QString& strInput)
 {
     const bool any = std::any_of(strInput.begin(), strInput.end(), [](QChar c) { return c.unicode() > 255; });
@@ -262,9 +278,7 @@ QString PlainToRTFUKeyWord(const QString& strInput)
     out.reserve(strInput.size() + strInput.size() / 2);
     for (const QChar c : strInput) {
         if (c.unicode() > 255) {
-            out += u"\\u";
-            out += QString::number(c.unicode());
-            out += u'?';
+            AppendUnicodeWord(out, c);
         } else {
             out += c;
         }
@@ -311,9 +325,7 @@ QString ConvertHHtoU(const QString& strInput, UINT nCharSet)
             i += 4;
             continue;
         }
-        out += u"\\u";
-        out += QString::number(converted.unicode());
-        out += u'?';
+        AppendUnicodeWord(out, converted);
         i += used;
     }
     return out;

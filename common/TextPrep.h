@@ -22,12 +22,13 @@ QString PlainToRich(const QString& strPlain);
 
 // A response's display text to RTF for a report: as PlainToRich, except that a
 // backslash that already starts an RTF escape is kept as it is. The escapes
-// are "\u" and "\uc" followed by a digit, and the control words "\b", "\i" and
+// are "\u" and "\uc" followed by a digit, "\u" followed by a minus and a digit
+// (a character above U+7FFF), and the control words "\b", "\i" and
 // "\ul" where no further letter follows (so "\b0" counts, "\bullet" does not).
 QString ResponseToRich(const QString& strResponse);
 
-// Every UTF-16 unit above 255 becomes "\uN?" with N its unsigned decimal code;
-// the rest stays.
+// Every UTF-16 unit above 255 becomes "\uN?" with N its code as a signed 16-bit
+// decimal number (U+D83D is "\u-10179?"), as RTF reads it; the rest stays.
 QString PlainToRTFUKeyWord(const QString& strInput);
 
 // Every run of hex escapes ("\'hh") that forms one character of the code page

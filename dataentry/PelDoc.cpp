@@ -159,9 +159,10 @@ void CPelDoc::DeleteContents()
 
 bool CPelDoc::CreateDataFile(const QString& path)
 {
-    // Created without truncation: a file that appeared meanwhile is opened as it is.
+    // Created without truncation: a file that appeared meanwhile is opened as it is,
+    // mode and all; a new one is this user's only.
     std::unique_ptr<platform::DiskFile> file = platform::DiskFile::Open(
-        path, platform::DiskFile::Mode::OpenOrCreate, platform::DiskFile::Share::Exclusive);
+        path, platform::DiskFile::Mode::OpenOrCreateRestricted, platform::DiskFile::Share::Exclusive);
     if (!file)
         return false;
     if (file->Length() != 0)

@@ -567,6 +567,8 @@ bool Writer::Create(const QString& path)
         return false;
     }
     m_path = path;
+    // A killed build's leftover of this name goes with the build that replaces it.
+    RemoveLeftoverTemps(path);
     m_tempPath = CreateSiblingTemp(path, &m_error);
     if (m_tempPath.isEmpty())
         return false;

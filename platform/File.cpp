@@ -1,6 +1,8 @@
 // Disk and memory files, share-mode locks, atomic replace and the private temporary folder.
 #include "platform/File.h"
 
+#include "platform/FileIdentity.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -64,14 +66,18 @@ std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share s
         flags |= O_RDWR;
         break;
     case Mode::OpenOrCreate:
+    case Mode::OpenOrCreateRestricted:
         flags |= O_RDWR | O_CREAT;
         break;
     case Mode::Create:
     case Mode::CreatePrivate:
+    case Mode::CreateRestricted:
         flags |= O_RDWR | O_CREAT;
         break;
     }
-    const mode_t createMode = mode == Mode::CreatePrivate ? 0600 : 0644;
+    const bool bPrivateNew = mode == Mode::CreatePrivate || mode == Mode::OpenOrCreateRestricted
+        || mode == Mode::CreateRestricted;
+    const mode_t createMode = bPrivateNew ? 0600 : 0644;
     // Non-blocking for the open itself: a FIFO or device named by a file would
     // otherwise hang here before the regular-file check can refuse it.
     const QByteArray native = QFile::encodeName(path);
@@ -109,7 +115,8 @@ std::unique_ptr<DiskFile> DiskFile::Open(const QString& path, Mode mode, Share s
         return nullptr;
     }
     // Truncate only once the lock is held, so a refused open never empties a file in use.
-    if ((mode == Mode::Create || mode == Mode::CreatePrivate) && ::ftruncate(fd, 0) != 0) {
+    if ((mode == Mode::Create || mode == Mode::CreatePrivate || mode == Mode::CreateRestricted)
+        && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
         if (error)
@@ -316,7 +323,8 @@ QStringList LeftoverNames(const QString& folder, const QString& prefix, QDir::Fi
 }
 
 // Opens a leftover and takes its lock: -1 when it is not ours, not of the expected
-// kind, or held by a living writer.
+// kind, or held by a living writer (a database engine holds its file with record
+// locks rather than a share mode).
 int LockLeftover(const QString& path, bool bFolder)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
@@ -327,7 +335,8 @@ int LockLeftover(const QString& path, bool bFolder)
     {
     };
     const bool kind = ::fstat(fd, &st) == 0 && (bFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
-    if (!kind || st.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!kind || st.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0
+        || (!bFolder && HasRecordLock(fd))) {
         ::close(fd);
         return -1;
     }

@@ -75,7 +75,12 @@ public:
         ReadWrite, // existing file
         OpenOrCreate, // read-write, created empty when missing
         Create, // read-write, created or truncated
-        CreatePrivate // as Create, and readable and writable by this user only
+        CreatePrivate, // as Create, and readable and writable by this user only
+        // As OpenOrCreate and Create, for files that hold interviews: a file made
+        // now is this user's only (0600) whatever the umask; one that was there
+        // keeps its mode.
+        OpenOrCreateRestricted,
+        CreateRestricted
     };
     enum class Share { Exclusive, DenyWrite, DenyNone };
 
@@ -225,7 +230,8 @@ QString CreateSiblingTemp(const QString& path, QString* error = nullptr, Access 
 
 // Removes the temporary files that a killed rewrite of `path` left beside it
 // (".<name>.XXXXXX", ours, regular, held by no one). Call it only once `path`
-// itself has been opened and read whole: while the original is in doubt, a
+// itself has been opened and read whole, or when `path` is about to be written
+// afresh from other data (an export): while the original is in doubt, a
 // leftover may be the better copy. Returns how many were removed.
 int RemoveLeftoverTemps(const QString& path);
 

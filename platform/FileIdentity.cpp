@@ -21,6 +21,27 @@ bool SameFile(const QString& first, const QString& second)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool HasRecordLock(int fd)
+{
+    // Only asked, never taken: a process-wide record lock taken here would go, with
+    // every other such lock this process holds on the file, at the first close.
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0; // to the end of the file, however far it grows
+    // An open-file-description probe sees the locks of this process too; the
+    // older per-process one, for kernels without it, sees only other processes'.
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) {
+        probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        if (errno != EINVAL || ::fcntl(fd, F_GETLK, &probe) != 0)
+            return false;
+    }
+    return probe.l_type != F_UNLCK;
+}
+
 bool IsLockedByOther(const QString& path)
 {
     // Non-blocking, so that a FIFO under the name cannot hang the probe.
@@ -33,6 +54,8 @@ bool IsLockedByOther(const QString& path)
     bool bLocked = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         bLocked = errno == EWOULDBLOCK;
+    if (!bLocked)
+        bLocked = HasRecordLock(fd);
     ::close(fd);
     return bLocked;
 }

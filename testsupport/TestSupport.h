@@ -11,6 +11,8 @@
 
 #include <initializer_list>
 
+#include <sys/stat.h>
+
 namespace vektest {
 
 // Bytes from a list of values 0..255, for hand-written fixtures.
@@ -68,5 +70,28 @@ inline QByteArray ReadFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The permission bits of the file at `path` (links not followed); 07777 when there is none.
+inline mode_t ModeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// The process's umask, set for the lifetime of a scope.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(m_old); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_old;
+};
 
 } // namespace vektest

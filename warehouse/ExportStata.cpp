@@ -124,6 +124,8 @@ public:
 
     bool Create(const QString& strTarget, QString& strWhy)
     {
+        // A killed export's leftover of this name goes with the export that replaces it.
+        platform::RemoveLeftoverTemps(strTarget);
         m_strTemp = platform::CreateSiblingTemp(strTarget, &strWhy);
         if (!m_strTemp.isEmpty())
             m_file = platform::DiskFile::Open(m_strTemp, platform::DiskFile::Mode::ReadWrite,

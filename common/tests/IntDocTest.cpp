@@ -74,6 +74,33 @@ TEST_F(IntDocTest, NewFileGetsTheHeaderAndNothingElse)
     EXPECT_TRUE(m_prompt.Log().isEmpty());
 }
 
+// A data file made by opening a name that is free holds interviews: it is this
+// user's only whatever the umask; an existing file opened the same way keeps its mode.
+TEST_F(IntDocTest, AFileMadeByTheOpenIsThisUsersOnly)
+{
+    for (const mode_t umask : { mode_t(022), mode_t(0) }) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+        vektest::ScopedUmask mask(umask);
+        const QString path = PathOf(QStringLiteral("NEW%1.ARN").arg(umask));
+        {
+            CIntDoc doc;
+            Prepare(doc);
+            ASSERT_TRUE(doc.OnOpenDocument(path)) << m_prompt.Texts().join('|').toStdString();
+            EXPECT_TRUE(doc.IsNewFile());
+            doc.SetModifiedFlag();
+            ASSERT_TRUE(doc.OnSaveDocument(path));
+        }
+        EXPECT_EQ(vektest::ModeOf(path), 0600u);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        {
+            CIntDoc doc;
+            Prepare(doc);
+            ASSERT_TRUE(doc.OnOpenDocument(path)) << m_prompt.Texts().join('|').toStdString();
+        }
+        EXPECT_EQ(vektest::ModeOf(path), 0644u);
+    }
+}
+
 TEST_F(IntDocTest, FirstSaveOfANewFileAppendsTheEndBlocksWithoutAsking)
 {
     CIntDoc doc;

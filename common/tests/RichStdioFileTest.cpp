@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -54,8 +55,12 @@ INSTANTIATE_TEST_SUITE_P(RichStdioFile, ControlText,
         TextCase { "latin1_top", QStringLiteral("\u00FF\u0080"), vektest::Hex("FF 80") },
         TextCase { "euro_is_seven_bytes", QStringLiteral("\u20AC"), "\\u8364?" },
         TextCase { "first_above_latin1", QStringLiteral("\u0100"), "\\u256?" },
-        TextCase { "unsigned_above_7fff", QStringLiteral("\uFFFD"), "\\u65533?" },
-        TextCase { "surrogate_pair_per_unit", QStringLiteral("\U0001F600"), "\\u55357?\\u56832?" },
+        // RTF's \u number is signed 16-bit: units above U+7FFF are below zero.
+        TextCase { "largest_positive", QStringLiteral("\u7FFF"), "\\u32767?" },
+        TextCase { "smallest_negative", QStringLiteral("\u8000"), "\\u-32768?" },
+        TextCase { "hangul_is_negative", QStringLiteral("\uD55C"), "\\u-10916?" },
+        TextCase { "last_unit", QStringLiteral("\uFFFD"), "\\u-3?" },
+        TextCase { "surrogate_pair_per_unit", QStringLiteral("\U0001F600"), "\\u-10179?\\u-8704?" },
         TextCase { "markup_is_not_escaped", QStringLiteral("a{b}\\c"), "a{b}\\c" }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -271,6 +276,38 @@ TEST(RichStdioFileReader, UnrtfReadsFontTableAndEscapedText)
     ASSERT_FALSE(text.isEmpty());
     const QStringList read = QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(read.join(u'\n').toStdString(), lines.join(u'\n').toStdString());
+}
+
+// Control text above U+7FFF, and a character beyond the first plane as its two
+// surrogate halves, read by unrtf as the characters written.
+TEST(RichStdioFileReader, UnrtfReadsControlTextAboveU7FFF)
+{
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed (packages.txt lists it)";
+    const QString path = platform::PrivateTempDir() + QStringLiteral("/above7fff.rtf");
+    {
+        auto file = platform::DiskFile::Open(
+            path, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive);
+        ASSERT_TRUE(file);
+        CRichStdioFile rtf(*file);
+        // Each character in a group of its own: unrtf's HTML mode drops the
+        // letters that follow a "?" fallback.
+        rtf << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\uc1\\f0 ";
+        rtf << "{" << QStringLiteral("\u03A9") << "}{" << QStringLiteral("\u9AD8") << "}{"
+            << QStringLiteral("\uD55C") << "}{" << QStringLiteral("\U0001F600") << "}\\par\n}\n";
+        ASSERT_TRUE(rtf.IsOk()) << rtf.ErrorString().toStdString();
+        ASSERT_TRUE(file->Flush());
+    }
+    const QByteArray bytes = vektest::ReadFile(path);
+    EXPECT_TRUE(bytes.contains("{\\u-25896?}{\\u-10916?}{\\u-10179?\\u-8704?}")) << bytes.toStdString();
+
+    // The page names each character by its code: U+9AD8, U+D55C, and U+1F600 as
+    // its two halves in order.
+    QString page = QString::fromUtf8(vektest::RunTool(unrtf, { QStringLiteral("--html"), path }));
+    page.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("&Omega;&#39640;&#54620;&#55357;&#56832;")))
+        << page.toStdString();
 }
 
 } // namespace

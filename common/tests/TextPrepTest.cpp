@@ -136,7 +136,9 @@ std::vector<TextCase> Cases()
         { "ResponseEscapesOtherWords", Fn::Response, S(uR"(\bullet \ulnone \item)"), kAnsi,
             S(uR"(\\bullet \\ulnone \\item)") },
         { "ResponseEscapesPath", Fn::Response, S(uR"(C:\temp\new)"), kAnsi, S(uR"(C:\\temp\\new)") },
-        { "ResponseNegativeUnicodeIsText", Fn::Response, S(uR"(\u-5)"), kAnsi, S(uR"(\\u-5)") },
+        // A character above U+7FFF, as the suite's own escapes write it.
+        { "ResponseKeepsNegativeUnicode", Fn::Response, S(uR"(\u-10916?)"), kAnsi, S(uR"(\u-10916?)") },
+        { "ResponseMinusWithoutDigitIsText", Fn::Response, S(uR"(\u-x)"), kAnsi, S(uR"(\\u-x)") },
         { "ResponseSwitchAtEnd", Fn::Response, S(uR"(x\b)"), kAnsi, S(uR"(x\b)") },
         { "ResponseLoneBackslash", Fn::Response, S(uR"(x\)"), kAnsi, S(uR"(x\\)") },
 
@@ -144,14 +146,15 @@ std::vector<TextCase> Cases()
         { "KeyWordOmega", Fn::UKeyWord, S(u"\u03A9"), kAnsi, S(uR"(\u937?)") },
         { "KeyWordLatin1Stays", Fn::UKeyWord, S(u"a\u00E9\u00FFb"), kAnsi, S(u"a\u00E9\u00FFb") },
         { "KeyWordAbove255", Fn::UKeyWord, S(u"\u00FF\u0100"), kAnsi, S(uR"(ÿ\u256?)") },
-        { "KeyWordSurrogatePair", Fn::UKeyWord, S(u"x\U0001F600"), kAnsi, S(uR"(x\u55357?\u56832?)") },
+        { "KeyWordSurrogatePair", Fn::UKeyWord, S(u"x\U0001F600"), kAnsi, S(uR"(x\u-10179?\u-8704?)") },
+        { "KeyWordLargestPositive", Fn::UKeyWord, S(u"\u7FFF\u8000"), kAnsi, S(uR"(\u32767?\u-32768?)") },
 
         // ---- ConvertHHtoU ----
         { "HHAnsi", Fn::HHtoU, S(uR"(a\'e9\'E8b)"), kAnsi, S(uR"(a\u233?\u232?b)") },
         { "HHCyrillic", Fn::HHtoU, S(uR"(\'cf)"), kRussian, S(uR"(\u1055?)") },
         { "HHShiftJisPair", Fn::HHtoU, S(uR"(\'82\'a0)"), kShiftJis, S(uR"(\u12354?)") },
         { "HHShiftJisSingleThenPair", Fn::HHtoU, S(uR"(\'b1\'82\'a0)"), kShiftJis,
-            S(uR"(\u65393?\u12354?)") },
+            S(uR"(\u-143?\u12354?)") }, // U+FF71, halfwidth katakana
         { "HHShiftJisLoneLeadStays", Fn::HHtoU, S(uR"(\'82x)"), kShiftJis, S(uR"(\'82x)") },
         { "HHShiftJisBadTrail", Fn::HHtoU, S(uR"(\'82\'20)"), kShiftJis, S(uR"(\'82\u32?)") },
         { "HHEscapedBackslashIsText", Fn::HHtoU, S(uR"(\\'e9)"), kAnsi, S(uR"(\\'e9)") },

@@ -226,6 +226,40 @@ TEST_F(PelDocTest, NewFileHasThePaperHeaderTheExtraTrailerAndTheControlVersion)
     EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join('|').toStdString();
 }
 
+// Keyed interviews are private: a data file made now is this user's only whatever
+// the umask; one that was there keeps its mode when more is keyed into it.
+TEST_F(PelDocTest, ANewDataFileIsThisUsersOnlyAndAnOldOneKeepsItsMode)
+{
+    auto pControl = MakeDict(5000);
+    for (const mode_t umask : { mode_t(022), mode_t(0) }) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+        vektest::ScopedUmask mask(umask);
+        const QString path = PathOf(QStringLiteral("PRIVATE%1.PEL").arg(umask));
+        {
+            CPelDoc doc;
+            ASSERT_TRUE(doc.OpenDataFile(path, PELMODE_ENTER, pControl.get()))
+                << m_prompt.Texts().join('|').toStdString();
+            EXPECT_TRUE(doc.IsCreated());
+            EXPECT_EQ(vektest::ModeOf(path), 0600u) << "from its creation";
+            ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_START));
+            Key(doc, 0, INTSTATUS_CODE3, 2);
+            ASSERT_TRUE(doc.SaveOnClose());
+        }
+        EXPECT_EQ(vektest::ModeOf(path), 0600u);
+
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        {
+            CPelDoc doc;
+            ASSERT_TRUE(doc.OpenDataFile(path, PELMODE_ENTER, pControl.get()))
+                << m_prompt.Texts().join('|').toStdString();
+            ASSERT_TRUE(doc.GoToInterview(ID_INTERVIEW_START));
+            Key(doc, 1, INTSTATUS_CODE3, 3);
+            ASSERT_TRUE(doc.SaveOnClose());
+        }
+        EXPECT_EQ(vektest::ModeOf(path), 0640u);
+    }
+}
+
 TEST_F(PelDocTest, AMissingFileWithoutAControlFileIsNotOpened)
 {
     const QString path = PathOf(QStringLiteral("NONE.PEL"));

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -196,7 +197,7 @@ private:
             if (v == PAGE_BREAK_CHAR)
                 Word(QStringLiteral("page"));
             else
-                Word(QStringLiteral("u%1?").arg(v), true);
+                Word(QStringLiteral("u%1?").arg(static_cast<std::int16_t>(v)), true);
         } else if (strWord == QLatin1String("b") || strWord == QLatin1String("i")) {
             const bool bOn = !bOff;
             bool& bState = strWord == QLatin1String("b") ? f.bBold : f.bItalic;

@@ -76,8 +76,10 @@ bool CArnDoc::OpenFileAt(const QString& strPath, bool bCreate)
     if (bCreate) {
         // Created exclusively: a file that appeared meanwhile is someone's data and must
         // never count as made for this interview (a revert would delete it).
+        // Interviews are private: the new file is this user's only.
         QFile file(strPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             file.close();
             bCreated = true;
         }
@@ -131,11 +133,12 @@ bool CArnDoc::OpenDataFile(const QString& strBasePath, bool bWorkingCopy)
             != platform::Button::Yes)
             return false;
     }
-    // The working copy is this interview's own: created (or emptied) now.
+    // The working copy is this interview's own: created (or emptied) now, closed to
+    // others like the data file it becomes.
     {
         QString error;
-        auto file = platform::DiskFile::Open(
-            strPath, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive, &error);
+        auto file = platform::DiskFile::Open(strPath, platform::DiskFile::Mode::CreateRestricted,
+            platform::DiskFile::Share::Exclusive, &error);
         if (!file) {
             ErrorOut(m_strOpenError, platform::Icon::Stop);
             return false;

@@ -66,7 +66,9 @@ bool CRichReportFile::Open()
 {
     Discard();
     m_strError.clear();
-    m_strTemp = platform::CreateSiblingTemp(m_strPath, &m_strError);
+    // A report shows answers: a new one is this user's only, a replaced one keeps
+    // the access its reader gave it.
+    m_strTemp = platform::CreateSiblingTemp(m_strPath, &m_strError, platform::Access::Restricted);
     if (m_strTemp.isEmpty()) {
         m_strError = QStringLiteral("%1: %2").arg(m_strPath, m_strError);
         return false;
@@ -92,7 +94,7 @@ bool CRichReportFile::Commit()
     }
     m_pFile.reset();
     QString strError;
-    const bool ok = platform::CommitReplace(m_strTemp, m_strPath, &strError);
+    const bool ok = platform::CommitReplace(m_strTemp, m_strPath, &strError, platform::Access::Restricted);
     // CommitReplace removes the temporary file itself when it fails.
     m_strTemp.clear();
     if (!ok)

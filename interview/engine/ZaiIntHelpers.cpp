@@ -335,8 +335,10 @@ bool CZaiInt::OpenNotesLog(const QString& strDataBase)
         m_NotesLog.close();
     m_bNotesLogOpen = false;
     m_NotesLog.setFileName(strDataBase + QString::fromLatin1(kNotesLogExtension));
-    // Append mode creates a missing log and never cuts an existing one.
-    if (!m_NotesLog.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Append mode creates a missing log and never cuts an existing one. The log
+    // quotes answers, so a new one is this user's only; an existing one keeps its mode.
+    if (!m_NotesLog.open(
+            QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     if (m_NotesLog.size() == 0) {
         static constexpr char kBom[] = { '\xFF', '\xFE' };

@@ -257,6 +257,30 @@ bool CZaiSpinLogic::HasValue(const QString& strText, const ZaiSpinFormat& fmt)
     return fmt.IsMonth() && !strText.trimmed().isEmpty();
 }
 
+int CZaiSpinLogic::TextLimit(const ZaiSpinFormat& fmt)
+{
+    auto digits = [](long long ll) {
+        unsigned long long u
+            = ll < 0 ? static_cast<unsigned long long>(-ll) : static_cast<unsigned long long>(ll);
+        int n = 1;
+        while (u >= 10 && n < 10) {
+            u /= 10;
+            ++n;
+        }
+        return n;
+    };
+    int n = std::max(digits(fmt.lMin), digits(fmt.lMax));
+    if (fmt.lMin < 0)
+        ++n;
+    if (fmt.IsMonth()) {
+        for (const QString& strName : fmt.months)
+            n = std::max(n, static_cast<int>(strName.size()));
+    }
+    if (fmt.Is12Hour())
+        n = std::max(n, 2) + 1 + static_cast<int>(std::max(fmt.strAM.size(), fmt.strPM.size()));
+    return n;
+}
+
 ZaiPartCheck CZaiSpinLogic::CheckPart(
     const QString& strText, const ZaiSpinFormat& fmt, bool bMayBeEmpty, LONG lDefault)
 {

@@ -130,6 +130,11 @@ public:
     static bool AcceptsChar(QChar ch, const ZaiSpinFormat& fmt);
     // What 0x7C22 reports for a text: some digit, or a month name.
     static bool HasValue(const QString& strText, const ZaiSpinFormat& fmt);
+    // The characters a field takes, as the number entry counts them: the digits
+    // of its wider limit (at most ten, a LONG's), a sign when the minimum is
+    // negative, the longest month name, or the number with a blank and the
+    // longer designator for 12-hour fields.
+    static int TextLimit(const ZaiSpinFormat& fmt);
 
     // A part on Next: read and held against its limits; an empty part is
     // refused unless it may be empty, when lDefault stands in.

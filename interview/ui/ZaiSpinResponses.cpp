@@ -155,6 +155,10 @@ ZaiSpinControls AddSpinResponses(const ZaiResponseContext& ctx, const CZicSpinIt
     for (std::size_t i = 0; i < nParts; ++i) {
         CZaiSpinRow row = CZaiSpinRow::Create(ctx.pParent, spin.layout.rows[i], items.m_Parts[i].strLabel,
             spin.parts[i].fmt, ctx.pTarget, ctx.colors, fieldFont, labelFont, setup.bTextured);
+        // The part's default text is shown whole, however long the designer made it.
+        const int nDefault = static_cast<int>(items.m_Parts[i].strInitial.size());
+        if (nDefault > row.pField->maxLength())
+            row.pField->setMaxLength(nDefault);
         for (CZaiTextButton* pButton : { row.pBigDown, row.pDown, row.pUp, row.pBigUp })
             nSmallest = std::min(nSmallest, pButton->GetFontHeight());
         spin.rows.push_back(row);
@@ -214,9 +218,22 @@ int CheckSpinResponse(const ZaiSpinCheck& check, const ZaiSpinControls& spin, bo
     if (!check.pItems || !check.pVar || spin.rows.empty() || spin.rows.size() != spin.parts.size())
         return 0;
     const tagINTERVIEW& s = check.settings;
+    // Back leaves the screen whatever the check finds, and the record keeps its
+    // last valid answer. What the user typed or stepped to and the screen still
+    // shows is not dropped without a word: the check says why it is not kept.
+    // Texts the screen put there itself (the record's, the defaults) pass quietly.
+    bool bTouched = false;
+    bool bShowsAnswer = false;
+    for (const CZaiSpinRow& row : spin.rows) {
+        if (row.pField && row.pField->isModified())
+            bTouched = true;
+        if (row.pField && !row.pField->text().trimmed().isEmpty())
+            bShowsAnswer = true;
+    }
+    const bool bSayWhy = !bBack || (bTouched && bShowsAnswer);
     auto message = [&](const CVekVar* pVar, int nButtons, const QString& strText, UINT nPicture, bool bInsert,
                        const ZaiRange& range) {
-        if (bBack || !check.rangeMessage)
+        if (!bSayWhy || !check.rangeMessage)
             return 1;
         return check.rangeMessage(pVar, nButtons, strText, nPicture, bInsert, range);
     };

@@ -41,6 +41,8 @@ void CZaiSpinField::SetUp(
 {
     m_fmt = fmt;
     m_pScreen = pScreen;
+    // A longer text would show only in part while the check reads all of it.
+    setMaxLength(CZaiSpinLogic::TextLimit(fmt));
     const CColorRefItem item = colors.size() > 4 ? colors[4] : CColorRefItem(4);
     QPalette pal = palette();
     pal.setColor(QPalette::Text, ToColor(item.m_crForeground));
@@ -54,6 +56,8 @@ void CZaiSpinField::StepBy(int nDirection, bool bBig)
     if (step.bBeep)
         ZaiSpinBeep();
     setText(step.strText);
+    // A step is the user's answer as much as a typed one.
+    setModified(true);
     if (m_pScreen)
         CZaiParamMessage::Send(m_pScreen.data(), ZAI_MSG_RESPONSE_CHANGED, step.bHasValue ? 1 : 0, 0, this);
 }
@@ -123,12 +127,18 @@ void CZaiSpinField::keyPressEvent(QKeyEvent* pEvent)
             return;
         }
         str = bNegative ? str.mid(1) : QLatin1Char('-') + str;
+        if (str.size() > maxLength()) {
+            ZaiSpinBeep();
+            return;
+        }
         setText(str);
+        setModified(true);
         setCursorPosition(bNegative ? 0 : 1);
         Notify();
         return;
     }
-    if (!CZaiSpinLogic::AcceptsChar(ch, m_fmt)) {
+    // A character past the part's width beeps, as one the field does not take.
+    if (!CZaiSpinLogic::AcceptsChar(ch, m_fmt) || (!hasSelectedText() && text().size() >= maxLength())) {
         ZaiSpinBeep();
         return;
     }

@@ -113,6 +113,61 @@ TEST_F(FileIdentityTest, ALockOfAnyOtherOpenIsSeenAndNotDisturbed)
     EXPECT_FALSE(platform::IsLockedByOther(path));
 }
 
+// Another program's record lock (fcntl or lockf, as SQLite, LibreOffice and most
+// tools take them), held until the holder's input closes.
+struct RecordHolder
+{
+    const char* name;
+    QString program;
+    QStringList args; // the path follows
+    QByteArray input; // written before the wait for "held"
+};
+
+TEST_F(FileIdentityTest, ARecordLockOfAnotherProgramIsSeen)
+{
+    const QString lockf = QStringLiteral("import fcntl, sys\n"
+                                         "f = open(sys.argv[2], 'r+b')\n"
+                                         "kind = sys.argv[1]\n"
+                                         "if kind == 'ex': fcntl.lockf(f, fcntl.LOCK_EX)\n"
+                                         "elif kind == 'sh': fcntl.lockf(f, fcntl.LOCK_SH)\n"
+                                         "else: fcntl.lockf(f, fcntl.LOCK_EX, 1, 1 << 30)\n"
+                                         "print('held', flush=True)\n"
+                                         "sys.stdin.read()\n");
+    const QString python = QStringLiteral("/usr/bin/python3");
+    const RecordHolder holders[] = {
+        { "a write lock on the whole file", python, { QStringLiteral("-c"), lockf, QStringLiteral("ex") },
+            {} },
+        { "a read lock", python, { QStringLiteral("-c"), lockf, QStringLiteral("sh") }, {} },
+        { "one byte far past the end", python, { QStringLiteral("-c"), lockf, QStringLiteral("far") }, {} },
+        // The database engine's own locks, taken inside an open write transaction.
+        { "an SQLite write transaction", QStringLiteral("sqlite3"), {},
+            "BEGIN IMMEDIATE;\nINSERT INTO t VALUES (1);\n.system echo held\n" },
+    };
+    for (const RecordHolder& h : holders) {
+        SCOPED_TRACE(h.name);
+        const QString path = PathOf(QStringLiteral("held.DB"));
+        QFile::remove(path);
+        vektest::RunTool(QStringLiteral("sqlite3"), { path, QStringLiteral("CREATE TABLE t (x);") });
+        ASSERT_TRUE(QFileInfo(path).size() > 0) << "the sqlite3 tool is missing";
+        EXPECT_FALSE(platform::IsLockedByOther(path)) << "nobody holds it yet";
+
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(h.program, h.args + QStringList { path });
+        ASSERT_TRUE(holder.waitForStarted()) << h.program.toStdString();
+        holder.write(h.input);
+        while (!holder.canReadLine())
+            ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the holder never said it holds the lock";
+        ASSERT_EQ(holder.readLine(), QByteArray("held\n"));
+        EXPECT_TRUE(platform::IsLockedByOther(path));
+        // Asked, not taken: the holder's lock is still there after the probe.
+        EXPECT_TRUE(platform::IsLockedByOther(path));
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(30000));
+        EXPECT_FALSE(platform::IsLockedByOther(path)) << "the lock went with its holder";
+    }
+}
+
 // Three files replaced as one; bExisted says which targets were there before,
 // iFailing which target is a folder (so that its rename fails), -1 none.
 struct GroupCase

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -615,6 +616,18 @@ TEST_F(FileTest, LeftoversGoOnlyWhenNobodyHoldsThem)
     Put(busy, "in progress");
     auto holder = DiskFile::Open(busy, Mode::ReadWrite, Share::Exclusive);
     ASSERT_NE(holder, nullptr);
+    // So does a database engine building one (record locks, no share mode): here
+    // another process inside a write transaction.
+    const QString building = PathOf(".study.dat.Sqlt01");
+    vektest::RunTool(QStringLiteral("sqlite3"), { building, QStringLiteral("CREATE TABLE t (x);") });
+    ASSERT_TRUE(QFileInfo(building).size() > 0) << "the sqlite3 tool is missing";
+    QProcess engine;
+    engine.start(QStringLiteral("sqlite3"), { building });
+    ASSERT_TRUE(engine.waitForStarted());
+    engine.write("BEGIN IMMEDIATE;\nINSERT INTO t VALUES (1);\n.system echo held\n");
+    while (!engine.canReadLine())
+        ASSERT_TRUE(engine.waitForReadyRead(30000)) << "sqlite3 never began its transaction";
+    ASSERT_EQ(engine.readLine(), QByteArray("held\n"));
     // A link named like a leftover is not followed, nor removed.
     ASSERT_TRUE(QFile::link(PathOf("target.txt"), PathOf(".study.dat.Link01")));
     Put(PathOf("target.txt"), "t");
@@ -626,13 +639,17 @@ TEST_F(FileTest, LeftoversGoOnlyWhenNobodyHoldsThem)
     for (const char* name : kept)
         EXPECT_EQ(Get(PathOf(name)), QByteArray("other")) << name;
     EXPECT_EQ(Get(busy), QByteArray("in progress"));
+    EXPECT_TRUE(QFileInfo::exists(building));
     EXPECT_TRUE(QFileInfo(PathOf(".study.dat.Link01")).isSymLink());
     EXPECT_TRUE(QFileInfo(PathOf(".study.dat.Dir001")).isDir());
     EXPECT_EQ(Get(path), QByteArray("original"));
 
     holder.reset();
-    EXPECT_EQ(platform::RemoveLeftoverTemps(path), 1);
+    engine.closeWriteChannel();
+    ASSERT_TRUE(engine.waitForFinished(30000));
+    EXPECT_EQ(platform::RemoveLeftoverTemps(path), 2);
     EXPECT_FALSE(QFileInfo::exists(busy));
+    EXPECT_FALSE(QFileInfo::exists(building));
 }
 
 TEST_F(FileTest, FailedCommitRemovesTheTemporaryFile)

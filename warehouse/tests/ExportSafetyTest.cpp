@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <ostream>
 
@@ -204,6 +206,55 @@ TEST_F(ExportSafetyTest, AFileAnotherProgramHoldsLockedIsNotReplaced)
         EXPECT_TRUE(result.strReport.startsWith(Named(p.locked) + QStringLiteral(" is in use by another")))
             << result.strReport.toStdString();
         EXPECT_EQ(FolderEntries(m_dir.path()), before);
+    }
+}
+
+// A record lock (fcntl or lockf) of another process: an SQLite database inside a
+// write transaction, and a file under lockf, for every format.
+TEST_F(ExportSafetyTest, AFileUnderAnotherProgramsRecordLockIsNotReplaced)
+{
+    BuildThree();
+    const QString lockf = QStringLiteral("import fcntl, sys\n"
+                                         "f = open(sys.argv[1], 'r+b')\n"
+                                         "fcntl.lockf(f, fcntl.LOCK_EX)\n"
+                                         "print('held', flush=True)\n"
+                                         "sys.stdin.read()\n");
+    const auto holdAndExport = [&](UINT nType, const QString& target, const QString& program,
+                                   const QStringList& args, const QByteArray& input) {
+        SCOPED_TRACE(testing::Message() << "type " << nType << ", held by " << program.toStdString());
+        const QByteArray was = vektest::ReadFile(target);
+        const QStringList before = FolderEntries(m_dir.path());
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(program, args);
+        ASSERT_TRUE(holder.waitForStarted());
+        holder.write(input);
+        while (!holder.canReadLine())
+            ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the holder never said it holds the lock";
+        ASSERT_EQ(holder.readLine(), QByteArray("held\n"));
+        const WhExportResult result = ExportTo(nType, target);
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(30000));
+        EXPECT_FALSE(result.bDone);
+        EXPECT_EQ(result.strReport,
+            QStringLiteral("%1 is in use by another program, so an export cannot replace it.  Choose "
+                           "another file name.")
+                .arg(Named(target)));
+        EXPECT_EQ(vektest::ReadFile(target), was);
+        EXPECT_EQ(FolderEntries(m_dir.path()), before);
+    };
+    for (const UINT nType : { EXPORT_ACCESS_RELATIONAL, EXPORT_ACCESS_FLAT }) {
+        const QString target = Out(NameFor(nType, "open").toLatin1().constData());
+        vektest::RunTool(QStringLiteral("sqlite3"), { target, QStringLiteral("CREATE TABLE t (x);") });
+        ASSERT_TRUE(QFileInfo(target).size() > 0) << "the sqlite3 tool is missing";
+        holdAndExport(nType, target, QStringLiteral("sqlite3"), { target },
+            "BEGIN IMMEDIATE;\nINSERT INTO t VALUES (1);\n.system echo held\n");
+    }
+    for (const UINT nType : AllTypes()) {
+        const QString target = Out(NameFor(nType, "lockf").toLatin1().constData());
+        ASSERT_TRUE(vektest::WriteFile(target, "in use elsewhere"));
+        holdAndExport(
+            nType, target, QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), lockf, target }, {});
     }
 }
 

@@ -39,6 +39,9 @@ const ReduceCase kCases[] = {
     { "QuoteBytes", "{\\rtf1 \\'93q\\'94}", "\\u8220?q\\u8221?" },
     { "UnicodeKeepsItsFallback", "{\\rtf1 \\uc1\\u1488? x}", "\\uc1\\u1488? x" },
     { "PageBreakCharacter", "{\\rtf1 a\\u-8192?b\\u-8192?c}", "a\\page b\\page c" },
+    // RTF's number is signed 16-bit, however the editor wrote it.
+    { "AboveU7FFFStaysSigned", "{\\rtf1 \\u-10916?\\u-10179?\\u-8704?}", "\\u-10916?\\u-10179?\\u-8704?" },
+    { "UnsignedAboveU7FFFIsWrittenSigned", "{\\rtf1 \\u54620?\\u32767?}", "\\u-10916?\\u32767?" },
     { "OtherWordsGo", "{\\rtf1 \\cf1\\highlight2 a\\fs40 b}", "ab" },
     { "EscapesStay", "{\\rtf1 a\\{b\\}c\\\\d}", "a\\{b\\}c\\\\d" },
     { "OnlyUcIsEmpty", "{\\rtf1\\uc1\\pard\\par}", "" },

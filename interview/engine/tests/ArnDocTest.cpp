@@ -152,6 +152,34 @@ protected:
     platform::ScopedPrompt m_scope { &m_prompt };
 };
 
+// ---- who may read the files ----
+
+// Interviews are private: a data file or working copy made now is this user's
+// only whatever the umask, and a data file that was there keeps the mode it had.
+TEST_F(ArnDocTest, NewDataFilesAndWorkingCopiesAreThisUsersOnly)
+{
+    for (const mode_t umask : { mode_t(022), mode_t(0) }) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+        vektest::ScopedUmask mask(umask);
+        const QString strData = m_base + QStringLiteral(".ARN");
+        QFile::remove(strData);
+        MakeFile(1);
+        EXPECT_EQ(vektest::ModeOf(strData), 0600u);
+
+        // Opened and written again, a file keeps the mode its owner gave it.
+        ASSERT_EQ(::chmod(QFile::encodeName(strData).constData(), 0644), 0);
+        MakeFile(1);
+        EXPECT_EQ(vektest::ModeOf(strData), 0644u);
+
+        const QString strWorking = m_base + QStringLiteral("W.ARNtemp");
+        QFile::remove(strWorking);
+        CArnDoc doc;
+        ASSERT_TRUE(doc.OpenDataFile(m_base + QLatin1Char('W'), true)) << m_prompt.Texts().join('|').toStdString();
+        EXPECT_EQ(vektest::ModeOf(strWorking), 0600u);
+        doc.DeleteContents();
+    }
+}
+
 // ---- layout ----
 
 TEST_F(ArnDocTest, EachSavedQuestionEndsTheFileWithTheCrashTail)

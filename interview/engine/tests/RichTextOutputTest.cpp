@@ -5,6 +5,7 @@
 #include "interview/engine/ZicReportItems.h"
 #include "interview/engine/tests/ReportTestSupport.h"
 #include "platform/File.h"
+#include "testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,30 +259,41 @@ TEST(RichTextOutput, ReplacedFileIsWholeAndNoTemporaryIsLeft)
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("r.RTF") });
 }
 
-// A report beside the data is as readable as any new file there would be; a report
-// written over an older one keeps that one's mode.
-TEST(RichTextOutput, AReportGetsTheModeOfANewFileInItsFolder)
+// A report shows answers: a new one is this user's only whatever the umask; a
+// report written over an older one keeps that one's mode.
+TEST(RichTextOutput, ANewReportIsPrivateAndAReplacedOneKeepsItsMode)
 {
-    QTemporaryDir dir;
-    Fixture fx;
-    const mode_t old = ::umask(022);
-    const QString strNew = dir.filePath(QStringLiteral("new.RTF"));
-    const bool bNew
-        = CRichTextOutput(strNew, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
-    const QString strOld = dir.filePath(QStringLiteral("old.RTF"));
-    const bool bMade = vektest::WriteFile(strOld, "old content")
-        && ::chmod(QFile::encodeName(strOld).constData(), 0664) == 0;
-    const bool bOld
-        = CRichTextOutput(strOld, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5).WriteReport();
-    ::umask(old);
-    ASSERT_TRUE(bNew && bMade && bOld);
-    struct stat st
+    const struct
     {
+        mode_t umask;
+        mode_t older; // 0: no file there before
+        mode_t expected;
+    } cases[] = {
+        { 022, 0, 0600 },
+        { 0, 0, 0600 },
+        { 022, 0664, 0664 },
+        { 0, 0644, 0644 },
+        { 0, 0600, 0600 },
     };
-    ASSERT_EQ(::stat(QFile::encodeName(strNew).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-    ASSERT_EQ(::stat(QFile::encodeName(strOld).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << ", older file " << c.older);
+        QTemporaryDir dir;
+        Fixture fx;
+        const QString strPath = dir.filePath(QStringLiteral("r%1.RTF").arg(++n));
+        if (c.older) {
+            ASSERT_TRUE(vektest::WriteFile(strPath, "old content"));
+            ASSERT_EQ(::chmod(QFile::encodeName(strPath).constData(), c.older), 0);
+        }
+        bool bWritten = false;
+        {
+            vektest::ScopedUmask mask(c.umask);
+            bWritten = CRichTextOutput(strPath, fx.report, fx.iv.dict, fx.iv.data, &Fixture::Reader, 5)
+                           .WriteReport();
+        }
+        ASSERT_TRUE(bWritten);
+        EXPECT_EQ(vektest::ModeOf(strPath), c.expected);
+    }
 }
 
 // ---- report file names ----

@@ -261,6 +261,32 @@ TEST(ZaiHelpers, ExistingLogIsAppendedToWithoutASecondMark)
     EXPECT_EQ(ReadAll(fx.LogPath()), before + Utf16le(QStringLiteral("new\r\n")));
 }
 
+// The notes log quotes answers: one made now is this user's only whatever the
+// umask, like the data file beside it; one that was there keeps its mode.
+TEST(ZaiHelpers, ANewLogIsThisUsersOnlyAndAnOldOneKeepsItsMode)
+{
+    for (const mode_t umask : { mode_t(022), mode_t(0) }) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+        vektest::ScopedUmask mask(umask);
+        {
+            HelperFixture fx;
+            ASSERT_TRUE(fx.Open());
+            ASSERT_TRUE(fx.zai.IsNotesLogOpen());
+            fx.zai.AppendNotesLog(QStringLiteral("private"));
+            fx.zai.CloseNotesLog();
+            EXPECT_EQ(vektest::ModeOf(fx.LogPath()), 0600u);
+            EXPECT_EQ(vektest::ModeOf(fx.m_base + QStringLiteral(".ARN")), 0600u);
+        }
+        HelperFixture fx;
+        ASSERT_TRUE(WriteFile(fx.LogPath(), vektest::Hex("FF FE")));
+        ASSERT_EQ(::chmod(QFile::encodeName(fx.LogPath()).constData(), 0640), 0);
+        ASSERT_TRUE(fx.Open());
+        fx.zai.AppendNotesLog(QStringLiteral("shared"));
+        fx.zai.CloseNotesLog();
+        EXPECT_EQ(vektest::ModeOf(fx.LogPath()), 0640u);
+    }
+}
+
 TEST(ZaiHelpers, LogThatCannotBeOpenedIsNoError)
 {
     HelperFixture fx;

@@ -140,6 +140,31 @@ TEST(SpinKeys, LettersOnlyInNamedFields)
     EXPECT_TRUE(CZaiSpinLogic::AcceptsChar(QLatin1Char('J'), Fmt(ZAI_SPIN_MONTH, 1, 12)));
 }
 
+// The characters a part field takes, counted as the number entry counts them.
+TEST(SpinKeys, AFieldTakesItsPartsWidth)
+{
+    const struct
+    {
+        const char* name;
+        DWORD dwFlags;
+        LONG lMin;
+        LONG lMax;
+        int nLimit;
+    } cases[] = {
+        { "year", 0, 1900, 2026, 4 },
+        { "day", ZAI_SPIN_TWO_DIGITS, 1, 31, 2 },
+        { "one digit", 0, 0, 9, 1 },
+        { "month names", ZAI_SPIN_MONTH, 1, 12, 3 },
+        { "twelve-hour", ZAI_SPIN_HOUR12, 0, 23, 5 }, // "12 PM"
+        { "a sign", ZAI_SPIN_SIGN, -50, 5, 3 },
+        { "no bound is a LONG's ten digits", 0, 0, 0x7FFFFFFE, 10 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CZaiSpinLogic::TextLimit(Fmt(c.dwFlags, c.lMin, c.lMax)), c.nLimit);
+    }
+}
+
 // A clock fixed at 15 June 2026, 14:30:05.
 const QDateTime kNow(QDate(2026, 6, 15), QTime(14, 30, 5));
 

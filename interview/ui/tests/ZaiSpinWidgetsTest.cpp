@@ -352,17 +352,114 @@ TEST_F(SpinWidgets, WholeRangeHardKeepsSoftAsks)
     EXPECT_EQ(Value(kSpan)->m_lData, 24);
 }
 
-TEST_F(SpinWidgets, BackStoresOnlyWhatPassesSilently)
+// Back stores what passes; texts the screen put there itself (defaults) that do
+// not pass are left without a word.
+TEST_F(SpinWidgets, BackStoresWhatPassesAndPassesOverUntouchedDefaults)
 {
-    const CZicSpinItems items = SpanItems();
+    const CZicSpinItems items = SpanItems(0);
     ZaiSpinControls spin = Build(items, kSpan);
-    spin.rows[0].pField->setText(QStringLiteral("99")); // above 50
+    EXPECT_EQ(spin.rows[0].pField->text(), QStringLiteral("1")); // the default; months required and empty
     EXPECT_EQ(CheckSpinResponse(Check(items, kSpan), spin, true), 0);
     EXPECT_TRUE(m_calls.empty());
     EXPECT_FALSE(IsSet(kSpanYears));
-    spin.rows[0].pField->setText(QStringLiteral("3"));
+    Type(spin.rows[0].pField, "2");
+    Type(spin.rows[1].pField, "0");
     EXPECT_EQ(CheckSpinResponse(Check(items, kSpan), spin, true), 0);
-    EXPECT_EQ(Value(kSpan)->m_lData, 36);
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_EQ(Value(kSpan)->m_lData, 12 * 12);
+}
+
+// An answer the user typed or stepped to that cannot be stored is not lost on
+// Back without a word: the record keeps its last valid answer and the check says
+// why the one on the screen is not kept.
+TEST_F(SpinWidgets, BackSaysWhyATypedAnswerIsNotKept)
+{
+    const CZicSpinItems items = SpanItems(0);
+    {
+        ZaiSpinControls spin = Build(items, kSpan);
+        spin.rows[0].pField->clear();
+        Type(spin.rows[0].pField, "3");
+        Type(spin.rows[1].pField, "0");
+        ASSERT_EQ(CheckSpinResponse(Check(items, kSpan), spin, false), 4);
+        ASSERT_EQ(Value(kSpan)->m_lData, 36);
+    }
+    const struct
+    {
+        const char* name;
+        const char* years; // typed over the shown answer
+        const char* months;
+        bool bStepUp; // the months then stepped up once with their button
+        UINT nVar;
+        UINT nPicture;
+    } cases[] = {
+        { "a part above its maximum", "51", "0", false, kSpanYears, ZAI_RANGE_TOO_BIG },
+        { "a required part emptied", "4", "", false, kSpanMonths, ZAI_RANGE_EMPTY },
+        { "stepped over the whole span's maximum", "50", "10", true, kSpan, ZAI_RANGE_TOO_BIG },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_calls.clear();
+        ZaiSpinControls spin = Build(items, kSpan);
+        ASSERT_EQ(spin.rows[0].pField->text(), QStringLiteral("3")); // the record's answer
+        spin.rows[0].pField->selectAll();
+        Type(spin.rows[0].pField, c.years);
+        spin.rows[1].pField->selectAll();
+        if (*c.months)
+            Type(spin.rows[1].pField, c.months);
+        else
+            QTest::keyClick(spin.rows[1].pField, Qt::Key_Backspace);
+        if (c.bStepUp)
+            QTest::mouseClick(spin.rows[1].pUp, Qt::LeftButton);
+
+        EXPECT_EQ(CheckSpinResponse(Check(items, kSpan), spin, true), 0);
+        ASSERT_EQ(m_calls.size(), 1u) << "nothing said on Back";
+        EXPECT_EQ(m_calls[0].nVar, c.nVar);
+        EXPECT_EQ(m_calls[0].nPicture, c.nPicture);
+        EXPECT_EQ(Value(kSpan)->m_lData, 36) << "the last valid answer is kept";
+        EXPECT_EQ(Value(kSpanYears)->m_lData, 3);
+    }
+}
+
+// Each part takes at most its part's width: the year "20232024" stops at "2023"
+// with a beep for each refused digit, and what the field shows is what is read.
+TEST_F(SpinWidgets, APartTakesAtMostItsWidth)
+{
+    const CZicSpinExtraItems items = DateItems();
+    ZaiSpinControls spin = Build(items, kDate);
+    const struct
+    {
+        std::size_t nRow;
+        const char* typed;
+        const char* shown;
+        int nBeeps;
+    } cases[] = {
+        { 0, "20232024", "2023", 4 }, // 1900 to this year: four digits
+        { 1, "September", "Sep", 6 }, // the longest abbreviated month name
+        { 2, "153", "15", 1 }, // 1 to 31
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CZaiSpinField* pField = spin.rows[c.nRow].pField;
+        pField->clear();
+        m_nBeeps = 0;
+        Type(pField, c.typed);
+        EXPECT_EQ(pField->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(m_nBeeps, c.nBeeps);
+    }
+    // Typed over a selection, a full field takes the new text.
+    spin.rows[0].pField->selectAll();
+    Type(spin.rows[0].pField, "2024");
+    EXPECT_EQ(spin.rows[0].pField->text(), QStringLiteral("2024"));
+    spin.rows[1].pField->clear();
+    Type(spin.rows[1].pField, "Jun");
+
+    // What the screen shows is what Back stores.
+    EXPECT_EQ(CheckSpinResponse(Check(items, kDate), spin, true), 0);
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_EQ(Value(kYear)->m_lData, 2024);
+    EXPECT_EQ(Value(kMonth)->m_lData, 6);
+    EXPECT_EQ(Value(kDay)->m_lData, 15);
+    ASSERT_TRUE(IsSet(kDate));
 }
 
 TEST_F(SpinWidgets, StepsPastLimitsAndRefusedKeysBeep)
