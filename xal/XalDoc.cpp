@@ -4,6 +4,7 @@
 #include "common/Block.h"
 #include "common/BlockArray.h"
 #include "common/EncryptProcess.h"
+#include "common/IntRecordCopy.h"
 #include "common/ExportItems.h"
 #include "common/OrderedChunks.h"
 #include "common/PasswordToBytes.h"
@@ -187,17 +188,7 @@ public:
             if (!source.ReadValue(v, *pCopy))
                 m_data.Release(static_cast<int>(v));
         }
-        m_data.SetMasked(source.IsMasked());
-        m_data.m_dwStartTime = source.m_dwStartTime;
-        m_data.m_dwEndTime = source.m_dwEndTime;
-        m_data.m_nLastElem = source.m_nLastElem;
-        m_data.m_strSiteID = source.m_strSiteID;
-        m_data.m_strSubjectID = source.m_strSubjectID;
-        m_data.m_strQualIDs = source.m_strQualIDs;
-        m_data.m_StartVersion = source.m_StartVersion;
-        m_data.m_nStatus = source.m_nStatus;
-        std::copy(std::begin(source.m_dwExtra), std::end(source.m_dwExtra), std::begin(m_data.m_dwExtra));
-        m_data.m_Version = source.m_Version;
+        CopyRecordHeader(source, m_data);
         return true;
     }
 
