@@ -33,6 +33,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "programs/mur/MURApp.h"
+#include "tests/author/AuthorDriver.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/FileDialog.h"
 #include "testsupport/TestSupport.h"
@@ -95,64 +96,7 @@ public:
 
 using vektest::FindAction;
 
-void Click(QWidget* p)
-{
-    ASSERT_NE(p, nullptr);
-    QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
-}
-
-// Runs `act` on the next modal dialog of type T once it shows.
-template <class T> void WhenModal(QObject* pOwner, std::function<void(T*)> act)
-{
-    auto* pTimer = new QTimer(pOwner);
-    pTimer->setInterval(20);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, act] {
-        auto* p = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!p)
-            return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        // Clicks reach a window only once it shows.
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(p));
-        act(p);
-    });
-    pTimer->start();
-}
-
-// A file dialog answered with a path typed into its name field and accepted.
-void AnswerFileDialog(QObject* pOwner, const QString& strPath)
-{
-    WhenModal<QFileDialog>(pOwner, [strPath](QFileDialog* p) { vektest::ChooseFile(p, strPath); });
-}
-
-// The new-element dialog answered by a click on the kind and one on OK.
-void AnswerNewType(QObject* pOwner, const char* pszKind)
-{
-    WhenModal<CNewType>(pOwner, [pszKind](CNewType* p) {
-        // On its indicator: a radio button takes clicks on its indicator and label only.
-        auto* pRadio = p->findChild<QRadioButton*>(QString::fromLatin1(pszKind));
-        ASSERT_NE(pRadio, nullptr);
-        QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
-        ASSERT_TRUE(pRadio->isChecked()) << pszKind;
-        Click(p->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
-    });
-}
-
-template <class T> T* Find(QWidget* pParent, const char* pszName)
-{
-    T* p = pParent ? pParent->findChild<T*>(QString::fromUtf8(pszName)) : nullptr;
-    EXPECT_NE(p, nullptr) << pszName;
-    return p;
-}
-
-void Type(QWidget* p, const QString& strText)
-{
-    ASSERT_NE(p, nullptr);
-    p->setFocus();
-    // What the field offers is typed over.
-    QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(p, strText);
-}
+using namespace authortest;
 
 // What the interviewer does on one screen: it sees the screen and acts.
 using ScreenAction = std::function<void(CZaiElemDialog&)>;

@@ -34,6 +34,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
+#include "tests/author/AuthorDriver.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
@@ -88,70 +89,7 @@ public:
 // What the author was told, for the messages of a failure.
 AuthorPrompt* g_pPrompt = nullptr;
 
-void Click(QWidget* p)
-{
-    ASSERT_NE(p, nullptr);
-    QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
-}
-
-// Runs `act` on the next modal dialog of type T once it shows.
-template <class T> void WhenModal(QObject* pOwner, std::function<void(T*)> act)
-{
-    auto* pTimer = new QTimer(pOwner);
-    pTimer->setInterval(20);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, act] {
-        auto* p = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!p)
-            return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(p));
-        act(p);
-    });
-    pTimer->start();
-}
-
-void AnswerFileDialog(QObject* pOwner, const QString& strPath)
-{
-    WhenModal<QFileDialog>(pOwner, [strPath](QFileDialog* p) {
-        auto* pName = p->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (pName) {
-            pName->clear();
-            QTest::keyClicks(pName, strPath);
-            QTest::keyClick(pName, Qt::Key_Return);
-        }
-        if (p->isVisible()) {
-            p->selectFile(strPath);
-            static_cast<QDialog*>(p)->accept();
-        }
-    });
-}
-
-void AnswerNewType(QObject* pOwner, const char* pszKind)
-{
-    WhenModal<CNewType>(pOwner, [pszKind](CNewType* p) {
-        auto* pRadio = p->findChild<QRadioButton*>(QString::fromLatin1(pszKind));
-        ASSERT_NE(pRadio, nullptr) << pszKind;
-        QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
-        ASSERT_TRUE(pRadio->isChecked()) << pszKind;
-        Click(p->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
-    });
-}
-
-template <class T> T* Find(QWidget* pParent, const char* pszName)
-{
-    T* p = pParent ? pParent->findChild<T*>(QString::fromUtf8(pszName)) : nullptr;
-    EXPECT_NE(p, nullptr) << pszName;
-    return p;
-}
-
-void Type(QWidget* p, const QString& strText)
-{
-    ASSERT_NE(p, nullptr);
-    p->setFocus();
-    QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(p, strText);
-}
+using namespace authortest;
 
 QWidget* PageOf(CBlockSheetView* pView, const char* pszClass)
 {
