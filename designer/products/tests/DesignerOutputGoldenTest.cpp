@@ -112,10 +112,11 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_TRUE(validator.Validate(0, BUILD_MODE_CAPI, false)) << Messages(validator).toStdString();
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
+    // The control files carry the range message, built-in text 78, with its braces escaped.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "1ea75062d1920697a48d220e2297076dd9d423efaa876bac35d60a1d49aad000");
+        "a5b4fac248585966e873088ac139702701f2fda9021770db47f9877f02543dfa");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "f8d4279ad0a80428cdc6649a5b772adc8779a8770a063db174a3b3fc46dbcb7d");
+        "d3f88a6b18392bbaa7e83f84c405f28af1461a8a9b7b1e57ba472fa4cc7be616");
 
     struct Book
     {
