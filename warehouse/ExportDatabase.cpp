@@ -35,6 +35,15 @@ bool IsExported(CVekVersDict* pDict, const CExclusionList* pList, int iVar)
 // A flag-word bit of a variable that is one part of a combined variable.
 constexpr DWORD kVarFlagPart = 0x10;
 
+// One part of a combined variable: the builders name the combined variable
+// (check-all items, the year, month and day of a date) without setting the
+// flag bit, which files from elsewhere may carry.
+bool IsPart(const CVekVar& var)
+{
+    return (var.m_dwFlags & kVarFlagPart) != 0
+        || (var.m_iCombo >= 0 && static_cast<UINT>(var.m_iCombo) != var.GetIndex());
+}
+
 QString Q(const char* name)
 {
     return Writer::QuoteIdentifier(QString::fromLatin1(name));
@@ -448,7 +457,7 @@ bool CExportDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionList*
     QHash<UINT, std::int64_t> questionOf;
     std::int64_t nQuestion = 0;
     if (!ForEachExported(pDict, pList, [&](const CVekVar& var) {
-            if ((var.m_iType & VARTYPE_AUTOMATIC) != 0 || (var.m_dwFlags & kVarFlagPart) != 0)
+            if ((var.m_iType & VARTYPE_AUTOMATIC) != 0 || IsPart(var))
                 return true;
             questionOf.insert(var.GetIndex(), ++nQuestion);
             const QString strResponse = ResponseTypeText(var.m_nAutoKind);
@@ -464,7 +473,7 @@ bool CExportDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionList*
             std::int64_t nQuestionID = 0;
             if ((var.m_iType & VARTYPE_AUTOMATIC) != 0)
                 nQuestionID = 0;
-            else if ((var.m_dwFlags & kVarFlagPart) != 0)
+            else if (IsPart(var))
                 nQuestionID = IsExported(pDict, pList, var.m_iCombo)
                     ? questionOf.value(static_cast<UINT>(var.m_iCombo), 0)
                     : 0;

@@ -211,8 +211,58 @@ QString CExportSPSS::FormatOf(const CVekVar& var) const
     int nWidth = static_cast<int>(var.GetExportLength());
     if (nWidth <= 0)
         nWidth = 8;
+    // The declared width counts the digits typed; a value it cannot hold would be
+    // shown as asterisks.
+    nWidth = std::max(nWidth, NumberWidth(var));
     nWidth = std::clamp(nWidth, nDecimals > 0 ? nDecimals + 2 : 1, 40);
     return QStringLiteral("F%1.%2").arg(nWidth).arg(nDecimals);
+}
+
+int CExportSPSS::NumberWidth(const CVekVar& var) const
+{
+    const int nDecimals = std::min(static_cast<int>(var.m_nDecimals), 16);
+    int nWidth = 1;
+    // Limits and codes are whole numbers: the decimals follow the point.
+    const auto fit = [&](qint64 n) {
+        const int nDigits = static_cast<int>(QString::number(n).size());
+        nWidth = std::max(nWidth, nDigits + (nDecimals > 0 ? nDecimals + 1 : 0));
+    };
+    fit(var.GetMinValue());
+    fit(var.GetMaxValue(true));
+    for (const UINT nCode : var.m_Codes)
+        fit(nCode);
+    const int nMode = m_Items.m_iSpecialMode;
+    if (nMode == EXPORT_SPECIAL_CODES) {
+        for (const LONG lCode : m_Items.m_lCodes)
+            fit(lCode);
+        return nWidth;
+    }
+    if (nMode == EXPORT_SPECIAL_NOTHING)
+        return nWidth;
+    // The stored code of a special answer, or the ends of its stored range.
+    const struct
+    {
+        int nIndex, iCode;
+        LONG lMin, lMax;
+    } specials[] = {
+        { var.m_indexDK, var.m_iCodeDK, var.m_lMinDK, var.m_lMaxDK },
+        { var.m_indexRef, var.m_iCodeRef, var.m_lMinRef, var.m_lMaxRef },
+        { var.m_indexNA, var.m_iCodeNA, var.m_lMinNA, var.m_lMaxNA },
+    };
+    for (const auto& special : specials) {
+        double dCode = 0.0;
+        if (!SpecialCode(var, special.nIndex, special.iCode, dCode))
+            continue;
+        fit(static_cast<qint64>(dCode));
+        if (nMode != EXPORT_SPECIAL_INTEGER) {
+            fit(special.lMin);
+            fit(special.lMax);
+        }
+    }
+    for (const LONG lSkip : { var.m_lSkip1, var.m_lSkip2 })
+        if (lSkip >= 0)
+            fit(lSkip);
+    return nWidth;
 }
 
 CExportSPSS::Missing CExportSPSS::MissingOf(const CVekVar& var) const

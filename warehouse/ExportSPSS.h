@@ -71,6 +71,10 @@ public:
 
     // The print and write format of a variable ("F8.2", "DATE11", "A20", ...).
     QString FormatOf(const CVekVar& var) const;
+    // The columns a numeric variable's values can need: each end of its allowed
+    // range, its codes and the special values the recode mode writes, each with
+    // its sign and its decimals.
+    int NumberWidth(const CVekVar& var) const;
     // The string width of a text variable: its declared width in bytes of the
     // language's characters, or the most bytes a text measured for it needs.
     int StringWidth(const CVekVar& var) const;

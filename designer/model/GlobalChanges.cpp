@@ -402,7 +402,10 @@ CGlobalChanger::Result CGlobalChanger::Run(DWORD dwChanges)
             bChanged = StdInterrupt(*pEdit, opts);
         if (!bChanged)
             continue;
+        // The element written back becomes the current one, and the list's
+        // selection goes with it: the next move starts from where the list shows.
         m_doc.SetActiveRow(nRow);
+        m_doc.AdjustRange(false);
         bool bWritten = false;
         if (!m_doc.WriteElement(pItems.get(), &bWritten)) {
             m_doc.DoneProgress();

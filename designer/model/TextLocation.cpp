@@ -118,10 +118,38 @@ bool CTextFieldHost::ReplaceField(int iField, DWORD dwLCID, int iStart, int nLen
     return true;
 }
 
+bool IsWordBoundary(char32_t c)
+{
+    // Symbols (+ $ = < > | ~ ^ `) part words as punctuation does.
+    return !(QChar::isLetterOrNumber(c) || c == U'_');
+}
+
 bool IsWordBoundary(QChar c)
 {
-    return c.isSpace() || c.isPunct();
+    return IsWordBoundary(static_cast<char32_t>(c.unicode()));
 }
+
+namespace {
+
+// The character that ends just before iPos, or starts at iPos: a letter outside
+// the basic plane is one character in two halves.
+char32_t CharBefore(const QString& strText, int iPos)
+{
+    const QChar c = strText[iPos - 1];
+    if (c.isLowSurrogate() && iPos >= 2 && strText[iPos - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(strText[iPos - 2], c);
+    return c.unicode();
+}
+
+char32_t CharAt(const QString& strText, int iPos)
+{
+    const QChar c = strText[iPos];
+    if (c.isHighSurrogate() && iPos + 1 < strText.size() && strText[iPos + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, strText[iPos + 1]);
+    return c.unicode();
+}
+
+} // namespace
 
 int FindatChar(const QString& strText, const QString& strFind, DWORD dwFlags, CTextLocation& loc, int iStop)
 {
@@ -146,9 +174,9 @@ int FindatChar(const QString& strText, const QString& strFind, DWORD dwFlags, CT
         if (text.mid(iPos, nFind).compare(strFind, cs) != 0)
             continue;
         if (dwFlags & FIND_WHOLE_WORD) {
-            if (iPos > 0 && !IsWordBoundary(strText[iPos - 1]))
+            if (iPos > 0 && !IsWordBoundary(CharBefore(strText, iPos)))
                 continue;
-            if (iPos + nFind < nText && !IsWordBoundary(strText[iPos + nFind]))
+            if (iPos + nFind < nText && !IsWordBoundary(CharAt(strText, iPos + nFind)))
                 continue;
         }
         loc.m_iChar = iPos;

@@ -131,8 +131,10 @@ protected:
     virtual bool FieldsInTable() const { return false; }
 };
 
-// True for a character that bounds a whole word: white space or punctuation.
+// True for a character that bounds a whole word: any but a letter, a digit or
+// an underscore (white space, punctuation and symbols alike).
 bool IsWordBoundary(QChar c);
+bool IsWordBoundary(char32_t c);
 
 // The next match of strFind in strText from the location's character (the
 // next position after it, or before it upward; a fresh upward search starts

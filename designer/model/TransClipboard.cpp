@@ -89,6 +89,22 @@ bool CTransRules::PlaceholdersOk(const QString& strPlain)
     return strText.count(QStringLiteral("{0}")) == 1 && strText.count(QStringLiteral("{1}")) == 1;
 }
 
+QString CTransRules::RangeMessageShown(const QString& strStored)
+{
+    QString str = strStored;
+    str.replace(QStringLiteral("\\{"), QStringLiteral("{"));
+    str.replace(QStringLiteral("\\}"), QStringLiteral("}"));
+    return str;
+}
+
+QString CTransRules::RangeMessageStored(const QString& strShown)
+{
+    QString str = RangeMessageShown(strShown);
+    str.replace(QLatin1Char('{'), QStringLiteral("\\{"));
+    str.replace(QLatin1Char('}'), QStringLiteral("\\}"));
+    return str;
+}
+
 std::array<QString, CTransRules::KEY_BOXES> CTransRules::SplitKeys(const QString& strKeys)
 {
     std::array<QString, KEY_BOXES> boxes;

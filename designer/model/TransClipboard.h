@@ -67,6 +67,10 @@ public:
 
     // Text 78 holds "{0}" and "{1}" each exactly once once trimmed.
     static bool PlaceholdersOk(const QString& strPlain);
+    // Text 78 is kept with its braces escaped as in a rich text ("\{0\}") and
+    // typed with plain ones: the text a box shows for a stored one, and back.
+    static QString RangeMessageShown(const QString& strStored);
+    static QString RangeMessageStored(const QString& strShown);
     // Box i shows character i; a short text leaves the last boxes empty.
     static std::array<QString, KEY_BOXES> SplitKeys(const QString& strKeys);
     // The first character of each box, a blank for an empty one.

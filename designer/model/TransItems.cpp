@@ -88,7 +88,9 @@ constexpr const char* kDefaults[CTransItems::TEXT_COUNT + 1] = {
     "Number of items ranked is less than required minimum",
     "Select response buttons in rank order from first to last",
     "Open Keyboard",
-    "You must enter a value from {0} to {1}",
+    // The braces are escaped as in a rich text; the interview programs fill the
+    // placeholders either way.
+    "You must enter a value from \\{0\\} to \\{1\\}",
 };
 
 // The stored order of the texts.

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The width of a caption box that wraps its text instead of shrinking it.
+constexpr int kWrappedCaptionWidth = 260;
+
 QString Bare(QString s)
 {
     s.remove(QLatin1Char('&'));
@@ -98,6 +101,16 @@ bool CDlgItem::SetSelection(const QString& strCtrl, int iFirst, int iLast)
 
 QLabel* CDlgItem::AddCaption(const QString& strLabel, QWidget* pBuddy)
 {
+    if (!m_bFitCaptions) {
+        auto* p = new QLabel(strLabel, this);
+        p->setObjectName(QStringLiteral("caption:") + Bare(strLabel));
+        p->setWordWrap(true);
+        p->setBuddy(pBuddy);
+        // Wide enough that a long caption takes two lines of the dialog's font.
+        p->setFixedWidth(kWrappedCaptionWidth);
+        p->setMinimumHeight(p->heightForWidth(kWrappedCaptionWidth));
+        return p;
+    }
     // The caption's box is fixed, as in the dialog's layout; a long caption (or a large
     // language font) shrinks instead of pushing the fields aside.
     auto* p = new CFitCaption(this);
@@ -231,6 +244,8 @@ CDlgTableCat::CDlgTableCat(CTableItem& item, int iLang, QWidget* pParent)
     , m_item(item)
     , m_iLang(iLang)
 {
+    // Its captions are long: shrunk to the usual boxes they would be too small to read.
+    m_bFitCaptions = false;
     m_pSuffix = AddEdit(QStringLiteral("&Category (&&C) Suffix (for variable name):"), 1);
     m_pLabel = AddEdit(QStringLiteral("Category &Label for printed table (and &&LBL text substitute):"), 255);
     m_pText = AddEdit(QStringLiteral("&Text (&&TXT) substitute (for question/information text):"), 255);

@@ -40,6 +40,9 @@ protected:
     QLabel* AddCaption(const QString& strLabel, QWidget* pBuddy);
 
     QFormLayout* m_pForm;
+    // Captions shrink to fit their boxes; without, they keep the dialog's font
+    // and wrap in a box that grows to hold them.
+    bool m_bFitCaptions = true;
 
 private:
     UINT m_nID;

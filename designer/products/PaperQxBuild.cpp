@@ -728,7 +728,9 @@ void CPaperQxBuilder::FillRows(UINT nRow, CDataItems& data, CQxQues& q, QString&
         for (const CCheckItem& item : check.m_arrItems)
             q.AddResp(q.m_dwFlags, 0,
                 StripSpeechMarkup(PlainText(itemText(item, check.m_arrLCIDs), m_nCharSet)), nDef);
-        specials(nDef, nDef, QString());
+        // A special answer with a branch choice goes where none checked goes.
+        const UINT nNone = Target(nRow, check.m_branchNone, nDef);
+        specials(nNone, nNone, QString());
         break;
     }
     case RT_RANK: {
@@ -831,7 +833,8 @@ void CPaperQxBuilder::FillRows(UINT nRow, CDataItems& data, CQxQues& q, QString&
         const UINT nZero = Target(nRow, number.m_branchZero, nDef);
         if (nZero != nDef)
             q.AddResp(q.m_dwFlags & ~qx::WRITE_IN, 0, Std(40), nZero);
-        specials(nDef, nDef, QString());
+        // A special answer branching as the zero row goes where that row goes.
+        specials(nZero, nDef, QString());
         break;
     }
     case RT_SCALE: {

@@ -14,14 +14,14 @@ CBindingPage::CBindingPage(const QString& strTitle, QWidget* pParent)
 {
 }
 
-QButtonGroup* CBindingPage::AddRadioRow(const QString& strCaption, const QStringList& choices)
+QButtonGroup* CBindingPage::AddRadioRow(const QString& strCaption, const QStringList& choices, int nFirstId)
 {
     auto* pBox = new QGroupBox(strCaption, this);
     auto* pLayout = new QVBoxLayout(pBox);
     auto* pGroup = new QButtonGroup(pBox);
     for (int i = 0; i < choices.size(); ++i) {
         auto* pRadio = new QRadioButton(choices[i], pBox);
-        pGroup->addButton(pRadio, i);
+        pGroup->addButton(pRadio, nFirstId + i);
         pLayout->addWidget(pRadio);
     }
     m_pForm->addRow(pBox);

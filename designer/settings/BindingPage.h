@@ -32,7 +32,8 @@ public:
     QFormLayout* Form() const { return m_pForm; }
     // A framed group of radio buttons, one per choice with its index as id, added as
     // a row of the form; the frame is the group's parent. Nothing is bound.
-    QButtonGroup* AddRadioRow(const QString& strCaption, const QStringList& choices);
+    // The radios' ids count from nFirstId, the value the first choice stands for.
+    QButtonGroup* AddRadioRow(const QString& strCaption, const QStringList& choices, int nFirstId = 0);
 
 protected:
     struct Binding

@@ -81,7 +81,10 @@ void CDlgTransCategories::SetItems(CTransItems* pTrans, const CRichFontInfo* pFo
         } else {
             auto* pForm = new QFormLayout(pPage);
             for (const CTransRules::Text& text : page.texts) {
-                auto* pBox = new QLineEdit(pTrans->Text(text.nId), pPage);
+                const QString strText = text.nId == CTransRules::RANGE_MESSAGE
+                    ? CTransRules::RangeMessageShown(pTrans->Text(text.nId))
+                    : pTrans->Text(text.nId);
+                auto* pBox = new QLineEdit(strText, pPage);
                 pBox->setFont(font);
                 if (bRightToLeft)
                     pBox->setLayoutDirection(Qt::RightToLeft);
@@ -161,7 +164,9 @@ void CDlgTransCategories::accept()
     if (nLang >= 0 && static_cast<size_t>(nLang) < m_pTrans->m_arrLang.size()) {
         CTransItems::Lang& lang = m_pTrans->m_arrLang[static_cast<size_t>(nLang)];
         for (const auto& [nId, pBox] : m_texts)
-            lang.arrTexts[nId] = pBox->text().trimmed();
+            lang.arrTexts[nId] = nId == CTransRules::RANGE_MESSAGE
+                ? CTransRules::RangeMessageStored(pBox->text().trimmed())
+                : pBox->text().trimmed();
         for (const auto& [nId, edits] : m_keys) {
             std::array<QString, CTransRules::KEY_BOXES> boxes;
             for (size_t i = 0; i < boxes.size(); ++i)

@@ -171,9 +171,10 @@ QCheckBox* COptsPage::AddCheck(const QString& strCaption, UINT nItem)
     return p;
 }
 
-QButtonGroup* COptsPage::AddRadios(const QString& strCaption, UINT nItem, const QStringList& choices)
+QButtonGroup* COptsPage::AddRadios(
+    const QString& strCaption, UINT nItem, const QStringList& choices, int nFirstId)
 {
-    QButtonGroup* pGroup = AddRadioRow(strCaption, choices);
+    QButtonGroup* pGroup = AddRadioRow(strCaption, choices, nFirstId);
     auto* pBox = static_cast<QWidget*>(pGroup->parent());
     pBox->setObjectName(QStringLiteral("item%1").arg(nItem));
     AddBinding(
@@ -514,9 +515,9 @@ COptsIntvSheet::COptsIntvSheet(COptsItems* pItems, QWidget* pParent)
     : COptsSheet(QStringLiteral("Interview Options"), pItems, pParent)
 {
     auto* pStudy = new COptsPage(QStringLiteral("Study Configuration"));
-    pStudy->AddRadios(QStringLiteral("Study sites"), 1,
-        { QStringLiteral("The study is conducted at a single site"), QStringLiteral("at multiple sites"),
-            QStringLiteral("at a single site") });
+    // The stored choice is 1 for multiple sites and 2 for a single site.
+    pStudy->AddRadios(QStringLiteral("The study is conducted"), 1,
+        { QStringLiteral("at multiple sites"), QStringLiteral("at a single site") }, 1);
     pStudy->AddCheck(QStringLiteral("Subject ID Variable may be duplicated at different sites"), 5);
     pStudy->AddCheck(QStringLiteral("Multiple interviews with the same subject are planned"), 6);
     AddPage(pStudy);

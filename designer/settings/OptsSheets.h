@@ -36,7 +36,8 @@ public:
 
     // The fixed fields by item number.
     QCheckBox* AddCheck(const QString& strCaption, UINT nItem);
-    QButtonGroup* AddRadios(const QString& strCaption, UINT nItem, const QStringList& choices);
+    QButtonGroup* AddRadios(
+        const QString& strCaption, UINT nItem, const QStringList& choices, int nFirstId = 0);
     // A whole number from lMin to lMax; a negative low bound makes a signed field.
     QWidget* AddNumber(const QString& strCaption, UINT nItem, LONG lMin, LONG lMax);
     // Trimmed; nMaxLength 0 is no limit; check returns an error text or empty.

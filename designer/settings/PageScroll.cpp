@@ -2,6 +2,8 @@
 #include "designer/settings/PageScroll.h"
 
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 CPageScroll::CPageScroll(QWidget* pContent, QWidget* pParent)
     : QScrollArea(pParent)
@@ -10,6 +12,17 @@ CPageScroll::CPageScroll(QWidget* pContent, QWidget* pParent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setWidget(pContent);
+    // A page is shown from its top, wherever the page before it was scrolled to.
+    if (auto* pTabs = qobject_cast<QTabWidget*>(pContent))
+        connect(pTabs, &QTabWidget::currentChanged, this, &CPageScroll::ShowTop);
+    else if (auto* pStack = qobject_cast<QStackedWidget*>(pContent))
+        connect(pStack, &QStackedWidget::currentChanged, this, &CPageScroll::ShowTop);
+}
+
+void CPageScroll::ShowTop()
+{
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 QSize CPageScroll::sizeHint() const

@@ -15,4 +15,6 @@ public:
     explicit CPageScroll(QWidget* pContent, QWidget* pParent = nullptr);
 
     QSize sizeHint() const override;
+    // Scrolls back to the top left corner of the pages.
+    void ShowTop();
 };

@@ -10,6 +10,8 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 
+#include <QDir>
+
 CBuildWindowHost::CBuildWindowHost(CVekDoc* pDoc, CVekFrame* pFrame)
     : m_pDoc(pDoc)
     , m_pFrame(pFrame)
@@ -56,7 +58,14 @@ void CBuildWindowHost::SaveWriteBacks()
 
 void CBuildWindowHost::OpenFile(const QString& strPath)
 {
-    platform::shell().OpenUrl(QUrl::fromLocalFile(strPath));
+    if (platform::shell().OpenUrl(QUrl::fromLocalFile(strPath)))
+        return;
+    // The file is written all the same: a desktop without a program for it must
+    // not leave the Yes answered without a word.
+    platform::prompt().Show(
+        QStringLiteral("The file was written to:\n\n%1\n\nNo program could be found to open it.")
+            .arg(QDir::toNativeSeparators(strPath)),
+        platform::Icon::Information);
 }
 
 void CBuildWindowHost::StartProgram(const QString& strProgram, const QString& strControlFile)

@@ -91,12 +91,13 @@ protected:
         });
     }
 
-    QString Export(UINT nType, const char* name)
+    QString Export(UINT nType, const char* name, int nInterviews = 2)
     {
         const QString path = Out(name);
         const WhExportResult result = CWhExport(m_doc).Export(nType, path, WH_SUBSET_DESIGNER);
         EXPECT_TRUE(result.bDone) << result.strReport.toStdString();
-        EXPECT_EQ(result.strReport, QStringLiteral("2 interview(s) have been exported to %1.").arg(path));
+        EXPECT_EQ(result.strReport,
+            QStringLiteral("%1 interview(s) have been exported to %2.").arg(nInterviews).arg(path));
         return path;
     }
 };
@@ -204,6 +205,53 @@ TEST_F(DatabaseExportTest, EmptyValueRowsWhenAsked)
                   QStringLiteral("SELECT \"ValueSet \", NumericCode, TextDisplay FROM Value WHERE "
                                  "InterviewID = 2 AND VariableID IN (3, 4);")),
         QByteArray("Refused|-2.0|.R\nEmpty|-5.0|.\n"));
+    EXPECT_EQ(Sqlite(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA foreign_key_check;")), QByteArray());
+}
+
+// Parts as the builders make them: they name their combined variable but carry no
+// part bit. The check-all items and the year, month and day of a date are no
+// questions of their own; their Variable rows point at their combined variable's
+// Question row, or at question 0 when that variable is left out.
+TEST_F(DatabaseExportTest, BuiltPartsPointAtTheirCombinedVariablesQuestion)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        const auto combined = [&](const char* name, const char* qnum, int iType, DWORD dwFlags, UINT nKind,
+                                  std::initializer_list<const char*> parts) {
+            CVekVar* pGroup = std.AddVar();
+            pGroup->m_strName = QString::fromLatin1(name);
+            pGroup->m_iType = iType;
+            pGroup->m_dwFlags = dwFlags;
+            pGroup->m_nAutoKind = nKind;
+            pGroup->m_strText2 = QString::fromLatin1(qnum);
+            pGroup->m_strText11 = QStringLiteral("Question ") + QString::fromLatin1(qnum);
+            for (const char* part : parts) {
+                CVekVar* pPart = std.AddVar();
+                pPart->m_strName = QString::fromLatin1(part);
+                pPart->m_iType = VARTYPE_NUMERIC;
+                pPart->m_dwFlags = VARFLAG_NUMERIC;
+                pPart->m_iCombo = static_cast<int>(pGroup->GetIndex());
+                pPart->m_strText2 = pGroup->m_strText2;
+                pGroup->m_Parts.push_back(pPart->GetIndex());
+            }
+        };
+        combined("SPORTS", "10", VARTYPE_CHECKALL, VARFLAG_TEXT, 4, { "SPORTSA", "SPORTSB", "SPORTSC" });
+        combined("BDATE", "11", VARTYPE_DATE, VARFLAG_NUMERIC, 5, { "BDATEY", "BDATEM", "BDATED" });
+        // Left out of the export: its part stays, under question 0.
+        combined("PETS", "12", VARTYPE_CHECKALL, VARFLAG_TEXT | VARFLAG_EXPORT_EXCLUDED, 4, { "PETSA" });
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("A1"));
+        }));
+    });
+    const QString db = Export(EXPORT_ACCESS_RELATIONAL, "parts.sqlite", 1);
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT * FROM Question WHERE QuestionID > 8 ORDER BY QuestionID;"))
+                  .toStdString(),
+        "9|10|Question 10|Nominal Check Each\n10|11|Question 11|Date\n");
+    EXPECT_EQ(Sqlite(db,
+                  QStringLiteral("SELECT VariableName, QuestionID FROM Variable WHERE VariableID > 8 "
+                                 "ORDER BY VariableID;"))
+                  .toStdString(),
+        "SPORTS|9\nSPORTSA|9\nSPORTSB|9\nSPORTSC|9\nBDATE|10\nBDATEY|10\nBDATEM|10\nBDATED|10\nPETSA|0\n");
     EXPECT_EQ(Sqlite(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA foreign_key_check;")), QByteArray());
 }
 

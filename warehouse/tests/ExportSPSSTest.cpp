@@ -217,6 +217,54 @@ TEST(SpssDictionary, FormatsWidthsAndMissingValues)
     EXPECT_TRUE(CExportSPSS(specified, EXPORT_SPSS17, 1, 0x0409).MissingOf(*pAge).values.empty());
 }
 
+// A numeric variable's format holds every value the export can write for it:
+// each end of its range, its codes and the special values of the recode mode,
+// with sign and decimals, however few digits it was declared with.
+TEST(SpssDictionary, NumberFormatsHoldTheRangeTheCodesAndTheSpecialValues)
+{
+    struct Case
+    {
+        const char* name;
+        UINT nDeclared, nDecimals;
+        LONG lMin, lMax;
+        int iCodeDK; // -1 none
+        LONG lSkip; // -1 none
+        int iMode;
+        const char* format;
+    };
+    const Case cases[] = {
+        { "identifier 1-9999 declared 2", 2, 0, 1, 9999, -1, -1, EXPORT_SPECIAL_INTEGER, "F4.0" },
+        { "age with don't know 997", 2, 0, 0, 99, 997, -1, EXPORT_SPECIAL_INTEGER, "F3.0" },
+        { "skip code 9996", 2, 0, 0, 120, -1, 9996, EXPORT_SPECIAL_INTEGER, "F4.0" },
+        { "special codes not written", 2, 0, 0, 99, 997, 9996, EXPORT_SPECIAL_NOTHING, "F2.0" },
+        { "specified codes down to -99999", 1, 0, 1, 5, 9, -1, EXPORT_SPECIAL_CODES, "F6.0" },
+        { "negative range", 2, 0, -500, 50, -1, -1, EXPORT_SPECIAL_INTEGER, "F4.0" },
+        { "decimals", 3, 2, -100, 10000, -1, -1, EXPORT_SPECIAL_INTEGER, "F8.2" },
+        { "decimals and a code", 4, 1, 0, 99, 99999, -1, EXPORT_SPECIAL_INTEGER, "F7.1" },
+        { "range of a special answer", 1, 0, 1, 5, 9, -1, EXPORT_SPECIAL_TOP, "F3.0" },
+        { "wide enough as declared", 12, 0, 1, 5, -1, -1, EXPORT_SPECIAL_INTEGER, "F12.0" },
+        { "no upper limit", 3, 0, 0, VARLIMIT_NONE, -1, -1, EXPORT_SPECIAL_INTEGER, "F10.0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pDict = MakeDict(1);
+        CVekVar* pVar = pDict->GetVarInfo(kAge);
+        pVar->m_nParseSetting = c.nDeclared;
+        pVar->m_nDecimals = c.nDecimals;
+        pVar->m_lMin = c.lMin;
+        pVar->m_lMax = c.lMax;
+        pVar->m_iCodeDK = c.iCodeDK;
+        pVar->m_lSkip1 = c.lSkip;
+        // A don't-know answer stored over a range reaches 100 at the top.
+        pVar->m_lMinDK = c.iCodeDK >= 0 ? 1 : -1;
+        pVar->m_lMaxDK = c.iCodeDK >= 0 ? 100 : -1;
+        CExportItems items;
+        items.m_iSpecialMode = c.iMode;
+        items.m_lCodes = { -1, -2, -99999, -4, -5 };
+        EXPECT_EQ(CExportSPSS(items, EXPORT_SPSS17, 1, 0x0409).FormatOf(*pVar).toStdString(), c.format);
+    }
+}
+
 // ---- whole files through the warehouse ----
 
 class SpssExportTest : public WarehouseTest
@@ -365,6 +413,85 @@ TEST_F(SpssExportTest, SpecifiedCodesMakeOneMissingRange)
                          "  8|Right    |F12.0       |F12.0       |-5 THRU -1    |") }));
     EXPECT_EQ(ReadstatCsv(path).split('\n').value(2),
         QByteArray("\"S1\",\"A2\",-2.000000,-5.000000,-5.000000,-5.000000,\"\",-1.000000"));
+}
+
+// Variables declared narrower than their values (an identifier ranging to 9999
+// in two digits, an age of two digits whose special codes have three, money with
+// a sign): pspp lists every value, and pandas reads each back from the text pspp
+// writes in the variables' own formats.
+TEST_F(SpssExportTest, NarrowlyDeclaredNumbersAreShownWhole)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        CVekVar* pAge = std.GetVarInfo(kAge);
+        pAge->m_nParseSetting = 2;
+        pAge->m_lMin = 0;
+        pAge->m_lMax = 99;
+        pAge->m_iCodeDK = 997;
+        pAge->m_iCodeRef = 998;
+        pAge->m_iCodeNA = 999;
+        CVekVar* pQ5 = std.GetVarInfo(kQ5);
+        pQ5->m_nParseSetting = 2;
+        pQ5->m_lMin = 1;
+        pQ5->m_lMax = 9999;
+        CVekVar* pIncome = std.GetVarInfo(kIncome);
+        pIncome->m_nParseSetting = 4;
+        pIncome->m_lMin = -5000;
+        pIncome->m_lMax = 5000;
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("A1"));
+            Put(data, kAge, VAL_SET | VAL_DK, 997, 997, 1, 997, QStringLiteral("Don't know"));
+            Put(data, kIncome, VAL_SET, -499950, -499950, 100, -499950, QStringLiteral("-4999.50"));
+            PutNumber(data, kQ5, 9999);
+        }));
+        ASSERT_TRUE(WriteInt(doc, std, 1700000100, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("A2"));
+            PutNumber(data, kAge, 42);
+            Put(data, kIncome, VAL_SET, 12, 12, 100, 12, QStringLiteral("0.12"));
+            PutNumber(data, kQ5, 1);
+        }));
+    });
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_INTEGER;
+    const QString path = Out("narrow.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+
+    const QString sps = Out("narrow.sps");
+    const QString csv = Out("narrow-pspp.csv");
+    ASSERT_TRUE(vektest::WriteFile(sps,
+        QStringLiteral(
+            "GET FILE='%1'.\nDISPLAY DICTIONARY /VARIABLES=AGE INCOME Q5.\nLIST /VARIABLES=SUBJ AGE "
+            "INCOME Q5.\nSAVE TRANSLATE /OUTFILE='%2' /TYPE=CSV /FIELDNAMES /KEEP=SUBJ AGE INCOME "
+            "Q5 /TEXTOPTIONS FORMAT=VARIABLE /REPLACE.\n")
+            .arg(path, csv)
+            .toUtf8()));
+    const QByteArray pspp = vektest::RunTool(QStringLiteral("pspp"),
+        { QStringLiteral("-b"), QStringLiteral("-O"), QStringLiteral("box=ascii"), QStringLiteral("-O"),
+            QStringLiteral("width=1000"), sps });
+    EXPECT_FALSE(pspp.contains('*')) << pspp.toStdString();
+    EXPECT_TRUE(HasLines(pspp,
+        {
+            QStringLiteral("|AGE   |       3|Age in years|Nominal          |Input|    8|Right    |F3.0  "
+                           "      |F3.0        |997; 998; 999 |"),
+            QStringLiteral("|INCOME|       4|Income      |Nominal          |Input|    8|Right    |F8.2  "
+                           "      |F8.2        |"),
+            QStringLiteral("|Q5    |       8|Rating <1-5>|Nominal          |Input|    8|Right    |F4.0  "
+                           "      |F4.0        |"),
+            QStringLiteral("|A1  |997|-4999.50|9999|"),
+            QStringLiteral("|A2  | 42|     .12|   1|"),
+        }));
+    const QByteArray pandas = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import json, sys\n"
+                           "import pandas as pd\n"
+                           "df = pd.read_csv(sys.argv[1], dtype=str, keep_default_na=False)\n"
+                           "print(json.dumps([list(df.columns)] + [[c.strip() for c in r] for r in "
+                           "df.values.tolist()]))\n"),
+            csv });
+    EXPECT_EQ(QString::fromUtf8(pandas).toStdString(),
+        "[[\"SUBJ\", \"AGE\", \"INCOME\", \"Q5\"], [\"A1\", \"997\", \"-4999.50\", \"9999\"], "
+        "[\"A2\", \"42\", \".12\", \"1\"]]\n");
 }
 
 TEST_F(SpssExportTest, Spss61KeepsItsLimits)

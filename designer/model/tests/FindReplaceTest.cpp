@@ -136,13 +136,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, FindatCharTest,
         MatchRow { "ca", "cat", FIND_UP, -1 }, MatchRow { "", "cat", FIND_UP, -1 },
         MatchRow { "ca", "cat", 0, -1 }));
 
-TEST(FindBoundaryTest, WhiteSpaceAndPunctuationBoundAWord)
+TEST(FindBoundaryTest, AnythingButALetterADigitOrAnUnderscoreBoundsAWord)
 {
-    const std::vector<std::pair<QChar, bool>> rows
-        = { { u' ', true }, { u'\t', true }, { u'\n', true }, { QChar(0x00A0), true }, { u'(', true },
-              { u')', true }, { u',', true }, { u'.', true }, { u'-', true }, { u'"', true }, { u'_', true },
-              { u'\'', true }, { QChar(0x00BF), true }, { u'a', false }, { u'Z', false }, { u'7', false },
-              { QChar(0x00E9), false }, { u'+', false }, { u'$', false }, { u'&', true } };
+    const std::vector<std::pair<QChar, bool>> rows = { { u' ', true }, { u'\t', true }, { u'\n', true },
+        { QChar(0x00A0), true }, { u'(', true }, { u')', true }, { u',', true }, { u'.', true },
+        { u'-', true }, { u'"', true }, { u'_', false }, { u'\'', true }, { QChar(0x00BF), true },
+        { u'a', false }, { u'Z', false }, { u'7', false }, { QChar(0x00E9), false }, { u'+', true },
+        { u'$', true }, { u'&', true }, { u'=', true }, { u'<', true }, { u'>', true }, { u'|', true },
+        { u'~', true }, { u'^', true }, { u'`', true }, { QChar(0x20AC), true }, { QChar(0x00D7), true },
+        { QChar(0x0660), false }, { QChar(0x4E00), false } };
     for (const auto& [c, bBoundary] : rows)
         EXPECT_EQ(IsWordBoundary(c), bBoundary) << static_cast<int>(c.unicode());
 }
@@ -272,6 +274,44 @@ TEST_F(FindReplaceTest, ReplaceAllStoresEachChangedElementOnce)
     EXPECT_EQ(Read<CInfoItems>(1)->m_arrTexts[0], QStringLiteral("no match"));
     EXPECT_EQ(Read<CDataItems>(2)->m_arrTexts[0], QStringLiteral("the cats?"));
     EXPECT_TRUE(m_pDoc->CanUndo());
+}
+
+// Whole word only: "cat" is a word wherever the characters beside it are no
+// letter, digit or underscore, symbols included; Find Next finds exactly the
+// matches that Replace All replaces.
+TEST_F(FindReplaceTest, WholeWordsAreBoundedBySymbolsAsByPunctuationInFindAndReplaceAll)
+{
+    struct Row
+    {
+        const char16_t* text;
+        std::vector<int> found; // where Find Next stops
+        const char16_t* replaced; // Replace All with "dog"
+    };
+    const Row rows[] = {
+        { u"x+cat", { 2 }, u"x+dog" }, { u"$cat", { 1 }, u"$dog" }, { u"cat=1", { 0 }, u"dog=1" },
+        { u"<cat>", { 1 }, u"<dog>" }, { u"a|cat|b", { 2 }, u"a|dog|b" }, { u"~cat^", { 1 }, u"~dog^" },
+        { u"`cat`", { 1 }, u"`dog`" }, { u"(cat), cat.", { 1, 7 }, u"(dog), dog." },
+        { u"5\u00d7cat\u20ac", { 2 }, u"5\u00d7dog\u20ac" }, { u"\U0001F600cat", { 2 }, u"\U0001F600dog" },
+        // Letters, digits and underscores continue a word.
+        { u"concatenate", {}, u"concatenate" }, { u"cat_2 my_cat", {}, u"cat_2 my_cat" },
+        { u"cat2 2cat", {}, u"cat2 2cat" }, { u"\u00e9cat cat\u00e9", {}, u"\u00e9cat cat\u00e9" },
+        { u"\U0001D400cat", {}, u"\U0001D400cat" }, // a letter outside the basic plane
+    };
+    for (const Row& row : rows) {
+        const QString strText = QString::fromUtf16(row.text);
+        SCOPED_TRACE(strText.toStdString());
+        m_pDoc = NewDoc();
+        AddInfo(0, strText);
+        std::vector<int> found;
+        for (const auto& [nRow, nCtrl, nChar] : All(QStringLiteral("cat"), FIND_WHOLE_WORD))
+            found.push_back(nChar);
+        EXPECT_EQ(found, row.found);
+        const auto [nCount, strError]
+            = ReplaceAll(QStringLiteral("cat"), QStringLiteral("dog"), FIND_WHOLE_WORD);
+        EXPECT_EQ(nCount, row.found.size());
+        EXPECT_TRUE(strError.isEmpty()) << strError.toStdString();
+        EXPECT_EQ(Read<CInfoItems>(0)->m_arrTexts[0], QString::fromUtf16(row.replaced));
+    }
 }
 
 TEST_F(FindReplaceTest, ReplacingNeverMatchesAcrossTheInsertedText)

@@ -286,3 +286,27 @@ TEST(GlobalChangesTest, DamagedRowStops)
     // The row before it stays rewritten.
     EXPECT_EQ(changer.GetUpdated(), 1u);
 }
+
+// The last element rewritten is the current one, and the list's selection is
+// that row too: the status bar's "Element n of m" and the highlighted row agree,
+// and the next row is the one after it.
+TEST(GlobalChangesTest, TheSelectionFollowsTheLastElementRewritten)
+{
+    Spec spec;
+    spec.Doc().GetOptions().SetWord(OPT_AUDIO_INTERRUPT, 1);
+    for (int i = 0; i < 14; ++i)
+        spec.Data(RT_YESNO, [&](CDataItems& d) {
+            // Rows 0 to 9 differ from the defaults; the rest already match them.
+            d.m_iAudioInterrupt = i < 10 ? 0 : 1;
+            d.m_strVarName = QStringLiteral("Q%1").arg(i);
+        });
+    ASSERT_TRUE(spec.Doc().ChangeSelectionToRow(0, false, false));
+    EXPECT_EQ(spec.Run(GLOBAL_INTERRUPT), 10u);
+    CVekDoc& doc = spec.Doc();
+    EXPECT_EQ(doc.GetActiveRowIndex(), 9u);
+    EXPECT_EQ(doc.GetFirstSelectedRow(), 9u);
+    EXPECT_EQ(doc.GetLastSelectedRow(), 9u);
+    ASSERT_TRUE(doc.ChangeSelectionNextRow(true, false));
+    EXPECT_EQ(doc.GetActiveRowIndex(), 10u);
+    EXPECT_EQ(doc.GetFirstSelectedRow(), 10u);
+}

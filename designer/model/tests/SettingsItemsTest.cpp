@@ -430,11 +430,15 @@ TEST_F(SettingsItemsTest, TranslationsOfVersionSevenGainTheLaterTextsInTheStored
             EXPECT_EQ(
                 trans.m_arrLang[static_cast<size_t>(nLang)].arrTexts[nId], CTransItems::DefaultText(nId));
     }
-    EXPECT_EQ(trans.Text(78), QStringLiteral("You must enter a value from {0} to {1}"));
+    // Text 78 keeps its braces escaped as in a rich text.
+    const QString strRange = QStringLiteral("You must enter a value from \\{0\\} to \\{1\\}");
+    EXPECT_EQ(trans.Text(78), strRange);
     EXPECT_EQ(CTransItems::DefaultText(51), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ  "));
 
     const QByteArray written = Pack(trans);
     EXPECT_EQ(LeadOf(written), static_cast<DWORD>(AUX_TRANSLATIONS) << 16 | 10);
+    // Both languages store those bytes.
+    EXPECT_EQ(written.count(strRange.toUtf8()), 2);
     CTransItems again;
     ASSERT_TRUE(Parse(again, written));
     EXPECT_EQ(again.m_arrLang[1].arrTexts[25], QStringLiteral("T25f"));

@@ -32,12 +32,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -214,4 +217,40 @@ TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt102
         }
     }
     dlg.reject();
+}
+
+// A page opens at its top, whatever the page before it was scrolled to, and
+// scrolling to the end brings its last control into the window.
+TEST_F(FitScreenTest, AResponsePageOpensAtItsTopWithItsLastRowsReachable)
+{
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    CBlockSheetView* pView = m_pFrame->GetElementView();
+    auto* pScroll = pView->findChild<QScrollArea*>();
+    ASSERT_NE(pScroll, nullptr);
+    QScrollBar* pBar = pScroll->verticalScrollBar();
+    int iResponse = -1;
+    for (int i = 0; i < pView->GetPageCount(); ++i)
+        if (pView->GetPage(i)->objectName().startsWith(QLatin1String("CPageResp")))
+            iResponse = i;
+    ASSERT_GE(iResponse, 0);
+    pView->SetActivePage(0);
+    QApplication::processEvents();
+    ASSERT_GT(pBar->maximum(), 0) << "the pages fit the window: nothing to scroll";
+    pBar->setValue(pBar->maximum());
+    pView->SetActivePage(iResponse);
+    QApplication::processEvents();
+    EXPECT_EQ(pBar->value(), 0);
+    CBlockPage* pPage = pView->GetPage(iResponse);
+    std::vector<QWidget*> controls;
+    CollectControls(pPage, pPage, controls);
+    ASSERT_FALSE(controls.empty());
+    QWidget* pLast = *std::max_element(controls.begin(), controls.end(),
+        [&](QWidget* a, QWidget* b) { return RectIn(a, pPage).bottom() < RectIn(b, pPage).bottom(); });
+    pBar->setValue(pBar->maximum());
+    QApplication::processEvents();
+    const QRect shown = RectIn(pLast, pScroll->viewport());
+    EXPECT_TRUE(pScroll->viewport()->rect().contains(shown))
+        << Name(pLast).toStdString() << " at " << shown.y() << "+" << shown.height() << " in a window of "
+        << pScroll->viewport()->height();
 }

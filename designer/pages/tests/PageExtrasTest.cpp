@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -206,6 +207,35 @@ TEST(SizeFontToRect, ItemDialogCaptionsKeepTheirBoxAndShrinkToFitIt)
     if (QFontMetrics(base).horizontalAdvance(pLong->text()) > 2 * pLong->width()) {
         EXPECT_TRUE(bShrunk);
     }
+}
+
+// The Table Category dialog's long captions are drawn in the dialog's own font,
+// each whole inside its box, and the dialog fits a 1024x768 screen.
+TEST(TableCategoryDialog, CaptionsKeepTheDialogsFontAndShowWhole)
+{
+    CTableItem item;
+    item.Init(1);
+    CDlgTableCat dlg(item, 0);
+    dlg.show();
+    QApplication::processEvents();
+    QList<QLabel*> captions;
+    for (QLabel* p : dlg.findChildren<QLabel*>())
+        if (p->objectName().startsWith(QLatin1String("caption:")))
+            captions << p;
+    ASSERT_EQ(captions.size(), 4); // suffix, label, text and alternate substitutes
+    for (QLabel* p : captions) {
+        SCOPED_TRACE(p->text().toStdString());
+        EXPECT_FALSE(qobject_cast<CFitCaption*>(p));
+        EXPECT_EQ(p->font(), dlg.font());
+        EXPECT_NE(p->buddy(), nullptr);
+        // Word-wrapped at the box's width, the text takes no more room than the box has.
+        const QRect needed = p->fontMetrics().boundingRect(
+            QRect(0, 0, p->contentsRect().width(), 1 << 20), Qt::TextWordWrap, p->text().remove(u'&'));
+        EXPECT_LE(needed.height(), p->contentsRect().height());
+        EXPECT_LE(needed.width(), p->contentsRect().width());
+    }
+    EXPECT_LE(dlg.width(), 1024);
+    EXPECT_LE(dlg.height(), 768 - 60);
 }
 
 // The option sheets take the element pages' validators once the program installs them.

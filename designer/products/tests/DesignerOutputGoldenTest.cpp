@@ -112,6 +112,8 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_TRUE(validator.Validate(0, BUILD_MODE_CAPI, false)) << Messages(validator).toStdString();
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
+    // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
+    // of date and time parts.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
         "5e18903728eda63d8f447be68708da4c51609afd6ec0765c05ff772902e1ba02");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),

@@ -438,6 +438,90 @@ TEST_F(PaperBuildTest, PlainTextsAreEscaped)
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\{Yes\\} \\\\ sure"))) << rtf.toStdString();
 }
 
+// A special answer whose branch choice is set goes where the zero, none-checked,
+// code-zero or No answer goes, for every response type that has such an answer:
+// its row prints the same "Skip to" as that answer's row. Read through unrtf.
+TEST(PaperQxSpecialRows, FollowTheirBranchChoice)
+{
+    struct Case
+    {
+        const char* name;
+        int iType;
+        int iChoice; // of Don't Know
+        const char* answer; // the row whose branch the choice names; null: none printed
+        bool bFollows; // the Don't Know row prints the answer's "Skip to"
+    };
+    const Case cases[] = {
+        { "number", RT_NUMBER, SPECIAL_BRANCH_NO, "zero", true },
+        { "money", RT_MONEY, SPECIAL_BRANCH_NO, "zero", true },
+        { "pick-one", RT_PICKONE, SPECIAL_BRANCH_NO, nullptr, true },
+        { "check-all", RT_CHECK, SPECIAL_BRANCH_NO, nullptr, true },
+        { "yes/no", RT_YESNO, SPECIAL_BRANCH_NO, "No", true },
+        { "number, default choice", RT_NUMBER, SPECIAL_BRANCH_DEFAULT, "zero", false },
+        { "number, the other answer", RT_NUMBER, SPECIAL_BRANCH_YES, "zero", false },
+    };
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    ASSERT_FALSE(unrtf.isEmpty()) << "unrtf is not installed (packages.txt lists it)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductSpec spec;
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        spec.Data(QStringLiteral("ASKED"), c.iType, [&](CDataItems& data) {
+            // Special codes are listed only for their branch choice.
+            data.m_dwStyle &= ~qx::SPECIAL_IN_LIST;
+            CRespItems* pResp = data.GetResponseItems();
+            const CResponseBranch skip2 { BRANCH_SKIP, 2, QString() };
+            if (auto* pNumber = dynamic_cast<CRespNumberItems*>(pResp))
+                pNumber->m_branchZero = skip2;
+            else if (auto* pPick = dynamic_cast<CRespPickOneItems*>(pResp))
+                pPick->m_branchZero = skip2;
+            else if (auto* pCheck = dynamic_cast<CRespCheckItems*>(pResp))
+                pCheck->m_branchNone = skip2;
+            else if (auto* pYesNo = dynamic_cast<CRespYesNoItems*>(pResp))
+                pYesNo->m_branchNo = skip2;
+            for (CSpecialCode& special : pResp->m_arrSpecial)
+                special.iAllowed = 0;
+            pResp->m_arrSpecial[SPECIAL_DK].iAllowed = 1;
+            pResp->m_arrSpecial[SPECIAL_DK].iBranch = c.iChoice;
+        });
+        spec.Data(QStringLiteral("NEXT"), RT_NUMBER);
+        spec.Data(QStringLiteral("PASSED"), RT_NUMBER);
+        spec.Data(QStringLiteral("TARGET"), RT_NUMBER);
+        spec.Validate();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("paper.rtf"));
+        const CFixedTwipsMeasurer fixed(100);
+        CPaperQxBuilder builder(spec.Doc(), kEnglish, CPaperQxBuilder::MODE_INTERVIEWER, {}, fixed);
+        ASSERT_TRUE(builder.BuildQx(path)) << builder.ErrorString().toStdString();
+        const QString text = QString::fromUtf8(vektest::RunTool(unrtf, { QStringLiteral("--text"), path }));
+        // The question's rows: each label on a line, its routing on the next.
+        const qsizetype nAt = text.indexOf(QStringLiteral("Question about ASKED"));
+        ASSERT_GE(nAt, 0) << text.toStdString();
+        QStringList lines = text.mid(nAt, text.indexOf(QStringLiteral("Q3."), nAt) - nAt).split(u'\n');
+        for (QString& strLine : lines)
+            strLine = strLine.trimmed();
+        lines.removeAll(QString());
+        const auto routing = [&](const QString& strLabel) {
+            const qsizetype i = lines.indexOf(strLabel);
+            if (i < 0)
+                return QStringLiteral("(no row)");
+            return i + 1 < lines.size() && lines[i + 1].startsWith(QStringLiteral("Skip to")) ? lines[i + 1]
+                                                                                              : QString();
+        };
+        const QString strJoined = lines.join(u'|');
+        const std::string dk = routing(QStringLiteral("Don't Know")).toStdString();
+        if (c.iChoice == SPECIAL_BRANCH_DEFAULT)
+            EXPECT_EQ(dk, "(no row)") << strJoined.toStdString();
+        else
+            EXPECT_EQ(dk, c.bFollows ? "Skip to Q5" : "") << strJoined.toStdString();
+        if (c.answer) {
+            EXPECT_EQ(routing(QString::fromLatin1(c.answer)).toStdString(), "Skip to Q5")
+                << strJoined.toStdString();
+        }
+    }
+}
+
 // Every response kind and a table, in both questionnaires, through LibreOffice.
 class PaperReadBack : public ::testing::TestWithParam<std::pair<UINT, int>>
 {

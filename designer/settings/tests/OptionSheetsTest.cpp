@@ -132,6 +132,32 @@ TEST_F(OptionSheetsTest, SheetsHaveTheirPagesAndAnUntouchedOkChangesNothing)
     EXPECT_EQ(Packed(m_opts), before);
 }
 
+// The study's sites are one of two choices, each with its own label: 1 multiple
+// sites, 2 a single site (the default).
+TEST_F(OptionSheetsTest, StudySitesOfferTwoChoicesEachWithItsOwnLabel)
+{
+    for (const int iStored : { 2, 1 }) {
+        SCOPED_TRACE(iStored);
+        m_opts.SetWord(1, static_cast<DWORD>(iStored));
+        COptsIntvSheet sheet(&m_opts);
+        COptsPage* pPage = sheet.PageByTitle(S("Study Configuration"));
+        ASSERT_NE(pPage, nullptr);
+        QWidget* pBox = pPage->findChild<QWidget*>(S("item1"));
+        ASSERT_NE(pBox, nullptr);
+        const QList<QRadioButton*> radios = pBox->findChildren<QRadioButton*>();
+        ASSERT_EQ(radios.size(), 2);
+        EXPECT_EQ(radios[0]->text(), S("at multiple sites"));
+        EXPECT_EQ(radios[1]->text(), S("at a single site"));
+        // The stored choice is the one shown; the other one stores its own value.
+        EXPECT_TRUE(radios[iStored - 1]->isChecked());
+        EXPECT_FALSE(radios[2 - iStored]->isChecked());
+        radios[2 - iStored]->setChecked(true);
+        sheet.accept();
+        ASSERT_EQ(sheet.result(), QDialog::Accepted) << LastShown().toStdString();
+        EXPECT_EQ(m_opts.GetInt(1), 3 - iStored);
+    }
+}
+
 struct EditCase
 {
     bool bInterview;

@@ -756,6 +756,8 @@ TEST_F(SettingsTest, TranslationPagesCheckText78AndJoinTheKeyboardBoxes)
             nEmpty += dlg.KeyBox(51, i)->text().isEmpty() ? 1 : 0;
         EXPECT_EQ(nEmpty, 9);
         dlg.KeyBox(51, 27)->setText(S("Z"));
+        // The built-in text shows its placeholders as typed.
+        EXPECT_EQ(dlg.TextBox(78)->text(), S("You must enter a value from {0} to {1}"));
         dlg.TextBox(78)->setText(S("Enter {0} only"));
         EXPECT_TRUE(dlg.SelectPage(S("Error Messages")));
         EXPECT_FALSE(dlg.SelectPage(S("Dates"))); // the page stays
@@ -770,7 +772,7 @@ TEST_F(SettingsTest, TranslationPagesCheckText78AndJoinTheKeyboardBoxes)
     EXPECT_EQ(Shown()[1], S("Both placeholders, {0} and {1}, are required."));
     EXPECT_TRUE(langs.IsChanged());
     EXPECT_EQ(pTrans->m_arrLang[0].nStatus, 1u);
-    EXPECT_EQ(pTrans->m_arrLang[0].arrTexts[78], S("From {0} to {1}"));
+    EXPECT_EQ(pTrans->m_arrLang[0].arrTexts[78], S("From \\{0\\} to \\{1\\}"));
     EXPECT_EQ(pTrans->m_arrLang[0].arrTexts[51], S("ABCDEFGHIJ KLMNOPQRS       Z"));
     pDoc->FreeTrans();
 }

@@ -19,6 +19,7 @@
 #include "testsupport/Wait.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -136,6 +137,43 @@ TEST_F(BuildMenuTest, TheMenuBuildsTheControlFileChosenInTheSaveDialog)
         << strShown.toStdString();
     EXPECT_TRUE(strShown.contains(QFileInfo(QStringLiteral(VEK_MUR_EXE)).absolutePath()))
         << strShown.toStdString();
+}
+
+// Build > ACASI Application: Yes to the recording script's question opens the
+// script through the desktop; where nothing can open it, the user is told where
+// it was written instead of being left with no answer at all.
+TEST_F(BuildMenuTest, YesToTheRecordingScriptOpensItOrSaysWhereItIs)
+{
+    ASSERT_NE(Spec(), nullptr);
+    m_pMain->OnIdleUpdateCmdUI();
+    QAction* pAcasi = FindAction(m_pMain->GetDocumentMenu(), CBuildCommands::ID_BUILD_ACASI);
+    ASSERT_NE(pAcasi, nullptr);
+    ASSERT_TRUE(pAcasi->isEnabled());
+    const QString strPath = m_dir.filePath(QStringLiteral("Built.ELM"));
+    const QString strScript = m_dir.filePath(QStringLiteral("menu En Script.RTF"));
+    const auto build = [&] {
+        AnswerSaveDialog(strPath);
+        m_prompt.Reset();
+        m_prompt.Answer(platform::Button::Yes); // open the script
+        m_prompt.Answer(platform::Button::No); // not tried out
+        pAcasi->trigger();
+        VEK_WAIT_TRUE(
+            m_prompt.Texts().filter(QStringLiteral("The requested product has been built.")).size() == 1)
+            << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
+    };
+
+    build();
+    EXPECT_TRUE(QFileInfo::exists(strScript));
+    ASSERT_EQ(m_shell.Urls().size(), 1);
+    EXPECT_EQ(m_shell.Urls()[0], QUrl::fromLocalFile(strScript));
+    EXPECT_TRUE(m_prompt.Texts().filter(QStringLiteral("No program could be found")).isEmpty());
+
+    m_shell.SetResult(false);
+    build();
+    EXPECT_EQ(m_shell.Urls().size(), 2);
+    const QStringList said = m_prompt.Texts().filter(QStringLiteral("No program could be found to open it."));
+    ASSERT_EQ(said.size(), 1) << m_prompt.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].contains(QDir::toNativeSeparators(strScript))) << said[0].toStdString();
 }
 
 } // namespace
