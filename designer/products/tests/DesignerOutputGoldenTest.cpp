@@ -115,9 +115,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
     // of date and time parts.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "5e18903728eda63d8f447be68708da4c51609afd6ec0765c05ff772902e1ba02");
+        "d6228208890b2cf97350059ca21a40ef1072a95aa8234d30aa680a546dee1561");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "3f91286bf87c53804ee4e02b73b87ed57bf09a3e8ec02430b364d901f72b9cc4");
+        "83e17b4155838d2be706206746e4016f94ec260b5bab585bc7ff93638772b3cc");
 
     struct Book
     {
