@@ -56,21 +56,7 @@ private:
     std::unique_ptr<platform::File> m_pInner;
 };
 
-// Sets the process's umask for the lifetime of a scope.
-class ScopedUmask
-{
-public:
-    explicit ScopedUmask(mode_t mask)
-        : m_old(::umask(mask))
-    {
-    }
-    ~ScopedUmask() { ::umask(m_old); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t m_old;
-};
+using vektest::ScopedUmask;
 
 enum class Work { NewWarehouse, Compaction, SaveAndCompact, SaveCopyAs, Receipt };
 
