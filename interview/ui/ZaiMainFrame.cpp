@@ -331,8 +331,11 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
             static_cast<DWORD>(QDateTime::currentSecsSinceEpoch()), pInt->GetStatus(), pInt->GetFurthest());
         if (s.bGeneratesNames) {
             QString strName;
-            if (pDoc->MakeDataFileName(pInt->GetDict().m_strTitle, pInt->GetIdText(),
-                    QDateTime::currentDateTime(), pInt->GetFileNameValueText(), strName))
+            // The control file's own title, not the dictionary's: one specification builds
+            // several control files (languages, modes), and their interviews' files differ.
+            const QString strControlTitle = QFileInfo(pInt->GetPathName()).completeBaseName();
+            if (pDoc->MakeDataFileName(strControlTitle, pInt->GetIdText(), QDateTime::currentDateTime(),
+                    pInt->GetFileNameValueText(), strName))
                 pInt->SetFinalDataName(strName);
         }
         // The interview is appended once: a retry after the closing write failed only closes again.

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -1004,4 +1005,26 @@ TEST_F(ZaiMainFrameTest, AResumedInterviewGoesOnAtTheFirstQuestionNotYetAnswered
     }
     EXPECT_EQ(shown, (std::vector<int> { 3, 3, 4 }));
     EXPECT_EQ(ReadBack(Data(QStringLiteral("R")), 0, 4), (std::vector<LONG> { 1, 2, 1, 1 }));
+}
+
+TEST_F(ZaiMainFrameTest, AnInterviewWrittenToItsOwnFileIsNamedAfterTheControlFile)
+{
+    // The dictionary's title ("Survey") is the specification's; the name of the
+    // per-interview file starts with the control file's own title.
+    ControlBuilder b;
+    Settings(b);
+    b.Global().m_bUniqueDataFile = 1;
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("Health En CAPI")) + QStringLiteral(".MUR");
+    TestFrame frame;
+    frame.actions = { Yes, Yes };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
+    const QStringList files = QDir(m_admin).entryList({ QStringLiteral("*.ARN*") }, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
+    const QRegularExpression name(QStringLiteral("^Health En CAPI  \\d+_\\d+_\\d+ \\d\\d_\\d\\d\\.ARN$"));
+    EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_EQ(ReadBack(QDir(m_admin).filePath(files[0]), 0, 2), (std::vector<LONG> { 1, 1 }));
 }
