@@ -8,6 +8,7 @@
 #include "common/VekValue.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
+#include "platform/FileIdentity.h"
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Strings.h"
@@ -122,6 +123,12 @@ bool CArnDoc::OpenDataFile(const QString& strBasePath, bool bWorkingCopy)
     }
 
     if (QFileInfo::exists(strPath)) {
+        // A working copy held open is the running interview of another window of the
+        // program, no left-over: moved away, its file would go to the next interview.
+        if (platform::IsLockedByOther(strPath)) {
+            ErrorOut(m_strOpenError, platform::Icon::Stop);
+            return false;
+        }
         QString strRescued;
         if (!RescueWorkingCopy(strRescued)) {
             ErrorOut(platform::FormatMessage(QString::fromLatin1(kMsgRescueFailed), { strPath }),

@@ -174,7 +174,8 @@ TEST_F(ArnDocTest, NewDataFilesAndWorkingCopiesAreThisUsersOnly)
         const QString strWorking = m_base + QStringLiteral("W.ARNtemp");
         QFile::remove(strWorking);
         CArnDoc doc;
-        ASSERT_TRUE(doc.OpenDataFile(m_base + QLatin1Char('W'), true)) << m_prompt.Texts().join('|').toStdString();
+        ASSERT_TRUE(doc.OpenDataFile(m_base + QLatin1Char('W'), true))
+            << m_prompt.Texts().join('|').toStdString();
         EXPECT_EQ(vektest::ModeOf(strWorking), 0600u);
         doc.DeleteContents();
     }
@@ -803,6 +804,40 @@ TEST_F(ArnDocTest, LeftOverWorkingCopyIsRescuedUnderADatedName)
     EXPECT_TRUE(doc.IsWorkingCopy());
     EXPECT_EQ(doc.GetPathName(), temp);
     EXPECT_EQ(vektest::ReadFile(rescued), QByteArray("second"));
+}
+
+// A working copy in use belongs to an interview still running in another window of
+// the program: it is no left-over, and moving it away would hand that interview's
+// file to the next one.
+TEST_F(ArnDocTest, AWorkingCopyInUseIsNotRescuedAndTheSecondOpenFails)
+{
+    const QString temp = m_base + QStringLiteral(".ARNtemp");
+    CArnDoc running;
+    CVekIntData data;
+    ASSERT_TRUE(running.OpenDataFile(m_base, true));
+    ASSERT_TRUE(running.PrepareInterview(m_control, false, false, m_pDict.get(), &data));
+    ASSERT_TRUE(Answer(running, data, 0, 0));
+
+    CArnDoc second;
+    m_prompt.Answer(platform::Button::Yes);
+    EXPECT_FALSE(second.OpenDataFile(m_base, true));
+    ASSERT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(m_prompt.Log()[0].text,
+        QStringLiteral("Cannot open the automated interview data file %1.").arg(temp));
+    EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Stop);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({ QStringLiteral("*MissingID*") }, QDir::Files), QStringList());
+    EXPECT_EQ(second.GetFile(), nullptr);
+
+    // The running interview goes on in its own file to its end.
+    for (UINT q = 1; q < kVars; ++q)
+        ASSERT_TRUE(Answer(running, data, 0, q));
+    ASSERT_TRUE(Finish(running, *m_pDict));
+    running.CloseFile();
+    m_pDict->SetValues(nullptr);
+    CIntDoc reader;
+    reader.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(reader.OnOpenDocument(temp));
+    EXPECT_EQ(reader.GetIntCount(), 1u);
 }
 
 // ---- revert ----
