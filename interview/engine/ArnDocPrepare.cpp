@@ -98,7 +98,13 @@ bool CArnDoc::IsLastControlFile(const QString& strControlPath) const
     const QString strNow = strControlPath + (m_nMode == 3 ? QStringLiteral(".MUR") : QStringLiteral(".ELM"));
     const auto clean
         = [](QString s) { return QDir::cleanPath(s.replace(QLatin1Char('\\'), QLatin1Char('/'))); };
-    return clean(strLast) == clean(strNow);
+    // The program keeps the name as it was chosen; the extension may be in any case.
+    const QString strA = clean(strLast);
+    const QString strB = clean(strNow);
+    constexpr qsizetype kExt = 4;
+    return strA.size() == strB.size() && strA.size() > kExt
+        && QStringView(strA).chopped(kExt) == QStringView(strB).chopped(kExt)
+        && QStringView(strA).right(kExt).compare(QStringView(strB).right(kExt), Qt::CaseInsensitive) == 0;
 }
 
 bool CArnDoc::SelectVersion(const QString& strControlPath, CVekVersDict* pDict)

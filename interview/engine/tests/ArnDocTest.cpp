@@ -396,6 +396,43 @@ TEST_F(ArnDocTest, LastSessionDialogDecidesWhenTheControlFileIsTheLastOne)
     EXPECT_EQ(m_prompt.Log().size(), 1);
 }
 
+// A control file copied from another system may carry its extension in any case;
+// the program keeps the name it was given, and it is still the last one used.
+TEST_F(ArnDocTest, LastSessionDialogKnowsTheLastControlFileWhateverTheCaseOfItsExtension)
+{
+    MakeFile(1, 2);
+    for (const QString& ext : { QStringLiteral(".mur"), QStringLiteral(".Mur") }) {
+        platform::Profile::WriteString(
+            QStringLiteral("File Settings"), QStringLiteral("MUR Control File"), m_control + ext);
+        CArnDoc doc;
+        CVekIntData data;
+        ScriptedDialogs dialogs;
+        dialogs.answer = IArnDocDialogs::LastSession::Cancel;
+        doc.SetDialogs(&dialogs);
+        ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+        m_prompt.Reset();
+        EXPECT_FALSE(doc.PrepareInterview(m_control, false, false, m_pDict.get(), &data));
+        EXPECT_EQ(dialogs.nAsked, 1) << ext.toStdString();
+        EXPECT_TRUE(m_prompt.Log().isEmpty()) << ext.toStdString();
+        doc.CloseFile();
+        m_pDict->SetValues(nullptr);
+    }
+    // Only the extension's case is free: another name is another control file.
+    platform::Profile::WriteString(QStringLiteral("File Settings"), QStringLiteral("MUR Control File"),
+        m_dir.filePath(QStringLiteral("control.MUR")));
+    CArnDoc doc;
+    CVekIntData data;
+    ScriptedDialogs dialogs;
+    doc.SetDialogs(&dialogs);
+    ASSERT_TRUE(doc.OpenDataFile(m_base, false));
+    m_prompt.Reset();
+    EXPECT_FALSE(doc.PrepareInterview(m_control, false, false, m_pDict.get(), &data));
+    EXPECT_EQ(dialogs.nAsked, 0);
+    EXPECT_EQ(m_prompt.Log().size(), 1);
+    doc.CloseFile();
+    m_pDict->SetValues(nullptr);
+}
+
 TEST_F(ArnDocTest, ResumeOnAFileCreatedNowGives23434)
 {
     CArnDoc doc;
