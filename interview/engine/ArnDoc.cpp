@@ -613,7 +613,10 @@ bool CArnDoc::MakeDataFileName(const QString& strControlTitle, const QString& st
         return false;
     }
     strName = strPath;
-    if (!strAutoName.isEmpty()) {
+    // The data-file variable holds the path of the file the interview is written to: a
+    // working copy names itself there, and its generated name stands.
+    const QString strOpen = m_strOpenPath.isEmpty() ? GetPathName() : m_strOpenPath;
+    if (!strAutoName.isEmpty() && !platform::SameFile(strAutoName, strOpen)) {
         // The questionnaire's own name for the file: its folder as given, its name made safe.
         const QFileInfo autoInfo(strAutoName);
         const QString strAutoFile = StripNameCharacters(autoInfo.fileName());

@@ -1028,3 +1028,26 @@ TEST_F(ZaiMainFrameTest, AnInterviewWrittenToItsOwnFileIsNamedAfterTheControlFil
     EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
     EXPECT_EQ(ReadBack(QDir(m_admin).filePath(files[0]), 0, 2), (std::vector<LONG> { 1, 1 }));
 }
+
+TEST_F(ZaiMainFrameTest, TheDataFileVariableOfAnInterviewInItsOwnFileNamesNoOtherFile)
+{
+    // The data-file variable holds the file the interview is being written to: the
+    // working copy, which then takes its generated name like any other.
+    ControlBuilder b;
+    Settings(b);
+    b.Global().m_bUniqueDataFile = 1;
+    const int nFile = b.AddText(QStringLiteral("DATAFILE"));
+    b.AddAuto(nFile, 5); // the data file's path
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("S")) + QStringLiteral(".MUR");
+    TestFrame frame;
+    frame.actions = { Yes, Yes };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
+    const QStringList files = QDir(m_admin).entryList({ QStringLiteral("*.ARN*") }, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
+    const QRegularExpression name(QStringLiteral("^S  \\d+_\\d+_\\d+ \\d\\d_\\d\\d\\.ARN$"));
+    EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
+}
