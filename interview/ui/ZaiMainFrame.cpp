@@ -198,10 +198,17 @@ bool CZaiMainFrame::OpenInterview(
     m_bResume = bResume;
     if (m_pInterview->OpenInterview(strControl, strExt, strData, bResume))
         return true;
-    // A data file just restored from an encrypted copy for this open goes back to being one.
+    // A data file just restored from an encrypted copy for this open goes back to being one:
+    // the copy it came from, still there, holds the same; another copy would be a
+    // second one of the same interview.
     if (m_pInterview->IsResumedFromEncrypted() && m_pInterview->GetDict().IsEncUsingRandom()) {
-        StartEncryptedCopy(nullptr);
+        const bool bKept = HasKeptCopy(m_pInterview.get());
+        const QString strRestored = m_pInterview->GetDataPath();
+        if (!bKept)
+            StartEncryptedCopy(nullptr);
         DeleteInterview();
+        if (bKept)
+            QFile::remove(strRestored);
         FinishEncryptedCopy();
     } else {
         DeleteInterview();
@@ -292,6 +299,10 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
     const auto coverReverted = [&] {
         if (!s.bEncryptedCopy)
             return;
+        // Restored from a copy that is still there and cut back to what it held: the
+        // copy covers it, and a new one would be a second copy of the same interview.
+        if (HasKeptCopy(pInt) && QFile::remove(pInt->GetDataPath()))
+            return;
         QFile file(pInt->GetDefaultDataPath());
         if (file.open(QIODevice::ReadOnly)) {
             file.close();
@@ -364,6 +375,12 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
     } else if (after.bRename)
         pInt->RenameDataFile();
     return true;
+}
+
+bool CZaiMainFrame::HasKeptCopy(CZaiInt* pInt)
+{
+    return pInt && pInt->IsResumedFromEncrypted() && !pInt->GetResumedCopy().isEmpty()
+        && QFileInfo(pInt->GetResumedCopy()).isFile();
 }
 
 void CZaiMainFrame::OnInterviewComplete()

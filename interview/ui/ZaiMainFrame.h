@@ -204,6 +204,9 @@ private:
     // Ends the shown screen with a navigation result.
     void EndScreen(int nResult);
     void CloseFrame();
+    // Whether the interview's data file was restored from an encrypted copy that is
+    // still on disk: nothing saved since, it holds what that copy holds.
+    static bool HasKeptCopy(CZaiInt* pInt);
 
     // The client area the question screen fills.
     QWidget* m_pClient = nullptr;

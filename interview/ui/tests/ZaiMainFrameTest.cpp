@@ -609,6 +609,7 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
         EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
     }
     const QStringList before = copies();
+    EXPECT_EQ(before.size(), 1) << before.join(u"|").toStdString();
     m_prompt.Reset();
     nPicked = 0;
     bool bKeptWhileRunning = false;
@@ -1050,4 +1051,55 @@ TEST_F(ZaiMainFrameTest, TheDataFileVariableOfAnInterviewInItsOwnFileNamesNoOthe
     ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
     const QRegularExpression name(QStringLiteral("^S  \\d+_\\d+_\\d+ \\d\\d_\\d\\d\\.ARN$"));
     EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
+}
+
+TEST_F(ZaiMainFrameTest, AResumeCancelledAfterTheCopyWasRestoredLeavesTheOneCopyItCameFrom)
+{
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
+    ASSERT_TRUE(
+        b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
+    CDecodeKeyPair office;
+    ASSERT_TRUE(office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false));
+    b.Keys().emplace_back(
+        QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
+    const QString strControl = b.Write(m_admin, QStringLiteral("E")) + QStringLiteral(".MUR");
+    const auto copies = [&] { return QDir(m_admin).entryList({ QStringLiteral("E *.ENK") }, QDir::Files); };
+    {
+        TestFrame frame;
+        frame.actions = { Yes, [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
+        Answer({ kYes, kYes });
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    }
+    const QStringList before = copies();
+    ASSERT_EQ(before.size(), 1) << Texts().join(u'|').toStdString();
+
+    // The copy is picked and restored; the interview in it is not: Cancel.
+    m_prompt.Reset();
+    int nPickers = 0;
+    QTimer picker;
+    picker.setInterval(5);
+    QObject::connect(&picker, &QTimer::timeout, &picker, [&] {
+        if (auto* p = qobject_cast<CZaiPickInt*>(QApplication::activeModalWidget())) {
+            if (nPickers++ == 0) {
+                p->List()->setCurrentItem(p->List()->topLevelItem(0));
+                p->accept();
+            } else {
+                p->reject();
+            }
+        }
+    });
+    picker.start();
+    {
+        TestFrame frame;
+        EXPECT_FALSE(frame.StartInterview(strControl, {}, true));
+    }
+    picker.stop();
+    EXPECT_EQ(nPickers, 2);
+    // Still the one copy, resumable as before, and nothing in the clear.
+    EXPECT_EQ(copies(), before);
+    EXPECT_FALSE(QFile::exists(Data(QStringLiteral("E"))));
 }
