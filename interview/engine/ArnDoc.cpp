@@ -504,7 +504,16 @@ void CArnDoc::CloseFile()
     // now would hide it as well.
     if (GetFile() && IsModified() && !m_bInterviewOpen)
         OnSaveDocument(GetPathName());
+    // A working copy is made empty for one interview: when none began in it, it holds
+    // nothing, and left behind it would be taken for an interview not saved properly.
+    const bool bUnused = GetFile() && m_bWorkingCopy && m_bCreatedNow && !m_bStarted;
+    const QString strPath = m_strOpenPath;
     DeleteContents();
+    if (bUnused && !strPath.isEmpty()) {
+        QFile::remove(strPath);
+        m_bCreatedNow = false;
+        m_bWorkingCopy = false;
+    }
 }
 
 void CArnDoc::RevertFile()

@@ -877,6 +877,32 @@ TEST_F(ArnDocTest, AWorkingCopyInUseIsNotRescuedAndTheSecondOpenFails)
     EXPECT_EQ(reader.GetIntCount(), 1u);
 }
 
+// An interview that never began (the control file refused after the data file was
+// opened: no public key, no password, no screen) leaves no working copy behind, which
+// the next start would take for an interview that was not saved properly.
+TEST_F(ArnDocTest, AWorkingCopyNoInterviewBeganInGoesWhenItIsClosed)
+{
+    const QString temp = m_base + QStringLiteral(".ARNtemp");
+    {
+        CArnDoc doc;
+        ASSERT_TRUE(doc.OpenDataFile(m_base, true));
+        ASSERT_TRUE(QFileInfo::exists(temp));
+        doc.CloseFile();
+    }
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    CArnDoc doc;
+    CVekIntData data;
+    ASSERT_TRUE(doc.OpenDataFile(m_base, true));
+    EXPECT_TRUE(m_prompt.Log().isEmpty());
+    EXPECT_EQ(QDir(m_dir.path()).entryList({ QStringLiteral("*MissingID*") }, QDir::Files), QStringList());
+
+    // Once an interview has begun in it, the working copy stays whatever happens next.
+    ASSERT_TRUE(doc.PrepareInterview(m_control, false, false, m_pDict.get(), &data));
+    doc.CloseFile();
+    m_pDict->SetValues(nullptr);
+    EXPECT_TRUE(QFileInfo::exists(temp));
+}
+
 // ---- revert ----
 
 TEST_F(ArnDocTest, RevertRemovesAFileCreatedNowAndAWorkingCopy)
