@@ -100,7 +100,8 @@ public:
 
     // The crash tail after a saved question.
     bool SaveInterview();
-    // Closes keeping what was written (a recovered file that nothing started in is left as it is).
+    // Closes keeping what was written (a recovered file that nothing started in is left as it
+    // is; a working copy that no interview began in goes).
     void CloseFile();
     // Abandons the current interview: a file created now or a working copy is removed,
     // any other is cut back to its size at opening with its times restored.
