@@ -793,15 +793,19 @@ int CKetInt::RunChecks()
 int CKetInt::RunChecksFrom(UINT nRow)
 {
     // What the walk computes on a new interview before anything is keyed
-    // (automatic values, jumps over the first questions) is no interview of its
-    // own: it goes into the file with the first keyed answer, and is given up
-    // with the interview when the operator leaves it untouched. Otherwise every
-    // open and every completed interview would leave an empty one behind.
+    // (automatic values, jumps over the first questions, even the end of a form
+    // that has no question left to ask) is no interview of its own: it goes into
+    // the file with the first keyed answer, and is given up with the interview
+    // when the operator leaves it untouched. Otherwise every open and every
+    // completed interview would leave an empty one behind.
     CVekIntData* pData = Values();
     const bool bUntouched = pData && !pData->IsModified() && m_pDataDoc && m_pDataDoc->IsNewInterview();
+    const int nState = m_nState;
     const int n = Walk(nRow);
-    if (bUntouched && n != KET_FATAL && m_nState == KETSTATE_NEW)
+    if (bUntouched && n != KET_FATAL) {
         pData->SetModified(false);
+        m_nState = nState;
+    }
     return n;
 }
 

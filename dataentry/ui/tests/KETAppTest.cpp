@@ -396,6 +396,68 @@ TEST_F(KETAppTest, KeyedInterviewIsStoredInTheDataFile)
     EXPECT_EQ(pel.GetControlPath(), Control());
 }
 
+// A form whose checks pass over every question from the start (here a skip without
+// a condition over the only one, or no question at all) has nothing to key. The
+// interview does not end by itself: ending it would show the next one, which ends
+// the same way, for ever (writing an interview each time, or in verify mode a
+// "Verifying" line each time).
+TEST_F(KETAppTest, FormWithNothingToKeyWaitsForTheOperator)
+{
+    using namespace kettest;
+    const std::vector<Row> forms[] = {
+        { Skip(2, CExpr()), kettest::Data(kId), Auto(kCalc, 6, "paper") },
+        { Auto(kCalc, 6, "paper") },
+    };
+    const QString strControl = m_dir.filePath(QStringLiteral("none.KET"));
+    const QString strData = m_dir.filePath(QStringLiteral("none.PEL"));
+    const QString strLog = m_dir.filePath(QStringLiteral("none.log"));
+    for (const std::vector<Row>& rows : forms) {
+        SCOPED_TRACE(rows.size());
+        for (const QString& path : { strControl, strData, strLog })
+            QFile::remove(path);
+        ASSERT_TRUE(WriteControlFile(strControl, rows, DefaultGlobal()));
+        {
+            TestApp app;
+            ASSERT_TRUE(app.InitInstance({}, false));
+            Settle(); // the open dialog that follows start-up is cancelled
+            ASSERT_TRUE(app.OpenFiles({ strControl, KETMODE_ENTER, QString() }));
+            for (int i = 0; i < 10; ++i)
+                Settle();
+            ASSERT_NE(app.GetDataDoc(), nullptr);
+            EXPECT_EQ(app.GetDataDoc()->GetIntCount(), 0u);
+            EXPECT_TRUE(app.GetDataDoc()->IsNewInterview());
+            ASSERT_TRUE(app.CloseFiles());
+            app.ExitInstance();
+        }
+        {
+            // One interview on file, fully entered, for the verify run.
+            CKetInt ket;
+            ASSERT_TRUE(ket.OpenControlFile(strControl));
+            CPelDoc pel;
+            ASSERT_TRUE(pel.OpenDataFile(strData, PELMODE_ENTER, &ket.GetDict()));
+            EXPECT_EQ(pel.GetIntCount(), 0u);
+            ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+            pel.GetRecord()->EndInterview(1700000000, KETSTATE_ENTERED, 0);
+            ASSERT_TRUE(pel.SaveOnClose());
+        }
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle();
+        ASSERT_TRUE(app.OpenFiles({ strControl, KETMODE_VERIFY, QString() }));
+        for (int i = 0; i < 10; ++i)
+            Settle();
+        QFile log(strLog);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        EXPECT_EQ(QString::fromUtf16(
+                      reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+                      .count(QStringLiteral("Verifying")),
+            1);
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+}
+
 // A second keying with one different answer writes one change line; the log
 // begins with the byte-order mark once and the next run appends to it.
 TEST_F(KETAppTest, VerificationLogsOneChangeAndIsAppended)
