@@ -676,9 +676,20 @@ bool CKETApp::CloseFiles()
         m_pKet->StoreStatus();
     if (!MayLeaveInterview())
         return false;
-    const bool bSaved = m_pDataDoc->SaveOnClose();
+    if (!m_pDataDoc->SaveOnClose()) {
+        // The message has been shown. Closing now would throw away what did not
+        // reach the file (a full disk): the files stay open with the interview on
+        // screen, to be closed again once the cause is mended. An interview that
+        // was written, or had nothing to write, is let go by the save: it is read
+        // back so the form keys into it again.
+        if (!m_pDataDoc->GetRecord())
+            m_pDataDoc->GoToInterview(ID_INTERVIEW_RELOAD);
+        if (m_pFrame)
+            m_pFrame->UpdatePanes(m_pDataDoc.get());
+        return false;
+    }
     CloseAll();
-    return bSaved;
+    return true;
 }
 
 bool CKETApp::IsCommandEnabled(UINT nID) const

@@ -145,7 +145,8 @@ public:
     // File > Open: the dialog, then OpenFiles (again after "Open a different file?").
     bool OnFileOpen();
     // Commits the field, stores the interview's state, writes the data file and
-    // closes both files; false when the field does not commit.
+    // closes both files; false when the field does not commit, or when the data
+    // file cannot be written (both files then stay open with the interview).
     bool CloseFiles();
     // Saves the interview left and shows the one the command names.
     bool GoToInterview(UINT nCommand);

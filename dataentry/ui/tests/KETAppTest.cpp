@@ -14,11 +14,13 @@
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 #include "tools/make_sample/SampleKet.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -455,6 +457,51 @@ TEST_F(KETAppTest, FormWithNothingToKeyWaitsForTheOperator)
             1);
         ASSERT_TRUE(app.CloseFiles());
         app.ExitInstance();
+    }
+}
+
+// A data file that cannot take the interview (or its end blocks) when it is closed,
+// as on a full disk, is not closed: the interview stays on screen as keyed and goes
+// on to the file once the disk has room, whether it had changes to write or not.
+TEST_F(KETAppTest, AFileThatCannotBeWrittenOnCloseStaysOpenWithTheInterview)
+{
+    for (const bool bKeyFirst : { true, false }) {
+        SCOPED_TRACE(bKeyFirst);
+        QFile::remove(Data());
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        if (bKeyFirst) {
+            Key(app, "17");
+            Key(app, "1");
+        }
+        const qint64 llSize = QFileInfo(Data()).size();
+        {
+            vektest::FileSizeLimit limit(llSize);
+            ASSERT_TRUE(limit.IsSet());
+            m_prompt.Reset();
+            EXPECT_FALSE(app.CloseFiles());
+            EXPECT_FALSE(m_prompt.Texts().isEmpty());
+        }
+        EXPECT_EQ(QFileInfo(Data()).size(), llSize);
+        ASSERT_NE(app.GetDataDoc(), nullptr);
+        ASSERT_NE(app.GetDataDoc()->GetRecord(), nullptr);
+        ASSERT_NE(app.GetFrame()->GetView(), nullptr);
+        if (!bKeyFirst) {
+            Key(app, "17");
+            Key(app, "1");
+        }
+        EXPECT_EQ(app.GetKet()->GetVarInfo(KET_ID)->GetDeString(), QStringLiteral("17"));
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+
+        CPelDoc pel;
+        ASSERT_TRUE(pel.OpenDataFile(Data(), PELMODE_BROWSE, nullptr));
+        ASSERT_EQ(pel.GetIntCount(), 1u);
+        ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+        EXPECT_EQ(pel.GetDictInUse()->GetVarInfo(KET_ID)->GetDeString(), QStringLiteral("17"));
+        EXPECT_EQ(pel.GetDictInUse()->GetVarInfo(KET_SEX)->GetDeString(), QStringLiteral("1"));
     }
 }
 
