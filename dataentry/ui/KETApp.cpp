@@ -5,6 +5,7 @@
 #include "dataentry/ui/KetView.h"
 #include "interview/ui/CommandLine.h"
 #include "interview/ui/Splash.h"
+#include "interview/ui/VekHelp.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiAbout.h"
 #include "platform/Profile.h"
@@ -173,6 +174,9 @@ CMainFrame::CMainFrame(CKETApp* pApp)
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     AddCommand(pHelp, ID_HELP_CONTENTS, QStringLiteral("&Contents"));
     AddCommand(pHelp, ID_HELP_OVERVIEW, QStringLiteral("&Overview"));
+    QMenu* pWeb = pHelp->addMenu(QStringLiteral("Brenlow on the &Web"));
+    AddCommand(pWeb, ID_HELP_WEB_HOME, QStringLiteral("&Home Page"));
+    AddCommand(pWeb, ID_HELP_WEB_SUPPORT, QStringLiteral("&Support"));
     pHelp->addSeparator();
     AddCommand(pHelp, ID_APP_ABOUT, QStringLiteral("&About KET..."));
     for (QMenu* pMenu : { pFile, pInt, pCode, pTools, pHelp })
@@ -703,6 +707,8 @@ bool CKETApp::IsCommandEnabled(UINT nID) const
     case ID_APP_ABOUT:
     case ID_HELP_CONTENTS:
     case ID_HELP_OVERVIEW:
+    case ID_HELP_WEB_HOME:
+    case ID_HELP_WEB_SUPPORT:
         return true;
     case ID_FILE_CLOSE:
         return pView != nullptr;
@@ -802,6 +808,12 @@ void CKETApp::OnCommand(UINT nID)
         helper.LaunchTopic(nID == ID_HELP_CONTENTS ? 0 : 1);
         break;
     }
+    case ID_HELP_WEB_HOME:
+        CVekHelp::OpenWebSite();
+        break;
+    case ID_HELP_WEB_SUPPORT:
+        CVekHelp::OpenWebSite(QString::fromLatin1(CVekHelp::kWebSite) + QStringLiteral("support/"));
+        break;
     case ID_INTERVIEW_NEXT:
     case ID_INTERVIEW_PREVIOUS:
     case ID_INTERVIEW_LAST:

@@ -14,6 +14,7 @@
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/Shell.h"
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 #include "tools/make_sample/SampleKet.h"
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -158,6 +161,41 @@ TEST_F(KETAppTest, CommandLineControlFileInAnyCase)
     EXPECT_TRUE(app.IsCommandEnabled(ID_TOOLS_ADD_PASSWORDS));
     EXPECT_FALSE(app.IsCommandEnabled(ID_FILE_CLOSE));
     EXPECT_FALSE(app.IsCommandEnabled(ID_INTERVIEW_NEXT));
+    app.ExitInstance();
+}
+
+// The Help menu's web-site submenu opens the maker's pages.
+TEST_F(KETAppTest, HelpMenuOpensTheMakersWebSite)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle(); // the open dialog that follows start-up is cancelled
+    QMenu* pHelp = nullptr;
+    for (QAction* pAction : app.GetFrame()->menuBar()->actions()) {
+        if (pAction->text() == QStringLiteral("&Help"))
+            pHelp = pAction->menu();
+    }
+    ASSERT_NE(pHelp, nullptr);
+    QMenu* pWeb = nullptr;
+    for (QAction* pAction : pHelp->actions()) {
+        if (pAction->menu())
+            pWeb = pAction->menu();
+    }
+    ASSERT_NE(pWeb, nullptr);
+    const std::pair<UINT, const char*> items[] = {
+        { ID_HELP_WEB_HOME, "https://www.brenlow.com/" },
+        { ID_HELP_WEB_SUPPORT, "https://www.brenlow.com/support/" },
+    };
+    for (const auto& [nID, url] : items) {
+        QAction* pItem = app.GetFrame()->Action(nID);
+        ASSERT_NE(pItem, nullptr) << nID;
+        EXPECT_TRUE(pWeb->actions().contains(pItem)) << nID;
+        EXPECT_TRUE(pItem->isEnabled()) << nID;
+        platform::FakeShell shell;
+        platform::ScopedShell scoped(&shell);
+        app.OnCommand(nID);
+        EXPECT_EQ(shell.Urls(), QList<QUrl> { QUrl(QString::fromLatin1(url)) }) << nID;
+    }
     app.ExitInstance();
 }
 
