@@ -487,7 +487,10 @@ bool CKETApp::OpenRecentFile(const QString& strPath)
         RemoveRecentFile(strPath);
         return false;
     }
-    return OpenFiles({ strPath, KETMODE_ENTER, QString() });
+    if (OpenFiles({ strPath, KETMODE_ENTER, QString() }))
+        return true;
+    // "Open a different file?" answered OK: the open dialog follows, as from File > Open.
+    return m_bOpenOther && OnFileOpen();
 }
 
 bool CKETApp::OnFileOpen()

@@ -403,6 +403,15 @@ TEST_F(KETAppTest, VersionMismatchOffersAnotherFile)
     EXPECT_EQ(texts.at(1), QString::fromLatin1(MSG_KET_MISMATCH).arg(strOther, Data()));
     EXPECT_EQ(texts.at(2), QString::fromLatin1(MSG_KET_OPEN_OTHER));
     EXPECT_EQ(app.GetDataDoc(), nullptr);
+
+    // From the recent list the same answer leads to the open dialog too; Cancel there gives up.
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Ok); // locate the moved control file
+    m_prompt.Answer(platform::Button::Ok); // open a different file
+    EXPECT_FALSE(app.OpenRecentFile(Data()));
+    EXPECT_EQ(app.nChooseFile, 3);
+    EXPECT_EQ(m_prompt.Texts().size(), 3);
+    EXPECT_EQ(app.GetDataDoc(), nullptr);
 }
 
 // The operator keys a whole interview through key events; the values are in the
