@@ -792,7 +792,21 @@ int CKetInt::RunChecks()
 
 int CKetInt::RunChecksFrom(UINT nRow)
 {
-    return Walk(nRow);
+    // What the walk computes on a new interview before anything is keyed
+    // (automatic values, jumps over the first questions, even the end of a form
+    // that has no question left to ask) is no interview of its own: it goes into
+    // the file with the first keyed answer, and is given up with the interview
+    // when the operator leaves it untouched. Otherwise every open and every
+    // completed interview would leave an empty one behind.
+    CVekIntData* pData = Values();
+    const bool bUntouched = pData && !pData->IsModified() && m_pDataDoc && m_pDataDoc->IsNewInterview();
+    const int nState = m_nState;
+    const int n = Walk(nRow);
+    if (bUntouched && n != KET_FATAL) {
+        pData->SetModified(false);
+        m_nState = nState;
+    }
+    return n;
 }
 
 int CKetInt::Walk(UINT nRow)
@@ -1091,6 +1105,9 @@ void CKetInt::StoreStatus()
     if (m_nState >= KETSTATE_PART_VERIFIED)
         nLast = m_nMode == KETMODE_VERIFY ? m_nVerified : m_nStoredLast;
     if (!pData->IsModified() && !bStateChanged && nLast == m_nStoredLast)
+        return;
+    // A new interview nobody has keyed has no place to resume from worth writing.
+    if (!pData->IsModified() && !bStateChanged && m_pDataDoc && m_pDataDoc->IsNewInterview())
         return;
     pData->EndInterview(static_cast<DWORD>(CVekVar::Now().toSecsSinceEpoch()),
         CodeOfState(m_nState, m_bDeleted), static_cast<int>(nLast));

@@ -311,7 +311,8 @@ protected:
     };
 
     // With bInMemory the data file is read into memory and written there only.
-    void Start(Session& s, int nMode, bool bInMemory = false)
+    // nFirstField: the field at which the walk from the first row stops.
+    void Start(Session& s, int nMode, bool bInMemory = false, int nFirstField = 0)
     {
         ASSERT_TRUE(s.ket.OpenControlFile(m_dir.filePath(QStringLiteral("Paper.KET"))));
         if (bInMemory)
@@ -325,7 +326,7 @@ protected:
         s.ket.SetBeep([this] { ++m_nBeeps; });
         ASSERT_TRUE(s.ket.BuildForm(&s.form));
         s.ket.SetStatus();
-        ASSERT_EQ(s.ket.RunChecksFrom(0), 0);
+        ASSERT_EQ(s.ket.RunChecksFrom(0), nFirstField);
     }
 
     // Keys a field of the current question; a mismatch is keyed again, as the form does.
@@ -440,6 +441,70 @@ TEST_F(KetPaperTest, PartlyVerifiedInterviewResumesWhereVerificationStopped)
     EXPECT_EQ(s.pel.GetStatus(), 8u);
     EXPECT_EQ(s.pel.GetRecord()->m_nLastElem, 4u);
 }
+
+// ---- What the walk at the start of a new interview computes ----
+
+struct StartCase
+{
+    const char* name;
+    std::vector<Row> (*rows)();
+    bool bKey; // the operator keys the identifier
+};
+
+class KetNewInterviewTest : public KetPaperTest, public ::testing::WithParamInterface<StartCase>
+{
+};
+
+// Automatic values and jumps before the first question are computed as each new
+// interview starts. They are not an interview of their own: a new interview the
+// operator leaves without keying anything is not written, and one keyed is written
+// with them.
+TEST_P(KetNewInterviewTest, StartsWithoutWritingAnInterviewOfItsOwn)
+{
+    const StartCase& c = GetParam();
+    ASSERT_TRUE(WriteControlFile(m_dir.filePath(QStringLiteral("Paper.KET")), c.rows(), DefaultGlobal()));
+    const qint64 llEmpty = [&] {
+        Session s;
+        Start(s, KETMODE_ENTER, false, 1);
+        if (c.bKey)
+            EXPECT_EQ(Key(s, kId, "17"), 2);
+        s.ket.StoreStatus();
+        EXPECT_TRUE(s.pel.SaveOnClose());
+        return QFileInfo(DataPath()).size();
+    }();
+    {
+        // Opened and left at once, as an operator who only looks does.
+        Session s;
+        Start(s, KETMODE_ENTER, false, 1);
+        s.ket.StoreStatus();
+        ASSERT_TRUE(s.pel.SaveInterview());
+    }
+    EXPECT_EQ(QFileInfo(DataPath()).size(), llEmpty);
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(DataPath(), PELMODE_BROWSE, nullptr));
+    ASSERT_EQ(pel.GetIntCount(), c.bKey ? 1u : 0u);
+    if (!c.bKey)
+        return;
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    CVekVersDict* pDict = pel.GetDictInUse();
+    EXPECT_EQ(pDict->GetVarInfo(kId)->GetDeString(), QStringLiteral("17"));
+    EXPECT_EQ(pDict->GetVarInfo(kCalc)->GetDisp(), QStringLiteral("paper"));
+    EXPECT_TRUE(pDict->GetVarInfo(kF1)->IsSkipped());
+}
+
+// An automatic value, then a skip without a condition over F1, before the first question.
+std::vector<Row> ComputedFirst()
+{
+    return { Auto(kCalc, 6, "paper"), Skip(2, CExpr()), Data(kF1), Data(kId), Data(kQ1) };
+}
+
+const StartCase kStartCases[] = {
+    { "NothingKeyed", &ComputedFirst, false },
+    { "IdentifierKeyed", &ComputedFirst, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KetNewInterviewTest, ::testing::ValuesIn(kStartCases),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // ---- The log names only changes the data file holds ----
 

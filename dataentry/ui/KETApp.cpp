@@ -5,6 +5,7 @@
 #include "dataentry/ui/KetView.h"
 #include "interview/ui/CommandLine.h"
 #include "interview/ui/Splash.h"
+#include "interview/ui/VekHelp.h"
 #include "interview/ui/WindowMessage.h"
 #include "interview/ui/ZaiAbout.h"
 #include "platform/Profile.h"
@@ -173,6 +174,9 @@ CMainFrame::CMainFrame(CKETApp* pApp)
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     AddCommand(pHelp, ID_HELP_CONTENTS, QStringLiteral("&Contents"));
     AddCommand(pHelp, ID_HELP_OVERVIEW, QStringLiteral("&Overview"));
+    QMenu* pWeb = pHelp->addMenu(QStringLiteral("Brenlow on the &Web"));
+    AddCommand(pWeb, ID_HELP_WEB_HOME, QStringLiteral("&Home Page"));
+    AddCommand(pWeb, ID_HELP_WEB_SUPPORT, QStringLiteral("&Support"));
     pHelp->addSeparator();
     AddCommand(pHelp, ID_APP_ABOUT, QStringLiteral("&About KET..."));
     for (QMenu* pMenu : { pFile, pInt, pCode, pTools, pHelp })
@@ -483,7 +487,10 @@ bool CKETApp::OpenRecentFile(const QString& strPath)
         RemoveRecentFile(strPath);
         return false;
     }
-    return OpenFiles({ strPath, KETMODE_ENTER, QString() });
+    if (OpenFiles({ strPath, KETMODE_ENTER, QString() }))
+        return true;
+    // "Open a different file?" answered OK: the open dialog follows, as from File > Open.
+    return m_bOpenOther && OnFileOpen();
 }
 
 bool CKETApp::OnFileOpen()
@@ -676,9 +683,20 @@ bool CKETApp::CloseFiles()
         m_pKet->StoreStatus();
     if (!MayLeaveInterview())
         return false;
-    const bool bSaved = m_pDataDoc->SaveOnClose();
+    if (!m_pDataDoc->SaveOnClose()) {
+        // The message has been shown. Closing now would throw away what did not
+        // reach the file (a full disk): the files stay open with the interview on
+        // screen, to be closed again once the cause is mended. An interview that
+        // was written, or had nothing to write, is let go by the save: it is read
+        // back so the form keys into it again.
+        if (!m_pDataDoc->GetRecord())
+            m_pDataDoc->GoToInterview(ID_INTERVIEW_RELOAD);
+        if (m_pFrame)
+            m_pFrame->UpdatePanes(m_pDataDoc.get());
+        return false;
+    }
     CloseAll();
-    return bSaved;
+    return true;
 }
 
 bool CKETApp::IsCommandEnabled(UINT nID) const
@@ -692,6 +710,8 @@ bool CKETApp::IsCommandEnabled(UINT nID) const
     case ID_APP_ABOUT:
     case ID_HELP_CONTENTS:
     case ID_HELP_OVERVIEW:
+    case ID_HELP_WEB_HOME:
+    case ID_HELP_WEB_SUPPORT:
         return true;
     case ID_FILE_CLOSE:
         return pView != nullptr;
@@ -791,6 +811,12 @@ void CKETApp::OnCommand(UINT nID)
         helper.LaunchTopic(nID == ID_HELP_CONTENTS ? 0 : 1);
         break;
     }
+    case ID_HELP_WEB_HOME:
+        CVekHelp::OpenWebSite();
+        break;
+    case ID_HELP_WEB_SUPPORT:
+        CVekHelp::OpenWebSite(QString::fromLatin1(CVekHelp::kWebSite) + QStringLiteral("support/"));
+        break;
     case ID_INTERVIEW_NEXT:
     case ID_INTERVIEW_PREVIOUS:
     case ID_INTERVIEW_LAST:

@@ -41,6 +41,9 @@ inline constexpr UINT ID_APP_EXIT = 57665;
 inline constexpr UINT ID_APP_ABOUT = 57664;
 inline constexpr UINT ID_HELP_CONTENTS = 57667;
 inline constexpr UINT ID_HELP_OVERVIEW = 32796;
+// The Help menu's web-site submenu: the maker's home page and its support page.
+inline constexpr UINT ID_HELP_WEB_HOME = 40997;
+inline constexpr UINT ID_HELP_WEB_SUPPORT = 40999;
 inline constexpr UINT ID_INTERVIEW_DELETE = 32780;
 inline constexpr UINT ID_INTERVIEW_UNDELETE = 32781;
 inline constexpr UINT ID_TOOLS_ADD_PASSWORDS = 32797;
@@ -145,7 +148,8 @@ public:
     // File > Open: the dialog, then OpenFiles (again after "Open a different file?").
     bool OnFileOpen();
     // Commits the field, stores the interview's state, writes the data file and
-    // closes both files; false when the field does not commit.
+    // closes both files; false when the field does not commit, or when the data
+    // file cannot be written (both files then stay open with the interview).
     bool CloseFiles();
     // Saves the interview left and shows the one the command names.
     bool GoToInterview(UINT nCommand);

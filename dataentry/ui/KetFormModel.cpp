@@ -287,7 +287,23 @@ void CKetFormModel::StartInterview(UINT nResume)
         return;
     }
     if (n >= GetFieldCount()) {
-        GoToField(n);
+        // The checks passed over every question: there is nothing to key. Ending
+        // the interview here would start the next one, which ends the same way,
+        // without end; the form waits with no field current until the operator
+        // moves on.
+        m_nFurthest = -1;
+        for (CKetField& f : m_Fields) {
+            f.bChanged = false;
+            f.bJumped = false;
+            f.nMode = m_pKet->GetMode();
+        }
+        for (int i = 0; i < GetFieldCount(); ++i) {
+            SetText(i, DisplayText(i));
+            if (onFieldChanged)
+                onFieldChanged(i);
+        }
+        m_bLastFinished = true;
+        m_nCurrent = GetFieldCount();
         return;
     }
     // The form starts at the first data record the checks reached.

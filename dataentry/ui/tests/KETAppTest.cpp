@@ -14,13 +14,18 @@
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/Shell.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestSupport.h"
 #include "tools/make_sample/SampleKet.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -156,6 +161,41 @@ TEST_F(KETAppTest, CommandLineControlFileInAnyCase)
     EXPECT_TRUE(app.IsCommandEnabled(ID_TOOLS_ADD_PASSWORDS));
     EXPECT_FALSE(app.IsCommandEnabled(ID_FILE_CLOSE));
     EXPECT_FALSE(app.IsCommandEnabled(ID_INTERVIEW_NEXT));
+    app.ExitInstance();
+}
+
+// The Help menu's web-site submenu opens the maker's pages.
+TEST_F(KETAppTest, HelpMenuOpensTheMakersWebSite)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle(); // the open dialog that follows start-up is cancelled
+    QMenu* pHelp = nullptr;
+    for (QAction* pAction : app.GetFrame()->menuBar()->actions()) {
+        if (pAction->text() == QStringLiteral("&Help"))
+            pHelp = pAction->menu();
+    }
+    ASSERT_NE(pHelp, nullptr);
+    QMenu* pWeb = nullptr;
+    for (QAction* pAction : pHelp->actions()) {
+        if (pAction->menu())
+            pWeb = pAction->menu();
+    }
+    ASSERT_NE(pWeb, nullptr);
+    const std::pair<UINT, const char*> items[] = {
+        { ID_HELP_WEB_HOME, "https://www.brenlow.com/" },
+        { ID_HELP_WEB_SUPPORT, "https://www.brenlow.com/support/" },
+    };
+    for (const auto& [nID, url] : items) {
+        QAction* pItem = app.GetFrame()->Action(nID);
+        ASSERT_NE(pItem, nullptr) << nID;
+        EXPECT_TRUE(pWeb->actions().contains(pItem)) << nID;
+        EXPECT_TRUE(pItem->isEnabled()) << nID;
+        platform::FakeShell shell;
+        platform::ScopedShell scoped(&shell);
+        app.OnCommand(nID);
+        EXPECT_EQ(shell.Urls(), QList<QUrl> { QUrl(QString::fromLatin1(url)) }) << nID;
+    }
     app.ExitInstance();
 }
 
@@ -363,6 +403,15 @@ TEST_F(KETAppTest, VersionMismatchOffersAnotherFile)
     EXPECT_EQ(texts.at(1), QString::fromLatin1(MSG_KET_MISMATCH).arg(strOther, Data()));
     EXPECT_EQ(texts.at(2), QString::fromLatin1(MSG_KET_OPEN_OTHER));
     EXPECT_EQ(app.GetDataDoc(), nullptr);
+
+    // From the recent list the same answer leads to the open dialog too; Cancel there gives up.
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Ok); // locate the moved control file
+    m_prompt.Answer(platform::Button::Ok); // open a different file
+    EXPECT_FALSE(app.OpenRecentFile(Data()));
+    EXPECT_EQ(app.nChooseFile, 3);
+    EXPECT_EQ(m_prompt.Texts().size(), 3);
+    EXPECT_EQ(app.GetDataDoc(), nullptr);
 }
 
 // The operator keys a whole interview through key events; the values are in the
@@ -394,6 +443,113 @@ TEST_F(KETAppTest, KeyedInterviewIsStoredInTheDataFile)
     EXPECT_TRUE(pDict->GetVarInfo(KET_CIGS)->IsSkipped());
     EXPECT_EQ(pDict->GetVarInfo(KET_NAME)->GetDeString(), QStringLiteral("SMITH"));
     EXPECT_EQ(pel.GetControlPath(), Control());
+}
+
+// A form whose checks pass over every question from the start (here a skip without
+// a condition over the only one, or no question at all) has nothing to key. The
+// interview does not end by itself: ending it would show the next one, which ends
+// the same way, for ever (writing an interview each time, or in verify mode a
+// "Verifying" line each time).
+TEST_F(KETAppTest, FormWithNothingToKeyWaitsForTheOperator)
+{
+    using namespace kettest;
+    const std::vector<Row> forms[] = {
+        { Skip(2, CExpr()), kettest::Data(kId), Auto(kCalc, 6, "paper") },
+        { Auto(kCalc, 6, "paper") },
+    };
+    const QString strControl = m_dir.filePath(QStringLiteral("none.KET"));
+    const QString strData = m_dir.filePath(QStringLiteral("none.PEL"));
+    const QString strLog = m_dir.filePath(QStringLiteral("none.log"));
+    for (const std::vector<Row>& rows : forms) {
+        SCOPED_TRACE(rows.size());
+        for (const QString& path : { strControl, strData, strLog })
+            QFile::remove(path);
+        ASSERT_TRUE(WriteControlFile(strControl, rows, DefaultGlobal()));
+        {
+            TestApp app;
+            ASSERT_TRUE(app.InitInstance({}, false));
+            Settle(); // the open dialog that follows start-up is cancelled
+            ASSERT_TRUE(app.OpenFiles({ strControl, KETMODE_ENTER, QString() }));
+            for (int i = 0; i < 10; ++i)
+                Settle();
+            ASSERT_NE(app.GetDataDoc(), nullptr);
+            EXPECT_EQ(app.GetDataDoc()->GetIntCount(), 0u);
+            EXPECT_TRUE(app.GetDataDoc()->IsNewInterview());
+            ASSERT_TRUE(app.CloseFiles());
+            app.ExitInstance();
+        }
+        {
+            // One interview on file, fully entered, for the verify run.
+            CKetInt ket;
+            ASSERT_TRUE(ket.OpenControlFile(strControl));
+            CPelDoc pel;
+            ASSERT_TRUE(pel.OpenDataFile(strData, PELMODE_ENTER, &ket.GetDict()));
+            EXPECT_EQ(pel.GetIntCount(), 0u);
+            ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+            pel.GetRecord()->EndInterview(1700000000, KETSTATE_ENTERED, 0);
+            ASSERT_TRUE(pel.SaveOnClose());
+        }
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle();
+        ASSERT_TRUE(app.OpenFiles({ strControl, KETMODE_VERIFY, QString() }));
+        for (int i = 0; i < 10; ++i)
+            Settle();
+        QFile log(strLog);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        EXPECT_EQ(QString::fromUtf16(
+                      reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+                      .count(QStringLiteral("Verifying")),
+            1);
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+}
+
+// A data file that cannot take the interview (or its end blocks) when it is closed,
+// as on a full disk, is not closed: the interview stays on screen as keyed and goes
+// on to the file once the disk has room, whether it had changes to write or not.
+TEST_F(KETAppTest, AFileThatCannotBeWrittenOnCloseStaysOpenWithTheInterview)
+{
+    for (const bool bKeyFirst : { true, false }) {
+        SCOPED_TRACE(bKeyFirst);
+        QFile::remove(Data());
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        if (bKeyFirst) {
+            Key(app, "17");
+            Key(app, "1");
+        }
+        const qint64 llSize = QFileInfo(Data()).size();
+        {
+            vektest::FileSizeLimit limit(llSize);
+            ASSERT_TRUE(limit.IsSet());
+            m_prompt.Reset();
+            EXPECT_FALSE(app.CloseFiles());
+            EXPECT_FALSE(m_prompt.Texts().isEmpty());
+        }
+        EXPECT_EQ(QFileInfo(Data()).size(), llSize);
+        ASSERT_NE(app.GetDataDoc(), nullptr);
+        ASSERT_NE(app.GetDataDoc()->GetRecord(), nullptr);
+        ASSERT_NE(app.GetFrame()->GetView(), nullptr);
+        if (!bKeyFirst) {
+            Key(app, "17");
+            Key(app, "1");
+        }
+        EXPECT_EQ(app.GetKet()->GetVarInfo(KET_ID)->GetDeString(), QStringLiteral("17"));
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+
+        CPelDoc pel;
+        ASSERT_TRUE(pel.OpenDataFile(Data(), PELMODE_BROWSE, nullptr));
+        ASSERT_EQ(pel.GetIntCount(), 1u);
+        ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+        EXPECT_EQ(pel.GetDictInUse()->GetVarInfo(KET_ID)->GetDeString(), QStringLiteral("17"));
+        EXPECT_EQ(pel.GetDictInUse()->GetVarInfo(KET_SEX)->GetDeString(), QStringLiteral("1"));
+    }
 }
 
 // A second keying with one different answer writes one change line; the log
