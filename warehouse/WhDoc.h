@@ -216,6 +216,10 @@ public:
     UINT m_nThreshold = WH_DEFAULT_THRESHOLD;
     bool m_bRemoveUnused = false;
     UINT m_nDupOption = WH_DUPS_PROMPT;
+    // The duplicate option one multi-file transfer runs under in place of m_nDupOption
+    // ("Replace all duplicates"); -1: none. It is never stored: the transfer saves the
+    // warehouse as it goes, and the file keeps the warehouse's own option.
+    int m_nTransferDupOption = -1;
     bool m_bUserNameReq = true;
     bool m_bReasonModReq = true;
     bool m_bReasonDelReq = true;

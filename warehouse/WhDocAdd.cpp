@@ -396,7 +396,9 @@ bool CWhDoc::CheckDups(UINT nEntry, bool bDeleting, bool bReplacing)
         if (bReplacing && !dups.empty()) {
             std::vector<UINT> kept;
             for (UINT i : dups) {
-                const UINT nOption = m_nDupOverride >= 0 ? static_cast<UINT>(m_nDupOverride) : m_nDupOption;
+                const UINT nOption = m_nDupOverride >= 0 ? static_cast<UINT>(m_nDupOverride)
+                    : m_nTransferDupOption >= 0          ? static_cast<UINT>(m_nTransferDupOption)
+                                                         : m_nDupOption;
                 bool bReplace = false;
                 if (nOption == WH_DUPS_REPLACE) {
                     bReplace = true;

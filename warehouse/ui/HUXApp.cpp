@@ -776,8 +776,7 @@ bool CHUXApp::StartTransfer(const QString& strFolder, const QStringList& names, 
     m_strAddFolder = strFolder;
     m_addNames = names;
     m_nSavedDupOption = m_pWarehouse->m_nDupOption;
-    if (bReplaceAll)
-        m_pWarehouse->m_nDupOption = WH_DUPS_REPLACE;
+    m_pWarehouse->m_nTransferDupOption = bReplaceAll ? static_cast<int>(WH_DUPS_REPLACE) : -1;
     const QList<CIntView*> views = ViewsOf(m_pWarehouse);
     m_pNotifyView = views.isEmpty() ? nullptr : views.first();
     // The lists of the warehouse read nothing from it while the worker writes.
@@ -810,8 +809,10 @@ void CHUXApp::AddFinish()
         delete m_pThread;
         m_pThread = nullptr;
     }
-    if (m_pWarehouse)
+    if (m_pWarehouse) {
         m_pWarehouse->m_nDupOption = m_nSavedDupOption;
+        m_pWarehouse->m_nTransferDupOption = -1;
+    }
     m_addNames.clear();
     m_strAddFolder.clear();
     for (CIntView* pView : ViewsOf(m_pWarehouse))

@@ -698,6 +698,53 @@ TEST_F(HuxApp, ASecondFileFailingReportsTheFirstFilesCountsAndRestoresTheDuplica
     EXPECT_EQ(pWh->GetIntCount(), 2u);
 }
 
+// "Replace all duplicates" holds for one transfer only: the transfer saves the warehouse as it goes
+// (compacting it when deleted interviews pass the threshold), and the file must keep the warehouse's
+// own duplicate option, while every file of the transfer is still taken under the transfer's.
+TEST_F(HuxApp, ReplaceAllDuplicatesIsNotStoredAsTheWarehousesOption)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    // Interview k of every file has the same identifiers.
+    const auto writeSources = [&] {
+        for (const auto& [psz, n] : { std::pair { "A.ARN", 2u }, { "B.ARN", 1u }, { "C.ARN", 2u } }) {
+            const QString path = QDir(in).filePath(QString::fromLatin1(psz));
+            QFile::remove(path);
+            if (!vektest::WriteFile(path, intdoctest::MakeFile(n, 2)))
+                return false;
+        }
+        return true;
+    };
+    const QString path = dir.filePath(QStringLiteral("STUDY.HOB"));
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    for (const UINT nOption : { WH_DUPS_PROMPT, WH_DUPS_KEEP }) {
+        SCOPED_TRACE(testing::Message() << "option " << nOption);
+        ASSERT_TRUE(writeSources());
+        pWh->m_nDupOption = nOption;
+        pWh->m_nThreshold = 0;
+        ASSERT_TRUE(pWh->OnSaveDocument(path));
+        pApp->bReplaceAll = true;
+        pApp->replaceThreads.clear();
+        EXPECT_EQ(TransferFolder(in),
+            QStringLiteral("A total of 5 interview(s) from 3 document(s) were transferred."));
+        EXPECT_TRUE(pApp->replaceThreads.empty());
+        EXPECT_EQ(pWh->m_nDupOption, nOption);
+        // Closed with nothing more to save, the file says what the warehouse said.
+        pApp->OnCommand(ID_CLOSE_WAREHOUSE);
+        ASSERT_EQ(pApp->GetWarehouse(), nullptr);
+        {
+            CLocalWhDoc stored;
+            ASSERT_TRUE(stored.OnOpenDocument(path));
+            EXPECT_EQ(stored.m_nDupOption, nOption);
+        }
+        pWh = pApp->OpenWarehouseDoc(path) ? pApp->GetWarehouse() : nullptr;
+        ASSERT_NE(pWh, nullptr);
+        EXPECT_EQ(pWh->m_nDupOption, nOption);
+    }
+}
+
 // A chosen file of no transfer type is reported by the worker, on the GUI thread, and skipped.
 TEST_F(HuxApp, SelectedFilesSkipAFileOfAnotherType)
 {
