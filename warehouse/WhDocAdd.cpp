@@ -77,18 +77,21 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     // 2. The warehouse's version of the same identity.
     int iVersion = FindVersion(pSrcDict->m_Version);
 
-    // 3. A study password: both sides need the key.
+    // 3. A study password: both sides need the key. A version under a study password
+    //    reports itself ready before its key is given, so what counts is whether the key
+    //    is there; and a version this warehouse does not hold yet takes its key from
+    //    the password as well, or its values would be written in the clear.
     platform::crypto::SecretBytes bytes;
     bool bHaveBytes = false;
-    if (pSrcDict->IsEncUsingPassword()
-        && (pSource->GetCryptState(nSrcVersion) != CRYPT_STATE_READY
-            || (iVersion >= 0 && GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY))) {
+    const bool bSourceLocked = pSource->IsVersionLocked(nSrcVersion);
+    const bool bHereLocked = iVersion >= 0 && IsVersionLocked(static_cast<UINT>(iVersion));
+    if (pSrcDict->IsEncUsingPassword() && (bSourceLocked || bHereLocked || iVersion < 0)) {
         if (!pSource->AskPasswordBytes(nSrcVersion, bytes)) {
             ErrorOut(QString::fromLatin1(kMsgNoRead).arg(nSrcVersion + 1), platform::Icon::Stop);
             return -1;
         }
         bHaveBytes = true;
-        if (pSource->GetCryptState(nSrcVersion) != CRYPT_STATE_READY) {
+        if (bSourceLocked) {
             auto pKey = pSource->DefineEncryption(bytes.data(), static_cast<DWORD>(bytes.size()));
             if (!pKey) {
                 ErrorOut(QString::fromLatin1(kMsgSourceBlock), platform::Icon::Stop);
@@ -100,7 +103,7 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
                 return -1;
             }
         }
-        if (iVersion >= 0 && GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY) {
+        if (bHereLocked) {
             auto pKey = DefineEncryption(bytes.data(), static_cast<DWORD>(bytes.size()));
             if (!pKey) {
                 ErrorOut(QString::fromLatin1(kMsgTargetBlock), platform::Icon::Stop);
@@ -165,7 +168,8 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
         if (AskOut(text, platform::Buttons::YesNo) != platform::Button::Yes)
             return -1;
     }
-    if (GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY) {
+    if (GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY
+        || IsVersionLocked(static_cast<UINT>(iVersion))) {
         // Without its key the values would be stored in the clear.
         ErrorOut(QString::fromLatin1(kMsgNoRead).arg(iVersion + 1), platform::Icon::Stop);
         return -1;

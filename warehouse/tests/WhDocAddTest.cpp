@@ -8,6 +8,7 @@
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
+#include "xal/tests/XalTestData.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -471,5 +472,107 @@ INSTANTIATE_TEST_SUITE_P(Table, WhDocUnreadableSource,
         UnreadableSourceCase { "EmptyWarehouseOneByOne", false, AddRoad::OneByOne },
         UnreadableSourceCase { "FilledWarehouseOneByOne", true, AddRoad::OneByOne }),
     [](const testing::TestParamInfo<UnreadableSourceCase>& info) { return std::string(info.param.name); });
+
+// ---- a version under a study read password ----
+
+class PasswordFrame : public CNullWhFrame
+{
+public:
+    bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString& strPassword) override
+    {
+        ++nAsked;
+        strPassword = strAnswer;
+        return true;
+    }
+    QString strAnswer;
+    int nAsked = 0;
+};
+
+struct PasswordCase
+{
+    const char* name;
+    bool bSourceDecodedFirst; // the user gave the source its password before (its details, say)
+    bool bWarehouseHasVersion; // the warehouse holds the version already, still locked
+};
+
+class WhDocAddPassword : public testing::TestWithParam<PasswordCase>
+{
+protected:
+    void SetUp() override { CBlock::SetEncryption(nullptr); }
+    void TearDown() override { CBlock::SetEncryption(nullptr); }
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope { &prompt };
+    PasswordFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    QTemporaryDir dir;
+};
+
+// The warehouse stores the interview under the key the password gives, so that its
+// values read back with that password, whichever side knew the password first.
+TEST_P(WhDocAddPassword, ValuesReadBackWithThePassword)
+{
+    const PasswordCase& param = GetParam();
+    const QString strPassword = QStringLiteral("secret-77");
+    frame.strAnswer = strPassword;
+    const QString path = dir.filePath(QStringLiteral("SITE.ARN"));
+    {
+        xaltest::SampleWriter writer;
+        ASSERT_TRUE(writer.Create(path));
+        const int n = writer.AddVersion(1111,
+            { xaltest::Numeric("SITE"), xaltest::Numeric("SUBJ"), xaltest::Numeric("AGE") }, strPassword);
+        ASSERT_EQ(n, 0);
+        for (LONG k = 0; k < 2; ++k) {
+            ASSERT_TRUE(writer.AddInterview(n, [k](CVekIntData& data) {
+                for (UINT v = 0; v < 3; ++v)
+                    xaltest::SetNumber(*data.GetVarData(v), 100 * (k + 1) + static_cast<LONG>(v));
+            }));
+        }
+        ASSERT_TRUE(writer.Save());
+    }
+    CWhDoc source;
+    ASSERT_TRUE(source.OnOpenDocument(path));
+    std::unique_ptr<CWhDoc> pWarehouse = EmptyWarehouse();
+    ASSERT_NE(pWarehouse, nullptr);
+    if (param.bSourceDecodedFirst) {
+        bool bChanged = false;
+        ASSERT_TRUE(source.DecodeVersion(0, bChanged));
+    }
+    if (param.bWarehouseHasVersion) {
+        // The first interview goes in, and the warehouse is saved and opened again: its
+        // version is there and waits for the password.
+        ASSERT_EQ(pWarehouse->AddInt(&source, 0), 0) << prompt.Texts().join(u'|').toStdString();
+        ASSERT_TRUE(pWarehouse->OnSaveDocument(QString()));
+        const QByteArray bytes = intdoctest::FileBytes(*pWarehouse);
+        pWarehouse = std::make_unique<CWhDoc>();
+        ASSERT_TRUE(intdoctest::OpenMem(*pWarehouse, bytes));
+    }
+    const int nAsked = frame.nAsked;
+    ASSERT_GE(pWarehouse->AddInt(&source, 1), 0) << prompt.Texts().join(u'|').toStdString();
+    // Asked once: the one password gives the key of both sides.
+    EXPECT_EQ(frame.nAsked - nAsked, 1);
+    ASSERT_TRUE(pWarehouse->OnSaveDocument(QString()));
+
+    CWhDoc back;
+    ASSERT_TRUE(intdoctest::OpenMem(back, intdoctest::FileBytes(*pWarehouse)));
+    ASSERT_EQ(back.GetVersCount(), 1u);
+    bool bChanged = false;
+    ASSERT_TRUE(back.DecodeVersion(0, bChanged)) << prompt.Texts().join(u'|').toStdString();
+    const UINT nInts = back.GetIntCount();
+    ASSERT_EQ(nInts, param.bWarehouseHasVersion ? 2u : 1u);
+    CVekIntData* pData = back.GetInterview(nInts - 1);
+    ASSERT_NE(pData, nullptr);
+    for (UINT v = 0; v < 3; ++v) {
+        const CVekValue* pValue = pData->GetVarData(v);
+        ASSERT_NE(pValue, nullptr) << v;
+        EXPECT_EQ(pValue->m_lData, static_cast<LONG>(200 + v)) << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WhDocAddPassword,
+    testing::Values(PasswordCase { "NewVersion", false, false },
+        PasswordCase { "NewVersionSourceDecoded", true, false },
+        PasswordCase { "StoredVersion", false, true },
+        PasswordCase { "StoredVersionSourceDecoded", true, true }),
+    [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
 
 } // namespace
