@@ -19,6 +19,7 @@
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
+#include "warehouse/IntCommands.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
 
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 void PrintTo(const QString& str, std::ostream* pOut)
 {
@@ -211,9 +213,14 @@ public:
     QStringList fileNames;
     std::vector<QThread*> replaceThreads;
 
+    // Run on the GUI thread while the transfer's worker waits for the answer.
+    std::function<void()> onReplace;
+
     Replace AskReplace(const QString&, const QString&, const QString&) override
     {
         replaceThreads.push_back(QThread::currentThread());
+        if (onReplace)
+            onReplace();
         return Replace::No;
     }
 
@@ -743,6 +750,54 @@ TEST_F(HuxApp, ReplaceAllDuplicatesIsNotStoredAsTheWarehousesOption)
         ASSERT_NE(pWh, nullptr);
         EXPECT_EQ(pWh->m_nDupOption, nOption);
     }
+}
+
+// While the transfer's worker writes the warehouse, the list's keys reach the warehouse no more than
+// its menus do: the Delete key changes nothing, and nothing opens an interview of it.
+TEST_F(HuxApp, TheWarehouseListsKeysWaitForTheTransfer)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString again = dir.filePath(QStringLiteral("again"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QDir().mkpath(again));
+    ASSERT_TRUE(vektest::WriteFile(QDir(in).filePath(QStringLiteral("A.ARN")), intdoctest::MakeFile(2, 2)));
+    ASSERT_TRUE(
+        vektest::WriteFile(QDir(again).filePath(QStringLiteral("B.ARN")), intdoctest::MakeFile(1, 2)));
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    // No box stands between the key and the deletion.
+    pWh->m_bUserNameReq = false;
+    pWh->m_bReasonDelReq = false;
+    ASSERT_EQ(
+        TransferFolder(in), QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred."));
+    CIntView* pView = pApp->FrameOf(pWh)->GetView();
+    ASSERT_EQ(pView->GetModel()->rowCount(), 2);
+
+    bool bAsked = false;
+    bool bDetails = true;
+    pApp->onReplace = [&] {
+        if (bAsked)
+            return;
+        bAsked = true;
+        ASSERT_TRUE(pApp->IsTransferRunning());
+        pView->selectRow(0);
+        ASSERT_EQ(pView->SelectedEntries().size(), 1u);
+        bDetails = Enabled(INTCMD_DETAILS);
+        QTest::keyClick(pView, Qt::Key_Delete);
+    };
+    EXPECT_EQ(TransferFolder(again),
+        QStringLiteral("A total of 1 interview(s) from 1 document(s) were transferred."));
+    ASSERT_TRUE(bAsked);
+    EXPECT_FALSE(bDetails);
+    EXPECT_EQ(pWh->GetDelCount(-1), 0u);
+    for (UINT i = 0; i < pWh->GetIntCount(); ++i)
+        EXPECT_EQ(pWh->GetIntEntry(i)->m_dwAttributeB & INTSTATUS_DELETED, 0u) << i;
+
+    // Once the transfer is done the key works again.
+    pView->selectRow(0);
+    QTest::keyClick(pView, Qt::Key_Delete);
+    EXPECT_EQ(pWh->GetDelCount(-1), 1u);
 }
 
 // A chosen file of no transfer type is reported by the worker, on the GUI thread, and skipped.
