@@ -612,6 +612,16 @@ void CHUXApp::OnFileOpen()
         AddToRecentFiles(path);
 }
 
+void CHUXApp::OpenSources(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (!CanOpenSources())
+            return;
+        if (QFileInfo(path).isFile() && OpenDocument(path, HuxTemplate::Source))
+            AddToRecentFiles(path);
+    }
+}
+
 void CHUXApp::OnNewShipment()
 {
     if (!m_pWarehouse || m_pShipment)

@@ -26,14 +26,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileSystemModel>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -798,6 +801,52 @@ TEST_F(HuxApp, TheWarehouseListsKeysWaitForTheTransfer)
     pView->selectRow(0);
     QTest::keyClick(pView, Qt::Key_Delete);
     EXPECT_EQ(pWh->GetDelCount(-1), 1u);
+}
+
+// Data files dropped on the main window open as Open Source Data opens them, and only
+// while that command is on.
+TEST_F(HuxApp, FilesDroppedOnTheMainWindowOpenAsSources)
+{
+    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
+    const QString pel = dir.filePath(QStringLiteral("paper.pel"));
+    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(2, 2)));
+    ASSERT_TRUE(vektest::WriteFile(pel, intdoctest::MakeFile(1, 2)));
+    Start();
+    CMainFrame* pMain = pApp->GetMainFrame();
+    const auto drop = [&](const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pMain, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pMain, &dropped);
+        return true;
+    };
+    const auto titles = [&] {
+        QStringList out;
+        for (CDocFrame* pFrame : pMain->GetFrames())
+            out << pFrame->windowTitle();
+        out.sort();
+        return out;
+    };
+    // Without a warehouse there is nothing to open a source beside.
+    EXPECT_FALSE(drop({ src }));
+    EXPECT_TRUE(pMain->GetFrames().isEmpty());
+
+    ASSERT_NE(NewWarehouse(), nullptr);
+    EXPECT_TRUE(drop({ src, pel }));
+    EXPECT_EQ(titles(),
+        QStringList({ QStringLiteral("Local Warehouse:  STUDY.HOB"), QStringLiteral("Source Data: SITE.ARN"),
+            QStringLiteral("Source Data: paper.pel") }));
+    // Dropped again, an open file is shown, not opened twice.
+    EXPECT_TRUE(drop({ src }));
+    EXPECT_EQ(pMain->GetFrames().size(), 3);
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
 }
 
 // A chosen file of no transfer type is reported by the worker, on the GUI thread, and skipped.
