@@ -98,7 +98,7 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
                 return -1;
             }
             pSource->ResetCryptData(nSrcVersion, std::move(pKey));
-            if (!pSource->ReloadVars(nSrcVersion)) {
+            if (!pSource->ReloadDictionary(pSrcDict)) {
                 ErrorOut(QString::fromLatin1(kMsgSourceBlock), platform::Icon::Stop);
                 return -1;
             }
@@ -110,7 +110,7 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
                 return -1;
             }
             ResetCryptData(static_cast<UINT>(iVersion), std::move(pKey));
-            if (!ReloadVars(static_cast<UINT>(iVersion))) {
+            if (!ReloadDictionary(GetVersion(static_cast<UINT>(iVersion)))) {
                 ErrorOut(QString::fromLatin1(kMsgTargetBlock), platform::Icon::Stop);
                 return -1;
             }

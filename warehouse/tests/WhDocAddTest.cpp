@@ -2,6 +2,7 @@
 #include "warehouse/WhDoc.h"
 
 #include "common/BlockArray.h"
+#include "common/ExclusionList.h"
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/tests/IntDocTestSupport.h"
@@ -574,5 +575,98 @@ INSTANTIATE_TEST_SUITE_P(Table, WhDocAddPassword,
         PasswordCase { "StoredVersion", false, true },
         PasswordCase { "StoredVersionSourceDecoded", true, true }),
     [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A warehouse whose writer of version extras the test can call.
+class SubsetWarehouse : public CWhDoc
+{
+public:
+    using CWhDoc::WriteVersionExtra;
+};
+
+// A version under a study read password keeps its export subsets, whose names are stored
+// under the password's key: opened without the password they are there unread, a save
+// keeps them, and once the password is given they read and survive a compaction.
+TEST(WhDocPasswordSubsets, SurviveAnOpenWithoutThePasswordASaveAndACompaction)
+{
+    CBlock::SetEncryption(nullptr);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope { &prompt };
+    PasswordFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    QTemporaryDir dir;
+    const QString strPassword = QStringLiteral("secret-77");
+    frame.strAnswer = strPassword;
+    const QString path = dir.filePath(QStringLiteral("STUDY.HOB"));
+    {
+        SubsetWarehouse doc;
+        doc.SetIdentity(QStringLiteral("Household Survey"));
+        ASSERT_TRUE(doc.CreateDocument(path));
+        auto pDict = std::make_unique<CVekVersDict>();
+        pDict->m_strTitle = QStringLiteral("Household Survey");
+        pDict->m_Version.dwModTime = 1111;
+        pDict->m_Version.dwSize = 4096;
+        pDict->m_Version.dwLCID = 0x0409;
+        pDict->m_Version.wMode = QMODE_CAPI;
+        BYTE word[CIntPassword::kMaxWord] = {};
+        DWORD dwSize = 0;
+        CCnvtToSecret secret;
+        ASSERT_TRUE(secret.DefineHash(strPassword, word, &dwSize, sizeof word));
+        pDict->m_Version.wPlatform = QPLATFORM_PASSWORD | 1;
+        ASSERT_TRUE(pDict->m_Password.Initialize(word, static_cast<WORD>(dwSize), nullptr, 0, 0));
+        for (int v = 0; v < 3; ++v)
+            pDict->AddVar()->m_strName = QStringLiteral("Q%1").arg(v);
+        ASSERT_EQ(doc.AddVersion(pDict.get(), -1), 0);
+        const CPasswordToBytes password(strPassword);
+        platform::crypto::SecretBytes bytes;
+        ASSERT_TRUE(password.GetBytes(bytes));
+        doc.ResetCryptData(0, doc.DefineEncryption(bytes.data(), static_cast<DWORD>(bytes.size())));
+        CVekVersDict* pVers = doc.GetVersion(0);
+        CExclusionList list;
+        list.Initialize(pVers);
+        list.SetName(QStringLiteral("Short"));
+        list.SetLabel(QStringLiteral("Without Q1"));
+        list.SetStatus(true, 1);
+        pVers->AddExList(&list);
+        const DWORD dwExtra = doc.WriteVersionExtra(pVers, pVers, 0);
+        ASSERT_NE(dwExtra, 0u);
+        doc.GetVersEntry(0)->m_dwAttributeA = dwExtra;
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const auto expectSubset = [&](CWhDoc& doc) {
+        bool bChanged = false;
+        ASSERT_TRUE(doc.DecodeVersion(0, bChanged)) << prompt.Texts().join(u'|').toStdString();
+        const CVekVersDict* pVers = doc.GetVersion(0);
+        ASSERT_NE(pVers, nullptr);
+        ASSERT_EQ(pVers->GetNumExLists(), 1);
+        EXPECT_EQ(pVers->GetExList(0)->GetName(), QStringLiteral("Short"));
+        EXPECT_EQ(pVers->GetExList(0)->GetLabel(), QStringLiteral("Without Q1"));
+        EXPECT_EQ(pVers->GetExList(0)->Exclude(1), 1);
+    };
+    {
+        // Opened and saved by someone who never gives the password.
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_NE(doc.GetVersion(0), nullptr);
+        EXPECT_EQ(doc.GetVersion(0)->GetNumExLists(), 1);
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+    {
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        expectSubset(doc);
+        EXPECT_EQ(doc.CopyCleanFile(path, path), 1) << prompt.Texts().join(u'|').toStdString();
+    }
+    CWhDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    expectSubset(doc);
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+}
 
 } // namespace
