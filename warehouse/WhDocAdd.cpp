@@ -512,15 +512,16 @@ bool CWhDoc::StoreRecons(CWhDoc* pRecon)
         ErrorOut(QString::fromLatin1(kMsgNoStandard), platform::Icon::Information);
         return false;
     }
-    // Versions the file holds enciphered must be readable here first.
+    // Versions the file holds enciphered must be readable, there and here, first: the
+    // subset names of both sides are stored under the version's key.
     for (UINT i = 0; i < pRecon->GetVersCount(); ++i) {
         const CVekVersDict* pThere = pRecon->GetVersion(i);
         const int iHere = pThere ? FindVersion(pThere->m_Version) : -1;
-        if (iHere < 0 || pRecon->GetCryptState(i) == CRYPT_STATE_READY)
+        if (iHere < 0 || !pRecon->IsVersionLocked(i))
             continue;
         bool bChanged = false;
-        if (GetCryptState(static_cast<UINT>(iHere)) != CRYPT_STATE_READY
-            && !DecodeVersion(static_cast<UINT>(iHere), bChanged)) {
+        if ((IsVersionLocked(static_cast<UINT>(iHere)) && !DecodeVersion(static_cast<UINT>(iHere), bChanged))
+            || !pRecon->DecodeVersion(i, bChanged)) {
             ErrorOut(QString::fromLatin1(kMsgNoImport), platform::Icon::Stop);
             return false;
         }
