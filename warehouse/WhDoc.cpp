@@ -145,6 +145,7 @@ bool CWhDoc::ReadFileHeader(platform::File* pFile)
         return false;
     }
     const DWORD dwFileKind = GetDataKind();
+    m_dwStoredKind = dwFileKind;
     MarkRoles(dwFileKind);
     m_bForeignSource = dwFileKind != DATAKIND_WAREHOUSE && dwFileKind != DATAKIND_LOCAL_WAREHOUSE
         && dwFileKind != DATAKIND_SHIPMENT && dwFileKind != DATAKIND_RECONCILIATION;

@@ -196,6 +196,9 @@ public:
     bool CheckNotBusy();
 
     // ---- role flags and options ----
+    // The kind word the file's header holds (this document's own kind for a file it
+    // made): a copy of the file written anew keeps it.
+    DWORD GetStoredKind() const { return m_dwStoredKind != 0 ? m_dwStoredKind : GetDataKind(); }
     bool IsLocalWarehouse() const { return m_bIsWarehouse; }
     bool IsShipping() const { return m_bIsShipping; }
     bool IsShipFile() const { return m_bShipFile; }
@@ -326,6 +329,8 @@ private:
     void ForgetDupIndex();
 
     bool m_bKindRefused = false;
+    // The kind word read from the file's header (0: none read).
+    DWORD m_dwStoredKind = 0;
     // The file's stored kind is not a warehouse kind (an interview or paper data file
     // opened as a source): its own extra trailer, kept as read, is what a save writes
     // back, so the program that made the file still finds what it stored there.

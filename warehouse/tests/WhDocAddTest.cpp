@@ -1,6 +1,8 @@
 // Tests of adding interviews to a warehouse: AddInt, duplicates, deletion and the multi-file transfer.
 #include "warehouse/WhDoc.h"
 
+#include "warehouse/LocalWhDoc.h"
+
 #include "common/BlockArray.h"
 #include "common/ExclusionList.h"
 #include "common/IntDoc.h"
@@ -668,5 +670,81 @@ TEST(WhDocPasswordSubsets, SurviveAnOpenWithoutThePasswordASaveAndACompaction)
     expectSubset(doc);
     EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// ---- a source's own kind through a save that compacts it ----
+
+struct KindCase
+{
+    const char* name;
+    DWORD dwKind;
+};
+
+class WhSourceKind : public testing::TestWithParam<KindCase>
+{
+protected:
+    void SetUp() override { CBlock::SetEncryption(nullptr); }
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope { &prompt };
+    CNullWhFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    QTemporaryDir dir;
+};
+
+// A data file opened as a source, most of whose interviews are deleted there, is
+// compacted when it is saved: it stays a file of its own kind, which the program that
+// made it still opens, and a warehouse opened as a source still opens as a warehouse.
+TEST_P(WhSourceKind, ACompactingSaveKeepsTheFilesKind)
+{
+    const KindCase& param = GetParam();
+    const QString path = dir.filePath(QStringLiteral("SOURCE.DAT"));
+    {
+        CIntDoc doc;
+        doc.SetDataKind(param.dwKind);
+        doc.SetIdentity(intdoctest::kIdentity);
+        doc.SetFormat(INTDOC_FORMAT_CURRENT);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        auto pDict = intdoctest::MakeVersion(1111, kVars);
+        for (UINT k = 0; k < 3; ++k)
+            ASSERT_TRUE(intdoctest::WriteOne(doc, *pDict, k));
+        ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    }
+    DWORD dwFormat = 0;
+    {
+        CIntDoc before;
+        ASSERT_TRUE(before.OnOpenDocument(path));
+        ASSERT_EQ(before.GetDataKind(), param.dwKind);
+        dwFormat = before.GetFormat();
+    }
+    {
+        CWhDoc source;
+        ASSERT_TRUE(source.OnOpenDocument(path));
+        ASSERT_TRUE(source.DeleteInterview(0, true));
+        ASSERT_TRUE(source.DeleteInterview(1, true));
+        ASSERT_TRUE(source.OnSaveDocument(path)) << prompt.Texts().join(u'|').toStdString();
+        ASSERT_EQ(source.GetIntCount(), 1u) << "compacted";
+    }
+    {
+        CIntDoc after;
+        ASSERT_TRUE(after.OnOpenDocument(path));
+        EXPECT_EQ(after.GetDataKind(), param.dwKind);
+        EXPECT_EQ(after.GetFormat(), dwFormat);
+        ASSERT_EQ(after.GetIntCount(), 1u);
+        intdoctest::ExpectInterview(after, 0, 2, kVars);
+    }
+    if (param.dwKind == DATAKIND_LOCAL_WAREHOUSE) {
+        CLocalWhDoc warehouse;
+        EXPECT_TRUE(warehouse.OnOpenDocument(path)) << prompt.Texts().join(u'|').toStdString();
+    }
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WhSourceKind,
+    testing::Values(KindCase { "Automated", DATAKIND_AUTOMATED }, KindCase { "Paper", DATAKIND_PAPER },
+        KindCase { "LocalWarehouse", DATAKIND_LOCAL_WAREHOUSE }),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 } // namespace
