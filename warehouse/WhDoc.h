@@ -156,7 +156,8 @@ public:
     // Ends a run of AddInt calls: a "Yes to All" given during the run does not outlast it.
     void EndAddRun() { m_nDupOverride = -1; }
     // Opens path as this source document, moves its interviews into pWarehouse, saves
-    // the warehouse and only then marks the moved interviews and saves this file.
+    // the warehouse and only then marks the moved interviews and saves this file. One
+    // transfer's files make one run: its caller ends it with pWarehouse->EndAddRun().
     virtual bool AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount);
     // A warehouse that received this source's interviews was saved, and so were the
     // source's transfer marks.

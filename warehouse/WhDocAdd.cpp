@@ -250,7 +250,8 @@ bool CWhDoc::AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount)
         ErrorOut(QString::fromLatin1(kMsgSourceUnreadable).arg(GetPathName()), platform::Icon::Stop);
         return false;
     }
-    pWarehouse->m_nDupOverride = -1;
+    // A "Yes to All" given for an earlier file of the same transfer still holds: the
+    // transfer ends the run (EndAddRun).
     m_pendingTransfers.clear();
     bool ok = true;
     for (UINT i = 0; i < GetIntCount(); ++i) {
@@ -281,7 +282,6 @@ bool CWhDoc::AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount)
         }
         pWarehouse->UpdateAllImages(this);
     }
-    pWarehouse->m_nDupOverride = -1;
     if (nCount == 0) {
         m_pendingTransfers.clear();
         if (ok)

@@ -218,13 +218,14 @@ public:
 
     // Run on the GUI thread while the transfer's worker waits for the answer.
     std::function<void()> onReplace;
+    Replace replaceAnswer = Replace::No;
 
     Replace AskReplace(const QString&, const QString&, const QString&) override
     {
         replaceThreads.push_back(QThread::currentThread());
         if (onReplace)
             onReplace();
-        return Replace::No;
+        return replaceAnswer;
     }
 
 protected:
@@ -753,6 +754,42 @@ TEST_F(HuxApp, ReplaceAllDuplicatesIsNotStoredAsTheWarehousesOption)
         ASSERT_NE(pWh, nullptr);
         EXPECT_EQ(pWh->m_nDupOption, nOption);
     }
+}
+
+// "Yes to All" holds for the rest of the transfer, through every file of it, and for that
+// transfer only.
+TEST_F(HuxApp, YesToAllHoldsForEveryFileOfTheTransfer)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString later = dir.filePath(QStringLiteral("later"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QDir().mkpath(later));
+    // Interview 0 of every file has the same identifiers.
+    for (const char* psz : { "A.ARN", "B.ARN", "C.ARN" })
+        ASSERT_TRUE(
+            vektest::WriteFile(QDir(in).filePath(QString::fromLatin1(psz)), intdoctest::MakeFile(1, 2)));
+    ASSERT_TRUE(
+        vektest::WriteFile(QDir(later).filePath(QStringLiteral("D.ARN")), intdoctest::MakeFile(1, 2)));
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    ASSERT_EQ(pWh->m_nDupOption, WH_DUPS_PROMPT);
+    pWh->m_nThreshold = 100; // the replaced interviews stay in the file, deleted
+    pApp->replaceAnswer = IWhFrame::Replace::YesToAll;
+    EXPECT_EQ(
+        TransferFolder(in), QStringLiteral("A total of 3 interview(s) from 3 document(s) were transferred."));
+    EXPECT_EQ(pApp->replaceThreads.size(), 1u) << "asked once, for the second file";
+    ASSERT_EQ(pWh->GetIntCount(), 3u);
+    EXPECT_EQ(pWh->GetDelCount(-1), 2u);
+    EXPECT_EQ(pWh->GetIntEntry(2)->m_dwAttributeB & (INTSTATUS_DELETED | WHSTATUS_DUPLICATE), 0u);
+    EXPECT_EQ(pWh->m_nDupOption, WH_DUPS_PROMPT);
+
+    // The next transfer asks again.
+    pApp->replaceAnswer = IWhFrame::Replace::No;
+    EXPECT_EQ(TransferFolder(later),
+        QStringLiteral("A total of 1 interview(s) from 1 document(s) were transferred."));
+    EXPECT_EQ(pApp->replaceThreads.size(), 2u);
+    EXPECT_EQ(pWh->GetDelCount(-1), 2u);
 }
 
 // While the transfer's worker writes the warehouse, the list's keys reach the warehouse no more than
