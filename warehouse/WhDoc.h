@@ -153,8 +153,9 @@ public:
     virtual bool DeleteInterview(UINT nEntry, bool bDelete);
     // Adds source entry nSourceEntry of pSource; the new entry, or -1.
     int AddInt(CWhDoc* pSource, UINT nSourceEntry);
-    // Ends a run of AddInt calls: a "Yes to All" given during the run does not outlast it.
-    void EndAddRun() { m_nDupOverride = -1; }
+    // Ends a run of AddInt calls: a "Yes to All" given during the run does not outlast
+    // it, nor does a study password given during it.
+    void EndAddRun();
     // Opens path as this source document, moves its interviews into pWarehouse, saves
     // the warehouse and only then marks the moved interviews and saves this file. One
     // transfer's files make one run: its caller ends it with pWarehouse->EndAddRun().
@@ -339,6 +340,9 @@ private:
     QByteArray m_sourceTrailer;
     // "Yes to All" in the replace dialog: option 0 for the rest of the transfer (-1: none).
     int m_nDupOverride = -1;
+    // The study passwords given during the run of AddInt calls, as key bytes by version
+    // identity: the files of one transfer ask each password once. Wiped by EndAddRun.
+    std::vector<std::pair<tagQVERSION, std::unique_ptr<platform::crypto::SecretBytes>>> m_runPasswords;
     // Entries by identifier text, for the duplicate checks of large warehouses; it
     // covers the first m_nDupIndexed entries and grows with the directory.
     std::unordered_map<QString, std::vector<UINT>> m_dupIndex;

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const char kMsgNoRead[] = "Unable to read encrypted data in questionnaire version %1.";
@@ -86,7 +88,15 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     const bool bSourceLocked = pSource->IsVersionLocked(nSrcVersion);
     const bool bHereLocked = iVersion >= 0 && IsVersionLocked(static_cast<UINT>(iVersion));
     if (pSrcDict->IsEncUsingPassword() && (bSourceLocked || bHereLocked || iVersion < 0)) {
-        if (!pSource->AskPasswordBytes(nSrcVersion, bytes)) {
+        // A password given earlier in the run for this version serves again.
+        const auto given = std::find_if(m_runPasswords.begin(), m_runPasswords.end(),
+            [&](const auto& entry) { return entry.first == pSrcDict->m_Version; });
+        if (given != m_runPasswords.end()) {
+            bytes = platform::crypto::SecretBytes(given->second->data(), given->second->size());
+        } else if (pSource->AskPasswordBytes(nSrcVersion, bytes)) {
+            m_runPasswords.emplace_back(pSrcDict->m_Version,
+                std::make_unique<platform::crypto::SecretBytes>(bytes.data(), bytes.size()));
+        } else {
             ErrorOut(QString::fromLatin1(kMsgNoRead).arg(nSrcVersion + 1), platform::Icon::Stop);
             return -1;
         }
@@ -209,6 +219,12 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     CheckDups(n, false, true);
     WhFrame().InterviewAdded(this, n);
     return static_cast<int>(n);
+}
+
+void CWhDoc::EndAddRun()
+{
+    m_nDupOverride = -1;
+    m_runPasswords.clear();
 }
 
 bool CWhDoc::VersionReads(UINT nVersion)

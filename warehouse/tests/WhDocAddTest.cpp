@@ -571,6 +571,55 @@ TEST_P(WhDocAddPassword, ValuesReadBackWithThePassword)
     }
 }
 
+// A transfer of several files of one password version asks the password once: a later
+// file's version takes the key the warehouse already holds.
+TEST_F(WhDocAddPassword, ATransferAsksThePasswordOnceForFilesOfOneVersion)
+{
+    const QString strPassword = QStringLiteral("secret-77");
+    frame.strAnswer = strPassword;
+    QStringList paths;
+    for (LONG f = 0; f < 2; ++f) {
+        const QString path = dir.filePath(QStringLiteral("SITE%1.ARN").arg(f));
+        xaltest::SampleWriter writer;
+        ASSERT_TRUE(writer.Create(path));
+        const int n = writer.AddVersion(1111,
+            { xaltest::Numeric("SITE"), xaltest::Numeric("SUBJ"), xaltest::Numeric("AGE") }, strPassword);
+        ASSERT_EQ(n, 0);
+        ASSERT_TRUE(writer.AddInterview(n, [f](CVekIntData& data) {
+            for (UINT v = 0; v < 3; ++v)
+                xaltest::SetNumber(*data.GetVarData(v), 100 * (f + 1) + static_cast<LONG>(v));
+        }));
+        ASSERT_TRUE(writer.Save());
+        paths << path;
+    }
+    std::unique_ptr<CWhDoc> pWarehouse = EmptyWarehouse();
+    ASSERT_NE(pWarehouse, nullptr);
+    for (const QString& path : paths) {
+        CWhDoc source;
+        UINT nCount = 0;
+        ASSERT_TRUE(source.AutoCopy(path, pWarehouse.get(), nCount))
+            << prompt.Texts().join(u'|').toStdString();
+        EXPECT_EQ(nCount, 1u);
+    }
+    pWarehouse->EndAddRun();
+    EXPECT_EQ(frame.nAsked, 1);
+
+    CWhDoc back;
+    ASSERT_TRUE(intdoctest::OpenMem(back, intdoctest::FileBytes(*pWarehouse)));
+    bool bChanged = false;
+    ASSERT_TRUE(back.DecodeVersion(0, bChanged));
+    ASSERT_EQ(back.GetIntCount(), 2u);
+    for (UINT i = 0; i < 2; ++i) {
+        CVekIntData* pData = back.GetInterview(i);
+        ASSERT_NE(pData, nullptr);
+        for (UINT v = 0; v < 3; ++v) {
+            const CVekValue* pValue = pData->GetVarData(v);
+            ASSERT_NE(pValue, nullptr) << i << ' ' << v;
+            EXPECT_EQ(pValue->m_lData, static_cast<LONG>(100 * (i + 1) + v)) << i << ' ' << v;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, WhDocAddPassword,
     testing::Values(PasswordCase { "NewVersion", false, false },
         PasswordCase { "NewVersionSourceDecoded", true, false },
