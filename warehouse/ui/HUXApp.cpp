@@ -869,13 +869,21 @@ void CHUXApp::OnDrop(CIntView* pView)
 
 IWhFrame::Upgrade CHUXApp::AskFormatUpgrade(const QString& strPath, bool bUpdateOffered)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("File Format"),
-        QStringLiteral("%1 was made by a prior version of Vek.").arg(QDir::toNativeSeparators(strPath)),
-        QMessageBox::NoButton, m_pMainFrame.get());
+    // The "File Format" boxes 23553 (Update, Continue, Cancel) and 23554 (Continue, Cancel).
+    (void)strPath;
+    const QString strText
+        = QStringLiteral("The file that you have selected was created in a prior version of Vek.  If you "
+                         "make changes to this file, it will no longer be compatible with older versions of "
+                         "Vek.\n\n")
+        + (bUpdateOffered ? QStringLiteral("Choose one of the buttons below to update immmediately, continue "
+                                           "without update, or cancel opening the file.")
+                          : QStringLiteral("Select Continue if you still wish to open the file."));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("File Format"), strText, QMessageBox::NoButton,
+        m_pMainFrame.get());
     QPushButton* pUpdate
-        = bUpdateOffered ? box.addButton(QStringLiteral("Update"), QMessageBox::AcceptRole) : nullptr;
-    QPushButton* pContinue = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        = bUpdateOffered ? box.addButton(QStringLiteral("&Update"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* pContinue = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("C&ancel"), QMessageBox::RejectRole);
     box.setDefaultButton(pContinue);
     box.exec();
     if (pUpdate && box.clickedButton() == pUpdate)

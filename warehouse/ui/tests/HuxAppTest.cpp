@@ -23,14 +23,17 @@
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileSystemModel>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -707,6 +710,67 @@ TEST_F(HuxApp, ASecondFileFailingReportsTheFirstFilesCountsAndRestoresTheDuplica
         QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred before")));
     EXPECT_EQ(pWh->m_nDupOption, WH_DUPS_KEEP);
     EXPECT_EQ(pWh->GetIntCount(), 2u);
+}
+
+// A warehouse of an earlier file format is opened after the "File Format" question, in its
+// own words and with its three buttons.
+TEST_F(HuxApp, AnOlderWarehouseAsksTheFileFormatQuestion)
+{
+    const QString path = dir.filePath(QStringLiteral("OLD.HOB"));
+    {
+        CIntDoc doc;
+        doc.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
+        doc.SetIdentity(intdoctest::kIdentity);
+        doc.SetFormat(4);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        auto pDict = intdoctest::MakeVersion(1111, 2);
+        ASSERT_TRUE(intdoctest::WriteOne(doc, *pDict, 0));
+        ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    }
+    Start();
+    QString strTitle;
+    QString strText;
+    QStringList buttons;
+    QString strDefault;
+    auto* pTimer = new QTimer(pApp.get());
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [&, pTimer] {
+        for (QWidget* p : QApplication::topLevelWidgets()) {
+            auto* pBox = qobject_cast<QMessageBox*>(p);
+            if (!pBox || !pBox->isVisible())
+                continue;
+            pTimer->stop();
+            strTitle = pBox->windowTitle();
+            strText = pBox->text();
+            QAbstractButton* pContinue = nullptr;
+            for (QAbstractButton* pButton : pBox->buttons()) {
+                buttons << pButton->text();
+                if (pButton->text() == QStringLiteral("&Continue"))
+                    pContinue = pButton;
+            }
+            if (auto* pPush = qobject_cast<QPushButton*>(pBox->defaultButton()))
+                strDefault = pPush->text();
+            if (pContinue)
+                pContinue->click();
+            else
+                pBox->reject();
+            return;
+        }
+    });
+    pTimer->start();
+    ASSERT_NE(pApp->OpenWarehouseDoc(path), nullptr);
+    EXPECT_EQ(strTitle, QStringLiteral("File Format"));
+    EXPECT_EQ(strText,
+        QStringLiteral("The file that you have selected was created in a prior version of Vek.  If you make "
+                       "changes to this file, it will no longer be compatible with older versions of Vek.\n\n"
+                       "Choose one of the buttons below to update immmediately, continue without update, or "
+                       "cancel opening the file."));
+    buttons.sort();
+    EXPECT_EQ(buttons,
+        QStringList({ QStringLiteral("&Continue"), QStringLiteral("&Update"), QStringLiteral("C&ancel") }));
+    EXPECT_EQ(strDefault, QStringLiteral("&Continue"));
+    ASSERT_NE(pApp->GetWarehouse(), nullptr);
+    EXPECT_EQ(pApp->GetWarehouse()->GetFormat(), 4u);
 }
 
 // "Replace all duplicates" holds for one transfer only: the transfer saves the warehouse as it goes
