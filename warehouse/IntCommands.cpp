@@ -347,6 +347,10 @@ UINT CIntCommands::Transfer(CWhDoc* pSource, CWhDoc* pTarget, const std::vector<
 {
     if (!pSource || !pTarget || pTarget == pSource)
         return 0;
+    // The source's records are read and its shipped marks written: not while a worker
+    // (Save and Compact) writes its file.
+    if (!pSource->CheckNotBusy())
+        return 0;
     const bool bToWarehouse = pTarget->IsLocalWarehouse();
     UINT nCopied = 0;
     const DWORD dwNow = Now();

@@ -155,7 +155,9 @@ int CWhCompactor::Copy(std::unique_ptr<platform::File> pTarget, const Options& o
         return -1;
 
     Target target(m_doc);
-    target.SetDataKind(m_doc.GetDataKind());
+    // The file's own kind, not the one the document was opened as: an interview or
+    // paper data file opened as a source stays one, and so does a warehouse.
+    target.SetDataKind(m_doc.GetStoredKind());
     target.SetIdentity(m_doc.GetIdentity());
     target.SetFormat(m_doc.GetFormat());
     target.SetAllowRegistryKeys(false); // every key comes from the source

@@ -145,6 +145,7 @@ bool CWhDoc::ReadFileHeader(platform::File* pFile)
         return false;
     }
     const DWORD dwFileKind = GetDataKind();
+    m_dwStoredKind = dwFileKind;
     MarkRoles(dwFileKind);
     m_bForeignSource = dwFileKind != DATAKIND_WAREHOUSE && dwFileKind != DATAKIND_LOCAL_WAREHOUSE
         && dwFileKind != DATAKIND_SHIPMENT && dwFileKind != DATAKIND_RECONCILIATION;
@@ -471,8 +472,9 @@ bool CWhDoc::LoadVersionExtras(bool bTolerant)
             continue;
         }
         // Subset names are enciphered with the version's key: without the key they
-        // are skipped, not misread.
-        pDict->SetEncrypted(GetCryptState(i) != CRYPT_STATE_READY);
+        // are skipped, not misread. A version under a study password counts as ready
+        // before its password is given, so what counts is whether the key is here.
+        pDict->SetEncrypted(IsVersionLocked(i));
         if (!ReadVersionExtra(pDict, pEntry->m_dwAttributeA)) {
             // Recovery keeps the version and forgets the block that does not read, so
             // the saved directory says what the document holds.
@@ -768,7 +770,8 @@ bool CWhDoc::DecodeVersion(UINT nVersion, bool& bViewsChanged)
         return false;
     }
     ResetCryptData(nVersion, std::move(pKey));
-    if (!ReloadVars(nVersion)) {
+    // The subset names were left unread without the key: they are read now too.
+    if (!ReloadDictionary(GetVersion(nVersion))) {
         ErrorOut(QString::fromLatin1(kMsgVersionRead), platform::Icon::Stop);
         return false;
     }
@@ -784,6 +787,7 @@ bool CWhDoc::ReloadDictionary(CVekVersDict* pDict)
     const CBlockEntry* pEntry = GetVersEntry(n);
     if (!pEntry || pEntry->m_dwOffset == 0)
         return false;
+    pDict->SetEncrypted(IsVersionLocked(n));
     if (pEntry->m_dwAttributeA != 0 && !ReadVersionExtra(pDict, pEntry->m_dwAttributeA))
         return false;
     return ReloadVars(n);

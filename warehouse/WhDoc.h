@@ -153,10 +153,12 @@ public:
     virtual bool DeleteInterview(UINT nEntry, bool bDelete);
     // Adds source entry nSourceEntry of pSource; the new entry, or -1.
     int AddInt(CWhDoc* pSource, UINT nSourceEntry);
-    // Ends a run of AddInt calls: a "Yes to All" given during the run does not outlast it.
-    void EndAddRun() { m_nDupOverride = -1; }
+    // Ends a run of AddInt calls: a "Yes to All" given during the run does not outlast
+    // it, nor does a study password given during it.
+    void EndAddRun();
     // Opens path as this source document, moves its interviews into pWarehouse, saves
-    // the warehouse and only then marks the moved interviews and saves this file.
+    // the warehouse and only then marks the moved interviews and saves this file. One
+    // transfer's files make one run: its caller ends it with pWarehouse->EndAddRun().
     virtual bool AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount);
     // A warehouse that received this source's interviews was saved, and so were the
     // source's transfer marks.
@@ -196,6 +198,9 @@ public:
     bool CheckNotBusy();
 
     // ---- role flags and options ----
+    // The kind word the file's header holds (this document's own kind for a file it
+    // made): a copy of the file written anew keeps it.
+    DWORD GetStoredKind() const { return m_dwStoredKind != 0 ? m_dwStoredKind : GetDataKind(); }
     bool IsLocalWarehouse() const { return m_bIsWarehouse; }
     bool IsShipping() const { return m_bIsShipping; }
     bool IsShipFile() const { return m_bShipFile; }
@@ -216,6 +221,10 @@ public:
     UINT m_nThreshold = WH_DEFAULT_THRESHOLD;
     bool m_bRemoveUnused = false;
     UINT m_nDupOption = WH_DUPS_PROMPT;
+    // The duplicate option one multi-file transfer runs under in place of m_nDupOption
+    // ("Replace all duplicates"); -1: none. It is never stored: the transfer saves the
+    // warehouse as it goes, and the file keeps the warehouse's own option.
+    int m_nTransferDupOption = -1;
     bool m_bUserNameReq = true;
     bool m_bReasonModReq = true;
     bool m_bReasonDelReq = true;
@@ -322,6 +331,8 @@ private:
     void ForgetDupIndex();
 
     bool m_bKindRefused = false;
+    // The kind word read from the file's header (0: none read).
+    DWORD m_dwStoredKind = 0;
     // The file's stored kind is not a warehouse kind (an interview or paper data file
     // opened as a source): its own extra trailer, kept as read, is what a save writes
     // back, so the program that made the file still finds what it stored there.
@@ -329,6 +340,9 @@ private:
     QByteArray m_sourceTrailer;
     // "Yes to All" in the replace dialog: option 0 for the rest of the transfer (-1: none).
     int m_nDupOverride = -1;
+    // The study passwords given during the run of AddInt calls, as key bytes by version
+    // identity: the files of one transfer ask each password once. Wiped by EndAddRun.
+    std::vector<std::pair<tagQVERSION, std::unique_ptr<platform::crypto::SecretBytes>>> m_runPasswords;
     // Entries by identifier text, for the duplicate checks of large warehouses; it
     // covers the first m_nDupIndexed entries and grows with the directory.
     std::unordered_map<QString, std::vector<UINT>> m_dupIndex;

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const char kMsgNoRead[] = "Unable to read encrypted data in questionnaire version %1.";
@@ -77,37 +79,48 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     // 2. The warehouse's version of the same identity.
     int iVersion = FindVersion(pSrcDict->m_Version);
 
-    // 3. A study password: both sides need the key.
+    // 3. A study password: both sides need the key. A version under a study password
+    //    reports itself ready before its key is given, so what counts is whether the key
+    //    is there; and a version this warehouse does not hold yet takes its key from
+    //    the password as well, or its values would be written in the clear.
     platform::crypto::SecretBytes bytes;
     bool bHaveBytes = false;
-    if (pSrcDict->IsEncUsingPassword()
-        && (pSource->GetCryptState(nSrcVersion) != CRYPT_STATE_READY
-            || (iVersion >= 0 && GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY))) {
-        if (!pSource->AskPasswordBytes(nSrcVersion, bytes)) {
+    const bool bSourceLocked = pSource->IsVersionLocked(nSrcVersion);
+    const bool bHereLocked = iVersion >= 0 && IsVersionLocked(static_cast<UINT>(iVersion));
+    if (pSrcDict->IsEncUsingPassword() && (bSourceLocked || bHereLocked || iVersion < 0)) {
+        // A password given earlier in the run for this version serves again.
+        const auto given = std::find_if(m_runPasswords.begin(), m_runPasswords.end(),
+            [&](const auto& entry) { return entry.first == pSrcDict->m_Version; });
+        if (given != m_runPasswords.end()) {
+            bytes = platform::crypto::SecretBytes(given->second->data(), given->second->size());
+        } else if (pSource->AskPasswordBytes(nSrcVersion, bytes)) {
+            m_runPasswords.emplace_back(pSrcDict->m_Version,
+                std::make_unique<platform::crypto::SecretBytes>(bytes.data(), bytes.size()));
+        } else {
             ErrorOut(QString::fromLatin1(kMsgNoRead).arg(nSrcVersion + 1), platform::Icon::Stop);
             return -1;
         }
         bHaveBytes = true;
-        if (pSource->GetCryptState(nSrcVersion) != CRYPT_STATE_READY) {
+        if (bSourceLocked) {
             auto pKey = pSource->DefineEncryption(bytes.data(), static_cast<DWORD>(bytes.size()));
             if (!pKey) {
                 ErrorOut(QString::fromLatin1(kMsgSourceBlock), platform::Icon::Stop);
                 return -1;
             }
             pSource->ResetCryptData(nSrcVersion, std::move(pKey));
-            if (!pSource->ReloadVars(nSrcVersion)) {
+            if (!pSource->ReloadDictionary(pSrcDict)) {
                 ErrorOut(QString::fromLatin1(kMsgSourceBlock), platform::Icon::Stop);
                 return -1;
             }
         }
-        if (iVersion >= 0 && GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY) {
+        if (bHereLocked) {
             auto pKey = DefineEncryption(bytes.data(), static_cast<DWORD>(bytes.size()));
             if (!pKey) {
                 ErrorOut(QString::fromLatin1(kMsgTargetBlock), platform::Icon::Stop);
                 return -1;
             }
             ResetCryptData(static_cast<UINT>(iVersion), std::move(pKey));
-            if (!ReloadVars(static_cast<UINT>(iVersion))) {
+            if (!ReloadDictionary(GetVersion(static_cast<UINT>(iVersion)))) {
                 ErrorOut(QString::fromLatin1(kMsgTargetBlock), platform::Icon::Stop);
                 return -1;
             }
@@ -165,7 +178,8 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
         if (AskOut(text, platform::Buttons::YesNo) != platform::Button::Yes)
             return -1;
     }
-    if (GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY) {
+    if (GetCryptState(static_cast<UINT>(iVersion)) != CRYPT_STATE_READY
+        || IsVersionLocked(static_cast<UINT>(iVersion))) {
         // Without its key the values would be stored in the clear.
         ErrorOut(QString::fromLatin1(kMsgNoRead).arg(iVersion + 1), platform::Icon::Stop);
         return -1;
@@ -207,6 +221,12 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     return static_cast<int>(n);
 }
 
+void CWhDoc::EndAddRun()
+{
+    m_nDupOverride = -1;
+    m_runPasswords.clear();
+}
+
 bool CWhDoc::VersionReads(UINT nVersion)
 {
     CVekVersDict* pDict = GetVersion(nVersion);
@@ -246,7 +266,8 @@ bool CWhDoc::AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount)
         ErrorOut(QString::fromLatin1(kMsgSourceUnreadable).arg(GetPathName()), platform::Icon::Stop);
         return false;
     }
-    pWarehouse->m_nDupOverride = -1;
+    // A "Yes to All" given for an earlier file of the same transfer still holds: the
+    // transfer ends the run (EndAddRun).
     m_pendingTransfers.clear();
     bool ok = true;
     for (UINT i = 0; i < GetIntCount(); ++i) {
@@ -277,7 +298,6 @@ bool CWhDoc::AutoCopy(const QString& path, CWhDoc* pWarehouse, UINT& nCount)
         }
         pWarehouse->UpdateAllImages(this);
     }
-    pWarehouse->m_nDupOverride = -1;
     if (nCount == 0) {
         m_pendingTransfers.clear();
         if (ok)
@@ -396,7 +416,9 @@ bool CWhDoc::CheckDups(UINT nEntry, bool bDeleting, bool bReplacing)
         if (bReplacing && !dups.empty()) {
             std::vector<UINT> kept;
             for (UINT i : dups) {
-                const UINT nOption = m_nDupOverride >= 0 ? static_cast<UINT>(m_nDupOverride) : m_nDupOption;
+                const UINT nOption = m_nDupOverride >= 0 ? static_cast<UINT>(m_nDupOverride)
+                    : m_nTransferDupOption >= 0          ? static_cast<UINT>(m_nTransferDupOption)
+                                                         : m_nDupOption;
                 bool bReplace = false;
                 if (nOption == WH_DUPS_REPLACE) {
                     bReplace = true;
@@ -506,15 +528,16 @@ bool CWhDoc::StoreRecons(CWhDoc* pRecon)
         ErrorOut(QString::fromLatin1(kMsgNoStandard), platform::Icon::Information);
         return false;
     }
-    // Versions the file holds enciphered must be readable here first.
+    // Versions the file holds enciphered must be readable, there and here, first: the
+    // subset names of both sides are stored under the version's key.
     for (UINT i = 0; i < pRecon->GetVersCount(); ++i) {
         const CVekVersDict* pThere = pRecon->GetVersion(i);
         const int iHere = pThere ? FindVersion(pThere->m_Version) : -1;
-        if (iHere < 0 || pRecon->GetCryptState(i) == CRYPT_STATE_READY)
+        if (iHere < 0 || !pRecon->IsVersionLocked(i))
             continue;
         bool bChanged = false;
-        if (GetCryptState(static_cast<UINT>(iHere)) != CRYPT_STATE_READY
-            && !DecodeVersion(static_cast<UINT>(iHere), bChanged)) {
+        if ((IsVersionLocked(static_cast<UINT>(iHere)) && !DecodeVersion(static_cast<UINT>(iHere), bChanged))
+            || !pRecon->DecodeVersion(i, bChanged)) {
             ErrorOut(QString::fromLatin1(kMsgNoImport), platform::Icon::Stop);
             return false;
         }

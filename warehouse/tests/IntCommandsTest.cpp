@@ -806,6 +806,28 @@ TEST_F(IntCommandsTest, AShipmentAndItsReceiptRoundTrip)
     EXPECT_EQ(vektest::ReadFile(m_path), before);
 }
 
+// Shipping reads the warehouse's interviews and writes their shipped marks: while Save and
+// Compact's worker writes the warehouse, it is refused and neither file changes.
+TEST_F(IntCommandsTest, NothingIsShippedWhileAWorkerWritesTheWarehouse)
+{
+    const QString tru = m_dir.filePath(QStringLiteral("OUT.TRU"));
+    const QByteArray before = vektest::ReadFile(m_path);
+    {
+        auto pWh = Open();
+        CShippingDoc ship;
+        ASSERT_TRUE(ship.CreateDocument(tru));
+        pWh->SetWorkerWriting(true);
+        EXPECT_EQ(m_cmds.Transfer(pWh.get(), &ship, { 0, 2 }), 0u);
+        pWh->SetWorkerWriting(false);
+        EXPECT_EQ(ship.GetIntCount(), 0u);
+        EXPECT_FALSE(pWh->IsModified());
+        for (UINT i : { 0u, 2u })
+            EXPECT_EQ(Status(*pWh, i) & WHSTATUS_SHIPPED, 0u) << i;
+        EXPECT_EQ(m_prompt.Texts().size(), 1) << m_prompt.Texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(vektest::ReadFile(m_path), before);
+}
+
 TEST_F(IntCommandsTest, AReceiptForAnInterviewNoLongerLiveChangesNothing)
 {
     const QString tru = m_dir.filePath(QStringLiteral("OUT.TRU"));

@@ -3,7 +3,9 @@
 #include "warehouse/ReconDoc.h"
 
 #include "common/BlockArray.h"
+#include "common/CnvtToSecret.h"
 #include "common/ExclusionList.h"
+#include "common/PasswordToBytes.h"
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
@@ -28,13 +30,15 @@ class Frame : public CNullWhFrame
 {
 public:
     CWhDoc* OpenWarehouse() override { return pWarehouse; }
-    bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString&) override
+    bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString& strAnswer) override
     {
         ++nPasswordsAsked;
-        return false;
+        strAnswer = strPassword;
+        return !strPassword.isEmpty();
     }
     CWhDoc* pWarehouse = nullptr;
     int nPasswordsAsked = 0;
+    QString strPassword; // given when asked; empty: refused
 };
 
 class ReconDocTest : public ::testing::Test
@@ -204,6 +208,69 @@ TEST_F(ReconDocTest, ExportThenImportRoundTrip)
     EXPECT_EQ(pList->Exclude(1), 1);
     // The file is left as it was.
     EXPECT_TRUE(QFileInfo::exists(lvn));
+}
+
+// A standard under a study read password: its subsets travel under the password's key,
+// and the warehouse that takes the file reads them with the password and keeps them.
+TEST_F(ReconDocTest, ThePasswordStandardsSubsetsArriveReadable)
+{
+    const QString strPassword = QStringLiteral("secret-77");
+    m_frame.strPassword = strPassword;
+    BYTE word[CIntPassword::kMaxWord] = {};
+    DWORD dwSize = 0;
+    CCnvtToSecret secret;
+    ASSERT_TRUE(secret.DefineHash(strPassword, word, &dwSize, sizeof word));
+    const auto addLocked = [&](CWhDoc& doc) {
+        auto pDict = MakeVersion(1111, kVars);
+        pDict->m_Version.wPlatform = QPLATFORM_PASSWORD | 1;
+        EXPECT_TRUE(pDict->m_Password.Initialize(word, static_cast<WORD>(dwSize), nullptr, 0, 0));
+        const int n = doc.AddVersion(pDict.get(), -1);
+        EXPECT_EQ(n, 0);
+        doc.SetStandard(0);
+    };
+    const QString mainPath = PathOf(QStringLiteral("MAIN.HOB"));
+    QString lvn;
+    {
+        CLocalWhDoc wh;
+        ASSERT_TRUE(wh.CreateDocument(mainPath));
+        addLocked(wh);
+        bool bChanged = false;
+        ASSERT_TRUE(wh.DecodeVersion(0, bChanged));
+        AddSubset(wh.GetVersion(0));
+        lvn = Export(wh, QStringLiteral("RECONS.LVN"));
+    }
+    const QString otherPath = PathOf(QStringLiteral("SITE.HOB"));
+    {
+        CLocalWhDoc other;
+        ASSERT_TRUE(other.CreateDocument(otherPath));
+        addLocked(other);
+        ASSERT_TRUE(other.OnSaveDocument(otherPath));
+    }
+    {
+        CLocalWhDoc other;
+        ASSERT_TRUE(other.OnOpenDocument(otherPath));
+        m_prompt.Reset();
+        m_frame.pWarehouse = &other;
+        CReconDoc opened;
+        EXPECT_FALSE(opened.OnOpenDocument(lvn)) << "merged, not kept open";
+        m_frame.pWarehouse = nullptr;
+        EXPECT_EQ(m_prompt.Texts(), QStringList { QStringLiteral("Export subsets have been updated.") })
+            << m_prompt.Texts().join(u'|').toStdString() << " asked " << m_frame.nPasswordsAsked;
+        const CExclusionList* pList = FindSubset(other.GetVersion(0));
+        ASSERT_NE(pList, nullptr);
+        EXPECT_EQ(pList->GetLabel(), QStringLiteral("Without Q1"));
+        ASSERT_TRUE(other.OnSaveDocument(otherPath));
+        // And it compacts with them.
+        EXPECT_EQ(other.CopyCleanFile(otherPath, otherPath), 1) << m_prompt.Texts().join(u'|').toStdString();
+    }
+    CLocalWhDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(otherPath));
+    bool bChanged = false;
+    ASSERT_TRUE(reopened.DecodeVersion(0, bChanged));
+    const CExclusionList* pList = FindSubset(reopened.GetVersion(0));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetLabel(), QStringLiteral("Without Q1"));
+    EXPECT_EQ(pList->Exclude(1), 1);
 }
 
 // The version a standard is reconciled to is an index in its own file's numbering: a

@@ -1,13 +1,17 @@
 // Tests of adding interviews to a warehouse: AddInt, duplicates, deletion and the multi-file transfer.
 #include "warehouse/WhDoc.h"
 
+#include "warehouse/LocalWhDoc.h"
+
 #include "common/BlockArray.h"
+#include "common/ExclusionList.h"
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/File.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
+#include "xal/tests/XalTestData.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -471,5 +475,325 @@ INSTANTIATE_TEST_SUITE_P(Table, WhDocUnreadableSource,
         UnreadableSourceCase { "EmptyWarehouseOneByOne", false, AddRoad::OneByOne },
         UnreadableSourceCase { "FilledWarehouseOneByOne", true, AddRoad::OneByOne }),
     [](const testing::TestParamInfo<UnreadableSourceCase>& info) { return std::string(info.param.name); });
+
+// ---- a version under a study read password ----
+
+class PasswordFrame : public CNullWhFrame
+{
+public:
+    bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString& strPassword) override
+    {
+        ++nAsked;
+        strPassword = strAnswer;
+        return true;
+    }
+    QString strAnswer;
+    int nAsked = 0;
+};
+
+struct PasswordCase
+{
+    const char* name;
+    bool bSourceDecodedFirst; // the user gave the source its password before (its details, say)
+    bool bWarehouseHasVersion; // the warehouse holds the version already, still locked
+};
+
+class WhDocAddPassword : public testing::TestWithParam<PasswordCase>
+{
+protected:
+    void SetUp() override { CBlock::SetEncryption(nullptr); }
+    void TearDown() override { CBlock::SetEncryption(nullptr); }
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope { &prompt };
+    PasswordFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    QTemporaryDir dir;
+};
+
+// The warehouse stores the interview under the key the password gives, so that its
+// values read back with that password, whichever side knew the password first.
+TEST_P(WhDocAddPassword, ValuesReadBackWithThePassword)
+{
+    const PasswordCase& param = GetParam();
+    const QString strPassword = QStringLiteral("secret-77");
+    frame.strAnswer = strPassword;
+    const QString path = dir.filePath(QStringLiteral("SITE.ARN"));
+    {
+        xaltest::SampleWriter writer;
+        ASSERT_TRUE(writer.Create(path));
+        const int n = writer.AddVersion(1111,
+            { xaltest::Numeric("SITE"), xaltest::Numeric("SUBJ"), xaltest::Numeric("AGE") }, strPassword);
+        ASSERT_EQ(n, 0);
+        for (LONG k = 0; k < 2; ++k) {
+            ASSERT_TRUE(writer.AddInterview(n, [k](CVekIntData& data) {
+                for (UINT v = 0; v < 3; ++v)
+                    xaltest::SetNumber(*data.GetVarData(v), 100 * (k + 1) + static_cast<LONG>(v));
+            }));
+        }
+        ASSERT_TRUE(writer.Save());
+    }
+    CWhDoc source;
+    ASSERT_TRUE(source.OnOpenDocument(path));
+    std::unique_ptr<CWhDoc> pWarehouse = EmptyWarehouse();
+    ASSERT_NE(pWarehouse, nullptr);
+    if (param.bSourceDecodedFirst) {
+        bool bChanged = false;
+        ASSERT_TRUE(source.DecodeVersion(0, bChanged));
+    }
+    if (param.bWarehouseHasVersion) {
+        // The first interview goes in, and the warehouse is saved and opened again: its
+        // version is there and waits for the password.
+        ASSERT_EQ(pWarehouse->AddInt(&source, 0), 0) << prompt.Texts().join(u'|').toStdString();
+        ASSERT_TRUE(pWarehouse->OnSaveDocument(QString()));
+        const QByteArray bytes = intdoctest::FileBytes(*pWarehouse);
+        pWarehouse = std::make_unique<CWhDoc>();
+        ASSERT_TRUE(intdoctest::OpenMem(*pWarehouse, bytes));
+    }
+    const int nAsked = frame.nAsked;
+    ASSERT_GE(pWarehouse->AddInt(&source, 1), 0) << prompt.Texts().join(u'|').toStdString();
+    // Asked once: the one password gives the key of both sides.
+    EXPECT_EQ(frame.nAsked - nAsked, 1);
+    ASSERT_TRUE(pWarehouse->OnSaveDocument(QString()));
+
+    CWhDoc back;
+    ASSERT_TRUE(intdoctest::OpenMem(back, intdoctest::FileBytes(*pWarehouse)));
+    ASSERT_EQ(back.GetVersCount(), 1u);
+    bool bChanged = false;
+    ASSERT_TRUE(back.DecodeVersion(0, bChanged)) << prompt.Texts().join(u'|').toStdString();
+    const UINT nInts = back.GetIntCount();
+    ASSERT_EQ(nInts, param.bWarehouseHasVersion ? 2u : 1u);
+    CVekIntData* pData = back.GetInterview(nInts - 1);
+    ASSERT_NE(pData, nullptr);
+    for (UINT v = 0; v < 3; ++v) {
+        const CVekValue* pValue = pData->GetVarData(v);
+        ASSERT_NE(pValue, nullptr) << v;
+        EXPECT_EQ(pValue->m_lData, static_cast<LONG>(200 + v)) << v;
+    }
+}
+
+// A transfer of several files of one password version asks the password once: a later
+// file's version takes the key the warehouse already holds.
+TEST_F(WhDocAddPassword, ATransferAsksThePasswordOnceForFilesOfOneVersion)
+{
+    const QString strPassword = QStringLiteral("secret-77");
+    frame.strAnswer = strPassword;
+    QStringList paths;
+    for (LONG f = 0; f < 2; ++f) {
+        const QString path = dir.filePath(QStringLiteral("SITE%1.ARN").arg(f));
+        xaltest::SampleWriter writer;
+        ASSERT_TRUE(writer.Create(path));
+        const int n = writer.AddVersion(1111,
+            { xaltest::Numeric("SITE"), xaltest::Numeric("SUBJ"), xaltest::Numeric("AGE") }, strPassword);
+        ASSERT_EQ(n, 0);
+        ASSERT_TRUE(writer.AddInterview(n, [f](CVekIntData& data) {
+            for (UINT v = 0; v < 3; ++v)
+                xaltest::SetNumber(*data.GetVarData(v), 100 * (f + 1) + static_cast<LONG>(v));
+        }));
+        ASSERT_TRUE(writer.Save());
+        paths << path;
+    }
+    std::unique_ptr<CWhDoc> pWarehouse = EmptyWarehouse();
+    ASSERT_NE(pWarehouse, nullptr);
+    for (const QString& path : paths) {
+        CWhDoc source;
+        UINT nCount = 0;
+        ASSERT_TRUE(source.AutoCopy(path, pWarehouse.get(), nCount))
+            << prompt.Texts().join(u'|').toStdString();
+        EXPECT_EQ(nCount, 1u);
+    }
+    pWarehouse->EndAddRun();
+    EXPECT_EQ(frame.nAsked, 1);
+
+    CWhDoc back;
+    ASSERT_TRUE(intdoctest::OpenMem(back, intdoctest::FileBytes(*pWarehouse)));
+    bool bChanged = false;
+    ASSERT_TRUE(back.DecodeVersion(0, bChanged));
+    ASSERT_EQ(back.GetIntCount(), 2u);
+    for (UINT i = 0; i < 2; ++i) {
+        CVekIntData* pData = back.GetInterview(i);
+        ASSERT_NE(pData, nullptr);
+        for (UINT v = 0; v < 3; ++v) {
+            const CVekValue* pValue = pData->GetVarData(v);
+            ASSERT_NE(pValue, nullptr) << i << ' ' << v;
+            EXPECT_EQ(pValue->m_lData, static_cast<LONG>(100 * (i + 1) + v)) << i << ' ' << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WhDocAddPassword,
+    testing::Values(PasswordCase { "NewVersion", false, false },
+        PasswordCase { "NewVersionSourceDecoded", true, false },
+        PasswordCase { "StoredVersion", false, true },
+        PasswordCase { "StoredVersionSourceDecoded", true, true }),
+    [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A warehouse whose writer of version extras the test can call.
+class SubsetWarehouse : public CWhDoc
+{
+public:
+    using CWhDoc::WriteVersionExtra;
+};
+
+// A version under a study read password keeps its export subsets, whose names are stored
+// under the password's key: opened without the password they are there unread, a save
+// keeps them, and once the password is given they read and survive a compaction.
+TEST(WhDocPasswordSubsets, SurviveAnOpenWithoutThePasswordASaveAndACompaction)
+{
+    CBlock::SetEncryption(nullptr);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope { &prompt };
+    PasswordFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    QTemporaryDir dir;
+    const QString strPassword = QStringLiteral("secret-77");
+    frame.strAnswer = strPassword;
+    const QString path = dir.filePath(QStringLiteral("STUDY.HOB"));
+    {
+        SubsetWarehouse doc;
+        doc.SetIdentity(QStringLiteral("Household Survey"));
+        ASSERT_TRUE(doc.CreateDocument(path));
+        auto pDict = std::make_unique<CVekVersDict>();
+        pDict->m_strTitle = QStringLiteral("Household Survey");
+        pDict->m_Version.dwModTime = 1111;
+        pDict->m_Version.dwSize = 4096;
+        pDict->m_Version.dwLCID = 0x0409;
+        pDict->m_Version.wMode = QMODE_CAPI;
+        BYTE word[CIntPassword::kMaxWord] = {};
+        DWORD dwSize = 0;
+        CCnvtToSecret secret;
+        ASSERT_TRUE(secret.DefineHash(strPassword, word, &dwSize, sizeof word));
+        pDict->m_Version.wPlatform = QPLATFORM_PASSWORD | 1;
+        ASSERT_TRUE(pDict->m_Password.Initialize(word, static_cast<WORD>(dwSize), nullptr, 0, 0));
+        for (int v = 0; v < 3; ++v)
+            pDict->AddVar()->m_strName = QStringLiteral("Q%1").arg(v);
+        ASSERT_EQ(doc.AddVersion(pDict.get(), -1), 0);
+        const CPasswordToBytes password(strPassword);
+        platform::crypto::SecretBytes bytes;
+        ASSERT_TRUE(password.GetBytes(bytes));
+        doc.ResetCryptData(0, doc.DefineEncryption(bytes.data(), static_cast<DWORD>(bytes.size())));
+        CVekVersDict* pVers = doc.GetVersion(0);
+        CExclusionList list;
+        list.Initialize(pVers);
+        list.SetName(QStringLiteral("Short"));
+        list.SetLabel(QStringLiteral("Without Q1"));
+        list.SetStatus(true, 1);
+        pVers->AddExList(&list);
+        const DWORD dwExtra = doc.WriteVersionExtra(pVers, pVers, 0);
+        ASSERT_NE(dwExtra, 0u);
+        doc.GetVersEntry(0)->m_dwAttributeA = dwExtra;
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    const auto expectSubset = [&](CWhDoc& doc) {
+        bool bChanged = false;
+        ASSERT_TRUE(doc.DecodeVersion(0, bChanged)) << prompt.Texts().join(u'|').toStdString();
+        const CVekVersDict* pVers = doc.GetVersion(0);
+        ASSERT_NE(pVers, nullptr);
+        ASSERT_EQ(pVers->GetNumExLists(), 1);
+        EXPECT_EQ(pVers->GetExList(0)->GetName(), QStringLiteral("Short"));
+        EXPECT_EQ(pVers->GetExList(0)->GetLabel(), QStringLiteral("Without Q1"));
+        EXPECT_EQ(pVers->GetExList(0)->Exclude(1), 1);
+    };
+    {
+        // Opened and saved by someone who never gives the password.
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_NE(doc.GetVersion(0), nullptr);
+        EXPECT_EQ(doc.GetVersion(0)->GetNumExLists(), 1);
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+    {
+        CWhDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        expectSubset(doc);
+        EXPECT_EQ(doc.CopyCleanFile(path, path), 1) << prompt.Texts().join(u'|').toStdString();
+    }
+    CWhDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    expectSubset(doc);
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// ---- a source's own kind through a save that compacts it ----
+
+struct KindCase
+{
+    const char* name;
+    DWORD dwKind;
+};
+
+class WhSourceKind : public testing::TestWithParam<KindCase>
+{
+protected:
+    void SetUp() override { CBlock::SetEncryption(nullptr); }
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope { &prompt };
+    CNullWhFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    QTemporaryDir dir;
+};
+
+// A data file opened as a source, most of whose interviews are deleted there, is
+// compacted when it is saved: it stays a file of its own kind, which the program that
+// made it still opens, and a warehouse opened as a source still opens as a warehouse.
+TEST_P(WhSourceKind, ACompactingSaveKeepsTheFilesKind)
+{
+    const KindCase& param = GetParam();
+    const QString path = dir.filePath(QStringLiteral("SOURCE.DAT"));
+    {
+        CIntDoc doc;
+        doc.SetDataKind(param.dwKind);
+        doc.SetIdentity(intdoctest::kIdentity);
+        doc.SetFormat(INTDOC_FORMAT_CURRENT);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        auto pDict = intdoctest::MakeVersion(1111, kVars);
+        for (UINT k = 0; k < 3; ++k)
+            ASSERT_TRUE(intdoctest::WriteOne(doc, *pDict, k));
+        ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    }
+    DWORD dwFormat = 0;
+    {
+        CIntDoc before;
+        ASSERT_TRUE(before.OnOpenDocument(path));
+        ASSERT_EQ(before.GetDataKind(), param.dwKind);
+        dwFormat = before.GetFormat();
+    }
+    {
+        CWhDoc source;
+        ASSERT_TRUE(source.OnOpenDocument(path));
+        ASSERT_TRUE(source.DeleteInterview(0, true));
+        ASSERT_TRUE(source.DeleteInterview(1, true));
+        ASSERT_TRUE(source.OnSaveDocument(path)) << prompt.Texts().join(u'|').toStdString();
+        ASSERT_EQ(source.GetIntCount(), 1u) << "compacted";
+    }
+    {
+        CIntDoc after;
+        ASSERT_TRUE(after.OnOpenDocument(path));
+        EXPECT_EQ(after.GetDataKind(), param.dwKind);
+        EXPECT_EQ(after.GetFormat(), dwFormat);
+        ASSERT_EQ(after.GetIntCount(), 1u);
+        intdoctest::ExpectInterview(after, 0, 2, kVars);
+    }
+    if (param.dwKind == DATAKIND_LOCAL_WAREHOUSE) {
+        CLocalWhDoc warehouse;
+        EXPECT_TRUE(warehouse.OnOpenDocument(path)) << prompt.Texts().join(u'|').toStdString();
+    }
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WhSourceKind,
+    testing::Values(KindCase { "Automated", DATAKIND_AUTOMATED }, KindCase { "Paper", DATAKIND_PAPER },
+        KindCase { "LocalWarehouse", DATAKIND_LOCAL_WAREHOUSE }),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -20,6 +20,8 @@ CAddSelectedThread::CAddSelectedThread(const QString& strFolder, const QStringLi
 void CAddSelectedThread::run()
 {
     QString strFailed;
+    // Every file of the transfer is one run of adding: a "Yes to All" holds to its end.
+    m_pWarehouse->EndAddRun();
     for (const QString& strName : m_names) {
         const QString path = QDir(m_strFolder).filePath(strName);
         std::unique_ptr<CWhDoc> pDoc = CHuxRules::IsTransferFile(path) ? m_factory(path) : nullptr;
@@ -40,5 +42,6 @@ void CAddSelectedThread::run()
             break;
         }
     }
+    m_pWarehouse->EndAddRun();
     emit Finished(CHuxRules::TransferText(m_nInterviews, m_nDocuments, strFailed));
 }

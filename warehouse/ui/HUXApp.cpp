@@ -612,6 +612,16 @@ void CHUXApp::OnFileOpen()
         AddToRecentFiles(path);
 }
 
+void CHUXApp::OpenSources(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (!CanOpenSources())
+            return;
+        if (QFileInfo(path).isFile() && OpenDocument(path, HuxTemplate::Source))
+            AddToRecentFiles(path);
+    }
+}
+
 void CHUXApp::OnNewShipment()
 {
     if (!m_pWarehouse || m_pShipment)
@@ -776,8 +786,7 @@ bool CHUXApp::StartTransfer(const QString& strFolder, const QStringList& names, 
     m_strAddFolder = strFolder;
     m_addNames = names;
     m_nSavedDupOption = m_pWarehouse->m_nDupOption;
-    if (bReplaceAll)
-        m_pWarehouse->m_nDupOption = WH_DUPS_REPLACE;
+    m_pWarehouse->m_nTransferDupOption = bReplaceAll ? static_cast<int>(WH_DUPS_REPLACE) : -1;
     const QList<CIntView*> views = ViewsOf(m_pWarehouse);
     m_pNotifyView = views.isEmpty() ? nullptr : views.first();
     // The lists of the warehouse read nothing from it while the worker writes.
@@ -810,8 +819,10 @@ void CHUXApp::AddFinish()
         delete m_pThread;
         m_pThread = nullptr;
     }
-    if (m_pWarehouse)
+    if (m_pWarehouse) {
         m_pWarehouse->m_nDupOption = m_nSavedDupOption;
+        m_pWarehouse->m_nTransferDupOption = -1;
+    }
     m_addNames.clear();
     m_strAddFolder.clear();
     for (CIntView* pView : ViewsOf(m_pWarehouse))
@@ -858,13 +869,21 @@ void CHUXApp::OnDrop(CIntView* pView)
 
 IWhFrame::Upgrade CHUXApp::AskFormatUpgrade(const QString& strPath, bool bUpdateOffered)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("File Format"),
-        QStringLiteral("%1 was made by a prior version of Vek.").arg(QDir::toNativeSeparators(strPath)),
-        QMessageBox::NoButton, m_pMainFrame.get());
+    // The "File Format" boxes 23553 (Update, Continue, Cancel) and 23554 (Continue, Cancel).
+    (void)strPath;
+    const QString strText
+        = QStringLiteral("The file that you have selected was created in a prior version of Vek.  If you "
+                         "make changes to this file, it will no longer be compatible with older versions of "
+                         "Vek.\n\n")
+        + (bUpdateOffered ? QStringLiteral("Choose one of the buttons below to update immmediately, continue "
+                                           "without update, or cancel opening the file.")
+                          : QStringLiteral("Select Continue if you still wish to open the file."));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("File Format"), strText, QMessageBox::NoButton,
+        m_pMainFrame.get());
     QPushButton* pUpdate
-        = bUpdateOffered ? box.addButton(QStringLiteral("Update"), QMessageBox::AcceptRole) : nullptr;
-    QPushButton* pContinue = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        = bUpdateOffered ? box.addButton(QStringLiteral("&Update"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* pContinue = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("C&ancel"), QMessageBox::RejectRole);
     box.setDefaultButton(pContinue);
     box.exec();
     if (pUpdate && box.clickedButton() == pUpdate)

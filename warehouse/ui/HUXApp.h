@@ -128,6 +128,11 @@ public:
     void OnOpenWarehouse();
     void OnCloseWarehouse();
     void OnFileOpen();
+    // Open Source Data is on: a warehouse is open.
+    bool CanOpenSources() const { return m_pWarehouse != nullptr; }
+    // Opens each file as Open Source Data opens the file it is given (files dropped on
+    // the main window).
+    void OpenSources(const QStringList& paths);
     void OnNewShipment();
     void OnOpenShipment();
     // Export Reconciliations: the warehouse's versions and reconciliations into a new .LVN.

@@ -59,6 +59,8 @@ public:
     // false for a command they do not handle.
     bool OnListCommand(UINT nID);
     bool OnUpdateListCommand(CVekCmdUI& ui);
+    // A key or a double click runs a list command only when its menu item would be enabled.
+    bool IsListCommandEnabled(UINT nID);
     // One line per row, tab stops at 30, 45 and 70 % of the page width.
     void PrintList(QPrinter& printer) const;
     // Every list of this document shows the document's rows again.

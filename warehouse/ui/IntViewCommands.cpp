@@ -220,8 +220,11 @@ bool CIntView::OnListCommand(UINT nID)
 
 bool CIntView::OnUpdateListCommand(CVekCmdUI& ui)
 {
-    // While the transfer worker writes the warehouse nothing else may write it.
-    const bool bBusy = m_pApp->IsTransferRunning() && m_pDoc == m_pApp->GetWarehouse();
+    // While a worker writes the document (the transfer the warehouse, or Save and
+    // Compact its own file) nothing else may write it, nor read it: a read moves the
+    // file position the worker writes at.
+    const bool bBusy
+        = (m_pApp->IsTransferRunning() && m_pDoc == m_pApp->GetWarehouse()) || m_pDoc->IsWorkerWriting();
     switch (ui.m_nID) {
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
@@ -249,9 +252,10 @@ bool CIntView::OnUpdateListCommand(CVekCmdUI& ui)
         ctx.bWarehouseOpen = pWarehouse != nullptr;
         ctx.bShipmentOpen = m_pApp->GetShipment() != nullptr;
         ctx.iStandard = pWarehouse ? pWarehouse->GetStandard() : -1;
-        const bool bWrites = ui.m_nID != INTCMD_DETAILS && ui.m_nID != INTCMD_ENTER_NAME;
+        // Only the session's own user name leaves the document alone.
+        const bool bTouches = ui.m_nID != INTCMD_ENTER_NAME;
         const bool bReceiptBusy = ui.m_nID == INTCMD_POST_RECEIPTS && m_pApp->IsTransferRunning();
-        ui.Enable(!(bWrites && bBusy) && !bReceiptBusy
+        ui.Enable(!(bTouches && bBusy) && !bReceiptBusy
             && CIntCommands::IsEnabled(
                 ui.m_nID, m_pDoc, SelectedEntries(), static_cast<UINT>(m_pModel->rowCount()), ctx));
         return true;
@@ -284,15 +288,23 @@ void CIntView::PrintList(QPrinter& printer) const
     painter.end();
 }
 
+bool CIntView::IsListCommandEnabled(UINT nID)
+{
+    CVekCmdUI ui(nID, -1, -1, -1);
+    return OnUpdateListCommand(ui) && ui.m_bEnabled;
+}
+
 void CIntView::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Delete) {
-        if (const UINT nID = CIntCommands::DeleteKeyCommand(m_pDoc, SelectedEntries()))
+        const UINT nID = CIntCommands::DeleteKeyCommand(m_pDoc, SelectedEntries());
+        if (nID != 0 && IsListCommandEnabled(nID))
             OnListCommand(nID);
         return;
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && SelectedEntries().size() == 1) {
-        OnListCommand(INTCMD_DETAILS);
+        if (IsListCommandEnabled(INTCMD_DETAILS))
+            OnListCommand(INTCMD_DETAILS);
         return;
     }
     QTableView::keyPressEvent(e);
@@ -301,7 +313,8 @@ void CIntView::keyPressEvent(QKeyEvent* e)
 void CIntView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (SelectedEntries().size() == 1) {
-        OnListCommand(INTCMD_DETAILS);
+        if (IsListCommandEnabled(INTCMD_DETAILS))
+            OnListCommand(INTCMD_DETAILS);
         return;
     }
     QTableView::mouseDoubleClickEvent(e);

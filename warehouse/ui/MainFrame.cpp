@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -21,10 +22,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -87,6 +90,7 @@ CMainFrame::CMainFrame(CHUXApp* pApp)
     m_pMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdi);
+    setAcceptDrops(true);
     statusBar()->addPermanentWidget(m_pCounts);
     BuildDefaultStrip();
     BuildHouseStrip();
@@ -571,6 +575,51 @@ void CMainFrame::SavePlacement()
     platform::Profile::WriteString(s, Key(HUX_WINDOW_POS), platform::FormatWindowPlacement(p));
     platform::Profile::WriteInt(s, Key(HUX_STATUS_BAR), statusBar()->isVisibleTo(this) ? 1 : 0);
     platform::Profile::WriteInt(s, Key(HUX_TOOL_BAR), m_pToolBar->isVisibleTo(this) ? 1 : 0);
+}
+
+namespace {
+
+// The local files among what is dragged.
+QStringList DroppedFiles(const QMimeData* pMime)
+{
+    QStringList paths;
+    if (!pMime || !pMime->hasUrls())
+        return paths;
+    for (const QUrl& url : pMime->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!DroppedFiles(e->mimeData()).isEmpty() && m_pApp->CanOpenSources())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!DroppedFiles(e->mimeData()).isEmpty() && m_pApp->CanOpenSources())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e)
+{
+    const QStringList paths = DroppedFiles(e->mimeData());
+    if (paths.isEmpty() || !m_pApp->CanOpenSources()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    activateWindow();
+    m_pApp->OpenSources(paths);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e)

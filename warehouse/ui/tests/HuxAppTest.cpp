@@ -19,24 +19,32 @@
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
+#include "warehouse/IntCommands.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/WhDoc.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileSystemModel>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 void PrintTo(const QString& str, std::ostream* pOut)
 {
@@ -211,10 +219,16 @@ public:
     QStringList fileNames;
     std::vector<QThread*> replaceThreads;
 
+    // Run on the GUI thread while the transfer's worker waits for the answer.
+    std::function<void()> onReplace;
+    Replace replaceAnswer = Replace::No;
+
     Replace AskReplace(const QString&, const QString&, const QString&) override
     {
         replaceThreads.push_back(QThread::currentThread());
-        return Replace::No;
+        if (onReplace)
+            onReplace();
+        return replaceAnswer;
     }
 
 protected:
@@ -696,6 +710,244 @@ TEST_F(HuxApp, ASecondFileFailingReportsTheFirstFilesCountsAndRestoresTheDuplica
         QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred before")));
     EXPECT_EQ(pWh->m_nDupOption, WH_DUPS_KEEP);
     EXPECT_EQ(pWh->GetIntCount(), 2u);
+}
+
+// A warehouse of an earlier file format is opened after the "File Format" question, in its
+// own words and with its three buttons.
+TEST_F(HuxApp, AnOlderWarehouseAsksTheFileFormatQuestion)
+{
+    const QString path = dir.filePath(QStringLiteral("OLD.HOB"));
+    {
+        CIntDoc doc;
+        doc.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
+        doc.SetIdentity(intdoctest::kIdentity);
+        doc.SetFormat(4);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        auto pDict = intdoctest::MakeVersion(1111, 2);
+        ASSERT_TRUE(intdoctest::WriteOne(doc, *pDict, 0));
+        ASSERT_TRUE(doc.OnSaveDocument(QString()));
+    }
+    Start();
+    QString strTitle;
+    QString strText;
+    QStringList buttons;
+    QString strDefault;
+    auto* pTimer = new QTimer(pApp.get());
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [&, pTimer] {
+        for (QWidget* p : QApplication::topLevelWidgets()) {
+            auto* pBox = qobject_cast<QMessageBox*>(p);
+            if (!pBox || !pBox->isVisible())
+                continue;
+            pTimer->stop();
+            strTitle = pBox->windowTitle();
+            strText = pBox->text();
+            QAbstractButton* pContinue = nullptr;
+            for (QAbstractButton* pButton : pBox->buttons()) {
+                buttons << pButton->text();
+                if (pButton->text() == QStringLiteral("&Continue"))
+                    pContinue = pButton;
+            }
+            if (auto* pPush = qobject_cast<QPushButton*>(pBox->defaultButton()))
+                strDefault = pPush->text();
+            if (pContinue)
+                pContinue->click();
+            else
+                pBox->reject();
+            return;
+        }
+    });
+    pTimer->start();
+    ASSERT_NE(pApp->OpenWarehouseDoc(path), nullptr);
+    EXPECT_EQ(strTitle, QStringLiteral("File Format"));
+    EXPECT_EQ(strText,
+        QStringLiteral("The file that you have selected was created in a prior version of Vek.  If you make "
+                       "changes to this file, it will no longer be compatible with older versions of Vek.\n\n"
+                       "Choose one of the buttons below to update immmediately, continue without update, or "
+                       "cancel opening the file."));
+    buttons.sort();
+    EXPECT_EQ(buttons,
+        QStringList({ QStringLiteral("&Continue"), QStringLiteral("&Update"), QStringLiteral("C&ancel") }));
+    EXPECT_EQ(strDefault, QStringLiteral("&Continue"));
+    ASSERT_NE(pApp->GetWarehouse(), nullptr);
+    EXPECT_EQ(pApp->GetWarehouse()->GetFormat(), 4u);
+}
+
+// "Replace all duplicates" holds for one transfer only: the transfer saves the warehouse as it goes
+// (compacting it when deleted interviews pass the threshold), and the file must keep the warehouse's
+// own duplicate option, while every file of the transfer is still taken under the transfer's.
+TEST_F(HuxApp, ReplaceAllDuplicatesIsNotStoredAsTheWarehousesOption)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    // Interview k of every file has the same identifiers.
+    const auto writeSources = [&] {
+        for (const auto& [psz, n] : { std::pair { "A.ARN", 2u }, { "B.ARN", 1u }, { "C.ARN", 2u } }) {
+            const QString path = QDir(in).filePath(QString::fromLatin1(psz));
+            QFile::remove(path);
+            if (!vektest::WriteFile(path, intdoctest::MakeFile(n, 2)))
+                return false;
+        }
+        return true;
+    };
+    const QString path = dir.filePath(QStringLiteral("STUDY.HOB"));
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    for (const UINT nOption : { WH_DUPS_PROMPT, WH_DUPS_KEEP }) {
+        SCOPED_TRACE(testing::Message() << "option " << nOption);
+        ASSERT_TRUE(writeSources());
+        pWh->m_nDupOption = nOption;
+        pWh->m_nThreshold = 0;
+        ASSERT_TRUE(pWh->OnSaveDocument(path));
+        pApp->bReplaceAll = true;
+        pApp->replaceThreads.clear();
+        EXPECT_EQ(TransferFolder(in),
+            QStringLiteral("A total of 5 interview(s) from 3 document(s) were transferred."));
+        EXPECT_TRUE(pApp->replaceThreads.empty());
+        EXPECT_EQ(pWh->m_nDupOption, nOption);
+        // Closed with nothing more to save, the file says what the warehouse said.
+        pApp->OnCommand(ID_CLOSE_WAREHOUSE);
+        ASSERT_EQ(pApp->GetWarehouse(), nullptr);
+        {
+            CLocalWhDoc stored;
+            ASSERT_TRUE(stored.OnOpenDocument(path));
+            EXPECT_EQ(stored.m_nDupOption, nOption);
+        }
+        pWh = pApp->OpenWarehouseDoc(path) ? pApp->GetWarehouse() : nullptr;
+        ASSERT_NE(pWh, nullptr);
+        EXPECT_EQ(pWh->m_nDupOption, nOption);
+    }
+}
+
+// "Yes to All" holds for the rest of the transfer, through every file of it, and for that
+// transfer only.
+TEST_F(HuxApp, YesToAllHoldsForEveryFileOfTheTransfer)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString later = dir.filePath(QStringLiteral("later"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QDir().mkpath(later));
+    // Interview 0 of every file has the same identifiers.
+    for (const char* psz : { "A.ARN", "B.ARN", "C.ARN" })
+        ASSERT_TRUE(
+            vektest::WriteFile(QDir(in).filePath(QString::fromLatin1(psz)), intdoctest::MakeFile(1, 2)));
+    ASSERT_TRUE(
+        vektest::WriteFile(QDir(later).filePath(QStringLiteral("D.ARN")), intdoctest::MakeFile(1, 2)));
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    ASSERT_EQ(pWh->m_nDupOption, WH_DUPS_PROMPT);
+    pWh->m_nThreshold = 100; // the replaced interviews stay in the file, deleted
+    pApp->replaceAnswer = IWhFrame::Replace::YesToAll;
+    EXPECT_EQ(
+        TransferFolder(in), QStringLiteral("A total of 3 interview(s) from 3 document(s) were transferred."));
+    EXPECT_EQ(pApp->replaceThreads.size(), 1u) << "asked once, for the second file";
+    ASSERT_EQ(pWh->GetIntCount(), 3u);
+    EXPECT_EQ(pWh->GetDelCount(-1), 2u);
+    EXPECT_EQ(pWh->GetIntEntry(2)->m_dwAttributeB & (INTSTATUS_DELETED | WHSTATUS_DUPLICATE), 0u);
+    EXPECT_EQ(pWh->m_nDupOption, WH_DUPS_PROMPT);
+
+    // The next transfer asks again.
+    pApp->replaceAnswer = IWhFrame::Replace::No;
+    EXPECT_EQ(TransferFolder(later),
+        QStringLiteral("A total of 1 interview(s) from 1 document(s) were transferred."));
+    EXPECT_EQ(pApp->replaceThreads.size(), 2u);
+    EXPECT_EQ(pWh->GetDelCount(-1), 2u);
+}
+
+// While the transfer's worker writes the warehouse, the list's keys reach the warehouse no more than
+// its menus do: the Delete key changes nothing, and nothing opens an interview of it.
+TEST_F(HuxApp, TheWarehouseListsKeysWaitForTheTransfer)
+{
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString again = dir.filePath(QStringLiteral("again"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QDir().mkpath(again));
+    ASSERT_TRUE(vektest::WriteFile(QDir(in).filePath(QStringLiteral("A.ARN")), intdoctest::MakeFile(2, 2)));
+    ASSERT_TRUE(
+        vektest::WriteFile(QDir(again).filePath(QStringLiteral("B.ARN")), intdoctest::MakeFile(1, 2)));
+    Start();
+    CWhDoc* pWh = NewWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    // No box stands between the key and the deletion.
+    pWh->m_bUserNameReq = false;
+    pWh->m_bReasonDelReq = false;
+    ASSERT_EQ(
+        TransferFolder(in), QStringLiteral("A total of 2 interview(s) from 1 document(s) were transferred."));
+    CIntView* pView = pApp->FrameOf(pWh)->GetView();
+    ASSERT_EQ(pView->GetModel()->rowCount(), 2);
+
+    bool bAsked = false;
+    bool bDetails = true;
+    pApp->onReplace = [&] {
+        if (bAsked)
+            return;
+        bAsked = true;
+        ASSERT_TRUE(pApp->IsTransferRunning());
+        pView->selectRow(0);
+        ASSERT_EQ(pView->SelectedEntries().size(), 1u);
+        bDetails = Enabled(INTCMD_DETAILS);
+        QTest::keyClick(pView, Qt::Key_Delete);
+    };
+    EXPECT_EQ(TransferFolder(again),
+        QStringLiteral("A total of 1 interview(s) from 1 document(s) were transferred."));
+    ASSERT_TRUE(bAsked);
+    EXPECT_FALSE(bDetails);
+    EXPECT_EQ(pWh->GetDelCount(-1), 0u);
+    for (UINT i = 0; i < pWh->GetIntCount(); ++i)
+        EXPECT_EQ(pWh->GetIntEntry(i)->m_dwAttributeB & INTSTATUS_DELETED, 0u) << i;
+
+    // Once the transfer is done the key works again.
+    pView->selectRow(0);
+    QTest::keyClick(pView, Qt::Key_Delete);
+    EXPECT_EQ(pWh->GetDelCount(-1), 1u);
+}
+
+// Data files dropped on the main window open as Open Source Data opens them, and only
+// while that command is on.
+TEST_F(HuxApp, FilesDroppedOnTheMainWindowOpenAsSources)
+{
+    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
+    const QString pel = dir.filePath(QStringLiteral("paper.pel"));
+    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(2, 2)));
+    ASSERT_TRUE(vektest::WriteFile(pel, intdoctest::MakeFile(1, 2)));
+    Start();
+    CMainFrame* pMain = pApp->GetMainFrame();
+    const auto drop = [&](const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pMain, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pMain, &dropped);
+        return true;
+    };
+    const auto titles = [&] {
+        QStringList out;
+        for (CDocFrame* pFrame : pMain->GetFrames())
+            out << pFrame->windowTitle();
+        out.sort();
+        return out;
+    };
+    // Without a warehouse there is nothing to open a source beside.
+    EXPECT_FALSE(drop({ src }));
+    EXPECT_TRUE(pMain->GetFrames().isEmpty());
+
+    ASSERT_NE(NewWarehouse(), nullptr);
+    EXPECT_TRUE(drop({ src, pel }));
+    EXPECT_EQ(titles(),
+        QStringList({ QStringLiteral("Local Warehouse:  STUDY.HOB"), QStringLiteral("Source Data: SITE.ARN"),
+            QStringLiteral("Source Data: paper.pel") }));
+    // Dropped again, an open file is shown, not opened twice.
+    EXPECT_TRUE(drop({ src }));
+    EXPECT_EQ(pMain->GetFrames().size(), 3);
+    EXPECT_TRUE(prompt.Log().isEmpty()) << prompt.Texts().join(u'|').toStdString();
 }
 
 // A chosen file of no transfer type is reported by the worker, on the GUI thread, and skipped.
