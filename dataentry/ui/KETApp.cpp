@@ -815,7 +815,7 @@ void CKETApp::OnCommand(UINT nID)
         CVekHelp::OpenWebSite();
         break;
     case ID_HELP_WEB_SUPPORT:
-        CVekHelp::OpenWebSite(QString::fromLatin1(CVekHelp::kWebSite) + QStringLiteral("support/"));
+        CVekHelp::OpenWebSite(QString::fromLatin1(CVekHelp::kSupportPage));
         break;
     case ID_INTERVIEW_NEXT:
     case ID_INTERVIEW_PREVIOUS:

@@ -890,7 +890,7 @@ void CMainFrame::OnCommand(UINT nID)
             CVekHelp::OpenWebSite();
             break;
         case ID_HELP_WEB_SUPPORT:
-            CVekHelp::OpenWebSite(QString::fromLatin1(CVekHelp::kWebSite) + QStringLiteral("support/"));
+            CVekHelp::OpenWebSite(QString::fromLatin1(CVekHelp::kSupportPage));
             break;
         case ID_STYLE_BOLD:
         case ID_STYLE_ITALIC:

@@ -13,6 +13,7 @@ class CVekHelp
 public:
     // The maker's web site, the page the web-site items open.
     static constexpr char kWebSite[] = "https://www.brenlow.com/";
+    static constexpr char kSupportPage[] = "https://www.brenlow.com/support/";
     static constexpr char kHelpPathKey[] = "Help Path";
 
     // Reads "Help Path" now.

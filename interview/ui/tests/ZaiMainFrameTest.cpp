@@ -365,6 +365,28 @@ protected:
         AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
         return b.Write(m_admin, strName) + QStringLiteral(".MUR");
     }
+    // A study whose interviews leave only encrypted copies for the office, resumable on this
+    // machine: yes/no questions "A", "B" (and "C") in "<admin>/<name>.MUR". Returns the path,
+    // empty when the study's keys could not be made.
+    QString EncryptedCopyStudy(const QString& strName, bool bThirdQuestion = false)
+    {
+        ControlBuilder b;
+        Settings(b);
+        AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+        AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+        if (bThirdQuestion)
+            AddYesNo(b, QStringLiteral("C"), QStringLiteral("Question C"));
+        b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
+        CDecodeKeyPair office;
+        if (!b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE)
+            || !office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false)) {
+            ADD_FAILURE() << "the study's keys could not be made";
+            return {};
+        }
+        b.Keys().emplace_back(
+            QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
+        return b.Write(m_admin, strName) + QStringLiteral(".MUR");
+    }
     QString Data(const QString& strName = QStringLiteral("S")) const
     {
         return QDir(m_admin).filePath(strName + QStringLiteral(".ARN"));
@@ -555,21 +577,9 @@ TEST_F(ZaiMainFrameTest, SavedInterviewWritesTheSummaryReport)
 
 TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterviewIsSavedAnew)
 {
-    // A study whose interviews leave only encrypted copies, resumable on this machine.
-    ControlBuilder b;
-    Settings(b);
-    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
-    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
     // A resumed interview goes on at B: C is where the last session ends it.
-    AddYesNo(b, QStringLiteral("C"), QStringLiteral("Question C"));
-    b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
-    ASSERT_TRUE(
-        b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
-    CDecodeKeyPair office;
-    ASSERT_TRUE(office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false));
-    b.Keys().emplace_back(
-        QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
-    const QString strControl = b.Write(m_admin, QStringLiteral("E")) + QStringLiteral(".MUR");
+    const QString strControl = EncryptedCopyStudy(QStringLiteral("E"), true);
+    ASSERT_FALSE(strControl.isEmpty());
     const auto copies = [&] { return QDir(m_admin).entryList({ QStringLiteral("E *.ENK") }, QDir::Files); };
     {
         TestFrame frame;
@@ -634,18 +644,8 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
 
 TEST_F(ZaiMainFrameTest, ADamagedLocalContainerIsNamedBeforeTheUserChoosesAndIsKept)
 {
-    ControlBuilder b;
-    Settings(b);
-    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
-    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
-    b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
-    ASSERT_TRUE(
-        b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
-    CDecodeKeyPair office;
-    ASSERT_TRUE(office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false));
-    b.Keys().emplace_back(
-        QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
-    const QString strControl = b.Write(m_admin, QStringLiteral("D")) + QStringLiteral(".MUR");
+    const QString strControl = EncryptedCopyStudy(QStringLiteral("D"));
+    ASSERT_FALSE(strControl.isEmpty());
 
     // This machine's container, damaged; the other tests want it back as it was.
     platform::KeyStore store;
@@ -1055,18 +1055,8 @@ TEST_F(ZaiMainFrameTest, TheDataFileVariableOfAnInterviewInItsOwnFileNamesNoOthe
 
 TEST_F(ZaiMainFrameTest, AResumeCancelledAfterTheCopyWasRestoredLeavesTheOneCopyItCameFrom)
 {
-    ControlBuilder b;
-    Settings(b);
-    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
-    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
-    b.Dict().m_Version.wPlatform |= QPLATFORM_PASSWORD;
-    ASSERT_TRUE(
-        b.Dict().m_Password.Initialize(nullptr, 0, nullptr, 0, PWF_RANDOM_KEYS | PWF_RESUME_INCOMPLETE));
-    CDecodeKeyPair office;
-    ASSERT_TRUE(office.OpenContainer(QStringLiteral("Z-OFFICE-TEST"), false));
-    b.Keys().emplace_back(
-        QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
-    const QString strControl = b.Write(m_admin, QStringLiteral("E")) + QStringLiteral(".MUR");
+    const QString strControl = EncryptedCopyStudy(QStringLiteral("E"));
+    ASSERT_FALSE(strControl.isEmpty());
     const auto copies = [&] { return QDir(m_admin).entryList({ QStringLiteral("E *.ENK") }, QDir::Files); };
     {
         TestFrame frame;
