@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPrompt, "vek.prompt")
 
@@ -13,12 +14,20 @@ namespace platform {
 namespace {
 LogPrompt g_logPrompt;
 std::atomic<Prompt*> g_prompt{nullptr};
+thread_local Prompt* t_prompt = nullptr;
 }
 
 Prompt& prompt()
 {
+    if (t_prompt)
+        return *t_prompt;
     Prompt* p = g_prompt.load();
     return p ? *p : g_logPrompt;
+}
+
+Prompt* SetThreadPrompt(Prompt* p)
+{
+    return std::exchange(t_prompt, p);
 }
 
 Prompt* SetPrompt(Prompt* p)

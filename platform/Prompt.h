@@ -23,11 +23,16 @@ public:
     virtual Button Ask(const QString& text, Buttons buttons, Icon icon) = 0;
 };
 
-// The prompt in force for this process. Until one is installed, messages go to the
-// log and questions take their safe answer (Cancel, No).
+// The prompt in force for this thread: its own, when one is installed for it, otherwise
+// the process's. Until one is installed, messages go to the log and questions take
+// their safe answer (Cancel, No).
 Prompt& prompt();
-// Installs `p` (not owned; null restores the default) and returns the previous one.
+// Installs `p` for the process (not owned; null restores the default) and returns the previous one.
 Prompt* SetPrompt(Prompt* p);
+// Installs `p` for the calling thread alone (null: the process's again) and returns the
+// previous one. A worker that silences its own boxes uses this, so that the boxes of the
+// other threads still reach the user meanwhile.
+Prompt* SetThreadPrompt(Prompt* p);
 
 // Writes messages to the log and answers every question with its safe answer.
 class LogPrompt : public Prompt
@@ -95,6 +100,19 @@ public:
     ~ScopedPrompt() { SetPrompt(m_previous); }
     ScopedPrompt(const ScopedPrompt&) = delete;
     ScopedPrompt& operator=(const ScopedPrompt&) = delete;
+
+private:
+    Prompt* m_previous;
+};
+
+// Installs a prompt for the calling thread for the lifetime of the scope.
+class ScopedThreadPrompt
+{
+public:
+    explicit ScopedThreadPrompt(Prompt* p) : m_previous(SetThreadPrompt(p)) {}
+    ~ScopedThreadPrompt() { SetThreadPrompt(m_previous); }
+    ScopedThreadPrompt(const ScopedThreadPrompt&) = delete;
+    ScopedThreadPrompt& operator=(const ScopedThreadPrompt&) = delete;
 
 private:
     Prompt* m_previous;

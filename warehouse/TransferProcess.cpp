@@ -665,9 +665,10 @@ CTransferProcess::Outcome CTransferProcess::Import(
     }
     Outcome outcome = Outcome::Failed;
     {
-        // The document's own boxes stay quiet; the outcome is told by one message.
+        // The document's own boxes stay quiet; the outcome is told by one message. This
+        // runs on a worker: the user's other windows keep their boxes meanwhile.
         platform::ScriptedPrompt quiet;
-        platform::ScopedPrompt scope(&quiet);
+        platform::ScopedThreadPrompt scope(&quiet);
         CShippingDoc ship;
         ship.m_bFromWeb = true;
         if (!ship.CreateDocument(path)) {

@@ -44,7 +44,9 @@ const char kMsgBusy[]
 const char kBaseReadFailed[] = "Unable to read interview file ";
 
 // Drops the base open's generic read-failure message once the header check has
-// shown why the file is refused; everything else goes to the prompt in force.
+// shown why the file is refused; everything else goes to the prompt in force. It
+// stands for the opening thread alone: a transfer opens its files on a worker while
+// the windows go on using the program's prompt.
 class RefusalFilter : public platform::Prompt
 {
 public:
@@ -52,9 +54,9 @@ public:
         : m_bRefused(bRefused)
         , m_pNext(&platform::prompt())
     {
-        m_pPrevious = platform::SetPrompt(this);
+        m_pPrevious = platform::SetThreadPrompt(this);
     }
-    ~RefusalFilter() override { platform::SetPrompt(m_pPrevious); }
+    ~RefusalFilter() override { platform::SetThreadPrompt(m_pPrevious); }
     RefusalFilter(const RefusalFilter&) = delete;
     RefusalFilter& operator=(const RefusalFilter&) = delete;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <thread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -119,6 +120,31 @@ TEST(ScopedPrompt, InstallsForItsScopeAndRestoresThePrevious)
     // Back to the default prompt: nothing more reaches the scripted ones.
     platform::prompt().Show(QStringLiteral("four"), Icon::Warning);
     EXPECT_EQ(outer.Log().size(), 2);
+}
+
+// A worker's own prompt is its alone: the process's prompt still serves every other
+// thread, and the worker's goes when its scope ends.
+TEST(ScopedThreadPrompt, ServesOnlyItsThread)
+{
+    ScriptedPrompt process;
+    ScriptedPrompt worker;
+    platform::ScopedPrompt scope(&process);
+    std::thread([&] {
+        platform::ScopedThreadPrompt own(&worker);
+        platform::prompt().Show(QStringLiteral("worker"), Icon::Stop);
+        // Another thread meanwhile, such as the window's, still reaches the process's prompt.
+        std::thread([] { platform::prompt().Show(QStringLiteral("window"), Icon::Stop); }).join();
+        {
+            ScriptedPrompt inner;
+            platform::ScopedThreadPrompt nested(&inner);
+            platform::prompt().Show(QStringLiteral("inner"), Icon::Stop);
+            EXPECT_EQ(inner.Texts(), QStringList { "inner" });
+        }
+        platform::prompt().Show(QStringLiteral("worker again"), Icon::Stop);
+    }).join();
+    platform::prompt().Show(QStringLiteral("after"), Icon::Stop);
+    EXPECT_EQ(worker.Texts(), (QStringList { "worker", "worker again" }));
+    EXPECT_EQ(process.Texts(), (QStringList { "window", "after" }));
 }
 
 class ErrorLog : public ::testing::Test

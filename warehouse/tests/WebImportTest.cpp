@@ -7,6 +7,7 @@
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/Profile.h"
+#include "platform/Prompt.h"
 #include "testsupport/HttpsTestServer.h"
 #include "warehouse/WhDoc.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -300,6 +303,30 @@ TEST_F(WebImportTest, WholeSurveyArrivesInBatchesAndOpensInTheWarehouse)
         // Response index 3 is the third variable, index 2.
         EXPECT_EQ(pData->GetVarData(2)->m_strNotes, QStringLiteral("note"));
     }
+}
+
+// The import runs on a worker and keeps its document's boxes to itself: a box another
+// thread puts up meanwhile (the end of a Save and Compact, say) still reaches the user.
+TEST_F(WebImportTest, TheUsersOtherBoxesStillShowWhileAnImportRuns)
+{
+    vektest::HttpsTestServer server(*s_pki, kServiceAuth);
+    Serve(server, DictSpec {});
+    Configure(server);
+    platform::ScriptedPrompt user;
+    platform::ScopedPrompt scope(&user);
+    int nReports = 0;
+    m_process.SetProgress([&](int, bool) {
+        ++nReports;
+        std::thread([] { platform::prompt().Show(QStringLiteral("compacted"), platform::Icon::Stop); }).join();
+    });
+    QString shipment;
+    std::thread worker([&] {
+        EXPECT_EQ(m_process.Import(kSurvey, std::nullopt, m_data, shipment), CTransferProcess::Outcome::Done)
+            << m_process.GetErrorText().toStdString();
+    });
+    worker.join();
+    ASSERT_GT(nReports, 0);
+    EXPECT_EQ(user.Texts(), QStringList(nReports, QStringLiteral("compacted")));
 }
 
 TEST_F(WebImportTest, NoInterviewSinceTheDayLeavesNoShipment)

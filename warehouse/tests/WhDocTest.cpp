@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -687,6 +688,45 @@ TEST(WhDocBusy, CommandsAreRefusedWhileAWorkerWrites)
     doc.SetWorkerWriting(false);
     EXPECT_TRUE(doc.DeleteInterview(0, true));
     EXPECT_EQ(doc.GetDelCount(-1), 1u);
+}
+
+// Opening a data file on a transfer's worker filters that open's own messages only: a
+// box another thread puts up meanwhile goes to the prompt in force, and the one in force
+// afterwards is the one before.
+TEST(WhDocOpen, AnOpenOnAWorkerFiltersOnlyItsOwnMessages)
+{
+    class Watching : public platform::Prompt
+    {
+    public:
+        void Show(const QString& text, platform::Icon) override
+        {
+            texts << text;
+            std::thread([this] { seenElsewhere << &platform::prompt(); }).join();
+        }
+        platform::Button Ask(const QString&, platform::Buttons, platform::Icon) override
+        {
+            return platform::Button::No;
+        }
+        QStringList texts;
+        QList<const platform::Prompt*> seenElsewhere;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BROKEN.ARN"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, '\x5A'));
+    f.close();
+    Watching watching;
+    platform::ScopedPrompt scope(&watching);
+    std::thread([&] {
+        CWhDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+    }).join();
+    ASSERT_FALSE(watching.texts.isEmpty());
+    ASSERT_EQ(watching.seenElsewhere.size(), watching.texts.size());
+    for (const platform::Prompt* p : watching.seenElsewhere)
+        EXPECT_EQ(p, &watching);
+    EXPECT_EQ(&platform::prompt(), &watching);
 }
 
 } // namespace
