@@ -428,7 +428,7 @@ TEST_F(SpssExportTest, NegativeSpecialCodesAreMissingAndLabelledAsTheAnswersHold
     const QByteArray pspp = Pspp(path);
     EXPECT_TRUE(HasLines(pspp,
         {
-            QStringLiteral("|AGE   |       3|Age in years|Nominal|Input|    8|Right    |F12.0       |F12.0       |-9; -8 |"),
+            QStringLiteral("|AGE|3|Age in years|Nominal|Input|8|Right|F12.0|F12.0|-9; -8|"),
             QStringLiteral("|Age in years -9[a]|Don't know|"),
             QStringLiteral("|             -8[a]|Refused   |"),
             QStringLiteral("|S1  |    | -8|"),
