@@ -11,6 +11,8 @@
 #include "common/VekVersion.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
+#include "warehouse/IntCommands.h"
+#include "warehouse/WhDoc.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -300,7 +302,12 @@ QString CExportDatabase::ModeText(WORD wMode)
 
 QString CExportDatabase::StatusText(UINT nStatus)
 {
-    switch (nStatus & ~INTSTATUS_DELETED) {
+    // The warehouse's list keeps its marks beside the completion code: deleted,
+    // resumed (0x4000), duplicate, changed, transferred and shipped. A shipped
+    // complete interview is complete.
+    constexpr UINT kListMarks = INTSTATUS_DELETED | 0x4000 | WHSTATUS_DUPLICATE | WHST_CHANGED
+        | WHSTATUS_TRANSFERRED | WHSTATUS_SHIPPED;
+    switch (nStatus & ~kListMarks) {
     case 0:
         return QStringLiteral("Empty");
     case 1:

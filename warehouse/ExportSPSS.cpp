@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -44,11 +45,19 @@ double TimeValue(LONG lTime)
     return CExportSPSS::SpssTime(time.GetHour(), time.GetMinute(), time.GetSecond());
 }
 
+// A code of the variable's list as its answers hold it. The list keeps each code
+// unsigned; a number question's special codes may be negative (-9 kept as
+// 4294967287), and its answers store them as such.
+double CodeValue(UINT nCode)
+{
+    return static_cast<std::int32_t>(nCode);
+}
+
 // The code a special index names, as the variable defines it.
 bool SpecialCode(const CVekVar& var, int nIndex, int iCode, double& dCode)
 {
     if (nIndex >= 0 && static_cast<std::size_t>(nIndex) < var.m_Codes.size()) {
-        dCode = var.m_Codes[static_cast<std::size_t>(nIndex)];
+        dCode = CodeValue(var.m_Codes[static_cast<std::size_t>(nIndex)]);
         return true;
     }
     if (iCode >= 0) {
@@ -230,7 +239,7 @@ int CExportSPSS::NumberWidth(const CVekVar& var) const
     fit(var.GetMinValue());
     fit(var.GetMaxValue(true));
     for (const UINT nCode : var.m_Codes)
-        fit(nCode);
+        fit(static_cast<qint64>(CodeValue(nCode)));
     const int nMode = m_Items.m_iSpecialMode;
     if (nMode == EXPORT_SPECIAL_CODES) {
         for (const LONG lCode : m_Items.m_lCodes)
@@ -356,7 +365,7 @@ bool CExportSPSS::PutVariable(const CVekVar& var)
             = Label(PlainText(var.m_Labels[i], static_cast<UINT>(m_nCharSet)), ValueLabelLimit());
         if (valueLabel.isEmpty())
             continue;
-        err = m_pWriter->AddValueLabel(iVar, static_cast<double>(var.m_Codes[i]), valueLabel);
+        err = m_pWriter->AddValueLabel(iVar, CodeValue(var.m_Codes[i]), valueLabel);
         if (err != kOk)
             return fail(err);
     }

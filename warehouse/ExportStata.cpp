@@ -92,6 +92,19 @@ std::vector<int> SpecialCodeIndices(const CVekVar& var)
     return indices;
 }
 
+// The code page the texts of a version whose texts are Unicode go in. Taken as
+// the system's (1252 here) they would lose every character outside it: Cyrillic,
+// Greek or Japanese answers and labels would all be written as "?". The version's
+// language has the code page such a system would have had; a language without one
+// (Hindi, for one) is written in UTF-8. An unknown language keeps 1252.
+int UnicodeTextCodePage(DWORD dwLCID)
+{
+    const platform::locale::LocaleInfo& info = platform::locale::Info(dwLCID);
+    if (info.lcid != dwLCID)
+        return 1252;
+    return info.ansiCodePage != 0 ? static_cast<int>(info.ansiCodePage) : platform::codepage::kUtf8;
+}
+
 bool FitsLong(double d)
 {
     return d >= STATA_LONG_MIN && d <= STATA_LONG_MAX;
@@ -234,7 +247,7 @@ bool CFormatInfo::Matches(const CFormatInfo& other) const
 CExportStata::CExportStata(const CExportItems& items, UINT nCharSet, int nCodePage, DWORD dwLCID)
     : CExportData(items)
     , m_nCharSet(nCharSet)
-    , m_nCodePage(nCodePage)
+    , m_nCodePage(nCodePage != 0 ? nCodePage : UnicodeTextCodePage(dwLCID))
     , m_dwLCID(dwLCID)
 {
 }

@@ -62,9 +62,10 @@ class CExportStata : public CExportData
 {
 public:
     // nCharSet: the standard version's character set (plain text of rich texts);
-    // nCodePage: the code page of every text written (0: the system's ANSI code
-    // page); dwLCID: the version's language, whose decimal separator the number
-    // formats take.
+    // nCodePage: the code page of every text written (0, for a version whose texts
+    // are Unicode: the ANSI code page of the version's language, UTF-8 for a
+    // language that has none); dwLCID: the version's language, whose decimal
+    // separator the number formats take.
     CExportStata(const CExportItems& items, UINT nCharSet, int nCodePage, DWORD dwLCID);
     ~CExportStata() override;
 

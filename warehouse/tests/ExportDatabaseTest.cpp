@@ -182,6 +182,53 @@ TEST_F(DatabaseExportTest, RelationalTablesKeysAndRowsAsSqliteReadsThem)
     EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT * FROM Hits;")), QByteArray("1.5|2|8|1\n"));
 }
 
+// The warehouse keeps its list's marks (shipped, transferred, changed, duplicate,
+// resumed) in the status word beside the completion code; the completion status
+// is the code's, whatever marks the interview carries.
+TEST_F(DatabaseExportTest, CompletionStatusIsTheCodesBesideTheWarehousesMarks)
+{
+    const struct
+    {
+        UINT nStatus;
+        const char* text;
+    } rows[] = {
+        { 0x0002, "Complete" },
+        { 0x0100 | 0x0002, "Complete" }, // shipped
+        { 0x0200 | 0x0001, "Incomplete" }, // transferred
+        { 0x1000 | 0x0008, "Verified" }, // changed after it was sent on
+        { 0x2000 | 0x0004, "Partially verified" }, // duplicate
+        { 0x4000 | 0x0001, "Incomplete" }, // resumed
+        { 0x1000 | 0x0100, "Empty" },
+        { 0x0100 | 0x0003, "" },
+    };
+    Build([&](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        DWORD dwStart = 1700000000;
+        for (const auto& row : rows) {
+            CVekIntData data;
+            std.BeginInterview(dwStart, &data, doc.GetFile());
+            doc.SetCurrent(&std, &data);
+            ASSERT_TRUE(doc.WriteIntHeader());
+            for (UINT v = 0; v < std.GetVarCount(); ++v)
+                data.GetVarData(v)->Initialize();
+            PutText(data, kSite, QString::number(row.nStatus, 16));
+            std.EndInterview(dwStart + 100, 3, static_cast<int>(std.GetVarCount()));
+            data.m_nStatus = row.nStatus;
+            ASSERT_TRUE(doc.WriteInterview());
+            doc.SetCurrent(nullptr, nullptr);
+            std.SetValues(nullptr);
+            ++dwStart;
+        }
+    });
+    const QString db = Export(EXPORT_ACCESS_RELATIONAL, "status.sqlite", static_cast<int>(std::size(rows)));
+    QByteArray expected;
+    for (const auto& row : rows)
+        expected += QByteArray::number(row.nStatus, 16) + '|' + row.text + '\n';
+    EXPECT_EQ(
+        Sqlite(db, QStringLiteral("SELECT SiteID, CompletionStatus FROM Interview ORDER BY InterviewID;"))
+            .toStdString(),
+        expected.toStdString());
+}
+
 TEST_F(DatabaseExportTest, WithoutTheOptionalTablesThereAreThreeTablesAndNoRelation)
 {
     BuildSample();

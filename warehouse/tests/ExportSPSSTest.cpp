@@ -400,6 +400,42 @@ TEST_F(SpssExportTest, SpecialCodesAreDiscreteMissingValuesAndAFourthIsNamed)
         }));
 }
 
+// The dictionary keeps a code as an unsigned number; a number question's
+// special codes may be negative, and its answers hold them as such. The missing
+// values and the value labels carry the codes as the answers do, so that a
+// refused -8 is missing and labelled rather than counted as an age.
+TEST_F(SpssExportTest, NegativeSpecialCodesAreMissingAndLabelledAsTheAnswersHoldThem)
+{
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        CVekVar* pAge = std.GetVarInfo(kAge);
+        pAge->m_Codes = { static_cast<UINT>(-9), static_cast<UINT>(-8) };
+        pAge->m_Labels = { QStringLiteral("Don't know"), QStringLiteral("Refused") };
+        pAge->m_indexDK = 0;
+        pAge->m_indexRef = 1;
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            Put(data, kAge, VAL_SET | VAL_REF, -8, -8, 1, -8, QStringLiteral("Refused"));
+        }));
+        ASSERT_TRUE(WriteInt(doc, std, 1700000100, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S2"));
+            PutNumber(data, kAge, 42);
+        }));
+    });
+    m_doc.m_ExportItems.m_iSpecialMode = EXPORT_SPECIAL_INTEGER;
+    const QString path = Out("negative.sav");
+    const WhExportResult result = CWhExport(m_doc).Export(EXPORT_SPSS17, path, WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    const QByteArray pspp = Pspp(path);
+    EXPECT_TRUE(HasLines(pspp,
+        {
+            QStringLiteral("|AGE|3|Age in years|Nominal|Input|8|Right|F12.0|F12.0|-9; -8|"),
+            QStringLiteral("|Age in years -9[a]|Don't know|"),
+            QStringLiteral("|             -8[a]|Refused   |"),
+            QStringLiteral("|S1  |    | -8|"),
+            QStringLiteral("|S2  |    | 42|"),
+        }));
+}
+
 TEST_F(SpssExportTest, SpecifiedCodesMakeOneMissingRange)
 {
     BuildSample();

@@ -245,6 +245,57 @@ TEST(StataCodePages, DoubleByteTextsAreCutBetweenCharacters)
     EXPECT_EQ(vektest::Dump(bytes.mid(dta.nDataStart + 72, 18)), vektest::Dump("x" + kanji.left(16) + '\0'));
 }
 
+// A version whose texts are Unicode has no character set of its own: its texts
+// go in the code page of its language, and in UTF-8 when the language has none,
+// so that no character of the answers, labels or value labels is lost.
+TEST(StataCodePages, UnicodeTextsTakeTheirLanguagesCodePage)
+{
+    const struct
+    {
+        DWORD dwLCID;
+        const char* text; // UTF-8
+        const char* bytes; // as written
+    } rows[] = {
+        { 0x0409, "caf\xC3\xA9", "63 61 66 E9" },
+        { 0x0419, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "CC EE F1 EA E2 E0" },
+        { 0x0408, "\xCE\xB1\xCE\xB2", "E1 E2" },
+        { 0x0411, "\xE6\x97\xA5\xE6\x9C\xAC", "93 FA 96 7B" },
+        { 0x0439, "\xE0\xA4\xA8\xE0\xA4\xAE", "E0 A4 A8 E0 A4 AE" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.dwLCID);
+        const QString text = QString::fromUtf8(row.text);
+        const QByteArray bytes = vektest::Hex(row.bytes);
+        auto pDict = MakeDict(1, row.dwLCID);
+        pDict->GetVarInfo(kQ5)->m_strText11 = text;
+        pDict->GetVarInfo(kQ5)->m_Labels[0] = text;
+        BlankInterview blank(*pDict);
+        PutText(blank.data, kRemark, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("unicode.dta"));
+        CExportItems items;
+        CExportStata writer(items, 1, 0, row.dwLCID);
+        ASSERT_TRUE(writer.Initialize() && writer.OpenFile(path)
+            && writer.WriteDictionary(pDict.get(), nullptr) && writer.WriteValues(pDict.get(), nullptr)
+            && writer.CloseFile())
+            << writer.GetErrorMessage().toStdString();
+        const QByteArray file = vektest::ReadFile(path);
+        const DtaFile dta(file);
+        ASSERT_EQ(dta.nVars, 9);
+        qsizetype nAt = dta.nDataStart;
+        for (int v = 0; v < 6; ++v) {
+            const auto t = static_cast<std::uint8_t>(dta.types[v]);
+            nAt += t == 255 ? 8 : t == 253 ? 4 : t;
+        }
+        EXPECT_EQ(vektest::Dump(CString(file.mid(nAt, static_cast<std::uint8_t>(dta.types[6])))),
+            vektest::Dump(bytes))
+            << "the answer";
+        EXPECT_EQ(vektest::Dump(CString(dta.varLabels[7])), vektest::Dump(bytes)) << "the variable label";
+        ASSERT_EQ(dta.tables.size(), 1);
+        EXPECT_EQ(vektest::Dump(dta.tables[0].second[0].second), vektest::Dump(bytes)) << "the value label";
+    }
+}
+
 // ---- the whole file through the export driver ----
 
 class StataExportTest : public WarehouseTest
@@ -752,6 +803,35 @@ TEST_F(StataExportTest, PandasAndReadstatReadEveryValue)
                 EXPECT_EQ(fields[c], want.toByteArray()) << "column " << c;
         }
     }
+}
+
+// The driver passes a Unicode version's texts on as such: pandas, which reads a
+// format 114 file's bytes as Latin-1, gets them back in the language's code page.
+TEST_F(StataExportTest, AUnicodeVersionKeepsItsLanguagesCharacters)
+{
+    const QString moscow = QString::fromUtf8("\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+    Build(
+        [&](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+            ASSERT_TRUE(WriteInt(doc, std, 1700000000, [&](CVekIntData& data) {
+                PutText(data, kSite, QStringLiteral("S1"));
+                PutText(data, kRemark, moscow);
+            }));
+        },
+        0x0419);
+    m_doc.GetStdVersion()->m_Version.wPlatform |= 0x4000;
+    ASSERT_EQ(CWhExport::ExportCodePage(*m_doc.GetStdVersion()), 0);
+    const QString path = Out("moscow.dta");
+    const WhExportResult result = Export(path);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    const QByteArray out = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys\n"
+                           "import pandas as pd\n"
+                           "df = pd.read_stata(sys.argv[1])\n"
+                           "sys.stdout.buffer.write(df['remark'][0].encode('latin-1').decode('cp1251')"
+                           ".encode('utf-8'))\n"),
+            path });
+    EXPECT_EQ(QString::fromUtf8(out).trimmed().toStdString(), moscow.toStdString());
 }
 
 } // namespace
