@@ -1292,6 +1292,19 @@ bool CBlockDoc::FinishOpen(bool bOpened)
 bool CBlockDoc::CopyFileTo(const QString& target)
 {
     QString error;
+    // A window or program that holds the target open would go on writing to a
+    // file that no longer has its name, and lose that work: such a target is
+    // refused, and held until the copy has replaced it.
+    std::unique_ptr<platform::DiskFile> held;
+    if (QFileInfo::exists(target)) {
+        QString lockError;
+        held = platform::DiskFile::Open(
+            target, platform::DiskFile::Mode::Read, platform::DiskFile::Share::Exclusive, &lockError);
+        if (!held && QFileInfo(target).isReadable()) {
+            platform::prompt().Show(lockError, platform::Icon::Warning);
+            return false;
+        }
+    }
     const QString temp = platform::CreateSiblingTemp(target, &error);
     bool ok = !temp.isEmpty();
     if (ok) {

@@ -351,6 +351,47 @@ TEST_F(BlockDocTest, SaveACopyKeepsTheModifiedFlagAndReplacesTheTargetWhole)
     EXPECT_EQ(Rows(reverted), (Strings { "A=text A", "B=text B", "C=text C" }));
 }
 
+TEST_F(BlockDocTest, SaveACopyOverAFileOpenElsewhereIsRefusedAndThatFileKeepsItsWork)
+{
+    // The target is open for editing (exclusive) or for reading (deny-write) in
+    // another window; its edits must keep going to the file of that name.
+    for (const bool bOtherReadOnly : { false, true }) {
+        SCOPED_TRACE(bOtherReadOnly ? "other open read-only" : "other open for editing");
+        const QString target = m_dir.filePath(QStringLiteral("other.vek"));
+        QFile::remove(target);
+        MakeSaved(m_path);
+        MakeSaved(target);
+        CTestDoc other;
+        ASSERT_TRUE(other.OnOpenDocument(target, bOtherReadOnly));
+        const QByteArray targetBefore = ReadAll(target);
+
+        CTestDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path, false));
+        doc.SetActiveRow(0);
+        ASSERT_TRUE(ReplaceRow(doc, QStringLiteral("A2"), QStringLiteral("a2")));
+        FixedHost host;
+        host.name = target;
+        doc.SetHost(&host);
+        m_prompt.Reset();
+        EXPECT_FALSE(doc.OnFileSaveAs());
+        ASSERT_EQ(m_prompt.Log().size(), 1);
+        EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Warning);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadAll(target), targetBefore);
+
+        if (!bOtherReadOnly) {
+            // The other window's next edit and save land in the file of its name.
+            other.SetActiveRow(1);
+            ASSERT_TRUE(ReplaceRow(other, QStringLiteral("B2"), QStringLiteral("b2")));
+            ASSERT_TRUE(other.OnSaveDocument(target));
+            other.DeleteContents();
+            CTestDoc reread;
+            ASSERT_TRUE(reread.OnOpenDocument(target, true));
+            EXPECT_EQ(Rows(reread), (Strings { "A=text A", "B2=b2", "C=text C" }));
+        }
+    }
+}
+
 TEST_F(BlockDocTest, SaveACopyWithDiscardAfterCopyCompactsTheOwnFile)
 {
     MakeSaved(m_path);
