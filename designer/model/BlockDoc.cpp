@@ -1103,7 +1103,9 @@ bool CBlockDoc::MaybeCommitDirtyBlock()
 
 bool CBlockDoc::LeaveSelection()
 {
-    if (GetCurrentType() == 0)
+    // The views edit the active row; the row read last may have been deleted
+    // since, and a new element's page has read nothing.
+    if (GetCurrentType() == 0 && GetType(m_nActiveRow) == 0)
         return true;
     CBlockView* pView = EditingView(m_pActiveView, GetFrame());
     if (pView && pView->HasUncommittedChanges() && !pView->CommitChanges(false))
@@ -1114,7 +1116,7 @@ bool CBlockDoc::LeaveSelection()
 
 bool CBlockDoc::LeaveView()
 {
-    if (GetCurrentType() == 0)
+    if (GetCurrentType() == 0 && GetType(m_nActiveRow) == 0)
         return true;
     CBlockView* pView = EditingView(m_pActiveView, GetFrame());
     if (pView && pView->HasUncommittedChanges() && !pView->CommitChanges(true))

@@ -755,6 +755,50 @@ TEST_F(BlockDocTest, AFailedCommitKeepsTheSelection)
     doc.RemoveView(&view);
 }
 
+// A view with unsaved edits that stores them when asked.
+class EditedView : public CBlockView
+{
+public:
+    UINT GetViewType() const override { return VIEW_TYPE_ELEMENT; }
+    void OnUpdate(CBlockView*, const CBlockHint*) override { }
+    bool HasUncommittedChanges() override { return !stored; }
+    bool CommitChanges(bool bYesNoOnly) override
+    {
+        asked.push_back(bYesNoOnly);
+        stored = true;
+        return true;
+    }
+    bool stored = false;
+    std::vector<bool> asked;
+};
+
+TEST_F(BlockDocTest, LeavingANewElementStoresItsEditsWhateverRowWasReadLast)
+{
+    // The row read last was deleted since: no row is "current", but the new
+    // element's page has edits that a save or a close must not pass by.
+    for (const bool bLeaveView : { true, false }) {
+        SCOPED_TRACE(bLeaveView ? "LeaveView" : "LeaveSelection");
+        MakeSaved(m_path);
+        CTestDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path, false));
+        ASSERT_EQ(RowText(doc, 2), "text C");
+        for (const UINT nRow : { 2u, 1u }) {
+            ASSERT_TRUE(doc.ChangeSelectionToRow(nRow, false, false));
+            ASSERT_TRUE(doc.DeleteActiveSelection());
+        }
+        doc.SetActiveRow(doc.GetRowCount());
+        ASSERT_TRUE(doc.InsertAtActive(1));
+        ASSERT_EQ(doc.GetRowCount(), 2u);
+        EditedView view;
+        doc.AddView(&view);
+        doc.SetActiveView(&view);
+        EXPECT_TRUE(bLeaveView ? doc.LeaveView() : doc.LeaveSelection());
+        EXPECT_EQ(view.asked, std::vector<bool> { bLeaveView });
+        doc.SetActiveView(nullptr);
+        doc.RemoveView(&view);
+    }
+}
+
 struct EstimateCase
 {
     const char* name;
