@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcBlockDoc, "vek.designer.blockdoc")
@@ -878,6 +879,11 @@ bool CBlockDoc::DoRedo(bool bRecovering)
                 break;
         }
         m_dwRedoPos = dwPos;
+    } else if (bRecovering && t.dwPrevUndo != m_dwUndoPos && t.dwPrevUndo < dwPos) {
+        // Redos are not written either: edits undone before a save and redone
+        // after it come before that save in the file, and this edit builds on them.
+        ReplayChainTo(t.dwPrevUndo);
+        m_dwRedoPos = dwPos;
     }
     bool bRowOk = true;
     switch (t.nType) {
@@ -948,6 +954,39 @@ bool CBlockDoc::ChainReaches(DWORD dwTarget)
         dwAt = t.dwPrevUndo;
     }
     return dwAt == dwTarget;
+}
+
+bool CBlockDoc::ReplayChainTo(DWORD dwTarget)
+{
+    std::set<DWORD> current;
+    for (DWORD dwAt = m_dwUndoPos; dwAt != 0;) {
+        Transaction t;
+        current.insert(dwAt);
+        if (!m_pFile->Seek(dwAt) || !ReadTransaction(m_pFile.get(), t) || t.dwPrevUndo >= dwAt)
+            return false;
+        dwAt = t.dwPrevUndo;
+    }
+    // The target's chain back to the first step the undo chain also holds; every
+    // step lies before the one that follows it, so the walk ends.
+    std::vector<DWORD> line;
+    DWORD dwShared = dwTarget;
+    while (dwShared != 0 && current.count(dwShared) == 0) {
+        Transaction t;
+        if (!m_pFile->Seek(dwShared) || !ReadTransaction(m_pFile.get(), t) || t.dwPrevUndo >= dwShared)
+            return false;
+        line.push_back(dwShared);
+        dwShared = t.dwPrevUndo;
+    }
+    while (m_dwUndoPos != dwShared) {
+        if (!DoUndo())
+            return false;
+    }
+    for (auto it = line.rbegin(); it != line.rend(); ++it) {
+        m_dwRedoPos = *it;
+        if (!DoRedo(true))
+            return false;
+    }
+    return true;
 }
 
 DWORD CBlockDoc::FindRedoTransaction()
@@ -1064,7 +1103,9 @@ bool CBlockDoc::MaybeCommitDirtyBlock()
 
 bool CBlockDoc::LeaveSelection()
 {
-    if (GetCurrentType() == 0)
+    // The views edit the active row; the row read last may have been deleted
+    // since, and a new element's page has read nothing.
+    if (GetCurrentType() == 0 && GetType(m_nActiveRow) == 0)
         return true;
     CBlockView* pView = EditingView(m_pActiveView, GetFrame());
     if (pView && pView->HasUncommittedChanges() && !pView->CommitChanges(false))
@@ -1075,7 +1116,7 @@ bool CBlockDoc::LeaveSelection()
 
 bool CBlockDoc::LeaveView()
 {
-    if (GetCurrentType() == 0)
+    if (GetCurrentType() == 0 && GetType(m_nActiveRow) == 0)
         return true;
     CBlockView* pView = EditingView(m_pActiveView, GetFrame());
     if (pView && pView->HasUncommittedChanges() && !pView->CommitChanges(true))
@@ -1292,6 +1333,19 @@ bool CBlockDoc::FinishOpen(bool bOpened)
 bool CBlockDoc::CopyFileTo(const QString& target)
 {
     QString error;
+    // A window or program that holds the target open would go on writing to a
+    // file that no longer has its name, and lose that work: such a target is
+    // refused, and held until the copy has replaced it.
+    std::unique_ptr<platform::DiskFile> held;
+    if (QFileInfo::exists(target)) {
+        QString lockError;
+        held = platform::DiskFile::Open(
+            target, platform::DiskFile::Mode::Read, platform::DiskFile::Share::Exclusive, &lockError);
+        if (!held && QFileInfo(target).isReadable()) {
+            platform::prompt().Show(lockError, platform::Icon::Warning);
+            return false;
+        }
+    }
     const QString temp = platform::CreateSiblingTemp(target, &error);
     bool ok = !temp.isEmpty();
     if (ok) {

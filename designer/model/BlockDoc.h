@@ -443,6 +443,10 @@ private:
     DWORD FindRedoTransaction();
     // Whether the undo chain, walked back from the undo position, reaches dwTarget.
     bool ChainReaches(DWORD dwTarget);
+    // Replaying a file: brings the rows to the state right after the transaction
+    // at dwTarget, by undoing back to the step its chain shares with the undo
+    // chain and redoing the rest of its chain. FALSE when the chains do not read.
+    bool ReplayChainTo(DWORD dwTarget);
     bool CopyFileTo(const QString& target);
     // ReadRowData's window, kept from row to row.
     std::vector<BYTE> m_rowWindow;

@@ -201,6 +201,73 @@ TEST_F(BlockDocRecoveryTest, ADamagedTailStillRecoversTheSavedDirectory)
     EXPECT_TRUE(doc.CanUndo());
 }
 
+// Edits undone before a save and redone after it, then an edit built on them.
+struct RedoAfterSaveCase
+{
+    const char* name;
+    int nUndoBeforeSave;
+    int nRedoAfterSave;
+    int nUndoAfterRedo;
+    bool bReopen;
+    Strings live;
+};
+
+class RedoAfterSaveTest
+    : public BlockDocRecoveryTest
+    , public ::testing::WithParamInterface<RedoAfterSaveCase>
+{
+};
+
+TEST_P(RedoAfterSaveTest, RecoveryKeepsTheRedoneEditsAndWhatWasBuiltOnThem)
+{
+    const RedoAfterSaveCase& c = GetParam();
+    auto doc = std::make_unique<CTestDoc>();
+    ASSERT_TRUE(OpenBytes(*doc, SavedBytes(), m_prompt));
+    doc->SetActiveRow(1);
+    ASSERT_TRUE(ReplaceRow(*doc, QStringLiteral("B2"), QStringLiteral("text B2")));
+    doc->SetActiveRow(doc->GetRowCount());
+    ASSERT_TRUE(AddRow(*doc, 1, QStringLiteral("D"), QStringLiteral("text D")));
+    for (int i = 0; i < c.nUndoBeforeSave; ++i)
+        ASSERT_TRUE(doc->DoUndo());
+    ASSERT_TRUE(doc->OnSaveDocument(kPath));
+    if (c.bReopen) {
+        const QByteArray saved = static_cast<platform::MemFile*>(doc->GetFile())->Data();
+        doc = std::make_unique<CTestDoc>();
+        ASSERT_TRUE(OpenBytes(*doc, saved, m_prompt));
+        ASSERT_TRUE(m_prompt.Log().isEmpty());
+    }
+    for (int i = 0; i < c.nRedoAfterSave; ++i)
+        ASSERT_TRUE(doc->DoRedo());
+    for (int i = 0; i < c.nUndoAfterRedo; ++i)
+        ASSERT_TRUE(doc->DoUndo());
+    ASSERT_TRUE(doc->ChangeSelectionToRow(0, false, true));
+    ASSERT_TRUE(ReplaceRow(*doc, QStringLiteral("A2"), QStringLiteral("text A2")));
+    doc->SetActiveRow(doc->GetRowCount());
+    ASSERT_TRUE(AddRow(*doc, 1, QStringLiteral("E"), QStringLiteral("text E")));
+    ASSERT_EQ(Rows(*doc), c.live);
+
+    // The program dies before the next save.
+    const QByteArray edited = static_cast<platform::MemFile*>(doc->GetFile())->Data();
+    CTestDoc recovered;
+    ASSERT_TRUE(OpenBytes(recovered, edited, m_prompt));
+    EXPECT_EQ(m_prompt.Log().size(), 1);
+    EXPECT_EQ(Rows(recovered), c.live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RedoAfterSaveTest,
+    ::testing::Values(
+        RedoAfterSaveCase { "OneOfOneAfterReopen", 1, 1, 0, true,
+            { "A2=text A2", "B2=text B2", "C=text C", "D=text D", "E=text E" } },
+        RedoAfterSaveCase { "OneOfTwoAfterReopen", 2, 1, 0, true,
+            { "A2=text A2", "B2=text B2", "C=text C", "E=text E" } },
+        RedoAfterSaveCase { "TwoOfTwoAfterReopen", 2, 2, 0, true,
+            { "A2=text A2", "B2=text B2", "C=text C", "D=text D", "E=text E" } },
+        RedoAfterSaveCase { "TwoOfTwoInTheSameSession", 2, 2, 0, false,
+            { "A2=text A2", "B2=text B2", "C=text C", "D=text D", "E=text E" } },
+        RedoAfterSaveCase { "TwoRedoneOneUndoneAgain", 2, 2, 1, true,
+            { "A2=text A2", "B2=text B2", "C=text C", "E=text E" } }),
+    [](const ::testing::TestParamInfo<RedoAfterSaveCase>& info) { return std::string(info.param.name); });
+
 TEST_F(BlockDocRecoveryTest, AFileWithoutAHeaderIsNotValid)
 {
     CTestDoc doc;

@@ -351,6 +351,47 @@ TEST_F(BlockDocTest, SaveACopyKeepsTheModifiedFlagAndReplacesTheTargetWhole)
     EXPECT_EQ(Rows(reverted), (Strings { "A=text A", "B=text B", "C=text C" }));
 }
 
+TEST_F(BlockDocTest, SaveACopyOverAFileOpenElsewhereIsRefusedAndThatFileKeepsItsWork)
+{
+    // The target is open for editing (exclusive) or for reading (deny-write) in
+    // another window; its edits must keep going to the file of that name.
+    for (const bool bOtherReadOnly : { false, true }) {
+        SCOPED_TRACE(bOtherReadOnly ? "other open read-only" : "other open for editing");
+        const QString target = m_dir.filePath(QStringLiteral("other.vek"));
+        QFile::remove(target);
+        MakeSaved(m_path);
+        MakeSaved(target);
+        CTestDoc other;
+        ASSERT_TRUE(other.OnOpenDocument(target, bOtherReadOnly));
+        const QByteArray targetBefore = ReadAll(target);
+
+        CTestDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path, false));
+        doc.SetActiveRow(0);
+        ASSERT_TRUE(ReplaceRow(doc, QStringLiteral("A2"), QStringLiteral("a2")));
+        FixedHost host;
+        host.name = target;
+        doc.SetHost(&host);
+        m_prompt.Reset();
+        EXPECT_FALSE(doc.OnFileSaveAs());
+        ASSERT_EQ(m_prompt.Log().size(), 1);
+        EXPECT_EQ(m_prompt.Log()[0].icon, platform::Icon::Warning);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadAll(target), targetBefore);
+
+        if (!bOtherReadOnly) {
+            // The other window's next edit and save land in the file of its name.
+            other.SetActiveRow(1);
+            ASSERT_TRUE(ReplaceRow(other, QStringLiteral("B2"), QStringLiteral("b2")));
+            ASSERT_TRUE(other.OnSaveDocument(target));
+            other.DeleteContents();
+            CTestDoc reread;
+            ASSERT_TRUE(reread.OnOpenDocument(target, true));
+            EXPECT_EQ(Rows(reread), (Strings { "A=text A", "B2=b2", "C=text C" }));
+        }
+    }
+}
+
 TEST_F(BlockDocTest, SaveACopyWithDiscardAfterCopyCompactsTheOwnFile)
 {
     MakeSaved(m_path);
@@ -712,6 +753,50 @@ TEST_F(BlockDocTest, AFailedCommitKeepsTheSelection)
     ASSERT_FALSE(view.hints.empty());
     EXPECT_EQ(view.hints.back(), 2);
     doc.RemoveView(&view);
+}
+
+// A view with unsaved edits that stores them when asked.
+class EditedView : public CBlockView
+{
+public:
+    UINT GetViewType() const override { return VIEW_TYPE_ELEMENT; }
+    void OnUpdate(CBlockView*, const CBlockHint*) override { }
+    bool HasUncommittedChanges() override { return !stored; }
+    bool CommitChanges(bool bYesNoOnly) override
+    {
+        asked.push_back(bYesNoOnly);
+        stored = true;
+        return true;
+    }
+    bool stored = false;
+    std::vector<bool> asked;
+};
+
+TEST_F(BlockDocTest, LeavingANewElementStoresItsEditsWhateverRowWasReadLast)
+{
+    // The row read last was deleted since: no row is "current", but the new
+    // element's page has edits that a save or a close must not pass by.
+    for (const bool bLeaveView : { true, false }) {
+        SCOPED_TRACE(bLeaveView ? "LeaveView" : "LeaveSelection");
+        MakeSaved(m_path);
+        CTestDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path, false));
+        ASSERT_EQ(RowText(doc, 2), "text C");
+        for (const UINT nRow : { 2u, 1u }) {
+            ASSERT_TRUE(doc.ChangeSelectionToRow(nRow, false, false));
+            ASSERT_TRUE(doc.DeleteActiveSelection());
+        }
+        doc.SetActiveRow(doc.GetRowCount());
+        ASSERT_TRUE(doc.InsertAtActive(1));
+        ASSERT_EQ(doc.GetRowCount(), 2u);
+        EditedView view;
+        doc.AddView(&view);
+        doc.SetActiveView(&view);
+        EXPECT_TRUE(bLeaveView ? doc.LeaveView() : doc.LeaveSelection());
+        EXPECT_EQ(view.asked, std::vector<bool> { bLeaveView });
+        doc.SetActiveView(nullptr);
+        doc.RemoveView(&view);
+    }
 }
 
 struct EstimateCase

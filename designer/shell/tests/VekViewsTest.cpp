@@ -216,6 +216,32 @@ TEST_F(VekViewsTest, LeavingTheViewAsksYesOrNo)
     EXPECT_EQ(m_pFrame->GetActiveViewType(), VIEW_TYPE_LIST);
 }
 
+TEST_F(VekViewsTest, SavingANewElementAfterDeletingTheElementLastViewedAsksAndStoresIt)
+{
+    for (UINT nRow = 0; nRow < 3; ++nRow)
+        AddData(Doc(), nRow, RT_YESNO);
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(2, false, false));
+    m_pFrame->OnCommand(ID_VIEW_DATA);
+    ASSERT_EQ(m_pFrame->GetActiveViewType(), VIEW_TYPE_ELEMENT);
+    m_pFrame->OnCommand(ID_VIEW_LIST);
+    for (const UINT nRow : { 2u, 1u }) {
+        ASSERT_TRUE(Doc().ChangeSelectionToRow(nRow, false, false));
+        ASSERT_TRUE(Doc().DeleteActiveSelection());
+    }
+    ASSERT_EQ(Doc().GetRowCount(), 2u);
+    ASSERT_TRUE(Doc().ChangeSelectionToRow(1, false, false));
+    m_pFrame->OnCommand(ID_ELEMENT_FIRST);
+    ASSERT_TRUE(m_pFrame->IsShowingElementView());
+    Page(m_pFrame->GetElementView(), 0)->Type(QStringLiteral("5"));
+    m_prompt.Reset();
+    m_prompt.Answer(platform::Button::Yes);
+    m_pFrame->OnCommand(ID_FILE_SAVE);
+    ASSERT_EQ(m_prompt.Log().size(), 1) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(m_prompt.Log()[0].text, QStringLiteral("Save changes?"));
+    EXPECT_EQ(StoredRespType(Doc(), 1), RT_DATE);
+    EXPECT_FALSE(Doc().IsModified());
+}
+
 TEST_F(VekViewsTest, CancelWhileMovingLeavesRowViewAndPageAsTheyWere)
 {
     AddData(Doc(), 0, RT_YESNO);
