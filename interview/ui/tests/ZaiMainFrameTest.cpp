@@ -336,6 +336,14 @@ void Settings(ControlBuilder& b)
     s.nButtonShape = 200;
 }
 
+const QString kSave = QStringLiteral("Do you want to save the data for this interview?");
+const QString kAnother = QStringLiteral("Do you want to continue with another interview?");
+const QString kNew = QStringLiteral("Do you want to continue with a new interview?");
+const QString kTerminate = QStringLiteral("Are you sure you want to terminate this interview?");
+const QString kDelete
+    = QStringLiteral("STOP!  If you continue, the data from this interview will be permanently "
+                     "lost.  Are you sure you want to delete this interview?");
+
 class ZaiMainFrameTest : public testing::Test
 {
 protected:
@@ -387,6 +395,20 @@ protected:
             QStringLiteral("Z-OFFICE-TEST"), QStringLiteral("Office"), office.ExportPublicKey());
         return b.Write(m_admin, strName) + QStringLiteral(".MUR");
     }
+    // One interview answered Yes, Yes and saved into a file of its own in the admin
+    // folder, no other asked for; returns that file's name (empty, and a failure, when
+    // there is not exactly one data file).
+    QString AnswerYesYesIntoItsOwnFile(const QString& strControl)
+    {
+        TestFrame frame;
+        frame.actions = { Yes, Yes };
+        Answer({ kYes, kNo });
+        EXPECT_TRUE(frame.StartInterview(strControl, {}, false));
+        EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
+        const QStringList files = QDir(m_admin).entryList({ QStringLiteral("*.ARN*") }, QDir::Files);
+        EXPECT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
+        return files.size() == 1 ? files[0] : QString();
+    }
     QString Data(const QString& strName = QStringLiteral("S")) const
     {
         return QDir(m_admin).filePath(strName + QStringLiteral(".ARN"));
@@ -423,13 +445,6 @@ protected:
     const platform::Button kNo = platform::Button::No;
 };
 
-const QString kSave = QStringLiteral("Do you want to save the data for this interview?");
-const QString kAnother = QStringLiteral("Do you want to continue with another interview?");
-const QString kNew = QStringLiteral("Do you want to continue with a new interview?");
-const QString kTerminate = QStringLiteral("Are you sure you want to terminate this interview?");
-const QString kDelete
-    = QStringLiteral("STOP!  If you continue, the data from this interview will be permanently "
-                     "lost.  Are you sure you want to delete this interview?");
 
 TEST_F(ZaiMainFrameTest, CompletedInterviewIsSavedAndAsks23086ThenResumedAsks23337)
 {
@@ -1018,16 +1033,12 @@ TEST_F(ZaiMainFrameTest, AnInterviewWrittenToItsOwnFileIsNamedAfterTheControlFil
     AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
     AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
     const QString strControl = b.Write(m_admin, QStringLiteral("Health En CAPI")) + QStringLiteral(".MUR");
-    TestFrame frame;
-    frame.actions = { Yes, Yes };
-    Answer({ kYes, kNo });
-    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
-    EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
-    const QStringList files = QDir(m_admin).entryList({ QStringLiteral("*.ARN*") }, QDir::Files);
-    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
-    const QRegularExpression name(QStringLiteral("^Health En CAPI  \\d+_\\d+_\\d+ \\d\\d_\\d\\d\\.ARN$"));
-    EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
-    EXPECT_EQ(ReadBack(QDir(m_admin).filePath(files[0]), 0, 2), (std::vector<LONG> { 1, 1 }));
+    const QString strFile = AnswerYesYesIntoItsOwnFile(strControl);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Health En CAPI  \\d+_\\d+_\\d+ \\d\\d_\\d\\d\\.ARN$"))
+                    .match(strFile)
+                    .hasMatch())
+        << strFile.toStdString();
+    EXPECT_EQ(ReadBack(QDir(m_admin).filePath(strFile), 0, 2), (std::vector<LONG> { 1, 1 }));
 }
 
 TEST_F(ZaiMainFrameTest, TheDataFileVariableOfAnInterviewInItsOwnFileNamesNoOtherFile)
@@ -1042,15 +1053,11 @@ TEST_F(ZaiMainFrameTest, TheDataFileVariableOfAnInterviewInItsOwnFileNamesNoOthe
     AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
     AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
     const QString strControl = b.Write(m_admin, QStringLiteral("S")) + QStringLiteral(".MUR");
-    TestFrame frame;
-    frame.actions = { Yes, Yes };
-    Answer({ kYes, kNo });
-    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
-    EXPECT_EQ(Texts(), (QStringList { kSave, kAnother }));
-    const QStringList files = QDir(m_admin).entryList({ QStringLiteral("*.ARN*") }, QDir::Files);
-    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
-    const QRegularExpression name(QStringLiteral("^S  \\d+_\\d+_\\d+ \\d\\d_\\d\\d\\.ARN$"));
-    EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
+    const QString strFile = AnswerYesYesIntoItsOwnFile(strControl);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^S  \\d+_\\d+_\\d+ \\d\\d_\\d\\d\\.ARN$"))
+                    .match(strFile)
+                    .hasMatch())
+        << strFile.toStdString();
 }
 
 TEST_F(ZaiMainFrameTest, AResumeCancelledAfterTheCopyWasRestoredLeavesTheOneCopyItCameFrom)
