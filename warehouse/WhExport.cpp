@@ -877,6 +877,12 @@ WhExportResult CWhExport::ExportProtocol(
         return result;
     }
     UINT nExported = 0;
+    // Only the transport file shows its progress, and can be cancelled there.
+    const UINT nToWrite = nType == EXPORT_SAS_XPORT && m_progress ? ExpectedInterviews() : 0;
+    bool bCancelled = false;
+    const auto proceed = [&](UINT nDone) {
+        return nType != EXPORT_SAS_XPORT || !m_progress || m_progress(nDone, nToWrite);
+    };
     bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list);
     // What a format that counts its cases first keeps of each case while counting:
     // written from here, the interviews are read once.
@@ -970,7 +976,8 @@ WhExportResult CWhExport::ExportProtocol(
             if (!pWriter->WriteCases(run))
                 return false;
             nExported += run.nCases;
-            return true;
+            bCancelled = !proceed(nExported);
+            return !bCancelled;
         };
         ok = ForEachCaseRun(dict, result.nNotExported, runs);
     } else if (ok) {
@@ -978,9 +985,12 @@ WhExportResult CWhExport::ExportProtocol(
             if (!pWriter->WriteValues(&dict, &list))
                 return false;
             ++nExported;
-            return true;
+            bCancelled = !proceed(nExported);
+            return !bCancelled;
         });
     }
+    if (bCancelled)
+        return {}; // the writer's files go with it
     if (ok)
         ok = pWriter->CloseFile();
     if (!ok) {

@@ -114,6 +114,13 @@ public:
         m_strKeptFolder = strFolder;
     }
 
+    // The SAS transport export's progress: called on this thread after each run of
+    // cases is written, with the interviews written so far and the number there are
+    // to write. False cancels the export: nothing is put in place, and there is no
+    // report.
+    using Progress = std::function<bool(UINT nDone, UINT nTotal)>;
+    void SetProgress(Progress progress) { m_progress = std::move(progress); }
+
     // Adds writers of the protocol formats beyond SAS XML.
     void SetWriterFactory(WriterFactory factory) { m_factory = std::move(factory); }
 
@@ -167,6 +174,7 @@ private:
     CWhDoc& m_doc;
     WriterFactory m_factory;
     IndexPathAsker m_askIndexPath;
+    Progress m_progress;
     QStringList m_heldFiles;
     UINT m_nReadThreads = 0;
     UINT m_nReadChunk = 0;

@@ -12,10 +12,13 @@
 #include "warehouse/WhExport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -692,6 +695,48 @@ TEST_F(SasExportTest, PandasAndReadstatReadAUnicodeVersion)
     EXPECT_EQ(vektest::ReadFile(path).size() % 80, 0);
     EXPECT_EQ(Pandas(path, "utf-8").toStdString(), ExpectedRows(4).toStdString());
     EXPECT_EQ(Readstat(path, kTextColumns).toStdString(), ExpectedRows(4).toStdString());
+}
+
+// The transport export tells its progress after each run it writes; cancelled part
+// way, it puts nothing in place (an earlier export of that name stays whole, no
+// temporary is left) and makes no report.
+TEST_F(SasExportTest, ProgressIsToldAndACancelLeavesTheEarlierFile)
+{
+    BuildSas();
+    const QString path = Out("wave.xpt");
+    std::vector<std::pair<UINT, UINT>> calls;
+    CWhExport exporter(m_doc);
+    exporter.SetReading(1, 1); // a run for each interview
+    exporter.SetProgress([&](UINT nDone, UINT nTotal) {
+        calls.emplace_back(nDone, nTotal);
+        return true;
+    });
+    const WhExportResult done = exporter.Export(EXPORT_SAS_XPORT, path, WH_SUBSET_ALL);
+    ASSERT_TRUE(done.bDone) << done.strReport.toStdString();
+    ASSERT_FALSE(calls.empty());
+    for (std::size_t i = 1; i < calls.size(); ++i)
+        EXPECT_LE(calls[i - 1].first, calls[i].first);
+    EXPECT_EQ(calls.back(), std::make_pair(3u, 3u));
+    const QByteArray before = vektest::ReadFile(path);
+
+    calls.clear();
+    exporter.SetProgress([&](UINT nDone, UINT nTotal) {
+        calls.emplace_back(nDone, nTotal);
+        return nDone < 2;
+    });
+    const WhExportResult cancelled = exporter.Export(EXPORT_SAS_XPORT, path, WH_SUBSET_ALL);
+    EXPECT_FALSE(cancelled.bDone);
+    EXPECT_TRUE(cancelled.strReport.isEmpty()) << cancelled.strReport.toStdString();
+    EXPECT_EQ(calls.back().first, 2u);
+    EXPECT_EQ(vektest::ReadFile(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
+                  .entryList({ QStringLiteral(".wave.xpt*") }, QDir::Files | QDir::Hidden),
+        QStringList());
+
+    // The other formats do not ask.
+    calls.clear();
+    ASSERT_TRUE(exporter.Export(EXPORT_TEXT, Out("wave.txt"), WH_SUBSET_ALL).bDone);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(SasExportTest, SpecialValuesByRecodeMode)

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,10 +18,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -407,7 +410,28 @@ void OnSaveData(CWhDoc& doc, QWidget* pParent, const QStringList& heldFiles)
             return QString();
         return dlg.selectedFiles().constFirst();
     });
+    // The transport file's progress over the interviews, with its Cancel.
+    std::unique_ptr<QProgressDialog> pProgress;
+    if (nType == EXPORT_SAS_XPORT) {
+        pProgress = std::make_unique<QProgressDialog>(pParent);
+        pProgress->setObjectName(QStringLiteral("ExportProgress"));
+        auto* pLabel = new QLabel(QStringLiteral("Exporting ") + QDir::toNativeSeparators(strPath));
+        pLabel->setWordWrap(true);
+        pProgress->setLabel(pLabel);
+        pProgress->setCancelButtonText(QStringLiteral("Cancel"));
+        pProgress->setWindowModality(Qt::WindowModal);
+        pProgress->setMinimumDuration(0);
+        pProgress->setAutoReset(false);
+        pProgress->setAutoClose(false);
+        exporter.SetProgress([p = pProgress.get()](UINT nDone, UINT nTotal) {
+            p->setMaximum(static_cast<int>(std::max(nTotal, 1u)));
+            p->setValue(static_cast<int>(std::min(nDone, nTotal)));
+            QCoreApplication::processEvents();
+            return !p->wasCanceled();
+        });
+    }
     const WhExportResult result = exporter.Export(nType, strPath, doc.m_iExportSubset);
+    pProgress.reset();
     if (!result.strReport.isEmpty())
         platform::prompt().Show(
             result.strReport, result.bDone ? platform::Icon::Information : platform::Icon::Stop);

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -147,6 +148,78 @@ TEST(ExportUi, TheFirstExportOpensInTheWarehousesFolder)
     });
     pAction->trigger();
     EXPECT_EQ(strShown, QFileInfo(folder).absoluteFilePath());
+    pWh->SetModifiedFlag(false);
+    pApp.reset();
+}
+
+// The transport export shows "Exporting " and its file while it writes; Cancel there
+// leaves no file and no report, and the next export writes it and reports.
+TEST(ExportUi, TheTransportExportShowsItsProgressAndCancelWritesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(&prompt);
+    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(3, 4)));
+    auto pApp = std::make_unique<TestApp>();
+    ASSERT_TRUE(pApp->InitInstance({}, false));
+    pApp->strNewFile = dir.filePath(QStringLiteral("STUDY.HOB"));
+    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    CWhDoc* pWh = pApp->GetWarehouse();
+    ASSERT_NE(pWh, nullptr);
+    CDocFrame* pSource = pApp->OpenDocument(src, HuxTemplate::Source);
+    ASSERT_NE(pSource, nullptr);
+    pSource->GetView()->selectAll();
+    pSource->GetView()->Transfer(pWh);
+    ASSERT_EQ(pWh->GetIntCount(), 3u);
+    CDocFrame* pFrame = pApp->FrameOf(pWh);
+    pFrame->mdiArea()->setActiveSubWindow(pFrame);
+    CMainFrame* pMain = pApp->GetMainFrame();
+    pMain->UpdateCommands();
+    QAction* pAction = pMain->FindAction(ID_EXPORT_INTERVIEWS);
+    ASSERT_NE(pAction, nullptr);
+    ASSERT_TRUE(pAction->isEnabled());
+
+    const QString path = dir.filePath(QStringLiteral("wave1.xpt"));
+    for (const bool bCancel : { true, false }) {
+        SCOPED_TRACE(bCancel ? "cancelled" : "written");
+        prompt.Reset();
+        QString strLabel;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* pDlg = qobject_cast<CSaveExportDlg*>(QApplication::activeModalWidget())) {
+                const QString filter = pDlg->nameFilters().at(ExportFilterOfType(EXPORT_SAS_XPORT));
+                pDlg->selectNameFilter(filter);
+                emit pDlg->filterSelected(filter);
+                vektest::ChooseFile(pDlg, path);
+                return;
+            }
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                auto* pProgress = qobject_cast<QProgressDialog*>(pWidget);
+                if (pProgress && pProgress->objectName() == QLatin1String("ExportProgress")
+                    && pProgress->isVisible() && strLabel.isEmpty()) {
+                    strLabel = pProgress->labelText();
+                    if (bCancel)
+                        pProgress->cancel();
+                }
+            }
+        });
+        watch.start();
+        pAction->trigger();
+        watch.stop();
+        EXPECT_EQ(strLabel, QStringLiteral("Exporting ") + QDir::toNativeSeparators(path));
+        if (bCancel) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+            EXPECT_TRUE(prompt.Texts().isEmpty()) << prompt.Texts().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(path));
+            EXPECT_TRUE(
+                prompt.Texts().contains(QStringLiteral("3 interview(s) have been exported to %1.").arg(path)))
+                << prompt.Texts().join('|').toStdString();
+        }
+    }
     pWh->SetModifiedFlag(false);
     pApp.reset();
 }
