@@ -33,6 +33,32 @@ namespace {
 
 using TestApp = huxtest::NewFileApp;
 
+// hux started with a new warehouse at strWarehouse.
+std::unique_ptr<TestApp> StartWithNewWarehouse(const QString& strWarehouse)
+{
+    auto pApp = std::make_unique<TestApp>();
+    if (!pApp->InitInstance({}, false)) {
+        ADD_FAILURE() << "hux did not start";
+        return nullptr;
+    }
+    pApp->strNewFile = strWarehouse;
+    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    return pApp;
+}
+
+// Every interview of the data file src transferred into the warehouse through the
+// source's window; the warehouse's window is then the active one.
+void TransferAll(TestApp& app, CWhDoc* pWh, const QString& src)
+{
+    CDocFrame* pSource = app.OpenDocument(src, HuxTemplate::Source);
+    ASSERT_NE(pSource, nullptr);
+    pSource->GetView()->selectAll();
+    pSource->GetView()->Transfer(pWh);
+    CDocFrame* pFrame = app.FrameOf(pWh);
+    pFrame->mdiArea()->setActiveSubWindow(pFrame);
+    app.GetMainFrame()->UpdateCommands();
+}
+
 TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
 {
     QTemporaryDir dir;
@@ -41,10 +67,8 @@ TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
     platform::ScopedPrompt scope(&prompt);
     const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
     ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(3, 4)));
-    auto pApp = std::make_unique<TestApp>();
-    ASSERT_TRUE(pApp->InitInstance({}, false));
-    pApp->strNewFile = dir.filePath(QStringLiteral("STUDY.HOB"));
-    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    auto pApp = StartWithNewWarehouse(dir.filePath(QStringLiteral("STUDY.HOB")));
+    ASSERT_NE(pApp, nullptr);
     CWhDoc* pWh = pApp->GetWarehouse();
     ASSERT_NE(pWh, nullptr);
     CMainFrame* pMain = pApp->GetMainFrame();
@@ -55,12 +79,8 @@ TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
     ASSERT_NE(pAction, nullptr);
     EXPECT_FALSE(pAction->isEnabled()) << "no version yet";
 
-    CDocFrame* pSource = pApp->OpenDocument(src, HuxTemplate::Source);
-    ASSERT_NE(pSource, nullptr);
-    pSource->GetView()->selectAll();
-    pSource->GetView()->Transfer(pWh);
+    ASSERT_NO_FATAL_FAILURE(TransferAll(*pApp, pWh, src));
     ASSERT_EQ(pWh->GetIntCount(), 3u);
-    pFrame->mdiArea()->setActiveSubWindow(pFrame);
     pWh->SetModifiedFlag(false);
     pMain->UpdateCommands();
     ASSERT_TRUE(pAction->isEnabled());
@@ -121,21 +141,12 @@ TEST(ExportUi, TheFirstExportOpensInTheWarehousesFolder)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
     ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(2, 4)));
-    auto pApp = std::make_unique<TestApp>();
-    ASSERT_TRUE(pApp->InitInstance({}, false));
-    pApp->strNewFile = QDir(folder).filePath(QStringLiteral("STUDY.HOB"));
-    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    auto pApp = StartWithNewWarehouse(QDir(folder).filePath(QStringLiteral("STUDY.HOB")));
+    ASSERT_NE(pApp, nullptr);
     CWhDoc* pWh = pApp->GetWarehouse();
     ASSERT_NE(pWh, nullptr);
-    CDocFrame* pSource = pApp->OpenDocument(src, HuxTemplate::Source);
-    ASSERT_NE(pSource, nullptr);
-    pSource->GetView()->selectAll();
-    pSource->GetView()->Transfer(pWh);
-    CDocFrame* pFrame = pApp->FrameOf(pWh);
-    pFrame->mdiArea()->setActiveSubWindow(pFrame);
-    CMainFrame* pMain = pApp->GetMainFrame();
-    pMain->UpdateCommands();
-    QAction* pAction = pMain->FindAction(ID_EXPORT_INTERVIEWS);
+    ASSERT_NO_FATAL_FAILURE(TransferAll(*pApp, pWh, src));
+    QAction* pAction = pApp->GetMainFrame()->FindAction(ID_EXPORT_INTERVIEWS);
     ASSERT_NE(pAction, nullptr);
     ASSERT_TRUE(pAction->isEnabled());
     QString strShown;
@@ -162,22 +173,13 @@ TEST(ExportUi, TheTransportExportShowsItsProgressAndCancelWritesNothing)
     platform::ScopedPrompt scope(&prompt);
     const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
     ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(3, 4)));
-    auto pApp = std::make_unique<TestApp>();
-    ASSERT_TRUE(pApp->InitInstance({}, false));
-    pApp->strNewFile = dir.filePath(QStringLiteral("STUDY.HOB"));
-    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    auto pApp = StartWithNewWarehouse(dir.filePath(QStringLiteral("STUDY.HOB")));
+    ASSERT_NE(pApp, nullptr);
     CWhDoc* pWh = pApp->GetWarehouse();
     ASSERT_NE(pWh, nullptr);
-    CDocFrame* pSource = pApp->OpenDocument(src, HuxTemplate::Source);
-    ASSERT_NE(pSource, nullptr);
-    pSource->GetView()->selectAll();
-    pSource->GetView()->Transfer(pWh);
+    ASSERT_NO_FATAL_FAILURE(TransferAll(*pApp, pWh, src));
     ASSERT_EQ(pWh->GetIntCount(), 3u);
-    CDocFrame* pFrame = pApp->FrameOf(pWh);
-    pFrame->mdiArea()->setActiveSubWindow(pFrame);
-    CMainFrame* pMain = pApp->GetMainFrame();
-    pMain->UpdateCommands();
-    QAction* pAction = pMain->FindAction(ID_EXPORT_INTERVIEWS);
+    QAction* pAction = pApp->GetMainFrame()->FindAction(ID_EXPORT_INTERVIEWS);
     ASSERT_NE(pAction, nullptr);
     ASSERT_TRUE(pAction->isEnabled());
 
