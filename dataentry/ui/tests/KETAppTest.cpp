@@ -120,6 +120,18 @@ protected:
 
     bool Open(CKETApp& app, int nMode) { return app.OpenFiles({ Control(), nMode, QString() }); }
 
+    // The data file with one interview keyed in enter mode, and ket closed again.
+    void KeyOneInterviewAndClose()
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+
     QByteArray LogBytes() const
     {
         QFile f(Log());
@@ -291,15 +303,7 @@ TEST_F(KETAppTest, DamagedControlFileMakesNoDataFile)
 // Reached through its data file, the damaged control file leaves that file as it was.
 TEST_F(KETAppTest, DamagedControlFileLeavesItsDataFileUntouched)
 {
-    {
-        TestApp app;
-        ASSERT_TRUE(app.InitInstance({}, false));
-        Settle(); // the open dialog that follows start-up is cancelled
-        ASSERT_TRUE(Open(app, KETMODE_ENTER));
-        KeyInterview(app, "17", "40");
-        ASSERT_TRUE(app.CloseFiles());
-        app.ExitInstance();
-    }
+    ASSERT_NO_FATAL_FAILURE(KeyOneInterviewAndClose());
     const QByteArray before = vektest::ReadFile(Data());
     ASSERT_TRUE(kettest::RedirectVariable(Control(), KET_AGE, 0x7FFFFF00));
     m_prompt.Reset();
@@ -318,15 +322,7 @@ TEST_F(KETAppTest, DamagedControlFileLeavesItsDataFileUntouched)
 // naming it, and neither it nor a verification log is written.
 TEST_F(KETAppTest, DataFileWithADamagedDictionaryIsRefused)
 {
-    {
-        TestApp app;
-        ASSERT_TRUE(app.InitInstance({}, false));
-        Settle(); // the open dialog that follows start-up is cancelled
-        ASSERT_TRUE(Open(app, KETMODE_ENTER));
-        KeyInterview(app, "17", "40");
-        ASSERT_TRUE(app.CloseFiles());
-        app.ExitInstance();
-    }
+    ASSERT_NO_FATAL_FAILURE(KeyOneInterviewAndClose());
     ASSERT_TRUE(kettest::DamageDataVariable(Data(), KET_AGE));
     const QByteArray before = vektest::ReadFile(Data());
     for (const QString& strOpened : { Data(), Control() }) {
