@@ -59,14 +59,28 @@ void TransferAll(TestApp& app, CWhDoc* pWh, const QString& src)
     app.GetMainFrame()->UpdateCommands();
 }
 
-TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
+// A folder of the test's own, and the boxes hux shows recorded.
+class ExportUi : public testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // "SITE.ARN" in the folder with nInterviews interviews of four variables; empty
+    // when it could not be written.
+    QString Source(UINT nInterviews)
+    {
+        const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
+        return vektest::WriteFile(src, intdoctest::MakeFile(nInterviews, 4)) ? src : QString();
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scope(&prompt);
-    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
-    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(3, 4)));
+    platform::ScopedPrompt scope { &prompt };
+};
+
+TEST_F(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
+{
+    const QString src = Source(3);
+    ASSERT_FALSE(src.isEmpty());
     auto pApp = StartWithNewWarehouse(dir.filePath(QStringLiteral("STUDY.HOB")));
     ASSERT_NE(pApp, nullptr);
     CWhDoc* pWh = pApp->GetWarehouse();
@@ -129,18 +143,14 @@ TEST(ExportUi, TheMenuEntryExportsThroughTheSaveDialogAndKeepsTheChoices)
 }
 
 // With no export remembered, the save dialog opens in the warehouse's folder.
-TEST(ExportUi, TheFirstExportOpensInTheWarehousesFolder)
+TEST_F(ExportUi, TheFirstExportOpensInTheWarehousesFolder)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scope(&prompt);
     platform::Profile::WriteString(
         QString::fromLatin1(EXPORT_PROFILE_SECTION), QString::fromLatin1(EXPORT_PROFILE_DIR), QString());
     const QString folder = dir.filePath(QStringLiteral("study"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
-    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(2, 4)));
+    const QString src = Source(2);
+    ASSERT_FALSE(src.isEmpty());
     auto pApp = StartWithNewWarehouse(QDir(folder).filePath(QStringLiteral("STUDY.HOB")));
     ASSERT_NE(pApp, nullptr);
     CWhDoc* pWh = pApp->GetWarehouse();
@@ -165,14 +175,10 @@ TEST(ExportUi, TheFirstExportOpensInTheWarehousesFolder)
 
 // The transport export shows "Exporting " and its file while it writes; Cancel there
 // leaves no file and no report, and the next export writes it and reports.
-TEST(ExportUi, TheTransportExportShowsItsProgressAndCancelWritesNothing)
+TEST_F(ExportUi, TheTransportExportShowsItsProgressAndCancelWritesNothing)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scope(&prompt);
-    const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
-    ASSERT_TRUE(vektest::WriteFile(src, intdoctest::MakeFile(3, 4)));
+    const QString src = Source(3);
+    ASSERT_FALSE(src.isEmpty());
     auto pApp = StartWithNewWarehouse(dir.filePath(QStringLiteral("STUDY.HOB")));
     ASSERT_NE(pApp, nullptr);
     CWhDoc* pWh = pApp->GetWarehouse();
