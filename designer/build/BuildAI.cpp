@@ -827,8 +827,10 @@ bool CBuildAI::PutGlobal(CZicDoc& zic)
     g.strViewPicture = Trans(63);
     g.strDocFolder = pLang ? pLang->arrTexts[3] : QString();
     g.dwLanguageWord = pLang ? pLang->dwAudioWord : 0;
-    if (pLang)
+    if (pLang) {
         global.m_FontTable = pLang->fonts;
+        CBuildAIItems::CompleteInterviewFonts(global.m_FontTable);
+    }
     g.bLanguageFormats = pLang ? static_cast<int>(pLang->arrFontWords[0]) : 0;
     g.bLoadKeyboard = pLang ? static_cast<int>(pLang->arrFontWords[1]) : 0;
     g.bInsertLetterCodes = o.m_bLetterCodes;
