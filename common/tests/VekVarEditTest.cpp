@@ -142,6 +142,7 @@ protected:
         Numeric(kSecond, 0, 59);
 
         p = Numeric(kSpan, 0, 240);
+        p->m_dwFlags |= 1u << 20; // counted in months, as its range is
         p->m_iType = VARTYPE_COUNTED;
         Parts(kSpan, { kSpanYears, kSpanMonths }, { 0, 1 });
         Numeric(kSpanYears, 0, 99);
