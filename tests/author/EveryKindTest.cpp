@@ -64,30 +64,8 @@
 
 namespace {
 
-// Answers as an author would: yes and OK to everything; records what was asked.
-class AuthorPrompt : public platform::Prompt
-{
-public:
-    void Show(const QString& text, platform::Icon) override { texts.append(text); }
-    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
-    {
-        texts.append(text);
-        switch (buttons) {
-        case platform::Buttons::Ok:
-        case platform::Buttons::OkCancel:
-            return platform::Button::Ok;
-        case platform::Buttons::RetryCancel:
-            return platform::Button::Cancel;
-        default:
-            return platform::Button::Yes;
-        }
-    }
-    QString All() const { return texts.join(QLatin1Char('|')); }
-    QStringList texts;
-};
-
 // What the author was told, for the messages of a failure.
-AuthorPrompt* g_pPrompt = nullptr;
+authortest::YesPrompt* g_pPrompt = nullptr;
 
 using namespace authortest;
 
@@ -181,7 +159,7 @@ protected:
 
     QTemporaryDir m_dir;
     platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
-    AuthorPrompt m_prompt;
+    YesPrompt m_prompt;
     platform::ScopedPrompt m_scopedPrompt { &m_prompt };
     platform::FakeShell m_shell;
     platform::ScopedShell m_scopedShell { &m_shell };
@@ -407,29 +385,12 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
     }
 
     // The pages made a specification that validates without an error.
-    {
-        CVekValidator v(doc);
-        v.Validate(doc.GetLCID(), 0, false);
-        QStringList messages;
-        for (int i = 0; i < v.GetErrorList().GetCount(); ++i)
-            messages << v.GetErrorList().Message(i);
-        ASSERT_EQ(v.GetErrorCount(), 0u) << messages.join(u'|').toStdString();
-    }
+    ASSERT_EQ(ValidationErrors(doc), QStringList());
     vektest::FindAction(pMain->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
     VEK_WAIT_TRUE(!doc.IsModified()) << m_prompt.All().toStdString();
 
     // The Build menu makes the three control files.
-    for (const auto& [nID, strPath] : { std::pair { CBuildCommands::ID_BUILD_CAPI, strMur },
-             std::pair { CBuildCommands::ID_BUILD_ACASI, strElm }, std::pair { ID_BUILD_DE, strKet } }) {
-        SCOPED_TRACE(strPath.toStdString());
-        pMain->OnIdleUpdateCmdUI();
-        QAction* pBuild = vektest::FindAction(pMain->GetDocumentMenu(), nID);
-        ASSERT_NE(pBuild, nullptr);
-        ASSERT_TRUE(pBuild->isEnabled());
-        AnswerFileDialog(pMain, strPath);
-        pBuild->trigger();
-        VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << m_prompt.All().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(BuildControlFiles(pMain, strMur, strElm, strKet, m_prompt));
     doc.SetModifiedFlag(false);
     pApp.reset();
 

@@ -68,30 +68,6 @@ namespace {
 
 using namespace authortest;
 
-// Records what each program said and answers as an author would: yes and OK.
-class RecordingPrompt : public platform::Prompt
-{
-public:
-    void Show(const QString& text, platform::Icon) override { texts.append(text); }
-    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
-    {
-        texts.append(text);
-        switch (buttons) {
-        case platform::Buttons::Ok:
-        case platform::Buttons::OkCancel:
-            return platform::Button::Ok;
-        case platform::Buttons::RetryCancel:
-            return platform::Button::Cancel;
-        default:
-            return platform::Button::Yes;
-        }
-    }
-    QString All() const { return texts.join(QLatin1Char('|')); }
-    QStringList texts;
-};
-
-RecordingPrompt* g_pPrompt = nullptr;
-
 // A part of an answer in the order of its value (year, month, day; hours, minutes, seconds; the span's
 // units).
 struct Part
@@ -341,7 +317,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        g_pPrompt = &m_prompt;
         InstallElementPages();
         platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
         platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
@@ -364,7 +339,7 @@ protected:
 
     QTemporaryDir m_dir;
     platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
-    RecordingPrompt m_prompt;
+    YesPrompt m_prompt;
     platform::ScopedPrompt m_scopedPrompt { &m_prompt };
     platform::FakeShell m_shell;
     platform::ScopedShell m_scopedShell { &m_shell };
@@ -430,29 +405,11 @@ void SpinParts::MakeAndBuild()
 
     ASSERT_EQ(doc.GetElementCount(), m_cases.size() + 1) << m_prompt.All().toStdString();
 
-    {
-        CVekValidator v(doc);
-        v.Validate(doc.GetLCID(), 0, false);
-        QStringList messages;
-        for (int i = 0; i < v.GetErrorList().GetCount(); ++i)
-            messages << v.GetErrorList().Message(i);
-        ASSERT_EQ(v.GetErrorCount(), 0u) << messages.join(u'|').toStdString();
-    }
+    ASSERT_EQ(ValidationErrors(doc), QStringList());
     vektest::FindAction(pMain->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
     VEK_WAIT_TRUE(!doc.IsModified()) << m_prompt.All().toStdString();
-    for (const auto& [nID, strName] : { std::pair { CBuildCommands::ID_BUILD_CAPI, "Spin.MUR" },
-             std::pair { CBuildCommands::ID_BUILD_ACASI, "Spin.ELM" },
-             std::pair { ID_BUILD_DE, "Spin.KET" } }) {
-        const QString strPath = Path(QString::fromLatin1(strName));
-        SCOPED_TRACE(strName);
-        pMain->OnIdleUpdateCmdUI();
-        QAction* pBuild = vektest::FindAction(pMain->GetDocumentMenu(), nID);
-        ASSERT_NE(pBuild, nullptr);
-        ASSERT_TRUE(pBuild->isEnabled());
-        AnswerFileDialog(pMain, strPath);
-        pBuild->trigger();
-        VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << m_prompt.All().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(BuildControlFiles(pMain, Path(QStringLiteral("Spin.MUR")),
+        Path(QStringLiteral("Spin.ELM")), Path(QStringLiteral("Spin.KET")), m_prompt));
     doc.SetModifiedFlag(false);
 }
 

@@ -220,8 +220,7 @@ struct Questionnaire
             pYn->m_branchNo.nCount = 1;
         });
         spec.Data(QStringLiteral("JOBTYPE"), RT_PICKONE, [](CDataItems& data) { // 2
-            SetPickOneCodes(
-                data, { QStringLiteral("Job 1"), QStringLiteral("Job 2"), QStringLiteral("Job 3") });
+            SetPickOneCodes(data, { QStringLiteral("Job 1"), QStringLiteral("Job 2"), QStringLiteral("Job 3") });
         });
         spec.Data(QStringLiteral("SEX"), RT_GENDER, [](CDataItems& data) { // 3
             static_cast<CRespGenderItems*>(data.GetResponseItems())->SetDeterminesGender(1);
