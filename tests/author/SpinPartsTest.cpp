@@ -39,6 +39,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "tests/author/AuthorDriver.h"
+#include "tests/author/EntryForm.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
@@ -560,43 +561,6 @@ void SpinParts::AnswerInterviews(const QString& strControl)
 
 // The entry program's engine over its form's fields (one per part, in the entry's order): every part keyed
 // with its own value. What an empty part of the form keys is the form's to say, and its own tests show it.
-class PartsForm : public CKetForm
-{
-public:
-    struct Field
-    {
-        int nVar;
-        bool bLast;
-    };
-    explicit PartsForm(CKetInt& ket)
-        : m_ket(ket)
-    {
-    }
-    int AddQuestion(UINT, const CZecDataItems& items) override
-    {
-        const int nFirst = GetFieldCount();
-        const CVekVar* pVar
-            = items.m_nVarIndex >= 0 ? m_ket.GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
-        if (!items.m_SubFields.empty() && pVar) {
-            for (std::size_t i = 0; i < items.m_SubFields.size(); ++i) {
-                const UINT nPart = items.m_SubFields[i].nPart;
-                EXPECT_LT(nPart, pVar->m_Parts.size()) << pVar->m_strName.toStdString();
-                fields.push_back({ nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[nPart]) : -1,
-                    i + 1 == items.m_SubFields.size() });
-            }
-        } else {
-            fields.push_back({ items.m_nVarIndex, true });
-        }
-        return nFirst;
-    }
-    void RefreshQuestion(int) override { }
-    int GetFieldCount() const override { return static_cast<int>(fields.size()); }
-    std::vector<Field> fields;
-
-private:
-    CKetInt& m_ket;
-};
-
 void SpinParts::KeyInterview()
 {
     const QString strPel = Path(QStringLiteral("Spin.PEL"));
@@ -609,7 +573,7 @@ void SpinParts::KeyInterview()
         ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
         ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
         ket.SetDataDoc(&pel);
-        PartsForm form(ket);
+        EntryForm form(ket);
         ASSERT_TRUE(ket.BuildForm(&form));
         ket.SetStatus();
         std::map<QString, const Case*> byName;
@@ -617,7 +581,7 @@ void SpinParts::KeyInterview()
             byName[c.strVar] = &c;
         int nField = ket.RunChecksFrom(0);
         for (int n = 0; n < 1000 && nField >= 0 && nField < form.GetFieldCount(); ++n) {
-            const PartsForm::Field f = form.fields[static_cast<std::size_t>(nField)];
+            const EntryForm::Field f = form.fields[static_cast<std::size_t>(nField)];
             CVekVar* pVar = f.nVar >= 0 ? ket.GetVarInfo(static_cast<UINT>(f.nVar)) : nullptr;
             ASSERT_NE(pVar, nullptr) << nField;
             // The field's part of its question, matched by its variable.
