@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -793,6 +794,7 @@ bool CVekVar::CombineSpan()
             u[UNIT_MINUTES], u[UNIT_SECONDS]);
     }
     int nParts = 0;
+    int nLongest = CSpanItem::kUnitCount;
     for (int i = 0; i < GetPartCount(); ++i) {
         const CVekVar* pPart = GetPart(i);
         const auto v = PartValue(pPart);
@@ -800,8 +802,14 @@ bool CVekVar::CombineSpan()
             return false;
         if (!span.SetPart(pPart->m_dwFlags, *v))
             return false;
+        nLongest = std::min(nLongest, CSpanItem::UnitOfFlags(pPart->m_dwFlags));
         ++nParts;
     }
+    // The count is in the variable's own unit, the one its range is given in,
+    // when that lies among the parts' units; else in the smallest part's.
+    const int nUnit = CSpanItem::UnitOfFlags(m_dwFlags);
+    if (nParts > 0 && nUnit >= nLongest && nUnit <= span.GetSmallestUnit())
+        span.SetResultUnit(nUnit);
     if (nParts == 0 || !span.CombineParts(true))
         return false;
     const tagRANGE& r = span.GetRange();

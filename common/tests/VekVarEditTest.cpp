@@ -142,6 +142,7 @@ protected:
         Numeric(kSecond, 0, 59);
 
         p = Numeric(kSpan, 0, 240);
+        p->m_dwFlags |= 1u << 20; // counted in months, as its range is
         p->m_iType = VARTYPE_COUNTED;
         Parts(kSpan, { kSpanYears, kSpanMonths }, { 0, 1 });
         Numeric(kSpanYears, 0, 99);
@@ -329,6 +330,24 @@ TEST(VekVarValidateTable, ReachesEveryStatus)
         seen.insert(c.nStatus);
     for (int n = 0; n <= 15; ++n)
         EXPECT_TRUE(seen.count(n)) << "status " << n << " not covered";
+}
+
+// A span is counted in its own unit (bits 20 to 23 of its flags) when that lies among its parts' units, and its
+// range is in that unit; a unit outside them leaves the count in the smallest part's unit.
+TEST_F(VekVarEditTest, SpanIsCountedInItsOwnUnitWhenItLiesAmongItsParts)
+{
+    CVekVar* pSpan = Var(kSpan);
+    pSpan->m_dwFlags &= ~0x00F00000u; // years
+    pSpan->m_lMax = 20;
+    EXPECT_EQ(pSpan->Validate(QStringLiteral("2 Years 6 Months"), false), VALSTATUS_OK);
+    EXPECT_EQ(pSpan->GetValue(), 3); // 2.5 years, rounded half up
+    EXPECT_EQ(pSpan->GetDeString(), QStringLiteral("3 Years"));
+    EXPECT_EQ(pSpan->Validate(QStringLiteral("21 Years"), false), VALSTATUS_DATE_RANGE);
+
+    pSpan->m_dwFlags |= 3u << 20; // days: shorter than any part
+    pSpan->m_lMax = 240;
+    EXPECT_EQ(pSpan->Validate(QStringLiteral("2 Years 3 Months"), false), VALSTATUS_OK);
+    EXPECT_EQ(pSpan->GetDeString(), QStringLiteral("27 Months"));
 }
 
 TEST_F(VekVarEditTest, AcceptedNumberKeepsItsDecimalsExactly)

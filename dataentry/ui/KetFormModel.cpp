@@ -65,6 +65,26 @@ int CharsOf(const CVekVar* pVar)
     return 20;
 }
 
+// The field kind of a date, a time or a span keyed in parts, and the setting
+// of a part that has no missing code.
+constexpr UINT kKindParts = 5;
+constexpr DWORD kNoMissingCode = 0xFFFFFFFF;
+
+// The code an empty part of a date, time or span is keyed as: its missing code,
+// for any part but the one that leads the value (the year, the hour, the
+// longest unit, or the first part kept of a fixed year or hour), whose setting
+// is 0 and never a missing code. -1 when the part must be keyed.
+LONG EmptyCodeOf(const CZecDataItems& items, const ZecSubField& sub)
+{
+    if (items.m_nFieldKind != kKindParts || sub.dwSetting == kNoMissingCode)
+        return -1;
+    for (const ZecSubField& other : items.m_SubFields) {
+        if (other.nPart < sub.nPart)
+            return static_cast<LONG>(sub.dwSetting);
+    }
+    return -1;
+}
+
 } // namespace
 
 CKetFormModel::CKetFormModel(CKetInt* pKet, KetMetrics metrics)
@@ -116,6 +136,8 @@ int CKetFormModel::AddQuestion(UINT nRecord, const CZecDataItems& items)
             f.nVar = pVar && sub.nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[sub.nPart])
                                                               : items.m_nVarIndex;
             f.wFlags = items.m_wFlags & ~ZEC_FLAG_CHECKS_AFTER;
+            f.bValuePart = nKind == kKindParts;
+            f.lEmptyCode = EmptyCodeOf(items, sub);
             if (i == 1) {
                 f.wFlags &= ~ZEC_FLAG_CODE_LIST;
                 if (nKind == 2 || nKind == 6)
@@ -425,8 +447,11 @@ bool CKetFormModel::LeaveField(bool bForward)
 
     const QString strText = Clean(f, f.strText);
     SetText(n, strText);
-    if (strText.isEmpty() && (f.wFlags & ZEC_FLAG_MAY_BE_EMPTY) == 0) {
+    if (strText.isEmpty() && (f.wFlags & ZEC_FLAG_MAY_BE_EMPTY) == 0 && f.lEmptyCode < 0) {
         Beep();
+        // A part of a date, time or span says what it wants.
+        if (f.bValuePart)
+            platform::prompt().Show(CKetInt::StatusMessage(VALSTATUS_RANGE, VarOf(n)), platform::Icon::Stop);
         return false;
     }
     const bool bEarlier = n < m_nFurthest;
@@ -436,6 +461,8 @@ bool CKetFormModel::LeaveField(bool bForward)
         if (f.wFlags & ZEC_FLAG_CHECK_MARK) {
             const CVekVar* pVar = VarOf(n);
             strCommit = CodeText(pVar ? pVar->GetNotCheckVal() : 0);
+        } else if (f.lEmptyCode >= 0) {
+            strCommit = CodeText(f.lEmptyCode);
         } else if (f.wFlags & ZEC_FLAG_EMPTY_IS_ZERO) {
             strCommit = QStringLiteral("0");
         }

@@ -31,6 +31,10 @@ struct CKetField
     int nFirstOfQuestion = 0;
     bool bChanged = false;
     bool bJumped = false;
+    // A part of a date, time or span that may be left empty: the code an empty
+    // part is keyed as; -1 when the part must be keyed.
+    LONG lEmptyCode = -1;
+    bool bValuePart = false; // a part of a date, time or span
     int y = 0;
     int width = 0;
     QString strText;

@@ -89,6 +89,7 @@ constexpr DWORD kPartHour = 0x100000;
 constexpr DWORD kPartMinute = 0x200000;
 constexpr DWORD kPartSecond = 0x400000;
 constexpr DWORD kPartMask = 0x770000;
+constexpr DWORD kPartMayBeEmpty = 0x400; // spin part flag: may be left empty
 constexpr int kDropListChoices = 24;
 constexpr UINT kPictureYes = 4010;
 constexpr UINT kPictureNo = 4020;
@@ -1661,14 +1662,27 @@ bool CBuildAI::FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item,
             part.strLabel = Trans((bDate ? 5 : 11) + i);
             if (pVar && i < pVar->m_Parts.size())
                 part.nExtra = pVar->m_Parts[i];
-            if (!bDate) {
+            // A part that may be left empty stores its missing code when it is.
+            const auto missing = [&part](int iAllowed, UINT nCode) {
+                if (iAllowed == 0)
+                    return;
+                part.dwFlags |= kPartMayBeEmpty;
+                part.nValue = nCode;
+            };
+            if (bDate) {
+                const auto& date = static_cast<CRespDateItems&>(*pResp);
+                if (i == 1)
+                    missing(date.m_iMissingMonth, date.m_nMonthCode);
+                if (i == 2)
+                    missing(date.m_iMissingDay, date.m_nDayCode);
+            } else {
                 const auto& time = static_cast<CRespTimeItems&>(*pResp);
                 if (i == 0 && time.m_iHourFormat == 1)
                     part.dwFlags |= 0x8000;
-                if (i == 1 && time.m_iMissingMinutes != 0)
-                    part.dwFlags |= 0x400;
-                if (i == 2 && time.m_iMissingSeconds != 0)
-                    part.dwFlags |= 0x400;
+                if (i == 1)
+                    missing(time.m_iMissingMinutes, time.m_nMinutesCode);
+                if (i == 2)
+                    missing(time.m_iMissingSeconds, time.m_nSecondsCode);
             }
             pItems->m_Parts.push_back(part);
         }
@@ -1692,6 +1706,12 @@ bool CBuildAI::FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item,
         for (const CSpanUnitInUse& unit : units) {
             ZicSpinPart part;
             part.strLabel = Trans(kLabels[static_cast<size_t>(unit.iUnit)]);
+            // The longest unit is always answered; a shorter one may be left
+            // empty, and then stores its missing code.
+            if (unit.bMissing && &unit != &units.front()) {
+                part.dwFlags |= kPartMayBeEmpty;
+                part.nValue = unit.nMissingCode;
+            }
             pItems->m_Parts.push_back(part);
         }
         return true;

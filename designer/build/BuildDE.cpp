@@ -100,7 +100,7 @@ void SetFamily(CVekVersDict& dict, CVekVar* pVar)
 // checks it as a number and the export writes it. A part the response does not
 // key (the year of a fixed or current year, the hour of a fixed hour) keeps
 // none and is left to its date.
-void SetPartRanges(CVekVersDict& dict, const CVekVar& var, const CRespItems& resp, const COptsItems& opts,
+void SetPartRanges(CVekVersDict& dict, CVekVar& var, const CRespItems& resp, const COptsItems& opts,
     CTransItems& trans, UINT nCharSet)
 {
     const auto part = [&](size_t i) -> CVekVar* {

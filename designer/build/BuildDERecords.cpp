@@ -4,6 +4,7 @@
 
 #include "common/RichFontInfo.h"
 #include "common/TextPrep.h"
+#include "designer/build/SpanUnits.h"
 #include "designer/model/BuildItems.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
@@ -239,26 +240,13 @@ void BuildSpan(const CRespSpanItems& r, int nNext, const DEResponseContext& ctx,
 {
     if (r.m_iEnforce == 0)
         item.m_wFlags |= DE_FLAG_NO_RANGE;
-    // Units in SpanUnit order with their in-use switch and missing code.
-    struct Unit
-    {
-        int iOn;
-        int iMissing;
-        UINT nCode;
-    };
-    const std::array<Unit, 7> units = { {
-        { r.m_arrComponents[0], 0, 0 },
-        { r.m_arrComponents[1], r.m_arrMissing[0], r.m_arrMissingCodes[0] },
-        { r.m_iWeeks, r.m_iMissingWeeks, r.m_nWeeksCode },
-        { r.m_arrComponents[2], r.m_arrMissing[1], r.m_arrMissingCodes[1] },
-        { r.m_arrComponents[3], r.m_arrMissing[2], r.m_arrMissingCodes[2] },
-        { r.m_arrComponents[4], r.m_arrMissing[3], r.m_arrMissingCodes[3] },
-        { r.m_arrComponents[5], r.m_arrMissing[4], r.m_arrMissingCodes[4] },
-    } };
+    // Each unit is its part of the variable, in order; the longest is always
+    // keyed, a shorter one may be left empty when its missing code allows it.
+    const std::vector<CSpanUnitInUse> units = SpanUnitsInUse(r);
     for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i].iOn != 0)
-            AddPart(item, static_cast<UINT>(i), Text(ctx, kSpanTexts[i]),
-                units[i].iMissing != 0 ? units[i].nCode : DE_NO_MISSING);
+        const CSpanUnitInUse& unit = units[i];
+        AddPart(item, static_cast<UINT>(i), Text(ctx, kSpanTexts[static_cast<size_t>(unit.iUnit)]),
+            unit.bMissing && i > 0 ? unit.nMissingCode : DE_NO_MISSING);
     }
     // A single unit is keyed as one number.
     if (item.m_SubFields.size() == 1)

@@ -2,9 +2,12 @@
 #include "designer/build/PartRanges.h"
 
 #include "common/VekVar.h"
+#include "designer/build/SpanUnits.h"
 #include "designer/model/RespItems.h"
 
 #include <QDate>
+
+#include <array>
 
 namespace {
 
@@ -24,10 +27,22 @@ LONG YearBound(LONG lDay, LONG lOpen)
     return QDate(1899, 12, 30).addDays(lDay).year();
 }
 
+// A span's longest unit is keyed in its three-digit field; each shorter unit
+// runs as far as a value of its unit may, the range its missing code is given in.
+constexpr LONG kSpanFirstMax = 999;
+constexpr std::array<LONG, 7> kSpanUnitMax = { 999, 12, 4, 31, 24, 60, 60 };
+
+// Bits 20 to 23 of a variable's flag word name its span unit: a part's unit is
+// how the parts combine, the whole's is the unit its count and range are in.
+constexpr DWORD kUnitBits = 0x00F00000;
+DWORD WithUnit(DWORD dwFlags, int iUnit)
+{
+    return (dwFlags & ~kUnitBits) | (static_cast<DWORD>(iUnit & 0xF) << 20);
+}
+
 } // namespace
 
-void SetKeyedPartRanges(
-    const CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar)
+void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar)
 {
     const auto range = [&](size_t i, LONG lMin, LONG lMax) {
         if (i >= var.m_Parts.size())
@@ -60,6 +75,22 @@ void SetKeyedPartRanges(
         range(1, 0, 59);
         if (time.m_iComponents == 0)
             range(2, 0, 59);
+        break;
+    }
+    case RT_SPAN: {
+        const auto& span = static_cast<const CRespSpanItems&>(resp);
+        var.m_dwFlags = WithUnit(var.m_dwFlags, span.m_iUnit);
+        const std::vector<CSpanUnitInUse> units = SpanUnitsInUse(span);
+        if (units.size() < 2)
+            break;
+        for (size_t i = 0; i < units.size() && i < var.m_Parts.size(); ++i) {
+            CVekVar* p = partVar(var.m_Parts[i]);
+            if (!p)
+                continue;
+            p->m_lMin = 0;
+            p->m_lMax = i == 0 ? kSpanFirstMax : kSpanUnitMax[static_cast<size_t>(units[i].iUnit)];
+            p->m_dwFlags = WithUnit(p->m_dwFlags, units[i].iUnit);
+        }
         break;
     }
     default:

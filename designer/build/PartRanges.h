@@ -1,4 +1,4 @@
-// SetKeyedPartRanges: the range each keyed part of a date or time answer allows, for every program.
+// SetKeyedPartRanges: the range each keyed part of a date, time or span answer allows, for every program.
 #pragma once
 
 #include "platform/Types.h"
@@ -16,6 +16,9 @@ class CVekVar;
 // 0 to 99; months 1 to 12, days 1 to 31, hours 0 to 23, minutes and seconds
 // 0 to 59. A part the response does not key (the year of a fixed or current
 // year, the hour of a fixed hour) keeps no range and is left to the whole
-// answer. Other response types are left alone.
-void SetKeyedPartRanges(
-    const CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar);
+// answer. A span's longest unit takes 0 to 999, its three-digit field, and
+// each shorter unit the range its missing code may take (months 0 to 12,
+// weeks 0 to 4, days 0 to 31, hours 0 to 24, minutes and seconds 0 to 60);
+// each part is marked with its unit and the whole with its value unit, which
+// is how the parts combine. Other response types are left alone.
+void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar);

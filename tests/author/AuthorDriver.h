@@ -1,13 +1,25 @@
 // What an author does in the designer's windows, for the tests that walk an author's path: clicks, modal
-// dialogs answered once they show, a file dialog handed its file, the new-element dialog, typing over a field.
+// dialogs answered once they show, a file dialog handed its file, the new-element dialog, typing over a field,
+// validating and building from the Build menu.
 #pragma once
 
+#include "designer/build/BuildDE.h"
+#include "designer/build/Validator.h"
+#include "designer/model/VekDoc.h"
 #include "designer/pages/NewType.h"
+#include "designer/shell/BuildCommands.h"
+#include "designer/shell/MainFrame.h"
+#include "designer/shell/VekMenus.h"
+#include "platform/Prompt.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/FileDialog.h"
+#include "testsupport/Wait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -76,6 +88,57 @@ inline void Type(QWidget* p, const QString& strText)
     // What the field offers is typed over.
     QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(p, strText);
+}
+
+// Answers as an author would: yes and OK to everything; records what was asked.
+class YesPrompt : public platform::Prompt
+{
+public:
+    void Show(const QString& text, platform::Icon) override { texts.append(text); }
+    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
+    {
+        texts.append(text);
+        switch (buttons) {
+        case platform::Buttons::Ok:
+        case platform::Buttons::OkCancel:
+            return platform::Button::Ok;
+        case platform::Buttons::RetryCancel:
+            return platform::Button::Cancel;
+        default:
+            return platform::Button::Yes;
+        }
+    }
+    QString All() const { return texts.join(QLatin1Char('|')); }
+    QStringList texts;
+};
+
+// The messages of the errors a validation finds; empty when the specification is sound.
+inline QStringList ValidationErrors(CVekDoc& doc)
+{
+    CVekValidator v(doc);
+    v.Validate(doc.GetLCID(), 0, false);
+    QStringList messages;
+    for (int i = 0; i < v.GetErrorList().GetCount(); ++i)
+        messages << v.GetErrorList().Message(i);
+    return v.GetErrorCount() == 0 ? QStringList() : messages;
+}
+
+// The Build menu makes the personal-interview, self-interview and data-entry control files, each saved where
+// the file dialog is told.
+inline void BuildControlFiles(CMainFrame* pMain, const QString& strMur, const QString& strElm,
+    const QString& strKet, const YesPrompt& prompt)
+{
+    for (const auto& [nID, strPath] : { std::pair { CBuildCommands::ID_BUILD_CAPI, strMur },
+             std::pair { CBuildCommands::ID_BUILD_ACASI, strElm }, std::pair { ID_BUILD_DE, strKet } }) {
+        SCOPED_TRACE(strPath.toStdString());
+        pMain->OnIdleUpdateCmdUI();
+        QAction* pBuild = vektest::FindAction(pMain->GetDocumentMenu(), nID);
+        ASSERT_NE(pBuild, nullptr);
+        ASSERT_TRUE(pBuild->isEnabled());
+        AnswerFileDialog(pMain, strPath);
+        pBuild->trigger();
+        VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << prompt.All().toStdString();
+    }
 }
 
 } // namespace authortest

@@ -71,27 +71,17 @@ constexpr char kTryOut[] = "Would you like to try out the control file now?";
 
 // Answers as an author and an interviewer would: yes and OK to everything, and no to another interview;
 // records what was asked.
-class AuthorPrompt : public platform::Prompt
+class AuthorPrompt : public authortest::YesPrompt
 {
 public:
-    void Show(const QString& text, platform::Icon) override { texts.append(text); }
-    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
+    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon icon) override
     {
-        texts.append(text);
-        if (text.startsWith(QLatin1String("Do you want to continue with")))
+        if (text.startsWith(QLatin1String("Do you want to continue with"))) {
+            texts.append(text);
             return platform::Button::No;
-        switch (buttons) {
-        case platform::Buttons::Ok:
-        case platform::Buttons::OkCancel:
-            return platform::Button::Ok;
-        case platform::Buttons::RetryCancel:
-            return platform::Button::Cancel;
-        default:
-            return platform::Button::Yes;
         }
+        return YesPrompt::Ask(text, buttons, icon);
     }
-    QString All() const { return texts.join(QLatin1Char('|')); }
-    QStringList texts;
 };
 
 using vektest::FindAction;

@@ -35,6 +35,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "tests/author/AuthorDriver.h"
+#include "tests/author/EntryForm.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
@@ -64,30 +65,8 @@
 
 namespace {
 
-// Answers as an author would: yes and OK to everything; records what was asked.
-class AuthorPrompt : public platform::Prompt
-{
-public:
-    void Show(const QString& text, platform::Icon) override { texts.append(text); }
-    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon) override
-    {
-        texts.append(text);
-        switch (buttons) {
-        case platform::Buttons::Ok:
-        case platform::Buttons::OkCancel:
-            return platform::Button::Ok;
-        case platform::Buttons::RetryCancel:
-            return platform::Button::Cancel;
-        default:
-            return platform::Button::Yes;
-        }
-    }
-    QString All() const { return texts.join(QLatin1Char('|')); }
-    QStringList texts;
-};
-
 // What the author was told, for the messages of a failure.
-AuthorPrompt* g_pPrompt = nullptr;
+authortest::YesPrompt* g_pPrompt = nullptr;
 
 using namespace authortest;
 
@@ -181,53 +160,10 @@ protected:
 
     QTemporaryDir m_dir;
     platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
-    AuthorPrompt m_prompt;
+    YesPrompt m_prompt;
     platform::ScopedPrompt m_scopedPrompt { &m_prompt };
     platform::FakeShell m_shell;
     platform::ScopedShell m_scopedShell { &m_shell };
-};
-
-// The entry program's form as its engine sees it: one field per part of a question, the last part's
-// field running the checks that choose where the form goes on.
-class ScriptedForm : public CKetForm
-{
-public:
-    struct Field
-    {
-        int nVar = -1;
-        bool bLast = true;
-    };
-    explicit ScriptedForm(CKetInt& ket)
-        : m_ket(ket)
-    {
-    }
-    int AddQuestion(UINT, const CZecDataItems& items) override
-    {
-        const int nFirst = GetFieldCount();
-        const CVekVar* pVar
-            = items.m_nVarIndex >= 0 ? m_ket.GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
-        const UINT nKind = items.m_nFieldKind;
-        if ((nKind == 2 || nKind == 5 || nKind == 6) && !items.m_SubFields.empty()) {
-            for (std::size_t i = 0; i < items.m_SubFields.size(); ++i) {
-                const ZecSubField& sub = items.m_SubFields[i];
-                Field f;
-                f.nVar = pVar && sub.nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[sub.nPart])
-                                                                  : items.m_nVarIndex;
-                f.bLast = i + 1 == items.m_SubFields.size();
-                fields.push_back(f);
-            }
-        } else {
-            fields.push_back({ items.m_nVarIndex, true });
-        }
-        return nFirst;
-    }
-    void RefreshQuestion(int) override { }
-    int GetFieldCount() const override { return static_cast<int>(fields.size()); }
-
-    std::vector<Field> fields;
-
-private:
-    CKetInt& m_ket;
 };
 
 // The day numbers of the date the programs are given: 17 May 2001.
@@ -407,29 +343,12 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
     }
 
     // The pages made a specification that validates without an error.
-    {
-        CVekValidator v(doc);
-        v.Validate(doc.GetLCID(), 0, false);
-        QStringList messages;
-        for (int i = 0; i < v.GetErrorList().GetCount(); ++i)
-            messages << v.GetErrorList().Message(i);
-        ASSERT_EQ(v.GetErrorCount(), 0u) << messages.join(u'|').toStdString();
-    }
+    ASSERT_EQ(ValidationErrors(doc), QStringList());
     vektest::FindAction(pMain->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
     VEK_WAIT_TRUE(!doc.IsModified()) << m_prompt.All().toStdString();
 
     // The Build menu makes the three control files.
-    for (const auto& [nID, strPath] : { std::pair { CBuildCommands::ID_BUILD_CAPI, strMur },
-             std::pair { CBuildCommands::ID_BUILD_ACASI, strElm }, std::pair { ID_BUILD_DE, strKet } }) {
-        SCOPED_TRACE(strPath.toStdString());
-        pMain->OnIdleUpdateCmdUI();
-        QAction* pBuild = vektest::FindAction(pMain->GetDocumentMenu(), nID);
-        ASSERT_NE(pBuild, nullptr);
-        ASSERT_TRUE(pBuild->isEnabled());
-        AnswerFileDialog(pMain, strPath);
-        pBuild->trigger();
-        VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << m_prompt.All().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(BuildControlFiles(pMain, strMur, strElm, strKet, m_prompt));
     doc.SetModifiedFlag(false);
     pApp.reset();
 
@@ -522,13 +441,13 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
         ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
         ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
         ket.SetDataDoc(&pel);
-        ScriptedForm form(ket);
+        EntryForm form(ket);
         ASSERT_TRUE(ket.BuildForm(&form));
         ket.SetStatus();
         std::vector<QString> keyed;
         int nField = ket.RunChecksFrom(0);
         for (int n = 0; n < 100 && nField >= 0 && nField < form.GetFieldCount(); ++n) {
-            const ScriptedForm::Field f = form.fields[static_cast<std::size_t>(nField)];
+            const EntryForm::Field f = form.fields[static_cast<std::size_t>(nField)];
             CVekVar* pVar = f.nVar >= 0 ? ket.GetVarInfo(static_cast<UINT>(f.nVar)) : nullptr;
             ASSERT_NE(pVar, nullptr) << nField;
             keyed.push_back(pVar->m_strName);

@@ -192,6 +192,12 @@ protected:
             r->m_nMaxLength = 10;
             r->m_iUpper = 1;
         });
+        return BuildFile(bAutoTab);
+    }
+
+    // Builds the questions made so far into HEALTH.KET.
+    QString BuildFile(bool bAutoTab)
+    {
         Host host;
         host.strPath = m_dir.filePath(QStringLiteral("HEALTH.KET"));
         host.bAutoTab = bAutoTab;
@@ -289,6 +295,92 @@ TEST_P(KetBuiltFileTest, TwoInterviewsKeyedWithValuesAndTabLandInTheirOwnVariabl
             EXPECT_EQ(stored[QString::fromLatin1(names[k])], expected) << names[k] << " of interview " << i;
         }
     }
+}
+
+// A part of a date, a time or a span that may be missing is left empty with Tab and keyed as its missing
+// code; a part that must be keyed stays while empty, with a beep and the range it takes.
+TEST_P(KetBuiltFileTest, AnEmptyPartThatMayBeMissingIsKeyedAsItsCodeAndARequiredOneSaysWhy)
+{
+    const bool bAutoTab = GetParam();
+    Data("SUBJECT", RT_NUMBER);
+    Data("WHEN", RT_TIME, [](CDataItems& d) {
+        auto* r = static_cast<CRespTimeItems*>(d.GetResponseItems());
+        r->m_iComponents = 0;
+        r->m_iHourFormat = 0;
+        r->m_iMissingMinutes = 1;
+        r->m_nMinutesCode = 30;
+        r->m_iMissingSeconds = 1;
+        r->m_nSecondsCode = 40;
+    });
+    Data("BORN", RT_DATE, [](CDataItems& d) {
+        auto* r = static_cast<CRespDateItems*>(d.GetResponseItems());
+        r->m_iComponents = 0;
+        r->m_iYearFormat = 0;
+        r->m_iMissingDay = 1;
+        r->m_nDayCode = 15;
+    });
+    Data("LONG", RT_SPAN, [](CDataItems& d) {
+        auto* r = static_cast<CRespSpanItems*>(d.GetResponseItems());
+        r->m_arrComponents = { 0, 1, 1, 0, 0, 0 }; // months, days
+        r->m_iWeeks = 0;
+        r->m_arrMissing = { 0, 1, 0, 0, 0 };
+        r->m_arrMissingCodes = { 0, 30, 0, 0, 0 };
+        r->m_iUnit = SPAN_DAYS;
+        r->m_lMin = 0;
+        r->m_lMax = 9999;
+    });
+    const QString strKet = BuildFile(bAutoTab);
+    ASSERT_TRUE(QFile::exists(strKet));
+    {
+        CKETApp app;
+        ASSERT_TRUE(app.InitInstance({ strKet }, false));
+        Settle();
+        CKetView* pView = app.GetFrame()->GetView();
+        ASSERT_NE(pView, nullptr);
+        // Subject; hour, minutes and seconds; month, day and year (the language's order).
+        for (const char* psz : { "7", "10", "", "", "05", "", "1985" })
+            ASSERT_NO_FATAL_FAILURE(Key(app, QString::fromLatin1(psz), !bAutoTab || strlen(psz) < 2));
+        // The months must be keyed: Tab on the empty field keeps it and says why.
+        const int nMonths = pView->Model().GetCurrent();
+        ASSERT_NO_FATAL_FAILURE(Key(app, QString(), true));
+        EXPECT_EQ(pView->Model().GetCurrent(), nMonths);
+        EXPECT_EQ(pView->GetBeepCount(), 1);
+        EXPECT_EQ(m_prompt.Texts(),
+            QStringList { QStringLiteral("You must enter a value within the range 0 - 999 for this item.") });
+        for (const char* psz : { "5", "" })
+            ASSERT_NO_FATAL_FAILURE(Key(app, QString::fromLatin1(psz), true));
+        EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 2 of 2"));
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("HEALTH.PEL")), PELMODE_BROWSE, nullptr));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_FIRST));
+    CVekVersDict* pDict = pel.GetDictInUse();
+    std::map<QString, QString> stored;
+    for (UINT n = 0; n < pDict->GetVarCount(); ++n)
+        if (CVekVar* pVar = pDict->GetVarInfo(n))
+            stored[pVar->m_strName] = pVar->GetDeString();
+    const std::map<QString, QString> expected = { { QStringLiteral("WHENH"), QStringLiteral("10") },
+        { QStringLiteral("WHENM"), QStringLiteral("30") }, { QStringLiteral("WHENS"), QStringLiteral("40") },
+        { QStringLiteral("BORNM"), QStringLiteral("05") }, { QStringLiteral("BORND"), QStringLiteral("15") },
+        { QStringLiteral("BORNY"), QStringLiteral("1985") }, { QStringLiteral("LONGM"), QStringLiteral("5") },
+        { QStringLiteral("LONGD"), QStringLiteral("30") } };
+    for (const auto& [strName, strValue] : expected)
+        EXPECT_EQ(stored[strName], strValue) << strName.toStdString();
+    // The whole time and span hold what the parts make: 10:30:40, and 5 months 30 days in days.
+    CVekVar* pWhen = nullptr;
+    CVekVar* pLong = nullptr;
+    for (UINT n = 0; n < pDict->GetVarCount(); ++n) {
+        if (CVekVar* pVar = pDict->GetVarInfo(n); pVar && pVar->m_strName == QLatin1String("WHEN"))
+            pWhen = pVar;
+        else if (pVar && pVar->m_strName == QLatin1String("LONG"))
+            pLong = pVar;
+    }
+    ASSERT_NE(pWhen, nullptr);
+    ASSERT_NE(pLong, nullptr);
+    EXPECT_EQ(pWhen->GetValue(), 10 * 3600 + 30 * 60 + 40);
+    EXPECT_EQ(pLong->GetValue(), 182); // 5 x 4.3482 x 7 + 30 = 182.19
 }
 
 INSTANTIATE_TEST_SUITE_P(AutomaticTab, KetBuiltFileTest, ::testing::Values(true, false),

@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace buildtest;
 
 namespace {
@@ -763,6 +765,73 @@ TEST_F(BuildAITest, ASpanSpinsItsUnitsInUse)
     EXPECT_EQ(labels,
         (std::vector<QString> { CTransItems::DefaultText(8), CTransItems::DefaultText(57),
             CTransItems::DefaultText(14), CTransItems::DefaultText(15) }));
+}
+
+// A spin part that may be left empty carries flag 0x400 and the code it then stores: a date's missing day, a
+// time's missing minutes and seconds, a span's shorter unit with its Missing switch (never the longest). Each
+// span part takes its unit's range and is marked with its unit, and the whole with its value unit.
+TEST_F(BuildAITest, SpinPartsThatMayBeEmptyCarryTheirCodeAndSpanPartsTheirUnitsRange)
+{
+    spec.Subject();
+    spec.Data(QStringLiteral("BORN"), RT_DATE, [](CDataItems& data) {
+        auto& date = static_cast<CRespDateItems&>(*data.GetResponseItems());
+        date.m_iComponents = 0;
+        date.m_iKeypad = 0;
+        date.m_iMissingDay = 1;
+        date.m_nDayCode = 15;
+    });
+    spec.Data(QStringLiteral("WHEN"), RT_TIME, [](CDataItems& data) {
+        auto& time = static_cast<CRespTimeItems&>(*data.GetResponseItems());
+        time.m_iComponents = 0;
+        time.m_iKeypad = 0;
+        time.m_iMissingMinutes = 1;
+        time.m_nMinutesCode = 30;
+        time.m_iMissingSeconds = 1;
+        time.m_nSecondsCode = 40;
+    });
+    spec.Data(QStringLiteral("HOWLONG"), RT_SPAN, [](CDataItems& data) {
+        auto& span = static_cast<CRespSpanItems&>(*data.GetResponseItems());
+        span.m_arrComponents = { 0, 1, 1, 0, 1, 0 }; // months, days, minutes
+        span.m_iWeeks = 0;
+        span.m_arrMissing = { 1, 1, 0, 0, 0 }; // months (the longest) and days
+        span.m_arrMissingCodes = { 11, 30, 0, 0, 0 };
+        span.m_iUnit = SPAN_MINUTES;
+        span.m_iKeypad = 0;
+    });
+    ASSERT_TRUE(spec.Save());
+    ASSERT_TRUE(BuildDirect(BUILD_MODE_CAPI, QStringLiteral("E.MUR")));
+    CZicDoc zic;
+    const std::vector<Item> items = ReadItems(spec.FilePath(QStringLiteral("E.MUR")), nullptr, &zic);
+    ASSERT_EQ(items.size(), 4u);
+    using Parts = std::vector<std::pair<DWORD, UINT>>;
+    const auto parts = [&](size_t n) {
+        Parts out;
+        const auto* pSpin
+            = dynamic_cast<const CZicSpinItems*>(items[n].As<CZicDataItems>()->GetResponseItems());
+        if (pSpin)
+            for (const ZicSpinPart& part : pSpin->m_Parts)
+                out.emplace_back(part.dwFlags & 0x400, part.nValue);
+        return out;
+    };
+    EXPECT_EQ(parts(1), (Parts { { 0, 0 }, { 0, 0 }, { 0x400, 15 } }));
+    EXPECT_EQ(parts(2), (Parts { { 0, 0 }, { 0x400, 30 }, { 0x400, 40 } }));
+    EXPECT_EQ(parts(3), (Parts { { 0, 0 }, { 0x400, 30 }, { 0, 0 } }));
+
+    const CVekVar* pSpan = nullptr;
+    for (UINT n = 0; n < zic.GetDict().GetVarCount(); ++n)
+        if (zic.GetVarInfo(n) && zic.GetVarInfo(n)->m_strName == QLatin1String("HOWLONG"))
+            pSpan = zic.GetVarInfo(n);
+    ASSERT_NE(pSpan, nullptr);
+    EXPECT_EQ((pSpan->m_dwFlags >> 20) & 0xF, DWORD(SPAN_MINUTES));
+    std::vector<std::array<LONG, 3>> ranges;
+    for (const UINT nPart : pSpan->m_Parts) {
+        const CVekVar* pPart = zic.GetVarInfo(nPart);
+        ranges.push_back(
+            { pPart->GetMinValue(), pPart->GetMaxValue(), LONG((pPart->m_dwFlags >> 20) & 0xF) });
+    }
+    EXPECT_EQ(ranges,
+        (std::vector<std::array<LONG, 3>> {
+            { 0, 999, SPAN_MONTHS }, { 0, 31, SPAN_DAYS }, { 0, 60, SPAN_MINUTES } }));
 }
 
 TEST_F(BuildAITest, AnElementOfAnotherModeWritesNothingAndBranchesCountNoItemForIt)

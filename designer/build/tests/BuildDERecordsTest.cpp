@@ -311,6 +311,27 @@ INSTANTIATE_TEST_SUITE_P(Times, BuildDETimeTest,
         TimeCase { "FixedHourMinutesIsTheKeypad", 1, 2, {}, 0, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A span's parts are numbered as its variable's parts, whatever its units; the longest unit is always keyed,
+// and a shorter one carries its missing code only when it may be missing.
+TEST(BuildDERecords, SpanPartsAreTheVariablesPartsAndOnlyAShorterUnitMayBeMissing)
+{
+    Fixture f;
+    CDataItems elem;
+    elem.m_dwStyle = 0;
+    CRespSpanItems r;
+    r.m_arrComponents = { 0, 0, 1, 1, 1, 0 }; // days, hours, minutes
+    r.m_iWeeks = 0;
+    r.m_arrMissing = { 0, 1, 1, 0, 0 }; // days (the longest) and hours
+    r.m_arrMissingCodes = { 0, 30, 23, 45, 0 };
+    r.m_iEnforce = 1;
+    DisallowAll(r);
+    const CZecDataItems item = MakeDEDataItem(elem, r, Source(), f.ctx);
+    const QByteArray expected = Head("Q1.  Smoke?", 4, 5, 3, 0, 0x0006, 1, { -1, -1, -1, -1 }, 0)
+        + Part(0, "Days", 0xFFFFFFFF) + Part(1, "Hours", 23) + Part(2, "Minutes", 0xFFFFFFFF)
+        + Next({ 1, 1, 1, 1, 1 });
+    EXPECT_EQ(Dump(Packed(item)), Dump(expected));
+}
+
 // ---- numbers and texts ----
 
 TEST(BuildDERecords, NumberFlagsAndItsOwnBranch)

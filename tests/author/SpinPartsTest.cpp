@@ -1,0 +1,681 @@
+// Dates, times and time spans made on their Response Set pages as an author makes them: every allowed-missing
+// part of a date and a time, and a span of every combination of units the page takes, each with its own
+// choice of units that may be missing. The specification validates, the Build menu makes the three control
+// files, and each program answers every question through its own controls: the interview programs' spin rows
+// and keypad on the real question screen, the entry program's fields. Every part is answered once with its
+// own value, once left empty wherever it may be (and where it may not, the program says so), and every answer
+// is read back from the data files and from the data-to-text utility's text.
+#include "common/IntDoc.h"
+#include "common/VekIntData.h"
+#include "common/VekValue.h"
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
+#include "common/ZecItems.h"
+#include "dataentry/KetInt.h"
+#include "dataentry/PelDoc.h"
+#include "designer/build/BuildDE.h"
+#include "designer/build/Validator.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/VekDoc.h"
+#include "designer/pages/PageInstall.h"
+#include "designer/shell/BlockViews.h"
+#include "designer/shell/BuildCommands.h"
+#include "designer/shell/MainFrame.h"
+#include "designer/shell/VekApp.h"
+#include "designer/shell/VekFrame.h"
+#include "designer/shell/VekMenus.h"
+#include "designer/shell/VekViews.h"
+#include "interview/engine/ArnDoc.h"
+#include "interview/engine/ZaiInt.h"
+#include "interview/engine/ZicDoc.h"
+#include "interview/engine/ZicItems.h"
+#include "interview/engine/ZicSpinItems.h"
+#include "interview/ui/ZaiNumEdit.h"
+#include "interview/ui/ZaiSpinRow.h"
+#include "interview/ui/ZaiTextButton.h"
+#include "interview/ui/tests/ScreenRunSupport.h"
+#include "platform/Locale.h"
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+#include "platform/ui/Shell.h"
+#include "tests/author/AuthorDriver.h"
+#include "tests/author/EntryForm.h"
+#include "testsupport/CommandWalk.h"
+#include "testsupport/TestSupport.h"
+#include "testsupport/Wait.h"
+#include "xal/XalDoc.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace authortest;
+
+// A part of an answer in the order of its value (year, month, day; hours, minutes, seconds; the span's
+// units).
+struct Part
+{
+    LONG lValue; // what is typed
+    LONG lMissing = -1; // what an empty part stores; -1: it must be answered
+};
+
+// One question of the table.
+struct Case
+{
+    QString strVar;
+    int iType = RT_SPAN;
+    std::vector<int> units; // spans: the units in use
+    std::vector<Part> parts;
+    std::function<void(QWidget*)> fill; // what the author does on the Response Set page
+};
+
+// How an interview answers: every part typed, every part that may be left empty left empty, or only the
+// first of them left empty.
+enum class Empty { None, All, First };
+
+// Which parts an interview leaves empty.
+std::vector<bool> EmptyParts(const Case& c, Empty e)
+{
+    std::vector<bool> out(c.parts.size(), false);
+    for (std::size_t i = 0; i < c.parts.size(); ++i) {
+        if (c.parts[i].lMissing < 0 || e == Empty::None)
+            continue;
+        out[i] = true;
+        if (e == Empty::First)
+            break;
+    }
+    return out;
+}
+
+// The values the parts take in an interview.
+std::vector<LONG> PartValues(const Case& c, Empty e)
+{
+    const std::vector<bool> empty = EmptyParts(c, e);
+    std::vector<LONG> out;
+    for (std::size_t i = 0; i < c.parts.size(); ++i)
+        out.push_back(empty[i] ? c.parts[i].lMissing : c.parts[i].lValue);
+    return out;
+}
+
+// Seconds in a unit, by the factors between neighbouring units: 12 months a year, 4.3482 weeks a month,
+// 7 days a week, 24 hours, 60 minutes, 60 seconds.
+double SecondsIn(int iUnit)
+{
+    static const double kSeconds[]
+        = { 12 * 4.3482 * 7 * 86400.0, 4.3482 * 7 * 86400.0, 7 * 86400.0, 86400.0, 3600.0, 60.0, 1.0 };
+    return kSeconds[iUnit];
+}
+
+// The whole answer the parts make: a day number, seconds of the day, or the span counted in its shortest
+// unit, rounded.
+LONG WholeValue(const Case& c, const std::vector<LONG>& v)
+{
+    if (c.iType == RT_DATE) {
+        const QDate date = v.size() == 3 ? QDate(int(v[0]), int(v[1]), int(v[2]))
+                                         : QDate(int(v[0]), int(v[1]), 1).addMonths(1).addDays(-1);
+        return static_cast<LONG>(QDate(1899, 12, 30).daysTo(date));
+    }
+    if (c.iType == RT_TIME)
+        return v[0] * 3600 + v[1] * 60 + (v.size() == 3 ? v[2] : 0);
+    double dSeconds = 0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        dSeconds += v[i] * SecondsIn(c.units[i]);
+    return static_cast<LONG>(std::floor(dSeconds / SecondsIn(c.units.back()) + 0.5));
+}
+
+QWidget* ShowPage(QWidget* pView, const char* pszClass)
+{
+    auto* pSheet = qobject_cast<CBlockSheetView*>(pView);
+    for (int i = 0; pSheet && i < pSheet->GetPageCount(); ++i) {
+        if (pSheet->GetPage(i)->objectName() == QLatin1String(pszClass)) {
+            pSheet->SetActivePage(i);
+            QCoreApplication::processEvents();
+            return pSheet->GetPage(i);
+        }
+    }
+    ADD_FAILURE() << pszClass;
+    return nullptr;
+}
+
+// A check box or radio button set as the author clicks it, on its indicator.
+void SetChecked(QAbstractButton* p, bool bChecked)
+{
+    ASSERT_NE(p, nullptr);
+    if (p->isChecked() == bChecked)
+        return;
+    ASSERT_TRUE(p->isEnabled()) << p->objectName().toStdString();
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(6, p->height() / 2));
+    ASSERT_EQ(p->isChecked(), bChecked) << p->objectName().toStdString();
+}
+
+QRadioButton* Radio(QWidget* pPage, const char* pszGroup, int n)
+{
+    auto* pGroup = Find<QGroupBox>(pPage, pszGroup);
+    const QList<QRadioButton*> radios
+        = pGroup ? pGroup->findChildren<QRadioButton*>() : QList<QRadioButton*>();
+    return n < radios.size() ? radios[n] : nullptr;
+}
+
+// The page's own special answers are left off: a span's range here runs past their codes.
+void NoSpecials(QWidget* pPage)
+{
+    for (const char* psz : { "Allow Don't Know", "Allow Refused", "Allow Not Applicable" })
+        SetChecked(Find<QCheckBox>(pPage, psz), false);
+}
+
+const char* const kUnitNames[] = { "Years", "Months", "Weeks", "Days", "Hours", "Minutes", "Seconds" };
+const LONG kUnitValues[] = { 2, 5, 2, 4, 6, 7, 8 };
+const LONG kUnitCodes[] = { -1, 11, 3, 30, 23, 45, 50 };
+
+// A span of the given units; unit k after the first may be missing when bit k - 1 of nMissing is set.
+Case SpanCase(int nIndex, const std::vector<int>& units, unsigned nMissing)
+{
+    Case c;
+    c.strVar = QStringLiteral("P%1").arg(nIndex);
+    c.units = units;
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const bool bMissing = k > 0 && (nMissing & (1u << (k - 1))) != 0;
+        c.parts.push_back(
+            { units.size() == 1 ? 42 : kUnitValues[units[k]], bMissing ? kUnitCodes[units[k]] : -1 });
+    }
+    c.fill = [c](QWidget* pView) {
+        QWidget* pPage = ShowPage(pView, "CPageRespSpan");
+        ASSERT_NE(pPage, nullptr);
+        std::vector<bool> used(7, false);
+        for (int u : c.units)
+            used[static_cast<std::size_t>(u)] = true;
+        // Units come on before others go off: the page never holds none.
+        for (int u = 0; u < 7; ++u)
+            if (used[static_cast<std::size_t>(u)])
+                SetChecked(Find<QCheckBox>(pPage, kUnitNames[u]), true);
+        for (int u = 0; u < 7; ++u)
+            if (!used[static_cast<std::size_t>(u)])
+                SetChecked(Find<QCheckBox>(pPage, kUnitNames[u]), false);
+        for (std::size_t k = 1; k < c.units.size(); ++k) {
+            const QString strUnit = QString::fromLatin1(kUnitNames[c.units[k]]);
+            const bool bMissing = c.parts[k].lMissing >= 0;
+            auto* pBox = pPage->findChild<QCheckBox*>(QStringLiteral("Missing ") + strUnit);
+            SetChecked(pBox, bMissing);
+            if (bMissing)
+                Type(pPage->findChild<QLineEdit*>(strUnit + QStringLiteral(" code:")),
+                    QString::number(c.parts[k].lMissing));
+        }
+        SetChecked(pPage->findChild<QRadioButton*>(QString::fromLatin1(kUnitNames[c.units.back()])), true);
+        Type(Find<QLineEdit>(pPage, "Minimum:"), QStringLiteral("0"));
+        Type(Find<QLineEdit>(pPage, "Maximum:"), QStringLiteral("99999999"));
+        NoSpecials(pPage);
+    };
+    return c;
+}
+
+// Dates and times: a date or time entered in full, with each part the page lets be missing.
+std::vector<Case> DateAndTimeCases()
+{
+    std::vector<Case> out;
+    const auto date = [&](const char* pszVar, int iComponents, LONG lMonth, LONG lDay) {
+        Case c;
+        c.strVar = QString::fromLatin1(pszVar);
+        c.iType = RT_DATE;
+        c.parts = { { 2001 }, { 5, lMonth } };
+        if (iComponents == 0)
+            c.parts.push_back({ 17, lDay });
+        c.fill = [=](QWidget* pView) {
+            QWidget* pPage = ShowPage(pView, "CPageRespDate");
+            ASSERT_NE(pPage, nullptr);
+            SetChecked(Radio(pPage, "Components", iComponents), true);
+            NoSpecials(pPage);
+            // The self-interview too answers on spin rows, not part by part on keypads.
+            SetChecked(Find<QCheckBox>(pPage, "Use keypad for ACASI"), false);
+            SetChecked(Find<QCheckBox>(pPage, "Allow Missing Month"), lMonth >= 0);
+            if (lMonth >= 0)
+                Type(Find<QLineEdit>(pPage, "Month:"), QString::number(lMonth));
+            if (iComponents == 0 && lMonth < 0)
+                SetChecked(Find<QCheckBox>(pPage, "Allow Missing Day"), lDay >= 0);
+            if (lDay >= 0)
+                Type(Find<QLineEdit>(pPage, "Day:"), QString::number(lDay));
+        };
+        out.push_back(c);
+    };
+    date("DATE", 0, -1, -1);
+    date("DAYGONE", 0, -1, 15);
+    date("MONGONE", 0, 6, 20);
+    date("YMGONE", 1, 7, -1);
+    const auto time = [&](const char* pszVar, int iComponents, LONG lMinutes, LONG lSeconds) {
+        Case c;
+        c.strVar = QString::fromLatin1(pszVar);
+        c.iType = RT_TIME;
+        c.parts = { { 10 }, { 25, lMinutes } };
+        if (iComponents == 0)
+            c.parts.push_back({ 41, lSeconds });
+        c.fill = [=](QWidget* pView) {
+            QWidget* pPage = ShowPage(pView, "CPageRespTime");
+            ASSERT_NE(pPage, nullptr);
+            SetChecked(Radio(pPage, "Components", iComponents), true);
+            NoSpecials(pPage);
+            SetChecked(Find<QCheckBox>(pPage, "Use keypad for ACASI"), false);
+            SetChecked(Find<QCheckBox>(pPage, "Allow Missing Minutes"), lMinutes >= 0);
+            if (lMinutes >= 0)
+                Type(Find<QLineEdit>(pPage, "Minutes:"), QString::number(lMinutes));
+            if (iComponents == 0 && lMinutes < 0)
+                SetChecked(Find<QCheckBox>(pPage, "Allow Missing Seconds"), lSeconds >= 0);
+            if (lSeconds >= 0)
+                Type(Find<QLineEdit>(pPage, "Seconds:"), QString::number(lSeconds));
+        };
+        out.push_back(c);
+    };
+    time("TIME", 0, -1, -1);
+    time("SECGONE", 0, -1, 20);
+    time("MINGONE", 0, 30, 40);
+    time("HMGONE", 1, 30, -1);
+    return out;
+}
+
+// Every combination of one to three of the seven units, the most the page takes; the units after the first
+// that may be missing run through every pattern from one combination to the next.
+std::vector<Case> SpanCases()
+{
+    std::vector<Case> out;
+    int nIndex = 0;
+    for (unsigned mask = 1; mask < (1u << 7); ++mask) {
+        std::vector<int> units;
+        for (int u = 0; u < 7; ++u)
+            if (mask & (1u << u))
+                units.push_back(u);
+        if (units.size() > 3)
+            continue;
+        const unsigned nPatterns = 1u << (units.size() - 1);
+        out.push_back(SpanCase(nIndex, units, static_cast<unsigned>(nIndex) % nPatterns));
+        ++nIndex;
+    }
+    return out;
+}
+
+constexpr DWORD kEnglish = 0x0409;
+
+struct Stored;
+
+class SpinParts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        InstallElementPages();
+        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
+        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
+        m_cases = DateAndTimeCases();
+        for (Case& c : SpanCases())
+            m_cases.push_back(std::move(c));
+    }
+    void TearDown() override
+    {
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
+
+    QString Path(const QString& strName) const { return m_dir.filePath(strName); }
+    void MakeAndBuild();
+    void AnswerInterviews(const QString& strControl);
+    void KeyInterview();
+    void CheckText();
+    void CheckStored(const std::map<QString, Stored>& stored, Empty e, const std::string& strWhere);
+
+    QTemporaryDir m_dir;
+    platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
+    YesPrompt m_prompt;
+    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
+    platform::FakeShell m_shell;
+    platform::ScopedShell m_scopedShell { &m_shell };
+    std::vector<Case> m_cases;
+    std::vector<std::pair<QString, Empty>> m_arnFiles;
+    const std::vector<Empty> m_interviews = { Empty::None, Empty::All, Empty::First };
+};
+
+void SpinParts::MakeAndBuild()
+{
+    auto pApp = std::make_unique<CVekApp>();
+    ASSERT_TRUE(pApp->InitInstance({}, false));
+    CMainFrame* pMain = pApp->GetFrame();
+    AnswerFileDialog(pMain, Path(QStringLiteral("Spin.VEK")));
+    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
+    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
+    CVekFrame* pFrame = pMain->GetActiveDocFrame();
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+
+    const auto question = [&](const QString& strVar, int iType, const std::function<void(QWidget*)>& fill) {
+        ASSERT_TRUE(doc.ChangeSelectionToRow(doc.GetRowCount() - 1, false, false));
+        AnswerNewType(pFrame, "Data");
+        pFrame->OnCommand(ID_INSERT_ROW);
+        VEK_WAIT_TRUE(pFrame->IsShowingElementView()) << strVar.toStdString();
+        QWidget* pView = pFrame->GetElementView();
+        QWidget* pData = ShowPage(pView, "CPageData");
+        ASSERT_NE(pData, nullptr);
+        Type(Find<QTextEdit>(pData, "Text of Question:"), QStringLiteral("Question %1?").arg(strVar));
+        Type(Find<QLineEdit>(pData, "Variable Name:"), strVar);
+        auto* pType = Find<QComboBox>(pData, "Response Type:");
+        ASSERT_NE(pType, nullptr);
+        pType->setCurrentIndex(iType);
+        emit pType->activated(iType);
+        if (fill)
+            fill(pView);
+        Click(pView->findChild<QPushButton*>(QStringLiteral("1")));
+        VEK_WAIT_TRUE(!pFrame->IsShowingElementView())
+            << strVar.toStdString() << ": " << m_prompt.All().toStdString();
+    };
+    question(QStringLiteral("SUBJECT"), RT_NUMBER, {});
+    bool bFourTried = false;
+    for (const Case& c : m_cases) {
+        std::function<void(QWidget*)> fill = c.fill;
+        if (c.units.size() == 3 && !bFourTried) {
+            // A fourth unit is more than the page takes: OK says so and keeps the page.
+            bFourTried = true;
+            fill = [&, c](QWidget* pView) {
+                QWidget* pPage = ShowPage(pView, "CPageRespSpan");
+                ASSERT_NE(pPage, nullptr);
+                for (int u = 0; u < 4; ++u)
+                    SetChecked(Find<QCheckBox>(pPage, kUnitNames[u]), true);
+                const qsizetype nSaid = m_prompt.texts.size();
+                Click(pView->findChild<QPushButton*>(QStringLiteral("1")));
+                VEK_WAIT_TRUE(m_prompt.texts.size() > nSaid);
+                EXPECT_TRUE(pFrame->IsShowingElementView());
+                c.fill(pView);
+            };
+        }
+        ASSERT_NO_FATAL_FAILURE(question(c.strVar, c.iType, fill));
+    }
+    EXPECT_TRUE(bFourTried);
+
+    ASSERT_EQ(doc.GetElementCount(), m_cases.size() + 1) << m_prompt.All().toStdString();
+
+    ASSERT_EQ(ValidationErrors(doc), QStringList());
+    vektest::FindAction(pMain->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
+    VEK_WAIT_TRUE(!doc.IsModified()) << m_prompt.All().toStdString();
+    ASSERT_NO_FATAL_FAILURE(BuildControlFiles(pMain, Path(QStringLiteral("Spin.MUR")),
+        Path(QStringLiteral("Spin.ELM")), Path(QStringLiteral("Spin.KET")), m_prompt));
+    doc.SetModifiedFlag(false);
+}
+
+// The spin parts of a control file's questions, with their flags and the values they store when empty.
+std::vector<std::vector<std::pair<DWORD, UINT>>> SpinRecords(const QString& strControl)
+{
+    std::vector<std::vector<std::pair<DWORD, UINT>>> out;
+    CZicDoc zic;
+    EXPECT_TRUE(zic.OnOpenDocument(strControl, true)) << strControl.toStdString();
+    for (UINT i = 0; i < zic.GetRowCount(); ++i) {
+        const std::unique_ptr<CBlockItems> pItem = zic.ReadItem(i, false);
+        const auto* pData = dynamic_cast<const CZicDataItems*>(pItem.get());
+        const auto* pSpin = pData ? dynamic_cast<const CZicSpinItems*>(pData->GetResponseItems()) : nullptr;
+        if (!pSpin)
+            continue;
+        out.emplace_back();
+        for (const ZicSpinPart& part : pSpin->m_Parts)
+            out.back().emplace_back(part.dwFlags, part.nValue);
+    }
+    return out;
+}
+
+// What a data file holds for a question: the whole answer and each part's value.
+struct Stored
+{
+    bool bSet = false;
+    LONG lWhole = 0;
+    std::vector<LONG> parts;
+};
+
+// The answers of one interview by question, read through the dictionary it was taken with.
+std::map<QString, Stored> StoredAnswers(
+    CVekVersDict& dict, const std::function<const CVekValue*(UINT)>& value)
+{
+    std::map<QString, Stored> out;
+    for (UINT v = 0; v < dict.GetVarCount(); ++v) {
+        const CVekVar* pVar = dict.GetVarInfo(v);
+        const CVekValue* pValue = pVar ? value(v) : nullptr;
+        if (!pValue)
+            continue;
+        Stored& s = out[pVar->m_strName];
+        s.bSet = pValue->IsValueSet();
+        s.lWhole = pValue->m_lData;
+        for (UINT nPart : pVar->m_Parts) {
+            const CVekValue* pPart = value(nPart);
+            s.parts.push_back(pPart && pPart->IsValueSet() ? pPart->m_lData : -999);
+        }
+    }
+    return out;
+}
+
+// Each stored answer against the table: the whole answer and each of its parts.
+void SpinParts::CheckStored(const std::map<QString, Stored>& stored, Empty e, const std::string& strWhere)
+{
+    for (const Case& c : m_cases) {
+        SCOPED_TRACE(strWhere + " " + c.strVar.toStdString());
+        const auto it = stored.find(c.strVar);
+        ASSERT_TRUE(it != stored.end());
+        const std::vector<LONG> parts = PartValues(c, e);
+        EXPECT_TRUE(it->second.bSet);
+        EXPECT_EQ(it->second.lWhole, WholeValue(c, parts));
+        if (parts.size() > 1) {
+            EXPECT_EQ(it->second.parts, parts);
+        }
+    }
+}
+
+void SpinParts::AnswerInterviews(const QString& strControl)
+{
+    const QString strExt = QLatin1Char('.') + QFileInfo(strControl).suffix();
+    const QString strBase
+        = QFileInfo(strControl).absolutePath() + QLatin1Char('/') + QFileInfo(strControl).completeBaseName();
+    for (std::size_t nInterview = 0; nInterview < m_interviews.size(); ++nInterview) {
+        const Empty e = m_interviews[nInterview];
+        SCOPED_TRACE(QStringLiteral("%1 interview %2").arg(strControl).arg(nInterview).toStdString());
+        const QString strData
+            = strBase + QStringLiteral("_%1_%2").arg(QFileInfo(strControl).suffix()).arg(nInterview);
+        screentest::ScreenHost host;
+        zaitest::ManualClock clock;
+        auto pZai = std::make_unique<CZaiInt>(&host, clock.Make());
+        ASSERT_TRUE(pZai->OpenInterview(strBase, strExt, strData, false)) << m_prompt.All().toStdString();
+        ASSERT_TRUE(pZai->CreateScreen());
+        screentest::Script& script = *host.pScript;
+        const auto next = [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_NEXT)); };
+        script.actions.push_back([next](CZaiElemDialog& s) {
+            ASSERT_NE(s.NumberEntry(), nullptr);
+            QTest::keyClicks(s.NumberEntry(), QStringLiteral("7"));
+            next(s);
+        });
+        qsizetype nRefusals = 0;
+        for (const Case& c : m_cases) {
+            const std::vector<bool> empty = EmptyParts(c, e);
+            const auto answer = [c, empty, next](CZaiElemDialog& s, int nLeaveEmpty) {
+                if (c.parts.size() == 1) {
+                    ASSERT_NE(s.NumberEntry(), nullptr) << c.strVar.toStdString();
+                    QTest::keyClicks(s.NumberEntry(), QString::number(c.parts[0].lValue));
+                    next(s);
+                    return;
+                }
+                const ZaiSpinControls& spin = s.SpinControls();
+                ASSERT_EQ(spin.rows.size(), c.parts.size()) << c.strVar.toStdString();
+                for (std::size_t i = 0; i < c.parts.size(); ++i) {
+                    CZaiSpinField* pField = spin.rows[i].pField;
+                    pField->clear();
+                    if (!empty[i] && static_cast<int>(i) != nLeaveEmpty)
+                        QTest::keyClicks(pField, QString::number(c.parts[i].lValue));
+                }
+                next(s);
+            };
+            // A part that must be answered is refused while it is empty, and the screen says why.
+            if (e == Empty::First && c.parts.size() > 1) {
+                int nRequired = -1;
+                for (std::size_t i = 0; i < c.parts.size(); ++i)
+                    if (c.parts[i].lMissing < 0)
+                        nRequired = static_cast<int>(i);
+                script.actions.push_back([answer, nRequired](CZaiElemDialog& s) { answer(s, nRequired); });
+                ++nRefusals;
+            }
+            script.actions.push_back([answer](CZaiElemDialog& s) { answer(s, -1); });
+        }
+        const qsizetype nSaid = m_prompt.texts.size();
+        pZai->ProcessItems();
+        // Every question was shown once, as the script expects, and the interview ended after the last.
+        EXPECT_TRUE(script.actions.empty())
+            << script.actions.size() << " left: " << m_prompt.All().toStdString();
+        EXPECT_EQ(script.nOverrun, 0);
+        EXPECT_EQ(m_prompt.texts.size() - nSaid, nRefusals) << m_prompt.All().toStdString();
+        CArnDoc* pArn = pZai->GetArnDoc();
+        ASSERT_NE(pArn, nullptr);
+        const QString strArn = pArn->GetPathName();
+        pZai->GetDict().EndInterview(1700000000, pZai->GetStatus(), static_cast<int>(pZai->GetItemCount()));
+        ASSERT_TRUE(pArn->WriteInterview());
+        ASSERT_TRUE(pArn->OnSaveDocument(strArn));
+        pZai.reset();
+
+        CIntDoc reader;
+        reader.SetDataKind(DATAKIND_AUTOMATED);
+        ASSERT_TRUE(reader.OnOpenDocument(strArn));
+        ASSERT_EQ(reader.GetIntCount(), 1u);
+        CVekIntData* pData = reader.GetInterview(0);
+        ASSERT_NE(pData, nullptr);
+        ASSERT_NE(pData->GetDict(), nullptr);
+        CheckStored(StoredAnswers(*pData->GetDict(), [pData](UINT v) { return pData->GetVarData(v); }), e,
+            strArn.toStdString());
+        m_arnFiles.push_back({ strArn, e });
+    }
+}
+
+// The entry program's engine over its form's fields (one per part, in the entry's order): every part keyed
+// with its own value. What an empty part of the form keys is the form's to say, and its own tests show it.
+void SpinParts::KeyInterview()
+{
+    const QString strPel = Path(QStringLiteral("Spin.PEL"));
+    {
+        CKetInt ket;
+        ASSERT_TRUE(ket.OpenControlFile(Path(QStringLiteral("Spin.KET"))));
+        ket.SetMode(KETMODE_ENTER);
+        CPelDoc pel;
+        ASSERT_TRUE(pel.OpenDataFile(strPel, KETMODE_ENTER, &ket.GetDict()));
+        ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
+        ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+        ket.SetDataDoc(&pel);
+        EntryForm form(ket);
+        ASSERT_TRUE(ket.BuildForm(&form));
+        ket.SetStatus();
+        std::map<QString, const Case*> byName;
+        for (const Case& c : m_cases)
+            byName[c.strVar] = &c;
+        int nField = ket.RunChecksFrom(0);
+        for (int n = 0; n < 1000 && nField >= 0 && nField < form.GetFieldCount(); ++n) {
+            const EntryForm::Field f = form.fields[static_cast<std::size_t>(nField)];
+            CVekVar* pVar = f.nVar >= 0 ? ket.GetVarInfo(static_cast<UINT>(f.nVar)) : nullptr;
+            ASSERT_NE(pVar, nullptr) << nField;
+            // The field's part of its question, matched by its variable.
+            const CVekVar* pWhole = pVar->GetCombo() ? pVar->GetCombo() : pVar;
+            LONG lValue = 7;
+            if (const auto it = byName.find(pWhole->m_strName); it != byName.end()) {
+                std::size_t i = 0;
+                while (i < pWhole->m_Parts.size() && pWhole->m_Parts[i] != pVar->GetIndex())
+                    ++i;
+                ASSERT_LT(i, it->second->parts.size()) << pVar->m_strName.toStdString();
+                lValue = it->second->parts[i].lValue;
+            }
+            ASSERT_EQ(ket.SetValue(pVar, QString::number(lValue), false, f.bLast), KETSET_STORED)
+                << pVar->m_strName.toStdString() << " = " << lValue << ": " << m_prompt.All().toStdString();
+            nField = f.bLast ? ket.RunChecks() : nField + 1;
+        }
+        EXPECT_EQ(nField, form.GetFieldCount());
+        ket.StoreStatus();
+        ASSERT_TRUE(pel.SaveOnClose());
+    }
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(strPel, PELMODE_BROWSE, nullptr));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
+    CVekVersDict* pDict = pel.GetDictInUse();
+    ASSERT_NE(pDict, nullptr);
+    CheckStored(StoredAnswers(*pDict, [pDict](UINT v) { return pDict->GetVarInfo(v)->GetVarData(); }),
+        Empty::None, "Spin.PEL");
+}
+
+// The interview programs' data files through the data-to-text utility: each question's column holds its
+// whole answer as the table gives it.
+void SpinParts::CheckText()
+{
+    class NoPasswords : public IXalPasswordProvider
+    {
+    public:
+        bool GetReadPassword(UINT, const CVekVersDict&, QString&) override { return false; }
+    } passwords;
+    for (const auto& [strArn, e] : m_arnFiles) {
+        SCOPED_TRACE(strArn.toStdString());
+        CXalDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(strArn));
+        const QString strText = CXalDoc::OutputPathFor(strArn);
+        ASSERT_TRUE(doc.ExportToText(strText, passwords)) << m_prompt.All().toStdString();
+        const QByteArray bytes = vektest::ReadFile(strText);
+        QString text
+            = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        const QStringList names = lines[0].split(QLatin1Char(','));
+        const QStringList fields = lines[1].split(QLatin1Char(','));
+        ASSERT_EQ(names.size(), fields.size());
+        for (const Case& c : m_cases) {
+            SCOPED_TRACE(c.strVar.toStdString());
+            const qsizetype nColumn = names.indexOf(c.strVar);
+            ASSERT_GE(nColumn, 0);
+            QString strField = fields[nColumn];
+            strField.remove(QLatin1Char('"'));
+            const std::vector<LONG> v = PartValues(c, e);
+            const auto two = [](LONG l) { return QStringLiteral("%1").arg(l, 2, 10, QLatin1Char('0')); };
+            if (c.iType == RT_DATE) {
+                EXPECT_EQ(strField,
+                    QStringLiteral("%1/%2/%3")
+                        .arg(two(v[1]), v.size() == 3 ? two(v[2]) : QStringLiteral("??"))
+                        .arg(v[0]));
+            } else if (c.iType == RT_TIME) {
+                EXPECT_EQ(strField,
+                    QStringLiteral("%1:%2:%3 AM").arg(v[0]).arg(two(v[1]), two(v.size() == 3 ? v[2] : 0)));
+            } else {
+                // The span's own total before its count is rounded, to the digits 32 bits keep of it.
+                double dSeconds = 0;
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    dSeconds += v[i] * SecondsIn(c.units[i]);
+                bool ok = false;
+                EXPECT_NEAR(strField.toDouble(&ok), dSeconds / SecondsIn(c.units.back()), 0.1)
+                    << strField.toStdString();
+                EXPECT_TRUE(ok) << strField.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(SpinParts, EveryPartIsStoredAsAnsweredOrAsItsMissingCodeInEveryProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeAndBuild());
+    AnswerInterviews(Path(QStringLiteral("Spin.MUR")));
+    // The self-interview file asks the same parts with the same flags and codes.
+    const auto spins = SpinRecords(Path(QStringLiteral("Spin.MUR")));
+    EXPECT_EQ(spins.size(), m_cases.size() - 7); // a single unit is a keypad
+    EXPECT_EQ(SpinRecords(Path(QStringLiteral("Spin.ELM"))), spins);
+    CheckText();
+    KeyInterview();
+}
+
+} // namespace
