@@ -83,11 +83,9 @@ CPreviewFrameWnd::CPreviewFrameWnd(
     , m_strMode(strMode)
 {
     SetSizable(bSizable);
-    if (!bSizable) {
-        // No sizing border: the frame covers what it is given and keeps no minimum.
+    // No sizing border: the frame covers what it is given.
+    if (!bSizable)
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setMinimumSize(0, 0);
-    }
     BuildPreviewMenu();
     UpdateCommands();
 }
@@ -185,19 +183,21 @@ void CPreviewFrameWnd::DiscardPreviewData()
 
 // ---- commands ----
 
-void CPreviewFrameWnd::UpdateCommands()
+std::optional<bool> CPreviewFrameWnd::CommandState(UINT nID) const
 {
-    CZaiMainFrame::UpdateCommands();
+    switch (nID) {
     // About belongs to the program that hosts the preview: nothing here answers it.
-    for (UINT nID : { zaicmd::ID_NEW_INTERVIEW, zaicmd::ID_COMMENT, zaicmd::ID_ADD_PASSWORDS,
-             zaicmd::ID_REMOVE_PASSWORDS, zaicmd::ID_APP_ABOUT }) {
-        if (QAction* p = ActionFor(nID))
-            p->setEnabled(false);
-    }
-    const bool bLog = IsLogOpen();
-    for (UINT nID : { prevcmd::ID_UPDATE_LOG, prevcmd::ID_UPDATE_LOG_NOTES }) {
-        if (QAction* p = ActionFor(nID))
-            p->setEnabled(bLog);
+    case zaicmd::ID_NEW_INTERVIEW:
+    case zaicmd::ID_COMMENT:
+    case zaicmd::ID_ADD_PASSWORDS:
+    case zaicmd::ID_REMOVE_PASSWORDS:
+    case zaicmd::ID_APP_ABOUT:
+        return false;
+    case prevcmd::ID_UPDATE_LOG:
+    case prevcmd::ID_UPDATE_LOG_NOTES:
+        return IsLogOpen();
+    default:
+        return CZaiMainFrame::CommandState(nID);
     }
 }
 

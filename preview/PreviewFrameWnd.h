@@ -69,7 +69,7 @@ public:
         const QString& strControl, const QString& strExt, const QString& strData, bool bResume) override;
     bool EndInterview(bool bUserAsked) override;
     void OnInterviewComplete() override;
-    void UpdateCommands() override;
+    std::optional<bool> CommandState(UINT nID) const override;
     void OnCommand(UINT nID) override;
     void SaveFramePos() override;
 

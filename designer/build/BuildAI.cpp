@@ -416,10 +416,15 @@ QString CBuildAI::AppendShown(size_t iStep, const QString& strRich, const QStrin
     if (!m_pPreview || !bOn || strName.isEmpty() || nRow < m_pPreview->nFirstRow
         || nRow > m_pPreview->nLastRow)
         return strRich;
-    // Shown in braces and bold, at volume 0 so that a voice passes over it.
+    // Shown in braces and bold. A personal interview speaks nothing, and its
+    // screen shows its texts without speech markup: the name alone. A
+    // self-interview's voice passes over it at volume 0.
+    const QString strShown = QStringLiteral("\\'7B{\\b ") + PlainToRich(strName) + QStringLiteral("}\\'7D");
+    if (m_nMode != BUILD_MODE_ACASI)
+        return AppendRawRich(strRich, QLatin1Char(' ') + strShown);
     return AppendRawRich(strRich,
-        QStringLiteral(" <prosody volume=\"silent\"><volume level =\"0\">\\'7B{\\b ") + PlainToRich(strName)
-            + QStringLiteral("}\\'7D</volume></prosody>"));
+        QStringLiteral(" <prosody volume=\"silent\"><volume level =\"0\">") + strShown
+            + QStringLiteral("</volume></prosody>"));
 }
 
 UINT CBuildAI::CountQuestionItems(CVekDoc& doc, const CBuildRows& rows, UINT nMode, UINT nFromRow)

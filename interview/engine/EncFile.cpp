@@ -43,11 +43,16 @@ UINT StepsFor(std::int64_t nBytes)
 }
 
 // Creates a file that must not exist yet; `bExists` tells a name taken from other failures.
-std::unique_ptr<platform::File> CreateNew(const QString& strPath, bool& bExists)
+// bAnswers: the file will hold interview data in the clear, so it is this user's only
+// from its creation on.
+std::unique_ptr<platform::File> CreateNew(const QString& strPath, bool& bExists, bool bAnswers = false)
 {
     bExists = false;
     QFile f(strPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const bool bCreated = bAnswers
+        ? f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        : f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!bCreated) {
         bExists = QFileInfo::exists(strPath) || QFileInfo(strPath).isSymLink();
         return nullptr;
     }
@@ -621,7 +626,7 @@ bool CEncToDataFile::OpenFiles()
         return false;
     }
     bool bExists = false;
-    m_pOut = CreateNew(m_strOutPath, bExists);
+    m_pOut = CreateNew(m_strOutPath, bExists, true);
     if (!m_pOut) {
         m_strError = platform::FormatMessage(
             EncString(bExists ? IDS_ENK_EXISTS : IDS_ENK_CANNOT_OPEN), { m_strOutPath });

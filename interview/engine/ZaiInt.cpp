@@ -564,8 +564,12 @@ bool CZaiInt::DoQuestion()
 
     WaitForPause();
     m_pScreen->ShowQuestion(m_pCurData.get(), m_pCurValue, static_cast<UINT>(m_nCurrent));
-    if (m_bProbeFirstVisit && !m_pCurData->m_strProbe.isEmpty() && !bAnswered)
+    if (m_bProbeFirstVisit && !m_pCurData->m_strProbe.isEmpty() && !bAnswered
+        && !(m_pHost && m_pHost->IsAutoProbeDisabled())) {
+        // What was typed before the screen came is not for the probe box either.
+        m_pScreen->FlushInput();
         ShowProbe();
+    }
     m_pScreen->FlushInput();
     const std::uint64_t shownAt = m_Clock.tick();
     const int r = RunScreen(m_pScreen.get());

@@ -149,6 +149,9 @@ public:
     // The wait cursor between one screen and the next.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // The interviewer's option "Disable automatic display of probe": the probe
+    // then opens only when asked for, whatever the control file says.
+    virtual bool IsAutoProbeDisabled() const { return false; }
 };
 
 // The millisecond clock of the pause between screens and of the time on

@@ -28,9 +28,11 @@ CWindowMessage::CWindowMessage(QEvent::Type type, UINT nCommand)
 {
 }
 
-CWindowMessage* CWindowMessage::Command(UINT nID)
+CWindowMessage* CWindowMessage::Command(UINT nID, bool bKey)
 {
-    return new CWindowMessage(CommandType(), nID);
+    auto* pMessage = new CWindowMessage(CommandType(), nID);
+    pMessage->m_bKey = bKey;
+    return pMessage;
 }
 
 QEvent::Type CWindowMessage::CommandType()

@@ -25,13 +25,15 @@ public:
 
     // A message with its number; `pWParam` is the object it names, if any.
     explicit CWindowMessage(int nMessage, QObject* pWParam = nullptr);
-    // A command with its id.
-    static CWindowMessage* Command(UINT nID);
+    // A command with its id; bKey: sent by a key (an accelerator), which acts
+    // only while its command is enabled.
+    static CWindowMessage* Command(UINT nID, bool bKey = false);
 
     static QEvent::Type CommandType();
     bool IsCommand() const { return type() == CommandType(); }
     int Message() const { return static_cast<int>(type()); }
     UINT CommandId() const { return m_nCommand; }
+    bool IsKeyCommand() const { return m_bKey; }
     // Only for comparing: the object may be gone by the time a posted message arrives.
     QObject* WParam() const { return m_pWParam; }
 
@@ -46,4 +48,5 @@ private:
 
     QObject* m_pWParam = nullptr;
     UINT m_nCommand = 0;
+    bool m_bKey = false;
 };

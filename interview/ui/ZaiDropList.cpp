@@ -315,9 +315,20 @@ CZaiDropList::CZaiDropList(QWidget* pParent)
 
 CColorRefItem CZaiDropList::ColorItem(int nItem) const
 {
-    if (nItem >= 0 && static_cast<size_t>(nItem) < m_colors.size())
-        return m_colors[static_cast<size_t>(nItem)];
-    return CColorRefItem(static_cast<DWORD>(nItem));
+    CColorRefItem item = nItem >= 0 && static_cast<size_t>(nItem) < m_colors.size()
+        ? m_colors[static_cast<size_t>(nItem)]
+        : CColorRefItem(static_cast<DWORD>(nItem));
+    // The standard scheme's selection, scroll-bar grey on highlight blue, can
+    // hardly be read: a selection left at it takes the palette's highlight.
+    if (nItem == 9 && item.Equals(CColorRefItem(9))) {
+        const QColor text = palette().color(QPalette::Active, QPalette::HighlightedText);
+        const QColor back = palette().color(QPalette::Active, QPalette::Highlight);
+        item.m_crForeground = RGB(
+            static_cast<BYTE>(text.red()), static_cast<BYTE>(text.green()), static_cast<BYTE>(text.blue()));
+        item.m_crBackground = RGB(
+            static_cast<BYTE>(back.red()), static_cast<BYTE>(back.green()), static_cast<BYTE>(back.blue()));
+    }
+    return item;
 }
 
 void CZaiDropList::SetItems(

@@ -152,6 +152,8 @@ public:
     CDropWindow* DropWindow() const { return m_pWindow; }
     CDropListBox* ListBox() const { return m_pWindow->ListBox(); }
     const std::vector<CColorRefItem>& Colors() const { return m_colors; }
+    // Colour item nItem of the control file, or its system default. A selection
+    // (item 9) at the standard scheme is drawn in the palette's highlight colours.
     CColorRefItem ColorItem(int nItem) const;
 
 protected:

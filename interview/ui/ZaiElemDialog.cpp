@@ -38,6 +38,7 @@
 #include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/Rtf.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -1198,11 +1199,73 @@ QString CZaiElemDialog::FillAnswerText(const QString& strText, bool bForVoice)
 
 // ---- the modal loop ----
 
+namespace {
+
+bool IsRelease(QEvent::Type type)
+{
+    return type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease
+        || type == QEvent::NonClientAreaMouseButtonRelease || type == QEvent::TouchEnd
+        || type == QEvent::TabletRelease;
+}
+
+} // namespace
+
+bool CZaiElemRules::IsPersonInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::Gesture:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CZaiElemDialog::FlushInput()
 {
     // Input typed during the pause between screens must not answer this one.
+    // The pause kept the event loop still, so what the person did meanwhile
+    // waits in the window system's queue: it is taken in now and dropped.
+    // Timers stay where they are; they are not input.
     QCoreApplication::removePostedEvents(this, QEvent::KeyPress);
     QCoreApplication::removePostedEvents(this, QEvent::MouseButtonPress);
+    QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!pDispatcher)
+        return;
+    m_bFlushing = true;
+    // Input read from the display in one pass is delivered in the next: a few
+    // passes, until one finds nothing.
+    constexpr int kMaxPasses = 16;
+    for (int i = 0; i < kMaxPasses; ++i) {
+        if (!pDispatcher->processEvents(QEventLoop::X11ExcludeTimers))
+            break;
+    }
+    m_bFlushing = false;
+    // A release dropped here leaves no button of the screen pressed.
+    for (int i = 0; i < ZAI_FIXED_COUNT; ++i) {
+        if (CZaiTextButton* pButton = FixedButton(i); pButton && pButton->isDown())
+            pButton->setDown(false);
+    }
 }
 
 int CZaiElemDialog::RunModalLoop()
@@ -1666,17 +1729,59 @@ bool CZaiElemDialog::event(QEvent* pEvent)
 bool CZaiElemDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     const QEvent::Type type = pEvent->type();
+    if (CZaiElemRules::IsPersonInput(type)) {
+        if (m_bFlushing) {
+            // Accepted, the override keeps a menu key from acting too.
+            if (type == QEvent::ShortcutOverride)
+                pEvent->accept();
+            return true;
+        }
+        // Between two items the controls are the last item's: nothing the
+        // person does reaches them. A release still ends a press made while
+        // the item was shown, so that no button stays down.
+        if (m_bStop && !IsRelease(type) && IsOwnWidget(pWatched))
+            return true;
+    }
     if (type == QEvent::FocusIn && m_Text.pEdit && pWatched == m_Text.pEdit && m_pTip && !m_bKeyboardLocked
         && !m_pTip->IsOpen())
         m_pTip->Open();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
         return QWidget::eventFilter(pWatched, pEvent);
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (!pWidget || (pWidget != this && !isAncestorOf(pWidget)) || !isVisible())
+    if (!IsOwnWidget(pWatched) || !isVisible())
         return QWidget::eventFilter(pWatched, pEvent);
-    if (type == QEvent::KeyPress)
-        return PreTranslateKey(static_cast<QKeyEvent*>(pEvent));
+    if (type == QEvent::KeyPress) {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        return ForwardToNumberEntry(pWidget, pKey) || PreTranslateKey(pKey);
+    }
     return PreTranslateMouse(pWidget, static_cast<QMouseEvent*>(pEvent));
+}
+
+bool CZaiElemDialog::ForwardToNumberEntry(QWidget* pReceiver, QKeyEvent* pEvent)
+{
+    // A number typed on a number screen goes into its entry once the screen
+    // takes input, wherever the focus rests on the screen (the screen itself
+    // while it was read out, a keypad key, a button), as the keypad's keys do.
+    CZaiNumEdit* pEntry = m_pNumEntry;
+    if (!pEntry || pReceiver == pEntry || m_bKeyboardLocked || !pEntry->isVisible() || !pEntry->isEnabled()
+        || (pEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0)
+        return false;
+    const QString strText = pEvent->text();
+    const QString strDecimal = pEntry->Logic().Setup().locale.strDecimal;
+    const bool bNumber = strText.size() == 1
+        && (strText.at(0).isDigit() || strText == strDecimal || strText == QLatin1String("-"));
+    if (!bNumber)
+        return false;
+    pEntry->setFocus();
+    QKeyEvent copy(QEvent::KeyPress, pEvent->key(), pEvent->modifiers(), strText);
+    QCoreApplication::sendEvent(pEntry, &copy);
+    return true;
+}
+
+bool CZaiElemDialog::IsOwnWidget(QObject* pObject) const
+{
+    auto* pWidget = qobject_cast<QWidget*>(pObject);
+    return pWidget && (pWidget == this || isAncestorOf(pWidget));
 }
 
 bool CZaiElemDialog::PreTranslateKey(QKeyEvent* pEvent)
@@ -1777,7 +1882,7 @@ void CZaiElemDialog::Act(const ZaiInputResult& action)
     case ZaiInputAction::Command: {
         QWidget* pFocus = QApplication::focusWidget();
         if (QWidget* pMain = CWindowMessage::MainWindowFor(this); pMain && pMain != this)
-            QCoreApplication::postEvent(pMain, CWindowMessage::Command(action.nValue));
+            QCoreApplication::postEvent(pMain, CWindowMessage::Command(action.nValue, true));
         if (pFocus)
             pFocus->setFocus();
         break;

@@ -187,6 +187,9 @@ public:
     // choice (0 the question's next, 1 the second answer's, 2 the first
     // answer's); every other record goes to the question's next.
     static int SpecialTarget(const CZicResponseItems* pResponse, int nSpecial, UINT nNext);
+    // What a person does with keys, pointer, touch, pen or an input method:
+    // the input that is dropped between two screens.
+    static bool IsPersonInput(QEvent::Type type);
 
     // The digits a check-all answer is stored with: the checked value (pair 5's
     // code) and the unchecked one (pair 4's); when the record leaves them
@@ -360,12 +363,17 @@ signals:
 protected:
     bool event(QEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // The screen itself or a control inside it (not another window it owns).
+    bool IsOwnWidget(QObject* pObject) const;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
 
     // A key or both-button press anywhere on the screen; true when eaten.
     bool PreTranslateKey(QKeyEvent* pEvent);
+    // A digit, sign or decimal separator typed elsewhere on a number screen
+    // goes to its entry; true when it was sent there.
+    bool ForwardToNumberEntry(QWidget* pReceiver, QKeyEvent* pEvent);
     bool PreTranslateMouse(QWidget* pWidget, QMouseEvent* pEvent);
     // Enter on a focused element; true when it sent its message.
     bool PressFocusedElement();
@@ -477,6 +485,7 @@ protected:
 
     // Flags.
     bool m_bStop = true;
+    bool m_bFlushing = false; // input taken in by FlushInput is dropped
     bool m_bNextGathers = false;
     bool m_bNextHiddenUntilAnswer = false;
     bool m_bNextShown = false;

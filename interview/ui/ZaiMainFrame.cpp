@@ -45,6 +45,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -155,6 +156,12 @@ COLORREF ColorOf(const QColor& c)
     return RGB(c.red(), c.green(), c.blue());
 }
 
+ZaiClock& InterviewClock()
+{
+    static ZaiClock clock;
+    return clock;
+}
+
 } // namespace
 
 CZaiMainFrame::CZaiMainFrame(const QString& strDefaultExt, const QString& strFilter, QWidget* pParent)
@@ -170,11 +177,20 @@ CZaiMainFrame::CZaiMainFrame(const QString& strDefaultExt, const QString& strFil
         = platform::Profile::GetInt(QString::fromLatin1(kFileSettings), QString::fromLatin1(kProbeKey), 0);
     CWindowMessage::SetMainWindow(this);
     BuildMenus();
-    if (QScreen* pScreen = screen()) {
-        // The question screen needs room: at least two thirds of the height and half the width.
-        const QSize size = pScreen->size();
-        setMinimumSize(size.width() / 2, size.height() * 2 / 3);
-    }
+    SetSizable(true);
+}
+
+void CZaiMainFrame::SetSizable(bool bSizable)
+{
+    m_bSizable = bSizable;
+    // A frame with a sizing border keeps room for the question screen: at
+    // least two thirds of the height and half the width. One without a
+    // border covers what it is given.
+    const QScreen* pScreen = screen();
+    if (bSizable && pScreen)
+        setMinimumSize(pScreen->size().width() / 2, pScreen->size().height() * 2 / 3);
+    else
+        setMinimumSize(0, 0);
 }
 
 CZaiMainFrame::~CZaiMainFrame()
@@ -190,11 +206,18 @@ CZaiMainFrame::~CZaiMainFrame()
 
 // ---- running an interview ----
 
+void CZaiMainFrame::SetInterviewClock(ZaiClock clock)
+{
+    InterviewClock() = std::move(clock);
+}
+
 bool CZaiMainFrame::OpenInterview(
     const QString& strControl, const QString& strExt, const QString& strData, bool bResume)
 {
     DeleteInterview();
-    m_pInterview = std::make_unique<CZaiInt>(this);
+    const ZaiClock& clock = InterviewClock();
+    m_pInterview
+        = std::make_unique<CZaiInt>(this, clock.tick && clock.waitUntil ? clock : ZaiClock::System());
     m_bResume = bResume;
     if (m_pInterview->OpenInterview(strControl, strExt, strData, bResume))
         return true;
@@ -486,8 +509,12 @@ bool CZaiMainFrame::RestoreFramePos()
     const QScreen* pScreen = QGuiApplication::screenAt(saved.center());
     if (!pScreen)
         pScreen = QGuiApplication::primaryScreen();
-    const int nTitle = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    setGeometry(pScreen ? KeepOnScreen(saved, pScreen->availableGeometry(), nTitle) : saved);
+    // The window's frame, as far as the window system tells it before the
+    // window is shown; the title bar at least as high as the style draws it.
+    create();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    frame.setTop(std::max(frame.top(), style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)));
+    setGeometry(pScreen ? KeepOnScreen(saved, pScreen->availableGeometry(), frame) : saved);
     m_bRestoredMaximized = p->showCmd == 3;
     return true;
 }
@@ -500,16 +527,17 @@ void CZaiMainFrame::ShowRestored()
         showNormal();
 }
 
-QRect CZaiMainFrame::KeepOnScreen(const QRect& rect, const QRect& available, int nTitle)
+QRect CZaiMainFrame::KeepOnScreen(const QRect& rect, const QRect& available, const QMargins& frame)
 {
-    const QRect room = available.adjusted(0, std::max(0, nTitle), 0, 0);
+    const QRect room = available.marginsRemoved(frame);
     if (room.isEmpty())
         return rect;
-    // The size stays; a window larger than the screen starts at its top left.
-    const int x
-        = std::clamp(rect.left(), room.left(), std::max(room.left(), room.right() + 1 - rect.width()));
-    const int y = std::clamp(rect.top(), room.top(), std::max(room.top(), room.bottom() + 1 - rect.height()));
-    return QRect(QPoint(x, y), rect.size());
+    // A window larger than the room is made to fit it, so that all of it,
+    // Next and Back included, can be reached.
+    const QSize size(std::min(rect.width(), room.width()), std::min(rect.height(), room.height()));
+    const int x = std::clamp(rect.left(), room.left(), room.right() + 1 - size.width());
+    const int y = std::clamp(rect.top(), room.top(), room.bottom() + 1 - size.height());
+    return QRect(QPoint(x, y), size);
 }
 
 // ---- stored study passwords ----
@@ -726,25 +754,36 @@ QAction* CZaiMainFrame::ActionFor(UINT nID) const
     return nullptr;
 }
 
-void CZaiMainFrame::UpdateCommands()
+std::optional<bool> CZaiMainFrame::CommandState(UINT nID) const
 {
     CZaiInt* pInt = m_pInterview.get();
     const bool bShown = pInt && m_bRunning;
-    if (QAction* p = ActionFor(zaicmd::ID_END_INTERVIEW))
-        p->setEnabled(pInt != nullptr);
     // Probe and picture belong to the question on the screen: offered only
     // when it has a probe text, or a picture that its options let be opened.
     const auto* pScreen = bShown ? dynamic_cast<const CZaiElemDialog*>(pInt->GetScreen()) : nullptr;
     const CZicDataItems* pQuestion = pScreen ? pScreen->CurrentQuestion() : nullptr;
-    if (QAction* p = ActionFor(zaicmd::ID_PROBE))
-        p->setEnabled(pQuestion && !pQuestion->m_strProbe.isEmpty());
-    if (QAction* p = ActionFor(zaicmd::ID_COMMENT))
-        p->setEnabled(bShown);
-    if (QAction* p = ActionFor(zaicmd::ID_SHOW_IMAGE))
-        p->setEnabled(pQuestion && !pQuestion->m_strPicture.isEmpty()
-            && (pQuestion->m_dwPictureFlags & kPictureOnRequest) != 0);
-    if (QAction* p = ActionFor(zaicmd::ID_GENERAL_HELP))
-        p->setEnabled(bShown);
+    switch (nID) {
+    case zaicmd::ID_END_INTERVIEW:
+        return pInt != nullptr;
+    case zaicmd::ID_PROBE:
+        return pQuestion && !pQuestion->m_strProbe.isEmpty();
+    case zaicmd::ID_COMMENT:
+    case zaicmd::ID_GENERAL_HELP:
+        return bShown;
+    case zaicmd::ID_SHOW_IMAGE:
+        return pQuestion && !pQuestion->m_strPicture.isEmpty()
+            && (pQuestion->m_dwPictureFlags & kPictureOnRequest) != 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+void CZaiMainFrame::UpdateCommands()
+{
+    for (const auto& [nID, pAction] : m_Actions) {
+        if (const std::optional<bool> bEnabled = CommandState(nID))
+            pAction->setEnabled(*bEnabled);
+    }
 }
 
 void CZaiMainFrame::OnCommand(UINT nID)
@@ -813,7 +852,11 @@ bool CZaiMainFrame::event(QEvent* pEvent)
 {
     const int nType = static_cast<int>(pEvent->type());
     if (pEvent->type() == CWindowMessage::CommandType()) {
-        OnCommand(static_cast<CWindowMessage*>(pEvent)->CommandId());
+        const auto* pCommand = static_cast<CWindowMessage*>(pEvent);
+        // A key acts as its menu item would: not while the command is disabled.
+        if (pCommand->IsKeyCommand() && !CommandState(pCommand->CommandId()).value_or(true))
+            return true;
+        OnCommand(pCommand->CommandId());
         return true;
     }
     switch (nType) {

@@ -9,11 +9,13 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CZaiArnDialogs;
@@ -91,6 +93,9 @@ public:
     // Frees the interview (and its screen).
     void DeleteInterview();
     CZaiInt* GetInterview() const { return m_pInterview.get(); }
+    // The clock the interviews opened from now on pause by; without tick and
+    // wait, the system's. Tests install one that shows them each pause.
+    static void SetInterviewClock(ZaiClock clock);
     bool GetResumeFlag() const { return m_bResume; }
 
     // ---- pieces of the end of an interview ----
@@ -114,9 +119,10 @@ public:
     // Shows the frame as RestoreFramePos left it: maximised when the placement
     // says so, else normally at its rectangle.
     void ShowRestored();
-    // The normal rectangle moved into `available` so that the title bar
-    // (nTitle high, above the rectangle) lies on it; its size stays.
-    static QRect KeepOnScreen(const QRect& rect, const QRect& available, int nTitle);
+    // The normal rectangle moved into `available` so that the window with its
+    // frame (the title bar is frame.top() high, above the rectangle) lies on
+    // it; a rectangle larger than what the frame leaves is made that size.
+    static QRect KeepOnScreen(const QRect& rect, const QRect& available, const QMargins& frame);
     // The self-interview menu bar (menu 128) in place of the interviewer's:
     // Interview (New Interview, Exit), Tools (Add Passwords, Remove
     // Passwords, List Text-to-Speech Voices), Help (About). The respondent
@@ -125,7 +131,8 @@ public:
     bool IsSelfInterviewMenu() const { return m_bSelfInterview; }
     // The voice list command: the "Text-to-Speech Voices" box, or 19107 without voices.
     void OnListVoices();
-    void SetSizable(bool bSizable) { m_bSizable = bSizable; }
+    // A frame without a sizing border never writes "FramePos" and has no minimum size.
+    void SetSizable(bool bSizable);
     bool IsSizable() const { return m_bSizable; }
     int GetProbeSetting() const { return m_nProbeSetting; }
 
@@ -151,9 +158,13 @@ public:
     int PickEncryptedCopy(const std::vector<CPriorEncCopy>& copies) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    bool IsAutoProbeDisabled() const override { return m_nProbeSetting == 1; }
 
     // The menu action of a command id (null when the build has none).
     QAction* ActionFor(UINT nID) const;
+    // Whether a command is enabled now; empty for a command that always is.
+    // The menu items and the keys of the question screen both follow it.
+    virtual std::optional<bool> CommandState(UINT nID) const;
     // Refreshes the enabled state of the menu items.
     virtual void UpdateCommands();
     // The end code of the interview that ran last (0 before any ended).

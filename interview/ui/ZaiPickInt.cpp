@@ -179,6 +179,11 @@ void CZaiPickInt::Fill()
         pItem->setData(0, Qt::UserRole, row.nData);
         m_pList->addTopLevelItem(pItem);
     }
+    // The first row is chosen already: OK resumes it without a click first.
+    if (QTreeWidgetItem* pFirst = m_pList->topLevelItem(0)) {
+        m_pList->setCurrentItem(pFirst);
+        pFirst->setSelected(true);
+    }
 }
 
 void CZaiPickInt::OnShowAll()

@@ -47,6 +47,10 @@ ZaiShellTraits CELMApp::ElmTraits()
     t.strSplashName = QStringLiteral("Vek ACASI");
     t.strSplashLines = QStringLiteral("Audio Computer Administered Self Interview\nBrenlow Research");
     t.nAboutTemplate = 100;
+    t.strProduct = QStringLiteral("Vek Audio Computer Administered Self Interview");
+    t.strDescription
+        = QStringLiteral("Reads interviews from Vek control files aloud to the respondent and keeps "
+                         "the answers in their data files.");
     t.bSelfInterview = true;
     return t;
 }

@@ -113,6 +113,9 @@ ZaiShellTraits CMURApp::MurTraits()
     t.strSplashName = QStringLiteral("Vek CAPI");
     t.strSplashLines = QStringLiteral("Computer Assisted Personal Interview\nBrenlow Research");
     t.nAboutTemplate = 191;
+    t.strProduct = QStringLiteral("Vek Computer Assisted Personal Interview");
+    t.strDescription
+        = QStringLiteral("Runs interviews from Vek control files and keeps the answers in their data files.");
     return t;
 }
 
@@ -187,6 +190,8 @@ bool CMURApp::InitInstance(const QStringList& args)
         // The respondent stays inside the interview: no caption, no border,
         // the whole screen.
         m_pFrame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        // Without a sizing border the frame keeps no placement of its own.
+        m_pFrame->SetSizable(false);
         m_pFrame->UseSelfInterviewMenu();
         m_pFrame->showFullScreen();
         // The empty screen stands for half a second before anything opens,
@@ -375,7 +380,8 @@ void CMURApp::OnCommand(UINT nID)
         break;
     case MUR_CMD_ABOUT:
     case zaicmd::ID_APP_ABOUT: {
-        CZaiAbout about(m_traits.nAboutTemplate, m_pFrame.get());
+        CZaiAbout about(
+            m_traits.nAboutTemplate, m_pFrame.get(), m_traits.strProduct, m_traits.strDescription);
         about.DoModal();
         break;
     }

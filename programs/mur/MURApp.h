@@ -39,6 +39,8 @@ struct ZaiShellTraits
     QString strSplashName; // the words on the splash picture
     QString strSplashLines; // ... and the smaller lines under them
     int nAboutTemplate = 191;
+    QString strProduct; // the About box's product name
+    QString strDescription; // ... and what the program does
     // The self-interview: a full screen without caption or border, shown half
     // a second before anything opens; the title stays; voices can be listed.
     bool bSelfInterview = false;

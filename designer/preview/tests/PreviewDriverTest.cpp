@@ -487,14 +487,15 @@ TEST_F(PreviewDriverTest, AGenderThatLeavesNothingToAskGives567)
 class PreviewBuildTest : public PreviewDriverTest
 {
 protected:
-    std::vector<std::unique_ptr<CBlockItems>> Build(
-        UINT nFirst, UINT nLast, std::vector<UINT>* pKinds = nullptr, CZicGlobalItems* pGlobal = nullptr)
+    std::vector<std::unique_ptr<CBlockItems>> Build(UINT nFirst, UINT nLast,
+        std::vector<UINT>* pKinds = nullptr, CZicGlobalItems* pGlobal = nullptr, UINT nMode = kCapi)
     {
         CVekValidator validator(spec.Doc());
-        validator.Validate(spec.Doc().GetLCID(), kCapi, true);
+        validator.Validate(spec.Doc().GetLCID(), nMode, true);
         CPreviewDriver driver(spec.Doc(), host, runners);
-        const QString strPath = dir.filePath(QStringLiteral("P.MUR"));
-        EXPECT_TRUE(driver.PreviewBuildControl(kCapi, nFirst, nLast, strPath));
+        const QString strPath
+            = dir.filePath(nMode == kCapi ? QStringLiteral("P.MUR") : QStringLiteral("P.ELM"));
+        EXPECT_TRUE(driver.PreviewBuildControl(nMode, nFirst, nLast, strPath));
         std::vector<std::unique_ptr<CBlockItems>> items;
         CZicDoc zic;
         EXPECT_TRUE(zic.OnOpenDocument(strPath, true));
@@ -547,15 +548,26 @@ TEST_F(PreviewBuildTest, TheAppendedNameIsShownInBracesAndNotSpokenOnlyOnSelecte
     Number(spec, QStringLiteral("B"));
     Number(spec, QStringLiteral("C"));
     SetSettings(spec.Doc(), [](CPreviewSettings& s) { s.bAppendName = true; });
-    const auto items = Build(2, 2);
-    ASSERT_EQ(items.size(), 3u);
-    auto* pB = dynamic_cast<CZicDataItems*>(items[1].get());
-    auto* pC = dynamic_cast<CZicDataItems*>(items[2].get());
-    ASSERT_TRUE(pB && pC);
-    EXPECT_FALSE(pB->m_strQuestion.contains(QStringLiteral("prosody")));
-    EXPECT_TRUE(pC->m_strQuestion.contains(QStringLiteral(
-        " <prosody volume=\"silent\"><volume level =\"0\">\\'7B{\\b C}\\'7D</volume></prosody>")))
-        << pC->m_strQuestion.toStdString();
+    // A personal interview speaks nothing: its screen gets the name alone, no speech markup.
+    const struct
+    {
+        UINT nMode;
+        const char* appended;
+    } rows[] = {
+        { kCapi, " \\'7B{\\b C}\\'7D" },
+        { kAcasi, " <prosody volume=\"silent\"><volume level =\"0\">\\'7B{\\b C}\\'7D</volume></prosody>" },
+    };
+    for (const auto& row : rows) {
+        const auto items = Build(2, 2, nullptr, nullptr, row.nMode);
+        ASSERT_EQ(items.size(), 3u) << row.nMode;
+        auto* pB = dynamic_cast<CZicDataItems*>(items[1].get());
+        auto* pC = dynamic_cast<CZicDataItems*>(items[2].get());
+        ASSERT_TRUE(pB && pC);
+        EXPECT_FALSE(pB->m_strQuestion.contains(QStringLiteral("'7B"))) << row.nMode;
+        EXPECT_TRUE(pC->m_strQuestion.contains(QString::fromLatin1(row.appended)))
+            << pC->m_strQuestion.toStdString();
+        EXPECT_EQ(pC->m_strQuestion.contains(QStringLiteral("prosody")), row.nMode == kAcasi);
+    }
 }
 
 TEST_F(PreviewBuildTest, FlaggingAFormatItemKeepsItsLengthAndItsOtherFields)

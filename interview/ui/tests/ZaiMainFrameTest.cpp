@@ -15,8 +15,10 @@
 #include "interview/ui/ZaiElemSizeDlg.h"
 #include "interview/ui/ZaiFrameLogic.h"
 #include "interview/ui/ZaiMessage.h"
+#include "interview/ui/ZaiOptions.h"
 #include "interview/ui/ZaiPassword.h"
 #include "interview/ui/ZaiPickInt.h"
+#include "interview/ui/ZaiProbe.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
@@ -25,8 +27,10 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,6 +45,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <deque>
 #include <functional>
@@ -640,8 +646,16 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     bool bKeptWhileRunning = false;
     TestFrame frame;
     // An answer more, then the interview is ended and saved.
+    // A umask that leaves new files readable by everyone, as many desktops have.
+    struct Umask
+    {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } openUmask;
+    QFileDevice::Permissions restored;
     frame.actions = { [&](CZaiElemDialog& s) {
                          bKeptWhileRunning = QFile::exists(strOld);
+                         restored = QFileInfo(Data(QStringLiteral("E"))).permissions();
                          Yes(s);
                      },
         [&](CZaiElemDialog&) { frame.OnCommand(zaicmd::ID_END_INTERVIEW); } };
@@ -650,6 +664,12 @@ TEST_F(ZaiMainFrameTest, AnEncryptedCopyResumedFromStaysUntilTheResumedInterview
     picker.stop();
     EXPECT_EQ(nPicked, 2);
     EXPECT_TRUE(bKeptWhileRunning);
+    // The answers restored from the copy are this user's only while the interview runs.
+    EXPECT_TRUE(restored.testFlag(QFileDevice::ReadOwner)) << restored.toInt();
+    EXPECT_FALSE(restored
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther))
+        << Qt::hex << restored.toInt();
     EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave }));
     // Saved and copied anew: the new copy replaces the old one.
     EXPECT_FALSE(QFile::exists(strOld));
@@ -733,22 +753,27 @@ TEST_F(ZaiMainFrameTest, FramePosIsWrittenOnlyForASizableFrame)
     const QString kKey = QStringLiteral("FramePos");
     platform::Profile::RemoveKey(kSection, kKey);
     {
+        // No sizing border: no placement and no minimum track size.
         TestFrame frame;
+        const QSize sizable = frame.minimumSize();
+        EXPECT_GT(sizable.height(), 0);
         frame.SetSizable(false);
+        EXPECT_EQ(frame.minimumWidth(), 0);
+        EXPECT_LT(frame.minimumHeight(), sizable.height());
         frame.SaveFramePos();
         EXPECT_FALSE(platform::Profile::Contains(kSection, kKey));
     }
     TestFrame frame;
-    frame.setGeometry(40, 50, 900, 700);
+    frame.setGeometry(40, 50, 620, 540);
     frame.SaveFramePos();
     const auto p = platform::ParseWindowPlacement(platform::Profile::GetString(kSection, kKey));
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->flags, 0u);
-    EXPECT_EQ(p->right - p->left, 900);
-    EXPECT_EQ(p->bottom - p->top, 700);
+    EXPECT_EQ(p->right - p->left, 620);
+    EXPECT_EQ(p->bottom - p->top, 540);
     TestFrame other;
     EXPECT_TRUE(other.RestoreFramePos());
-    EXPECT_EQ(other.geometry().size(), QSize(900, 700));
+    EXPECT_EQ(other.geometry().size(), QSize(620, 540));
 }
 
 TEST(ZaiFrameLogic, ARestoredRectangleKeepsItsTitleBarOnTheScreen)
@@ -763,10 +788,17 @@ TEST(ZaiFrameLogic, ARestoredRectangleKeepsItsTitleBarOnTheScreen)
         { QRect(0, 0, 512, 512), QRect(0, 24, 512, 512) }, // title bar above the top edge
         { QRect(900, 700, 400, 300), QRect(624, 468, 400, 300) }, // hanging off the far corner
         { QRect(-2000, 10, 800, 600), QRect(0, 24, 800, 600) }, // another screen, gone now
-        { QRect(0, 0, 1024, 768), QRect(0, 24, 1024, 768) }, // as large as the screen: its top left
+        // As large as the screen, or larger: made to fit below the title bar, buttons and all.
+        { QRect(0, 0, 1024, 768), QRect(0, 24, 1024, 744) },
+        { QRect(300, 200, 1600, 1200), QRect(0, 24, 1024, 744) },
+        { QRect(500, 100, 1600, 300), QRect(0, 100, 1024, 300) },
     };
     for (const auto& row : rows)
-        EXPECT_EQ(CZaiMainFrame::KeepOnScreen(row.saved, screen, 24), row.kept) << row.saved.x();
+        EXPECT_EQ(CZaiMainFrame::KeepOnScreen(row.saved, screen, QMargins(0, 24, 0, 0)), row.kept)
+            << row.saved.x();
+    // A frame with borders: they are on the screen too.
+    EXPECT_EQ(CZaiMainFrame::KeepOnScreen(QRect(0, 0, 1024, 768), screen, QMargins(4, 24, 4, 4)),
+        QRect(4, 24, 1016, 740));
 }
 
 TEST_F(ZaiMainFrameTest, ASavedPlacementReopensMaximisedOrNormalWithItsTitleBarOnTheScreen)
@@ -865,6 +897,96 @@ TEST_F(ZaiMainFrameTest, ProbeAndImageAreOfferedOnlyForAQuestionThatHasThem)
     // Between interviews neither is offered.
     EXPECT_FALSE(frame.ActionFor(zaicmd::ID_PROBE)->isEnabled());
     EXPECT_FALSE(frame.ActionFor(zaicmd::ID_SHOW_IMAGE)->isEnabled());
+}
+
+struct ImageKeyCase
+{
+    const char* name;
+    DWORD dwPictureFlags; // of the one question's picture
+    bool bSelfInterview; // the frame with the self-interview menu (no Image item)
+    bool bOpens; // Ctrl+I tries to open the picture
+};
+
+class ImageKeyTable : public ZaiMainFrameTest, public testing::WithParamInterface<ImageKeyCase>
+{
+};
+
+// The picture file is missing: a key that opens it shows 23342 instead.
+TEST_P(ImageKeyTable, CtrlIOpensThePictureOnlyWhileTheImageCommandIsEnabled)
+{
+    const ImageKeyCase& c = GetParam();
+    ControlBuilder b;
+    Settings(b);
+    AddYesNo(
+        b, QStringLiteral("A"), QStringLiteral("Question A"), {}, QStringLiteral("a.bmp"), c.dwPictureFlags);
+    const QString strControl = b.Write(m_admin, QStringLiteral("I")) + QStringLiteral(".MUR");
+    TestFrame frame;
+    if (c.bSelfInterview)
+        frame.UseSelfInterviewMenu();
+    bool bEnabled = false;
+    frame.actions = { [&](CZaiElemDialog& s) {
+        bEnabled = frame.CommandState(zaicmd::ID_SHOW_IMAGE).value_or(false);
+        QWidget* pFocus = QApplication::focusWidget();
+        QTest::keyClick(pFocus && s.isAncestorOf(pFocus) ? pFocus : &s, Qt::Key_I, Qt::ControlModifier);
+        // The key's command is posted to the frame.
+        QApplication::processEvents();
+        Yes(s);
+    } };
+    Answer({ kYes, kNo });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(bEnabled, c.bOpens);
+    // The screen reports the picture it could not show by its path; the key's box by its name.
+    EXPECT_EQ(Texts().count(QStringLiteral("Unable to open picture file a.bmp.")), c.bOpens ? 1 : 0)
+        << Texts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageKeyTable,
+    testing::Values(ImageKeyCase { "PictureOnRequest", 0x11, false, true },
+        ImageKeyCase { "PictureShownOnly", 0x1, false, false },
+        ImageKeyCase { "PictureLinkOnly", 0x4, false, false },
+        ImageKeyCase { "SelfInterviewPictureShownOnly", 0x1, true, false },
+        ImageKeyCase { "SelfInterviewPictureOnRequest", 0x11, true, true }),
+    [](const testing::TestParamInfo<ImageKeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ZaiMainFrameTest, TheOptionToDisableTheAutomaticProbeKeepsItClosedUntilItIsAskedFor)
+{
+    ControlBuilder b;
+    Settings(b);
+    b.Global().m_Interview.bProbeFirstVisit = 1;
+    AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"), QStringLiteral("Ask about last week."));
+    const QString strControl = b.Write(m_admin, QStringLiteral("Q")) + QStringLiteral(".MUR");
+    const QString kSection = QStringLiteral("File Settings");
+    const QString kKey = QStringLiteral("Probe");
+    for (const bool bDisable : { false, true }) {
+        m_prompt.Reset();
+        int nProbes = 0;
+        QTimer boxes;
+        boxes.setInterval(5);
+        QObject::connect(&boxes, &QTimer::timeout, &boxes, [&] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (auto* p = qobject_cast<CZaiOptions*>(pModal)) {
+                p->ProbeCheck()->setChecked(bDisable);
+                p->accept();
+            } else if (auto* pProbe = qobject_cast<CZaiProbe*>(pModal)) {
+                ++nProbes;
+                pProbe->accept();
+            }
+        });
+        boxes.start();
+        TestFrame frame;
+        // The interviewer sets the option, then the question asks for its probe once.
+        frame.OnCommand(zaicmd::ID_OPTIONS);
+        EXPECT_EQ(platform::Profile::GetInt(kSection, kKey, -1), bDisable ? 1 : 0);
+        frame.actions = { [&](CZaiElemDialog& s) {
+            frame.OnCommand(zaicmd::ID_PROBE);
+            Yes(s);
+        } };
+        Answer({ kYes, kNo });
+        ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+        boxes.stop();
+        EXPECT_EQ(nProbes, bDisable ? 1 : 2) << "disabled: " << bDisable;
+    }
+    platform::Profile::RemoveKey(kSection, kKey);
 }
 
 TEST_F(ZaiMainFrameTest, RemovingPasswordsAsksUnderConfirmDeleteWithNoAsTheDefault)

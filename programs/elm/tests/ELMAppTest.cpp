@@ -11,9 +11,12 @@
 #include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicGlobalItems.h"
+#include "interview/engine/tests/ZaiTestSupport.h"
+#include "interview/ui/ZaiAbout.h"
 #include "interview/ui/ZaiDropList.h"
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiMainFrame.h"
+#include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "platform/Profile.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/Speech.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
+#include "testsupport/QueuedInput.h"
 #include "testsupport/Wait.h"
 
 #include <QAction>
@@ -31,19 +35,24 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 using platform::audio::FakeAudioPlayer;
 using platform::speech::FakeVoice;
@@ -579,4 +588,238 @@ TEST_F(ElmProgram, TheMenuBarIsTheSelfInterviewMenuAndEveryEnabledItemDoesItsWor
     watch.stop();
     EXPECT_TRUE(shell.Urls().isEmpty());
     app.ExitInstance();
+}
+
+namespace {
+
+struct AboutCase
+{
+    const char* name;
+    bool bSelfInterview;
+    const char* product;
+};
+
+class AboutBox : public ElmProgram, public testing::WithParamInterface<AboutCase>
+{
+};
+
+} // namespace
+
+TEST_P(AboutBox, TheAboutCommandNamesTheProgramsOwnProduct)
+{
+    const AboutCase& c = GetParam();
+    std::unique_ptr<CMURApp> pApp
+        = c.bSelfInterview ? std::make_unique<CELMApp>() : std::make_unique<CMURApp>();
+    QString strProduct;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* pAbout = qobject_cast<CZaiAbout*>(QApplication::activeModalWidget());
+        if (!pAbout)
+            return;
+        if (auto* pName = pAbout->findChild<QLabel*>(QStringLiteral("product")))
+            strProduct = pName->text();
+        pAbout->accept();
+    });
+    watch.start();
+    pApp->OnCommand(MUR_CMD_ABOUT);
+    watch.stop();
+    EXPECT_EQ(strProduct, QStringLiteral("<b>%1</b>").arg(QLatin1String(c.product)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, AboutBox,
+    testing::Values(AboutCase { "Mur", false, "Vek Computer Assisted Personal Interview" },
+        AboutCase { "Elm", true, "Vek Audio Computer Administered Self Interview" }),
+    [](const testing::TestParamInfo<AboutCase>& info) { return std::string(info.param.name); });
+
+// What the respondent does before a screen is shown, typed into the window system's queue while elm pauses
+// between screens or lays the next one out, answers nothing; what is typed on a screen once it takes input is
+// kept. A question already answered, shown again after Back, takes input at once, without being read first.
+TEST_F(ElmProgram, KeysClicksAndTouchesMadeBeforeAScreenIsShownAnswerNothingOnIt)
+{
+    {
+        CELMApp app;
+        PauseClock clock(app);
+        ASSERT_TRUE(app.InitInstance({ m_strControl }));
+        Respondent person(app, m_pVoice, m_pPlayer);
+        QPoint firstAnswer; // in the frame, where the gender question's first answer was
+        std::vector<int> laidOut;
+        int nPregnancyVisits = 0;
+        auto keys = [](std::vector<int> list) {
+            return [list](CZaiElemDialog& s) {
+                for (int key : list)
+                    vektest::QueueKey(&s, key);
+            };
+        };
+        person.screens = {
+            // Next, and at once Male: the key comes while the welcome screen closes.
+            { 0,
+                [&](CZaiElemDialog& s) {
+                    QObject::connect(&s, &CZaiElemDialog::ItemShown, &s, [&, pScreen = &s] {
+                        const int nIndex = app.GetFrame()->GetInterview()->GetCurrentIndex();
+                        laidOut.push_back(nIndex);
+                        // Yes by key and by a click, put in while the screen is laid out: the
+                        // smoking question shown again after Back, and the pregnancy question.
+                        if (nIndex == 2 || nIndex == 5) {
+                            vektest::QueueKey(pScreen, Qt::Key_Y);
+                            vektest::QueueClickAt(pScreen->window()->windowHandle(), firstAnswer);
+                        }
+                    });
+                    vektest::QueueClick(s.FixedButton(ZAI_FIXED_NEXT));
+                    vektest::QueueKey(&s, Qt::Key_M);
+                } },
+            { 1,
+                [&](CZaiElemDialog& s) {
+                    QWidget* pFirst = Element(s, 0);
+                    ASSERT_NE(pFirst, nullptr);
+                    firstAnswer = pFirst->mapTo(s.window(), pFirst->rect().center());
+                    vektest::QueueKey(&s, Qt::Key_F);
+                } },
+            { 2, keys({ Qt::Key_N }) },
+            // Back to the smoking question the first time, No the second.
+            { 5,
+                [&](CZaiElemDialog& s) {
+                    keys({ ++nPregnancyVisits == 1 ? Qt::Key_PageUp : Qt::Key_N })(s);
+                } },
+        };
+        clock.during[2] = [&] {
+            CZaiMainFrame* pFrame = app.GetFrame();
+            vektest::QueueKey(pFrame, Qt::Key_Y);
+            vektest::QueueClickAt(pFrame->windowHandle(), firstAnswer);
+            vektest::QueueTap(pFrame->windowHandle(), firstAnswer);
+            EXPECT_GT(vektest::QueuedInputCount(), 0);
+        };
+        clock.during[5] = [&] { vektest::QueueClickAt(app.GetFrame()->windowHandle(), firstAnswer); };
+        person.Run();
+        EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+        EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 5, 2, 5, 6 }));
+        for (int nIndex : { 2, 5 }) {
+            EXPECT_NE(std::find(clock.pausedBefore.begin(), clock.pausedBefore.end(), nIndex),
+                clock.pausedBefore.end())
+                << "no pause before " << nIndex;
+        }
+        EXPECT_EQ(std::count(laidOut.begin(), laidOut.end(), 2), 2);
+        app.ExitInstance();
+    }
+    SampleAnswers answers;
+    answers.Open(Path(QStringLiteral("SAMPLE.ARN")), m_strControl);
+    if (HasFatalFailure())
+        return;
+    const struct
+    {
+        const char* name;
+        LONG nValue;
+        UINT nShown;
+    } typed[] = { { sample::kSex, 2, 1 }, { sample::kSmoke, 2, 2 }, { sample::kPregnant, 2, 2 } };
+    for (const auto& row : typed) {
+        CVekValue* p = answers.Value(row.name);
+        ASSERT_NE(p, nullptr) << row.name;
+        EXPECT_TRUE(p->IsValueSet()) << row.name;
+        EXPECT_EQ(p->m_lData, row.nValue) << row.name;
+        EXPECT_EQ(p->m_nHits, row.nShown) << row.name;
+    }
+}
+
+// elm's full screen has no sizing border: it leaves no placement behind, and mur, started next on the same
+// profile, opens maximised or with all of its window on the screen, also over a placement as large as the
+// screen that an earlier elm left.
+TEST_F(ElmProgram, MurStartedAfterElmOnTheSameProfileOpensMaximisedOrWholeOnTheScreen)
+{
+    const QString kSection = QStringLiteral("CAPI Settings");
+    const QString kKey = QStringLiteral("FramePos");
+    platform::Profile::RemoveKey(kSection, kKey);
+    {
+        CELMApp elm;
+        ASSERT_TRUE(elm.InitInstance({ m_strControl }));
+        CZaiMainFrame* pFrame = elm.GetFrame();
+        // No minimum of its own (what is left is the menu bar's).
+        EXPECT_FALSE(pFrame->IsSizable());
+        EXPECT_EQ(pFrame->minimumWidth(), 0);
+        EXPECT_LT(pFrame->minimumHeight(), pFrame->screen()->size().height() / 3);
+        // The interview runs in its own loop: it is ended from a timer, then elm is closed.
+        bool bOpened = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!bOpened && pFrame->GetInterview()) {
+                bOpened = true;
+                pFrame->OnCommand(zaicmd::ID_END_INTERVIEW);
+            }
+        });
+        poll.start();
+        VEK_WAIT_TRUE_MS(bOpened && !pFrame->GetInterview(), 10000);
+        poll.stop();
+        pFrame->close();
+        EXPECT_FALSE(platform::Profile::Contains(kSection, kKey));
+        elm.ExitInstance();
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QStringList placements = { QString(),
+        QStringLiteral("0,1,-1,-1,-1,-1,0,0,%1,%2").arg(screen.width()).arg(screen.height()),
+        QStringLiteral("0,1,-1,-1,-1,-1,40,30,%1,%2").arg(screen.width() * 2).arg(screen.height() * 2) };
+    for (const QString& strPlacement : placements) {
+        if (strPlacement.isEmpty())
+            platform::Profile::RemoveKey(kSection, kKey);
+        else
+            ASSERT_TRUE(platform::Profile::WriteString(kSection, kKey, strPlacement));
+        CMURApp mur;
+        ASSERT_TRUE(mur.InitInstance({ m_strControl }));
+        // Looked at before the event loop starts the interview.
+        CZaiMainFrame* pFrame = mur.GetFrame();
+        const QRect available = pFrame->screen()->availableGeometry();
+        EXPECT_TRUE(pFrame->isMaximized() || available.contains(pFrame->frameGeometry()))
+            << strPlacement.toStdString() << ": " << pFrame->frameGeometry().width() << "x"
+            << pFrame->frameGeometry().height() << " at " << pFrame->frameGeometry().y();
+        mur.ExitInstance();
+    }
+    platform::Profile::RemoveKey(kSection, kKey);
+}
+
+// A number question read out to the respondent: once it takes input, digits typed go into its entry wherever
+// the focus rests on the screen (a box that came up while it was read, as the missing sound device's does,
+// hands the focus back to the screen itself), and Next stores them.
+TEST_F(ElmProgram, DigitsTypedOnANumberScreenGoIntoItsEntryWhereverTheFocusRests)
+{
+    zaitest::ControlBuilder b;
+    tagINTERVIEW& settings = b.Global().m_Interview;
+    settings.iMode = 4;
+    settings.bSpeechFallback = 1;
+    settings.bKeyboardInput = 1;
+    settings.strNext = QStringLiteral("Next");
+    settings.strPrevious = QStringLiteral("Back");
+    b.Dict().m_Version.wMode = 4;
+    const int nVar = b.AddNumber(QStringLiteral("AGE"), 0, 999);
+    b.AddQuestion(nVar, QStringLiteral("How old are you?"), 0, ZIC_RESP_KEYPAD);
+    const QString strControl = Path(QStringLiteral("AGE.ELM"));
+    ASSERT_TRUE(QFile::rename(b.Write(m_dir.path(), QStringLiteral("AGE")) + QStringLiteral(".MUR"), strControl));
+    CELMApp app;
+    ASSERT_TRUE(app.InitInstance({ strControl }));
+    Respondent person(app, m_pVoice, m_pPlayer);
+    QString strTyped;
+    person.screens = { { 0, [&](CZaiElemDialog& s) {
+                            ASSERT_NE(s.NumberEntry(), nullptr);
+                            const std::vector<QWidget*> rests
+                                = { &s, static_cast<QWidget*>(s.FixedButton(ZAI_FIXED_NEXT)) };
+                            for (QWidget* pRest : rests) {
+                                pRest->setFocus();
+                                QTest::keyClick(pRest, Qt::Key_4, Qt::NoModifier);
+                            }
+                            QTest::keyClick(&s, Qt::Key_2, Qt::NoModifier);
+                            strTyped = s.NumberEntry()->text();
+                            QTest::keyClick(s.NumberEntry(), Qt::Key_Return);
+                        } } };
+    person.Run();
+    EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+    EXPECT_EQ(strTyped, QStringLiteral("442"));
+    app.ExitInstance();
+    CIntDoc reader;
+    reader.SetDataKind(DATAKIND_AUTOMATED);
+    ASSERT_TRUE(reader.OnOpenDocument(Path(QStringLiteral("AGE.ARN"))));
+    ASSERT_GE(reader.GetIntCount(), 1u);
+    CVekIntData* pData = reader.GetInterview(reader.GetIntCount() - 1);
+    ASSERT_NE(pData, nullptr);
+    const CVekValue* pValue = pData->GetVarData(static_cast<UINT>(nVar));
+    ASSERT_NE(pValue, nullptr);
+    EXPECT_TRUE(pValue->IsValueSet());
+    EXPECT_EQ(pValue->m_lData, 442);
 }

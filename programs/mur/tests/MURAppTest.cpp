@@ -20,6 +20,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
+#include "testsupport/QueuedInput.h"
 #include "testsupport/TestSupport.h"
 #include "tools/make_sample/SampleQuestionnaire.h"
 
@@ -28,9 +29,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -256,14 +260,19 @@ TEST_F(MurProgram, WholeInterviewStoppedResumedAndFinishedKeepsEveryAnswer)
         ASSERT_TRUE(app.InitInstance({ m_strControl, QStringLiteral("-r") }));
         Person person(app);
         bool bPicker = false;
+        // The one pending interview is chosen as the list opens: OK alone resumes it.
         person.dialogs.push_back([&](QWidget* p) {
             auto* pPick = qobject_cast<CZaiPickInt*>(p);
             bPicker = pPick != nullptr;
             if (!pPick)
                 return;
-            ASSERT_GE(pPick->List()->topLevelItemCount(), 1);
-            pPick->List()->setCurrentItem(pPick->List()->topLevelItem(0));
-            pPick->accept();
+            ASSERT_EQ(pPick->List()->topLevelItemCount(), 1);
+            QTreeWidgetItem* pFirst = pPick->List()->topLevelItem(0);
+            EXPECT_EQ(pPick->List()->currentItem(), pFirst);
+            EXPECT_TRUE(pFirst->isSelected());
+            auto* pOk = pPick->findChild<QPushButton*>(QStringLiteral("IDOK"));
+            ASSERT_NE(pOk, nullptr);
+            Click(pOk);
         });
         person.screens = {
             { 0, ClickNext() },
@@ -530,6 +539,17 @@ TEST_F(MurProgram, CancelInTheOpenDialogLeavesTheProgramOpenWithNoInterview)
 
 namespace {
 
+// How many pixels of an image have exactly this colour.
+int PixelsOf(const QImage& image, const QColor& color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y).rgb() == color.rgb() ? 1 : 0;
+    }
+    return n;
+}
+
 // Keys as a person presses them, each to whatever has the keyboard focus.
 ScreenAction Keys(std::vector<int> keys)
 {
@@ -580,9 +600,19 @@ TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
             { 5, Keys({ Qt::Key_N }) }, // not pregnant
             { 6, Keys({ Qt::Key_A, Qt::Key_C, Qt::Key_PageDown }) }, // apples and cherries
             // Canada: Down opens the list on its first line, three more down, Enter chooses.
+            // The chosen line reads in the palette's highlight colours, not grey on blue.
             { 8,
-                Keys({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return,
-                    Qt::Key_PageDown }) },
+                [](CZaiElemDialog& s, CZaiMainFrame& f) {
+                    Keys({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return })(s, f);
+                    CZaiDropList* pDrop = s.DropList();
+                    ASSERT_NE(pDrop, nullptr);
+                    const QImage chosen = pDrop->Stat()->grab().toImage();
+                    const QPalette& pal = pDrop->palette();
+                    EXPECT_GT(PixelsOf(chosen, pal.color(QPalette::Active, QPalette::Highlight)), 0);
+                    EXPECT_GT(PixelsOf(chosen, pal.color(QPalette::Active, QPalette::HighlightedText)), 0);
+                    EXPECT_EQ(PixelsOf(chosen, QColor(200, 200, 200)), 0);
+                    Keys({ Qt::Key_PageDown })(s, f);
+                } },
             { 9, Keys({ Qt::Key_B }) }, // very good
             { 14, Keys({ Qt::Key_PageDown }) },
         };
@@ -640,4 +670,101 @@ TEST_F(MurProgram, TheSampleAnsweredWithKeysOnlyReachesXalsTextAsAnswered)
         EXPECT_EQ(values[QLatin1String(name)], QLatin1String(value)) << name;
     }
     EXPECT_FALSE(values[QLatin1String(sample::kIdentifier)].isEmpty());
+}
+
+// ---- what the interviewer does before a screen is shown answers nothing ----
+
+namespace {
+
+// Keys made as the window system makes them: queued, taken in by the event loop later.
+ScreenAction QueuedKeys(std::vector<int> keys)
+{
+    return [keys](CZaiElemDialog& s, CZaiMainFrame&) {
+        for (int key : keys)
+            vektest::QueueKey(&s, key);
+    };
+}
+
+} // namespace
+
+TEST_F(MurProgram, KeysClicksAndTouchesMadeBeforeAScreenIsShownAnswerNothingOnIt)
+{
+    {
+        CMURApp app;
+        PauseClock clock(app);
+        ASSERT_TRUE(app.InitInstance({ m_strControl }));
+        Person person(app);
+        QPointer<CZaiElemDialog> pConnected;
+        QPoint firstAnswer; // in the frame's window, where screen 1's first answer was
+        std::vector<int> laidOut;
+        person.screens = {
+            // Next, and at once Male: the key comes while the information screen closes.
+            { 0,
+                [&](CZaiElemDialog& s, CZaiMainFrame& f) {
+                    if (!f.isActiveWindow()) {
+                        f.activateWindow();
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+                    }
+                    // A key put in while the next screen is laid out, before it is shown.
+                    pConnected = &s;
+                    QObject::connect(&s, &CZaiElemDialog::ItemShown, &s, [&] {
+                        const int nIndex = app.GetFrame()->GetInterview()->GetCurrentIndex();
+                        laidOut.push_back(nIndex);
+                        if (nIndex == 5)
+                            vektest::QueueKey(pConnected, Qt::Key_Y); // pregnant: yes
+                    });
+                    vektest::QueueClick(s.FixedButton(ZAI_FIXED_NEXT));
+                    vektest::QueueKey(&s, Qt::Key_M);
+                } },
+            // Female, typed on the screen shown.
+            { 1,
+                [&](CZaiElemDialog& s, CZaiMainFrame& f) {
+                    QWidget* pFirst = Element(s, 0);
+                    ASSERT_NE(pFirst, nullptr);
+                    firstAnswer = pFirst->mapTo(&f, pFirst->rect().center());
+                    QueuedKeys({ Qt::Key_F })(s, f);
+                } },
+            // No, typed once the question shows.
+            { 2, QueuedKeys({ Qt::Key_N }) },
+            { 5, QueuedKeys({ Qt::Key_N }) },
+            { 6, Quit() },
+        };
+        // During the pause before the smoking question: Yes by key, by a click and
+        // by a finger where its Yes button comes, and Ctrl+C for a comment.
+        clock.during[2] = [&] {
+            CZaiMainFrame* pFrame = app.GetFrame();
+            vektest::QueueKey(pFrame, Qt::Key_Y);
+            vektest::QueueClickAt(pFrame->windowHandle(), firstAnswer);
+            vektest::QueueTap(pFrame->windowHandle(), firstAnswer);
+            vektest::QueueKey(pFrame, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_GT(vektest::QueuedInputCount(), 0);
+        };
+        // Before the pregnancy question: a click where its Yes button comes.
+        clock.during[5] = [&] { vektest::QueueClickAt(app.GetFrame()->windowHandle(), firstAnswer); };
+        person.Run();
+        EXPECT_FALSE(person.bTimedOut) << prompt.texts.join(u'|').toStdString();
+        EXPECT_EQ(person.visited, std::vector<int>({ 0, 1, 2, 5, 6 }));
+        // No comment box came up for the Ctrl+C.
+        EXPECT_EQ(person.nUnexpectedDialogs, 0);
+        for (int nIndex : { 2, 5 }) {
+            EXPECT_NE(std::find(clock.pausedBefore.begin(), clock.pausedBefore.end(), nIndex),
+                clock.pausedBefore.end())
+                << "no pause before " << nIndex;
+        }
+        EXPECT_NE(std::find(laidOut.begin(), laidOut.end(), 5), laidOut.end());
+        app.ExitInstance();
+    }
+    SampleAnswers answers;
+    answers.Open(Path(QStringLiteral("SAMPLE.ARN")), m_strControl);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::pair<const char*, LONG>> typed
+        = { { sample::kSex, 2 }, { sample::kSmoke, 2 }, { sample::kPregnant, 2 } };
+    for (const auto& [name, expected] : typed) {
+        CVekValue* p = answers.Value(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_TRUE(p->IsValueSet()) << name;
+        EXPECT_EQ(p->m_lData, expected) << name;
+        EXPECT_EQ(p->m_nHits, 1u) << name << " was shown more than once";
+    }
 }

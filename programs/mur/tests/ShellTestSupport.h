@@ -7,8 +7,10 @@
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
+#include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicDoc.h"
 #include "interview/ui/ZaiElemDialog.h"
+#include "interview/ui/ZaiMainFrame.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "programs/mur/MURApp.h"
@@ -20,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -144,6 +150,39 @@ private:
     CIntDoc m_reader;
     CZicDoc m_control;
     CVekIntData* m_pData = nullptr;
+};
+
+// The clock of the program's interviews while a test runs: time moves only by
+// the pauses between screens, and each pause first runs what the person does
+// meanwhile, chosen by the item that comes after it.
+class PauseClock
+{
+public:
+    explicit PauseClock(CMURApp& app)
+        : m_app(app)
+    {
+        ZaiClock clock;
+        clock.tick = [this] { return m_now; };
+        clock.waitUntil = [this](std::uint64_t until) {
+            const CZaiInt* pInt = m_app.GetFrame() ? m_app.GetFrame()->GetInterview() : nullptr;
+            const int nNext = pInt ? pInt->GetCurrentIndex() : -1;
+            pausedBefore.push_back(nNext);
+            if (auto it = during.find(nNext); it != during.end())
+                it->second();
+            m_now = std::max(m_now, until);
+        };
+        CZaiMainFrame::SetInterviewClock(clock);
+    }
+    ~PauseClock() { CZaiMainFrame::SetInterviewClock({}); }
+    PauseClock(const PauseClock&) = delete;
+    PauseClock& operator=(const PauseClock&) = delete;
+
+    std::map<int, std::function<void()>> during; // by the item shown after the pause
+    std::vector<int> pausedBefore; // the items a pause came before
+
+private:
+    CMURApp& m_app;
+    std::uint64_t m_now = 1;
 };
 
 } // namespace shelltest
