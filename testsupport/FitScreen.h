@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -136,6 +137,18 @@ inline void ExpectDialogFits(QDialog* pDialog)
                 << Name(p).toStdString() << " is squeezed";
         }
     }
+}
+
+// The dialog is wide enough for its title in a title bar (the text in bold beside an icon and the window's
+// buttons) and shows every tab of its tab widgets without scroll arrows.
+inline void ExpectTitleAndTabsShown(QDialog* pDialog)
+{
+    SCOPED_TRACE(pDialog->windowTitle().toStdString());
+    QFont bold = pDialog->font();
+    bold.setBold(true);
+    EXPECT_GE(pDialog->width(), QFontMetrics(bold).horizontalAdvance(pDialog->windowTitle()) + 120);
+    for (QTabWidget* pTabs : pDialog->findChildren<QTabWidget*>())
+        EXPECT_GE(pTabs->tabBar()->width(), pTabs->tabBar()->sizeHint().width()) << "the tabs scroll";
 }
 
 } // namespace fitscreen

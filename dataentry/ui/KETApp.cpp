@@ -330,7 +330,9 @@ bool CKETApp::InitInstance(const QStringList& args, bool bSplash)
     }
     m_pFrame = std::make_unique<CMainFrame>(this);
     m_pFrame->setWindowTitle(QStringLiteral("KET"));
-    m_pFrame->show();
+    // ket keeps no placement of its own: it opens filling the screen, where the
+    // form's question lines have room.
+    m_pFrame->showMaximized();
 
     if (!m_strFileArg.isEmpty()) {
         // A file given on the command line opens at once, in enter mode.

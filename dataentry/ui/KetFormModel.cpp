@@ -117,7 +117,7 @@ int CKetFormModel::AddQuestion(UINT nRecord, const CZecDataItems& items)
         q.text = q.text.left(std::max(0, m.nMaxQuesChars - 4)) + QStringLiteral("...");
     q.x = 4 * m.nCharUnit;
     q.y = m_y;
-    q.width = (static_cast<int>(q.text.size()) + 4) * 5 * m.nCharUnit / 4;
+    q.width = QuestionWidth(q.text);
     m_Ques.push_back(q);
     m_y += 8 * m.nLineHeight / 5;
 
@@ -157,7 +157,7 @@ int CKetFormModel::AddQuestion(UINT nRecord, const CZecDataItems& items)
             label.text = sub.strLabel;
             label.x = 9 * m.nCharUnit + f.width;
             label.y = m_y;
-            label.width = (static_cast<int>(label.text.size()) + 4) * 5 * m.nCharUnit / 4;
+            label.width = QuestionWidth(label.text);
             m_Ques.push_back(label);
             m_Fields.push_back(f);
             m_y += 8 * m.nLineHeight / 5;
@@ -188,9 +188,24 @@ int CKetFormModel::GetFormHeight() const
     return m_y + 3 * m_Metrics.nLineHeight;
 }
 
+int CKetFormModel::QuestionWidth(const QString& strText) const
+{
+    // In a proportional font capitals run wider than the character units
+    // allow: the line is never narrower than its text in the form font.
+    const KetMetrics& m = m_Metrics;
+    const int nUnits = (static_cast<int>(strText.size()) + 4) * 5 * m.nCharUnit / 4;
+    return std::max(nUnits, m.textWidth(strText) + m.nCharUnit);
+}
+
 int CKetFormModel::GetFormWidth() const
 {
-    return 90 * m_Metrics.textWidth(QStringLiteral("W"));
+    // The form scrolls as far as its widest line reaches.
+    int nRight = 90 * m_Metrics.textWidth(QStringLiteral("W"));
+    for (const CKetQues& q : m_Ques)
+        nRight = std::max(nRight, q.x + q.width + m_Metrics.nCharUnit);
+    for (const CKetField& f : m_Fields)
+        nRight = std::max(nRight, 8 * m_Metrics.nCharUnit + f.width + m_Metrics.nCharUnit);
+    return nRight;
 }
 
 void CKetFormModel::SetOptions(bool bAutoTab, bool bShowVerifyMessage, bool bShowAllCodes)

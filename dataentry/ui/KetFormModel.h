@@ -91,6 +91,8 @@ public:
     void SetOptions(bool bAutoTab, bool bShowVerifyMessage, bool bShowAllCodes);
     // Form height: the last line and three line heights.
     int GetFormHeight() const;
+    // Form width: as far as the widest question line or field reaches, and 90
+    // of the font's "W" at least.
     int GetFormWidth() const;
 
     // Starts the form at the record's first field (record 0: field 0).
@@ -165,6 +167,9 @@ private:
     void SpecialCommand(int nCode);
     void MarkAndShow(const QString& strText);
     QString CodeText(LONG lValue) const;
+
+    // A question line's width: its text in the form font at least.
+    int QuestionWidth(const QString& strText) const;
 
     CKetInt* m_pKet;
     KetMetrics m_Metrics;

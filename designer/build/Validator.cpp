@@ -204,6 +204,15 @@ bool CVekValidator::Step()
 bool CVekValidator::Validate(DWORD dwLCID, UINT nMode, bool bIncludeTest)
 {
     (void)nMode;
+    const bool bClean = Run(dwLCID, bIncludeTest);
+    // What was filled in goes after the file's last tail; without a tail of its
+    // own a file the user never changed would open as a damaged one after a kill.
+    m_doc.SealWriteBack();
+    return bClean;
+}
+
+bool CVekValidator::Run(DWORD dwLCID, bool bIncludeTest)
+{
     if (dwLCID != 0 && dwLCID == m_doc.GetValidatedLanguage() && !bIncludeTest)
         return true;
     if (!Start(dwLCID))
@@ -1604,8 +1613,7 @@ bool CVekValidator::CheckResponse(UINT nRow, CDataItems& data, bool& bChanged)
             std::vector<QString> texts;
             for (const auto& pair : yesNo.m_arrTexts)
                 texts.push_back(pair[n]);
-            CheckItemText(
-                nRow, yesNo.m_arrLCIDs, texts, U(n == 0 ? yesNo.m_nYes : yesNo.m_nNo), true, false);
+            CheckItemText(nRow, yesNo.m_arrLCIDs, texts, U(n == 0 ? yesNo.m_nYes : yesNo.m_nNo), true, false);
         }
         break;
     }

@@ -167,6 +167,8 @@ public:
 private:
     struct RowState;
 
+    // Validate without the seal of what it stored.
+    bool Run(DWORD dwLCID, bool bIncludeTest);
     bool Start(DWORD dwLCID);
     void Cancel();
     bool FirstPass();

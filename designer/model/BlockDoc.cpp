@@ -431,6 +431,29 @@ bool CBlockDoc::UpdateInPlace(CBlock* pBlock)
     return ok;
 }
 
+bool CBlockDoc::SealWriteBack()
+{
+    // Only a file that holds nothing of the user's after its last tail is
+    // sealed: unsaved edits stay for the save or the recovery to deal with.
+    if (!m_pFile || m_nWriteBackEnd == 0 || m_nWriteBackEnd == m_nWriteBackSealed
+        || m_pFile->Length() != m_nWriteBackEnd)
+        return true;
+    const std::int64_t before = m_nWriteBackEnd;
+    // A save may move a modified document to the current format, header and
+    // end blocks together; a seal writes no header, so it keeps the format the
+    // file was read in.
+    const bool bModified = m_bModified;
+    m_bModified = false;
+    const bool ok = m_pFile->SeekToEnd() && WriteEndBlocks(m_pFile.get()) && m_pFile->Flush();
+    m_bModified = bModified;
+    if (!ok) {
+        m_pFile->SetLength(before);
+        return false;
+    }
+    m_nWriteBackEnd = m_nWriteBackSealed = m_pFile->Length();
+    return true;
+}
+
 bool CBlockDoc::InsertAtActive(UINT nType)
 {
     if (!m_pFile || m_nActiveRow > m_nRowCount)
@@ -1675,12 +1698,12 @@ bool CBlockDoc::OfferSaveCopy()
 void CBlockDoc::MarkSaved(std::int64_t nLength)
 {
     m_nSavedLength = nLength;
-    m_nWriteBackEnd = 0;
+    m_nWriteBackEnd = m_nWriteBackSealed = 0;
 }
 
 bool CBlockDoc::CutToSavedLength()
 {
-    m_nWriteBackEnd = 0;
+    m_nWriteBackEnd = m_nWriteBackSealed = 0;
     return m_pFile && m_pFile->SetLength(m_nSavedLength) && m_pFile->Flush();
 }
 
@@ -1699,7 +1722,7 @@ void CBlockDoc::DropWriteBack()
     if (m_pFile && m_nWriteBackEnd > m_nSavedLength && m_nSavedLength > 0
         && m_pFile->Length() == m_nWriteBackEnd && !CutToSavedLength())
         qCWarning(lcBlockDoc) << m_strPathName << ": the write-back after the last save could not be cut off";
-    m_nWriteBackEnd = 0;
+    m_nWriteBackEnd = m_nWriteBackSealed = 0;
 }
 
 void CBlockDoc::RollBack(const TransMark& mark)

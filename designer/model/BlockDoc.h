@@ -217,6 +217,10 @@ CBlockClipboard* SetBlockClipboard(CBlockClipboard* p);
 //     that came after that save was the document's own write-back (UpdateInPlace
 //     storing a new version): nothing of the user's is lost, and the next open
 //     needs no recovery. Anything else after the save stays for the recovery.
+//  7. A write-back run ends with SealWriteBack: when it appended after the
+//     last tail, fresh directories, trailer and tail follow it, so a file the
+//     user never changed opens whole after a kill too (invariant 6 still cuts
+//     all of it off at a close without a save).
 class CBlockDoc : public CBlockDocBase
 {
 public:
@@ -270,6 +274,9 @@ public:
     // stored length; otherwise stores it as a new version (replace transaction).
     // It is the document's own write-back of what it filled in itself (see invariant 6).
     virtual bool UpdateInPlace(CBlock* pBlock);
+    // Ends a run of write-back (see invariant 7); true when there was nothing to
+    // seal. A failed seal leaves the file as the write-back left it.
+    bool SealWriteBack();
     virtual bool InsertAtActive(UINT nType);
     virtual void UndoInsert();
     virtual void UndoReplace();
@@ -459,6 +466,8 @@ private:
     // Where the file ends when nothing but the document's own write-back was
     // appended after the saved length; 0 when there is no such write-back.
     std::int64_t m_nWriteBackEnd = 0;
+    // m_nWriteBackEnd as the last SealWriteBack left it.
+    std::int64_t m_nWriteBackSealed = 0;
 
     QList<CBlockView*> m_views;
     CBlockView* m_pActiveView = nullptr;

@@ -124,6 +124,8 @@ QString CSaveBuildDialogHost::AskBuildFile(UINT nProduct, CBuildItems* pBuildIte
 {
     CSaveBuildDlg dlg(nProduct, pBuildItems, dwLCID, m_pDoc ? &m_pDoc->GetOptions() : nullptr, m_pDoc, strDir,
         strExt, strFileName, strFilter, m_pParent);
+    if (!m_strTitle.isEmpty())
+        dlg.setWindowTitle(m_strTitle);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().first();

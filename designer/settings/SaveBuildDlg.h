@@ -66,8 +66,11 @@ public:
     }
     QString AskBuildFile(UINT nProduct, CBuildItems* pBuildItems, DWORD dwLCID, const QString& strDir,
         const QString& strExt, const QString& strFileName, const QString& strFilter) override;
+    // The dialog's title; empty leaves the file dialog's own.
+    void SetTitle(const QString& strTitle) { m_strTitle = strTitle; }
 
 private:
     CVekDoc* m_pDoc;
     QWidget* m_pParent;
+    QString m_strTitle;
 };

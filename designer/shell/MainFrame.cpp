@@ -106,19 +106,20 @@ public:
         : m_pFrame(pFrame)
     {
     }
+    // With the validation messages in front, the search is their specification's.
     CFindReplace* ActiveFinder() override
     {
-        CVekFrame* p = m_pFrame->GetActiveDocFrame();
+        CVekFrame* p = m_pFrame->WindowListFrame();
         return p ? p->GetFinder() : nullptr;
     }
     CFindHost* ActiveHost() override
     {
-        CVekFrame* p = m_pFrame->GetActiveDocFrame();
+        CVekFrame* p = m_pFrame->WindowListFrame();
         return p ? p->GetFindHost() : nullptr;
     }
     QFont LanguageFont() override
     {
-        CVekFrame* p = m_pFrame->GetActiveDocFrame();
+        CVekFrame* p = m_pFrame->WindowListFrame();
         const QFont* pFont = p ? p->GetLanguageFont() : nullptr;
         return pFont ? *pFont : QFont();
     }
@@ -952,6 +953,8 @@ void CMainFrame::OnUpdateCmdUI(CVekCmdUI& ui)
             ui.Enable(bEnabled);
         else if (ui.m_nID == ID_FILE_CLOSE)
             ui.Enable(true);
+        else if (ui.m_nID == ID_TOOLS_VALIDATE)
+            ui.Enable(false); // validation runs from the element list only
         else if (CVekFrame* pOwner = pErrors->GetVekFrame())
             pOwner->OnUpdateCmdUI(ui);
         else
@@ -1144,6 +1147,11 @@ bool CMainFrame::event(QEvent* e)
     case UM_REPLACE:
         // Like a command, a request that arrives while a job pumps events is dropped.
         if (m_pFindRouter && !CVekApp::IsCheckingMessages()) {
+            // Go To, Find Next and Replace show their element in the specification
+            // window, which comes in front of its validation messages for it.
+            auto* pErrors = qobject_cast<CErrorFrame*>(m_pMdi->currentSubWindow());
+            if (nType != UM_FINDBOX && pErrors && pErrors->GetVekFrame())
+                m_pMdi->setActiveSubWindow(pErrors->GetVekFrame());
             if (nType == UM_FINDBOX)
                 m_pFindRouter->OnFindBox();
             else if (nType == UM_FINDREPEAT)

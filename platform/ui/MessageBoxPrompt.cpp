@@ -52,16 +52,23 @@ QList<ButtonMap> ButtonsOf(platform::Buttons buttons)
 
 } // namespace
 
+QString platform::MessageBoxPrompt::Title() const
+{
+    const QString strOwn = platform::PromptTitle();
+    return strOwn.isEmpty() ? m_strTitle : strOwn;
+}
+
 void platform::MessageBoxPrompt::Show(const QString& text, platform::Icon icon)
 {
-    QMessageBox box(ToIcon(icon), m_strTitle, text, QMessageBox::Ok);
+    QMessageBox box(ToIcon(icon), Title(), text, QMessageBox::Ok);
     box.exec();
 }
 
-platform::Button platform::MessageBoxPrompt::Ask(const QString& text, platform::Buttons buttons, platform::Icon icon)
+platform::Button platform::MessageBoxPrompt::Ask(
+    const QString& text, platform::Buttons buttons, platform::Icon icon)
 {
     const QList<ButtonMap> map = ButtonsOf(buttons);
-    QMessageBox box(ToIcon(icon), m_strTitle, text);
+    QMessageBox box(ToIcon(icon), Title(), text);
     for (const ButtonMap& b : map)
         box.addButton(b.qt);
     // Escape and the window's close button give the safe answer.

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/Prompt.h"
+#include "platform/PromptTitle.h"
 
 #include <QString>
 
-// Messages and questions as modal message boxes titled with the program's name.
+// Messages and questions as modal message boxes titled with the program's name, or with the title a
+// question has of its own (ScopedPromptTitle).
 namespace platform {
 
 class MessageBoxPrompt : public Prompt
@@ -19,6 +21,7 @@ public:
     platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon icon) override;
 
 private:
+    QString Title() const;
     QString m_strTitle;
 };
 

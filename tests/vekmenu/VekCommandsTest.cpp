@@ -4,10 +4,10 @@
 #include "tests/vekmenu/VekMenuFixture.h"
 
 #include "designer/settings/BuildPage.h"
-#include "designer/shell/BuildCommands.h"
-#include "designer/settings/SettingsCommands.h"
 #include "designer/settings/OptionCommands.h"
+#include "designer/settings/SettingsCommands.h"
 #include "designer/shell/BlockViews.h"
+#include "designer/shell/BuildCommands.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekSeams.h"
@@ -198,6 +198,8 @@ TEST_F(VekCommands, TheSpecificationsCommandsWorkFromItsMessageWindow)
     EXPECT_TRUE(fromSpec[CBuildCommands::ID_BUILD_CAPI].first);
 
     m_prompt.Reset();
+    // Validate runs from the element list, not from messages a build left in front.
+    m_pMain->GetMdiArea()->setActiveSubWindow(pFrame);
     Trigger(ID_TOOLS_VALIDATE);
     ASSERT_NE(pFrame->GetErrorFrame(), nullptr) << m_prompt.Texts().join(u'|').toStdString();
     for (const UINT nID : commands) {

@@ -3,6 +3,7 @@
 #include "tests/vekmenu/VekMenuFixture.h"
 
 #include "designer/shell/ErrorView.h"
+#include "designer/shell/FindReplace.h"
 #include "designer/shell/VekViews.h"
 #include "testsupport/CommandWalk.h"
 
@@ -190,6 +191,45 @@ TEST_F(VekMenuWalk, EveryEnabledItemDoesItsWork)
     }
     EXPECT_GT(walked.size(), 50) << walked.join(u'|').toStdString();
     EXPECT_TRUE(idle.isEmpty()) << "enabled without doing anything: " << idle.join(u'|').toStdString();
+}
+
+// With the validation messages in front, Edit > Go To, Find Next and Replace && Find Again work on the
+// specification behind them, whose window comes in front; Validate waits for its element list.
+TEST_F(VekMenuWalk, WithTheMessagesInFrontTheSearchWorksOnTheirSpecification)
+{
+    for (UINT nID : { ID_EDIT_GOTO, ID_EDIT_FIND_NEXT, ID_EDIT_REPLACE_AGAIN }) {
+        QTemporaryDir run;
+        CVekFrame* pFrame = StartRun(run);
+        ASSERT_NE(pFrame, nullptr);
+        // A Subject ID no element defines: validation has a message to show.
+        pFrame->GetDocument()->GetOptions().SetString(OPT_SUBJECT_VAR, QStringLiteral("NOSUCH"));
+        Trigger(ID_TOOLS_VALIDATE);
+        QMdiArea* pArea = m_pMain->GetMdiArea();
+        ASSERT_NE(qobject_cast<CErrorFrame*>(pArea->currentSubWindow()), nullptr);
+        EXPECT_FALSE(Action(ID_TOOLS_VALIDATE)->isEnabled());
+        // The search text is on row 2; nothing to replace it with yet.
+        m_pMain->GetFindRouter()->SetStrings(QStringLiteral("live here"), QString(), 0);
+        QAction* pAction = Action(nID);
+        ASSERT_NE(pAction, nullptr) << nID;
+        ASSERT_TRUE(pAction->isEnabled()) << vektest::ActionName(pAction).toStdString();
+        const int nModal = vektest::TriggerClosingModals(pAction, 2);
+        EXPECT_EQ(pArea->currentSubWindow(), pFrame) << nID;
+        CFindTextDlg* pDialog = m_pMain->GetFindRouter()->Dialog();
+        switch (nID) {
+        case ID_EDIT_GOTO:
+            EXPECT_EQ(nModal, 1);
+            break;
+        case ID_EDIT_FIND_NEXT:
+            EXPECT_TRUE(pFrame->IsShowingElementView());
+            EXPECT_EQ(pFrame->GetDocument()->GetActiveRowIndex(), 2u);
+            break;
+        default:
+            // Replace asks for the text to put in.
+            EXPECT_TRUE(pDialog && pDialog->isVisible());
+            break;
+        }
+        EndRun();
+    }
 }
 
 // The strip shown while no specification is open: every enabled item does its work too.

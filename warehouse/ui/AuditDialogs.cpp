@@ -2,6 +2,7 @@
 #include "warehouse/ui/AuditDialogs.h"
 
 #include "platform/Prompt.h"
+#include "warehouse/ui/DialogWidth.h"
 #include "warehouse/ui/DlgPasswords.h"
 
 #include <QApplication>
@@ -15,12 +16,14 @@
 
 namespace {
 
+// The buttons come last: the dialog is then whole, and opens wide enough for its title.
 QDialogButtonBox* AddButtons(QDialog* pDlg, QLayout* pLayout)
 {
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, pDlg);
     QObject::connect(pButtons, &QDialogButtonBox::accepted, pDlg, &QDialog::accept);
     QObject::connect(pButtons, &QDialogButtonBox::rejected, pDlg, &QDialog::reject);
     pLayout->addWidget(pButtons);
+    HuxOpenWide(pDlg);
     return pButtons;
 }
 

@@ -1,5 +1,6 @@
 // CDlgVersions, CDlgEquiv1, CDlgEquiv2 and the reconciliation questions of hux.
 #include "warehouse/ui/DlgVersions.h"
+#include "warehouse/ui/DialogWidth.h"
 
 #include "common/BlockArray.h"
 #include "common/VekVar.h"
@@ -183,6 +184,7 @@ CDlgVersions::CDlgVersions(CWhDoc* pDoc, QWidget* pParent)
     Refresh();
     if (m_pList->topLevelItemCount() > 0)
         m_pList->setCurrentItem(m_pList->topLevelItem(0));
+    HuxOpenWide(this);
 }
 
 void CDlgVersions::Refresh()
@@ -210,12 +212,22 @@ int CDlgVersions::CurrentRow() const
     return m_pList->currentItem() ? m_pList->indexOfTopLevelItem(m_pList->currentItem()) : -1;
 }
 
+bool CDlgVersions::CanShowDetails(int nRow) const
+{
+    // Until OK applies a standard chosen here, every version's details would
+    // describe it against the old one ("Standard", "Conversion defined").
+    const int nStd = m_rows.StandardRow();
+    const bool bStandardPending = nStd >= 0
+        && static_cast<int>(m_rows.Rows()[static_cast<size_t>(nStd)].nVersion) != m_pDoc->GetStandard();
+    return m_rows.CanChange(nRow) && !bStandardPending;
+}
+
 void CDlgVersions::UpdateButtons()
 {
     const int nRow = CurrentRow();
     m_pStandard->setEnabled(nRow >= 0);
     m_pDelete->setEnabled(m_rows.CanChange(nRow));
-    m_pDetails->setEnabled(m_rows.CanChange(nRow));
+    m_pDetails->setEnabled(CanShowDetails(nRow));
     m_pUndo->setEnabled(m_rows.CanUndoReconcile(nRow));
 }
 
@@ -254,7 +266,7 @@ void CDlgVersions::OnUndoReconcile()
 void CDlgVersions::OnDetails()
 {
     const int nRow = CurrentRow();
-    if (!m_rows.CanChange(nRow))
+    if (!CanShowDetails(nRow))
         return;
     const UINT nVersion = m_rows.Rows()[static_cast<size_t>(nRow)].nVersion;
     bool bViews = false;

@@ -76,6 +76,8 @@ private:
     void Refresh();
     void UpdateButtons();
     int CurrentRow() const;
+    // Details apply to the row, and no standard chosen here waits for OK.
+    bool CanShowDetails(int nRow) const;
 
     CWhDoc* m_pDoc;
     CVersionsList m_rows;

@@ -51,27 +51,28 @@ QString Key(const char* psz)
     return QString::fromLatin1(psz);
 }
 
-// The registered templates in their fixed order: the open dialog's filters.
+// The registered templates in their fixed order: the open dialog's filters. A
+// dialog's filter matches regardless of case, so "*.HOB" also shows "study.hob".
 QString SourceFilter()
 {
-    return QStringLiteral("Automated Interview Data Files (*.[Aa][Rr][Nn]);;"
-                          "Paper Interview Data Files (*.[Pp][Ee][Ll]);;"
-                          "Interview Shipment Files (*.[Tt][Rr][Uu]);;"
-                          "Data Warehouse Files (*.[Hh][Oo][Bb]);;"
-                          "Shipment Receipt Files (*.[Rr][Cc][Pp]);;"
-                          "Version Reconciliation Files (*.[Ll][Vv][Nn]);;"
-                          "Encrypted Data Files (*.[Ee][Nn][Kk]);;"
+    return QStringLiteral("Automated Interview Data Files (*.ARN);;"
+                          "Paper Interview Data Files (*.PEL);;"
+                          "Interview Shipment Files (*.TRU);;"
+                          "Data Warehouse Files (*.HOB);;"
+                          "Shipment Receipt Files (*.RCP);;"
+                          "Version Reconciliation Files (*.LVN);;"
+                          "Encrypted Data Files (*.ENK);;"
                           "All Files (*)");
 }
 
 QString WarehouseFilter()
 {
-    return QStringLiteral("Data Warehouse Files (*.[Hh][Oo][Bb])");
+    return QStringLiteral("Data Warehouse Files (*.HOB)");
 }
 
 QString ShipmentFilter()
 {
-    return QStringLiteral("Interview Shipment Files (*.[Tt][Rr][Uu])");
+    return QStringLiteral("Interview Shipment Files (*.TRU)");
 }
 
 bool HasSuffix(const QString& path, const char* psz)
@@ -655,7 +656,7 @@ void CHUXApp::OnSaveRecon()
     if (!pLocal || !pLocal->CanExport() || IsTransferRunning() || !pLocal->CheckNotBusy())
         return;
     const QString path = ChooseNewFile(QStringLiteral("Name of Reconciliation File"), QStringLiteral(".LVN"),
-        QStringLiteral("Version Reconciliation Files (*.[Ll][Vv][Nn])"));
+        QStringLiteral("Version Reconciliation Files (*.LVN)"));
     if (path.isEmpty())
         return;
     for (const QString& held : HeldFiles()) {

@@ -1,6 +1,7 @@
 // The interview details sheet, the value dialog and the Options dialog: thin windows over CIntDetails,
 // CIntEdit and CValEdit.
 #include "warehouse/ui/IntSheet.h"
+#include "warehouse/ui/DialogWidth.h"
 
 #include "common/VekVar.h"
 #include "platform/Prompt.h"
@@ -185,12 +186,7 @@ void CIntSheet::FitColumns()
     const QFontMetrics fm = pList->fontMetrics();
     const int nMin = fm.horizontalAdvance(QStringLiteral("Variable")) + 16;
     const int nMax = fm.horizontalAdvance(QLatin1Char('x')) * kWidestColumn;
-    int nColumns = 0;
-    for (int c = 0; c < pList->columnCount(); ++c) {
-        pList->resizeColumnToContents(c);
-        pList->setColumnWidth(c, std::clamp(pList->columnWidth(c), nMin, nMax));
-        nColumns += pList->columnWidth(c);
-    }
+    const int nColumns = HuxFitColumns(pList, nMin, nMax);
     // The sheet opens wide enough for every column, on the screen it opens on.
     const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect room = pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1024, 768);

@@ -1,8 +1,10 @@
 // The Export Interviews save dialog, the option dialogs and the command that runs the export.
 #include "warehouse/ui/SaveExportDlg.h"
+#include "warehouse/ui/DialogWidth.h"
 
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/PromptTitle.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
 #include "warehouse/WhDoc.h"
@@ -133,6 +135,7 @@ bool CSaveExportDlg::OnFileNameOK(UINT nType, const QString& strPath)
         strText = QStringLiteral("%1 already exists.  Do you want to replace it?")
                       .arg(QFileInfo(strPath).fileName());
     }
+    const platform::ScopedPromptTitle title(QStringLiteral("Confirm Save As")); // 205
     return platform::prompt().Ask(strText, platform::Buttons::YesNo, platform::Icon::Warning)
         == platform::Button::Yes;
 }
@@ -260,6 +263,8 @@ CDlgExportOpts::CDlgExportOpts(UINT nType, CExportItems& items, QWidget* pParent
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pForm);
     pLayout->addWidget(pButtons);
+    // A type of few options has a long title: the dialog opens wide enough for it.
+    HuxOpenWide(this);
 }
 
 bool CDlgExportOpts::Refuse(QWidget* pField, const QString& strText)

@@ -1,5 +1,6 @@
 // The version details sheet, its pages and dialogs.
 #include "warehouse/ui/VersSheet.h"
+#include "warehouse/ui/DialogWidth.h"
 
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
@@ -656,6 +657,8 @@ CVersSheet::CVersSheet(CWhDoc* pDoc, UINT nVersion, QWidget* pParent)
     });
     connect(pBox, &QDialogButtonBox::rejected, this, &QDialog::accept);
     pLayout->addWidget(pBox);
+    // Every page's tab and the columns of its lists in sight.
+    HuxOpenWide(this);
 }
 
 bool CVersSheet::IsVersionChanged() const

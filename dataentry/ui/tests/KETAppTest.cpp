@@ -161,6 +161,8 @@ TEST_F(KETAppTest, CommandLineControlFileInAnyCase)
     EXPECT_EQ(app.GetDataFile(), Data());
     EXPECT_TRUE(QFile::exists(Data()));
     ASSERT_NE(app.GetFrame()->GetView(), nullptr);
+    // The form opens filling the screen.
+    EXPECT_TRUE(app.GetFrame()->isMaximized());
     EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 1 of 1"));
     EXPECT_EQ(app.nChooseFile, 0);
     // The Code menu shows the control file's function keys; the commands follow the state.

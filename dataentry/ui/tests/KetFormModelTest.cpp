@@ -463,3 +463,23 @@ TEST_F(KetFixture, PartFieldsShowTheirWholeDeclaredWidth)
     // The label stands beside its box.
     EXPECT_EQ(form.GetQuestions()[3].x, 9 * 10 + 4 * 15 + 8);
 }
+
+// A question of capitals is wider in a proportional font than its character
+// units: its line takes its whole text, and the form scrolls as far as it reaches.
+TEST_F(KetFixture, QuestionLinesShowTheirWholeText)
+{
+    Row rank = Data(static_cast<int>(kRank));
+    const QString strText(95, QLatin1Char('W'));
+    static_cast<CZecDataItems*>(rank.pItems.get())->m_strQuestion = strText;
+    Open({ rank });
+    KetMetrics m;
+    m.nCharUnit = 10;
+    m.textWidth = [](const QString& s) { return 15 * static_cast<int>(s.size()); };
+    CKetFormModel form(m_ket.get(), m);
+    ASSERT_TRUE(m_ket->BuildForm(&form));
+    ASSERT_FALSE(form.GetQuestions().empty());
+    const CKetQues& q = form.GetQuestions()[0];
+    EXPECT_EQ(q.text, strText);
+    EXPECT_GE(q.width, 95 * 15);
+    EXPECT_GE(form.GetFormWidth(), q.x + q.width);
+}

@@ -319,6 +319,36 @@ TEST_F(DesignerUseTest, TheCodebookDialogOffersRtfAndCsvApartAndTheChoiceMakesTh
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("book.RTF"))));
 }
 
+// The save dialogs of the printed products are titled after what they save.
+TEST_F(DesignerUseTest, TheProductsSaveDialogsAreTitledAfterWhatTheySave)
+{
+    CVekFrame* pFrame = Spec();
+    ASSERT_NE(pFrame, nullptr);
+    const std::pair<UINT, const char*> products[] = { { 32865, "Codebook" }, { 32892, "SQL Script File" },
+        { 32776, "Questionnaire Rich Text File" }, { 32874, "Questionnaire Rich Text File" } };
+    for (const auto& [nID, pszTitle] : products) {
+        SCOPED_TRACE(nID);
+        m_pMain->OnIdleUpdateCmdUI();
+        QAction* pAction = FindAction(m_pMain->GetDocumentMenu(), nID);
+        ASSERT_NE(pAction, nullptr);
+        ASSERT_TRUE(pAction->isEnabled());
+        m_prompt.Reset();
+        QString strTitle;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto* pDialog = qobject_cast<CSaveBuildDlg*>(QApplication::activeModalWidget())) {
+                strTitle = pDialog->windowTitle();
+                pDialog->reject();
+            }
+        });
+        poll.start();
+        pAction->trigger();
+        VEK_WAIT_TRUE(!strTitle.isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+        EXPECT_EQ(strTitle, QString::fromLatin1(pszTitle));
+    }
+}
+
 // ---- status bar and window list ----
 
 TEST_F(DesignerUseTest, TheCountsPaneNamesTheElementsOfAnOpenSpecification)

@@ -493,11 +493,13 @@ TEST_F(BlockDocTest, UpdateInPlaceRewritesOnlyARecordOfTheSameLength)
 
 namespace {
 
-enum class Close { Destroy, DeleteContents };
+// Kill: the process dies, leaving the file as it was before the close.
+enum class Close { Destroy, DeleteContents, Kill };
 
 // What happens after the save of rows A, B, C, one letter a step: w a write-back
 // of row B that fits its record (rewritten where it lies), W one that does not
-// (a new version appended), E an edit of row A, S a save.
+// (a new version appended), T the end of the write-back run (SealWriteBack),
+// E an edit of row A, S a save.
 struct CloseCase
 {
     const char* name;
@@ -541,12 +543,18 @@ TEST_P(CloseAfterWriteBackTest, ReopensAsExpected)
             case 'S':
                 ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
                 break;
+            case 'T':
+                ASSERT_TRUE(pDoc->SealWriteBack());
+                break;
             }
         }
         ASSERT_TRUE(m_prompt.Log().isEmpty());
+        const QByteArray atKill = ReadAll(m_path);
         if (c.close == Close::DeleteContents)
             pDoc->DeleteContents();
         pDoc.reset();
+        if (c.close == Close::Kill)
+            ASSERT_TRUE(vektest::WriteFile(m_path, atKill));
     }
     m_prompt.Answer(platform::Button::Ok);
     CTestDoc reopened;
@@ -573,7 +581,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseAfterWriteBackTest,
         CloseCase { "EditThenWriteBackIsRecovered", "EW", Close::Destroy, true,
             { "A=edited", "B=a much longer text than before", "C=text C" } },
         CloseCase { "EditAloneIsRecovered", "E", Close::DeleteContents, true,
-            { "A=edited", "B=text B", "C=text C" } }),
+            { "A=edited", "B=text B", "C=text C" } },
+        CloseCase {
+            "SealedWriteBackClosed", "WTWT", Close::Destroy, false, { "A=text A", "B=text B", "C=text C" } },
+        CloseCase { "SealedWriteBackKilledOpensWhole", "WT", Close::Kill, false,
+            { "A=text A", "B=a much longer text than before", "C=text C" } },
+        CloseCase { "UnsealedWriteBackKilledIsRecovered", "W", Close::Kill, true,
+            { "A=text A", "B=a much longer text than before", "C=text C" } },
+        CloseCase { "SealedWriteBackThenEditIsRecovered", "WTE", Close::Destroy, true,
+            { "A=edited", "B=a much longer text than before", "C=text C" } },
+        CloseCase { "EditIsNotSealed", "EWT", Close::Kill, true,
+            { "A=edited", "B=a much longer text than before", "C=text C" } }),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BlockDocTest, IsDataChangedComparesFromTheNinthByte)

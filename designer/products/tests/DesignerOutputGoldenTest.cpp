@@ -113,11 +113,12 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts.
+    // of date and time parts. Their version stamps hold the specification's size as the build found it:
+    // with the tail that ends validation's write-back.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "d6228208890b2cf97350059ca21a40ef1072a95aa8234d30aa680a546dee1561");
+        "f6a3743eb18afea2cf17e8121ca4e819e4090ab5ffc3f445cfb20d7641239f6e");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "83e17b4155838d2be706206746e4016f94ec260b5bab585bc7ff93638772b3cc");
+        "28bb1cb5aff0ff2c65f6c8ebe7632932b37a4e29aaba375f1ac46a33c6f4e252");
 
     struct Book
     {

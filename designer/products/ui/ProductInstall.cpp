@@ -3,6 +3,7 @@
 
 #include "common/ui/VekCommandManager.h"
 #include "designer/model/VekDoc.h"
+#include "designer/products/ProductStrings.h"
 #include "designer/settings/SaveBuildDlg.h"
 #include "designer/shell/VekDialogs.h"
 #include "designer/shell/VekFrame.h"
@@ -44,6 +45,21 @@ QString CProductDialogHost::AskBuildFile(UINT nProduct, CBuildItems* pBuildItems
     const QString& strDir, const QString& strExt, const QString& strFileName, const QString& strFilter)
 {
     CSaveBuildDialogHost dialogs(m_pFrame->GetDocument(), m_pFrame);
+    // The products whose save dialog is titled after what it saves.
+    switch (nProduct) {
+    case BUILD_CODEBOOK:
+        dialogs.SetTitle(prodstr::Get(116)); // "Codebook"
+        break;
+    case BUILD_WEB:
+        dialogs.SetTitle(prodstr::Get(388)); // "SQL Script File"
+        break;
+    case BUILD_PAPER_INTERVIEWER:
+    case BUILD_PAPER_SELF:
+        dialogs.SetTitle(prodstr::Get(44)); // "Questionnaire Rich Text File"
+        break;
+    default:
+        break;
+    }
     return dialogs.AskBuildFile(nProduct, pBuildItems, dwLCID, strDir, strExt, strFileName, strFilter);
 }
 

@@ -231,9 +231,12 @@ public:
         return replaceAnswer;
     }
 
+    QString strNewFilter; // the filter the last new-file dialog was given
+
 protected:
-    QString ChooseNewFile(const QString&, const QString&, const QString&, const QString&) override
+    QString ChooseNewFile(const QString&, const QString&, const QString& strFilter, const QString&) override
     {
+        strNewFilter = strFilter;
         return strNewFile;
     }
     QString ChooseOpenFile(const QString&, const QString&) override { return strOpenFile; }
@@ -566,6 +569,24 @@ TEST_F(HuxApp, PrintSetupShowsThePrintDialog)
     EXPECT_FALSE(strShown.endsWith(QStringLiteral("(not a print dialog)"))) << strShown.toStdString();
 }
 
+// The names a file dialog showing strFolder lists and lets be chosen: what its filter lets through; anything
+// else is left out or greyed.
+QStringList Shown(QFileDialog& dlg, const QString& strFolder)
+{
+    auto* pModel = dlg.findChild<QFileSystemModel*>();
+    if (!pModel)
+        return { QStringLiteral("(no file list)") };
+    const QModelIndex root = pModel->index(strFolder);
+    QStringList out;
+    for (int r = 0; r < pModel->rowCount(root); ++r) {
+        const QModelIndex index = pModel->index(r, 0, root);
+        if ((pModel->flags(index) & Qt::ItemIsEnabled) != 0)
+            out << index.data().toString();
+    }
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
 // The transfer dialog shows its filter as text and lists the three kinds of data file in any case.
 TEST(HuxDialogs, TheTransferDialogsFilterReadsPlainlyAndMatchesAnyCase)
 {
@@ -575,22 +596,21 @@ TEST(HuxDialogs, TheTransferDialogsFilterReadsPlainlyAndMatchesAnyCase)
         ASSERT_TRUE(vektest::WriteFile(dir.filePath(QString::fromLatin1(name)), QByteArray("x")));
     CDlgAddFiles dlg(dir.path());
     EXPECT_EQ(dlg.nameFilters(), QStringList { QStringLiteral("Vek Data Files (*.ARN *.PEL *.ENK)") });
-    auto* pModel = dlg.findChild<QFileSystemModel*>();
-    ASSERT_NE(pModel, nullptr);
-    const QModelIndex root = pModel->index(dir.path());
-    // What the filter lets through is listed and can be chosen; anything else is left out or greyed.
-    const auto shown = [&] {
-        QStringList out;
-        for (int r = 0; r < pModel->rowCount(root); ++r) {
-            const QModelIndex index = pModel->index(r, 0, root);
-            if ((pModel->flags(index) & Qt::ItemIsEnabled) != 0)
-                out << index.data().toString();
-        }
-        out.sort(Qt::CaseInsensitive);
-        return out;
-    };
-    VEK_WAIT_EQ(
-        shown(), (QStringList { QStringLiteral("a.arn"), QStringLiteral("B.PEL"), QStringLiteral("c.Enk") }));
+    VEK_WAIT_EQ(Shown(dlg, dir.path()),
+        (QStringList { QStringLiteral("a.arn"), QStringLiteral("B.PEL"), QStringLiteral("c.Enk") }));
+}
+
+// So does the New Warehouse dialog, with the warehouse's own filter text.
+TEST_F(HuxApp, TheNewWarehouseDialogsFilterReadsPlainlyAndMatchesAnyCase)
+{
+    Start();
+    pApp->OnCommand(ID_NEW_WAREHOUSE);
+    ASSERT_EQ(pApp->strNewFilter, QStringLiteral("Data Warehouse Files (*.HOB)"));
+    for (const char* name : { "a.hob", "B.HOB", "c.arn" })
+        ASSERT_TRUE(vektest::WriteFile(QDir(data).filePath(QString::fromLatin1(name)), QByteArray("x")));
+    QFileDialog dlg(nullptr, QString(), data, pApp->strNewFilter);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    VEK_WAIT_EQ(Shown(dlg, data), (QStringList { QStringLiteral("a.hob"), QStringLiteral("B.HOB") }));
 }
 
 TEST_F(HuxApp, AnEmptyFolderShows360AndStartsNoThread)

@@ -143,6 +143,7 @@ TEST_F(HuxFitScreen, EveryDialogOfTheListsCommandsFits)
 {
     const auto fits = [](QDialog* pDialog, bool bOkCancel) {
         ExpectDialogFits(pDialog);
+        ExpectTitleAndTabsShown(pDialog);
         if (bOkCancel)
             ExpectButtonsVisible(pDialog, OkCancel(pDialog));
         if (auto* pTabs = pDialog->findChild<QTabWidget*>()) {

@@ -3,16 +3,23 @@
 #include "warehouse/ui/SaveExportDlg.h"
 
 #include "platform/Prompt.h"
+#include "platform/ui/MessageBoxPrompt.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/ExportData.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -91,6 +98,28 @@ TEST(SaveExportDlg, OverwriteQuestions)
     EXPECT_TRUE(CSaveExportDlg::OnFileNameOK(EXPORT_TEXT, dir.filePath(QStringLiteral("new.TXT"))));
     EXPECT_TRUE(CSaveExportDlg::OnFileNameOK(EXPORT_SAS_XML, dir.filePath(QStringLiteral("new.XML"))));
     EXPECT_TRUE(prompt.Log().isEmpty());
+}
+
+// The overwrite question is a box of its own title, whatever the program's boxes are called.
+TEST(SaveExportDlg, TheOverwriteQuestionIsTitledConfirmSaveAs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(vektest::WriteFile(dir.filePath(QStringLiteral("old.TXT")), "x"));
+    platform::MessageBoxPrompt boxes(QStringLiteral("HUX"));
+    platform::ScopedPrompt scope(&boxes);
+    QString strTitle;
+    std::function<void()> answer = [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        strTitle = pBox->windowTitle();
+        pBox->button(QMessageBox::No)->click();
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_FALSE(CSaveExportDlg::OnFileNameOK(EXPORT_TEXT, dir.filePath(QStringLiteral("old.TXT"))));
+    EXPECT_EQ(strTitle, QStringLiteral("Confirm Save As"));
 }
 
 TEST(ExportOptionDialogs, SasXmlRefusesABadNameAndKeepsTheSettings)

@@ -11,6 +11,7 @@
 #include "common/BlockArray.h"
 #include "common/tests/IntDocTestSupport.h"
 #include "platform/Prompt.h"
+#include "testsupport/FitScreen.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
 #include "warehouse/IntCommands.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -308,6 +310,53 @@ TEST_F(VersionsUi, AVariableMadeOnTheConversionPageIsKeptAfterACancelAndUndoReco
     EXPECT_EQ(again.GetVersion(0)->GetVarInfo(4)->m_strName, QStringLiteral("Q3A"));
     EXPECT_EQ(again.GetVersion(0)->GetVarInfo(5)->m_strName, QStringLiteral("RENAMED"));
     EXPECT_EQ(again.GetVersionState(1), 1);
+}
+
+// Version Details opens wide enough for its title, its four tabs and the columns of its lists.
+TEST_F(VersionsUi, TheDetailsSheetOpensWideEnoughForItsTabsAndColumns)
+{
+    CVersSheet sheet(m_pWh, 1);
+    ASSERT_EQ(sheet.GetTabs()->count(), 4);
+    sheet.show();
+    QApplication::processEvents();
+    fitscreen::ExpectTitleAndTabsShown(&sheet);
+    EXPECT_LE(sheet.width(), fitscreen::kDialogRoom.width());
+    for (QWidget* pPage :
+        { static_cast<QWidget*>(sheet.GetVarsPage()), static_cast<QWidget*>(sheet.GetConvPage()) }) {
+        sheet.GetTabs()->setCurrentWidget(pPage);
+        QApplication::processEvents();
+        auto* pList = pPage->findChild<QTreeWidget*>();
+        ASSERT_NE(pList, nullptr);
+        QHeaderView* pHeader = pList->header();
+        for (int c = 0; c < pHeader->count(); ++c) {
+            SCOPED_TRACE(pList->headerItem()->text(c).toStdString());
+            EXPECT_GE(pHeader->sectionViewportPosition(c), 0);
+            EXPECT_LE(pHeader->sectionViewportPosition(c) + std::min(pHeader->sectionSize(c), 60),
+                pList->viewport()->width());
+        }
+    }
+}
+
+// A standard chosen in the dialog is not the warehouse's until OK: no version's details are offered
+// meanwhile, since they would still call the old standard "Standard".
+TEST_F(VersionsUi, DetailsWaitForAStandardChosenHereToBeApplied)
+{
+    CDlgVersions dlg(m_pWh);
+    QPushButton* pDetails = nullptr;
+    for (QPushButton* p : dlg.findChildren<QPushButton*>())
+        if (p->text() == QStringLiteral("De&tails..."))
+            pDetails = p;
+    ASSERT_NE(pDetails, nullptr);
+    QTreeWidget* pList = dlg.GetList();
+    pList->setCurrentItem(pList->topLevelItem(0));
+    EXPECT_TRUE(pDetails->isEnabled());
+    pList->setCurrentItem(pList->topLevelItem(1));
+    dlg.OnStandard();
+    for (int r = 0; r < 2; ++r) {
+        pList->setCurrentItem(pList->topLevelItem(r));
+        EXPECT_FALSE(pDetails->isEnabled()) << r;
+    }
+    EXPECT_EQ(m_pWh->GetStandard(), 0);
 }
 
 } // namespace
