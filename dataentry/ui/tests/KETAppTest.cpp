@@ -548,6 +548,38 @@ TEST_F(KETAppTest, AFileThatCannotBeWrittenOnCloseStaysOpenWithTheInterview)
     }
 }
 
+// Opening a data file and closing it again without keying anything writes
+// nothing to it, in every mode: not even the end blocks it already ends with.
+TEST_F(KETAppTest, OpeningAndClosingADataFileLeavesItByteForByte)
+{
+    {
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+        KeyInterview(app, "17", "40");
+        KeyInterview(app, "18", "50");
+        Key(app, "19"); // the third one partially entered
+        Key(app, "1");
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+    const QByteArray before = vektest::ReadFile(Data());
+    ASSERT_FALSE(before.isEmpty());
+    for (const int nMode : { KETMODE_ENTER, KETMODE_VERIFY, KETMODE_BROWSE }) {
+        SCOPED_TRACE(nMode);
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, nMode));
+        ASSERT_NE(app.GetDataDoc(), nullptr);
+        EXPECT_EQ(app.GetDataDoc()->GetIntCount(), 3u);
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+        EXPECT_EQ(vektest::ReadFile(Data()), before);
+    }
+}
+
 // A second keying with one different answer writes one change line; the log
 // begins with the byte-order mark once and the next run appends to it.
 TEST_F(KETAppTest, VerificationLogsOneChangeAndIsAppended)
