@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sample;
 
 void PrintTo(const QString& str, std::ostream* pOut)
@@ -120,16 +122,22 @@ protected:
 
     bool Open(CKETApp& app, int nMode) { return app.OpenFiles({ Control(), nMode, QString() }); }
 
-    // The data file with one interview keyed in enter mode, and ket closed again.
-    void KeyOneInterviewAndClose()
+    // Keys in enter mode what key types, then closes ket again.
+    void KeyAndClose(const std::function<void(CKETApp&)>& key)
     {
         TestApp app;
         ASSERT_TRUE(app.InitInstance({}, false));
         Settle(); // the open dialog that follows start-up is cancelled
         ASSERT_TRUE(Open(app, KETMODE_ENTER));
-        KeyInterview(app, "17", "40");
+        key(app);
         ASSERT_TRUE(app.CloseFiles());
         app.ExitInstance();
+    }
+
+    // The data file with one interview keyed in enter mode, and ket closed again.
+    void KeyOneInterviewAndClose()
+    {
+        KeyAndClose([](CKETApp& app) { KeyInterview(app, "17", "40"); });
     }
 
     QByteArray LogBytes() const
@@ -552,18 +560,12 @@ TEST_F(KETAppTest, AFileThatCannotBeWrittenOnCloseStaysOpenWithTheInterview)
 // nothing to it, in every mode: not even the end blocks it already ends with.
 TEST_F(KETAppTest, OpeningAndClosingADataFileLeavesItByteForByte)
 {
-    {
-        TestApp app;
-        ASSERT_TRUE(app.InitInstance({}, false));
-        Settle(); // the open dialog that follows start-up is cancelled
-        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyAndClose([](CKETApp& app) {
         KeyInterview(app, "17", "40");
         KeyInterview(app, "18", "50");
         Key(app, "19"); // the third one partially entered
         Key(app, "1");
-        ASSERT_TRUE(app.CloseFiles());
-        app.ExitInstance();
-    }
+    });
     const QByteArray before = vektest::ReadFile(Data());
     ASSERT_FALSE(before.isEmpty());
     for (const int nMode : { KETMODE_ENTER, KETMODE_VERIFY, KETMODE_BROWSE }) {
@@ -584,16 +586,10 @@ TEST_F(KETAppTest, OpeningAndClosingADataFileLeavesItByteForByte)
 // begins with the byte-order mark once and the next run appends to it.
 TEST_F(KETAppTest, VerificationLogsOneChangeAndIsAppended)
 {
-    {
-        TestApp app;
-        ASSERT_TRUE(app.InitInstance({}, false));
-        Settle(); // the open dialog that follows start-up is cancelled
-        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyAndClose([](CKETApp& app) {
         KeyInterview(app, "17", "40");
         KeyInterview(app, "18", "50");
-        ASSERT_TRUE(app.CloseFiles());
-        app.ExitInstance();
-    }
+    });
     {
         TestApp app;
         ASSERT_TRUE(app.InitInstance({}, false));
