@@ -19,15 +19,12 @@ bool CExportFile::Create(const QString& strTarget, QString* pError)
     Discard();
     // What a killed export of this name left beside it is no one's: the new export
     // replaces whatever it held.
+    // Another export of that name running now holds its own temporary file from
+    // its creation to its rename, so the sweep passes over it.
     platform::RemoveLeftoverTemps(strTarget);
     QString strWhy;
-    m_strTemp = platform::CreateSiblingTemp(strTarget, &strWhy);
-    if (!m_strTemp.isEmpty())
-        m_file = platform::DiskFile::Open(
-            m_strTemp, platform::DiskFile::Mode::ReadWrite, platform::DiskFile::Share::Exclusive, &strWhy);
+    m_file = platform::CreateHeldSiblingTemp(strTarget, &m_strTemp, &strWhy);
     if (!m_file) {
-        if (!m_strTemp.isEmpty())
-            QFile::remove(m_strTemp);
         m_strTemp.clear();
         if (pError)
             *pError = strWhy;
@@ -117,17 +114,15 @@ bool CExportFile::Commit(QString* pError)
         Discard();
         return false;
     }
-    m_file.reset();
     m_drop.Join();
     QString strWhy;
-    if (!platform::CommitReplace(m_strTemp, m_strTarget, &strWhy)) {
-        if (pError)
-            *pError = strWhy;
-        Discard();
-        return false;
-    }
+    // Held until renamed or removed (CommitReplace removes it when it fails).
+    const bool ok = platform::CommitReplace(m_strTemp, m_strTarget, &strWhy);
     m_strTemp.clear();
-    return true;
+    Discard();
+    if (!ok && pError)
+        *pError = strWhy;
+    return ok;
 }
 
 bool CExportFile::CommitAll(const std::vector<CExportFile*>& files, QString* pError, QString* pFailed)
@@ -150,18 +145,15 @@ bool CExportFile::CommitAll(const std::vector<CExportFile*>& files, QString* pEr
             return fail(pFile->ErrorText(), pFile->m_strTarget);
         steps.push_back({ pFile->m_strTemp, pFile->m_strTarget });
     }
-    for (CExportFile* pFile : files) {
-        pFile->m_file.reset();
+    for (CExportFile* pFile : files)
         pFile->m_drop.Join();
-    }
     QString strWhy;
     QString strFailed;
     const bool ok = platform::CommitReplaceGroup(steps, &strWhy, &strFailed);
-    // Renamed or removed by the group either way.
+    // Renamed or removed by the group either way, and held until then.
     for (CExportFile* pFile : files) {
         pFile->m_strTemp.clear();
-        pFile->m_buffer.clear();
-        pFile->m_nBuffered = 0;
+        pFile->Discard();
     }
     return ok || fail(strWhy, strFailed);
 }
@@ -169,9 +161,10 @@ bool CExportFile::CommitAll(const std::vector<CExportFile*>& files, QString* pEr
 void CExportFile::Discard()
 {
     m_drop.Join();
-    m_file.reset();
+    // Removed before it is let go of, so no other export takes it for a leftover meanwhile.
     if (!m_strTemp.isEmpty())
         QFile::remove(m_strTemp);
+    m_file.reset();
     m_strTemp.clear();
     m_buffer.clear();
     m_nBuffered = 0;

@@ -1201,12 +1201,17 @@ int CIntDoc::GetVersionID(int nInterview)
     return static_cast<int>(pEntry->m_nType);
 }
 
+QString CIntDoc::EntryName(const CVekIntData& data) const
+{
+    return data.IdString();
+}
+
 UINT CIntDoc::AddInterview(UINT nVersion, DWORD dwTrailer)
 {
     const UINT n = m_nIntCount;
     CBlockEntry entry(nVersion);
     if (m_pCurInt) {
-        entry.m_strName = m_pCurInt->IdString();
+        entry.m_strName = EntryName(*m_pCurInt);
         entry.m_dwAttributeB = m_pCurInt->m_nStatus;
     }
     entry.m_dwOffset = dwTrailer;

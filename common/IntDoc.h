@@ -199,6 +199,9 @@ public:
     virtual bool WriteInterview();
     // Appends an interview entry; returns its index.
     virtual UINT AddInterview(UINT nVersion, DWORD dwTrailer);
+    // The name an interview's directory entry takes: a data file's own form of
+    // its identifiers, joined by "/"; a warehouse document names its entries its own way.
+    virtual QString EntryName(const CVekIntData& data) const;
     // Re-reads the open file.
     virtual bool Reload();
     virtual bool LoadCryptData(platform::File* pFile);

@@ -650,6 +650,10 @@ bool CPelDoc::SaveOnClose()
     if (!GetFile())
         return false;
     bool ok = SaveInterview();
+    // A file only looked at, or left on an interview nobody changed, stays byte
+    // for byte as it was: its end blocks already say all there is.
+    if (ok && !IsModified() && !m_bSaved)
+        return true;
     if (!WriteEnd(true)) {
         ErrorOut(QString::fromLatin1(kMsgCloseFailed), platform::Icon::Stop);
         ok = false;

@@ -100,7 +100,8 @@ public:
     bool GoToInterview(UINT nCommand);
     // Writes the current interview when it changed, then the end blocks.
     bool SaveInterview();
-    // SaveInterview, then the format and end blocks of the whole file.
+    // SaveInterview, then the format and end blocks of the whole file; nothing is
+    // written when nothing changed since the open.
     bool SaveOnClose();
     // Sets or clears the deleted mark of the current interview and writes it.
     bool SetDeleted(bool bDelete);

@@ -101,9 +101,15 @@ struct State
     }
 };
 
+// The state lives for the whole run and is never destroyed (libFuzzer ends with exit(), and the keys
+// must outlast every input), but its scratch folder goes with the run.
 State& S()
 {
-    static State* pState = new State;
+    static State* pState = [] {
+        State* p = new State;
+        std::atexit([] { S().dir.remove(); });
+        return p;
+    }();
     return *pState;
 }
 

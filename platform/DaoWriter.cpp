@@ -569,9 +569,11 @@ bool Writer::Create(const QString& path)
     m_path = path;
     // A killed build's leftover of this name goes with the build that replaces it.
     RemoveLeftoverTemps(path);
-    m_tempPath = CreateSiblingTemp(path, &m_error);
-    if (m_tempPath.isEmpty())
+    m_held = CreateHeldSiblingTemp(path, &m_tempPath, &m_error);
+    if (!m_held) {
+        m_tempPath.clear();
         return false;
+    }
     m_drop.Start(path);
     const QByteArray native = m_tempPath.toUtf8();
     if (sqlite3_open_v2(native.constData(), &m_db,
@@ -800,13 +802,7 @@ bool Writer::Commit()
             return false;
         }
         Close();
-        m_drop.Join();
-        if (!CommitReplace(m_tempPath, m_path, &m_error)) {
-            m_tempPath.clear();
-            return false;
-        }
-        m_tempPath.clear();
-        return true;
+        return CommitHeld();
     }
     for (const QString& sql : std::as_const(m_atCommit))
         bFlushed = bFlushed && Exec(sql);
@@ -828,13 +824,19 @@ bool Writer::Commit()
         return false;
     }
     m_db = nullptr;
+    return CommitHeld();
+}
+
+bool Writer::CommitHeld()
+{
     m_drop.Join();
-    if (!CommitReplace(m_tempPath, m_path, &m_error)) {
-        m_tempPath.clear();
-        return false;
-    }
+    // CommitReplace removes the file when it fails; either way it is let go of
+    // only afterwards, once the engine has closed it (closing another descriptor
+    // of the file while the engine held it would drop the engine's own locks).
+    const bool ok = CommitReplace(m_tempPath, m_path, &m_error);
     m_tempPath.clear();
-    return true;
+    m_held.reset();
+    return ok;
 }
 
 void Writer::Discard()
@@ -846,6 +848,7 @@ void Writer::Discard()
         QFile::remove(m_tempPath + QStringLiteral("-journal"));
         m_tempPath.clear();
     }
+    m_held.reset();
 }
 
 // ---- tables built page by page ----

@@ -251,12 +251,18 @@ private:
     bool FinishPages();
     // The statements left for the commit, run by the engine on the finished pages.
     bool ExecAfterPages();
+    // Renames the finished file over the target and lets go of it.
+    bool CommitHeld();
 
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
     std::vector<std::unique_ptr<Rows>> m_rows;
     QString m_path;
     QString m_tempPath;
+    // Holds the temporary file from its creation until it is renamed or removed,
+    // whatever the engine does with its own descriptors meanwhile: another build
+    // of the same name takes a file no one holds for a killed build's leftover.
+    std::unique_ptr<DiskFile> m_held;
     ReplacedPagesDrop m_drop; // of the file the commit replaces
     QString m_error;
     bool m_bEngineFailed = false;

@@ -391,11 +391,12 @@ bool StatTarget(const QString& path, struct stat& target)
 
 } // namespace
 
-QString CreateSiblingTemp(const QString& path, QString* error, Access access)
+std::unique_ptr<DiskFile> CreateHeldSiblingTemp(
+    const QString& path, QString* tempPath, QString* error, Access access)
 {
     const QFileInfo info(path);
-    QByteArray templ = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
-                                         + info.fileName() + QStringLiteral(".XXXXXX"));
+    const QString templName = info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName()
+        + QStringLiteral(".XXXXXX");
     struct stat target = {};
     const bool bTarget = access != Access::Private && StatTarget(path, target);
     // A shared new file is made the way any new file in that folder would be
@@ -403,31 +404,58 @@ QString CreateSiblingTemp(const QString& path, QString* error, Access access)
     // user's only, and a replacement opens up to its target's access (never more)
     // before anything is written to it.
     const mode_t createMode = access == Access::Shared && !bTarget ? 0666 : 0600;
-    const int fd = CreateUnique(templ, createMode);
-    if (fd < 0) {
-        if (error)
-            *error = ErrnoText(errno);
-        return {};
-    }
-    bool ok = true;
-    if (bTarget) {
-        // The owner keeps reading and writing the copy it makes, even of a read-only
-        // target; group and others get exactly what the target gives them.
-        ok = TakeTargetAccess(fd, target, (target.st_mode & 0777) | S_IRUSR | S_IWUSR);
-    } else if (access != Access::Shared) {
-        // Exactly 0600 whatever the umask: its writer reopens it for writing.
-        ok = ::fchmod(fd, 0600) == 0;
-    }
-    if (!ok) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(templ.constData());
+    const auto fail = [&](int err) -> std::unique_ptr<DiskFile> {
         if (error)
             *error = ErrnoText(err);
-        return {};
+        return nullptr;
+    };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray templ = QFile::encodeName(templName);
+        const int fd = CreateUnique(templ, createMode);
+        if (fd < 0)
+            return fail(errno);
+        const QString name = QFile::decodeName(templ);
+        // Between the creation and the lock another program's sweep for leftovers
+        // may have locked the new file, and it removes what it locks: the file is
+        // ours only when the lock is taken while the name still leads to it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                continue; // the sweep that holds it removes it
+            ::unlink(templ.constData());
+            return fail(err);
+        }
+        if (!StillNames(fd, name)) {
+            ::close(fd);
+            continue;
+        }
+        bool ok = true;
+        if (bTarget) {
+            // The owner keeps reading and writing the copy it makes, even of a read-only
+            // target; group and others get exactly what the target gives them.
+            ok = TakeTargetAccess(fd, target, (target.st_mode & 0777) | S_IRUSR | S_IWUSR);
+        } else if (access != Access::Shared) {
+            // Exactly 0600 whatever the umask: its writer reopens it for writing.
+            ok = ::fchmod(fd, 0600) == 0;
+        }
+        if (!ok) {
+            const int err = errno;
+            ::unlink(templ.constData());
+            ::close(fd);
+            return fail(err);
+        }
+        if (tempPath)
+            *tempPath = name;
+        return std::unique_ptr<DiskFile>(new DiskFile(fd, name));
     }
-    ::close(fd);
-    return QFile::decodeName(templ);
+    return fail(EEXIST);
+}
+
+QString CreateSiblingTemp(const QString& path, QString* error, Access access)
+{
+    QString temp;
+    return CreateHeldSiblingTemp(path, &temp, error, access) ? temp : QString();
 }
 
 bool CommitReplace(const QString& tempPath, const QString& path, QString* error, Access access)
@@ -536,25 +564,15 @@ bool CommitNew(const QString& tempPath, const QString& path, QString* error)
 
 bool AtomicReplace(const QString& path, const QByteArray& content, QString* error, Access access)
 {
-    const QString temp = CreateSiblingTemp(path, error, access);
-    if (temp.isEmpty())
+    QString temp;
+    const std::unique_ptr<DiskFile> f = CreateHeldSiblingTemp(path, &temp, error, access);
+    if (!f)
         return false;
-    {
-        QString openError;
-        auto f = DiskFile::Open(temp, DiskFile::Mode::ReadWrite, DiskFile::Share::Exclusive, &openError);
-        if (!f) {
-            if (error)
-                *error = openError;
-            ::unlink(QFile::encodeName(temp).constData());
-            return false;
-        }
-        if (!f->Write(content.constData(), content.size())) {
-            if (error)
-                *error = f->ErrorString();
-            f.reset();
-            ::unlink(QFile::encodeName(temp).constData());
-            return false;
-        }
+    if (!f->Write(content.constData(), content.size())) {
+        if (error)
+            *error = f->ErrorString();
+        ::unlink(QFile::encodeName(temp).constData());
+        return false;
     }
     return CommitReplace(temp, path, error, access);
 }

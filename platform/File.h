@@ -21,6 +21,8 @@ QString WriteErrorMessage(WriteError e);
 // Classifies an errno value from a failed write.
 WriteError WriteErrorFromErrno(int err);
 
+enum class Access;
+
 // A random-access file. Reads and writes move the position; a write either puts
 // all its bytes or fails and sets LastWriteError.
 class File
@@ -107,6 +109,7 @@ public:
     void StartWriteback(std::int64_t nEnd);
 
 private:
+    friend std::unique_ptr<DiskFile> CreateHeldSiblingTemp(const QString&, QString*, QString*, Access);
     DiskFile(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
     int m_fd;
     QString m_path;
@@ -191,6 +194,8 @@ bool AtomicReplace(
 
 // Renames a finished temporary file over `path` after flushing it to disk.
 // The replaced file's access is kept (Shared, Restricted) or made this user's only (Private).
+// A writer that holds the temporary file (CreateHeldSiblingTemp) lets go of it
+// only once this has returned: renamed, or removed on failure.
 bool CommitReplace(
     const QString& tempPath, const QString& path, QString* error = nullptr, Access access = Access::Shared);
 
@@ -227,6 +232,16 @@ bool CommitNew(const QString& tempPath, const QString& path, QString* error = nu
 // moment it exists. Its writer holds it open with an exclusive share mode, which
 // is how a leftover is told from a file in use.
 QString CreateSiblingTemp(const QString& path, QString* error = nullptr, Access access = Access::Shared);
+
+// The same temporary file, returned open for reading and writing and held with an
+// exclusive share mode from the moment it has its name until the returned file is
+// closed: another program exporting to the same name at the same instant never
+// takes it for a leftover, as it could take one that is closed for a moment
+// between its creation and its writer's open, or between the last write and the
+// rename. Close it only after CommitReplace (or CommitNew) or after removing it.
+// `tempPath` gets its name; null with `error` set on failure.
+std::unique_ptr<DiskFile> CreateHeldSiblingTemp(
+    const QString& path, QString* tempPath, QString* error = nullptr, Access access = Access::Shared);
 
 // Removes the temporary files that a killed rewrite of `path` left beside it
 // (".<name>.XXXXXX", ours, regular, held by no one). Call it only once `path`

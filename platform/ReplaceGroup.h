@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// A finished temporary file (from CreateSiblingTemp, closed) and the name it is to take.
+// A finished temporary file (from CreateSiblingTemp, or from CreateHeldSiblingTemp and held by its
+// writer until the group has ended) and the name it is to take.
 struct ReplaceStep
 {
     QString tempPath;

@@ -138,12 +138,12 @@ public:
     bool Create(const QString& strTarget, QString& strWhy)
     {
         // A killed export's leftover of this name goes with the export that replaces it.
+        // Another export of that name running now holds its own temporary file
+        // from its creation to its rename, so the sweep passes over it.
         platform::RemoveLeftoverTemps(strTarget);
-        m_strTemp = platform::CreateSiblingTemp(strTarget, &strWhy);
-        if (!m_strTemp.isEmpty())
-            m_file = platform::DiskFile::Open(m_strTemp, platform::DiskFile::Mode::ReadWrite,
-                platform::DiskFile::Share::Exclusive, &strWhy);
+        m_file = platform::CreateHeldSiblingTemp(strTarget, &m_strTemp, &strWhy);
         if (!m_file) {
+            m_strTemp.clear();
             Discard();
             return false;
         }
@@ -180,20 +180,21 @@ public:
             strWhy = ErrorText();
             return false;
         }
-        m_file.reset();
         m_drop.Join();
-        if (!platform::CommitReplace(m_strTemp, m_strTarget, &strWhy))
-            return false;
+        // Held until renamed or removed (CommitReplace removes it when it fails).
+        const bool ok = platform::CommitReplace(m_strTemp, m_strTarget, &strWhy);
         m_strTemp.clear();
-        return true;
+        Discard();
+        return ok;
     }
 
     void Discard()
     {
         m_drop.Join();
-        m_file.reset();
+        // Removed before it is let go of, so no other export takes it for a leftover meanwhile.
         if (!m_strTemp.isEmpty())
             QFile::remove(m_strTemp);
+        m_file.reset();
         m_strTemp.clear();
         m_buffer.clear();
     }

@@ -187,7 +187,7 @@ bool CShippingDoc::StoreInterview(CVekIntData* pData)
 
     const UINT nEntry = AddInterview(nVersion, dwTrailer);
     if (CBlockEntry* pEntry = GetIntEntry(nEntry)) {
-        pEntry->m_strName = pData->IdString();
+        pEntry->m_strName = EntryName(*pData);
         pEntry->m_dwAttributeB = pData->m_nStatus;
     }
     WhFrame().InterviewAdded(this, nEntry);

@@ -842,9 +842,10 @@ QString CWhDoc::IdentifierText(UINT nEntry)
 void CWhDoc::RefreshEntryName(UINT nEntry)
 {
     CBlockEntry* pEntry = GetIntEntry(nEntry);
-    CVekIntData* pData = GetInterview(nEntry);
-    if (pEntry && pData && !pData->IsMasked() && pEntry->m_strName != pData->IdString()) {
-        pEntry->m_strName = pData->IdString();
+    // Identifiers under a key not given do not read.
+    CVekIntData* pData = pEntry && !IsVersionLocked(pEntry->m_nType) ? GetInterview(nEntry) : nullptr;
+    if (pData && pEntry->m_strName != EntryName(*pData)) {
+        pEntry->m_strName = EntryName(*pData);
         ForgetDupIndex();
     }
 }

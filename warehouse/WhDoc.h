@@ -144,9 +144,13 @@ public:
     // The identifier text the interview list and the corrections log show: site, a
     // blank and subject ("???" for a missing subject; the subject alone without a
     // site), then a blank and the other identifiers when there are any, as plain
-    // text in the version's character set. The directory keeps the data file's own
-    // form of the identifiers, by which duplicates are found.
+    // text in the version's character set. The directory entry holds the same text
+    // (written when an interview is added, converted or has an identifier
+    // corrected), and duplicates are found by it. An entry that an earlier version
+    // of this program wrote holds the data file's form of the identifiers ("/"
+    // between them): it is read as it is and still found as a duplicate.
     static QString IdentifierText(const CVekIntData& data);
+    QString EntryName(const CVekIntData& data) const override { return IdentifierText(data); }
     // That text for interview nEntry; the directory's name when its record cannot be
     // read, or its version is under a key not given.
     QString IdentifierText(UINT nEntry);
@@ -328,6 +332,8 @@ private:
     bool VersionsRead();
     // The entries whose identifier text is strName, deleted ones included.
     std::vector<UINT> EntriesNamed(const QString& strName);
+    // The entries that name entry nEntry's identifiers in either form, itself among them.
+    std::vector<UINT> EntriesLike(UINT nEntry);
     void ForgetDupIndex();
 
     bool m_bKindRefused = false;

@@ -190,6 +190,8 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     if (!pData)
         return -1;
     const UINT nStatus = pData->m_nStatus;
+    // Identifiers under a key not given do not read.
+    const bool bMasked = pSource->IsVersionLocked(pSrcEntry->m_nType);
     const DWORD dwAdded = pData->m_dwExtra[WHEXTRA_ADDED];
     const DWORD dwShipped = pData->m_dwExtra[WHEXTRA_SHIPPED];
     pData->m_nStatus = pSrcEntry->m_dwAttributeB;
@@ -211,7 +213,10 @@ int CWhDoc::AddInt(CWhDoc* pSource, UINT nSourceEntry)
     // The record now belongs to this file: the source reads its own again when asked.
     pSource->UnloadInterview(nSourceEntry);
     if (CBlockEntry* pEntry = GetIntEntry(n)) {
-        pEntry->m_strName = pSrcEntry->m_strName;
+        // The entry is named from the record's identifiers as this file names its
+        // entries; the source's name stands only where the identifiers do not read.
+        if (bMasked)
+            pEntry->m_strName = pSrcEntry->m_strName;
         pEntry->m_dwAttributeA = pSrcEntry->m_dwAttributeA;
         pEntry->m_dwAttributeB = pSrcEntry->m_dwAttributeB;
     }
@@ -375,6 +380,30 @@ std::vector<UINT> CWhDoc::EntriesNamed(const QString& strName)
     return found;
 }
 
+std::vector<UINT> CWhDoc::EntriesLike(UINT nEntry)
+{
+    const CBlockEntry* pEntry = GetIntEntry(nEntry);
+    if (!pEntry)
+        return {};
+    QStringList names { pEntry->m_strName };
+    // Where the record reads, both forms of its identifiers: the entries an earlier
+    // version wrote hold the data file's form, and an entry of such a file, checked
+    // now, finds those written since by the identifier text.
+    if (!IsVersionLocked(pEntry->m_nType)) {
+        if (const CVekIntData* pData = GetInterview(nEntry))
+            names << IdentifierText(*pData) << pData->IdString();
+    }
+    names.removeDuplicates();
+    std::vector<UINT> group;
+    for (const QString& strName : names) {
+        for (UINT i : EntriesNamed(strName)) {
+            if (std::find(group.begin(), group.end(), i) == group.end())
+                group.push_back(i);
+        }
+    }
+    return group;
+}
+
 void CWhDoc::ForgetDupIndex()
 {
     m_dupIndex.clear();
@@ -389,7 +418,7 @@ bool CWhDoc::CheckDups(UINT nEntry, bool bDeleting, bool bReplacing)
     auto isLive = [](const CBlockEntry* p) { return p && (p->m_dwAttributeB & INTSTATUS_DELETED) == 0; };
     const QString strName = pEntry->m_strName;
     // Only entries with the same identifiers can be or stop being its duplicates.
-    const std::vector<UINT> group = EntriesNamed(strName);
+    const std::vector<UINT> group = EntriesLike(nEntry);
     auto liveOthers = [&](UINT n) {
         std::vector<UINT> found;
         for (UINT i : group) {

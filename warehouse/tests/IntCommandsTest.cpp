@@ -292,6 +292,135 @@ TEST(IntIdentifierText, SiteBlankSubjectAndTheOtherIds)
     }
 }
 
+// A data file of one interview with these identifiers (the other identifiers in the text
+// variable), as the interview program writes it: the warehouse's open version, with the
+// text variable made an identifier.
+QByteArray DataFileWithIds(const QString& strSite, const QString& strSubject, const QString& strOthers)
+{
+    CIntDoc doc;
+    doc.SetDataKind(DATAKIND_AUTOMATED);
+    doc.SetIdentity(kIdentity);
+    if (!OpenMem(doc, QByteArray()))
+        return {};
+    auto pDict = MakeTypedVersion(1111, false);
+    pDict->m_QualIDs = { kTextVar };
+    CVekIntData data;
+    pDict->BeginInterview(1700000000, &data, doc.GetFile());
+    doc.SetCurrent(pDict.get(), &data);
+    if (!doc.WriteIntHeader())
+        return {};
+    for (UINT v = 0; v < pDict->GetVarCount(); ++v)
+        data.GetVarData(v)->Initialize();
+    const std::pair<UINT, QString> ids[] = { { 0, strSite }, { 1, strSubject }, { kTextVar, strOthers } };
+    for (const auto& [nVar, strText] : ids) {
+        CVekValue* pValue = data.GetVarData(nVar);
+        pValue->m_wFlags = VAL_SET;
+        pValue->m_strDisp = strText;
+    }
+    pDict->EndInterview(1700000100, 2, static_cast<int>(pDict->GetVarCount()));
+    const bool ok = doc.WriteInterview();
+    doc.SetCurrent(nullptr, nullptr);
+    pDict->SetValues(nullptr);
+    return ok && doc.OnSaveDocument(QString()) ? FileBytes(doc) : QByteArray();
+}
+
+// An interview transferred into the warehouse is named in its directory entry by its
+// identifier text, the text the list and the corrections log show, whichever identifiers
+// it has; the entry keeps it across a save, and the same interview transferred again is
+// found as its duplicate.
+TEST_F(IntCommandsTest, TheDirectoryEntryHoldsTheIdentifierTextThatFindsDuplicates)
+{
+    const struct
+    {
+        const char* site;
+        const char* subject;
+        const char* others;
+        const char* text;
+    } rows[] = {
+        { "S1", "A1", "", "S1 A1" },
+        { "S1", "", "", "S1 ???" },
+        { "", "A1", "", "A1" },
+        { "", "", "", "???" },
+        { "S1", "A1", "North", "S1 A1 North" },
+        { "S1", "", "North", "S1 ??? North" },
+        { "", "", "North", "??? North" },
+    };
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const QString text = QString::fromLatin1(row.text);
+        const QByteArray bytes = DataFileWithIds(
+            QString::fromLatin1(row.site), QString::fromLatin1(row.subject), QString::fromLatin1(row.others));
+        ASSERT_FALSE(bytes.isEmpty());
+        // Two copies of the data file: the interview is transferred from each.
+        QString sources[2];
+        for (int i = 0; i < 2; ++i) {
+            sources[i] = m_dir.filePath(QStringLiteral("ROW%1_%2.ARN").arg(nRow).arg(i));
+            ASSERT_TRUE(vektest::WriteFile(sources[i], bytes));
+        }
+        ++nRow;
+        UINT nFirst = 0;
+        {
+            auto pDoc = Open();
+            pDoc->m_nDupOption = WH_DUPS_KEEP;
+            CWhDoc source;
+            ASSERT_TRUE(source.OnOpenDocument(sources[0]));
+            nFirst = pDoc->GetIntCount();
+            ASSERT_EQ(m_cmds.Transfer(&source, pDoc.get(), { 0 }), 1u);
+            EXPECT_EQ(pDoc->GetIntEntry(nFirst)->m_strName, text);
+            // The list's text, and the log's text of a mark.
+            ASSERT_NE(pDoc->GetInterview(nFirst), nullptr);
+            EXPECT_EQ(CWhDoc::IdentifierText(*pDoc->GetInterview(nFirst)), text);
+            const int nRecords = pDoc->GetAuditTrail().GetCount();
+            ASSERT_EQ(m_cmds.RunCommand(INTCMD_MARK_VERIFIED, pDoc.get(), { nFirst }), 1u);
+            const auto records = Records(*pDoc);
+            ASSERT_EQ(records.size(), static_cast<std::size_t>(nRecords) + 1);
+            EXPECT_EQ(records.back().m_strIdentifiers, text);
+            EXPECT_EQ(Status(*pDoc, nFirst) & WHSTATUS_DUPLICATE, 0u);
+            ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+        }
+        auto pDoc = Open();
+        EXPECT_EQ(pDoc->GetIntEntry(nFirst)->m_strName, text);
+        pDoc->m_nDupOption = WH_DUPS_KEEP;
+        CWhDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(sources[1]));
+        ASSERT_EQ(m_cmds.Transfer(&again, pDoc.get(), { 0 }), 1u);
+        EXPECT_EQ(pDoc->GetIntEntry(nFirst + 1)->m_strName, text);
+        EXPECT_NE(Status(*pDoc, nFirst) & WHSTATUS_DUPLICATE, 0u);
+        EXPECT_NE(Status(*pDoc, nFirst + 1) & WHSTATUS_DUPLICATE, 0u);
+        ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+    }
+}
+
+// A warehouse an earlier version of the program wrote names its entries by the data
+// file's form of the identifiers: the name is read as it is, and the same interview
+// transferred now is still found as its duplicate.
+TEST_F(IntCommandsTest, AnEntryNamedInTheDataFilesFormIsStillADuplicate)
+{
+    const QString earlier = SiteOf(0) + u'/' + SubjectOf(0);
+    {
+        auto pDoc = Open();
+        pDoc->GetIntEntry(0)->m_strName = earlier;
+        pDoc->SetModifiedFlag();
+        ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+    }
+    const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
+    auto pDoc = Open();
+    EXPECT_EQ(pDoc->GetIntEntry(0)->m_strName, earlier);
+    pDoc->m_nDupOption = WH_DUPS_KEEP;
+    CWhDoc data;
+    ASSERT_TRUE(data.OnOpenDocument(source));
+    const UINT nNew = pDoc->GetIntCount();
+    ASSERT_EQ(m_cmds.Transfer(&data, pDoc.get(), { 0 }), 1u);
+    EXPECT_EQ(pDoc->GetIntEntry(nNew)->m_strName, SiteOf(0) + u' ' + SubjectOf(0));
+    EXPECT_NE(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_NE(Status(*pDoc, nNew) & WHSTATUS_DUPLICATE, 0u);
+    // Deleting the earlier entry leaves the new one without a twin.
+    ASSERT_TRUE(pDoc->DeleteInterview(0, true));
+    EXPECT_EQ(Status(*pDoc, nNew) & WHSTATUS_DUPLICATE, 0u);
+}
+
 // The log records of a mark and of a value correction name the interview by that text.
 TEST_F(IntCommandsTest, LogRecordsCarryTheIdentifierText)
 {

@@ -623,7 +623,8 @@ TEST_F(ReconcileFiles, ConvertingPutsEveryValueUnderItsStandardVariable)
             QStringList { QStringLiteral("Reconciling  version #2 to version #1, the current standard.") });
         EXPECT_EQ(pDoc->GetVersionState(1), 2);
         EXPECT_EQ(pDoc->GetIntEntry(1)->m_nType, 0u);
-        EXPECT_EQ(pDoc->GetIntEntry(1)->m_strName, QStringLiteral("S2/P2"));
+        // Named by its identifier text again after the conversion.
+        EXPECT_EQ(pDoc->GetIntEntry(1)->m_strName, QStringLiteral("S2 P2"));
         ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
     }
     auto pDoc = Open();

@@ -255,7 +255,7 @@ TEST_F(ShippingDocTest, ShipmentOpenedAsSourceReadsBack)
     ASSERT_EQ(doc.GetIntCount(), 2u);
     for (UINT k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(doc.GetIntEntry(k)->m_strName, SiteOf(k) + QLatin1Char('/') + SubjectOf(k));
+        EXPECT_EQ(doc.GetIntEntry(k)->m_strName, SiteOf(k) + QLatin1Char(' ') + SubjectOf(k));
         CVekIntData* pData = doc.GetInterview(k);
         ASSERT_NE(pData, nullptr);
         EXPECT_EQ(pData->m_dwStartTime, 1700000000u + k);

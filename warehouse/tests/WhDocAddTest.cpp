@@ -82,7 +82,9 @@ TEST_F(WhDocAdd, CopiesTheInterviewWithItsValuesAndTimes)
     EXPECT_EQ(pWh->GetIdentity(), intdoctest::kIdentity);
     EXPECT_EQ(pWh->GetVersCount(), 1u);
     EXPECT_EQ(pWh->GetStandard(), 0);
-    EXPECT_EQ(pWh->GetIntEntry(0)->m_strName, pSource->GetIntEntry(1)->m_strName);
+    // Named by its identifier text, not by the data file's "/" form of its identifiers.
+    EXPECT_EQ(pSource->GetIntEntry(1)->m_strName, intdoctest::SiteOf(1) + u'/' + intdoctest::SubjectOf(1));
+    EXPECT_EQ(pWh->GetIntEntry(0)->m_strName, intdoctest::SiteOf(1) + u' ' + intdoctest::SubjectOf(1));
     intdoctest::ExpectInterview(*pWh, 0, 1, kVars);
     CVekIntData* pData = pWh->GetInterview(0);
     ASSERT_NE(pData, nullptr);

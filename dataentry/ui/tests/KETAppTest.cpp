@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sample;
 
 void PrintTo(const QString& str, std::ostream* pOut)
@@ -120,16 +122,22 @@ protected:
 
     bool Open(CKETApp& app, int nMode) { return app.OpenFiles({ Control(), nMode, QString() }); }
 
-    // The data file with one interview keyed in enter mode, and ket closed again.
-    void KeyOneInterviewAndClose()
+    // Keys in enter mode what key types, then closes ket again.
+    void KeyAndClose(const std::function<void(CKETApp&)>& key)
     {
         TestApp app;
         ASSERT_TRUE(app.InitInstance({}, false));
         Settle(); // the open dialog that follows start-up is cancelled
         ASSERT_TRUE(Open(app, KETMODE_ENTER));
-        KeyInterview(app, "17", "40");
+        key(app);
         ASSERT_TRUE(app.CloseFiles());
         app.ExitInstance();
+    }
+
+    // The data file with one interview keyed in enter mode, and ket closed again.
+    void KeyOneInterviewAndClose()
+    {
+        KeyAndClose([](CKETApp& app) { KeyInterview(app, "17", "40"); });
     }
 
     QByteArray LogBytes() const
@@ -550,20 +558,40 @@ TEST_F(KETAppTest, AFileThatCannotBeWrittenOnCloseStaysOpenWithTheInterview)
     }
 }
 
+// Opening a data file and closing it again without keying anything writes
+// nothing to it, in every mode: not even the end blocks it already ends with.
+TEST_F(KETAppTest, OpeningAndClosingADataFileLeavesItByteForByte)
+{
+    KeyAndClose([](CKETApp& app) {
+        KeyInterview(app, "17", "40");
+        KeyInterview(app, "18", "50");
+        Key(app, "19"); // the third one partially entered
+        Key(app, "1");
+    });
+    const QByteArray before = vektest::ReadFile(Data());
+    ASSERT_FALSE(before.isEmpty());
+    for (const int nMode : { KETMODE_ENTER, KETMODE_VERIFY, KETMODE_BROWSE }) {
+        SCOPED_TRACE(nMode);
+        TestApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        Settle(); // the open dialog that follows start-up is cancelled
+        ASSERT_TRUE(Open(app, nMode));
+        ASSERT_NE(app.GetDataDoc(), nullptr);
+        EXPECT_EQ(app.GetDataDoc()->GetIntCount(), 3u);
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+        EXPECT_EQ(vektest::ReadFile(Data()), before);
+    }
+}
+
 // A second keying with one different answer writes one change line; the log
 // begins with the byte-order mark once and the next run appends to it.
 TEST_F(KETAppTest, VerificationLogsOneChangeAndIsAppended)
 {
-    {
-        TestApp app;
-        ASSERT_TRUE(app.InitInstance({}, false));
-        Settle(); // the open dialog that follows start-up is cancelled
-        ASSERT_TRUE(Open(app, KETMODE_ENTER));
+    KeyAndClose([](CKETApp& app) {
         KeyInterview(app, "17", "40");
         KeyInterview(app, "18", "50");
-        ASSERT_TRUE(app.CloseFiles());
-        app.ExitInstance();
-    }
+    });
     {
         TestApp app;
         ASSERT_TRUE(app.InitInstance({}, false));

@@ -367,8 +367,8 @@ TEST_F(IntCommandsUi, SaveSelectedInterviewWritesItsReportWhereChosen)
     });
     m_pView->SelectEntries({ 0 });
     ASSERT_TRUE(Trigger(INTCMD_SAVE_INTERVIEW));
-    // The identifiers' slash cannot be part of a file name.
-    EXPECT_EQ(QFileInfo(strDefault).fileName(), QStringLiteral("InterviewSite0Alice0.RTF"));
+    // Named after the interview's identifier text, blank and all.
+    EXPECT_EQ(QFileInfo(strDefault).fileName(), QStringLiteral("InterviewSite0 Alice0.RTF"));
     EXPECT_EQ(
         m_prompt.Texts(), QStringList { QStringLiteral("Interview has been written to file %1.").arg(path) });
     const QString text
