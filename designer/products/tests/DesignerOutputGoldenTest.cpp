@@ -112,12 +112,12 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_TRUE(validator.Validate(0, BUILD_MODE_CAPI, false)) << Messages(validator).toStdString();
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
-    // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts.
+    // The control files carry the range message, built-in text 78, with its braces escaped, the ranges of
+    // date and time parts, and a ZIP code's range of 100 to 99999, which the comma-separated tables show too.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "d6228208890b2cf97350059ca21a40ef1072a95aa8234d30aa680a546dee1561");
+        "5d3d8b1aa985159336e33ac6fd75904fde4f33339f07ce296e216dd3a20f40ac");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "83e17b4155838d2be706206746e4016f94ec260b5bab585bc7ff93638772b3cc");
+        "54afb0f5cc912284807bde531d72eebb0a837b43db0ec0fa81a9ca11e8162e62");
 
     struct Book
     {
@@ -148,11 +148,11 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         const char* values;
     };
     const Csv csvs[] = {
-        { kEnglish, true, "2be720838b76eba63419a8f07bb811957dab5ac9969d01722429a8fe455d0fe8",
+        { kEnglish, true, "457ba7f5ac3cda5daf7ec8813e37dcf92e63342663a4879cc8efef510e5ca636",
             "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kFrench, true, "188e9bb226e8d70fc06a078b8e057ce6ba136f705ee651fd7385396cfa1d1845",
+        { kFrench, true, "d5e265825678c2c364121849b2d15f674de250c8b66ebc9ec7f4d1bd860f0543",
             "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kEnglish, false, "f36e150e88b7496781c7d196d20eae5beb9af00db7d8adcf795166ab26d41e5c",
+        { kEnglish, false, "7d1d0add7ac8fd9f8f96871e13db57305422df76c81623efdff06b92978a2b55",
             "7ca4d7ca021642fb31160d6c57e2259580c908e381badf43db8afba07c298771" },
     };
     for (const Csv& c : csvs) {
