@@ -48,7 +48,8 @@ enum : UINT {
     kSpan, // span of years and months, 0..240 months
     kSpanYears,
     kSpanMonths,
-    kWeight, // -10..300, one decimal, and its special codes 997, 998, 999 as a number question's build gives them
+    kWeight, // -10..300, one decimal, and its special codes 997, 998, 999 as a number question's build gives
+             // them
     kVarCount
 };
 
@@ -150,7 +151,8 @@ protected:
         p = Numeric(kWeight, -10, 300);
         p->m_nDecimals = 1;
         p->m_Codes = { 997, 998, 999 };
-        p->m_Labels = { QStringLiteral("Don't know"), QStringLiteral("Refused"), QStringLiteral("Not applicable") };
+        p->m_Labels
+            = { QStringLiteral("Don't know"), QStringLiteral("Refused"), QStringLiteral("Not applicable") };
         p->m_indexDK = 0;
         p->m_indexRef = 1;
         p->m_indexNA = 2;

@@ -70,7 +70,7 @@ inline void InsertElement(CVekFrame* pFrame, const char* pszKind, const std::fun
     pFrame->OnCommand(ID_INSERT_ROW);
     VEK_WAIT_TRUE(pFrame->IsShowingElementView()) << pszKind;
     QWidget* pView = pFrame->GetElementView() ? static_cast<QWidget*>(pFrame->GetElementView())
-                                                : pFrame->findChild<CBlockFormView*>();
+                                              : pFrame->findChild<CBlockFormView*>();
     fill(pView);
     auto* pOk = pView ? pView->findChild<QPushButton*>(QStringLiteral("1")) : nullptr;
     ASSERT_NE(pOk, nullptr) << pszKind;

@@ -1,8 +1,8 @@
-// The options of the number, currency and pattern Response Set pages, from the page to the stored and exported
-// value: each question is made through vek's pages offscreen with its own range, decimals, special codes or
-// pattern, validated into the variable its options call for, built into a .MUR, an .ELM and a .KET, answered on
-// the interview programs' real question screen and keyed into the entry program's form with automatic tab, and
-// read back from both data files and from the SPSS export through pspp.
+// The options of the number, currency and pattern Response Set pages, from the page to the stored and
+// exported value: each question is made through vek's pages offscreen with its own range, decimals, special
+// codes or pattern, validated into the variable its options call for, built into a .MUR, an .ELM and a .KET,
+// answered on the interview programs' real question screen and keyed into the entry program's form with
+// automatic tab, and read back from both data files and from the SPSS export through pspp.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -114,10 +114,11 @@ std::function<void(QWidget*)> NumberPage(bool bMoney, int nDecimals, LONG lMin, 
         Type(Find<QLineEdit>(pPage, bMoney ? "Maximum amount:" : "Maximum value:"), QString::number(lMax));
         for (size_t i = 0; i < codes.size(); ++i) {
             const QString strRow = QString::fromLatin1(kSpecialRows[i]);
-            ASSERT_NO_FATAL_FAILURE(Check(
-                pPage->findChild<QCheckBox*>(QStringLiteral("Allow ") + strRow), codes[i] != 0));
+            ASSERT_NO_FATAL_FAILURE(
+                Check(pPage->findChild<QCheckBox*>(QStringLiteral("Allow ") + strRow), codes[i] != 0));
             if (codes[i] != 0)
-                Type(pPage->findChild<QLineEdit*>(strRow + QStringLiteral(" Value:")), QString::number(codes[i]));
+                Type(pPage->findChild<QLineEdit*>(strRow + QStringLiteral(" Value:")),
+                    QString::number(codes[i]));
         }
     };
 }
@@ -142,24 +143,25 @@ const std::vector<OptionCase>& Cases()
 {
     static const std::vector<OptionCase> cases = {
         // A household ID of three digits.
-        { "HHID", RT_NUMBER, NumberPage(false, 0, 1, 999, kNoSpecials), {}, VT_NUMERIC, 3, "301", "301", "301",
-            "F3.0" },
+        { "HHID", RT_NUMBER, NumberPage(false, 0, 1, 999, kNoSpecials), {}, VT_NUMERIC, 3, "301", "301",
+            "301", "F3.0" },
         // Two digits of range, three of special codes.
-        { "AGE", RT_NUMBER, NumberPage(false, 0, 18, 99, { 997, 998, 999 }), {}, VT_NUMERIC, 3, "42", "42", "42",
-            "F3.0" },
+        { "AGE", RT_NUMBER, NumberPage(false, 0, 18, 99, { 997, 998, 999 }), {}, VT_NUMERIC, 3, "42", "42",
+            "42", "F3.0" },
         { "WEIGHT", RT_NUMBER, NumberPage(false, 1, 0, 300, kNoSpecials), {}, VT_NUMERIC, 5, "72.5", "72.5",
             "72.5", "F5.1" },
         // A minus sign takes a place.
-        { "TEMP", RT_NUMBER, NumberPage(false, 2, -50, 50, kNoSpecials), {}, VT_NUMERIC, 6, "-12.25", "-12.25",
-            "-12.25", "F6.2" },
+        { "TEMP", RT_NUMBER, NumberPage(false, 2, -50, 50, kNoSpecials), {}, VT_NUMERIC, 6, "-12.25",
+            "-12.25", "-12.25", "F6.2" },
         // Saved with the digit count the page used to leave at its default.
         { "ROOMS", RT_NUMBER, NumberPage(false, 0, 1, 999, kNoSpecials),
-            [](CRespItems& r) { static_cast<CRespNumberItems&>(r).m_nDigits = 2; }, VT_NUMERIC, 3, "301", "301",
-            "301", "F3.0" },
+            [](CRespItems& r) { static_cast<CRespNumberItems&>(r).m_nDigits = 2; }, VT_NUMERIC, 3, "301",
+            "301", "301", "F3.0" },
         { "RENT", RT_MONEY, NumberPage(true, 0, 0, 5000, kNoSpecials), {}, VT_NUMERIC, 4, "1500", "1500",
             "1500", "F4.0" },
         { "ZIP", RT_PATTERN, PatternPage(nullptr), {}, VT_NUMERIC, 5, "02134", "02134", "2134", nullptr },
-        { "CODE", RT_PATTERN, PatternPage("##-??", true), {}, VT_TEXT, 5, "12-ab", "12-AB", "12-AB", nullptr },
+        { "CODE", RT_PATTERN, PatternPage("##-??", true), {}, VT_TEXT, 5, "12-ab", "12-AB", "12-AB",
+            nullptr },
         { "PHONE", RT_PATTERN, PatternPage("(###) ###-####"), {}, VT_TEXT, 14, "(555) 123-4567",
             "(555) 123-4567", "(555) 123-4567", nullptr },
         { "POSTAL", RT_PATTERN, PatternPage("?#? #?#", true), {}, VT_TEXT, 7, "k1a 0b1", "K1A 0B1", "K1A 0B1",
@@ -185,8 +187,8 @@ QString Slots(const QString& strTyped, int iType)
 }
 
 // A key of the screen's keypad or pattern keys pressed: the one labelled with the character ("+/-" for the
-// sign), a letter key of either case. A pattern with letter slots shows letter keys only (the control file's key
-// labels), so its digits are typed.
+// sign), a letter key of either case. A pattern with letter slots shows letter keys only (the control file's
+// key labels), so its digits are typed.
 void PressKey(CZaiElemDialog& s, QChar ch)
 {
     for (CZaiTextButton* p : s.findChildren<CZaiTextButton*>()) {
@@ -325,7 +327,8 @@ public:
 void ResponseOptions::Build(CVekDoc& doc)
 {
     KeyboardBuildHost host;
-    for (const auto& [nMode, pszExt] : { std::pair { BUILD_MODE_CAPI, "MUR" }, std::pair { BUILD_MODE_ACASI, "ELM" } }) {
+    for (const auto& [nMode, pszExt] :
+        { std::pair { BUILD_MODE_CAPI, "MUR" }, std::pair { BUILD_MODE_ACASI, "ELM" } }) {
         host.strAnswerPath = Path("Options.") + QLatin1String(pszExt);
         CBuildAI build(doc, host);
         ASSERT_TRUE(build.BuildAI(nMode, nMode == BUILD_MODE_CAPI ? 5 : 6, QString::fromLatin1(pszExt)))
@@ -336,7 +339,8 @@ void ResponseOptions::Build(CVekDoc& doc)
     ASSERT_TRUE(build.OnBuildDE()) << build.LastError().toStdString();
 }
 
-// One interview on the real question screen: each answer typed into its entry and Next clicked. The data file.
+// One interview on the real question screen: each answer typed into its entry and Next clicked. The data
+// file.
 QString ResponseOptions::Interview(const QString& strControl)
 {
     screentest::ScreenHost screens;
@@ -344,7 +348,8 @@ QString ResponseOptions::Interview(const QString& strControl)
     auto pZai = std::make_unique<CZaiInt>(&screens, clock.Make());
     const QFileInfo info(strControl);
     const QString strBase = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-    if (!pZai->OpenInterview(strBase, QLatin1Char('.') + info.suffix(), strBase + QLatin1Char('_') + info.suffix(), false)
+    if (!pZai->OpenInterview(
+            strBase, QLatin1Char('.') + info.suffix(), strBase + QLatin1Char('_') + info.suffix(), false)
         || !pZai->CreateScreen()) {
         ADD_FAILURE() << m_prompt.All().toStdString();
         return {};
@@ -407,8 +412,8 @@ QString ResponseOptions::Interview(const QString& strControl)
     return strArn;
 }
 
-// The entry program's form with automatic tab: each answer typed a character at a time into whichever field is
-// current, Tab when the field has not gone on by itself.
+// The entry program's form with automatic tab: each answer typed a character at a time into whichever field
+// is current, Tab when the field has not gone on by itself.
 void ResponseOptions::KeyInEntryProgram()
 {
     const QString strPel = Path("Options.PEL");
@@ -438,7 +443,8 @@ void ResponseOptions::KeyInEntryProgram()
                 form.TextEdited(n, form.GetFields()[static_cast<size_t>(n)].strText + ch);
             }
             if (!bComplete && form.GetCurrent() == nField)
-                EXPECT_TRUE(form.LeaveField(true)) << strAnswer.toStdString() << ": " << m_prompt.All().toStdString();
+                EXPECT_TRUE(form.LeaveField(true))
+                    << strAnswer.toStdString() << ": " << m_prompt.All().toStdString();
         }
         EXPECT_TRUE(bComplete) << m_prompt.All().toStdString();
         ket.StoreStatus();
@@ -481,7 +487,8 @@ TEST_F(ResponseOptions, EachOptionOfTheNumberAndPatternPagesReachesTheDataFilesA
     ASSERT_EQ(chain::ArnIntoNewWarehouse(strArn, Path("STUDY.HUX")), 1) << m_prompt.All().toStdString();
     CWhDoc wh;
     ASSERT_TRUE(wh.OnOpenDocument(Path("STUDY.HUX"))) << m_prompt.All().toStdString();
-    const WhExportResult result = CWhExport(wh).Export(EXPORT_SPSS17, Path("options.sav"), WH_SUBSET_DESIGNER);
+    const WhExportResult result
+        = CWhExport(wh).Export(EXPORT_SPSS17, Path("options.sav"), WH_SUBSET_DESIGNER);
     ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
     QStringList names;
     for (const OptionCase& c : Cases())

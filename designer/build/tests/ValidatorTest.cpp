@@ -323,8 +323,8 @@ TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
                 auto& n = static_cast<CRespNumberItems&>(r);
                 n.m_lMin = 18;
                 n.m_lMax = 99;
-                n.m_arrSpecial = { CSpecialCode { 1, 997, 0 }, CSpecialCode { 1, 998, 0 },
-                    CSpecialCode { 1, 999, 0 } };
+                n.m_arrSpecial
+                    = { CSpecialCode { 1, 997, 0 }, CSpecialCode { 1, 998, 0 }, CSpecialCode { 1, 999, 0 } };
             },
             3, 0x1, {} },
         { "number -50 to 50, one decimal, a code not allowed", RT_NUMBER,

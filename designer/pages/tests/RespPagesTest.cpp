@@ -357,18 +357,21 @@ TEST_F(RespPagesTest, TheNumberPagesKeepTheDigitCountTheRangeAndTheSpecialCodesN
     }
 }
 
-// "Custom:" stores the custom kind, also over a record an earlier page stored as kind 0; the ZIP code its own.
+// "Custom:" stores the custom kind, also over a record an earlier page stored as kind 0; the ZIP code its
+// own.
 TEST_F(RespPagesTest, ThePatternPageStoresTheKindItShows)
 {
-    for (const auto& [iStored, pszChoice, iKind] : { std::tuple { 5, "Custom:", 6 }, std::tuple { 0, "Custom:", 6 },
-             std::tuple { 0, "ZIP Code - 5 digits", 5 }, std::tuple { 6, "ZIP Code - 5 digits", 5 } }) {
+    for (const auto& [iStored, pszChoice, iKind] :
+        { std::tuple { 5, "Custom:", 6 }, std::tuple { 0, "Custom:", 6 },
+            std::tuple { 0, "ZIP Code - 5 digits", 5 }, std::tuple { 6, "ZIP Code - 5 digits", 5 } }) {
         SCOPED_TRACE(testing::Message() << iStored << " " << pszChoice);
         std::unique_ptr<CDataItems> p = Question(RT_PATTERN);
         auto* pPattern = static_cast<CRespPatternItems*>(p->GetResponseItems());
         pPattern->m_iKind = iStored;
         pPattern->m_strCustom = QStringLiteral("##-??");
         auto pPage = Load<CPageRespPattern>(p.get());
-        EXPECT_EQ(Find<QRadioButton>(pPage.get(), iStored == 5 ? "ZIP Code - 5 digits" : "Custom:")->isChecked(),
+        EXPECT_EQ(
+            Find<QRadioButton>(pPage.get(), iStored == 5 ? "ZIP Code - 5 digits" : "Custom:")->isChecked(),
             true);
         Find<QRadioButton>(pPage.get(), pszChoice)->setChecked(true);
         ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
