@@ -72,9 +72,19 @@ bool IsStorable(int nStatus)
         && nStatus != VALSTATUS_FORMAT;
 }
 
+// Whether the variable's answers are its codes. A number keeps its special
+// codes in its code list too, yet its answers stay numbers, with the sign and
+// the decimals it allows.
 bool IsCodeVar(const CVekVar* pVar)
 {
-    return !pVar->m_Codes.empty() && !pVar->IsDate() && !pVar->IsTime() && pVar->GetPartCount() == 0;
+    if (pVar->m_Codes.empty() || pVar->IsDate() || pVar->IsTime() || pVar->GetPartCount() != 0)
+        return false;
+    for (std::size_t k = 0; k < pVar->m_Codes.size(); ++k) {
+        const int n = static_cast<int>(k);
+        if (n != pVar->m_indexDK && n != pVar->m_indexRef && n != pVar->m_indexNA)
+            return true;
+    }
+    return false;
 }
 
 bool IsNumberVar(const CVekVar* pVar)
@@ -86,6 +96,33 @@ bool IsNumberVar(const CVekVar* pVar)
 }
 
 // ---- Numbers and codes ----
+
+// A whole number typed for one of the variable's special answers: the code
+// designated don't know, refused or not applicable, or, outside the allowed
+// range, a skip value. Stores that answer and says so.
+bool StoreSpecialCode(CVekVar* pVar, LONG lCode, bool bInRange)
+{
+    auto codeAt = [pVar](int nIndex) -> std::optional<LONG> {
+        if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= pVar->m_Codes.size())
+            return std::nullopt;
+        return static_cast<LONG>(pVar->m_Codes[static_cast<std::size_t>(nIndex)]);
+    };
+    auto isSpecial
+        = [&](int iCode, int nIndex) { return (iCode >= 0 && lCode == iCode) || codeAt(nIndex) == lCode; };
+    if (isSpecial(pVar->m_iCodeDK, pVar->m_indexDK))
+        pVar->SetDK();
+    else if (isSpecial(pVar->m_iCodeRef, pVar->m_indexRef))
+        pVar->SetRef();
+    else if (isSpecial(pVar->m_iCodeNA, pVar->m_indexNA))
+        pVar->SetNA();
+    else if (!bInRange && pVar->m_lSkip1 >= 0 && lCode == pVar->m_lSkip1)
+        pVar->SetSpec(4);
+    else if (!bInRange && pVar->m_lSkip2 >= 0 && lCode == pVar->m_lSkip2)
+        pVar->SetSpec(5);
+    else
+        return false;
+    return true;
+}
 
 // A code: digits only, at most nine.
 Outcome CheckCode(CVekVar* pVar, const QString& strText, bool bForce)
@@ -119,37 +156,8 @@ Outcome CheckCode(CVekVar* pVar, const QString& strText, bool bForce)
         out.nStatus = VALSTATUS_FORMAT;
         return out;
     }
-
-    auto codeAt = [pVar](int nIndex) -> std::optional<LONG> {
-        if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= pVar->m_Codes.size())
-            return std::nullopt;
-        return static_cast<LONG>(pVar->m_Codes[static_cast<std::size_t>(nIndex)]);
-    };
-    auto isSpecial
-        = [&](int iCode, int nIndex) { return (iCode >= 0 && lCode == iCode) || codeAt(nIndex) == lCode; };
-    if (isSpecial(pVar->m_iCodeDK, pVar->m_indexDK)) {
-        pVar->SetDK();
-        out.bStored = true;
-        return out;
-    }
-    if (isSpecial(pVar->m_iCodeRef, pVar->m_indexRef)) {
-        pVar->SetRef();
-        out.bStored = true;
-        return out;
-    }
-    if (isSpecial(pVar->m_iCodeNA, pVar->m_indexNA)) {
-        pVar->SetNA();
-        out.bStored = true;
-        return out;
-    }
     const bool bInRange = lCode >= pVar->GetMinValue() && lCode <= pVar->GetMaxValue();
-    if (!bInRange && pVar->m_lSkip1 >= 0 && lCode == pVar->m_lSkip1) {
-        pVar->SetSpec(4);
-        out.bStored = true;
-        return out;
-    }
-    if (!bInRange && pVar->m_lSkip2 >= 0 && lCode == pVar->m_lSkip2) {
-        pVar->SetSpec(5);
+    if (StoreSpecialCode(pVar, lCode, bInRange)) {
         out.bStored = true;
         return out;
     }
@@ -259,7 +267,13 @@ Outcome CheckNumber(CVekVar* pVar, const QString& strText, bool bForce, bool bDE
     const LONG lMax = pVar->GetMaxValue();
     const qint64 llMax = lMax == VARLIMIT_NONE ? kLongMax : static_cast<qint64>(lMax) * llDiv;
     const bool bFits = llVal >= -kLongMax && llVal <= kLongMax;
-    if (out.nStatus == VALSTATUS_OK && (!bFits || llVal < llMin || llVal > llMax))
+    const bool bInRange = bFits && llVal >= llMin && llVal <= llMax;
+    if (out.nStatus == VALSTATUS_OK && strFrac.isEmpty() && bFits
+        && StoreSpecialCode(pVar, static_cast<LONG>(llVal), bInRange)) {
+        out.bStored = true;
+        return out;
+    }
+    if (out.nStatus == VALSTATUS_OK && !bInRange)
         out.nStatus = VALSTATUS_RANGE;
     if (!bFits || (out.nStatus != VALSTATUS_OK && !bForce))
         return out;

@@ -48,6 +48,8 @@ enum : UINT {
     kSpan, // span of years and months, 0..240 months
     kSpanYears,
     kSpanMonths,
+    kWeight, // -10..300, one decimal, and its special codes 997, 998, 999 as a number question's build gives
+             // them
     kVarCount
 };
 
@@ -147,6 +149,16 @@ protected:
         Parts(kSpan, { kSpanYears, kSpanMonths }, { 0, 1 });
         Numeric(kSpanYears, 0, 99);
         Numeric(kSpanMonths, 0, 99);
+        p = Numeric(kWeight, -10, 300);
+        p->m_nDecimals = 1;
+        p->m_Codes = { 997, 998, 999 };
+        p->m_Labels
+            = { QStringLiteral("Don't know"), QStringLiteral("Refused"), QStringLiteral("Not applicable") };
+        p->m_indexDK = 0;
+        p->m_indexRef = 1;
+        p->m_indexNA = 2;
+        p->m_lSkip1 = p->m_lSkip2 = 996;
+
         m_dict.m_strUnits[UNIT_YEARS] = QStringLiteral("Years");
         m_dict.m_strUnits[UNIT_MONTHS] = QStringLiteral("Months");
 
@@ -249,6 +261,14 @@ const ValidateCase kValidateCases[] = {
     { "BelowRange", kNum, "0", true, false, VALSTATUS_RANGE, nullptr },
     { "AboveRangeForced", kNum, "101", false, true, VALSTATUS_RANGE, "101" },
     { "DecimalsBelowRange", kDec, "-50.01", false, false, VALSTATUS_RANGE, nullptr },
+    // A number with special codes: its answers are still numbers, its codes still its special answers.
+    { "DecimalsBesideSpecialCodes", kWeight, "72.5", false, false, 0, "72.5" },
+    { "DecimalsBesideSpecialCodesInDE", kWeight, "72.5", true, false, 0, "72.5" },
+    { "NegativeBesideSpecialCodesInDE", kWeight, "-5.5", true, false, 0, "-5.5" },
+    { "SpecialCodeOfANumber", kWeight, "998", true, false, 0, ".R" },
+    { "SkipValueOfANumber", kWeight, "996", true, false, 0, ".S" },
+    { "BeyondTheRangeOfANumberWithCodes", kWeight, "301", true, false, VALSTATUS_RANGE, nullptr },
+    { "TooManyDecimalsBesideSpecialCodes", kWeight, "72.55", true, false, VALSTATUS_DECIMALS, nullptr },
     // Codes.
     { "Code", kCode, "2", false, false, 0, "2" },
     { "CodeWithLetter", kCode, "1a", false, false, VALSTATUS_NOT_NUMERIC, nullptr },

@@ -603,13 +603,13 @@ bool CVekValidator::VarWidthAndType(const CDataItems& data, UINT& nWidth, int& i
         return true;
     case RT_MONEY: {
         const auto& money = static_cast<const CRespNumberItems&>(resp);
-        nWidth = money.m_nDigits + (money.m_nDecimals != 0 ? 3 : 0);
+        nWidth = money.NeededDigits() + (money.m_nDecimals != 0 ? 3 : 0);
         iType = VT_NUMERIC;
         return true;
     }
     case RT_NUMBER: {
         const auto& number = static_cast<const CRespNumberItems&>(resp);
-        nWidth = number.m_nDigits + (number.m_nDecimals != 0 ? number.m_nDecimals + 1 : 0);
+        nWidth = number.NeededDigits() + (number.m_nDecimals != 0 ? number.m_nDecimals + 1 : 0);
         iType = VT_NUMERIC;
         return true;
     }
@@ -624,15 +624,14 @@ bool CVekValidator::VarWidthAndType(const CDataItems& data, UINT& nWidth, int& i
         return true;
     }
     case RT_PATTERN: {
+        // A custom pattern's answer is the text it shows, literals included.
         const auto& pattern = static_cast<const CRespPatternItems&>(resp);
-        iType = VT_NUMERIC;
-        if (pattern.m_iKind == 5) {
-            nWidth = 5;
-        } else if (pattern.m_iKind == 6) {
+        if (pattern.IsZip()) {
+            nWidth = CRespPatternItems::ZIP_WIDTH;
+            iType = VT_NUMERIC;
+        } else {
             nWidth = static_cast<UINT>(pattern.m_strCustom.size());
             iType = VT_TEXT;
-        } else {
-            nWidth = 0;
         }
         return true;
     }

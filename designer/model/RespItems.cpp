@@ -6,6 +6,7 @@
 #include "common/VekVar.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/SettingsMove.h"
+#include "designer/model/TextTools.h"
 #include "designer/model/TransItems.h"
 
 #include <algorithm>
@@ -1382,6 +1383,19 @@ bool CRespNumberItems::SpecifiedFits() const
     return m_lTestValue >= m_lMin && m_lTestValue <= m_lMax;
 }
 
+UINT CRespNumberItems::NeededDigits() const
+{
+    std::int64_t nLow = m_lMin;
+    std::int64_t nHigh = m_lMax;
+    for (const CSpecialCode& s : m_arrSpecial) {
+        if (s.iAllowed == 0)
+            continue;
+        nLow = std::min<std::int64_t>(nLow, s.lCode);
+        nHigh = std::max<std::int64_t>(nHigh, s.lCode);
+    }
+    return static_cast<UINT>(std::max(1, GetDigits(nLow, nHigh)));
+}
+
 void CRespNumberItems::SetVarMgmt(
     CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
 {
@@ -1663,7 +1677,15 @@ void CRespPatternItems::SetVarMgmt(
     CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
 {
     CRespItems::SetVarMgmt(pVar, pOpts, pTrans, nCharSet);
-    SetRange(pVar, 0, 0);
+    // A ZIP code is keyed as a number; a custom pattern's answer is its text,
+    // which must match the pattern.
+    if (IsZip()) {
+        SetRange(pVar, ZIP_MIN, ZIP_MAX);
+        pVar->m_strPattern.clear();
+    } else {
+        SetRange(pVar, 0, 0);
+        pVar->m_strPattern = m_strCustom;
+    }
 }
 
 // ---- ranking ----

@@ -621,6 +621,11 @@ public:
 
     bool IsEnforceRange() const { return m_bEnforceRange; }
     void SetEnforceRange(bool bEnforce) { m_bEnforceRange = bEnforce; }
+    // The digits an answer takes before any decimals: those of the range and of
+    // each allowed special code, a minus sign counted, at least one. Records
+    // saved before the page kept the digit count hold a stale one, so the
+    // variable's width is taken from this, not from the stored count.
+    UINT NeededDigits() const;
 
     UINT m_nDigits = 2;
     UINT m_nDecimals = 0;
@@ -747,11 +752,21 @@ protected:
 // Pattern (version 12): int pattern kind; string custom pattern; v > 9: UINT
 // test type, long specified; v > 11: languages, per language: specified text;
 // (int allowed, UINT code) x3; int upper case.
+//
+// The page offers a five-digit ZIP code and a custom pattern. Earlier writers
+// stored a custom pattern as kind 0: any kind but the ZIP code is taken as the
+// custom pattern, as the builders always showed it, and kept as it was read.
 class CRespPatternItems : public CRespItems
 {
 public:
     static constexpr WORD CURRENT_VERSION = 12;
     static constexpr int CODE_DIGITS = 6;
+    static constexpr int KIND_ZIP = 5;
+    static constexpr int KIND_CUSTOM = 6;
+    // A ZIP code is kept as a number of five digits, 00100 to 99999.
+    static constexpr LONG ZIP_MIN = 100;
+    static constexpr LONG ZIP_MAX = 99999;
+    static constexpr UINT ZIP_WIDTH = 5;
     explicit CRespPatternItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_PATTERN; }
     void Initialize() override;
@@ -762,7 +777,9 @@ public:
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 0; }
 
-    int m_iKind = 5;
+    bool IsZip() const { return m_iKind == KIND_ZIP; }
+
+    int m_iKind = KIND_ZIP;
     QString m_strCustom;
     LONG m_lTestValue = 0;
     CArrLCIDs m_arrLCIDs;

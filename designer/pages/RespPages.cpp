@@ -847,6 +847,9 @@ bool CPageRespNumber::Exchange(CPageDX& dx)
     const LONG lMin = p->m_lMin, lMax = p->m_lMax;
     if (!ExchangeSpecials(dx, [=](LONG l) { return RangeClash(lMin, lMax, l); }))
         return false;
+    // The digit count follows the range and the special codes, which are set by now.
+    if (dx.m_bSave)
+        p->m_nDigits = p->NeededDigits();
     int iEnforce = p->IsEnforceRange() ? 1 : 0;
     DX_Check(dx, m_pEnforce, iEnforce);
     if (dx.m_bSave && (iEnforce != 0) != p->IsEnforceRange())
@@ -1016,19 +1019,15 @@ CPageRespPattern::CPageRespPattern(QWidget* pParent)
     m_pUpper = AddCheck(QStringLiteral("Convert all letters to upper case"));
 }
 
-// The stored kind of the ZIP pattern; any other kind is a custom pattern.
-constexpr int kPatternZip = 5;
-
 bool CPageRespPattern::Exchange(CPageDX& dx)
 {
     auto* p = dynamic_cast<CRespPatternItems*>(Resp());
     if (!p)
         return true;
-    if (!dx.m_bSave) {
-        m_pKind->button(p->m_iKind == kPatternZip ? 0 : 1)->setChecked(true);
-    } else if ((m_pKind->checkedId() == 0) != (p->m_iKind == kPatternZip)) {
-        p->m_iKind = m_pKind->checkedId() == 0 ? kPatternZip : 0;
-    }
+    if (!dx.m_bSave)
+        m_pKind->button(p->IsZip() ? 0 : 1)->setChecked(true);
+    else
+        p->m_iKind = m_pKind->checkedId() == 0 ? CRespPatternItems::KIND_ZIP : CRespPatternItems::KIND_CUSTOM;
     if (dx.m_bSave && m_pKind->checkedId() == 1) {
         QString s = m_pCustom->text().trimmed();
         if (!dx.Check(m_pCustom, s.isEmpty() ? DdvFail(pagestr::IDS_REQUIRED) : CDdvError {}))

@@ -201,7 +201,7 @@ CDdvError CheckTestText(QString& strText, UINT nMaxLength, bool bAllowBlank, boo
 
 QString GetTestFormat(int iKind, const QString& strCustom)
 {
-    return iKind == PATTERN_CUSTOM ? strCustom : QStringLiteral("#####");
+    return iKind == PATTERN_ZIP5 ? QStringLiteral("#####") : strCustom;
 }
 
 CDdvError CheckTestPattern(const QString& strText, const QString& strPattern)

@@ -2,6 +2,7 @@
 // text of CTestNumberEdit, and the checks each response type puts on a specified test value.
 #pragma once
 
+#include "designer/model/RespItems.h"
 #include "designer/pages/Validators.h"
 
 #include <QDate>
@@ -67,8 +68,8 @@ CDdvError CheckTestRange(LONG lValue, LONG lMin, LONG lMax, UINT nDecimals, cons
 CDdvError CheckTestText(QString& strText, UINT nMaxLength, bool bAllowBlank, bool bLettersDigits);
 // The pattern a pattern record's test value follows: its custom pattern, or
 // "#####" for the five-digit ZIP code.
-inline constexpr int PATTERN_ZIP5 = 5;
-inline constexpr int PATTERN_CUSTOM = 6;
+inline constexpr int PATTERN_ZIP5 = CRespPatternItems::KIND_ZIP;
+inline constexpr int PATTERN_CUSTOM = CRespPatternItems::KIND_CUSTOM;
 QString GetTestFormat(int iKind, const QString& strCustom);
 // "#" takes a digit, "?" a letter, anything else itself, position by position
 // over the whole length; else 668 with the pattern.

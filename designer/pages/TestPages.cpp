@@ -278,6 +278,7 @@ void CPageTestTextBase::ShowValue(CRespItems& resp, UINT nType)
         m_pValue->setMaxLength(std::max<int>(1, static_cast<int>(strFormat.size())));
         const QString& strStored = At(pPattern->m_arrTestTexts, LangOf(pPattern->m_arrLCIDs));
         // An unset value shows the pattern the user is to follow.
+        m_strShownFormat = strStored.trimmed().isEmpty() ? strFormat : QString();
         m_pValue->setText(strStored.trimmed().isEmpty() ? strFormat : strStored);
     }
 }
@@ -306,13 +307,13 @@ bool CPageTestTextBase::SaveSpecified(CPageDX& dx, CRespItems& resp)
         // The pattern shown in place of a value never given is no value: the
         // response keeps having none, as a new one has.
         if (At(pPattern->m_arrTestTexts, LangOf(pPattern->m_arrLCIDs)).trimmed().isEmpty()
-            && (s.isEmpty() || s == strFormat.trimmed()))
+            && (s.isEmpty() || s == strFormat.trimmed() || s == m_strShownFormat.trimmed()))
             return true;
         if (!dx.Check(m_pValue, CheckTestPattern(s, GetTestFormat(pPattern->m_iKind, pPattern->m_strCustom))))
             return false;
         At(pPattern->m_arrTestTexts, LangOf(pPattern->m_arrLCIDs)) = s;
         // A ZIP code is answered on the keypad as a number, so its test value is kept as one too.
-        if (pPattern->m_iKind != PATTERN_CUSTOM)
+        if (pPattern->m_iKind == PATTERN_ZIP5)
             pPattern->m_lTestValue = s.toInt();
     }
     return true;

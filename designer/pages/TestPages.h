@@ -141,6 +141,9 @@ protected:
 
 private:
     QLineEdit* m_pValue;
+    // The pattern shown in place of a value never given; the Response Set page
+    // may change the pattern after it was shown.
+    QString m_strShownFormat;
 };
 
 // Dialog 469: the items of a check-each list.

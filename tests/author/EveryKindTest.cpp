@@ -35,6 +35,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/Shell.h"
 #include "tests/author/AuthorDriver.h"
+#include "tests/author/AuthorPages.h"
 #include "tests/author/EntryForm.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
@@ -65,54 +66,7 @@
 
 namespace {
 
-// What the author was told, for the messages of a failure.
-authortest::YesPrompt* g_pPrompt = nullptr;
-
 using namespace authortest;
-
-QWidget* PageOf(CBlockSheetView* pView, const char* pszClass)
-{
-    for (int i = 0; pView && i < pView->GetPageCount(); ++i)
-        if (pView->GetPage(i)->objectName() == QLatin1String(pszClass))
-            return pView->GetPage(i);
-    ADD_FAILURE() << pszClass;
-    return nullptr;
-}
-
-// One element inserted at the end through Insert and the new-element dialog, its pages filled, and OK.
-void InsertElement(CVekFrame* pFrame, const char* pszKind, const std::function<void(QWidget*)>& fill)
-{
-    CVekDoc& doc = *pFrame->GetDocument();
-    ASSERT_TRUE(doc.ChangeSelectionToRow(doc.GetRowCount() - 1, false, false));
-    AnswerNewType(pFrame, pszKind);
-    pFrame->OnCommand(ID_INSERT_ROW);
-    VEK_WAIT_TRUE(pFrame->IsShowingElementView()) << pszKind;
-    QWidget* pView = pFrame->GetElementView() ? static_cast<QWidget*>(pFrame->GetElementView())
-                                                : pFrame->findChild<CBlockFormView*>();
-    fill(pView);
-    auto* pOk = pView ? pView->findChild<QPushButton*>(QStringLiteral("1")) : nullptr;
-    ASSERT_NE(pOk, nullptr) << pszKind;
-    Click(pOk);
-    VEK_WAIT_TRUE(!pFrame->IsShowingElementView()) << pszKind << ": " << g_pPrompt->All().toStdString();
-}
-
-CBlockSheetView* Sheet(QWidget* pView)
-{
-    return qobject_cast<CBlockSheetView*>(pView);
-}
-
-// The data page: text, variable and response type.
-void FillQuestion(QWidget* pView, const QString& strText, const QString& strVar, int iType)
-{
-    QWidget* pPage = PageOf(Sheet(pView), "CPageData");
-    ASSERT_NE(pPage, nullptr);
-    Type(Find<QTextEdit>(pPage, "Text of Question:"), strText);
-    Type(Find<QLineEdit>(pPage, "Variable Name:"), strVar);
-    auto* pType = Find<QComboBox>(pPage, "Response Type:");
-    ASSERT_NE(pType, nullptr);
-    pType->setCurrentIndex(iType);
-    emit pType->activated(iType);
-}
 
 // An item added to a list through its item dialog: the dialog's rich text field takes strText.
 void AddListItem(CItemListBase* pList, const QString& strText, const QStringList& lineTexts = {})

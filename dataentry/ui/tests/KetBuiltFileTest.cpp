@@ -181,9 +181,9 @@ protected:
             r->m_lEarliest = earliest.GetDate();
             r->m_lLatest = RESP_LIMIT_TODAY;
         });
+        // The digit count stays as a new record has it: the build takes the width from the range.
         Data("INCOME", RT_NUMBER, [](CDataItems& d) {
             auto* r = static_cast<CRespNumberItems*>(d.GetResponseItems());
-            r->m_nDigits = 4;
             r->m_lMin = 0;
             r->m_lMax = 9999;
         });

@@ -201,7 +201,7 @@ struct DupCase
     const char* name;
     bool bFirstMen, bFirstWomen, bSecondMen, bSecondWomen;
     size_t nFirstMode, nSecondMode;
-    UINT nSecondDigits;
+    LONG lSecondMax; // the second definition's largest answer, which sets its width
     std::vector<std::pair<UINT, UINT>> expected; // element, message among the list
     bool bResult;
 };
@@ -209,12 +209,12 @@ struct DupCase
 TEST(ValidatorTest, RedefinedVariablesByModeAndGender)
 {
     const DupCase cases[] = {
-        { "shared mode, men then women, same answers", true, false, false, true, kCapi, kCapi, 2,
+        { "shared mode, men then women, same answers", true, false, false, true, kCapi, kCapi, 96,
             { { 4, 436 } }, false },
-        { "shared mode, men then women, other widths", true, false, false, true, kCapi, kCapi, 3,
+        { "shared mode, men then women, other widths", true, false, false, true, kCapi, kCapi, 996,
             { { 3, 249 }, { 4, 249 } }, false },
-        { "disjoint modes", true, true, true, true, kCapi, kPaper, 3, {}, true },
-        { "same gender and mode", true, true, true, true, kCapi, kCapi, 2, { { 3, 249 }, { 4, 249 } },
+        { "disjoint modes", true, true, true, true, kCapi, kPaper, 996, {}, true },
+        { "same gender and mode", true, true, true, true, kCapi, kCapi, 96, { { 3, 249 }, { 4, 249 } },
             false },
     };
     for (const DupCase& c : cases) {
@@ -226,7 +226,7 @@ TEST(ValidatorTest, RedefinedVariablesByModeAndGender)
             [&](CDataItems& data) { SetAppl(data.m_appl, c.bFirstMen, c.bFirstWomen, { c.nFirstMode }); });
         spec.Data(QStringLiteral("X"), RT_NUMBER, [&](CDataItems& data) {
             SetAppl(data.m_appl, c.bSecondMen, c.bSecondWomen, { c.nSecondMode });
-            static_cast<CRespNumberItems*>(data.GetResponseItems())->m_nDigits = c.nSecondDigits;
+            static_cast<CRespNumberItems*>(data.GetResponseItems())->m_lMax = c.lSecondMax;
         });
         CVekValidator validator(spec.Doc());
         EXPECT_EQ(validator.Validate(0, 0, false), c.bResult);
@@ -304,8 +304,64 @@ TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
                 auto& n = static_cast<CRespNumberItems&>(r);
                 n.m_nDigits = 5;
                 n.m_nDecimals = 2;
+                n.m_lMax = 99999;
             },
             8, 0x1, {} },
+        // The width follows the range and the special codes, whatever digit count was saved.
+        { "number 1-999, digit count left at 2", RT_NUMBER,
+            [](CRespItems& r) {
+                auto& n = static_cast<CRespNumberItems&>(r);
+                n.m_nDigits = 2;
+                n.m_lMin = 1;
+                n.m_lMax = 999;
+                for (CSpecialCode& s : n.m_arrSpecial)
+                    s.iAllowed = 0;
+            },
+            3, 0x1, {} },
+        { "number 18-99 with codes 997-999", RT_NUMBER,
+            [](CRespItems& r) {
+                auto& n = static_cast<CRespNumberItems&>(r);
+                n.m_lMin = 18;
+                n.m_lMax = 99;
+                n.m_arrSpecial
+                    = { CSpecialCode { 1, 997, 0 }, CSpecialCode { 1, 998, 0 }, CSpecialCode { 1, 999, 0 } };
+            },
+            3, 0x1, {} },
+        { "number -50 to 50, one decimal, a code not allowed", RT_NUMBER,
+            [](CRespItems& r) {
+                auto& n = static_cast<CRespNumberItems&>(r);
+                n.m_nDecimals = 1;
+                n.m_lMin = -50;
+                n.m_lMax = 50;
+                n.m_arrSpecial = { CSpecialCode { 0, 99997, 0 }, CSpecialCode { 1, 98, 0 },
+                    CSpecialCode { 0, 99999, 0 } };
+            },
+            5, 0x1, {} },
+        { "currency up to 5000", RT_MONEY,
+            [](CRespItems& r) {
+                auto& n = static_cast<CRespNumberItems&>(r);
+                n.m_lMax = 5000;
+                for (CSpecialCode& s : n.m_arrSpecial)
+                    s.iAllowed = 0;
+            },
+            4, 0x1, {} },
+        { "ZIP code", RT_PATTERN, [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 5; }, 5,
+            0x1, {} },
+        { "custom pattern", RT_PATTERN,
+            [](CRespItems& r) {
+                auto& p = static_cast<CRespPatternItems&>(r);
+                p.m_iKind = 6;
+                p.m_strCustom = QStringLiteral("##-??");
+            },
+            5, 0x10, {} },
+        // As the page used to store a custom pattern.
+        { "custom pattern of kind 0", RT_PATTERN,
+            [](CRespItems& r) {
+                auto& p = static_cast<CRespPatternItems&>(r);
+                p.m_iKind = 0;
+                p.m_strCustom = QStringLiteral("(###) ###-####");
+            },
+            14, 0x10, {} },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

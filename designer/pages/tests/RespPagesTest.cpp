@@ -65,6 +65,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <tuple>
 
@@ -314,6 +315,75 @@ TEST_F(RespPagesTest, ALargestCodeReachingTheSpecialCodesAddsADigitAndResetsThem
     EXPECT_EQ(pPage->Special(SPECIAL_NA).pValue->text(), QStringLiteral("99"));
     ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
     EXPECT_EQ(pPick->m_arrSpecial[SPECIAL_DK].lCode, 97);
+}
+
+// The number and currency pages keep the record's digit count at what the range and the allowed special codes
+// need, a minus sign counted, whatever it held before.
+TEST_F(RespPagesTest, TheNumberPagesKeepTheDigitCountTheRangeAndTheSpecialCodesNeed)
+{
+    struct Row
+    {
+        const char* name;
+        int iType;
+        const char* min;
+        const char* max;
+        std::array<const char*, SPECIAL_COUNT> codes; // nullptr: not allowed
+        UINT nDigits;
+    };
+    const Row rows[] = {
+        { "household ID", RT_NUMBER, "1", "999", { nullptr, nullptr, nullptr }, 3 },
+        { "codes wider than the range", RT_NUMBER, "18", "99", { "997", "998", "999" }, 3 },
+        { "wide codes not allowed", RT_NUMBER, "0", "50", { nullptr, "98", nullptr }, 2 },
+        { "negative", RT_NUMBER, "-50", "50", { nullptr, nullptr, nullptr }, 3 },
+        { "one digit", RT_NUMBER, "0", "5", { "7", "8", "9" }, 1 },
+        { "currency", RT_MONEY, "0", "5000", { nullptr, nullptr, nullptr }, 4 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<CDataItems> p = Question(row.iType);
+        auto* pNumber = static_cast<CRespNumberItems*>(p->GetResponseItems());
+        pNumber->m_nDigits = 2;
+        for (CSpecialCode& code : pNumber->m_arrSpecial)
+            code = { 0, 99997, SPECIAL_BRANCH_DEFAULT };
+        auto pPage = std::make_unique<CPageRespNumber>(nullptr, row.iType == RT_MONEY);
+        pPage->SetItems(p.get());
+        ASSERT_TRUE(pPage->DoItemExchange(false));
+        Find<QLineEdit>(pPage.get(), row.iType == RT_MONEY ? "Minimum amount:" : "Minimum value:")
+            ->setText(QString::fromLatin1(row.min));
+        Find<QLineEdit>(pPage.get(), row.iType == RT_MONEY ? "Maximum amount:" : "Maximum value:")
+            ->setText(QString::fromLatin1(row.max));
+        for (int i = 0; i < SPECIAL_COUNT; ++i) {
+            const char* pszCode = row.codes[static_cast<size_t>(i)];
+            pPage->Special(i).pAllow->setChecked(pszCode != nullptr);
+            if (pszCode)
+                pPage->Special(i).pValue->setText(QString::fromLatin1(pszCode));
+        }
+        ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+        EXPECT_EQ(pNumber->m_nDigits, row.nDigits);
+    }
+}
+
+// "Custom:" stores the custom kind, also over a record an earlier page stored as kind 0; the ZIP code its
+// own.
+TEST_F(RespPagesTest, ThePatternPageStoresTheKindItShows)
+{
+    for (const auto& [iStored, pszChoice, iKind] :
+        { std::tuple { 5, "Custom:", 6 }, std::tuple { 0, "Custom:", 6 },
+            std::tuple { 0, "ZIP Code - 5 digits", 5 }, std::tuple { 6, "ZIP Code - 5 digits", 5 } }) {
+        SCOPED_TRACE(testing::Message() << iStored << " " << pszChoice);
+        std::unique_ptr<CDataItems> p = Question(RT_PATTERN);
+        auto* pPattern = static_cast<CRespPatternItems*>(p->GetResponseItems());
+        pPattern->m_iKind = iStored;
+        pPattern->m_strCustom = QStringLiteral("##-??");
+        auto pPage = Load<CPageRespPattern>(p.get());
+        EXPECT_EQ(
+            Find<QRadioButton>(pPage.get(), iStored == 5 ? "ZIP Code - 5 digits" : "Custom:")->isChecked(),
+            true);
+        Find<QRadioButton>(pPage.get(), pszChoice)->setChecked(true);
+        ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+        EXPECT_EQ(pPattern->m_iKind, iKind);
+        EXPECT_EQ(pPattern->m_strCustom, QStringLiteral("##-??"));
+    }
 }
 
 TEST_F(RespPagesTest, ScaleLinesArePaddedToTheDigitCountAndKeptInOrder)

@@ -149,11 +149,11 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         const char* values;
     };
     const Csv csvs[] = {
-        { kEnglish, true, "2be720838b76eba63419a8f07bb811957dab5ac9969d01722429a8fe455d0fe8",
+        { kEnglish, true, "457ba7f5ac3cda5daf7ec8813e37dcf92e63342663a4879cc8efef510e5ca636",
             "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kFrench, true, "188e9bb226e8d70fc06a078b8e057ce6ba136f705ee651fd7385396cfa1d1845",
+        { kFrench, true, "d5e265825678c2c364121849b2d15f674de250c8b66ebc9ec7f4d1bd860f0543",
             "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kEnglish, false, "f36e150e88b7496781c7d196d20eae5beb9af00db7d8adcf795166ab26d41e5c",
+        { kEnglish, false, "7d1d0add7ac8fd9f8f96871e13db57305422df76c81623efdff06b92978a2b55",
             "7ca4d7ca021642fb31160d6c57e2259580c908e381badf43db8afba07c298771" },
     };
     for (const Csv& c : csvs) {

@@ -1,0 +1,73 @@
+// How an author makes elements in the specification window: an element inserted through Insert and the
+// new-element dialog, its property pages filled, and OK.
+#pragma once
+
+#include "designer/model/VekDoc.h"
+#include "designer/shell/BlockViews.h"
+#include "designer/shell/VekFrame.h"
+#include "designer/shell/VekMenus.h"
+#include "platform/Prompt.h"
+#include "tests/author/AuthorDriver.h"
+#include "testsupport/Wait.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace authortest {
+
+// What the author was told, for the messages of a failure.
+inline YesPrompt* g_pPrompt = nullptr;
+
+inline QWidget* PageOf(CBlockSheetView* pView, const char* pszClass)
+{
+    for (int i = 0; pView && i < pView->GetPageCount(); ++i)
+        if (pView->GetPage(i)->objectName() == QLatin1String(pszClass))
+            return pView->GetPage(i);
+    ADD_FAILURE() << pszClass;
+    return nullptr;
+}
+
+inline CBlockSheetView* Sheet(QWidget* pView)
+{
+    return qobject_cast<CBlockSheetView*>(pView);
+}
+
+// One element inserted at the end through Insert and the new-element dialog, its pages filled, and OK.
+inline void InsertElement(CVekFrame* pFrame, const char* pszKind, const std::function<void(QWidget*)>& fill)
+{
+    CVekDoc& doc = *pFrame->GetDocument();
+    ASSERT_TRUE(doc.ChangeSelectionToRow(doc.GetRowCount() - 1, false, false));
+    AnswerNewType(pFrame, pszKind);
+    pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(pFrame->IsShowingElementView()) << pszKind;
+    QWidget* pView = pFrame->GetElementView() ? static_cast<QWidget*>(pFrame->GetElementView())
+                                              : pFrame->findChild<CBlockFormView*>();
+    fill(pView);
+    auto* pOk = pView ? pView->findChild<QPushButton*>(QStringLiteral("1")) : nullptr;
+    ASSERT_NE(pOk, nullptr) << pszKind;
+    Click(pOk);
+    VEK_WAIT_TRUE(!pFrame->IsShowingElementView())
+        << pszKind << ": " << (g_pPrompt ? g_pPrompt->All().toStdString() : std::string());
+}
+
+// The data page: text, variable and response type.
+inline void FillQuestion(QWidget* pView, const QString& strText, const QString& strVar, int iType)
+{
+    QWidget* pPage = PageOf(Sheet(pView), "CPageData");
+    ASSERT_NE(pPage, nullptr);
+    Type(Find<QTextEdit>(pPage, "Text of Question:"), strText);
+    Type(Find<QLineEdit>(pPage, "Variable Name:"), strVar);
+    auto* pType = Find<QComboBox>(pPage, "Response Type:");
+    ASSERT_NE(pType, nullptr);
+    pType->setCurrentIndex(iType);
+    emit pType->activated(iType);
+}
+
+} // namespace authortest
