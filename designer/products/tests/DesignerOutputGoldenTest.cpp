@@ -119,6 +119,8 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
         "83e17b4155838d2be706206746e4016f94ec260b5bab585bc7ff93638772b3cc");
 
+    // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
+    // from its record.
     struct Book
     {
         DWORD dwLCID;
@@ -128,9 +130,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     static const CFixedTwipsMeasurer fixed(100);
     static const VariedMeasurer varied;
     const Book books[] = {
-        { kEnglish, &fixed, "cbc8aa2041870161733b490e377179a97b6ab59e30fb535b181f07d5486dc4ba" },
-        { kFrench, &fixed, "327261cd564df25e07f9b6c6fab2cadb93db0e730da4bc03538844b3e18925cd" },
-        { kEnglish, &varied, "6f92b5014893bcbe5e5f9fcba61166d3929aca9bd34f7c8f1f1bba4fec704c82" },
+        { kEnglish, &fixed, "5df589eceede7f1d940fef48960cf35f6b3de9048dcd7136e6ccf9026abb1cb5" },
+        { kFrench, &fixed, "d4472adbaa21668a822f0e99b877677d0f9b4b5a2a462761c09d94e301186bbe" },
+        { kEnglish, &varied, "6bac130cd534879b2b3f6c1b60ac7464ac8538fbb0d13ded30b3f5d40bd28965" },
     };
     for (const Book& book : books) {
         CCodebookBuilder builder(spec.Doc(), book.dwLCID, {}, *book.pMeasurer);
@@ -148,11 +150,11 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         const char* values;
     };
     const Csv csvs[] = {
-        { kEnglish, true, "2be720838b76eba63419a8f07bb811957dab5ac9969d01722429a8fe455d0fe8",
+        { kEnglish, true, "457ba7f5ac3cda5daf7ec8813e37dcf92e63342663a4879cc8efef510e5ca636",
             "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kFrench, true, "188e9bb226e8d70fc06a078b8e057ce6ba136f705ee651fd7385396cfa1d1845",
+        { kFrench, true, "d5e265825678c2c364121849b2d15f674de250c8b66ebc9ec7f4d1bd860f0543",
             "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kEnglish, false, "f36e150e88b7496781c7d196d20eae5beb9af00db7d8adcf795166ab26d41e5c",
+        { kEnglish, false, "7d1d0add7ac8fd9f8f96871e13db57305422df76c81623efdff06b92978a2b55",
             "7ca4d7ca021642fb31160d6c57e2259580c908e381badf43db8afba07c298771" },
     };
     for (const Csv& c : csvs) {
