@@ -1,14 +1,43 @@
-// Steps the whole-chain tests share: an interview data file added to a new local warehouse,
-// and an SPSS system file read back by pspp.
+// Steps the whole-chain tests share: a number answered with decimals, an interview data file added to a new
+// local warehouse, an SPSS system file read back by pspp and a Python reader's JSON.
 #pragma once
 
+#include "designer/build/tests/BuildTestSupport.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/WhDoc.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace chain {
+
+// A number keyed with decimals, kept scaled as the keypad keeps it: lScaled over lDivisor.
+inline zaitest::Step AnswerScaled(LONG lScaled, LONG lDivisor, const QString& strDisp)
+{
+    return [=](const zaitest::Shown&, CVekValue* pValue) {
+        if (pValue) {
+            pValue->m_lData = lScaled;
+            pValue->SetRange(lScaled, lScaled, lDivisor);
+            pValue->m_strDisp = strDisp;
+            pValue->m_wFlags = static_cast<WORD>((pValue->m_wFlags & VAL_KEPT) | VAL_SET);
+        }
+        return ZAI_NEXT;
+    };
+}
+
+// Runs a Python snippet over path with Debian's interpreter and returns the JSON it printed.
+inline QJsonObject PythonJson(const QString& strScript, const QString& path)
+{
+    const QByteArray out
+        = vektest::RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), strScript, path });
+    const QJsonObject got = QJsonDocument::fromJson(out).object();
+    EXPECT_FALSE(got.isEmpty()) << out.toStdString();
+    return got;
+}
 
 // Adds the interviews of the data file strArn to a new local warehouse at strWh: how many were
 // added, or -1 when the warehouse cannot be made or the file not added.

@@ -29,20 +29,6 @@ using namespace buildtest;
 constexpr char kAutoLabel[] = "Minutes taken (computed)";
 constexpr char kWeightLabel[] = "Weight in kilograms";
 
-// A number keyed with one decimal place, kept scaled as the keypad keeps it.
-zaitest::Step AnswerTenths(LONG lScaled, const QString& strDisp)
-{
-    return [=](const zaitest::Shown&, CVekValue* pValue) {
-        if (pValue) {
-            pValue->m_lData = lScaled;
-            pValue->SetRange(lScaled, lScaled, 10);
-            pValue->m_strDisp = strDisp;
-            pValue->m_wFlags = static_cast<WORD>((pValue->m_wFlags & VAL_KEPT) | VAL_SET);
-        }
-        return ZAI_NEXT;
-    };
-}
-
 class NoPasswords : public IXalPasswordProvider
 {
 public:
@@ -56,15 +42,6 @@ QString Utf16Text(const QString& strPath)
     QString str(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
     str.remove(QChar(0xFEFF));
     return str;
-}
-
-QJsonObject Python(const QString& strScript, const QString& strPath)
-{
-    const QByteArray out
-        = vektest::RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), strScript, strPath });
-    const QJsonObject got = QJsonDocument::fromJson(out).object();
-    EXPECT_FALSE(got.isEmpty()) << out.toStdString();
-    return got;
 }
 
 class ExportTexts : public ::testing::Test
@@ -85,7 +62,7 @@ protected:
             zaitest::InterviewRunOnFile run;
             ASSERT_TRUE(run.Open(Out("SURVEY.MUR"))) << run.prompt.Texts().join(u'\n').toStdString();
             run.Screen().steps = { Answer(p.lSubject, QString::number(p.lSubject)),
-                AnswerTenths(p.lTenths, QString::fromLatin1(p.disp)) };
+                chain::AnswerScaled(p.lTenths, 10, QString::fromLatin1(p.disp)) };
             run.Run();
             EXPECT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
             ASSERT_TRUE(run.Finish());
@@ -174,7 +151,7 @@ TEST_F(ExportTexts, AnAutomaticVariablesOwnLabelReachesEveryExportAndTheDetails)
     EXPECT_EQ(labelOf("ELAPSED"), QByteArray(kAutoLabel)) << pspp.toStdString();
     EXPECT_EQ(labelOf("WEIGHT"), QByteArray(kWeightLabel)) << pspp.toStdString();
 
-    const QJsonObject stata = Python(QStringLiteral("import json, sys\n"
+    const QJsonObject stata = chain::PythonJson(QStringLiteral("import json, sys\n"
                                                     "import pandas as pd\n"
                                                     "with pd.read_stata(sys.argv[1], iterator=True) as r:\n"
                                                     "    print(json.dumps(r.variable_labels()))\n"),
@@ -183,7 +160,7 @@ TEST_F(ExportTexts, AnAutomaticVariablesOwnLabelReachesEveryExportAndTheDetails)
     EXPECT_EQ(stata[QStringLiteral("weight")].toString(), QLatin1String(kWeightLabel));
 
     const QJsonObject sas
-        = Python(QStringLiteral("import json, sys\n"
+        = chain::PythonJson(QStringLiteral("import json, sys\n"
                                 "from pandas.io.sas.sas_xport import XportReader\n"
                                 "with XportReader(sys.argv[1]) as r:\n"
                                 "    print(json.dumps({f['name'].decode().strip():\n"

@@ -7,6 +7,7 @@
 
 #include "designer/pages/PageInstall.h"
 #include "designer/pages/RespPages.h"
+#include "designer/products/tests/CsvRows.h"
 #include "designer/products/tests/ProductTestSpec.h"
 #include "designer/shell/VekViews.h"
 #include "platform/File.h"
@@ -117,24 +118,6 @@ QStringList ValueLines(const QByteArray& rtf, const QString& strName)
 std::string Joined(const QStringList& list)
 {
     return list.join(QStringLiteral(" | ")).toStdString();
-}
-
-std::vector<QStringList> ReadCsv(const QString& path)
-{
-    const QByteArray json = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import csv,sys,json\n"
-                           "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
-                           "    print(json.dumps(list(csv.reader(f))))\n"),
-            path });
-    std::vector<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(json).array()) {
-        QStringList fields;
-        for (const QJsonValue& field : row.toArray())
-            fields << field.toString();
-        rows.push_back(fields);
-    }
-    return rows;
 }
 
 class CodebookOptionsTest : public ::testing::TestWithParam<OptionCase>
