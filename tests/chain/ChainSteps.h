@@ -1,7 +1,10 @@
-// Steps the whole-chain tests share: a number answered with decimals, an interview data file added to a new
+// Steps the whole-chain tests share: a specification validated and built, a number answered with decimals, an interview data file added to a new
 // local warehouse, an SPSS system file read back by pspp and a Python reader's JSON.
 #pragma once
 
+#include "designer/build/BuildAI.h"
+#include "designer/build/ErrorList.h"
+#include "designer/build/Validator.h"
 #include "designer/build/tests/BuildTestSupport.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/WhDoc.h"
@@ -27,6 +30,22 @@ inline zaitest::Step AnswerScaled(LONG lScaled, LONG lDivisor, const QString& st
         }
         return ZAI_NEXT;
     };
+}
+
+// Validates the opened specification for personal interviews, each message a failure, and builds it into
+// the interview control file strMur.
+inline void ValidateAndBuildMur(CVekDoc& doc, buildtest::TestBuildHost& host, const QString& strMur)
+{
+    CVekValidator validator(doc);
+    if (!validator.Validate(doc.GetLCID(), BUILD_MODE_CAPI, false)) {
+        const CErrorList& list = validator.GetErrorList();
+        for (int i = 0; i < list.GetCount(); ++i)
+            ADD_FAILURE() << list.Message(i).toStdString();
+    }
+    host.strAnswerPath = strMur;
+    CBuildAI build(doc, host);
+    ASSERT_TRUE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")))
+        << (host.errors.empty() ? std::string() : host.errors[0].second.toStdString());
 }
 
 // Runs a Python snippet over path with Debian's interpreter and returns the JSON it printed.

@@ -107,16 +107,7 @@ protected:
         ASSERT_TRUE(QFile::copy(spec.Path(), strVek));
         CVekDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(strVek, false)) << prompt.Texts().join('|').toStdString();
-        CVekValidator validator(doc);
-        if (!validator.Validate(doc.GetLCID(), BUILD_MODE_CAPI, false)) {
-            const CErrorList& list = validator.GetErrorList();
-            for (int i = 0; i < list.GetCount(); ++i)
-                ADD_FAILURE() << list.Message(i).toStdString();
-        }
-        host.strAnswerPath = Out("SURVEY.MUR");
-        CBuildAI build(doc, host);
-        ASSERT_TRUE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")))
-            << (host.errors.empty() ? std::string() : host.errors[0].second.toStdString());
+        chain::ValidateAndBuildMur(doc, host, Out("SURVEY.MUR"));
     }
 
     QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }

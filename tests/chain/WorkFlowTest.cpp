@@ -184,18 +184,7 @@ protected:
         CVekDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(strVek, false)) << prompt.Texts().join('|').toStdString();
         ASSERT_EQ(doc.GetElementCount(), 8u);
-        {
-            CVekValidator validator(doc);
-            if (!validator.Validate(doc.GetLCID(), BUILD_MODE_CAPI, false)) {
-                const CErrorList& list = validator.GetErrorList();
-                for (int i = 0; i < list.GetCount(); ++i)
-                    ADD_FAILURE() << list.Message(i).toStdString();
-            }
-        }
-        host.strAnswerPath = Out("SURVEY.MUR");
-        CBuildAI build(doc, host);
-        ASSERT_TRUE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")))
-            << (host.errors.empty() ? std::string() : host.errors[0].second.toStdString());
+        chain::ValidateAndBuildMur(doc, host, Out("SURVEY.MUR"));
     }
 
     // One interview over the control file; its data file is copied to strArn.
