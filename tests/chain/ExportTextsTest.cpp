@@ -2,9 +2,6 @@
 // place and an automatic variable with its own Variable Label is built into a .MUR, two interviews are taken
 // by the engine, and the data files are read by xal and through a warehouse: its details, its text export and
 // the SPSS, Stata and SAS transport files, each read back by an outside reader.
-#include "designer/build/BuildAI.h"
-#include "designer/build/ErrorList.h"
-#include "designer/build/Validator.h"
 #include "designer/build/tests/BuildTestSupport.h"
 #include "designer/model/ElementItems.h"
 #include "tests/chain/ChainSteps.h"
