@@ -8,15 +8,38 @@
 #include "designer/build/tests/BuildTestSupport.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/WhDoc.h"
+#include "warehouse/WhHooks.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace chain {
+
+// What every whole-chain test holds: scripted prompts, a warehouse frame that shows nothing, the
+// specification file it makes, the build's host and a folder for what it writes.
+class ChainTest : public ::testing::Test
+{
+protected:
+    explicit ChainTest(const QString& strSpec)
+        : spec(strSpec)
+    {
+    }
+    void SetUp() override { ASSERT_TRUE(m_out.isValid()); }
+    QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }
+
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped { &prompt };
+    CNullWhFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    buildtest::SpecFile spec;
+    buildtest::TestBuildHost host;
+    QTemporaryDir m_out;
+};
 
 // A number keyed with decimals, kept scaled as the keypad keeps it: lScaled over lDivisor.
 inline zaitest::Step AnswerScaled(LONG lScaled, LONG lDivisor, const QString& strDisp)

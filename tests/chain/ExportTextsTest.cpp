@@ -41,12 +41,18 @@ QString Utf16Text(const QString& strPath)
     return str;
 }
 
-class ExportTexts : public ::testing::Test
+class ExportTexts : public chain::ChainTest
 {
 protected:
+    ExportTexts()
+        : ChainTest(QStringLiteral("SURVEY.VEK"))
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(m_out.isValid());
+        ChainTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NO_FATAL_FAILURE(MakeAndBuild());
         const struct
         {
@@ -107,15 +113,6 @@ protected:
         chain::ValidateAndBuildMur(doc, host, Out("SURVEY.MUR"));
     }
 
-    QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }
-
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped { &prompt };
-    CNullWhFrame frame;
-    ScopedWhFrame useFrame { &frame };
-    SpecFile spec { QStringLiteral("SURVEY.VEK") };
-    TestBuildHost host;
-    QTemporaryDir m_out;
     QStringList m_arns;
     CWhDoc m_wh;
 };

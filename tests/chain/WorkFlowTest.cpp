@@ -97,10 +97,13 @@ QByteArray BitmapFile(char shade)
 }
 constexpr char kPictureShades[] = { 0x20, 0x50, 0x70, 0x10 }; // normal, pressed, focused, disabled
 
-class WorkFlow : public ::testing::Test
+class WorkFlow : public chain::ChainTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_out.isValid()); }
+    WorkFlow()
+        : ChainTest(QStringLiteral("SURVEY.VEK"))
+    {
+    }
 
     // SUBJECT, SEX (gender), EMPLOYED (yes/no), a skip over JOBTYPE for those not employed, JOBTYPE (pick
     // one, the farmer shown by a picture), WEIGHT (two decimals), BIRTH (date) and NAME (text); each with its
@@ -320,15 +323,6 @@ protected:
         pZai.reset();
     }
 
-    QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }
-
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped { &prompt };
-    CNullWhFrame frame;
-    ScopedWhFrame useFrame { &frame };
-    SpecFile spec { QStringLiteral("SURVEY.VEK") };
-    TestBuildHost host;
-    QTemporaryDir m_out;
 };
 
 TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInEveryFormat)
