@@ -141,6 +141,17 @@ public:
     bool IsRanking() const { return (m_iType & VARTYPE_RANKING) != 0; }
     bool IsCheckAll() const { return m_iType == VARTYPE_CHECKALL; }
     bool IsFilePath() const { return (m_iType & VARTYPE_AUTOMATIC) != 0 && m_nAutoKind == AUTOKIND_FILEPATH; }
+    // The label the exports and the warehouse show. An automatic variable's
+    // first text names its kind ("Calculated Variable") and its own label is
+    // its last text; every other variable's label is its first text.
+    const QString& VariableLabel() const
+    {
+        return (m_iType & VARTYPE_AUTOMATIC) != 0 && !m_strText21.isEmpty() ? m_strText21 : m_strText11;
+    }
+    void SetVariableLabel(const QString& strLabel)
+    {
+        ((m_iType & VARTYPE_AUTOMATIC) != 0 && !m_strText21.isEmpty() ? m_strText21 : m_strText11) = strLabel;
+    }
 
     // The allowed range with the special codes resolved.
     LONG GetMinValue() const;

@@ -2,6 +2,7 @@
 #include "warehouse/ExportData.h"
 
 #include "common/Block.h"
+#include "common/TextPrep.h"
 
 #include <QRegularExpression>
 
@@ -45,6 +46,12 @@ int ExportFilterOfType(UINT nType)
         if (types[i].nType == nType)
             return static_cast<int>(i);
     return 0;
+}
+
+QString ExportVarLabel(const CVekVar& var, UINT nCharSet, bool bQuestionNumber)
+{
+    const QString strLabel = PlainText(var.VariableLabel(), nCharSet);
+    return bQuestionNumber ? var.m_strText2 + QStringLiteral(": ") + strLabel : strLabel;
 }
 
 QString ExportExtension(UINT nType)

@@ -49,6 +49,10 @@ QString ExportExtension(UINT nType);
 // Types 2 and 6 take neither a subset nor options.
 bool ExportTakesOptions(UINT nType);
 
+// A variable's label as the statistics formats write it: plain text in the
+// version's character set, after the question number and ": " when asked.
+QString ExportVarLabel(const CVekVar& var, UINT nCharSet, bool bQuestionNumber);
+
 // A run of cases made on a reading thread, handed to the writer in order.
 struct CCaseRun
 {

@@ -470,7 +470,7 @@ bool CExportDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionList*
             const QString strResponse = ResponseTypeText(var.m_nAutoKind);
             return m_db.Run(m_stmtQuestion,
                 { Field::Int(nQuestion), Field::String(var.m_strText2),
-                    Field::String(PlainText(var.m_strText11, static_cast<UINT>(m_nCharSet))),
+                    Field::String(PlainText(var.VariableLabel(), static_cast<UINT>(m_nCharSet))),
                     Field::String(strResponse) });
         }))
         return Fail();
@@ -486,7 +486,7 @@ bool CExportDatabase::WriteDictionary(CVekVersDict* pDict, const CExclusionList*
                     : 0;
             else
                 nQuestionID = questionOf.value(var.GetIndex(), 0);
-            const QString strLabel = PlainText(var.m_strText11, static_cast<UINT>(m_nCharSet)).left(255);
+            const QString strLabel = PlainText(var.VariableLabel(), static_cast<UINT>(m_nCharSet)).left(255);
             return m_db.Run(m_stmtVariable,
                 { Field::Int(++nVariable), Field::String(ValueTypeText(var.m_iType)),
                     Field::String(var.m_strName), Field::String(strLabel), Field::Int(nQuestionID) });

@@ -205,10 +205,8 @@ bool CExportSASXml::PutVariable(const CVekVar& var)
         + QStringLiteral("         <PATH syntax=\"XPath\">/VEKEXPORT/%1/%2</PATH>")
               .arg(m_strDataSet, var.m_strName)
         + kCrLf;
-    QString strDesc = PlainText(var.m_strText11, m_nCharSet);
-    if (m_Items.m_iOptions[0] != 0)
-        strDesc = var.m_strText2 + QStringLiteral(": ") + strDesc;
-    strDesc = CPrepareXML::EscapeSpecialChars(CutDescription(strDesc));
+    const QString strDesc = CPrepareXML::EscapeSpecialChars(
+        CutDescription(ExportVarLabel(var, m_nCharSet, m_Items.m_iOptions[0] != 0)));
     if (!strDesc.isEmpty())
         str += QStringLiteral("         <DESCRIPTION>%1</DESCRIPTION>").arg(strDesc) + kCrLf;
     const auto element = [&](const char* tag, const QString& value) {

@@ -347,9 +347,7 @@ bool CExportSPSS::PutVariable(const CVekVar& var)
 
     m_pWriter->SetFormat(iVar, FormatOf(var).toLatin1());
 
-    QString strLabel = PlainText(var.m_strText11, static_cast<UINT>(m_nCharSet));
-    if (m_Items.m_iOptions[0] != 0)
-        strLabel = var.m_strText2 + QStringLiteral(": ") + strLabel;
+    const QString strLabel = ExportVarLabel(var, static_cast<UINT>(m_nCharSet), m_Items.m_iOptions[0] != 0);
     const QByteArray label = Label(strLabel, VarLabelLimit());
     if (!label.isEmpty())
         m_pWriter->SetLabel(iVar, label);

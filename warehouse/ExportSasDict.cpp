@@ -110,9 +110,7 @@ SasNameStr CSasDict::VarSasHeader(const CVekVar& var) const
     ns.nType = bText ? 2 : 1;
     ns.nLength = bText ? TextLength(var) : 8;
     ns.name = Encode(var.m_strName, sasxport::kNameBytes);
-    QString strLabel = PlainText(var.m_strText11, m_nCharSet);
-    if (m_items.m_iOptions[0] != 0)
-        strLabel = var.m_strText2 + QStringLiteral(": ") + strLabel;
+    const QString strLabel = ExportVarLabel(var, m_nCharSet, m_items.m_iOptions[0] != 0);
     ns.label = Encode(CSymbolFixer::PrepareForAscii(strLabel), sasxport::kLabelBytes);
     if (!bText && var.IsDate()) {
         ns.format = "DATE";

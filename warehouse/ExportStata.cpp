@@ -512,9 +512,7 @@ bool CExportStata::WriteVarLabels(CVekVersDict* pDict)
     QByteArray bytes;
     for (const VarOut& out : m_vars) {
         const CVekVar& var = *pDict->GetVarInfo(out.nIndex);
-        QString strLabel = PlainText(var.m_strText11, m_nCharSet);
-        if (m_Items.m_iOptions[0] != 0)
-            strLabel = var.m_strText2 + QStringLiteral(": ") + strLabel;
+        const QString strLabel = ExportVarLabel(var, m_nCharSet, m_Items.m_iOptions[0] != 0);
         PutField(
             bytes, ToCodePage(CSymbolFixer::PrepareForAscii(strLabel), kVarLabelBytes - 1), kVarLabelBytes);
     }

@@ -96,7 +96,7 @@ CIntDetails::Value CIntDetails::ValueOf(CVekVar* pVar, int nCharSet)
     v.nIndex = pVar->GetIndex();
     v.strName = pVar->m_strName;
     v.strQuestion = pVar->m_strText2;
-    v.strLabel = pVar->m_strText11;
+    v.strLabel = pVar->VariableLabel();
     v.strType = ValueType(*pVar);
     // Values are shown as stored: a report must give back exactly what the file holds.
     v.strDisplay = pVar->GetDisp();

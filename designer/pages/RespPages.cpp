@@ -41,13 +41,23 @@ template <class T> T& At(std::vector<T>& v, int i)
     return v[n];
 }
 
-CDdvError Clash385()
+CDdvError ClashError(UINT nId, const char* pszText)
 {
     CDdvError e;
-    e.nId = IDS_SPECIAL_CLASH;
-    e.nHelp = IDS_SPECIAL_CLASH;
-    e.strText = QStringLiteral("Special code falls within normal allowable range.");
+    e.nId = nId;
+    e.nHelp = nId;
+    e.strText = QString::fromLatin1(pszText);
     return e;
+}
+
+CDdvError Clash385()
+{
+    return ClashError(IDS_SPECIAL_CLASH, "Special code falls within normal allowable range.");
+}
+
+CDdvError Clash386()
+{
+    return ClashError(IDS_SKIP_CLASH, "Value is identical to skip code.");
 }
 
 QStringList ResponseBranchList(const QString& strDisallow = QString())
@@ -194,7 +204,8 @@ void CRespPage::AddSpecials(
     }
 }
 
-bool CRespPage::ExchangeSpecials(CPageDX& dx, const std::function<bool(LONG)>& clash)
+bool CRespPage::ExchangeSpecials(
+    CPageDX& dx, const std::function<bool(LONG)>& clash, const std::function<bool(int, LONG)>& skipClash)
 {
     CRespItems* p = Resp();
     for (int i = 0; i < SPECIAL_COUNT; ++i) {
@@ -206,6 +217,8 @@ bool CRespPage::ExchangeSpecials(CPageDX& dx, const std::function<bool(LONG)>& c
                 if (!DX_Long(dx, row.pValue, s.lCode, m_lSpecialMin, m_lSpecialMax))
                     return false;
                 if (dx.m_bSave && clash && clash(s.lCode) && !dx.Check(row.pValue, Clash385()))
+                    return false;
+                if (dx.m_bSave && skipClash && skipClash(i, s.lCode) && !dx.Check(row.pValue, Clash386()))
                     return false;
             }
         }
@@ -460,7 +473,10 @@ bool CPageRespCheck::Exchange(CPageDX& dx)
         return false;
     const UINT nChecked = p->m_nChecked;
     const UINT nNot = p->m_nNotChecked;
-    if (!ExchangeSpecials(dx, [nChecked, nNot](LONG l) { return CheckClash(nChecked, nNot, l); }))
+    const LONG lSkip = CheckSkipCode(nChecked, nNot, p->m_arrSpecial, Options());
+    if (!ExchangeSpecials(
+            dx, [nChecked, nNot](LONG l) { return CheckClash(nChecked, nNot, l); },
+            [lSkip](int iSpecial, LONG l) { return SkipClash(iSpecial, lSkip, l); }))
         return false;
     if (dx.m_bSave) {
         const std::vector<CCheckItem> checks = m_pList->GetChecks();

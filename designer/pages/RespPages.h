@@ -49,7 +49,10 @@ protected:
         const QString& strValueTitle = QString());
     // Moves the rows; on saving each allowed code is checked against the page's
     // range, then against clash (385, the focus on the code).
-    bool ExchangeSpecials(CPageDX& dx, const std::function<bool(LONG)>& clash);
+    // clash finds a code inside the answers (385); skipClash, given the
+    // special's index, a code that a skipped answer stores too (386).
+    bool ExchangeSpecials(CPageDX& dx, const std::function<bool(LONG)>& clash,
+        const std::function<bool(int, LONG)>& skipClash = {});
     void UpdateSpecialStates(bool bBranchesEnabled = true);
     // The language index of the response record (its lists' texts).
     int RespLanguage() const;

@@ -43,6 +43,19 @@ bool CheckClash(UINT nChecked, UINT nNotChecked, LONG lCode)
         || lCode <= static_cast<LONG>(std::max(nChecked, nNotChecked));
 }
 
+LONG CheckSkipCode(UINT nChecked, UINT nNotChecked, const std::array<CSpecialCode, SPECIAL_COUNT>& specials,
+    const COptsItems& opts)
+{
+    constexpr int kSkipForm = 3;
+    const int nDigits = ListDigits(static_cast<int>(std::max(nChecked, nNotChecked)), 1, specials, opts);
+    return StandardCode(opts, kSkipForm, nDigits);
+}
+
+bool SkipClash(int iSpecial, LONG lSkip, LONG lCode)
+{
+    return iSpecial != SPECIAL_NA && lCode == lSkip;
+}
+
 bool RangeClash(LONG lLow, LONG lHigh, LONG lCode)
 {
     return lCode >= lLow && lCode <= lHigh;

@@ -22,6 +22,14 @@ bool YesNoClash(LONG lYes, LONG lNo, LONG lCode);
 bool PickOneClash(const std::vector<CCodeItem>& codes, LONG lCode);
 // Equal to either value or not above the larger of them.
 bool CheckClash(UINT nChecked, UINT nNotChecked, LONG lCode);
+// The skip code a check-each page compares its special codes with: the
+// options' skip code text at the page's digit count.
+LONG CheckSkipCode(UINT nChecked, UINT nNotChecked, const std::array<CSpecialCode, SPECIAL_COUNT>& specials,
+    const COptsItems& opts);
+// A don't-know or refused code equal to the skip code, which would make a
+// skipped item read as that answer. The not-applicable code is the one a
+// skipped item is meant to share.
+bool SkipClash(int iSpecial, LONG lSkip, LONG lCode);
 // Within lLow..lHigh (numbers, money, spans, scales).
 bool RangeClash(LONG lLow, LONG lHigh, LONG lCode);
 // Within the years of the earliest and latest dates (day numbers), taken as

@@ -11,6 +11,7 @@
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
 #include "designer/model/InfoItems.h"
+#include "designer/model/OptsItems.h"
 #include "designer/model/PropItems.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/SectItems.h"
@@ -349,6 +350,41 @@ std::vector<QString> CodebookPartTexts(CVekDoc& doc, const CRespItems& resp, UIN
     return out;
 }
 
+CCodebookRankRange CodebookRankRange(const CRespRankItems& rank)
+{
+    const LONG nItems = static_cast<LONG>(rank.m_arrItems.size());
+    CCodebookRankRange r;
+    r.lLast = rank.m_iAllItems != 0 || rank.m_nMaxRank == 0
+        ? nItems
+        : std::min(static_cast<LONG>(rank.m_nMaxRank), nItems);
+    // "Minimum required: Maximum" asks for as many ranks as the maximum allows.
+    const LONG lMinimum
+        = rank.m_iMaximum != 0 ? r.lLast : std::min(static_cast<LONG>(rank.m_nMinRank), r.lLast);
+    const bool bMinimum = lMinimum > 0;
+    r.lFirst = bMinimum ? lMinimum : 1;
+    r.lItemFirst = r.lLast < nItems || bMinimum ? 0 : 1;
+    return r;
+}
+
+CCodebookPatternRange CodebookPatternRange(const CRespPatternItems& pattern)
+{
+    CCodebookPatternRange r;
+    if (pattern.m_iKind == 5) {
+        r.lMin = 100;
+        r.lMax = 99999;
+        r.nCodeDigits = 6;
+        return r;
+    }
+    r.lMin = r.lMax = static_cast<LONG>(pattern.m_strCustom.size());
+    r.nCodeDigits = r.lMax > 9 ? 3 : 2;
+    return r;
+}
+
+LONG CodebookStandardCode(const COptsItems& opts, int iSpecial, int nDigits)
+{
+    return static_cast<LONG>(opts.NumericCodeValue(static_cast<UINT>(iSpecial + 1), nDigits));
+}
+
 CCodebookOptions CCodebookOptions::From(const CBuildCodebookItems& items)
 {
     CCodebookOptions o;
@@ -602,6 +638,15 @@ void CCodebookBuilder::ValueLine(const QString& strCode, const QString& strMeani
     *m_pRtf << "\\tab\\b " << strCode << "\\tab\\b0 =\\tab " << Rich(strMeaning) << "\n\\par ";
 }
 
+void CCodebookBuilder::StandardCodeLines(const CRespItems& resp, int nDigits)
+{
+    static const UINT ids[] = { 17, 18, 19 };
+    for (int i = 0; i < SPECIAL_COUNT; ++i) {
+        if (resp.m_arrSpecial[static_cast<size_t>(i)].iAllowed != 0)
+            ValueLine(U(CodebookStandardCode(m_doc.GetOptions(), i, nDigits)), Std(ids[i]));
+    }
+}
+
 void CCodebookBuilder::SkipCodeLines(int iVar, bool bPartWord)
 {
     if (!m_helper.InSkip() || !(m_opt.bSkips || m_opt.bEdits) || iVar < 0)
@@ -716,44 +761,64 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
     case RT_PICKONE: {
         // The built variable lists the special codes among its codes; they
         // follow the answers in their own lines.
+        std::vector<size_t> answers;
         for (size_t i = 0; i < var.m_Codes.size() && i < var.m_Labels.size(); ++i) {
             const int n = static_cast<int>(i);
             if (n != var.m_indexDK && n != var.m_indexRef && n != var.m_indexNA)
-                ValueLine(U(var.m_Codes[i]), var.m_Labels[i]);
+                answers.push_back(i);
         }
+        // The variable holds a yes/no pair smaller value first; the codebook
+        // reads No before Yes whatever their values.
+        if (const auto* pYesNo = dynamic_cast<const CRespYesNoItems*>(&resp)) {
+            std::stable_partition(
+                answers.begin(), answers.end(), [&](size_t i) { return var.m_Codes[i] == pYesNo->m_nNo; });
+        }
+        for (const size_t i : answers)
+            ValueLine(U(var.m_Codes[i]), var.m_Labels[i]);
         specials(QString());
         SkipCodeLines(iVar);
         break;
     }
     case RT_SCALE: {
+        // Only the labelled points are stored; the ones between them are
+        // points of the scale all the same and are listed as runs.
         const auto& scale = static_cast<const CRespScaleItems&>(resp);
-        std::vector<const CRespScaleItems::Point*> points;
-        for (const CRespScaleItems::Point& point : scale.m_arrPoints)
-            points.push_back(&point);
-        std::sort(
-            points.begin(), points.end(), [](const auto* a, const auto* b) { return a->iValue < b->iValue; });
         const int iLang = scale.m_arrLCIDs.GetCurrentIndex();
-        const auto label = [iLang](const CRespScaleItems::Point* p) {
-            return iLang >= 0 && static_cast<size_t>(iLang) < p->arrLabels.size()
-                ? p->arrLabels[static_cast<size_t>(iLang)]
+        std::map<int, QString> labels;
+        for (const CRespScaleItems::Point& point : scale.m_arrPoints) {
+            const QString strRich = iLang >= 0 && static_cast<size_t>(iLang) < point.arrLabels.size()
+                ? point.arrLabels[static_cast<size_t>(iLang)]
                 : QString();
-        };
-        for (size_t i = 0; i < points.size();) {
-            const QString strLabel = StripSpeechMarkup(PlainText(label(points[i]), m_helper.m_nCharSet));
-            if (!strLabel.trimmed().isEmpty()) {
-                ValueLine(U(points[i]->iValue), strLabel);
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j + 1 < points.size() && label(points[j + 1]).trimmed().isEmpty())
-                ++j;
-            if (j == i)
-                ValueLine(U(points[i]->iValue), QStringLiteral("unlabeled scale point"));
+            const QString strLabel = StripSpeechMarkup(PlainText(strRich, m_helper.m_nCharSet)).trimmed();
+            if (!strLabel.isEmpty())
+                labels[point.iValue] = strLabel;
             else
-                ValueLine(U(points[i]->iValue) + QStringLiteral(" - ") + U(points[j]->iValue),
-                    QStringLiteral("unlabeled scale points"));
-            i = j + 1;
+                labels.try_emplace(point.iValue);
+        }
+        if (!labels.empty()) {
+            const int nLow = labels.begin()->first;
+            const int nHigh = labels.rbegin()->first;
+            for (int n = nLow; n <= nHigh;) {
+                const auto it = labels.find(n);
+                if (it != labels.end() && !it->second.isEmpty()) {
+                    ValueLine(U(n), it->second);
+                    ++n;
+                    continue;
+                }
+                int nLast = n;
+                while (nLast < nHigh) {
+                    const auto next = labels.find(nLast + 1);
+                    if (next != labels.end() && !next->second.isEmpty())
+                        break;
+                    ++nLast;
+                }
+                if (nLast == n)
+                    ValueLine(U(n), QStringLiteral("unlabeled scale point"));
+                else
+                    ValueLine(
+                        U(n) + QStringLiteral(" - ") + U(nLast), QStringLiteral("unlabeled scale points"));
+                n = nLast + 1;
+            }
         }
         specials(QString());
         SkipCodeLines(iVar);
@@ -764,7 +829,12 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
         const bool bCheck = iType == RT_CHECK;
         const std::vector<CCheckItem>& items = bCheck ? static_cast<const CRespCheckItems&>(resp).m_arrItems
                                                       : static_cast<const CRespRankItems&>(resp).m_arrItems;
-        ValueLine(QStringLiteral("0 - ") + U(static_cast<long long>(items.size())),
+        CCodebookRankRange ranks;
+        if (bCheck)
+            ranks = { 0, static_cast<LONG>(items.size()), 0 };
+        else
+            ranks = CodebookRankRange(static_cast<const CRespRankItems&>(resp));
+        ValueLine(U(ranks.lFirst) + QStringLiteral(" - ") + U(ranks.lLast),
             bCheck ? QStringLiteral("number of selected items") : QStringLiteral("number of ranked items"));
         specials(QString());
         SkipCodeLines(iVar);
@@ -786,14 +856,17 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
                 const auto& check = static_cast<const CRespCheckItems&>(resp);
                 ValueLine(U(check.m_nNotChecked), Std(2));
                 ValueLine(U(check.m_nChecked), Std(1));
+                // A check item holds one character: its special codes are
+                // their last digit.
+                static const UINT ids[] = { 17, 18, 19 };
+                for (int k = 0; k < SPECIAL_COUNT; ++k) {
+                    if (resp.m_arrSpecial[static_cast<size_t>(k)].iAllowed != 0)
+                        ValueLine(U(resp.m_arrSpecial[static_cast<size_t>(k)].lCode % 10), Std(ids[k]));
+                }
             } else {
-                ValueLine(
-                    QStringLiteral("0 - ") + U(static_cast<long long>(items.size())), prodstr::Get(613));
-            }
-            static const UINT ids[] = { 17, 18, 19 };
-            for (int k = 0; k < SPECIAL_COUNT; ++k) {
-                if (resp.m_arrSpecial[static_cast<size_t>(k)].iAllowed != 0)
-                    ValueLine(U(resp.m_arrSpecial[static_cast<size_t>(k)].lCode % 10), Std(ids[k]));
+                ValueLine(U(ranks.lItemFirst) + QStringLiteral(" - ") + U(ranks.lLast), prodstr::Get(613));
+                specials(QString());
+                SkipCodeLines(iVar);
             }
         }
         break;
@@ -851,19 +924,14 @@ void CCodebookBuilder::WriteValues(const CProductVisit& visit, CDataItems& data,
         const auto& text = static_cast<const CRespTextItems&>(resp);
         ValueLine(QStringLiteral("0 - ") + U(text.m_nMaxLength), QStringLiteral("length of response"));
         // A text's special codes take as many digits as its length allows, up to four.
-        const int nDigits = std::clamp(static_cast<int>(U(text.m_nMaxLength).size()), 1, 4);
-        static const UINT textIds[] = { 17, 18, 19 };
-        for (int i = 0; i < SPECIAL_COUNT; ++i) {
-            if (resp.m_arrSpecial[static_cast<size_t>(i)].iAllowed != 0)
-                ValueLine(U(MaxValue(nDigits) - 2 + i), Std(textIds[i]));
-        }
+        StandardCodeLines(resp, std::clamp(static_cast<int>(U(text.m_nMaxLength).size()), 1, 4));
         SkipCodeLines(iVar);
         break;
     }
     case RT_PATTERN: {
-        const UINT n = pItems->m_nWidth;
-        ValueLine(U(n) + QStringLiteral(" - ") + U(n), prodstr::Get(613));
-        specials(QString());
+        const CCodebookPatternRange range = CodebookPatternRange(static_cast<const CRespPatternItems&>(resp));
+        ValueLine(U(range.lMin) + QStringLiteral(" - ") + U(range.lMax), prodstr::Get(613));
+        StandardCodeLines(resp, range.nCodeDigits);
         SkipCodeLines(iVar);
         break;
     }

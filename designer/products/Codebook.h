@@ -15,7 +15,10 @@
 
 class CBuildCodebookItems;
 class CDataItems;
+class COptsItems;
 class CRespItems;
+class CRespPatternItems;
+class CRespRankItems;
 class CVarItems;
 class CRichStdioFile;
 class CVekDoc;
@@ -82,6 +85,34 @@ std::vector<CCodebookPartRange> CodebookPartRanges(const CRespItems& resp);
 // current translations.
 std::vector<QString> CodebookPartTexts(CVekDoc& doc, const CRespItems& resp, UINT nCharSet);
 
+// How many items a ranking's answer ranks, and the range of each item's rank:
+// at least the minimum the page requires (else 1) and at most the maximum it
+// sets (else every item); an item may stay unranked (0) when fewer than all
+// items are ranked or a minimum is set.
+struct CCodebookRankRange
+{
+    LONG lFirst = 1;
+    LONG lLast = 0;
+    LONG lItemFirst = 1;
+};
+CCodebookRankRange CodebookRankRange(const CRespRankItems& rank);
+
+// A pattern's value line and special codes come from its record, whatever
+// variable the dictionary gives it: a custom mask reads its length as both
+// bounds and writes its special codes with 2 digits (3 above length 9); the
+// ZIP pattern reads 100 - 99999 with 6-digit codes.
+struct CCodebookPatternRange
+{
+    LONG lMin = 0;
+    LONG lMax = 0;
+    int nCodeDigits = 2;
+};
+CCodebookPatternRange CodebookPatternRange(const CRespPatternItems& pattern);
+
+// The special code i (don't know, refused, not applicable) the options' code
+// text gives at nDigits digits.
+LONG CodebookStandardCode(const COptsItems& opts, int iSpecial, int nDigits);
+
 // Writes the codebook of one language. The specification must have been
 // validated: the dictionary, the item identifiers and the marker map are
 // validation's.
@@ -122,6 +153,8 @@ private:
     void WriteCardSummary();
     void ValueLine(const QString& strCode, const QString& strMeaning);
     // bPartWord: a date or time adds its year or hour word to the label.
+    // The allowed special codes as the options' code texts give them at nDigits digits.
+    void StandardCodeLines(const CRespItems& resp, int nDigits);
     void SkipCodeLines(int iVar, bool bPartWord = true);
     void WriteParts(const CRespItems& resp, const CVarItems& var, int iVar);
     QString TargetSentence(const CBranchTarget& t, bool bLower) const;

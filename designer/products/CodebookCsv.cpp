@@ -277,11 +277,38 @@ bool CCodebookCsvBuilder::Prepare()
             pVar->m_lSkip1 = SkipCodeOf(*pData, *pVar);
             if (pData->m_iRespType == RT_TEXT || pData->m_iRespType == RT_PATTERN)
                 pVar->m_dwFlags |= VARFLAG_TEXT;
+            ApplyCodebookRanges(std::as_const(*pData).GetResponseItems(), *pVar);
         } else if (auto* pAuto = dynamic_cast<CAutoItems*>(pElem)) {
             pAuto->SetVarMgmt(pVar, &m_doc.GetOptions(), m_doc.GetTranslations(), m_nCharSet);
         }
     }
     return true;
+}
+
+void CCodebookCsvBuilder::ApplyCodebookRanges(const CRespItems& resp, CVekVar& var) const
+{
+    // The table's bounds and value labels say what the RTF codebook's value
+    // lines say: a ranking's counts honour its minimum and maximum, a
+    // pattern's come from its record.
+    if (const auto* pRank = dynamic_cast<const CRespRankItems*>(&resp)) {
+        const CCodebookRankRange r = CodebookRankRange(*pRank);
+        var.m_lMin = var.m_iCombo >= 0 ? r.lItemFirst : r.lFirst;
+        var.m_lMax = r.lLast;
+    } else if (const auto* pPattern = dynamic_cast<const CRespPatternItems*>(&resp)) {
+        const CCodebookPatternRange r = CodebookPatternRange(*pPattern);
+        var.m_lMin = r.lMin;
+        var.m_lMax = r.lMax;
+        const int indexes[SPECIAL_COUNT] = { var.m_indexDK, var.m_indexRef, var.m_indexNA };
+        for (int i = 0; i < SPECIAL_COUNT; ++i) {
+            const int n = indexes[i];
+            if (n < 0 || static_cast<size_t>(n) >= var.m_Codes.size())
+                continue;
+            const LONG lCode = CodebookStandardCode(m_doc.GetOptions(), i, r.nCodeDigits);
+            if (var.m_lSkip1 == static_cast<LONG>(var.m_Codes[static_cast<size_t>(n)]))
+                var.m_lSkip1 = lCode;
+            var.m_Codes[static_cast<size_t>(n)] = static_cast<UINT>(lCode);
+        }
+    }
 }
 
 bool CCodebookCsvBuilder::HasComponentRows(const CVekVar& var, int iRespType) const

@@ -185,6 +185,7 @@ private:
     QString Subst(const CProductVisit& visit, const QString& strText) const;
     QString SubstRich(const CProductVisit& visit, const QString& strRich) const;
     bool HasComponentRows(const CVekVar& var, int iRespType) const;
+    void ApplyCodebookRanges(const CRespItems& resp, CVekVar& var) const;
     // Which bounds of a date or time response are left unset: 1 the earliest, 2 the latest, 3 both.
     static int RangeStatus(const CRespItems& resp);
 

@@ -632,11 +632,12 @@ bool CSqlScriptBuilder::WriteResponse(
     };
     std::vector<Spin> spins;
     if (const auto* pDate = dynamic_cast<const CRespDateItems*>(&resp)) {
-        spins.push_back({ Std(8), 9999 });
+        // A date's parts are captioned by their names, not by the span units.
+        spins.push_back({ Std(5), 9999 });
         if (pDate->m_iComponents != 2)
-            spins.push_back({ Std(9), 12 });
+            spins.push_back({ Std(6), 12 });
         if (pDate->m_iComponents == 0)
-            spins.push_back({ Std(10), 31 });
+            spins.push_back({ Std(7), 31 });
     } else if (const auto* pTime = dynamic_cast<const CRespTimeItems*>(&resp)) {
         spins.push_back({ Std(14), 23 });
         if (pTime->m_iComponents != 2)

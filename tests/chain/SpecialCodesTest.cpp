@@ -91,10 +91,13 @@ zaitest::Step AnswerSpecial(zaitest::InterviewRunOnFile& run, int nSpecial)
     };
 }
 
-class SpecialCodes : public ::testing::Test
+class SpecialCodes : public chain::ChainTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_out.isValid()); }
+    SpecialCodes()
+        : ChainTest(QStringLiteral("HEALTH.VEK"))
+    {
+    }
 
     void MakeSpecification()
     {
@@ -131,15 +134,6 @@ protected:
         }
     }
 
-    QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }
-
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped { &prompt };
-    CNullWhFrame frame;
-    ScopedWhFrame useFrame { &frame };
-    SpecFile spec { QStringLiteral("HEALTH.VEK") };
-    TestBuildHost host;
-    QTemporaryDir m_out;
 };
 
 TEST_F(SpecialCodes, SpecialAnswersKeepTheirOwnCodesFromBuildToExport)

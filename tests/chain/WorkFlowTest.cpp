@@ -14,6 +14,7 @@
 #include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/tests/ScreenRunSupport.h"
 #include "testsupport/TestSupport.h"
+#include "tests/chain/ChainSteps.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/WhExport.h"
@@ -37,20 +38,6 @@ using namespace buildtest;
 LONG DayNumber(const QDate& date)
 {
     return static_cast<LONG>(QDate(1899, 12, 30).daysTo(date));
-}
-
-// A number keyed with two decimals, kept scaled as the keypad keeps it.
-zaitest::Step AnswerHundredths(LONG lScaled, const QString& strDisp)
-{
-    return [=](const zaitest::Shown&, CVekValue* pValue) {
-        if (pValue) {
-            pValue->m_lData = lScaled;
-            pValue->SetRange(lScaled, lScaled, 100);
-            pValue->m_strDisp = strDisp;
-            pValue->m_wFlags = static_cast<WORD>((pValue->m_wFlags & VAL_KEPT) | VAL_SET);
-        }
-        return ZAI_NEXT;
-    };
 }
 
 // One respondent's scripted answers, and what the exports should hold for them.
@@ -110,10 +97,13 @@ QByteArray BitmapFile(char shade)
 }
 constexpr char kPictureShades[] = { 0x20, 0x50, 0x70, 0x10 }; // normal, pressed, focused, disabled
 
-class WorkFlow : public ::testing::Test
+class WorkFlow : public chain::ChainTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_out.isValid()); }
+    WorkFlow()
+        : ChainTest(QStringLiteral("SURVEY.VEK"))
+    {
+    }
 
     // SUBJECT, SEX (gender), EMPLOYED (yes/no), a skip over JOBTYPE for those not employed, JOBTYPE (pick
     // one, the farmer shown by a picture), WEIGHT (two decimals), BIRTH (date) and NAME (text); each with its
@@ -197,18 +187,7 @@ protected:
         CVekDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(strVek, false)) << prompt.Texts().join('|').toStdString();
         ASSERT_EQ(doc.GetElementCount(), 8u);
-        {
-            CVekValidator validator(doc);
-            if (!validator.Validate(doc.GetLCID(), BUILD_MODE_CAPI, false)) {
-                const CErrorList& list = validator.GetErrorList();
-                for (int i = 0; i < list.GetCount(); ++i)
-                    ADD_FAILURE() << list.Message(i).toStdString();
-            }
-        }
-        host.strAnswerPath = Out("SURVEY.MUR");
-        CBuildAI build(doc, host);
-        ASSERT_TRUE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")))
-            << (host.errors.empty() ? std::string() : host.errors[0].second.toStdString());
+        chain::ValidateAndBuildMur(doc, host, Out("SURVEY.MUR"));
     }
 
     // One interview over the control file; its data file is copied to strArn.
@@ -223,7 +202,7 @@ protected:
         };
         if (who.lEmployed == 1)
             steps.push_back(Answer(who.lJob, QString::fromLatin1(kJobs[who.lJob - 1])));
-        steps.push_back(AnswerHundredths(who.lWeightHundredths,
+        steps.push_back(chain::AnswerScaled(who.lWeightHundredths, 100,
             QStringLiteral("%1.%2")
                 .arg(who.lWeightHundredths / 100)
                 .arg(who.lWeightHundredths % 100, 2, 10, QLatin1Char('0'))));
@@ -344,26 +323,7 @@ protected:
         pZai.reset();
     }
 
-    QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }
-
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped { &prompt };
-    CNullWhFrame frame;
-    ScopedWhFrame useFrame { &frame };
-    SpecFile spec { QStringLiteral("SURVEY.VEK") };
-    TestBuildHost host;
-    QTemporaryDir m_out;
 };
-
-// Runs a Python snippet over path and returns its JSON output.
-QJsonObject Python(const QString& strScript, const QString& path)
-{
-    const QByteArray out
-        = vektest::RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), strScript, path });
-    const QJsonObject got = QJsonDocument::fromJson(out).object();
-    EXPECT_FALSE(got.isEmpty()) << out.toStdString();
-    return got;
-}
 
 TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInEveryFormat)
 {
@@ -435,7 +395,7 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
 
     // Stata: pandas, with the value labels and each variable's label.
     const QJsonObject stata
-        = Python(QStringLiteral("import json, sys\n"
+        = chain::PythonJson(QStringLiteral("import json, sys\n"
                                 "import pandas as pd\n"
                                 "df = pd.read_stata(sys.argv[1], convert_categoricals=False)\n"
                                 "with pd.read_stata(sys.argv[1], iterator=True) as r:\n"
@@ -482,7 +442,7 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
             .arg(lSas2)
             .toUtf8());
     const QJsonObject sas
-        = Python(QStringLiteral("import json, sys\n"
+        = chain::PythonJson(QStringLiteral("import json, sys\n"
                                 "from pandas.io.sas.sas_xport import XportReader\n"
                                 "with XportReader(sys.argv[1]) as r:\n"
                                 "    r.nobs = 2\n"

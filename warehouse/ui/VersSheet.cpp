@@ -170,7 +170,7 @@ void CDlgExclSelect::accept()
 
 CDlgVar::CDlgVar(const CVekVar& var, QWidget* pParent)
     : QDialog(pParent)
-    , m_pLabel(new QLineEdit(var.m_strText11, this))
+    , m_pLabel(new QLineEdit(var.VariableLabel(), this))
 {
     setWindowTitle(var.m_strName);
     auto* pForm = new QFormLayout(this);
@@ -519,10 +519,10 @@ void CVarsPage::OnEditVar()
     if (!pVar)
         return;
     CDlgVar dlg(*pVar, this);
-    if (dlg.exec() != QDialog::Accepted || dlg.GetLabel() == pVar->m_strText11)
+    if (dlg.exec() != QDialog::Accepted || dlg.GetLabel() == pVar->VariableLabel())
         return;
     auto pCopy = std::make_unique<CVekVar>(*pVar);
-    pCopy->m_strText11 = dlg.GetLabel();
+    pCopy->SetVariableLabel(dlg.GetLabel());
     m_pDict->SetVar(pItem->data(0, Qt::UserRole).toUInt(), pCopy.release());
     m_bChanged = true;
     Fill();

@@ -233,6 +233,7 @@ TEST_F(RespPagesTest, SpecialCodesInsideTheAnswersAreRefused)
         p->m_lLatest = to.GetDate();
     };
     const char* kClash = "Special code falls within normal allowable range.";
+    const char* kSkip = "Value is identical to skip code.";
     const ClashCase cases[] = {
         { "pick-one 1..5, DK 3", RT_PICKONE, codes1to5, dk("3"), kClash },
         { "pick-one 1..5, DK 8", RT_PICKONE, codes1to5, dk("8"), nullptr },
@@ -249,6 +250,32 @@ TEST_F(RespPagesTest, SpecialCodesInsideTheAnswersAreRefused)
         { "date without limits, DK year 2005", RT_DATE, [](CRespItems*) {}, dk("2005"), nullptr },
         { "check-each, DK 1", RT_CHECK, [](CRespItems*) {}, dk("1"), kClash },
         { "check-each, DK 7", RT_CHECK, [](CRespItems*) {}, dk("7"), nullptr },
+        { "check-each, DK = skip code 9", RT_CHECK, [](CRespItems*) {}, dk("9"), kSkip },
+        { "check-each, refused = skip code 9", RT_CHECK, [](CRespItems*) {},
+            [](CRespPage* pPage) {
+                pPage->Special(SPECIAL_RF).pAllow->setChecked(true);
+                pPage->Special(SPECIAL_RF).pValue->setText(QStringLiteral("9"));
+            },
+            kSkip },
+        { "check-each, not applicable = skip code 9", RT_CHECK, [](CRespItems*) {},
+            [](CRespPage* pPage) {
+                pPage->Special(SPECIAL_NA).pAllow->setChecked(true);
+                pPage->Special(SPECIAL_NA).pValue->setText(QStringLiteral("9"));
+            },
+            nullptr },
+        { "check-each checked 9, DK = skip code 99", RT_CHECK, [](CRespItems*) {},
+            [&](CRespPage* pPage) {
+                Find<QLineEdit>(pPage, "Value if checked:")->setText(QStringLiteral("9"));
+                dk("99")(pPage);
+            },
+            kSkip },
+        { "check-each checked 9, DK 9 inside the values", RT_CHECK, [](CRespItems*) {},
+            [&](CRespPage* pPage) {
+                Find<QLineEdit>(pPage, "Value if checked:")->setText(QStringLiteral("9"));
+                dk("9")(pPage);
+            },
+            kClash },
+        { "pick-one 1..5, DK 9 is no check-each", RT_PICKONE, codes1to5, dk("9"), nullptr },
     };
     for (const ClashCase& c : cases) {
         SCOPED_TRACE(c.pszName);

@@ -3,6 +3,7 @@
 #include "designer/products/CodebookCsv.h"
 
 #include "common/VekVar.h"
+#include "designer/products/tests/CsvRows.h"
 #include "designer/products/tests/ProductTestSpec.h"
 #include "testsupport/TestSupport.h"
 
@@ -17,25 +18,6 @@
 namespace {
 
 constexpr DWORD kEnglish = 1033;
-
-// The rows as Python's csv module reads the UTF-16 file.
-std::vector<QStringList> ReadCsv(const QString& path)
-{
-    const QByteArray json = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import csv,sys,json\n"
-                           "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
-                           "    print(json.dumps(list(csv.reader(f))))\n"),
-            path });
-    std::vector<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(json).array()) {
-        QStringList fields;
-        for (const QJsonValue& field : row.toArray())
-            fields << field.toString();
-        rows.push_back(fields);
-    }
-    return rows;
-}
 
 QString Text(const QString& path)
 {

@@ -120,6 +120,8 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
         "28bb1cb5aff0ff2c65f6c8ebe7632932b37a4e29aaba375f1ac46a33c6f4e252");
 
+    // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
+    // from its record.
     struct Book
     {
         DWORD dwLCID;
@@ -129,9 +131,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     static const CFixedTwipsMeasurer fixed(100);
     static const VariedMeasurer varied;
     const Book books[] = {
-        { kEnglish, &fixed, "cbc8aa2041870161733b490e377179a97b6ab59e30fb535b181f07d5486dc4ba" },
-        { kFrench, &fixed, "327261cd564df25e07f9b6c6fab2cadb93db0e730da4bc03538844b3e18925cd" },
-        { kEnglish, &varied, "6f92b5014893bcbe5e5f9fcba61166d3929aca9bd34f7c8f1f1bba4fec704c82" },
+        { kEnglish, &fixed, "5df589eceede7f1d940fef48960cf35f6b3de9048dcd7136e6ccf9026abb1cb5" },
+        { kFrench, &fixed, "d4472adbaa21668a822f0e99b877677d0f9b4b5a2a462761c09d94e301186bbe" },
+        { kEnglish, &varied, "6bac130cd534879b2b3f6c1b60ac7464ac8538fbb0d13ded30b3f5d40bd28965" },
     };
     for (const Book& book : books) {
         CCodebookBuilder builder(spec.Doc(), book.dwLCID, {}, *book.pMeasurer);

@@ -341,6 +341,50 @@ TEST_F(SqlScriptBuildTest, APickOneQuestionEndsWithTheChooseOneTip)
     }
 }
 
+// The spin controls of a date are captioned by the date's parts; a time's keep the unit words.
+TEST_F(SqlScriptBuildTest, SpinControlsAreCaptionedByTheirParts)
+{
+    struct Case
+    {
+        const char* pszName;
+        int iType;
+        int iComponents;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        { "full date", RT_DATE, 0,
+            { QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Day") } },
+        { "year and month", RT_DATE, 1, { QStringLiteral("Year"), QStringLiteral("Month") } },
+        { "year only", RT_DATE, 2, { QStringLiteral("Year") } },
+        { "full time", RT_TIME, 0,
+            { QStringLiteral("Hours"), QStringLiteral("Minutes"), QStringLiteral("Seconds") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ProductSpec one;
+        one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        one.Data(QStringLiteral("WHEN"), c.iType, [&c](CDataItems& data) {
+            if (auto* pDate = dynamic_cast<CRespDateItems*>(data.GetResponseItems()))
+                pDate->m_iComponents = c.iComponents;
+            if (auto* pTime = dynamic_cast<CRespTimeItems*>(data.GetResponseItems()))
+                pTime->m_iComponents = c.iComponents;
+        });
+        one.Validate();
+        CSqlScriptBuilder builder(one.Doc(), kEnglish, CWebOptions {});
+        ASSERT_TRUE(builder.Build(strPath)) << builder.ErrorString().toStdString();
+        one.Doc().FreeTrans();
+        QStringList captions;
+        for (const QString& str : Statements(ReadScript(strPath))) {
+            if (TableOf(str) != QLatin1String("tblSpinControl"))
+                continue;
+            const qsizetype nOpen = str.indexOf(QLatin1Char('\''));
+            const qsizetype nClose = str.indexOf(QLatin1Char('\''), nOpen + 1);
+            captions << str.mid(nOpen + 1, nClose - nOpen - 1);
+        }
+        EXPECT_EQ(captions, c.captions);
+    }
+}
+
 TEST_F(SqlScriptBuildTest, WebNumbersLeaveOutIdentifiersAndElementsNotForTheWeb)
 {
     spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
