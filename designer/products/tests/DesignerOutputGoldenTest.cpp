@@ -61,10 +61,13 @@ QString Messages(CVekValidator& validator)
 class DesignerOutputGoldenTest : public ::testing::Test
 {
 protected:
+    // Each element's row identity goes into its variables in the control files; every run sees the same.
     DesignerOutputGoldenTest()
         : spec(QStringLiteral("GOLDEN.VEK"), { kEnglish, kFrench, kGerman })
     {
+        CBlockDoc::SetFixedRowTime(QDateTime(QDate(2026, 11, 30), QTime(8, 0), QTimeZone::utc()));
     }
+    ~DesignerOutputGoldenTest() override { CBlockDoc::SetFixedRowTime(QDateTime()); }
 
     std::string BuildSha(UINT nMode, const QString& strName)
     {
@@ -113,11 +116,12 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts.
+    // of date and time parts; each variable its element's row identity and question text, a check list's
+    // parts their codes.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "d6228208890b2cf97350059ca21a40ef1072a95aa8234d30aa680a546dee1561");
+        "ddd7a74065524194b6e8981ac0a9f55bbe5f01aead0558b8534f7cb0fe6b30c5");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "83e17b4155838d2be706206746e4016f94ec260b5bab585bc7ff93638772b3cc");
+        "abdf210004db277f980fb3e0d85bf4dc84abd9230e110eed3a117989a9ae0af2");
 
     struct Book
     {
