@@ -9,6 +9,7 @@
 #include "common/VekVersDict.h"
 #include "dataentry/KetInt.h"
 #include "dataentry/PelDoc.h"
+#include "dataentry/tests/KetTestSupport.h"
 #include "designer/build/BuildDE.h"
 #include "designer/build/Validator.h"
 #include "designer/model/ItemKind.h"
@@ -185,49 +186,6 @@ protected:
     platform::ScopedPrompt m_scopedPrompt { &m_prompt };
     platform::FakeShell m_shell;
     platform::ScopedShell m_scopedShell { &m_shell };
-};
-
-// The entry program's form as its engine sees it: one field per part of a question, the last part's
-// field running the checks that choose where the form goes on.
-class ScriptedForm : public CKetForm
-{
-public:
-    struct Field
-    {
-        int nVar = -1;
-        bool bLast = true;
-    };
-    explicit ScriptedForm(CKetInt& ket)
-        : m_ket(ket)
-    {
-    }
-    int AddQuestion(UINT, const CZecDataItems& items) override
-    {
-        const int nFirst = GetFieldCount();
-        const CVekVar* pVar
-            = items.m_nVarIndex >= 0 ? m_ket.GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
-        const UINT nKind = items.m_nFieldKind;
-        if ((nKind == 2 || nKind == 5 || nKind == 6) && !items.m_SubFields.empty()) {
-            for (std::size_t i = 0; i < items.m_SubFields.size(); ++i) {
-                const ZecSubField& sub = items.m_SubFields[i];
-                Field f;
-                f.nVar = pVar && sub.nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[sub.nPart])
-                                                                  : items.m_nVarIndex;
-                f.bLast = i + 1 == items.m_SubFields.size();
-                fields.push_back(f);
-            }
-        } else {
-            fields.push_back({ items.m_nVarIndex, true });
-        }
-        return nFirst;
-    }
-    void RefreshQuestion(int) override { }
-    int GetFieldCount() const override { return static_cast<int>(fields.size()); }
-
-    std::vector<Field> fields;
-
-private:
-    CKetInt& m_ket;
 };
 
 // The day numbers of the date the programs are given: 17 May 2001.
@@ -522,36 +480,26 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
         ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
         ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
         ket.SetDataDoc(&pel);
-        ScriptedForm form(ket);
+        kettest::PartsForm form(ket);
         ASSERT_TRUE(ket.BuildForm(&form));
         ket.SetStatus();
-        std::vector<QString> keyed;
-        int nField = ket.RunChecksFrom(0);
-        for (int n = 0; n < 100 && nField >= 0 && nField < form.GetFieldCount(); ++n) {
-            const ScriptedForm::Field f = form.fields[static_cast<std::size_t>(nField)];
-            CVekVar* pVar = f.nVar >= 0 ? ket.GetVarInfo(static_cast<UINT>(f.nVar)) : nullptr;
-            ASSERT_NE(pVar, nullptr) << nField;
-            keyed.push_back(pVar->m_strName);
-            QString strText = QString::number(pVar->GetMinValue());
-            if (pVar->m_strName == QLatin1String("YN"))
-                strText = QStringLiteral("0");
-            else if (pVar->m_strName == QLatin1String("DATY"))
-                strText = QStringLiteral("2001");
-            else if (pVar->m_strName == QLatin1String("DATM"))
-                strText = QStringLiteral("5");
-            else if (pVar->m_strName == QLatin1String("DATD"))
-                strText = QStringLiteral("17");
-            else if (pVar->m_dwFlags & VARFLAG_TEXT)
-                strText = pVar->m_strName == QLatin1String("PAT") ? QStringLiteral("02134") : QStringLiteral("ABC");
-            else if (!pVar->m_Codes.empty())
-                strText = QString::number(pVar->m_Codes.front());
-            ASSERT_EQ(ket.SetValue(pVar, strText, false, f.bLast), KETSET_STORED)
-                << pVar->m_strName.toStdString() << " = " << strText.toStdString();
-            nField = f.bLast ? ket.RunChecks() : nField + 1;
-        }
-        EXPECT_EQ(nField, form.GetFieldCount())
-            << "keyed: " << QStringList(keyed.begin(), keyed.end()).join(u',').toStdString();
-        EXPECT_EQ(std::count(keyed.begin(), keyed.end(), QStringLiteral("GEN")), 0);
+        const QStringList keyed = kettest::KeyForm(ket, form, [](const CVekVar& var) {
+            if (var.m_strName == QLatin1String("YN"))
+                return QStringLiteral("0");
+            if (var.m_strName == QLatin1String("DATY"))
+                return QStringLiteral("2001");
+            if (var.m_strName == QLatin1String("DATM"))
+                return QStringLiteral("5");
+            if (var.m_strName == QLatin1String("DATD"))
+                return QStringLiteral("17");
+            if (var.m_dwFlags & VARFLAG_TEXT)
+                return var.m_strName == QLatin1String("PAT") ? QStringLiteral("02134") : QStringLiteral("ABC");
+            if (!var.m_Codes.empty())
+                return QString::number(var.m_Codes.front());
+            return QString::number(var.GetMinValue());
+        });
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(keyed.count(QStringLiteral("GEN")), 0);
         ket.StoreStatus();
         ASSERT_TRUE(pel.SaveOnClose());
     }

@@ -12,6 +12,7 @@
 #include "common/ZecDoc.h"
 #include "dataentry/KetInt.h"
 #include "dataentry/PelDoc.h"
+#include "dataentry/tests/KetTestSupport.h"
 #include "designer/build/BuildAI.h"
 #include "designer/build/BuildDE.h"
 #include "designer/build/ErrorList.h"
@@ -25,6 +26,7 @@
 #include "tests/chain/ChainSteps.h"
 #include "testsupport/TestSupport.h"
 #include "warehouse/ExportData.h"
+#include "warehouse/tests/AgreeingHost.h"
 #include "warehouse/IntCommands.h"
 #include "warehouse/LocalWhDoc.h"
 #include "warehouse/Reconcile.h"
@@ -455,46 +457,6 @@ void Interview(const Respondent& who, const QString& strMur, const QString& strA
     ASSERT_TRUE(QFile::copy(run.DataBase() + QStringLiteral(".ARN"), strArn));
 }
 
-// The entry program's form as its engine sees it: one field per keyed part.
-class EntryForm : public CKetForm
-{
-public:
-    struct Field
-    {
-        int nVar = -1;
-        bool bLast = true;
-    };
-    explicit EntryForm(CKetInt& ket)
-        : m_ket(ket)
-    {
-    }
-    int AddQuestion(UINT, const CZecDataItems& items) override
-    {
-        const int nFirst = GetFieldCount();
-        const CVekVar* pVar
-            = items.m_nVarIndex >= 0 ? m_ket.GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
-        if (pVar && !items.m_SubFields.empty()) {
-            for (size_t i = 0; i < items.m_SubFields.size(); ++i) {
-                const ZecSubField& sub = items.m_SubFields[i];
-                fields.push_back(
-                    { sub.nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[sub.nPart])
-                                                       : items.m_nVarIndex,
-                        i + 1 == items.m_SubFields.size() });
-            }
-        } else {
-            fields.push_back({ items.m_nVarIndex, true });
-        }
-        return nFirst;
-    }
-    void RefreshQuestion(int) override { }
-    int GetFieldCount() const override { return static_cast<int>(fields.size()); }
-
-    std::vector<Field> fields;
-
-private:
-    CKetInt& m_ket;
-};
-
 // A paper interview keyed once (not verified) in the entry program over the control file.
 void Key(const Respondent& who, const QString& strKet, const QString& strPel)
 {
@@ -506,47 +468,22 @@ void Key(const Respondent& who, const QString& strKet, const QString& strPel)
     ASSERT_TRUE(pel.SetUpEncryption(pel.GetDictInUse()));
     ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_START));
     ket.SetDataDoc(&pel);
-    EntryForm form(ket);
+    kettest::PartsForm form(ket);
     ASSERT_TRUE(ket.BuildForm(&form));
     ket.SetStatus();
-    QStringList keyed;
-    int nField = ket.RunChecksFrom(0);
-    for (int n = 0; n < 100 && nField >= 0 && nField < form.GetFieldCount(); ++n) {
-        const EntryForm::Field f = form.fields[static_cast<size_t>(nField)];
-        CVekVar* pVar = f.nVar >= 0 ? ket.GetVarInfo(static_cast<UINT>(f.nVar)) : nullptr;
-        ASSERT_NE(pVar, nullptr) << nField;
-        keyed.append(pVar->m_strName);
-        const auto it = who.answers.find(pVar->m_strName);
-        ASSERT_NE(it, who.answers.end()) << pVar->m_strName.toStdString();
-        ASSERT_EQ(ket.SetValue(pVar, it->second, false, f.bLast), KETSET_STORED)
-            << pVar->m_strName.toStdString() << " = " << it->second.toStdString();
-        nField = f.bLast ? ket.RunChecks() : nField + 1;
-    }
-    EXPECT_EQ(nField, form.GetFieldCount()) << keyed.join(u',').toStdString();
+    const QStringList keyed
+        = kettest::KeyForm(ket, form, [&](const CVekVar& var) {
+              const auto it = who.answers.find(var.m_strName);
+              if (it != who.answers.end())
+                  return it->second;
+              ADD_FAILURE() << "no answer for " << var.m_strName.toStdString();
+              return QString();
+          });
+    ASSERT_FALSE(::testing::Test::HasFailure());
     EXPECT_EQ(keyed.size(), static_cast<qsizetype>(who.answers.size())) << keyed.join(u',').toStdString();
     ket.StoreStatus();
     ASSERT_TRUE(pel.SaveOnClose());
 }
-
-class NoPasswords : public IIntCmdHost
-{
-public:
-    bool AskModifyPassword(const QString&, const CIntPassword&, bool, QString&, QString&) override
-    {
-        return true;
-    }
-    bool AskUserName(bool, QString& strUser) override
-    {
-        strUser = QStringLiteral("pat");
-        return true;
-    }
-    bool AskReason(QString& strReason) override
-    {
-        strReason = QStringLiteral("r");
-        return true;
-    }
-    bool AskComments(QString&) override { return false; }
-};
 
 // The row of an interview as the list shows it: status text and identifiers.
 QString ListedRow(CWhDoc& wh, UINT nEntry)
@@ -647,7 +584,7 @@ TEST_F(TwoVersions, ReconciledAndConvertedInterviewsExportUnderTheStandardsVaria
         TableQuestions questions;
         CWhReconciliation recon(questions);
         IWhReconciliation* pPrevious = CLocalWhDoc::SetReconciliation(&recon);
-        NoPasswords host;
+        AgreeingHost host;
         CIntCommands commands(host);
         const UINT nConverted = commands.Convert(&wh, { 0, 1, 2, 3 });
         CLocalWhDoc::SetReconciliation(pPrevious);
