@@ -50,6 +50,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -98,6 +99,19 @@ constexpr UINT kPlainPictures = 5;
 constexpr DWORD kPlatformPassword = 0x8000;
 constexpr DWORD kPlatformUnicode = 0x4000;
 const QString kNoAudio = QStringLiteral("No Audio");
+
+// A scale's slide flags for its "Show numeric values" and "Show tick marks"
+// choices (0 for all points, 1 coded points only, 2 none); a choice outside
+// these writes nothing and the interview keeps its own default.
+DWORD ScalePlacementFlags(int iNumbers, int iTicks)
+{
+    static constexpr std::array<DWORD, 3> kNumbers { 0x400, 0x200, 0x100 };
+    static constexpr std::array<DWORD, 3> kTicks { 0x40, 0x20, 0x10 };
+    const auto pick = [](const std::array<DWORD, 3>& flags, int iChoice) {
+        return iChoice >= 0 && iChoice < 3 ? flags[static_cast<size_t>(iChoice)] : 0;
+    };
+    return pick(kNumbers, iNumbers) | pick(kTicks, iTicks);
+}
 const QString kLastQues = QStringLiteral("LASTQUES");
 
 // Date components of a date response: 0 full date, 1 month and year, 2 year.
@@ -819,8 +833,10 @@ bool CBuildAI::PutGlobal(CZicDoc& zic)
     g.strViewPicture = Trans(63);
     g.strDocFolder = pLang ? pLang->arrTexts[3] : QString();
     g.dwLanguageWord = pLang ? pLang->dwAudioWord : 0;
-    if (pLang)
+    if (pLang) {
         global.m_FontTable = pLang->fonts;
+        CBuildAIItems::CompleteInterviewFonts(global.m_FontTable);
+    }
     g.bLanguageFormats = pLang ? static_cast<int>(pLang->arrFontWords[0]) : 0;
     g.bLoadKeyboard = pLang ? static_cast<int>(pLang->arrFontWords[1]) : 0;
     g.bInsertLetterCodes = o.m_bLetterCodes;
@@ -1518,8 +1534,9 @@ bool CBuildAI::FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item,
             }
             if (pScale->m_iVertical != 0)
                 dwSlide |= 0x1;
-            if (pScale->m_iTicks != 0)
+            if (pScale->m_iStyle != 0)
                 dwSlide |= 0x2;
+            dwSlide |= ScalePlacementFlags(pScale->m_iNumbers, pScale->m_iTicks);
             pItems->m_nCells = pScale->m_nPoints;
             bool bSingleDigits = true;
             for (const CRespScaleItems::Point& point : pScale->m_arrPoints) {

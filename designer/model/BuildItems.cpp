@@ -172,6 +172,18 @@ void CBuildAIItems::InitFonts()
             else if (m_pDoc)
                 *lang.fonts.GetAt(0) = *fresh.GetAt(0);
         }
+        CompleteInterviewFonts(lang.fonts);
+    }
+}
+
+void CBuildAIItems::CompleteInterviewFonts(CRichFontTable& fonts)
+{
+    if (fonts.GetSize() == 0)
+        return;
+    while (fonts.GetSize() < INTERVIEW_FONTS) {
+        CRichFontInfo copy = *fonts.GetAt(0);
+        copy.m_nFontNumber = static_cast<UINT>(fonts.GetSize());
+        fonts.Add(copy);
     }
 }
 

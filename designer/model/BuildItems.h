@@ -84,8 +84,23 @@ public:
     bool MoveData(CBlock* pBlock) override;
     void InitData() override;
     void InitUsingDefaults(COptsItems* pOpts, UINT nMode) override;
-    // Refreshes the current language's interview font from the document.
+    // Refreshes the current language's interview font from the document and
+    // gives every language its four interview fonts.
     void InitFonts() override;
+
+    // The interview fonts of a language's table: question, response,
+    // information and probe text (the interview's fonts 1, 3, 2 and 4).
+    enum InterviewFont
+    {
+        FONT_QUESTION = 0,
+        FONT_RESPONSE = 1,
+        FONT_INFORMATION = 2,
+        FONT_PROBE = 3,
+        INTERVIEW_FONTS = 4
+    };
+    // Lengthens a table to the four interview fonts, each missing one a copy of
+    // the first: the interview would put its own fallback font in their place.
+    static void CompleteInterviewFonts(CRichFontTable& fonts);
 
     // 1
     int m_nPlatform = 0;

@@ -20,6 +20,8 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 CBuildPage::CBuildPage(const QString& strTitle, QWidget* pParent)
     : CBindingPage(strTitle, pParent)
@@ -127,9 +129,10 @@ QWidget* CBuildPage::AddFont(const QString& strCaption, CRichFontTable& table, i
 {
     auto* p = new CBuildFontBox(this);
     Form()->addRow(strCaption, p);
-    // A table shorter than the page's fonts shows its first entry for the
-    // missing ones, which is what the interview falls back to; only a font the
-    // user chose lengthens it, so an untouched page leaves the record as it was.
+    // A table shorter than the page's fonts (a record that never had them)
+    // shows its first entry for the missing ones, as the build completes it;
+    // only a font the user chose lengthens it, so an untouched page leaves the
+    // record as it was.
     auto shown = std::make_shared<CRichFontInfo>();
     m_bindings.push_back({ p,
         [p, &table, nIndex, shown] {
@@ -322,11 +325,12 @@ void Name(QWidget* p, const QString& strName)
         p->setObjectName(strName);
 }
 
-// The fonts of a language's table the page offers, entry i with caption i.
-void AddFonts(CBuildPage* p, CRichFontTable& fonts, const QStringList& captions)
+// The fonts of a language's table the page offers, each caption with its
+// entry, the box named after the entry.
+void AddFonts(CBuildPage* p, CRichFontTable& fonts, const std::vector<std::pair<QString, int>>& captions)
 {
-    for (int i = 0; i < captions.size(); ++i)
-        Name(p->AddFont(captions[i], fonts, i), QStringLiteral("font%1").arg(i));
+    for (const auto& [strCaption, nEntry] : captions)
+        Name(p->AddFont(strCaption, fonts, nEntry), QStringLiteral("font%1").arg(nEntry));
 }
 
 void AiPage(CBuildPage* p, CBuildSheetPages::PageKind kind, UINT nMode, CBuildAIItems& ai)
@@ -385,7 +389,10 @@ void AiPage(CBuildPage* p, CBuildSheetPages::PageKind kind, UINT nMode, CBuildAI
         p->AddCheck(S("Append \"Rank from first to last\""), ai.m_arrUniqueAndPhrases[3]);
         if (pLang)
             AddFonts(p, pLang->fonts,
-                { S("Question text"), S("Information text"), S("Response text"), S("Probe text") });
+                { { S("Question text"), CBuildAIItems::FONT_QUESTION },
+                    { S("Information text"), CBuildAIItems::FONT_INFORMATION },
+                    { S("Response text"), CBuildAIItems::FONT_RESPONSE },
+                    { S("Probe text"), CBuildAIItems::FONT_PROBE } });
         break;
     case CBuildSheetPages::PAGE_AI_COLORS:
         p->AddCheck(S("Background texture"), ai.m_bTextureOn);
@@ -456,9 +463,9 @@ CBuildPage* MakeBuildPage(CBuildSheetPages::PageKind kind, const QString& strTit
             p->AddCheck(S("Hide numeric code values"), pQx->m_bHideCodes);
         } else if (!pQx->m_arrLang.empty()) {
             CRichFontTable& fonts = pQx->m_arrLang[LangIndex(*pQx, pQx->m_arrLang.size())].fonts;
-            QStringList captions;
+            std::vector<std::pair<QString, int>> captions;
             for (int i = 0; i < fonts.GetSize(); ++i)
-                captions << QStringLiteral("Font %1").arg(i + 1);
+                captions.emplace_back(QStringLiteral("Font %1").arg(i + 1), i);
             AddFonts(p, fonts, captions);
         }
     } else if (auto* pDe = dynamic_cast<CBuildDEItems*>(pItems)) {

@@ -82,11 +82,13 @@ void CZaiScaleChannel::paintEvent(QPaintEvent*)
     const bool bTicks = s.Cells() <= nLength / 3;
     for (int i = 0; i < s.Cells(); ++i) {
         const QRect rc = CellRect(i);
-        if (bTicks && i > 0) {
+        // A point's tick stands at its cell's middle, on the track's edge, clear of its number.
+        if (bTicks && s.ShowsTick(i)) {
+            const QPoint mid = rc.center();
             if (s.Flags() & ZAI_SCALE_VERTICAL)
-                p.drawLine(rc.left(), rc.bottom(), rc.left() + width() / 4, rc.bottom());
+                p.drawLine(0, mid.y(), width() / 4, mid.y());
             else
-                p.drawLine(rc.left(), rc.bottom(), rc.left(), rc.bottom() - height() / 4);
+                p.drawLine(mid.x(), height() - 1, mid.x(), height() - 1 - height() / 4);
         }
         if (bTicks && s.ShowsNumber(i))
             DrawLabel(p, rc, Qt::AlignCenter, s.CellNumber(i));
@@ -217,12 +219,13 @@ void CZaiScaleGroup::PlaceChannel()
         return;
     }
     // The end labels are centred on the track's ends, so the track keeps half
-    // the wider of them free at each side.
+    // the wider of them free at each side; placed outside, it keeps all of it.
     int nMargin = 4;
     if (m_Scale.Points().size() >= 2) {
-        const int a = fm.horizontalAdvance(CZaiScaleLogic::PointLabel(m_Scale.Points()[0]));
-        const int b = fm.horizontalAdvance(CZaiScaleLogic::PointLabel(m_Scale.Points()[1]));
-        nMargin = std::clamp(std::max(a, b) / 2 + 4, 4, std::max(width() / 4, 4));
+        const int a = fm.horizontalAdvance(m_Scale.PointLabel(m_Scale.Points()[0]));
+        const int b = fm.horizontalAdvance(m_Scale.PointLabel(m_Scale.Points()[1]));
+        const int nWide = (m_Scale.Flags() & ZAI_SCALE_ANCHORS_OUTSIDE) ? std::max(a, b) + 8 : std::max(a, b) / 2;
+        nMargin = std::clamp(nWide + 4, 4, std::max(width() / 4, 4));
     }
     const int nTrack = std::max(std::min(2 * h, height() / 2), 1);
     m_pChannel->setGeometry(
@@ -247,30 +250,48 @@ void CZaiScaleGroup::paintEvent(QPaintEvent*)
     const QRect track = m_pChannel->geometry();
     const bool bVertical = (m_Scale.Flags() & ZAI_SCALE_VERTICAL) != 0;
     const std::vector<ZaiScalePoint>& points = m_Scale.Points();
+    const bool bOutside = (m_Scale.Flags() & ZAI_SCALE_ANCHORS_OUTSIDE) != 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const QString strLabel = CZaiScaleLogic::PointLabel(points[i]);
+        const QString strLabel = m_Scale.PointLabel(points[i]);
         if (strLabel.isEmpty())
             continue;
+        const bool bEnd = i < 2;
         // The two ends stand at the track's ends, the others at their cells.
         const int nCell = i == 0 ? 0 : i == 1 ? m_Scale.Cells() - 1 : m_Scale.PositionOf(points[i].lValue);
         const QRect cell = m_pChannel->CellRect(nCell).translated(track.topLeft());
-        if (bVertical) {
-            const int h = fm.height();
-            QRect rc(
-                track.right() + 8, cell.center().y() - h / 2, std::max(width() - track.right() - 12, 1), h);
+        const int h = fm.height();
+        const int w = fm.horizontalAdvance(strLabel) + 4;
+        if (bEnd && bOutside) {
+            // Beyond the track's ends: below and above a vertical track, left and right of a level one.
+            QRect rc;
+            if (bVertical) {
+                rc = QRect(std::max(track.center().x() - w / 2, 0), 0, w, h);
+                if (i == 0)
+                    rc.moveTop(std::min(track.bottom() + 1, height() - h));
+                else
+                    rc.moveBottom(std::max(track.top() - 1, h - 1));
+            } else {
+                rc = QRect(0, track.center().y() - h / 2, w, h);
+                if (i == 0)
+                    rc.moveRight(track.left() - 4);
+                else
+                    rc.moveLeft(track.right() + 4);
+            }
+            p.drawText(rc, Qt::AlignCenter, strLabel);
+        } else if (bVertical) {
+            QRect rc(track.right() + 8, cell.center().y() - h / 2, std::max(width() - track.right() - 12, 1), h);
             if (i == 0)
                 rc.moveTop(std::min(track.bottom() + 1, height() - h));
             else if (i == 1)
                 rc.moveBottom(std::max(track.top() - 1, h - 1));
             p.drawText(rc, Qt::AlignLeft | Qt::AlignVCenter, strLabel);
         } else {
-            const int w = fm.horizontalAdvance(strLabel) + 4;
             int x = cell.center().x() - w / 2;
             if (i == 0)
                 x = track.left() - w / 2;
             else if (i == 1)
                 x = track.right() - w / 2;
-            p.drawText(QRect(x, track.top() - fm.height() - 2, w, fm.height()), Qt::AlignCenter, strLabel);
+            p.drawText(QRect(x, track.top() - h - 2, w, h), Qt::AlignCenter, strLabel);
         }
     }
     if (m_bFocus) {

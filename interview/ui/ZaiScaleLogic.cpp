@@ -132,9 +132,11 @@ int CZaiScaleLogic::CellCentre(int nCell, int nLength) const
     return (CellStart(nCell, nLength) + CellStart(nCell + 1, nLength)) / 2;
 }
 
-QString CZaiScaleLogic::PointLabel(const ZaiScalePoint& point)
+QString CZaiScaleLogic::PointLabel(const ZaiScalePoint& point) const
 {
-    return point.strText.isEmpty() ? QString::number(point.lValue) : point.strText;
+    if (!point.strText.isEmpty() || (m_dwFlags & ZAI_SCALE_NUMBERS_NONE))
+        return point.strText;
+    return QString::number(point.lValue);
 }
 
 QString CZaiScaleLogic::CellNumber(int nCell) const
@@ -143,17 +145,27 @@ QString CZaiScaleLogic::CellNumber(int nCell) const
     return DigitsSelect() ? QLatin1Char('&') + strNumber : strNumber;
 }
 
-bool CZaiScaleLogic::ShowsNumber(int nCell) const
+bool CZaiScaleLogic::IsPointCell(int nCell) const
 {
-    if (!IsValid() || nCell < 0 || nCell >= m_nCells || (m_dwFlags & ZAI_SCALE_NUMBERS_NONE))
-        return false;
-    if (m_dwFlags & ZAI_SCALE_NO_SNAP)
-        return true;
     if (nCell == 0 || nCell == m_nCells - 1)
         return true;
     const std::int64_t v = static_cast<std::int64_t>(nCell) * m_nStep + m_lMin;
     return std::any_of(m_Points.begin(), m_Points.end(),
         [&](const ZaiScalePoint& p) { return p.lValue >= v && p.lValue < v + m_nStep; });
+}
+
+bool CZaiScaleLogic::ShowsNumber(int nCell) const
+{
+    if (!IsValid() || nCell < 0 || nCell >= m_nCells || (m_dwFlags & ZAI_SCALE_NUMBERS_NONE))
+        return false;
+    return (m_dwFlags & ZAI_SCALE_NO_SNAP) || IsPointCell(nCell);
+}
+
+bool CZaiScaleLogic::ShowsTick(int nCell) const
+{
+    if (!IsValid() || nCell < 0 || nCell >= m_nCells || (m_dwFlags & ZAI_SCALE_TICKS_NONE))
+        return false;
+    return !(m_dwFlags & ZAI_SCALE_TICKS_POINTS) || IsPointCell(nCell);
 }
 
 ZaiScaleRects CZaiScaleLayout::Place(const QRect& area, int h, DWORD dwFlags)

@@ -15,6 +15,10 @@ class CZicSlideItems;
 
 // Slide flags the scale reads.
 inline constexpr DWORD ZAI_SCALE_VERTICAL = 0x1;
+inline constexpr DWORD ZAI_SCALE_ANCHORS_OUTSIDE = 0x2; // the end labels beyond the track's ends
+inline constexpr DWORD ZAI_SCALE_TICKS_NONE = 0x10; // no tick marks
+inline constexpr DWORD ZAI_SCALE_TICKS_POINTS = 0x20; // tick marks at the labelled points only
+inline constexpr DWORD ZAI_SCALE_TICKS_ALL = 0x40; // a tick mark at every cell
 inline constexpr DWORD ZAI_SCALE_NUMBERS_NONE = 0x100; // no numbers beside the cells
 inline constexpr DWORD ZAI_SCALE_NUMBERS_POINTS = 0x200; // numbers at the labelled points only
 inline constexpr DWORD ZAI_SCALE_NO_SNAP
@@ -87,15 +91,21 @@ public:
     int CellCentre(int nCell, int nLength) const;
 
     // The label shown for a labelled point: its text, or its value ("%d")
-    // when it has none.
-    static QString PointLabel(const ZaiScalePoint& point);
+    // when it has none and the scale shows numbers (no flag 0x100).
+    QString PointLabel(const ZaiScalePoint& point) const;
     // The cell's number as drawn by the track: "&%d" when digits select cells
     // (the digit is the cell's key), else "%d".
     QString CellNumber(int nCell) const;
     // Whether the track shows cell nCell's number (flags 0x100 / 0x200 / 0x400).
     bool ShowsNumber(int nCell) const;
+    // Whether the track marks cell nCell with a tick (flags 0x10 / 0x20 / 0x40;
+    // a scale with none of them ticks every cell).
+    bool ShowsTick(int nCell) const;
 
 private:
+    // Whether cell nCell holds a labelled point (the two ends always do).
+    bool IsPointCell(int nCell) const;
+
     int m_nCells = 0;
     DWORD m_dwFlags = 0;
     LONG m_lMin = 0;

@@ -505,6 +505,27 @@ TEST_F(BuildAITest, GlobalRecordPasswordsAndPlatformWord)
     }
 }
 
+// Every interview control file carries the four interview fonts: built from the Build menu with the default
+// options, and built from a record whose table kept one font.
+TEST_F(BuildAITest, ControlFilesCarryTheFourInterviewFonts)
+{
+    spec.Subject();
+    ASSERT_TRUE(spec.Save());
+    for (const UINT nMode : { BUILD_MODE_CAPI, BUILD_MODE_ACASI }) {
+        SCOPED_TRACE(nMode);
+        const QString strExt = nMode == BUILD_MODE_CAPI ? QStringLiteral("MUR") : QStringLiteral("ELM");
+        ASSERT_TRUE(Build(nMode, QStringLiteral("D.") + strExt));
+        zaitest::ExpectFourInterviewFonts(spec.FilePath(QStringLiteral("D.") + strExt));
+        ASSERT_TRUE(BuildDirect(nMode, QStringLiteral("O.") + strExt, [](CBuildAIItems& o) {
+            CRichFontTable& fonts = o.m_arrLang.at(static_cast<size_t>(o.m_arrLCIDs.GetCurrentIndex())).fonts;
+            const CRichFontInfo first = *fonts.GetAt(0);
+            fonts.RemoveEntries();
+            fonts.Add(first);
+        }));
+        zaitest::ExpectFourInterviewFonts(spec.FilePath(QStringLiteral("O.") + strExt));
+    }
+}
+
 TEST_F(BuildAITest, ALanguageWrittenOnlyInUnicodeMarksThePlatformWord)
 {
     constexpr DWORD kHindi = 0x0439;

@@ -275,7 +275,7 @@ public:
         pZai = std::make_unique<CZaiInt>(&host, clock.Make());
         const QFileInfo info(strControlPath);
         if (!pZai->OpenInterview(info.absolutePath() + QLatin1Char('/') + info.completeBaseName(),
-                QStringLiteral(".MUR"), m_strData, false))
+                QLatin1Char('.') + info.suffix(), m_strData, false))
             return false;
         return pZai->CreateScreen();
     }

@@ -28,7 +28,13 @@
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekViews.h"
+#include "interview/engine/ZicDataItems.h"
+#include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicListItems.h"
+#include "interview/ui/ZaiScale.h"
+#include "interview/ui/ZaiTextButton.h"
+#include "interview/ui/ZaiTextEdit.h"
+#include "interview/ui/tests/ScreenRunSupport.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
@@ -1377,5 +1383,198 @@ TEST_F(RespWindowTest, AQuestionSwitchedToTextTakesTheDataDefaultsTestTextAndSav
         ASSERT_FALSE(pText->m_arrTestTexts.empty());
         EXPECT_EQ(pText->m_arrTestTexts[static_cast<size_t>(pText->m_arrLCIDs.GetCurrentIndex())],
             QString::fromLatin1(c.pszStored));
+    }
+}
+
+// ---- a scale's display choices, from its page to the interview's scale ----
+
+namespace {
+
+// One scale question as its Response Set page is set, and the slide flags the control file must carry for it:
+// 0x4000 Require OK, 0x1 Vertical scale, 0x2 anchors outside the scale, 0x400/0x200/0x100 for "Show numeric
+// values" For all points / Coded points only / None, 0x40/0x20/0x10 for "Show tick marks" likewise.
+struct ScaleChoice
+{
+    const char* pszVar;
+    int iNumbers; // "Show numeric values": 0 all points, 1 coded points, 2 none
+    int iTicks; // "Show tick marks", the same choices
+    bool bVertical;
+    bool bRequireOK;
+    bool bOutside; // "Place anchors": "Outside scale", else "Above/right of scale"
+    DWORD dwFlags;
+};
+
+// Each numbers choice with each ticks choice; the other switches vary across the rows.
+const ScaleChoice kScaleChoices[] = {
+    { "S1", 0, 0, false, false, true, 0x400 | 0x40 | 0x2 },
+    { "S2", 0, 1, true, false, false, 0x400 | 0x20 | 0x1 },
+    { "S3", 0, 2, false, true, false, 0x400 | 0x10 | 0x4000 },
+    { "S4", 1, 0, false, false, false, 0x200 | 0x40 },
+    { "S5", 1, 1, false, false, true, 0x200 | 0x20 | 0x2 },
+    { "S6", 1, 2, true, true, true, 0x200 | 0x10 | 0x1 | 0x2 | 0x4000 },
+    { "S7", 2, 0, true, false, true, 0x100 | 0x40 | 0x1 | 0x2 },
+    { "S8", 2, 1, false, true, false, 0x100 | 0x20 | 0x4000 },
+    { "S9", 2, 2, false, false, false, 0x100 | 0x10 },
+};
+
+// Whether the track paints cell n's number and its tick: the number in the middle half of the cell across the
+// track, the tick at the cell's middle on the track's edge (the bottom of a level track, the left side of an
+// upright one), each found as a pixel of the picture other than the track's face.
+struct CellMarks
+{
+    bool bNumber = false;
+    bool bTick = false;
+};
+
+bool AnyOther(const QImage& img, const QRect& rc, QRgb face)
+{
+    for (int y = std::max(rc.top(), 0); y <= std::min(rc.bottom(), img.height() - 1); ++y)
+        for (int x = std::max(rc.left(), 0); x <= std::min(rc.right(), img.width() - 1); ++x)
+            if (img.pixel(x, y) != face)
+                return true;
+    return false;
+}
+
+CellMarks MarksOf(CZaiScaleChannel* pChannel, bool bVertical, int nCell)
+{
+    const QImage img = pChannel->grab().toImage();
+    const QRect cell = pChannel->CellRect(nCell);
+    const QPoint mid = cell.center();
+    const int w = pChannel->width();
+    const int h = pChannel->height();
+    const QRgb face = img.pixel(pChannel->CellRect(0).left() + 2, bVertical ? h - 3 : 2);
+    CellMarks marks;
+    if (bVertical) {
+        marks.bNumber = AnyOther(img, QRect(QPoint(w / 4 + 2, cell.top() + 1), QPoint(w - 3, cell.bottom() - 1)), face);
+        marks.bTick = AnyOther(img, QRect(QPoint(2, mid.y() - 1), QPoint(w / 4 - 2, mid.y() + 1)), face);
+    } else {
+        marks.bNumber
+            = AnyOther(img, QRect(QPoint(cell.left() + 2, h / 4 + 1), QPoint(cell.right() - 2, 3 * h / 4 - 2)), face);
+        marks.bTick = AnyOther(img, QRect(QPoint(mid.x() - 1, h - h / 4 + 1), QPoint(mid.x() + 1, h - 3)), face);
+    }
+    return marks;
+}
+
+// Whether the anchors are painted beyond the track's ends: left of a level track, above an upright one, in
+// the band of the track that an anchor above or to the right of the scale leaves empty.
+bool AnchorsOutside(CZaiScaleGroup* pGroup, bool bVertical)
+{
+    const QImage img = pGroup->grab().toImage();
+    const QRgb face = img.pixel(0, 0);
+    const QRect track = pGroup->Channel()->geometry();
+    // Clear of the focus frame one pixel in from the group's edge.
+    if (bVertical)
+        return AnyOther(img, QRect(QPoint(track.left(), 3), QPoint(track.right(), track.top() - 2)), face);
+    return AnyOther(img, QRect(QPoint(3, track.top()), QPoint(track.left() - 2, track.bottom())), face);
+}
+
+} // namespace
+
+// Every display choice of the scale page, made on the page, reaches the control file as its slide flags, and
+// the interview's scale shows its numbers, ticks and anchors as chosen: a five-point scale from 1 with "For all
+// points" numbers every point (not only its two ends), "None" shows no number at all.
+TEST_F(RespWindowTest, EachScaleDisplayChoiceReachesTheControlFileAndTheInterviewsScale)
+{
+    NewQuestion("SUBJECT", RT_TEXT);
+    ClickOK();
+    for (const ScaleChoice& c : kScaleChoices) {
+        SCOPED_TRACE(c.pszVar);
+        NewQuestion(c.pszVar, RT_SCALE);
+        QWidget* pPage = PageOf("CPageRespScale");
+        ASSERT_NE(pPage, nullptr);
+        ShowPage(pPage);
+        Find<QSpinBox>(pPage, "Number of scale points:")->setValue(5);
+        Find<QSpinBox>(pPage, "Low Value")->setValue(1);
+        Find<QLineEdit>(pPage, "Low Anchor")->setText(QStringLiteral("Low"));
+        Find<QLineEdit>(pPage, "High Anchor")->setText(QStringLiteral("High"));
+        Find<QCheckBox>(pPage, "Vertical scale")->setChecked(c.bVertical);
+        Find<QCheckBox>(pPage, "Require OK")->setChecked(c.bRequireOK);
+        Find<QRadioButton>(pPage, c.bOutside ? "Outside scale" : "Above/right of scale")->setChecked(true);
+        Find<QComboBox>(pPage, "Show numeric values")->setCurrentIndex(c.iNumbers);
+        Find<QComboBox>(pPage, "Show tick marks")->setCurrentIndex(c.iTicks);
+        ClickOK();
+    }
+    {
+        CVekValidator validator(Doc());
+        validator.Validate(Doc().GetLCID(), BUILD_MODE_CAPI, false);
+        EXPECT_EQ(validator.GetErrorCount(), 0u) << validator.GetErrorList().Message(0).toStdString();
+    }
+    buildtest::TestBuildHost host;
+    const QString strPath = m_dir.filePath(QStringLiteral("scales.MUR"));
+    {
+        auto* pOpts = dynamic_cast<CBuildAIItems*>(Doc().ReadBuildOptions(BUILD_MODE_CAPI));
+        ASSERT_NE(pOpts, nullptr);
+        // The personal interview takes keys: single-digit points add 0x1000.
+        ASSERT_NE(pOpts->m_bKeyboard, 0);
+        CBuildAI build(Doc(), host);
+        EXPECT_TRUE(build.BuildFile(strPath, BUILD_MODE_CAPI, *pOpts))
+            << (host.errors.empty() ? std::string() : host.errors[0].second.toStdString());
+        Doc().FreeBuildOptions(pOpts);
+        Doc().FreeTrans();
+    }
+
+    // The control file's slide records, read as the interview reads them.
+    CZicDoc zic;
+    ASSERT_TRUE(zic.OnOpenDocument(strPath, true));
+    ASSERT_EQ(zic.GetRowCount(), std::size(kScaleChoices) + 1);
+    for (UINT i = 0; i < std::size(kScaleChoices); ++i) {
+        const ScaleChoice& c = kScaleChoices[i];
+        SCOPED_TRACE(c.pszVar);
+        std::unique_ptr<CBlockItems> pItem = zic.ReadItem(i + 1, false);
+        auto* pData = dynamic_cast<CZicDataItems*>(pItem.get());
+        ASSERT_NE(pData, nullptr);
+        const auto* pSlide = dynamic_cast<const CZicSlideItems*>(pData->GetResponseItems());
+        ASSERT_NE(pSlide, nullptr);
+        EXPECT_EQ(pSlide->m_dwFlags, c.dwFlags | 0x1000) << std::hex << pSlide->m_dwFlags;
+        EXPECT_EQ(pSlide->m_nCells, 5u);
+        ASSERT_GE(pSlide->m_Points.size(), 2u);
+        EXPECT_EQ(pSlide->m_Points[0].m_nValue, 1);
+        EXPECT_EQ(pSlide->m_Points[1].m_nValue, 5);
+    }
+
+    // The interview's own scale, question by question: what it shows before an answer, then the fourth point
+    // clicked (and Next where OK is required).
+    screentest::ScreenRun run(false, false);
+    const QFileInfo info(strPath);
+    ASSERT_TRUE(run.Open(info.absolutePath() + QLatin1Char('/') + info.completeBaseName()))
+        << run.prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    const auto next = [](CZaiElemDialog& s) {
+        QTest::mouseClick(
+            s.FixedButton(ZAI_FIXED_NEXT), Qt::LeftButton, {}, s.FixedButton(ZAI_FIXED_NEXT)->rect().center());
+    };
+    run.Script({ [next](CZaiElemDialog& s) {
+        ASSERT_NE(s.TextControls().pEdit, nullptr);
+        s.TextControls().pEdit->setText(QStringLiteral("7"));
+        next(s);
+    } });
+    for (const ScaleChoice& c : kScaleChoices) {
+        run.Script({ [&c, next](CZaiElemDialog& s) {
+            SCOPED_TRACE(c.pszVar);
+            CZaiScaleGroup* pGroup = s.ScaleControls().pGroup;
+            ASSERT_NE(pGroup, nullptr);
+            CZaiScaleChannel* pChannel = pGroup->Channel();
+            ASSERT_EQ(pGroup->Scale().Cells(), 5);
+            for (int nCell = 0; nCell < 5; ++nCell) {
+                const bool bEnd = nCell == 0 || nCell == 4;
+                const CellMarks marks = MarksOf(pChannel, c.bVertical, nCell);
+                EXPECT_EQ(marks.bNumber, c.iNumbers == 0 || (c.iNumbers == 1 && bEnd)) << "number of cell " << nCell;
+                EXPECT_EQ(marks.bTick, c.iTicks == 0 || (c.iTicks == 1 && bEnd)) << "tick of cell " << nCell;
+            }
+            EXPECT_EQ(AnchorsOutside(pGroup, c.bVertical), c.bOutside);
+            QTest::mouseClick(pChannel, Qt::LeftButton, {}, pChannel->CellRect(3).center());
+            if (c.bRequireOK) {
+                EXPECT_FALSE(s.IsStopped());
+                next(s);
+            }
+        } });
+    }
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.pZai->GetEndCode(), ZAI_END_COMPLETED);
+    for (const ScaleChoice& c : kScaleChoices) {
+        const int iVar = buildtest::VarIndex(run.pZai->GetDict(), c.pszVar);
+        ASSERT_GE(iVar, 0);
+        ASSERT_NE(run.Value(iVar), nullptr) << c.pszVar;
+        EXPECT_EQ(run.Value(iVar)->m_lData, 4) << c.pszVar;
     }
 }

@@ -159,6 +159,24 @@ TEST_F(PreviewDriverTest, ADateAndTheLogAddTheirCallsAndAcasiUsesTheSelfIntervie
     EXPECT_FALSE(QFileInfo::exists(strFolder));
 }
 
+// The preview's control file carries the four interview fonts in either mode: the frame's Response Values take
+// their font from it.
+TEST_F(PreviewDriverTest, ThePreviewControlFileCarriesTheFourInterviewFonts)
+{
+    Plain();
+    for (const int iMode : { 0, 1 }) {
+        SCOPED_TRACE(iMode);
+        SetSettings(spec.Doc(), [&](CPreviewSettings& s) { s.iMode = iMode; });
+        int nChecked = 0;
+        ASSERT_TRUE(Preview(2, 4, [&](CPreviewDriver& driver) {
+            zaitest::ExpectFourInterviewFonts(
+                driver.BasePath() + (iMode == 0 ? QStringLiteral(".MUR") : QStringLiteral(".ELM")));
+            ++nChecked;
+        })) << host.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(nChecked, 1);
+    }
+}
+
 TEST_F(PreviewDriverTest, AFailedStepShowsWhyCallsNothingFurtherAndLeavesNoFolder)
 {
     Plain();

@@ -1,7 +1,9 @@
 // Offscreen tests of the audio, build-option and translation dialogs: their checks, the pages' round trips,
 // what OK and Cancel write, the clipboard, and one pass through the vek window's menus.
 #include "common/Block.h"
+#include "designer/build/BuildAI.h"
 #include "designer/build/VoiceChoice.h"
+#include "designer/build/tests/BuildTestSupport.h"
 #include "designer/model/BuildItems.h"
 #include "designer/model/OptsItems.h"
 #include "designer/model/TransClipboard.h"
@@ -33,6 +35,7 @@
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -469,12 +472,13 @@ std::vector<BindingRow> BindingRows(int nPaperFonts, const QString& strTexture)
             },
             [](CBuildItems& r) { Ai(r).SetFillPattern(QByteArray("BM texture bytes")); } },
     };
-    // Appearance fonts: the first entry exists; the others fall back to it and
-    // lengthen the table only when chosen.
+    // Appearance fonts: the record holds all four interview fonts, each box
+    // edits its own entry.
     for (int n = 0; n < 4; ++n) {
         rows.push_back({ QStringLiteral("interview font %1").arg(n), BUILD_ACASI, S("Appearance"),
-            [](CBuildItems& r) {
-                CRichFontInfo* pFont = AiLang(r).fonts.GetAt(0);
+            [n](CBuildItems& r) {
+                ASSERT_EQ(AiLang(r).fonts.GetSize(), 4);
+                CRichFontInfo* pFont = AiLang(r).fonts.GetAt(n);
                 pFont->m_strName = S("Arial");
                 pFont->m_lSize = 24;
             },
@@ -588,6 +592,73 @@ TEST_F(SettingsTest, AnUnknownDateOrderIsKeptUntilOneIsPicked)
     }
     EXPECT_EQ(AiLang(*pItems).nDateOrder, 2u);
     pDoc->FreeBuildOptions(pItems);
+}
+
+// The Appearance page's four fonts reach the control file where the interview reads them. A record that kept
+// one font (as an older designer stored it) builds with all four; the font chosen as "Response text" is entry
+// 1, the interview's response font (its font 3) and the one the preview's Response Values take, and the
+// information font is the language's, not the interview's fallback.
+TEST_F(SettingsTest, TheAppearanceFontsReachTheControlFileAsTheFourInterviewFonts)
+{
+    for (const UINT nMode : { BUILD_CAPI, BUILD_ACASI }) {
+        SCOPED_TRACE(nMode);
+        buildtest::SpecFile spec;
+        spec.Subject();
+        ASSERT_TRUE(spec.Save());
+        CVekDoc& doc = spec.Doc();
+        CRichFontInfo first; // the language's font
+        {
+            CBuildItems* pItems = doc.ReadBuildOptions(nMode);
+            ASSERT_NE(pItems, nullptr);
+            CRichFontTable& fonts = AiLang(*pItems).fonts;
+            first = *fonts.GetAt(0);
+            fonts.RemoveEntries();
+            fonts.Add(first);
+            ASSERT_TRUE(doc.WriteBuildOptions(pItems));
+            doc.FreeBuildOptions(pItems);
+        }
+        auto* pOpts = dynamic_cast<CBuildAIItems*>(doc.ReadBuildOptions(nMode));
+        ASSERT_NE(pOpts, nullptr);
+        {
+            CBuildSheet sheet(nMode, pOpts, &doc);
+            CBuildPage* pPage = PageTitled(sheet, S("Appearance"));
+            ASSERT_NE(pPage, nullptr);
+            const auto caption = [pPage](int nEntry) {
+                QWidget* pBox
+                    = Named<CBuildFontBox>(pPage, QStringLiteral("font%1").arg(nEntry).toUtf8().constData());
+                for (QFormLayout* pForm : pPage->findChildren<QFormLayout*>())
+                    if (auto* pLabel = qobject_cast<QLabel*>(pForm->labelForField(pBox)))
+                        return pLabel->text();
+                return QString();
+            };
+            EXPECT_EQ(caption(0), S("Question text"));
+            EXPECT_EQ(caption(1), S("Response text"));
+            EXPECT_EQ(caption(2), S("Information text"));
+            EXPECT_EQ(caption(3), S("Probe text"));
+            PickFont(1, first)(pPage);
+            sheet.accept();
+            ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        }
+        buildtest::TestBuildHost host;
+        const QString strPath = spec.FilePath(nMode == BUILD_CAPI ? S("F.MUR") : S("F.ELM"));
+        {
+            CBuildAI build(doc, host);
+            ASSERT_TRUE(build.BuildFile(strPath, nMode, *pOpts))
+                << (host.errors.empty() ? std::string() : host.errors[0].second.toStdString());
+        }
+        doc.FreeBuildOptions(pOpts);
+        zaitest::ExpectFourInterviewFonts(strPath);
+        const CRichFontTable fonts = zaitest::ControlFileFonts(strPath);
+        ASSERT_EQ(fonts.GetSize(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(fonts.GetAt(i)->m_strName, i == 1 ? S("Courier New") : first.m_strName) << i;
+
+        zaitest::InterviewRunOnFile run;
+        ASSERT_TRUE(run.Open(strPath));
+        EXPECT_EQ(run.Zai().GetFont(3).m_strName, S("Courier New"));
+        for (const int n : { 1, 2, 4 })
+            EXPECT_EQ(run.Zai().GetFont(n).m_strName, first.m_strName) << n;
+    }
 }
 
 // An untouched sheet leaves every record as it was, even where the page shows

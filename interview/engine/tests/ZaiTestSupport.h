@@ -472,4 +472,27 @@ struct ManualClock
     }
 };
 
+// The font table of a control file's global record, read from the file as the
+// interview reads it.
+inline CRichFontTable ControlFileFonts(const QString& strPath)
+{
+    CZicDoc doc;
+    CZicGlobalItems global;
+    EXPECT_TRUE(doc.OnOpenDocument(strPath, true)) << strPath.toStdString();
+    EXPECT_TRUE(doc.ReadGlobalItems(&global, false)) << strPath.toStdString();
+    return global.m_FontTable;
+}
+
+// A control file carries the four interview fonts (question, response,
+// information, probe), each named and numbered by its place.
+inline void ExpectFourInterviewFonts(const QString& strPath)
+{
+    const CRichFontTable fonts = ControlFileFonts(strPath);
+    ASSERT_EQ(fonts.GetSize(), 4) << strPath.toStdString();
+    for (int i = 0; i < fonts.GetSize(); ++i) {
+        EXPECT_EQ(fonts.GetAt(i)->m_nFontNumber, static_cast<UINT>(i)) << strPath.toStdString();
+        EXPECT_FALSE(fonts.GetAt(i)->m_strName.isEmpty()) << strPath.toStdString() << " entry " << i;
+    }
+}
+
 } // namespace zaitest

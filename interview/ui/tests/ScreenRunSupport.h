@@ -112,9 +112,10 @@ public:
     }
     ~ScreenRun() { pZai.reset(); }
 
-    bool Open(zaitest::ControlBuilder& builder)
+    bool Open(zaitest::ControlBuilder& builder) { return Open(builder.Write(m_dir.path())); }
+    // A control file written elsewhere: its path without the extension.
+    bool Open(const QString& strControl)
     {
-        const QString strControl = builder.Write(m_dir.path());
         pZai = std::make_unique<CZaiInt>(&host, clock.Make());
         if (!pZai->OpenInterview(
                 strControl, QStringLiteral(".MUR"), m_dir.filePath(QStringLiteral("DATA")), false))

@@ -111,8 +111,8 @@ TEST(ScaleValue, FromRecordTakesTheTwoEndsFirst)
     EXPECT_EQ(s.Step(), 10);
     EXPECT_EQ(s.Cells(), 5);
     EXPECT_EQ(s.Flags(), 0x2001u);
-    EXPECT_EQ(CZaiScaleLogic::PointLabel(s.Points()[2]), QStringLiteral("30"));
-    EXPECT_EQ(CZaiScaleLogic::PointLabel(s.Points()[0]), QStringLiteral("Never"));
+    EXPECT_EQ(s.PointLabel(s.Points()[2]), QStringLiteral("30"));
+    EXPECT_EQ(s.PointLabel(s.Points()[0]), QStringLiteral("Never"));
 }
 
 // ---- keys ----
@@ -219,18 +219,50 @@ TEST(ScaleCells, AreEqualPartsOfTheTrack)
     }
 }
 
-TEST(ScaleCells, NumbersFollowTheLabelFlags)
+// Which of the 11 cells of 0..100 with a labelled point at 25 (cell 2) show
+// their number and a tick: "a" every cell, "p" the point cells 0, 2 and 10.
+struct MarkCase
 {
-    const CZaiScaleLogic points = Scale(11, 0, 100, 0, { 25 });
-    EXPECT_TRUE(points.ShowsNumber(0));
-    EXPECT_TRUE(points.ShowsNumber(2));
-    EXPECT_FALSE(points.ShowsNumber(3));
-    EXPECT_TRUE(points.ShowsNumber(10));
-    EXPECT_TRUE(Scale(11, 0, 100, 0x400).ShowsNumber(3));
-    EXPECT_FALSE(Scale(11, 0, 100, 0x100).ShowsNumber(0));
+    DWORD dwFlags;
+    char chNumbers; // 'a', 'p' or '-' none
+    char chTicks;
+};
+
+class ScaleMarks : public ::testing::TestWithParam<MarkCase>
+{
+};
+
+TEST_P(ScaleMarks, NumbersAndTicksFollowTheirFlags)
+{
+    const MarkCase& c = GetParam();
+    const CZaiScaleLogic s = Scale(11, 0, 100, c.dwFlags, { 25 });
+    const auto expected = [](char ch, int nCell) {
+        return ch == 'a' || (ch == 'p' && (nCell == 0 || nCell == 2 || nCell == 10));
+    };
+    for (int nCell = 0; nCell < s.Cells(); ++nCell) {
+        EXPECT_EQ(s.ShowsNumber(nCell), expected(c.chNumbers, nCell)) << nCell;
+        EXPECT_EQ(s.ShowsTick(nCell), expected(c.chTicks, nCell)) << nCell;
+    }
+    EXPECT_FALSE(s.ShowsNumber(11));
+    EXPECT_FALSE(s.ShowsTick(-1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ScaleMarks,
+    ::testing::Values(MarkCase { 0, 'p', 'a' }, MarkCase { 0x400 | 0x40, 'a', 'a' },
+        MarkCase { 0x400 | 0x20, 'a', 'p' }, MarkCase { 0x400 | 0x10, 'a', '-' },
+        MarkCase { 0x200 | 0x40, 'p', 'a' }, MarkCase { 0x200 | 0x20, 'p', 'p' },
+        MarkCase { 0x200 | 0x10, 'p', '-' }, MarkCase { 0x100 | 0x40, '-', 'a' },
+        MarkCase { 0x100 | 0x20, '-', 'p' }, MarkCase { 0x100 | 0x10, '-', '-' }));
+
+TEST(ScaleCells, CellNumbersMarkDigitKeysAndAnchorsWithoutTextShowTheirValueOnlyWithNumbers)
+{
     // Digits name the cells of 1..7, so its numbers mark them as keys.
     EXPECT_EQ(Scale(7, 1, 7).CellNumber(2), QStringLiteral("&3"));
     EXPECT_EQ(Scale(21, 0, 20).CellNumber(2), QStringLiteral("2"));
+    const ZaiScalePoint bare { 7, QString() };
+    EXPECT_EQ(Scale(7, 1, 7, 0x200).PointLabel(bare), QStringLiteral("7"));
+    EXPECT_EQ(Scale(7, 1, 7, 0x100).PointLabel(bare), QString());
+    EXPECT_EQ(Scale(7, 1, 7, 0x100).PointLabel({ 7, QStringLiteral("Always") }), QStringLiteral("Always"));
 }
 
 // ---- placement ----

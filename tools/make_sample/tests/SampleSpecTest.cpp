@@ -19,6 +19,7 @@
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekMenus.h"
 #include "designer/shell/VekViews.h"
+#include "interview/engine/tests/ZaiTestSupport.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/TestSupport.h"
@@ -242,12 +243,24 @@ TEST_P(SampleOpensTest, ValidatesShowsItsTitlesAndBuildsEveryControlFile)
         doc.FreeBuildOptions(pOpts);
         doc.FreeTrans();
         EXPECT_TRUE(QFileInfo::exists(strOut));
+        zaitest::ExpectFourInterviewFonts(strOut);
     }
+    if (GetParam().control)
+        zaitest::ExpectFourInterviewFonts(Path(GetParam().control));
     host.chosen = Path("OUT.KET");
     CBuildDE buildDE(doc, host);
     EXPECT_TRUE(buildDE.OnBuildDE()) << host.errors.join(u'|').toStdString()
                                      << prompt.Texts().join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(host.chosen));
+}
+
+// The bundled control files carry the four interview fonts.
+TEST(BundledSample, ControlFilesCarryTheFourInterviewFonts)
+{
+    for (const char* pszPath : { VEK_SAMPLE_MUR_FILE, VEK_SAMPLE_ELM_FILE }) {
+        SCOPED_TRACE(pszPath);
+        zaitest::ExpectFourInterviewFonts(QString::fromUtf8(pszPath));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SampleOpensTest,
