@@ -119,9 +119,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     // of date and time parts; each variable its element's row identity and question text, a check list's
     // parts their codes.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "ddd7a74065524194b6e8981ac0a9f55bbe5f01aead0558b8534f7cb0fe6b30c5");
+        "1733ae7dc35822f5b0dc871f634ed2b0aea972808fd47db07931a18d153b998a");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "abdf210004db277f980fb3e0d85bf4dc84abd9230e110eed3a117989a9ae0af2");
+        "917b5090053e2bc0495eb2bf71bfafa48763176705f7ad431d185172a4d2269c");
 
     struct Book
     {
