@@ -10,6 +10,7 @@
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/File.h"
+#include "warehouse/IntCommands.h"
 #include "warehouse/WhDoc.h"
 
 #include <QLoggingCategory>
@@ -44,6 +45,18 @@ bool IsSpecialCode(const CVekVar& var, int nCode)
 }
 
 } // namespace
+
+UINT ConvertedStatus(UINT nStatus, WORD wFromMode, WORD wToMode)
+{
+    // The list reads a data-entry interview's completion from its verification; once in another mode's
+    // version, the word itself must say what the list showed.
+    UINT nKept = ListedStatus(nStatus, wFromMode);
+    // A data-entry standard lists only verified interviews as complete: a complete interview of another
+    // mode has nothing left to verify.
+    if (wToMode == WHMODE_DATA_ENTRY && wFromMode != WHMODE_DATA_ENTRY && (nKept & WHST_COMPLETE) != 0)
+        nKept |= WHST_VERIFIED;
+    return nKept;
+}
 
 // ---- the match fields ----
 
@@ -605,7 +618,9 @@ bool CWhReconciliation::Convert(CWhDoc* pDoc, UINT nEntry)
     converted.Create(pDoc->GetFile(), pStd->GetVarCount(), BT_DATA_VALUES, false);
     converted.SetDict(pStd);
     converted.CopyAttributes(pOld);
-    converted.m_nStatus = pOld->m_nStatus;
+    const WORD wVerMode = pVer->GetVersion().wMode;
+    const WORD wStdMode = pStd->GetVersion().wMode;
+    converted.m_nStatus = ConvertedStatus(pOld->m_nStatus, wVerMode, wStdMode);
     converted.m_nLastElem = pOld->m_nLastElem;
     std::copy(std::begin(pOld->m_dwExtra), std::end(pOld->m_dwExtra), std::begin(converted.m_dwExtra));
     converted.m_Version = pStd->GetVersion();
@@ -627,7 +642,11 @@ bool CWhReconciliation::Convert(CWhDoc* pDoc, UINT nEntry)
             return false;
         *pNew = *pValue;
     }
-    converted.SetIDs(true);
+    // The standard's identifier variables name the interview; where one holds no value for it, the
+    // interview keeps the identifier it was listed by rather than becoming "Unknown".
+    converted.SetIDs(false);
+    if (converted.m_strQualIDs.isEmpty())
+        converted.m_strQualIDs = pOld->m_strQualIDs;
 
     platform::File* pFile = pDoc->GetFile();
     pDoc->SetVersEncryption(iStd);
@@ -649,6 +668,7 @@ bool CWhReconciliation::Convert(CWhDoc* pDoc, UINT nEntry)
     pDoc->UnloadInterview(nEntry);
     pEntry->m_nType = nStd;
     pEntry->m_dwOffset = dwTrailer;
+    pEntry->m_dwAttributeB = ConvertedStatus(pEntry->m_dwAttributeB, wVerMode, wStdMode);
     pDoc->SetModifiedFlag(true);
     return pDoc->RecodeAllChanges(nEntry, iStd);
 }

@@ -51,6 +51,11 @@ QString GetConvType(int iState);
 // "Automatic " for automatic variables, then "Numeric", "Date", ... by the option word.
 QString GetValueType(const CVekVar& var);
 
+// The status word of an interview converted from a version of mode wFromMode to the standard of mode
+// wToMode: what the list showed for it before, so that an unverified paper interview stays unverified and
+// a complete one stays complete.
+UINT ConvertedStatus(UINT nStatus, WORD wFromMode, WORD wToMode);
+
 // The questions a reconciliation asks. The window layer answers with dialogs, tests with a script.
 class IReconQuestions
 {

@@ -17,10 +17,12 @@
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,6 +128,77 @@ public:
     std::vector<QString> questions;
     std::vector<int> refreshed;
 };
+
+// The entry program's form as its engine sees it: one field per keyed part of a
+// question, the last part's field running the checks that choose where the form
+// goes on.
+class PartsForm : public CKetForm
+{
+public:
+    struct Field
+    {
+        int nVar = -1;
+        bool bLast = true;
+    };
+    explicit PartsForm(CKetInt& ket)
+        : m_ket(ket)
+    {
+    }
+    int AddQuestion(UINT, const CZecDataItems& items) override
+    {
+        const int nFirst = GetFieldCount();
+        const CVekVar* pVar
+            = items.m_nVarIndex >= 0 ? m_ket.GetVarInfo(static_cast<UINT>(items.m_nVarIndex)) : nullptr;
+        const UINT nKind = items.m_nFieldKind;
+        if ((nKind == 2 || nKind == 5 || nKind == 6) && !items.m_SubFields.empty()) {
+            for (std::size_t i = 0; i < items.m_SubFields.size(); ++i) {
+                const ZecSubField& sub = items.m_SubFields[i];
+                Field f;
+                f.nVar = pVar && sub.nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[sub.nPart])
+                                                                  : items.m_nVarIndex;
+                f.bLast = i + 1 == items.m_SubFields.size();
+                fields.push_back(f);
+            }
+        } else {
+            fields.push_back({ items.m_nVarIndex, true });
+        }
+        return nFirst;
+    }
+    void RefreshQuestion(int) override { }
+    int GetFieldCount() const override { return static_cast<int>(fields.size()); }
+
+    std::vector<Field> fields;
+
+private:
+    CKetInt& m_ket;
+};
+
+// Keys the form from the start as an operator does, each field with textOf its
+// variable, and checks that entry reached the end: the variables keyed, in order.
+// A refused field ends the keying as a failure.
+inline QStringList KeyForm(
+    CKetInt& ket, const PartsForm& form, const std::function<QString(const CVekVar&)>& textOf)
+{
+    QStringList keyed;
+    int nField = ket.RunChecksFrom(0);
+    for (int n = 0; n < 100 && nField >= 0 && nField < form.GetFieldCount(); ++n) {
+        const PartsForm::Field f = form.fields[static_cast<std::size_t>(nField)];
+        CVekVar* pVar = f.nVar >= 0 ? ket.GetVarInfo(static_cast<UINT>(f.nVar)) : nullptr;
+        if (!pVar) {
+            ADD_FAILURE() << "no variable at field " << nField;
+            return keyed;
+        }
+        keyed.append(pVar->m_strName);
+        const QString strText = textOf(*pVar);
+        if (ket.SetValue(pVar, strText, false, f.bLast) != KETSET_STORED) {
+            ADD_FAILURE() << pVar->m_strName.toStdString() << " = " << strText.toStdString() << " refused";
+            return keyed;
+        }
+        nField = f.bLast ? ket.RunChecks() : nField + 1;
+    }
+    EXPECT_EQ(nField, form.GetFieldCount()) << "keyed: " << keyed.join(u',').toStdString();
+    return keyed;
+}
 
 // Defines the test version's variables in a dictionary.
 inline void DefineVariables(CVekVersDict& dict)

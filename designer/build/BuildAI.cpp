@@ -10,6 +10,7 @@
 #include "designer/build/BuildHost.h"
 #include "designer/build/BuildList.h"
 #include "designer/build/BuildMessages.h"
+#include "designer/build/ElementStamp.h"
 #include "designer/build/PartRanges.h"
 #include "designer/build/SpanUnits.h"
 #include "designer/build/Validator.h"
@@ -631,10 +632,12 @@ UINT CBuildAI::CountItems(size_t iStep, CElementItems& items, CZicDoc& zic, bool
         const int iVar
             = data.m_iVarIndex < 0 ? -1 : data.m_iVarIndex + (step.InTable() ? step.CategoryOffset() : 0);
         if (iVar >= 0) {
-            if (CVekVar* pVar = zic.GetVarInfo(static_cast<UINT>(iVar))) {
-                const QFileInfo spec(m_doc.GetPathName());
-                pVar->SetElem(static_cast<DWORD>(spec.exists() ? spec.lastModified().toSecsSinceEpoch() : 0),
-                    static_cast<DWORD>(spec.exists() ? spec.size() : 0), nFirstItem);
+            CVekVar* pVar = zic.GetVarInfo(static_cast<UINT>(iVar));
+            if (pVar
+                && !StampQuestionVariable(
+                    m_doc, step.nRow, data, step.chCategory, *pVar, nFirstItem, m_nCharSet)) {
+                bOk = Fail(buildmsg::MSG_BAD_ELEMENT, QString::number(step.nRow + 1));
+                return 0;
             }
         }
         if (!StorePictures(data, zic)) {
@@ -667,9 +670,12 @@ UINT CBuildAI::CountItems(size_t iStep, CElementItems& items, CZicDoc& zic, bool
     }
     case ITEM_AUTO: {
         auto& autoItems = static_cast<CAutoItems&>(items);
-        if (autoItems.m_iVarIndex >= 0)
-            if (CVekVar* pVar = zic.GetVarInfo(static_cast<UINT>(autoItems.m_iVarIndex)))
-                pVar->SetElem(0, 0, nFirstItem);
+        CVekVar* pVar
+            = autoItems.m_iVarIndex >= 0 ? zic.GetVarInfo(static_cast<UINT>(autoItems.m_iVarIndex)) : nullptr;
+        if (pVar && !StampElementVariable(m_doc, step.nRow, *pVar, nFirstItem)) {
+            bOk = Fail(buildmsg::MSG_BAD_ELEMENT, QString::number(step.nRow + 1));
+            return 0;
+        }
         return 1;
     }
     case ITEM_FORMAT: {
@@ -1316,8 +1322,11 @@ bool CBuildAI::WriteData(size_t iStep, CDataItems& data, CZicDoc& zic)
     if (pVar) {
         data.SetVarMgmt(pVar, &m_doc.GetOptions(), m_pTrans, m_nCharSet);
         // Each part of a date or time is held against its own range on the screen.
-        if (const CRespItems* pResp = data.GetResponseItems())
+        if (const CRespItems* pResp = data.GetResponseItems()) {
             SetKeyedPartRanges(*pVar, *pResp, [&zic](UINT n) { return zic.GetVarInfo(n); });
+            SetCheckPartCodes(*pVar, *pResp, m_doc.GetOptions(), m_pTrans, m_nCharSet,
+                [&zic](UINT n) { return zic.GetVarInfo(n); });
+        }
         // The question's if-skipped choice (and the conditions that pick among
         // several) is what a jump over it stores.
         pVar->m_dwFlags = (pVar->m_dwFlags & ~(VARFLAG_SKIP_MASK | VARFLAG_SKIP_CONDITIONAL))

@@ -11,6 +11,7 @@
 #include "designer/build/BuildDERecords.h"
 #include "designer/build/BuildMessages.h"
 #include "designer/build/BuildRows.h"
+#include "designer/build/ElementStamp.h"
 #include "designer/build/PartRanges.h"
 #include "designer/build/Validator.h"
 #include "designer/model/BuildItems.h"
@@ -78,12 +79,14 @@ bool IsIdVariable(CVekDoc& doc, int nVar)
 
 // A data element's value management leaves the variable's family open; the
 // entry program validates by it and the export writes only variables that have
-// one. Text variables are of the text family, all others numeric.
+// one. Text variables are of the text family, and so is a check list, whose
+// answer is its string of check codes as in the interview build; all others
+// are numeric.
 void SetFamily(CVekVersDict& dict, CVekVar* pVar)
 {
     auto one = [](CVekVar* p) {
         if (p != nullptr && (p->m_dwFlags & (VARFLAG_NUMERIC | VARFLAG_TEXT)) == 0)
-            p->m_dwFlags |= (p->m_iType & VT_TEXT) != 0 ? VARFLAG_TEXT : VARFLAG_NUMERIC;
+            p->m_dwFlags |= (p->m_iType & (VT_TEXT | VT_CHECK)) != 0 ? VARFLAG_TEXT : VARFLAG_NUMERIC;
     };
     one(pVar);
     // A part whose range the value management left empty is validated by its parent; a family would
@@ -103,21 +106,9 @@ void SetFamily(CVekVersDict& dict, CVekVar* pVar)
 void SetPartRanges(CVekVersDict& dict, CVekVar& var, const CRespItems& resp, const COptsItems& opts,
     CTransItems& trans, UINT nCharSet)
 {
-    const auto part = [&](size_t i) -> CVekVar* {
-        return i < var.m_Parts.size() ? dict.GetVarInfo(var.m_Parts[i]) : nullptr;
-    };
     SetKeyedPartRanges(var, resp, [&](UINT n) { return dict.GetVarInfo(n); });
-    switch (resp.GetResponseType()) {
-    case RT_CHECK:
-        // Each item is checked or not: the list's own two codes and its specials.
-        for (size_t i = 0; i < var.m_Parts.size(); ++i) {
-            if (CVekVar* p = part(i))
-                resp.SetVarMgmt(p, &opts, &trans, nCharSet);
-        }
-        break;
-    default:
-        break;
-    }
+    // Each item is checked or not: the list's own two codes and its specials.
+    SetCheckPartCodes(var, resp, opts, &trans, nCharSet, [&](UINT n) { return dict.GetVarInfo(n); });
 }
 
 // The texts of a table category in the build's language: &TXT, &ALT, &LBL.
@@ -344,7 +335,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         if (pData == nullptr || CBuildRows::AppliesTo(pData->m_appl, DE_BUILD_MODE, step)) {
             rows.SetItems(i, 1);
             produced[i] = true;
-            // The variable remembers the item that keys or computes it and which specification built it.
+            // The variable remembers the item that keys or computes it and the element it belongs to.
             int nVar = -1;
             if (pData != nullptr)
                 nVar = VarIndexOf(specDict, pData->m_strVarName, pData->m_iVarIndex);
@@ -352,9 +343,15 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
                 nVar = VarIndexOf(specDict, pAuto->m_strVarName, pAuto->m_iVarIndex);
             if (nVar >= 0) {
                 nVar += step.InTable() ? step.CategoryOffset() : 0;
-                if (CVekVar* pVar = dict.GetVarInfo(static_cast<UINT>(nVar)))
-                    pVar->SetElem(static_cast<DWORD>(source.modified.toSecsSinceEpoch()),
-                        static_cast<DWORD>(source.size), nItem);
+                CVekVar* pVar = dict.GetVarInfo(static_cast<UINT>(nVar));
+                bool bStamped = true;
+                if (pVar != nullptr && pData != nullptr)
+                    bStamped = StampQuestionVariable(m_doc, step.nRow, *pData, step.chCategory, *pVar, nItem,
+                        platform::locale::CharSet(dwLCID));
+                else if (pVar != nullptr)
+                    bStamped = StampElementVariable(m_doc, step.nRow, *pVar, nItem);
+                if (!bStamped)
+                    return badRow(step.nRow);
             }
             ++nItem;
         }

@@ -1,4 +1,5 @@
-// The ranges of the keyed parts of date and time answers, shared by the interview and data-entry builds.
+// The ranges of the keyed parts of date and time answers and the codes of check-list parts, shared by the
+// interview and data-entry builds.
 #include "designer/build/PartRanges.h"
 
 #include "common/VekVar.h"
@@ -95,5 +96,19 @@ void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::functio
     }
     default:
         break;
+    }
+}
+
+void SetCheckPartCodes(const CVekVar& var, const CRespItems& resp, const COptsItems& opts,
+    const CTransItems* pTrans, UINT nCharSet, const std::function<CVekVar*(UINT)>& partVar)
+{
+    if (resp.GetResponseType() != RT_CHECK)
+        return;
+    for (const UINT n : var.m_Parts) {
+        CVekVar* pPart = partVar(n);
+        if (pPart == nullptr || pPart == &var)
+            continue;
+        resp.SetVarMgmt(pPart, &opts, pTrans, nCharSet);
+        pPart->m_dwFlags = (pPart->m_dwFlags & ~VARFLAG_TEXT) | VARFLAG_NUMERIC;
     }
 }

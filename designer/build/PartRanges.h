@@ -1,11 +1,14 @@
-// SetKeyedPartRanges: the range each keyed part of a date, time or span answer allows, for every program.
+// SetKeyedPartRanges and SetCheckPartCodes: what each part of a date, time or check-list answer allows, for
+// every program.
 #pragma once
 
 #include "platform/Types.h"
 
 #include <functional>
 
+class COptsItems;
 class CRespItems;
+class CTransItems;
 class CVekVar;
 
 // A date or time is answered part by part (year, month, day; hours, minutes,
@@ -22,3 +25,12 @@ class CVekVar;
 // each part is marked with its unit and the whole with its value unit, which
 // is how the parts combine. Other response types are left alone.
 void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar);
+
+// A check list is answered item by item, each item's part holding the list's
+// checked or not-checked code (or a special). Every build gives each part of
+// var those codes, their range and the numeric family: the entry program checks
+// a keyed part by them, the interview stores each item's code, the exports
+// write each part, and the warehouse finds the same parts in the versions of
+// every mode. Other response types are left alone.
+void SetCheckPartCodes(const CVekVar& var, const CRespItems& resp, const COptsItems& opts,
+    const CTransItems* pTrans, UINT nCharSet, const std::function<CVekVar*(UINT)>& partVar);

@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -148,6 +149,35 @@ void CBlockDoc::SetTitle(const QString& strTitle)
 
 // ---- records ----
 
+namespace {
+
+// Milliseconds from the FILETIME epoch (1601) to 1970.
+constexpr ULONGLONG kRowIdEpochMs = 11644473600000ULL;
+
+// The last identity pair given out, as one FILETIME, and the pinned time of the tests.
+struct RowIdClock
+{
+    std::mutex mutex;
+    ULONGLONG last = 0;
+    QDateTime fixed;
+};
+
+RowIdClock& RowClock()
+{
+    static RowIdClock clock;
+    return clock;
+}
+
+} // namespace
+
+void CBlockDoc::SetFixedRowTime(const QDateTime& dtFixed)
+{
+    RowIdClock& clock = RowClock();
+    std::lock_guard<std::mutex> lock(clock.mutex);
+    clock.fixed = dtFixed;
+    clock.last = 0;
+}
+
 void CBlockDoc::StampNewRowId()
 {
     CBlock block(GROW_HEADER);
@@ -159,19 +189,31 @@ void CBlockDoc::StampNewRowId()
     DWORD dwHigh = 0;
     block.GetDword(dwLow);
     block.GetDword(dwHigh);
+    ULONGLONG stamp = (static_cast<ULONGLONG>(dwHigh) << 32) | dwLow;
     // Rows made within one clock tick would share their identity: each new pair
     // lies after the last one given out.
-    static std::mutex mutex;
-    static ULONGLONG last = 0;
-    ULONGLONG stamp = (static_cast<ULONGLONG>(dwHigh) << 32) | dwLow;
+    RowIdClock& clock = RowClock();
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stamp <= last)
-            stamp = last + 1;
-        last = stamp;
+        std::lock_guard<std::mutex> lock(clock.mutex);
+        if (clock.fixed.isValid())
+            stamp = (static_cast<ULONGLONG>(clock.fixed.toMSecsSinceEpoch()) + kRowIdEpochMs) * 10000ULL;
+        if (stamp <= clock.last)
+            stamp = clock.last + 1;
+        clock.last = stamp;
     }
     m_dwRowId[0] = static_cast<DWORD>(stamp & 0xFFFFFFFFu);
     m_dwRowId[1] = static_cast<DWORD>(stamp >> 32);
+}
+
+bool CBlockDoc::ReadRowId(UINT nRow, DWORD& dwLow, DWORD& dwHigh)
+{
+    if (nRow >= m_nRowCount)
+        return false;
+    CBlock header(GROW_RECORD);
+    if (!GetDataHeader(nRow, &header))
+        return false;
+    GetRowId(dwLow, dwHigh);
+    return true;
 }
 
 bool CBlockDoc::AppendRecord(CBlockEntry* pEntry, CBlock* pBlock)

@@ -5,6 +5,7 @@
 #include "platform/Types.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -392,6 +393,13 @@ public:
         dwLow = m_dwRowId[0];
         dwHigh = m_dwRowId[1];
     }
+    // The identity pair of row nRow, read from its header; false when the row has
+    // no record or its header does not read.
+    bool ReadRowId(UINT nRow, DWORD& dwLow, DWORD& dwHigh);
+    // Pins the time new rows take their identity pairs from, each later row one
+    // tick after the one before, for the tests of bytes that carry those pairs (a
+    // built control file's variables); an invalid time returns to the clock.
+    static void SetFixedRowTime(const QDateTime& dtFixed);
 
 protected:
     // What follows the base's open: the saved length, a fresh selection, recovery.

@@ -9,6 +9,7 @@
 #include "common/VekVersDict.h"
 #include "dataentry/KetInt.h"
 #include "dataentry/PelDoc.h"
+#include "dataentry/tests/KetTestSupport.h"
 #include "designer/build/BuildDE.h"
 #include "designer/build/Validator.h"
 #include "designer/model/ItemKind.h"

@@ -21,6 +21,7 @@
 #include "warehouse/Versions.h"
 #include "warehouse/WhDoc.h"
 #include "warehouse/WhExport.h"
+#include "warehouse/tests/AgreeingHost.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -434,6 +435,40 @@ TEST(Reconcile, ConversionTextsAndValueTypes)
     }
 }
 
+// A converted interview's status word says what the list showed for it in its own version, whatever the
+// standard's mode makes of it.
+TEST(Reconcile, AConvertedInterviewKeepsTheStatusItWasListedWith)
+{
+    constexpr WORD kCapi = 3;
+    constexpr WORD kPaper = WHMODE_DATA_ENTRY;
+    const struct
+    {
+        const char* what;
+        UINT nStatus;
+        WORD wFrom, wTo;
+        UINT nKept;
+        const char* listed; // the list's marks under the standard
+    } rows[] = {
+        { "keyed paper to an interview standard", WHST_COMPLETE, kPaper, kCapi, WHST_UNVERIFIED, "Unverified" },
+        { "verified paper to an interview standard", WHST_VERIFIED, kPaper, kCapi,
+            WHST_VERIFIED | WHST_COMPLETE, "Verified, Complete" },
+        { "shipped paper keeps its mark", WHST_COMPLETE | WHSTATUS_SHIPPED, kPaper, kCapi,
+            WHST_UNVERIFIED | WHSTATUS_SHIPPED, "Shipped, Unverified" },
+        { "complete interview to a paper standard", WHST_COMPLETE, kCapi, kPaper, WHST_COMPLETE | WHST_VERIFIED,
+            "Verified, Complete" },
+        { "incomplete interview to a paper standard", INTSTATUS_CODE2, kCapi, kPaper, INTSTATUS_CODE2,
+            "Unverified, Incomplete" },
+        { "interview to an interview standard", WHST_COMPLETE, kCapi, kCapi, WHST_COMPLETE, "Complete" },
+        { "paper to a paper standard", WHST_COMPLETE, kPaper, kPaper, WHST_UNVERIFIED, "Unverified" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const UINT nKept = ConvertedStatus(row.nStatus, row.wFrom, row.wTo);
+        EXPECT_EQ(nKept, row.nKept);
+        EXPECT_EQ(IntStatusMarks(ListedStatus(nKept, row.wTo)), QString::fromLatin1(row.listed));
+    }
+}
+
 // ---- the whole road with real files ----
 
 // What a version asks: name, question text, creation stamp; numbers and one coded item.
@@ -505,26 +540,6 @@ const std::vector<Item> kSecond = {
     { QStringLiteral("YEARS"), QStringLiteral("How old are you?"), 0x103 },
     { QStringLiteral("SEX"), QStringLiteral("Are you male or female?"), 0x104, false, true },
     { QStringLiteral("PETS"), QStringLiteral("How many pets do you have?"), 0x106 },
-};
-
-class NoHost : public IIntCmdHost
-{
-public:
-    bool AskModifyPassword(const QString&, const CIntPassword&, bool, QString&, QString&) override
-    {
-        return true;
-    }
-    bool AskUserName(bool, QString& strUser) override
-    {
-        strUser = QStringLiteral("pat");
-        return true;
-    }
-    bool AskReason(QString& strReason) override
-    {
-        strReason = QStringLiteral("r");
-        return true;
-    }
-    bool AskComments(QString&) override { return false; }
 };
 
 class ReconcileFiles : public testing::Test
@@ -611,7 +626,7 @@ TEST_F(ReconcileFiles, ConvertingPutsEveryValueUnderItsStandardVariable)
     {
         auto pDoc = Open();
         IWhReconciliation* pPrevious = CLocalWhDoc::SetReconciliation(&m_recon);
-        NoHost host;
+        AgreeingHost host;
         CIntCommands cmds(host);
         EXPECT_EQ(cmds.Convert(pDoc.get(), { 0, 1 }), 1u);
         CLocalWhDoc::SetReconciliation(pPrevious);
@@ -647,6 +662,18 @@ TEST_F(ReconcileFiles, ConvertingPutsEveryValueUnderItsStandardVariable)
     EXPECT_EQ(Values(*pDoc, 0), first);
     EXPECT_EQ(Values(*pDoc, 1), second);
     EXPECT_EQ(pDoc->GetInterview(1)->m_Version, pStd->GetVersion());
+}
+
+TEST_F(ReconcileFiles, AConvertedInterviewKeepsAnIdentifierTheStandardsVariableHasNoValueFor)
+{
+    auto pDoc = Open();
+    // The standard names its subjects by INCOME, which the second version never asked.
+    pDoc->GetVersion(0)->m_iSubjectID = 4;
+    ASSERT_TRUE(m_recon.Convert(pDoc.get(), 1)) << m_prompt.Texts().join(u'|').toStdString();
+    CVekIntData* pData = pDoc->GetInterview(1);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_strSiteID, QStringLiteral("S2"));
+    EXPECT_EQ(pData->m_strSubjectID, QStringLiteral("P2"));
 }
 
 TEST_F(ReconcileFiles, DeReconcileReturnsToUnreconciledAndTheNextReconcileMapsTheSame)
@@ -685,7 +712,7 @@ TEST_F(ReconcileFiles, CancelInAQuestionLeavesTheWarehouseFileByteForByte)
         ASSERT_TRUE(pVer->SetVar(2, pChanged.release()));
         m_questions.answers = { IReconQuestions::Answer::Cancel };
         IWhReconciliation* pPrevious = CLocalWhDoc::SetReconciliation(&m_recon);
-        NoHost host;
+        AgreeingHost host;
         CIntCommands cmds(host);
         EXPECT_EQ(cmds.Convert(pDoc.get(), { 1 }), 0u);
         CLocalWhDoc::SetReconciliation(pPrevious);

@@ -61,10 +61,13 @@ QString Messages(CVekValidator& validator)
 class DesignerOutputGoldenTest : public ::testing::Test
 {
 protected:
+    // Each element's row identity goes into its variables in the control files; every run sees the same.
     DesignerOutputGoldenTest()
         : spec(QStringLiteral("GOLDEN.VEK"), { kEnglish, kFrench, kGerman })
     {
+        CBlockDoc::SetFixedRowTime(QDateTime(QDate(2026, 11, 30), QTime(8, 0), QTimeZone::utc()));
     }
+    ~DesignerOutputGoldenTest() override { CBlockDoc::SetFixedRowTime(QDateTime()); }
 
     std::string BuildSha(UINT nMode, const QString& strName)
     {
