@@ -26,6 +26,11 @@
 
 using namespace previewtest;
 
+void PrintTo(const QString& str, std::ostream* pOut)
+{
+    *pOut << '"' << str.toStdString() << '"';
+}
+
 namespace {
 
 constexpr UINT kCapi = BUILD_MODE_CAPI;
