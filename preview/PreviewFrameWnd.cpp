@@ -276,16 +276,9 @@ void CPreviewFrameWnd::SaveFramePlacement()
 
 bool CPreviewFrameWnd::RestoreFramePlacement()
 {
-    const QString strPos = Setting(kPreviewSettings, kFramePos);
-    if (strPos.isEmpty())
-        return false;
-    const auto p = platform::ParseWindowPlacement(strPos);
-    if (!p || p->right <= p->left || p->bottom <= p->top)
-        return false;
-    setGeometry(p->left, p->top, p->right - p->left, p->bottom - p->top);
-    if (p->showCmd == 3)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    return true;
+    // Kept on the screen as the interview programs keep theirs: a placement
+    // saved on a larger screen still shows the whole frame, Next included.
+    return RestorePlacement(Setting(kPreviewSettings, kFramePos));
 }
 
 // ---- the log ----

@@ -84,14 +84,10 @@ bool CPreviewRunner::PrepareFiles(const char16_t* pszTitle, UINT nStartItem)
     pFrame->setWindowTitle(FromUtf16(pszTitle));
     if (m_traits.bSelfInterviewMenu)
         pFrame->UseSelfInterviewMenu();
-    if (m_traits.bSizable && pFrame->RestoreFramePlacement()) {
-        if (pFrame->windowState() & Qt::WindowMaximized)
-            pFrame->showMaximized();
-        else
-            pFrame->show();
-    } else {
+    if (m_traits.bSizable && pFrame->RestoreFramePlacement())
+        pFrame->ShowRestored();
+    else
         pFrame->showMaximized();
-    }
     pFrame->repaint();
     if (!m_strDate.isEmpty())
         pFrame->SetPreviewDate(m_strDate);

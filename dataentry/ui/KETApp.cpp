@@ -802,7 +802,9 @@ void CKETApp::OnCommand(UINT nID)
             m_pFrame->close();
         break;
     case ID_APP_ABOUT: {
-        CZaiAbout about(100, m_pFrame.get());
+        CZaiAbout about(100, m_pFrame.get(), QStringLiteral("Vek Data Entry"),
+            QStringLiteral("Keys paper questionnaires into their data files under Vek data-entry control files, "
+                           "with double entry for verification."));
         about.setWindowTitle(QStringLiteral("About KET"));
         about.DoModal();
         break;

@@ -97,7 +97,16 @@ QString CZaiInt::SpokenFills(const QString& strText)
         bEscaped = bEscaped || HasMarkupCharacters(strDisp);
         return ResponseToRich(EscapeMarkup(strDisp));
     });
-    return bEscaped ? strSpoken : QString();
+    // A screen that leaves the tags out cannot be read from: the voice gets them here.
+    const bool bTagsHidden = ShowsWithoutSpeechMarkup() && StripSAPIXml(strText) != strText;
+    return bEscaped || bTagsHidden ? strSpoken : QString();
+}
+
+QString CZaiInt::ShownFills(const QString& strText)
+{
+    // The markup goes before the fills come in: a "<" or ">" in an answer
+    // shows as it was typed, never taken for a tag.
+    return SubstituteFills(ShowsWithoutSpeechMarkup() ? StripSpeechMarkup(strText) : strText, true);
 }
 
 QString CZaiInt::SubstituteFillsWith(

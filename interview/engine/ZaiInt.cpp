@@ -538,7 +538,7 @@ bool CZaiInt::DoQuestion()
     }
     if (SpeaksItems())
         m_pCurData->m_strSpokenText = SpokenFills(m_pCurData->m_strQuestion);
-    m_pCurData->m_strQuestion = SubstituteFills(m_pCurData->m_strQuestion, true);
+    m_pCurData->m_strQuestion = ShownFills(m_pCurData->m_strQuestion);
 
     m_pCurValue = nVar >= 0 ? m_IntData.GetVarData(static_cast<UINT>(nVar)) : nullptr;
     if (!m_pCurValue && nVar >= 0 && static_cast<UINT>(nVar) < m_IntData.GetSize())
@@ -633,7 +633,7 @@ bool CZaiInt::DoInfo()
     }
     if (SpeaksItems())
         m_pCurInfo->m_strSpokenText = SpokenFills(m_pCurInfo->m_strText);
-    m_pCurInfo->m_strText = SubstituteFills(m_pCurInfo->m_strText, true);
+    m_pCurInfo->m_strText = ShownFills(m_pCurInfo->m_strText);
     const int nVar = m_pCurInfo->m_nVarIndex;
     m_pInfoValue = nVar >= 0 ? m_IntData.GetVarData(static_cast<UINT>(nVar)) : nullptr;
 
@@ -742,7 +742,7 @@ bool CZaiInt::DoEdit()
         d = pItem->m_nTarget > 0 ? pItem->m_nTarget : 1;
     } else {
         if (!pItem->m_strMessage.isEmpty() && m_pHost) {
-            const QString strText = SubstituteFills(pItem->m_strMessage, true);
+            const QString strText = ShownFills(pItem->m_strMessage);
             if (pItem->m_strTitle.isEmpty())
                 m_pHost->MessageBeep();
             COLORREF crBack = 0;

@@ -130,8 +130,12 @@ public:
     QString SubstituteFills(const QString& strText, bool bRtf);
     // The RTF text as the voice is to read it: each fill escaped as markup
     // text ("&", "<" and ">" as entities), so only the text's own tags are
-    // tags. Empty when no fill holds any of the three: the shown text is read.
+    // tags. Empty when no fill holds any of the three and the screen shows
+    // the text's own tags too: the shown text is then read.
     QString SpokenFills(const QString& strText);
+    // The RTF text as the screen shows it: a self-interview's item texts
+    // without their speech markup, then the fills as they were typed.
+    QString ShownFills(const QString& strText);
     // 0 stored, 2 the expression failed: strError holds the question to ask.
     int ComputeAutoValue(CZicAutoItems* pItem, QString& strError);
 
@@ -215,6 +219,8 @@ protected:
     // SubstituteFills with each fill's display text put through `fill`.
     QString SubstituteFillsWith(const QString& strText, const std::function<QString(const QString&)>& fill);
     // A self-interview whose items are read aloud when they have no recording.
+    // A self-interview's texts carry speech markup that its screen leaves out.
+    bool ShowsWithoutSpeechMarkup() const { return m_Global.m_Interview.iMode == 4; }
     bool SpeaksItems() const
     {
         return m_Global.m_Interview.iMode == 4 && m_Global.m_Interview.bSpeechFallback != 0;

@@ -499,7 +499,12 @@ void CZaiMainFrame::SaveFramePos()
 
 bool CZaiMainFrame::RestoreFramePos()
 {
-    const auto p = platform::ParseWindowPlacement(Setting(kCapiSettings, kFramePos));
+    return RestorePlacement(Setting(kCapiSettings, kFramePos));
+}
+
+bool CZaiMainFrame::RestorePlacement(const QString& strPlacement)
+{
+    const auto p = platform::ParseWindowPlacement(strPlacement);
     if (!p || p->right <= p->left || p->bottom <= p->top)
         return false;
     const QRect saved(p->left, p->top, p->right - p->left, p->bottom - p->top);

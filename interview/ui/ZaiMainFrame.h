@@ -116,6 +116,10 @@ public:
     // The normal rectangle is kept on the screen with room for the title bar
     // above it; a placement saved maximised is restored maximised.
     bool RestoreFramePos();
+    // Applies a placement text as RestoreFramePos does; false when it does not
+    // read or holds no rectangle. Frames that keep their placement elsewhere
+    // restore it through this.
+    bool RestorePlacement(const QString& strPlacement);
     // Shows the frame as RestoreFramePos left it: maximised when the placement
     // says so, else normally at its rectangle.
     void ShowRestored();

@@ -13,6 +13,7 @@
 #include "interview/engine/tests/ZaiTestSupport.h"
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiElemSizeDlg.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "preview/NotesDlg.h"
 #include "preview/PreviewRunner.h"
@@ -23,11 +24,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -388,6 +392,49 @@ TEST_F(RunnerTest, ACompletedPreviewOffersTheValuesAndNeverAnotherInterview)
     EXPECT_EQ(m_prompt.Texts(), QStringList { kReview });
     EXPECT_TRUE(bResults);
     EXPECT_FALSE(QFile::exists(DataFile()));
+}
+
+// A placement saved on a larger screen, or as large as this one, reopens the sizable preview frame whole on
+// the screen, its frame and title bar included; one saved maximised reopens maximised.
+TEST_F(PreviewFrameTest, ARestoredPlacementLargerThanTheScreenIsFittedToIt)
+{
+    const QString kSection = QStringLiteral("Preview Settings");
+    const QString kKey = QStringLiteral("FramePos");
+    const QString strBase = WriteControl();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct
+    {
+        QString placement;
+        bool bMaximized;
+    } rows[] = {
+        { QStringLiteral("0,1,-1,-1,-1,-1,0,0,%1,%2").arg(screen.width()).arg(screen.height()), false },
+        { QStringLiteral("0,1,-1,-1,-1,-1,40,30,%1,%2").arg(screen.width() * 2).arg(screen.height() * 2),
+            false },
+        { QStringLiteral("0,1,-1,-1,-1,-1,-3000,-2000,-1000,-1000"), false },
+        { QStringLiteral("0,3,-1,-1,-1,-1,40,30,%1,%2").arg(screen.width() * 2).arg(screen.height() * 2),
+            true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.placement.toStdString());
+        ASSERT_TRUE(platform::Profile::WriteString(kSection, kKey, row.placement));
+        CPreviewRunner runner(PreviewTraits { QStringLiteral(".MUR"), QStringLiteral("CAPI"), true, false });
+        const std::u16string base = strBase.toStdU16String();
+        runner.SetControlFile(base.c_str());
+        runner.SetDataFile(base.c_str());
+        ASSERT_TRUE(runner.PrepareFiles(u"Preview", 0));
+        CPreviewFrameWnd* pFrame = runner.GetFrame();
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_EQ(pFrame->isMaximized(), row.bMaximized);
+        const QRect available = pFrame->screen()->availableGeometry();
+        const int nTitle = pFrame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, pFrame);
+        const QRect normal = pFrame->normalGeometry();
+        EXPECT_TRUE(available.contains(pFrame->frameGeometry()))
+            << pFrame->frameGeometry().width() << "x" << pFrame->frameGeometry().height() << " at "
+            << pFrame->frameGeometry().x() << "," << pFrame->frameGeometry().y();
+        EXPECT_TRUE(available.contains(normal)) << normal.width() << "x" << normal.height();
+        EXPECT_GE(normal.top(), available.top() + nTitle);
+    }
+    platform::Profile::RemoveKey(kSection, kKey);
 }
 
 TEST_F(PreviewFrameTest, TheSelfInterviewPreviewHasTheSelfInterviewMenuAndThePersonalOneItsPreviewMenu)

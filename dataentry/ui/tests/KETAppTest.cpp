@@ -11,6 +11,7 @@
 #include "common/VekVersDict.h"
 #include "common/tests/IntDocTestSupport.h"
 #include "dataentry/tests/KetTestSupport.h"
+#include "interview/ui/ZaiAbout.h"
 #include "interview/ui/ZaiAssignDlg.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -218,6 +220,37 @@ TEST_F(KETAppTest, HelpMenuOpensTheMakersWebSite)
         app.OnCommand(nID);
         EXPECT_EQ(shell.Urls(), QList<QUrl> { QUrl(QString::fromLatin1(url)) }) << nID;
     }
+    app.ExitInstance();
+}
+
+// Help > About KET names the data-entry product, not an interview program.
+TEST_F(KETAppTest, TheAboutBoxNamesTheDataEntryProduct)
+{
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Settle(); // the open dialog that follows start-up is cancelled
+    QAction* pAbout = app.GetFrame()->Action(ID_APP_ABOUT);
+    ASSERT_NE(pAbout, nullptr);
+    EXPECT_EQ(pAbout->text(), QStringLiteral("&About KET..."));
+    QString strTitle;
+    QString strProduct;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<CZaiAbout*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        strTitle = pBox->windowTitle();
+        if (auto* pName = pBox->findChild<QLabel*>(QStringLiteral("product")))
+            strProduct = pName->text();
+        pBox->accept();
+    });
+    watch.start();
+    pAbout->trigger(); // runs once the menu would have closed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !strTitle.isEmpty(); }, 10000));
+    watch.stop();
+    EXPECT_EQ(strTitle, QStringLiteral("About KET"));
+    EXPECT_EQ(strProduct, QStringLiteral("<b>Vek Data Entry</b>"));
     app.ExitInstance();
 }
 

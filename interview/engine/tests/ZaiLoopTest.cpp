@@ -635,38 +635,58 @@ INSTANTIATE_TEST_SUITE_P(Table, ZaiEndCode,
 
 // ---- fills in spoken texts ----
 
-TEST(ZaiLoop, ASpokenSelfInterviewGetsItsMarkupFillsEscapedForTheVoiceAndShowsThemAsTyped)
+// A self-interview's screen shows its item texts without their own speech tags, and fills as they were typed,
+// signs and all; the voice gets the tags, with the fills escaped so that only the item's own tags are tags.
+TEST(ZaiLoop, ASpokenSelfInterviewShowsItsTextsWithoutTheirTagsAndTheirFillsAsTyped)
 {
     struct Row
     {
         int iMode;
         int bSpeech;
-        bool bEscaped;
+        bool bSpoken;
     };
     for (const Row row : { Row { 4, 1, true }, Row { 4, 0, false }, Row { 3, 1, false } }) {
         SCOPED_TRACE(row.iMode * 10 + row.bSpeech);
+        const bool bSelf = row.iMode == 4;
         ControlBuilder b;
         const int name = b.AddText(QStringLiteral("NAME"));
         const int a = b.AddNumber(QStringLiteral("A"));
+        const int c = b.AddNumber(QStringLiteral("C"));
         const QString strFill = QStringLiteral("&[%1]").arg(name);
         b.AddQuestion(name, QStringLiteral("Name?"), 0, ZIC_RESP_TEXT);
         b.AddQuestion(a, QStringLiteral("<emph>Hi</emph> ") + strFill);
+        b.AddQuestion(c, QStringLiteral("Rate [:rate 150]it <prosody volume=\"silent\">{C}</prosody>"));
         b.AddInfo(QStringLiteral("Bye ") + strFill);
+        auto pEdit = std::make_unique<CZicEditItems>();
+        pEdit->m_nTarget = 1;
+        pEdit->m_Expr = AlwaysTrue();
+        pEdit->m_strMessage = QStringLiteral("Check <emph>it</emph> ") + strFill;
+        b.AddEdit(std::move(pEdit));
         b.Global().m_Interview.iMode = row.iMode;
         b.Global().m_Interview.bSpeechFallback = row.bSpeech;
         InterviewRun run;
         ASSERT_TRUE(run.Open(b));
-        run.Screen().steps = { AnswerText(QStringLiteral("<emph>x</emph> & y")), AnswerNumber(1),
+        run.Screen().steps = { AnswerText(QStringLiteral("<emph>x</emph> & y")), AnswerNumber(1), AnswerNumber(2),
             Result(ZAI_RECORDED_NEXT) };
         run.Run();
         const std::vector<Shown>& shown = run.Screen().shown;
-        ASSERT_EQ(shown.size(), 3u);
-        EXPECT_TRUE(shown[0].strSpoken.isEmpty()) << "no fill, nothing to tell apart";
-        EXPECT_EQ(shown[1].strText, QStringLiteral("<emph>Hi</emph> <emph>x</emph> & y"));
-        EXPECT_EQ(shown[2].strText, QStringLiteral("Bye <emph>x</emph> & y"));
+        ASSERT_EQ(shown.size(), 4u);
+        EXPECT_TRUE(shown[0].strSpoken.isEmpty()) << "no tag and no fill, nothing to tell apart";
+        EXPECT_EQ(shown[1].strText,
+            bSelf ? QStringLiteral("Hi <emph>x</emph> & y") : QStringLiteral("<emph>Hi</emph> <emph>x</emph> & y"));
+        EXPECT_EQ(shown[2].strText,
+            bSelf ? QStringLiteral("Rate it {C}")
+                  : QStringLiteral("Rate [:rate 150]it <prosody volume=\"silent\">{C}</prosody>"));
+        EXPECT_EQ(shown[3].strText, QStringLiteral("Bye <emph>x</emph> & y"));
         EXPECT_EQ(shown[1].strSpoken,
-            row.bEscaped ? QStringLiteral("<emph>Hi</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y") : QString());
+            row.bSpoken ? QStringLiteral("<emph>Hi</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y") : QString());
         EXPECT_EQ(shown[2].strSpoken,
-            row.bEscaped ? QStringLiteral("Bye &lt;emph&gt;x&lt;/emph&gt; &amp; y") : QString());
+            row.bSpoken ? QStringLiteral("Rate [:rate 150]it <prosody volume=\"silent\">{C}</prosody>") : QString());
+        EXPECT_EQ(shown[3].strSpoken,
+            row.bSpoken ? QStringLiteral("Bye &lt;emph&gt;x&lt;/emph&gt; &amp; y") : QString());
+        ASSERT_EQ(run.host.messages.size(), 1u);
+        EXPECT_EQ(run.host.messages[0].strText,
+            bSelf ? QStringLiteral("Check it <emph>x</emph> & y")
+                  : QStringLiteral("Check <emph>it</emph> <emph>x</emph> & y"));
     }
 }

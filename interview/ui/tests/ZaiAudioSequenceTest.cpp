@@ -371,13 +371,16 @@ TEST_F(SoundScreen, FillsHoldingMarkupSignsAreSpokenAsTextAndTheItemsOwnTagsStay
     Make();
     struct Row
     {
-        const char* shown; // the item text with the fill as the interview shows it
-        const char* spoken; // the same with the fill escaped for the voice
+        const char* shown; // the item text as the interview shows it: its own tags left out, the fill as typed
+        const char* spoken; // the text with its tags and the fill escaped for the voice
         const char* heard; // what reaches the voice
     };
     const Row rows[] = {
-        { "<emph>Say</emph> <emph>x</emph> & y", "<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y",
+        { "Say <emph>x</emph> & y", "<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y",
             "<emph>Say</emph> &lt;emph&gt;x&lt;/emph&gt; &amp; y" },
+        // Tags alone: shown without them, read with them.
+        { "Smoke? SMOKE", "Smoke? <prosody volume=\"silent\">SMOKE</prosody>",
+            "Smoke? <prosody volume=\"silent\">SMOKE</prosody>" },
         // The fill held the only signs: still markup, or the entities would be read out.
         { "Value <b>", "Value &lt;b&gt;", "Value &lt;b&gt;" },
     };
