@@ -1319,11 +1319,13 @@ bool CRespNumberItems::MoveData(CBlock* pBlock)
     if (!b.MoveUint(m_nDigits))
         return false;
     if (IsMoney()) {
-        int iNone = 0;
-        if (!b.MoveInt(iNone))
+        // Currency keeps its Units choice where a number keeps its decimals: 0 for whole units, as every
+        // record saved before the choice was kept holds, else the two places of cents.
+        int iCents = m_nDecimals != 0 ? static_cast<int>(CENT_DECIMALS) : 0;
+        if (!b.MoveInt(iCents))
             return false;
         if (!bStoring)
-            m_nDecimals = 0;
+            m_nDecimals = iCents != 0 ? CENT_DECIMALS : 0;
     } else if (!b.MoveUint(m_nDecimals)) {
         return false;
     }
@@ -1503,6 +1505,25 @@ LONG CRespScaleItems::CalcTestValue(UINT nType) const
 bool CRespScaleItems::SpecifiedFits() const
 {
     return m_arrPoints.empty() || (m_lTestValue >= CalcTestValue(0) && m_lTestValue <= CalcTestValue(2));
+}
+
+UINT CRespScaleItems::NeededDigits() const
+{
+    std::int64_t nLow = 0;
+    std::int64_t nHigh = 0;
+    if (!m_arrPoints.empty())
+        nLow = nHigh = m_arrPoints.front().iValue;
+    for (const Point& point : m_arrPoints) {
+        nLow = std::min<std::int64_t>(nLow, point.iValue);
+        nHigh = std::max<std::int64_t>(nHigh, point.iValue);
+    }
+    for (const CSpecialCode& s : m_arrSpecial) {
+        if (s.iAllowed == 0)
+            continue;
+        nLow = std::min<std::int64_t>(nLow, s.lCode);
+        nHigh = std::max<std::int64_t>(nHigh, s.lCode);
+    }
+    return static_cast<UINT>(std::max(1, GetDigits(nLow, nHigh)));
 }
 
 void CRespScaleItems::SetVarMgmt(
