@@ -1385,17 +1385,26 @@ bool CRespNumberItems::SpecifiedFits() const
     return m_lTestValue >= m_lMin && m_lTestValue <= m_lMax;
 }
 
-UINT CRespNumberItems::NeededDigits() const
+namespace {
+
+// The digits of the answers from nLow to nHigh and of each allowed special code, a minus sign counted, at
+// least one.
+UINT DigitsWithSpecials(const CRespItems& resp, std::int64_t nLow, std::int64_t nHigh)
 {
-    std::int64_t nLow = m_lMin;
-    std::int64_t nHigh = m_lMax;
-    for (const CSpecialCode& s : m_arrSpecial) {
+    for (const CSpecialCode& s : resp.m_arrSpecial) {
         if (s.iAllowed == 0)
             continue;
         nLow = std::min<std::int64_t>(nLow, s.lCode);
         nHigh = std::max<std::int64_t>(nHigh, s.lCode);
     }
     return static_cast<UINT>(std::max(1, GetDigits(nLow, nHigh)));
+}
+
+} // namespace
+
+UINT CRespNumberItems::NeededDigits() const
+{
+    return DigitsWithSpecials(*this, m_lMin, m_lMax);
 }
 
 void CRespNumberItems::SetVarMgmt(
@@ -1517,13 +1526,7 @@ UINT CRespScaleItems::NeededDigits() const
         nLow = std::min<std::int64_t>(nLow, point.iValue);
         nHigh = std::max<std::int64_t>(nHigh, point.iValue);
     }
-    for (const CSpecialCode& s : m_arrSpecial) {
-        if (s.iAllowed == 0)
-            continue;
-        nLow = std::min<std::int64_t>(nLow, s.lCode);
-        nHigh = std::max<std::int64_t>(nHigh, s.lCode);
-    }
-    return static_cast<UINT>(std::max(1, GetDigits(nLow, nHigh)));
+    return DigitsWithSpecials(*this, nLow, nHigh);
 }
 
 void CRespScaleItems::SetVarMgmt(
