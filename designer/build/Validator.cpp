@@ -601,22 +601,20 @@ bool CVekValidator::VarWidthAndType(const CDataItems& data, UINT& nWidth, int& i
         nWidth = static_cast<const CRespSpanItems&>(resp).m_nDigits;
         iType = VT_SPAN;
         return true;
-    case RT_MONEY: {
-        const auto& money = static_cast<const CRespNumberItems&>(resp);
-        nWidth = money.NeededDigits() + (money.m_nDecimals != 0 ? 3 : 0);
-        iType = VT_NUMERIC;
-        return true;
-    }
+    case RT_MONEY:
     case RT_NUMBER: {
         const auto& number = static_cast<const CRespNumberItems&>(resp);
         nWidth = number.NeededDigits() + (number.m_nDecimals != 0 ? number.m_nDecimals + 1 : 0);
         iType = VT_NUMERIC;
         return true;
     }
-    case RT_SCALE:
-        nWidth = static_cast<const CRespScaleItems&>(resp).m_nDigits;
+    case RT_SCALE: {
+        // A record saved before the digit count followed the special codes holds one too small for them.
+        const auto& scale = static_cast<const CRespScaleItems&>(resp);
+        nWidth = std::max(scale.m_nDigits, scale.NeededDigits());
         iType = VT_NUMERIC;
         return true;
+    }
     case RT_TEXT: {
         const auto& text = static_cast<const CRespTextItems&>(resp);
         nWidth = text.m_nMaxLength;

@@ -1319,11 +1319,13 @@ bool CRespNumberItems::MoveData(CBlock* pBlock)
     if (!b.MoveUint(m_nDigits))
         return false;
     if (IsMoney()) {
-        int iNone = 0;
-        if (!b.MoveInt(iNone))
+        // Currency keeps its Units choice where a number keeps its decimals: 0 for whole units, as every
+        // record saved before the choice was kept holds, else the two places of cents.
+        int iCents = m_nDecimals != 0 ? static_cast<int>(CENT_DECIMALS) : 0;
+        if (!b.MoveInt(iCents))
             return false;
         if (!bStoring)
-            m_nDecimals = 0;
+            m_nDecimals = iCents != 0 ? CENT_DECIMALS : 0;
     } else if (!b.MoveUint(m_nDecimals)) {
         return false;
     }
@@ -1383,17 +1385,26 @@ bool CRespNumberItems::SpecifiedFits() const
     return m_lTestValue >= m_lMin && m_lTestValue <= m_lMax;
 }
 
-UINT CRespNumberItems::NeededDigits() const
+namespace {
+
+// The digits of the answers from nLow to nHigh and of each allowed special code, a minus sign counted, at
+// least one.
+UINT DigitsWithSpecials(const CRespItems& resp, std::int64_t nLow, std::int64_t nHigh)
 {
-    std::int64_t nLow = m_lMin;
-    std::int64_t nHigh = m_lMax;
-    for (const CSpecialCode& s : m_arrSpecial) {
+    for (const CSpecialCode& s : resp.m_arrSpecial) {
         if (s.iAllowed == 0)
             continue;
         nLow = std::min<std::int64_t>(nLow, s.lCode);
         nHigh = std::max<std::int64_t>(nHigh, s.lCode);
     }
     return static_cast<UINT>(std::max(1, GetDigits(nLow, nHigh)));
+}
+
+} // namespace
+
+UINT CRespNumberItems::NeededDigits() const
+{
+    return DigitsWithSpecials(*this, m_lMin, m_lMax);
 }
 
 void CRespNumberItems::SetVarMgmt(
@@ -1503,6 +1514,19 @@ LONG CRespScaleItems::CalcTestValue(UINT nType) const
 bool CRespScaleItems::SpecifiedFits() const
 {
     return m_arrPoints.empty() || (m_lTestValue >= CalcTestValue(0) && m_lTestValue <= CalcTestValue(2));
+}
+
+UINT CRespScaleItems::NeededDigits() const
+{
+    std::int64_t nLow = 0;
+    std::int64_t nHigh = 0;
+    if (!m_arrPoints.empty())
+        nLow = nHigh = m_arrPoints.front().iValue;
+    for (const Point& point : m_arrPoints) {
+        nLow = std::min<std::int64_t>(nLow, point.iValue);
+        nHigh = std::max<std::int64_t>(nHigh, point.iValue);
+    }
+    return DigitsWithSpecials(*this, nLow, nHigh);
 }
 
 void CRespScaleItems::SetVarMgmt(

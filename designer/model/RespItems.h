@@ -608,6 +608,8 @@ public:
     static constexpr WORD CURRENT_VERSION = 10;
     static constexpr int ENFORCE_ON = 1;
     static constexpr int ENFORCE_OFF = 2;
+    // The decimal places of a currency answered in cents.
+    static constexpr UINT CENT_DECIMALS = 2;
     explicit CRespNumberItems(CBlockItems* pDefaults = nullptr);
     int GetResponseType() const override { return RT_NUMBER; }
     void Initialize() override;
@@ -688,6 +690,8 @@ public:
         CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 3; }
+    // The digits an answer takes: those of the points and of each allowed special code, at least one.
+    UINT NeededDigits() const;
 
     UINT m_nPoints = 5;
     int m_iNumbers = 0;

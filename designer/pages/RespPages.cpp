@@ -854,7 +854,7 @@ bool CPageRespNumber::Exchange(CPageDX& dx)
         int iCents = static_cast<int>(p->m_nDecimals != 0);
         DX_Radio(dx, m_pUnits, iCents);
         if (dx.m_bSave)
-            p->m_nDecimals = static_cast<UINT>(iCents);
+            p->m_nDecimals = iCents != 0 ? CRespNumberItems::CENT_DECIMALS : 0;
     }
     if (!DX_Long(dx, m_pMin, p->m_lMin, -2147483647 - 1, 2147483639))
         return false;
@@ -938,7 +938,6 @@ bool CPageRespScale::Exchange(CPageDX& dx)
             p->m_arrPoints.front().iValue = nNewLow;
             p->m_arrPoints.back().iValue = nNewLow + nNew - 1;
             p->m_nPoints = static_cast<UINT>(nNew);
-            p->m_nDigits = static_cast<UINT>(std::max(1, GetDigits(nNewLow, nNewLow + nNew - 1)));
         }
         if (label(p->m_arrPoints.front()) != m_pLowAnchor->text())
             At(p->m_arrPoints.front().arrLabels, iLang) = m_pLowAnchor->text();
@@ -949,6 +948,9 @@ bool CPageRespScale::Exchange(CPageDX& dx)
     const LONG lHigh = p->m_arrPoints.empty() ? -1 : p->m_arrPoints.back().iValue;
     if (!ExchangeSpecials(dx, [=](LONG l) { return RangeClash(lLow, lHigh, l); }))
         return false;
+    // The digit count follows the points and the special codes, which are set by now.
+    if (dx.m_bSave)
+        p->m_nDigits = p->NeededDigits();
     DX_Check(dx, m_pVertical, p->m_iVertical);
     DX_Check(dx, m_pRequireOK, p->m_iRequireOK);
     if (!dx.m_bSave) {

@@ -60,7 +60,9 @@ UINT ResponseKind(int iRespType, int iCardKind, int iPatternKind)
     case RT_CARD:
         return iCardKind == CARD_SCALE ? 5 : iCardKind == CARD_RANK ? 8 : 2;
     case RT_PATTERN:
-        return iPatternKind == 6 ? 9 : 3;
+        // Only the ZIP code is a plain number; every other kind is a custom mask, whatever kind an
+        // earlier designer saved it as.
+        return iPatternKind == CRespPatternItems::KIND_ZIP ? 3 : 9;
     case RT_MONEY:
     case RT_NUMBER:
         return 3;

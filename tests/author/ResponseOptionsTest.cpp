@@ -105,7 +105,13 @@ std::function<void(QWidget*)> NumberPage(bool bMoney, int nDecimals, LONG lMin, 
     return [=](QWidget* pView) {
         QWidget* pPage = PageOf(Sheet(pView), bMoney ? "CPageRespMoney" : "CPageRespNumber");
         ASSERT_NE(pPage, nullptr);
-        if (!bMoney) {
+        if (bMoney) {
+            // Any decimal places stand for cents.
+            auto* pUnits = Find<QRadioButton>(pPage, nDecimals != 0 ? "cents" : "Dollars");
+            ASSERT_NE(pUnits, nullptr);
+            QTest::mouseClick(pUnits, Qt::LeftButton, {}, QPoint(6, pUnits->height() / 2));
+            ASSERT_TRUE(pUnits->isChecked());
+        } else {
             auto* pDecimals = Find<QSpinBox>(pPage, "Decimal places:");
             ASSERT_NE(pDecimals, nullptr);
             pDecimals->setValue(nDecimals);
@@ -159,6 +165,8 @@ const std::vector<OptionCase>& Cases()
             "301", "301", "F3.0" },
         { "RENT", RT_MONEY, NumberPage(true, 0, 0, 5000, kNoSpecials), {}, VT_NUMERIC, 4, "1500", "1500",
             "1500", "F4.0" },
+        { "INCOME", RT_MONEY, NumberPage(true, 2, 0, 5000, kNoSpecials), {}, VT_NUMERIC, 7, "1500.25",
+            "1500.25", "1500.25", "F7.2" },
         { "ZIP", RT_PATTERN, PatternPage(nullptr), {}, VT_NUMERIC, 5, "02134", "02134", "2134", nullptr },
         { "CODE", RT_PATTERN, PatternPage("##-??", true), {}, VT_TEXT, 5, "12-ab", "12-AB", "12-AB",
             nullptr },

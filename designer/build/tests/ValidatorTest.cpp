@@ -345,6 +345,26 @@ TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
                     s.iAllowed = 0;
             },
             4, 0x1, {} },
+        { "currency up to 5000 in cents", RT_MONEY,
+            [](CRespItems& r) {
+                auto& n = static_cast<CRespNumberItems&>(r);
+                n.m_nDecimals = CRespNumberItems::CENT_DECIMALS;
+                n.m_lMax = 5000;
+                for (CSpecialCode& s : n.m_arrSpecial)
+                    s.iAllowed = 0;
+            },
+            7, 0x1, {} },
+        // Saved with the digit count of the points alone.
+        { "scale 1-5 with codes 98 and 99", RT_SCALE,
+            [](CRespItems& r) {
+                auto& sc = static_cast<CRespScaleItems&>(r);
+                sc.m_nDigits = 1;
+                sc.m_arrPoints.front().iValue = 1;
+                sc.m_arrPoints.back().iValue = 5;
+                sc.m_arrSpecial
+                    = { CSpecialCode { 0, 7, 0 }, CSpecialCode { 1, 98, 0 }, CSpecialCode { 1, 99, 0 } };
+            },
+            2, 0x1, {} },
         { "ZIP code", RT_PATTERN, [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 5; }, 5,
             0x1, {} },
         { "custom pattern", RT_PATTERN,

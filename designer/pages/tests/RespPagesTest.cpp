@@ -297,6 +297,23 @@ TEST_F(RespPagesTest, SpecialCodesInsideTheAnswersAreRefused)
     }
 }
 
+// A scale of 0-4 takes one digit until a two-digit special code is allowed, and goes back to one without it.
+TEST_F(RespPagesTest, TheScalePageKeepsRoomForItsSpecialCodes)
+{
+    std::unique_ptr<CDataItems> p = Question(RT_SCALE);
+    auto* pScale = static_cast<CRespScaleItems*>(p->GetResponseItems());
+    auto pPage = Load<CPageRespScale>(p.get());
+    for (int i = 0; i < SPECIAL_COUNT; ++i)
+        pPage->Special(i).pAllow->setChecked(false);
+    pPage->Special(SPECIAL_DK).pAllow->setChecked(true);
+    pPage->Special(SPECIAL_DK).pValue->setText(QStringLiteral("98"));
+    ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(pScale->m_nDigits, 2u);
+    pPage->Special(SPECIAL_DK).pAllow->setChecked(false);
+    ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(pScale->m_nDigits, 1u);
+}
+
 TEST_F(RespPagesTest, TheTwentyFifthCodeLocksTheDropDownListAndTwentyFourFreesIt)
 {
     std::unique_ptr<CDataItems> p = Question(RT_PICKONE);

@@ -422,6 +422,30 @@ TEST_F(SqlScriptBuildTest, WebNumbersLeaveOutIdentifiersAndElementsNotForTheWeb)
     EXPECT_TRUE(edits[0].startsWith(QStringLiteral("0, 2, "))) << edits[0].toStdString();
 }
 
+// The ZIP code is answered on the keypad (kind 3); a custom mask is a pattern (kind 9), also when an earlier
+// designer saved it as kind 0.
+TEST_F(SqlScriptBuildTest, EveryPatternButTheZipCodeIsAWebPattern)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    const auto pattern = [](int iKind, const char* pszMask) {
+        return [=](CDataItems& data) {
+            auto& p = static_cast<CRespPatternItems&>(*data.GetResponseItems());
+            p.m_iKind = iKind;
+            p.m_strCustom = QString::fromLatin1(pszMask);
+        };
+    };
+    spec.Data(QStringLiteral("ZIP"), RT_PATTERN, pattern(CRespPatternItems::KIND_ZIP, ""));
+    spec.Data(QStringLiteral("CODE"), RT_PATTERN, pattern(CRespPatternItems::KIND_CUSTOM, "##-??"));
+    spec.Data(QStringLiteral("BADGE"), RT_PATTERN, pattern(0, "??-###"));
+    spec.Validate();
+    QStringList kinds;
+    for (const QString& str : Statements(Build())) {
+        if (TableOf(str) == QLatin1String("tblDataElement"))
+            kinds << str.section(QStringLiteral("VALUES("), 1).section(QStringLiteral(", "), 1, 1);
+    }
+    EXPECT_EQ(kinds, (QStringList { QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("9") }));
+}
+
 TEST_F(SqlScriptBuildTest, AFailedRowAbortsTheBuildAndLeavesNoPartialFile)
 {
     spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
