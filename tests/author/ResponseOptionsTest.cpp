@@ -1,8 +1,9 @@
 // The options of the number, currency, pattern, check-all and ranking Response Set pages, from the page to
-// the stored and exported value: each question is made through vek's pages offscreen with its own range, decimals, special
-// codes or pattern, validated into the variable its options call for, built into a .MUR, an .ELM and a .KET,
-// answered on the interview programs' real question screen and keyed into the entry program's form with
-// automatic tab, and read back from both data files and from the SPSS export through pspp.
+// the stored and exported value: each question is made through vek's pages offscreen with its own range,
+// decimals, special codes or pattern, validated into the variable its options call for, built into a .MUR, an
+// .ELM and a .KET, answered on the interview programs' real question screen and keyed into the entry
+// program's form with automatic tab, and read back from both data files and from the SPSS export through
+// pspp.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -80,8 +81,8 @@ struct OptionCase
     std::function<void(CRespItems& resp)> saved;
     int iVarType;
     UINT nWidth;
-    const char* typed; // as the entry operator types it ("\t" leaves a field); the interviewer types the slots
-                       // of a pattern only
+    const char* typed; // as the entry operator types it ("\t" leaves a field); the interviewer types the
+                       // slots of a pattern only
     const char* stored; // the value's text in both data files
     const char* spssValue; // as pspp writes it
     const char* spssFormat; // nullptr: not checked
@@ -241,10 +242,13 @@ const std::vector<OptionCase>& Cases()
             "AB-123", "AB-123", nullptr },
         // One check code per item, whichever program takes the answer.
         { "CONDS", RT_CHECK, ListPage("CPageRespCheck", { "Asthma", "Diabetes", "Heart" }), {}, VT_CHECK, 3,
-            "101", "101", "101", nullptr, [](CZaiElemDialog& s) { PressChecks(s, { 0, 2 }); } },
+            "101", "101", "101", nullptr,
+            [](CZaiElemDialog& s) {
+                PressChecks(s, { 0, 2 });
+            } },
         // The entry operator keys the ranked topics' ranks and leaves the others empty.
-        { "TRAVEL", RT_RANK, RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3), {}, VT_RANKING | VT_NUMERIC, 3,
-            "2\t1\t\t\t", "2,1,0,0", "2", nullptr, RankTwoOfFour, false },
+        { "TRAVEL", RT_RANK, RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3), {}, VT_RANKING | VT_NUMERIC,
+            3, "2\t1\t\t\t", "2,1,0,0", "2", nullptr, RankTwoOfFour, false },
     };
     return cases;
 }
@@ -547,7 +551,8 @@ void ResponseOptions::KeyInEntryProgram()
             continue;
         // A check-all or ranking group's entry text is its count; its answer is the text of its parts.
         const bool bGroup = pVar->IsCheckAll() || pVar->IsRanking();
-        stored[pVar->m_strName] = bGroup && pVar->GetVarData() ? pVar->GetVarData()->m_strDisp : pVar->GetDeString();
+        stored[pVar->m_strName]
+            = bGroup && pVar->GetVarData() ? pVar->GetVarData()->m_strDisp : pVar->GetDeString();
     }
     ExpectData(stored, "Options.PEL");
 }
