@@ -1,4 +1,5 @@
 // CVekVar editing members: copying a definition, data-entry and log texts, and checking typed text.
+#include "common/CheckText.h"
 #include "common/DateItem.h"
 #include "common/SpanItem.h"
 #include "common/TimeItem.h"
@@ -621,7 +622,8 @@ bool ParseSpan(CVekVar* pVar, const QString& strText, std::vector<std::pair<CVek
 // of a check-all or ranking group); an empty entry of a ranking is 0.
 bool ParseList(CVekVar* pVar, const QString& strText, std::vector<std::pair<CVekVar*, LONG>>& values)
 {
-    const QStringList items = strText.split(QLatin1Char(','));
+    const QStringList items = pVar->IsCheckAll() ? ChecksOfText(strText, pVar->GetPartCount())
+                                                 : strText.split(QLatin1Char(','));
     if (items.size() != pVar->GetPartCount())
         return false;
     for (int i = 0; i < pVar->GetPartCount(); ++i) {

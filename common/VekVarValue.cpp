@@ -1,5 +1,6 @@
 // CVekVar value operations: storing, skipping, combining and reading a variable's value in the bound
 // interview.
+#include "common/CheckText.h"
 #include "common/DateItem.h"
 #include "common/SpanItem.h"
 #include "common/TimeItem.h"
@@ -197,7 +198,7 @@ void CVekVar::SetValue(
     NoCombine guard;
     if (IsCheckAll()) {
         // The combined display text lists each part's value in part order.
-        const QStringList codes = strDisp.split(QLatin1Char(','));
+        const QStringList codes = ChecksOfText(strDisp, GetPartCount());
         for (int i = 0; i < GetPartCount(); ++i) {
             CVekVar* pPart = GetPart(i);
             if (!pPart || pPart == this)
@@ -680,17 +681,42 @@ bool CVekVar::IsComboComplete() const
 
 void CVekVar::CombineChecks()
 {
-    QStringList values;
+    std::vector<LONG> values;
     LONG lChecked = 0;
     for (int i = 0; i < GetPartCount(); ++i) {
         const CVekVar* pPart = GetPart(i);
         if (!pPart || pPart == this)
             continue;
-        values.append(pPart->GetNumString());
+        values.push_back(pPart->GetValue());
         if (pPart->GetValue() == pPart->GetCheckVal())
             ++lChecked;
     }
-    SetValue(lChecked, lChecked, lChecked, values.join(QLatin1Char(',')), 0, false);
+    SetValue(lChecked, lChecked, lChecked, ChecksText(values), 0, false);
+}
+
+QString ChecksText(const std::vector<LONG>& values)
+{
+    // The interview screen records one digit per answer, so every program writes a group that way and its
+    // column holds one form whichever program took the interview.
+    const bool bDigits
+        = std::all_of(values.begin(), values.end(), [](LONG lVal) { return lVal >= 0 && lVal <= 9; });
+    QString out;
+    for (const LONG lVal : values) {
+        if (!bDigits && !out.isEmpty())
+            out += QLatin1Char(',');
+        out += QString::number(lVal);
+    }
+    return out;
+}
+
+QStringList ChecksOfText(const QString& strText, int nParts)
+{
+    if (strText.contains(QLatin1Char(',')) || strText.size() != nParts)
+        return strText.split(QLatin1Char(','));
+    QStringList out;
+    for (const QChar c : strText)
+        out.append(QString(c));
+    return out;
 }
 
 void CVekVar::CombineRanks()

@@ -1,6 +1,7 @@
 // Tests of the variables' editing members: checking typed text (every status), data-entry and log texts,
 // and copying a definition.
 #include "common/Block.h"
+#include "common/CheckText.h"
 #include "common/DateItem.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -318,11 +319,14 @@ const ValidateCase kValidateCases[] = {
     { "SpanUnitCase", kSpan, "4 months", false, false, 0, "4 Months" },
     { "SpanTooLong", kSpan, "21 Years", false, false, VALSTATUS_DATE_RANGE, nullptr },
     { "SpanUnknownUnit", kSpan, "2 Fortnights", false, false, VALSTATUS_FORMAT, nullptr },
-    // Check-all groups: one value per part.
-    { "Checks", kCheck, "1,2", false, false, 0, "1,2" },
+    // Check-all groups: one value per part, typed as the screen records it or joined by commas; stored
+    // as the screen records it.
+    { "Checks", kCheck, "1,2", false, false, 0, "12" },
+    { "ChecksAsDigits", kCheck, "21", false, false, 0, "21" },
     { "ChecksNotACheck", kCheck, "1,3", false, false, VALSTATUS_CHECKS, nullptr },
-    { "ChecksNotACheckForced", kCheck, "1,3", false, true, VALSTATUS_CHECKS, "1,3" },
+    { "ChecksNotACheckForced", kCheck, "1,3", false, true, VALSTATUS_CHECKS, "13" },
     { "ChecksTooFew", kCheck, "1", false, false, VALSTATUS_CHECKS, nullptr },
+    { "ChecksTooMany", kCheck, "122", false, false, VALSTATUS_CHECKS, nullptr },
     // Rankings: one rank per part, 0 or empty for not ranked.
     { "Ranks", kRank, "2,1,", false, false, 0, "2,1,0" },
     { "RanksDuplicate", kRank, "1,1,2", false, false, VALSTATUS_RANK_DUPLICATE, nullptr },
@@ -493,8 +497,27 @@ TEST_F(VekVarEditTest, DataEntryCheckParts)
     EXPECT_EQ(Var(kBox2)->ValidateForDE(QStringLiteral("3"), false, true), VALSTATUS_CHECKS);
     EXPECT_FALSE(Value(kBox2).IsValueSet());
     EXPECT_EQ(Var(kBox2)->ValidateForDE(QStringLiteral("2"), false, true), 0);
-    EXPECT_EQ(Value(kCheck).m_strDisp, QStringLiteral("1,2"));
+    EXPECT_EQ(Value(kCheck).m_strDisp, QStringLiteral("12"));
     EXPECT_EQ(Value(kCheck).m_lData, 1);
+}
+
+// A group's whole value sets its parts, from what the screen records and from what files of earlier
+// data-entry sessions hold alike.
+TEST_F(VekVarEditTest, CheckGroupTextSetsItsParts)
+{
+    for (const char* pszText : { "21", "2,1" }) {
+        Var(kCheck)->SetValue(1, 1, 1, QString::fromLatin1(pszText), 0, true);
+        EXPECT_EQ(Value(kBox1).m_lData, 2) << pszText;
+        EXPECT_EQ(Value(kBox2).m_lData, 1) << pszText;
+    }
+}
+
+TEST(ChecksText, OneDigitPerPartUnlessAValueIsWider)
+{
+    EXPECT_EQ(ChecksText({ 0, 1, 0 }), QStringLiteral("010"));
+    EXPECT_EQ(ChecksText({ 1, 12 }), QStringLiteral("1,12"));
+    EXPECT_EQ(ChecksOfText(QStringLiteral("1,12"), 2), QStringList({ "1", "12" }));
+    EXPECT_EQ(ChecksOfText(QStringLiteral("010"), 3), QStringList({ "0", "1", "0" }));
 }
 
 TEST_F(VekVarEditTest, DataEntryRankParts)

@@ -1570,9 +1570,8 @@ bool CBuildAI::FillResponse(size_t iStep, CDataItems& data, CZicDataItems& item,
                 item.m_dwFlags |= kFlagNoEnforce;
             if (pRank->m_iColumnFirst == 1)
                 item.m_dwFlags |= 0x200;
-            const UINT nItems = static_cast<UINT>(pRank->m_arrItems.size());
-            pItems->m_nMinRank = pRank->m_iAllItems != 0 ? nItems : pRank->m_nMinRank;
-            pItems->m_nMaxRank = pRank->m_iMaximum != 0 ? pRank->m_nMaxRank : pItems->m_nMinRank;
+            pItems->m_nMinRank = pRank->LeastRanked();
+            pItems->m_nMaxRank = pRank->MostRanked();
             for (const CCheckItem& check : pRank->m_arrItems) {
                 const CCheckItem::Lang* pLang = At(check.m_arrLang, nLang);
                 CListButton button(check.m_iCode,

@@ -1796,8 +1796,19 @@ LONG CRespRankItems::CalcTestValue(UINT nType) const
         return m_lTestValue;
     const UINT nItems = static_cast<UINT>(m_arrItems.size());
     if (nType == 0)
-        return static_cast<LONG>(m_iAllItems != 0 || m_nMaxRank == 0 ? nItems : std::min(m_nMaxRank, nItems));
+        return static_cast<LONG>(MostRanked());
     return static_cast<LONG>(std::min(m_nMinRank, nItems));
+}
+
+UINT CRespRankItems::MostRanked() const
+{
+    const UINT nItems = static_cast<UINT>(m_arrItems.size());
+    return m_iAllItems != 0 || m_nMaxRank == 0 ? nItems : std::min(m_nMaxRank, nItems);
+}
+
+UINT CRespRankItems::LeastRanked() const
+{
+    return m_iMaximum != 0 ? MostRanked() : std::min(m_nMinRank, MostRanked());
 }
 
 void CRespRankItems::SetVarMgmt(
@@ -1811,7 +1822,8 @@ void CRespRankItems::SetVarMgmt(
             nLang < item.m_arrLang.size() ? LabelText(item.m_arrLang[nLang].strDescription, nCharSet)
                                           : QString());
     }
-    // Ranks run from 1 to the number of items.
-    SetRange(pVar, 1, static_cast<LONG>(m_arrItems.size()));
+    // The group counts its ranked items: at least the required minimum (or one), at most the maximum, so
+    // data entry holds a keyed ranking to what the page allows.
+    SetRange(pVar, static_cast<LONG>(std::max(LeastRanked(), 1u)), static_cast<LONG>(MostRanked()));
     AddSpecials(pVar, m_arrSpecial, pTrans);
 }

@@ -819,9 +819,14 @@ public:
         CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 2; }
+    // The most items a respondent may rank and the fewest the page requires (0 when none is set).
+    UINT MostRanked() const;
+    UINT LeastRanked() const;
 
     int m_iEnforce = 1;
+    // "Minimum required: Maximum": as many ranks as the maximum allows.
     int m_iMaximum = 0;
+    // "Maximum number of rankings: All items".
     int m_iAllItems = 0;
     int m_iColumnFirst = 0;
     UINT m_nMaxRank = 0;

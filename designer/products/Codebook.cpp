@@ -354,12 +354,8 @@ CCodebookRankRange CodebookRankRange(const CRespRankItems& rank)
 {
     const LONG nItems = static_cast<LONG>(rank.m_arrItems.size());
     CCodebookRankRange r;
-    r.lLast = rank.m_iAllItems != 0 || rank.m_nMaxRank == 0
-        ? nItems
-        : std::min(static_cast<LONG>(rank.m_nMaxRank), nItems);
-    // "Minimum required: Maximum" asks for as many ranks as the maximum allows.
-    const LONG lMinimum
-        = rank.m_iMaximum != 0 ? r.lLast : std::min(static_cast<LONG>(rank.m_nMinRank), r.lLast);
+    r.lLast = static_cast<LONG>(rank.MostRanked());
+    const LONG lMinimum = static_cast<LONG>(rank.LeastRanked());
     const bool bMinimum = lMinimum > 0;
     r.lFirst = bMinimum ? lMinimum : 1;
     r.lItemFirst = r.lLast < nItems || bMinimum ? 0 : 1;

@@ -127,7 +127,7 @@ void CSummaryReportWriter::WriteVariables(bool bIncludeComments)
         out.WriteText(Column(pVar->m_strText2, 12));
         out.WriteText(pVar->m_strName);
         out << "\\tab\\f1\\fs20 ";
-        out.WriteText(pVar->m_strText11);
+        out.WriteText(pVar->VariableLabel());
         out << "\\par}\n";
 
         if (pValue->IsValueSet()) {

@@ -990,7 +990,7 @@ bool CZaiElemDialog::BuildEntryResponse(
     }
     case ZIC_RESP_ORDER: {
         m_Rank = AddRankResponse(ctx, *static_cast<const CZicOrderItems*>(pResponse),
-            (m_dwItemFlags & ZAI_ITEM_RANK_MIN_REQUIRED) != 0);
+            (m_dwItemFlags & ZAI_ITEM_RANK_NOT_ENFORCED) == 0);
         if (!m_Rank.pGroup)
             return false;
         AddControlRow(ZaiElemKind::RankGroup, m_Rank.pGroup, true);

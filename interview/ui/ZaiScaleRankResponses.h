@@ -19,9 +19,10 @@ class CZicOrderItems;
 class CZicSlideItems;
 class QLineEdit;
 
-// Question flag of a ranking: Next waits until the minimum is ranked (without
-// it, the first rank shows Next).
-inline constexpr DWORD ZAI_ITEM_RANK_MIN_REQUIRED = 0x200;
+// Question flag of a ranking whose minimum is not enforced ("Enforce
+// requirement" off): the first rank shows Next; without it Next waits until
+// the minimum is ranked.
+inline constexpr DWORD ZAI_ITEM_RANK_NOT_ENFORCED = 0x4;
 
 // The scale's controls, for the screen's element table.
 struct ZaiScaleControls
@@ -53,8 +54,8 @@ struct ZaiRankControls
 
 // Kind 8: the rank group over ctx.rcResponse, topic labels "&%c%s%s" (the
 // topic's own key or the next of "A".., the key separator, the topic text).
-// bMinRequired: Next waits for the record's minimum (suggested: the question's
-// flag ZAI_ITEM_RANK_MIN_REQUIRED).
+// bMinRequired: Next waits for the record's minimum (a question without the
+// flag ZAI_ITEM_RANK_NOT_ENFORCED).
 ZaiRankControls AddRankResponse(
     const ZaiResponseContext& ctx, const CZicOrderItems& items, bool bMinRequired);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "designer/model/VekDoc.h"
+#include "designer/pages/CodeLists.h"
 #include "designer/shell/BlockViews.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekMenus.h"
@@ -11,6 +12,7 @@
 #include "testsupport/Wait.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -24,6 +26,22 @@ namespace authortest {
 
 // What the author was told, for the messages of a failure.
 inline YesPrompt* g_pPrompt = nullptr;
+
+// An item added to a list through its item dialog: the dialog's rich text field takes strText.
+inline void AddListItem(CItemListBase* pList, const QString& strText, const QStringList& lineTexts = {})
+{
+    ASSERT_NE(pList, nullptr);
+    WhenModal<QDialog>(pList, [strText, lineTexts](QDialog* p) {
+        if (auto* pRich = p->findChild<QTextEdit*>())
+            Type(pRich, strText);
+        const QList<QLineEdit*> edits = p->findChildren<QLineEdit*>();
+        for (qsizetype i = 0; i < lineTexts.size() && i < edits.size(); ++i)
+            if (!lineTexts[i].isNull())
+                Type(edits[i], lineTexts[i]);
+        p->accept();
+    });
+    ASSERT_TRUE(pList->UpdateItem(pList->ItemCount()));
+}
 
 inline QWidget* PageOf(CBlockSheetView* pView, const char* pszClass)
 {

@@ -69,22 +69,6 @@ namespace {
 
 using namespace authortest;
 
-// An item added to a list through its item dialog: the dialog's rich text field takes strText.
-void AddListItem(CItemListBase* pList, const QString& strText, const QStringList& lineTexts = {})
-{
-    ASSERT_NE(pList, nullptr);
-    WhenModal<QDialog>(pList, [strText, lineTexts](QDialog* p) {
-        if (auto* pRich = p->findChild<QTextEdit*>())
-            Type(pRich, strText);
-        const QList<QLineEdit*> edits = p->findChildren<QLineEdit*>();
-        for (qsizetype i = 0; i < lineTexts.size() && i < edits.size(); ++i)
-            if (!lineTexts[i].isNull())
-                Type(edits[i], lineTexts[i]);
-        p->accept();
-    });
-    ASSERT_TRUE(pList->UpdateItem(pList->ItemCount()));
-}
-
 // The answer each program gives a question, by variable name: what the interview programs store and the
 // entry program keys. A name not listed takes the lowest value its variable allows.
 struct Answers

@@ -1,8 +1,9 @@
-// The options of the number, currency and pattern Response Set pages, from the page to the stored and
-// exported value: each question is made through vek's pages offscreen with its own range, decimals, special
-// codes or pattern, validated into the variable its options call for, built into a .MUR, an .ELM and a .KET,
-// answered on the interview programs' real question screen and keyed into the entry program's form with
-// automatic tab, and read back from both data files and from the SPSS export through pspp.
+// The options of the number, currency, pattern, check-all and ranking Response Set pages, from the page to
+// the stored and exported value: each question is made through vek's pages offscreen with its own range,
+// decimals, special codes or pattern, validated into the variable its options call for, built into a .MUR, an
+// .ELM and a .KET, answered on the interview programs' real question screen and keyed into the entry
+// program's form with automatic tab, and read back from both data files and from the SPSS export through
+// pspp.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -29,6 +30,7 @@
 #include "interview/engine/ArnDoc.h"
 #include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiPattern.h"
+#include "interview/ui/ZaiRank.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "interview/ui/tests/ScreenRunSupport.h"
 #include "platform/Locale.h"
@@ -79,10 +81,15 @@ struct OptionCase
     std::function<void(CRespItems& resp)> saved;
     int iVarType;
     UINT nWidth;
-    const char* typed; // as the entry operator types it; the interviewer types the slots of a pattern only
+    const char* typed; // as the entry operator types it ("\t" leaves a field); the interviewer types the
+                       // slots of a pattern only
     const char* stored; // the value's text in both data files
     const char* spssValue; // as pspp writes it
     const char* spssFormat; // nullptr: not checked
+    // Answers a question of buttons on the interview screen before Next; empty: typed into its entry.
+    std::function<void(CZaiElemDialog& s)> press;
+    // False while the entry program leaves the group of a ranking keyed with unranked topics uncombined.
+    bool bEntryCombines = true;
 };
 
 // The special codes a number page allows: 0 leaves the row unchecked.
@@ -145,6 +152,69 @@ std::function<void(QWidget*)> PatternPage(const char* pszCustom, bool bUpper = f
     };
 }
 
+// A list page's items, each added through its item dialog.
+std::function<void(QWidget*)> ListPage(const char* pszPage, const QStringList& items)
+{
+    return [=](QWidget* pView) {
+        QWidget* pPage = PageOf(Sheet(pView), pszPage);
+        ASSERT_NE(pPage, nullptr);
+        for (const QString& strItem : items)
+            ASSERT_NO_FATAL_FAILURE(AddListItem(pPage->findChild<CItemListBase*>(), strItem));
+    };
+}
+
+// The ranking page: its items, "Other:" for the maximum number of rankings and for the minimum required.
+std::function<void(QWidget*)> RankPage(const QStringList& items, int nMin, int nMax)
+{
+    return [=](QWidget* pView) {
+        ASSERT_NO_FATAL_FAILURE(ListPage("CPageRespRank", items)(pView));
+        QWidget* pPage = PageOf(Sheet(pView), "CPageRespRank");
+        // The maximum's "Other:" comes first on the page, the minimum's second.
+        const QList<QRadioButton*> others = pPage->findChildren<QRadioButton*>(QStringLiteral("Other:"));
+        ASSERT_EQ(others.size(), 2);
+        for (QRadioButton* pRadio : others) {
+            QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
+            ASSERT_TRUE(pRadio->isChecked());
+        }
+        Type(Find<QLineEdit>(pPage, "Maximum other:"), QString::number(nMax));
+        Type(Find<QLineEdit>(pPage, "Minimum other:"), QString::number(nMin));
+    };
+}
+
+// The screen's check-style buttons of the answers given pressed.
+void PressChecks(CZaiElemDialog& s, std::initializer_list<int> answers)
+{
+    std::vector<CZaiTextButton*> checks;
+    for (CZaiTextButton* p : s.findChildren<CZaiTextButton*>())
+        if (p->IsCheckStyle())
+            checks.push_back(p);
+    for (int n : answers) {
+        ASSERT_LT(static_cast<size_t>(n), checks.size());
+        Click(checks[static_cast<size_t>(n)]);
+    }
+}
+
+// A ranking of at least two and at most three of four topics: one rank is not enough, two are, the fourth
+// topic closes with the third rank, and taking the third back leaves Car first and Bus second.
+void RankTwoOfFour(CZaiElemDialog& s)
+{
+    auto* pGroup = s.findChild<CZaiRankGroup*>();
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_EQ(pGroup->Logic().MinRank(), 2);
+    EXPECT_EQ(pGroup->Logic().MaxRank(), 3);
+    Click(pGroup->TopicButton(1));
+    EXPECT_FALSE(pGroup->Logic().IsEnough());
+    Click(pGroup->TopicButton(0));
+    EXPECT_TRUE(pGroup->Logic().IsEnough());
+    ASSERT_TRUE(pGroup->TopicButton(2)->isEnabled());
+    Click(pGroup->TopicButton(2));
+    EXPECT_EQ(pGroup->Count(), 3);
+    EXPECT_FALSE(pGroup->TopicButton(3)->isEnabled());
+    Click(pGroup->TopicButton(2));
+    EXPECT_EQ(pGroup->Count(), 2);
+    EXPECT_TRUE(pGroup->TopicButton(3)->isEnabled());
+}
+
 const std::vector<OptionCase>& Cases()
 {
     static const std::vector<OptionCase> cases = {
@@ -178,6 +248,15 @@ const std::vector<OptionCase>& Cases()
         { "BADGE", RT_PATTERN, PatternPage("??-###"),
             [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 0; }, VT_TEXT, 6, "AB-123",
             "AB-123", "AB-123", nullptr },
+        // One check code per item, whichever program takes the answer.
+        { "CONDS", RT_CHECK, ListPage("CPageRespCheck", { "Asthma", "Diabetes", "Heart" }), {}, VT_CHECK, 3,
+            "101", "101", "101", nullptr,
+            [](CZaiElemDialog& s) {
+                PressChecks(s, { 0, 2 });
+            } },
+        // The entry operator keys the ranked topics' ranks and leaves the others empty.
+        { "TRAVEL", RT_RANK, RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3), {}, VT_RANKING | VT_NUMERIC,
+            3, "2\t1\t\t\t", "2,1,0,0", "2", nullptr, RankTwoOfFour, false },
     };
     return cases;
 }
@@ -362,13 +441,19 @@ QString ResponseOptions::Interview(const QString& strControl)
         ADD_FAILURE() << m_prompt.All().toStdString();
         return {};
     }
-    std::vector<QString> answers = { QStringLiteral("7") };
+    std::vector<std::pair<QString, std::function<void(CZaiElemDialog&)>>> answers
+        = { { QStringLiteral("7"), {} } };
     for (const OptionCase& c : Cases())
-        answers.push_back(Slots(QString::fromLatin1(c.typed), c.iType));
+        answers.emplace_back(Slots(QString::fromLatin1(c.typed), c.iType), c.press);
     // The interviewer types on the keyboard; the respondent presses the screen's keys.
     const bool bKeys = info.suffix() == QLatin1String("ELM");
-    for (const QString& strAnswer : answers) {
-        screens.pScript->actions.push_back([strAnswer, bKeys](CZaiElemDialog& s) {
+    for (const auto& [strAnswer, press] : answers) {
+        screens.pScript->actions.push_back([strAnswer, press, bKeys](CZaiElemDialog& s) {
+            if (press) {
+                ASSERT_NO_FATAL_FAILURE(press(s)) << strAnswer.toStdString();
+                Click(s.FixedButton(ZAI_FIXED_NEXT));
+                return;
+            }
             QWidget* pField = s.NumberEntry();
             if (s.PatternGroup())
                 pField = s.PatternGroup()->Field();
@@ -448,7 +533,11 @@ void ResponseOptions::KeyInEntryProgram()
             const int nField = form.GetCurrent();
             for (QChar ch : strAnswer) {
                 const int n = form.GetCurrent();
-                form.TextEdited(n, form.GetFields()[static_cast<size_t>(n)].strText + ch);
+                // A tab leaves the field as it is.
+                if (ch == QLatin1Char('\t'))
+                    EXPECT_TRUE(form.LeaveField(true)) << m_prompt.All().toStdString();
+                else
+                    form.TextEdited(n, form.GetFields()[static_cast<size_t>(n)].strText + ch);
             }
             if (!bComplete && form.GetCurrent() == nField)
                 EXPECT_TRUE(form.LeaveField(true))
@@ -464,22 +553,30 @@ void ResponseOptions::KeyInEntryProgram()
     CVekVersDict* pDict = reader.GetDictInUse();
     ASSERT_NE(pDict, nullptr);
     std::map<QString, QString> stored;
-    for (UINT v = 0; v < pDict->GetVarCount(); ++v)
-        if (CVekVar* pVar = pDict->GetVarInfo(v))
-            stored[pVar->m_strName] = pVar->GetDeString();
+    for (UINT v = 0; v < pDict->GetVarCount(); ++v) {
+        CVekVar* pVar = pDict->GetVarInfo(v);
+        if (!pVar)
+            continue;
+        // A check-all or ranking group's entry text is its count; its answer is the text of its parts.
+        const bool bGroup = pVar->IsCheckAll() || pVar->IsRanking();
+        stored[pVar->m_strName]
+            = bGroup && pVar->GetVarData() ? pVar->GetVarData()->m_strDisp : pVar->GetDeString();
+    }
     ExpectData(stored, "Options.PEL");
 }
 
 void ResponseOptions::ExpectData(const std::map<QString, QString>& stored, const char* pszWhere)
 {
     for (const OptionCase& c : Cases()) {
+        if (!c.bEntryCombines && QByteArray(pszWhere).endsWith(".PEL"))
+            continue;
         const auto it = stored.find(QString::fromLatin1(c.name));
         ASSERT_NE(it, stored.end()) << c.name << " in " << pszWhere;
         EXPECT_EQ(it->second, QString::fromLatin1(c.stored)) << c.name << " in " << pszWhere;
     }
 }
 
-TEST_F(ResponseOptions, EachOptionOfTheNumberAndPatternPagesReachesTheDataFilesAndTheExportAsTyped)
+TEST_F(ResponseOptions, EachOptionOfTheNumberPatternCheckAndRankPagesReachesTheDataFilesAndTheExportAsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(MakeSpecification());
     CVekDoc doc;

@@ -631,14 +631,13 @@ TEST_F(TwoVersions, ReconciledAndConvertedInterviewsExportUnderTheStandardsVaria
     EXPECT_EQ(sav.nExported, 4u);
     const QByteArray pspp
         = chain::PsppReadBack(Out("study.sav"), Out("values.csv"), Out("read.sps"), QStringLiteral("ALL"));
-    // The check list's answer is what each engine stores: the screen's string of check codes, the entry
-    // program's codes of the keyed items.
+    // The check list's answer is one check code per item, whichever engine took the interview.
     EXPECT_EQ(vektest::ReadFile(Out("values.csv")).toStdString(),
         "SUBJECT,AGE,SEX,SMOKE,HEALTH,AREA,CONDS,EXERCISE,CONDSA,CONDSB,CONDSC,JOB\n"
         "101,34,1,1,2,1,101, ,1,0,1,5\n"
-        "102,51,2,2,3,2,\"0,1,0\", ,0,1,0,7\n"
+        "102,51,2,2,3,2,010, ,0,1,0,7\n"
         "201,110,2,1,4,2,100,1,1,0,0, \n"
-        "202,27,1,2,1,1,\"0,0,1\",2,0,0,1, \n")
+        "202,27,1,2,1,1,001,2,0,0,1, \n")
         << pspp.toStdString();
     const WhExportResult txt = CWhExport(reopened).Export(EXPORT_TEXT, Out("study.txt"), WH_SUBSET_DESIGNER);
     ASSERT_TRUE(txt.bDone) << txt.strReport.toStdString();
@@ -656,9 +655,9 @@ TEST_F(TwoVersions, ReconciledAndConvertedInterviewsExportUnderTheStandardsVaria
         "\"CONDSA\", "
         "\"CONDSB\", \"CONDSC\", \"JOB\"], "
         "[\"101\", \"34\", \"1\", \"1\", \"2\", \"1\", \"101\", \"\", \"1\", \"0\", \"1\", \"5\"], "
-        "[\"102\", \"51\", \"2\", \"2\", \"3\", \"2\", \"0,1,0\", \"\", \"0\", \"1\", \"0\", \"7\"], "
+        "[\"102\", \"51\", \"2\", \"2\", \"3\", \"2\", \"010\", \"\", \"0\", \"1\", \"0\", \"7\"], "
         "[\"201\", \"110\", \"2\", \"1\", \"4\", \"2\", \"100\", \"1\", \"1\", \"0\", \"0\", \"\"], "
-        "[\"202\", \"27\", \"1\", \"2\", \"1\", \"1\", \"0,0,1\", \"2\", \"0\", \"0\", \"1\", \"\"]]");
+        "[\"202\", \"27\", \"1\", \"2\", \"1\", \"1\", \"001\", \"2\", \"0\", \"0\", \"1\", \"\"]]");
 }
 
 } // namespace

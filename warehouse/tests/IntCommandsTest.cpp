@@ -832,7 +832,7 @@ TEST_F(IntCommandsTest, AChangedPartLogsItsLinkedCheckListToo)
     edit.GetVar(kFirstPart)->SetValue(1, QStringLiteral("1"));
     edit.GetVar(kFirstPart + 1)->SetValue(2, QStringLiteral("2"));
     edit.GetVar(kCheckList)->CombineChecks();
-    ASSERT_EQ(edit.GetVar(kCheckList)->GetDisp(), QStringLiteral("1,2"));
+    ASSERT_EQ(edit.GetVar(kCheckList)->GetDisp(), QStringLiteral("12"));
     CValEdit val(edit, kFirstPart);
     EXPECT_EQ(val.TypeCode(QStringLiteral("2")), VALSTATUS_OK);
     ASSERT_TRUE(val.Ok(QStringLiteral("ticked wrongly")));
@@ -842,8 +842,8 @@ TEST_F(IntCommandsTest, AChangedPartLogsItsLinkedCheckListToo)
     EXPECT_EQ(records[0]->m_strNewValue, QStringLiteral("Not checked"));
     EXPECT_EQ(records[1]->m_wFlags, AUDIT_MODIFIED);
     EXPECT_EQ(records[1]->m_strVariable, QStringLiteral("Q4"));
-    EXPECT_EQ(records[1]->m_strOldValue, QStringLiteral("1,2"));
-    EXPECT_EQ(records[1]->m_strNewValue, QStringLiteral("2,2"));
+    EXPECT_EQ(records[1]->m_strOldValue, QStringLiteral("12"));
+    EXPECT_EQ(records[1]->m_strNewValue, QStringLiteral("22"));
     EXPECT_EQ(records[1]->m_strReason, QStringLiteral("ticked wrongly"));
 }
 

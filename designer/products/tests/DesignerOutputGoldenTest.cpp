@@ -117,11 +117,12 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
     // of date and time parts. Their version stamps hold the specification's size as the build found it:
-    // with the tail that ends validation's write-back.
+    // with the tail that ends validation's write-back. A ranking's record carries its item count as the
+    // most it allows.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "f6a3743eb18afea2cf17e8121ca4e819e4090ab5ffc3f445cfb20d7641239f6e");
+        "b72b5b057846525919d52ba28c75de9b0bbe8a66c75c825a45e05913675f0a06");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "28bb1cb5aff0ff2c65f6c8ebe7632932b37a4e29aaba375f1ac46a33c6f4e252");
+        "4d78cdaf160d00e94021e642b4acc3a1876ef13e19928b28746d7150994ed0c4");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record.

@@ -17,7 +17,7 @@ const QDateTime kWhen(QDate(2026, 3, 4), QTime(15, 6));
 // Variables: 0 SEX coded and answered with a note; 1 NAME a text answer that
 // tries to close the document's groups; 2 an automatic value without a
 // question number; 3 a part of a combined variable; 4 AGE asked, not answered;
-// 5 CITY with a right-to-left answer; 6 a file-path value with a number.
+// 5 CITY with a right-to-left answer; 6 a file-path value with a number and a label of its own.
 struct Fixture
 {
     reporttest::Interview iv;
@@ -35,7 +35,10 @@ struct Fixture
         pPart->m_iCombo = 0;
         iv.Add(QStringLiteral("AGE"), QStringLiteral("Q3 a long number"), QStringLiteral("Age"));
         iv.Add(QStringLiteral("CITY"), QStringLiteral("Q4"), QStringLiteral("City"));
-        CVekVar* pFile = iv.Add(QStringLiteral("DATAFILE"), QStringLiteral("Q5"), QStringLiteral("File"));
+        // The builds name an automatic variable's kind in its first text and keep its own label apart.
+        CVekVar* pFile
+            = iv.Add(QStringLiteral("DATAFILE"), QStringLiteral("Q5"), QStringLiteral("Calculated Variable"));
+        pFile->m_strText21 = QStringLiteral("Data file");
         pFile->m_iType = VARTYPE_AUTOMATIC;
         pFile->m_nAutoKind = AUTOKIND_FILEPATH;
         iv.Begin();
@@ -90,7 +93,7 @@ const char kRest[]
       "\\f1\\fs20\\tab Value:  \\par\\par\n"
       "{\\f0\\fs20 Q4          CITY\\tab\\f1\\fs20 City\\par}\n"
       "{\\f1\\fs20\\tab Value:  \\rtlch\\f1 \\u1495?\\u1497?\\u1508?\\u1492?\\ltrch \\par}\\par\n"
-      "{\\f0\\fs20 Q5          DATAFILE\\tab\\f1\\fs20 File\\par}\n"
+      "{\\f0\\fs20 Q5          DATAFILE\\tab\\f1\\fs20 Data file\\par}\n"
       "{\\f1\\fs20\\tab Value:  C:\\\\data\\\\f.ARN\\par}\\par\n";
 
 } // namespace

@@ -160,7 +160,8 @@ public:
             b.Var(nVar)->m_Parts.push_back(static_cast<UINT>(nPart));
             vars.push_back(nPart);
         }
-        auto p = Question(nVar, QStringLiteral("Rank what matters most."));
+        // Built with "Enforce requirement" off: Next comes with the first rank.
+        auto p = Question(nVar, QStringLiteral("Rank what matters most."), ZAI_ITEM_RANK_NOT_ENFORCED);
         auto* pItems = static_cast<CZicOrderItems*>(p->SetResponseItems(ZIC_RESP_ORDER));
         pItems->m_nMinRank = nMinRank;
         pItems->m_nMaxRank = 5;
