@@ -53,6 +53,25 @@ public:
     // valid past other calls on this view for as long as it reads the same.
     std::uint64_t WindowGeneration() const { return m_nGeneration; }
 
+    // While sparse, a read or peek outside the window reads only what it asks for
+    // from where it starts (at least as much as the last block peeked whole at a
+    // window's start, and a little more), not a window of the file around it: a
+    // pass that takes one small block here and there (every interview's trailer
+    // at the open) reads those blocks' bytes and not the file between them, which
+    // an export that follows reads whole once more.
+    class Sparse
+    {
+    public:
+        explicit Sparse(platform::File* pFile);
+        ~Sparse();
+        Sparse(const Sparse&) = delete;
+        Sparse& operator=(const Sparse&) = delete;
+
+    private:
+        CIntDocFile* m_pFile;
+        bool m_bWas = false;
+    };
+
     // The bytes from `from` to the end are a torn write (a block cut short, or a
     // lead whose length runs over what follows) that no reader may take for
     // blocks. Before anything else is written they are fenced: the lead at `from`
@@ -90,6 +109,10 @@ private:
     static constexpr std::int64_t kWindow = 1 << 16;
     static constexpr std::int64_t kWindowMost = 1 << 18;
     static constexpr std::int64_t kWindowBack = 1 << 14;
+    // A sparse read's first guess at a block's size, and what it reads beyond the
+    // last block's size in case the next is a little longer (its texts).
+    static constexpr std::int64_t kSparseFirst = 1 << 10;
+    static constexpr std::int64_t kSparseSlack = 64;
     // Gathered bytes beyond this go to the file before more are taken.
     static constexpr std::size_t kGatherLimit = 1 << 20;
 
@@ -99,7 +122,8 @@ private:
     // Writes the fence's lead and flushes it, so that no block appended after it
     // reaches the disk before it does.
     bool WriteFence();
-    bool Fill();
+    // Fills the window around the position; a sparse one with `want` bytes from it at least.
+    bool Fill(std::int64_t want);
     void Drop()
     {
         m_windowLen = 0;
@@ -121,6 +145,8 @@ private:
     std::vector<char> m_window;
     std::int64_t m_windowLen = 0;
     std::int64_t m_windowSize = kWindow; // the size of the next fill
+    bool m_bSparse = false;
+    std::int64_t m_sparseSize = kSparseFirst; // the size of the next sparse fill
     std::uint64_t m_nGeneration = 0;
     int m_nBatch = 0;
     std::vector<char> m_gather;

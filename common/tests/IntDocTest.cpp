@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace intdoctest;
 using vektest::Hex;
 
@@ -835,9 +838,12 @@ public:
     std::int64_t Read(void* buf, std::int64_t count) override
     {
         ++nReads;
-        return platform::MemFile::Read(buf, count);
+        const std::int64_t got = platform::MemFile::Read(buf, count);
+        nBytes += std::max<std::int64_t>(got, 0);
+        return got;
     }
     int nReads = 0;
+    std::int64_t nBytes = 0;
 };
 
 // A pass going forward through the file, an interview's trailer first and then its
@@ -870,6 +876,68 @@ TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
         ASSERT_EQ(view.Read(buf, 30), 30);
         EXPECT_EQ(QByteArray(buf, 30), bytes.mid(at, 30)) << at;
     }
+}
+
+// A sparse pass (the open's check of every trailer) reads the blocks it peeks or
+// reads, of whatever size, and not the file between them; once it ends, a pass
+// forward takes the file in large pieces again.
+TEST(IntDocFileTest, ASparsePassReadsTheBlocksItTakesAndNotTheFileBetween)
+{
+    QByteArray bytes(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const std::int64_t size = bytes.size();
+    auto inner = std::make_unique<ReadCountingFile>(bytes);
+    ReadCountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    constexpr std::int64_t kStep = 5700; // an interview of 50 values
+    // Blocks the size of the last, a little longer, much longer, shorter, and
+    // larger than a first guess.
+    const std::int64_t lengths[] = { 560, 560, 590, 3000, 40, 560, 1500, 9 };
+    // Each block costs its own bytes and at most twice what the last one's size
+    // made the view read ahead of it.
+    std::int64_t nBound = 0;
+    std::int64_t nGuess = 1024;
+    int nBlocks = 0;
+    {
+        const CIntDocFile::Sparse sparse(&view);
+        for (std::int64_t at = kStep - 600; at + 3000 <= size; at += kStep, ++nBlocks) {
+            const std::int64_t len = lengths[nBlocks % std::size(lengths)];
+            SCOPED_TRACE(testing::Message() << at << " " << len);
+            const BYTE* pLead = view.Peek(at, 8);
+            ASSERT_NE(pLead, nullptr);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pLead), 8), bytes.mid(at, 8));
+            if (nBlocks % 5 == 4) {
+                // A block read, not peeked, as the fallback for other forms reads it.
+                QByteArray got(len, '\0');
+                ASSERT_TRUE(view.Seek(at));
+                ASSERT_EQ(view.Read(got.data(), len), len);
+                EXPECT_EQ(got, bytes.mid(at, len));
+            } else {
+                const BYTE* p = view.Peek(at, len);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), len), bytes.mid(at, len));
+            }
+            nBound += len + 2 * nGuess;
+            nGuess = len + 64;
+        }
+        const BYTE* pEnd = view.Peek(size - 8, 8);
+        ASSERT_NE(pEnd, nullptr);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pEnd), 8), bytes.right(8));
+        EXPECT_EQ(view.Peek(size - 8, 9), nullptr);
+    }
+    EXPECT_LE(pInner->nBytes, nBound + 1024);
+    EXPECT_LT(pInner->nBytes, size / 3);
+
+    const int nSparseReads = pInner->nReads;
+    QByteArray whole(size, '\0');
+    ASSERT_TRUE(view.Seek(0));
+    for (std::int64_t at = 0; at < size; at += 1000) {
+        const std::int64_t n = std::min<std::int64_t>(1000, size - at);
+        ASSERT_EQ(view.Read(whole.data() + at, n), n);
+    }
+    EXPECT_EQ(whole, bytes);
+    EXPECT_LT(pInner->nReads - nSparseReads, 25);
 }
 
 // Inside a batch the window stops before the gathered bytes: reading what the file
