@@ -24,18 +24,34 @@ bool CIntDocFile::SeekInner(std::int64_t pos)
     return true;
 }
 
+std::int64_t CIntDocFile::Load(std::int64_t start, std::int64_t n, std::int64_t oldStart, std::int64_t oldEnd)
+{
+    if (m_window.size() < static_cast<std::size_t>(n))
+        m_window.resize(static_cast<std::size_t>(n));
+    const std::int64_t kept = start >= oldStart && start < oldEnd ? std::min(oldEnd - start, n) : 0;
+    if (kept > 0)
+        std::memmove(m_window.data(), m_window.data() + (start - oldStart), static_cast<std::size_t>(kept));
+    if (kept == n)
+        return kept;
+    if (!SeekInner(start + kept))
+        return -1;
+    const std::int64_t more = m_pInner->Read(m_window.data() + kept, n - kept);
+    m_innerPos = more >= 0 ? start + kept + more : -1;
+    return more >= 0 ? kept + more : -1;
+}
+
 bool CIntDocFile::Fill(std::int64_t want)
 {
     if (m_bSparse) {
+        const std::int64_t oldStart = m_start;
+        const std::int64_t oldEnd = m_start + m_windowLen;
         Drop();
         const std::int64_t limit = m_gather.empty() ? m_length : m_gatherStart;
         const std::int64_t n = std::min(std::max(want, m_sparseSize), limit - m_pos);
-        if (n <= 0 || !SeekInner(m_pos))
+        if (n <= 0)
             return false;
-        if (m_window.size() < static_cast<std::size_t>(n))
-            m_window.resize(static_cast<std::size_t>(n));
-        const std::int64_t got = m_pInner->Read(m_window.data(), n);
-        m_innerPos = got >= 0 ? m_pos + got : -1;
+        // A block longer than the guess keeps the bytes read of it.
+        const std::int64_t got = Load(m_pos, n, oldStart, oldEnd);
         if (got <= 0)
             return false;
         m_windowLen = got;
@@ -55,26 +71,13 @@ bool CIntDocFile::Fill(std::int64_t want)
     // An interview is read trailer first, then its values just before it: the
     // window reaches back a little, so that both come from one read of the file.
     const std::int64_t start = std::max<std::int64_t>(0, std::min(m_pos - kWindowBack, limit - m_windowSize));
-    const std::int64_t n = std::min(m_windowSize, limit - start);
+    std::int64_t n = std::min(m_windowSize, limit - start);
+    if (m_passEnd >= 0)
+        n = std::min(n, std::max(m_passEnd - start, m_pos - start + want));
     if (m_pos >= limit || n <= 0)
         return false;
-    if (m_window.size() < static_cast<std::size_t>(n))
-        m_window.resize(static_cast<std::size_t>(n));
-    // What the last window holds of the new one (a pass going forward reaches
-    // back into it) is moved to the front, not read from the file again.
-    const std::int64_t kept = start >= oldStart && start < oldEnd ? std::min(oldEnd - start, n) : 0;
-    if (kept > 0)
-        std::memmove(m_window.data(), m_window.data() + (start - oldStart), static_cast<std::size_t>(kept));
-    std::int64_t got = kept;
-    if (kept < n) {
-        if (!SeekInner(start + kept))
-            return false;
-        const std::int64_t more = m_pInner->Read(m_window.data() + kept, n - kept);
-        m_innerPos = more >= 0 ? start + kept + more : -1;
-        if (more < 0)
-            return false;
-        got += more;
-    }
+    // A pass going forward reaches back into the last window.
+    const std::int64_t got = Load(start, n, oldStart, oldEnd);
     if (got <= m_pos - start)
         return false;
     m_windowLen = got;

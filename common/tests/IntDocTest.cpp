@@ -846,6 +846,23 @@ public:
     std::int64_t nBytes = 0;
 };
 
+constexpr std::int64_t kStep = 5700; // an interview of 50 values
+
+// Reads the file as an export reads interviews, each one's trailer first (its last
+// 100 bytes), then its values just before it, up to end, and compares the bytes.
+void ReadInterviewsForward(CIntDocFile& view, const QByteArray& bytes, std::int64_t end)
+{
+    char buf[kStep];
+    for (std::int64_t at = 0; at + kStep <= end; at += kStep) {
+        ASSERT_TRUE(view.Seek(at + kStep - 100));
+        ASSERT_EQ(view.Read(buf, 100), 100);
+        ASSERT_EQ(QByteArray(buf, 100), bytes.mid(at + kStep - 100, 100)) << at;
+        ASSERT_TRUE(view.Seek(at));
+        ASSERT_EQ(view.Read(buf, kStep - 100), kStep - 100);
+        ASSERT_EQ(QByteArray(buf, kStep - 100), bytes.mid(at, kStep - 100)) << at;
+    }
+}
+
 // A pass going forward through the file, an interview's trailer first and then its
 // values just before it, reads the file in few large pieces; a jump back, or far
 // ahead, still reads what the file holds there.
@@ -857,16 +874,8 @@ TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
     auto inner = std::make_unique<ReadCountingFile>(bytes);
     ReadCountingFile* pInner = inner.get();
     CIntDocFile view(std::move(inner));
-    constexpr std::int64_t kStep = 5700; // an interview of 50 values
-    char buf[kStep];
-    for (std::int64_t at = 0; at + kStep <= bytes.size(); at += kStep) {
-        ASSERT_TRUE(view.Seek(at + kStep - 100)); // the trailer
-        ASSERT_EQ(view.Read(buf, 100), 100);
-        ASSERT_EQ(QByteArray(buf, 100), bytes.mid(at + kStep - 100, 100)) << at;
-        ASSERT_TRUE(view.Seek(at)); // then the values before it
-        ASSERT_EQ(view.Read(buf, kStep - 100), kStep - 100);
-        ASSERT_EQ(QByteArray(buf, kStep - 100), bytes.mid(at, kStep - 100)) << at;
-    }
+    ReadInterviewsForward(view, bytes, bytes.size() / kStep * kStep);
+    char buf[30];
     // 64 KiB windows would take 49 reads; the grown window takes far fewer.
     EXPECT_LT(pInner->nReads, 25);
 
@@ -890,7 +899,6 @@ TEST(IntDocFileTest, ASparsePassReadsTheBlocksItTakesAndNotTheFileBetween)
     auto inner = std::make_unique<ReadCountingFile>(bytes);
     ReadCountingFile* pInner = inner.get();
     CIntDocFile view(std::move(inner));
-    constexpr std::int64_t kStep = 5700; // an interview of 50 values
     // Blocks the size of the last, a little longer, much longer, shorter, and
     // larger than a first guess.
     const std::int64_t lengths[] = { 560, 560, 590, 3000, 40, 560, 1500, 9 };
@@ -938,6 +946,29 @@ TEST(IntDocFileTest, ASparsePassReadsTheBlocksItTakesAndNotTheFileBetween)
     }
     EXPECT_EQ(whole, bytes);
     EXPECT_LT(pInner->nReads - nSparseReads, 25);
+}
+
+// A pass that knows where it ends (a run of interviews one of several threads
+// reads) reads the file up to there and not a window beyond, each byte once
+// although its windows reach back; what is asked for beyond its end is read all
+// the same.
+TEST(IntDocFileTest, APassReadsUpToItsEndOnceAndBeyondOnlyWhatIsAsked)
+{
+    QByteArray bytes(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    auto inner = std::make_unique<ReadCountingFile>(bytes);
+    ReadCountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    constexpr std::int64_t kEnd = 200 * kStep;
+    view.SetPassEnd(kEnd);
+    ReadInterviewsForward(view, bytes, kEnd);
+    EXPECT_EQ(pInner->nBytes, kEnd);
+    char buf[200];
+    ASSERT_TRUE(view.Seek(kEnd + 3000));
+    ASSERT_EQ(view.Read(buf, 200), 200);
+    EXPECT_EQ(QByteArray(buf, 200), bytes.mid(kEnd + 3000, 200));
+    view.SetPassEnd(-1);
 }
 
 // Inside a batch the window stops before the gathered bytes: reading what the file
