@@ -846,6 +846,15 @@ public:
     std::int64_t nBytes = 0;
 };
 
+// A file's bytes that differ from their neighbours, so that a byte read from the wrong place shows.
+QByteArray PatternBytes(qsizetype n)
+{
+    QByteArray bytes(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    return bytes;
+}
+
 constexpr std::int64_t kStep = 5700; // an interview of 50 values
 
 // Reads the file as an export reads interviews, each one's trailer first (its last
@@ -868,9 +877,7 @@ void ReadInterviewsForward(CIntDocFile& view, const QByteArray& bytes, std::int6
 // ahead, still reads what the file holds there.
 TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
 {
-    QByteArray bytes(3 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
     auto inner = std::make_unique<ReadCountingFile>(bytes);
     ReadCountingFile* pInner = inner.get();
     CIntDocFile view(std::move(inner));
@@ -892,9 +899,7 @@ TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
 // forward takes the file in large pieces again.
 TEST(IntDocFileTest, ASparsePassReadsTheBlocksItTakesAndNotTheFileBetween)
 {
-    QByteArray bytes(3 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
     const std::int64_t size = bytes.size();
     auto inner = std::make_unique<ReadCountingFile>(bytes);
     ReadCountingFile* pInner = inner.get();
@@ -954,9 +959,7 @@ TEST(IntDocFileTest, ASparsePassReadsTheBlocksItTakesAndNotTheFileBetween)
 // the same.
 TEST(IntDocFileTest, APassReadsUpToItsEndOnceAndBeyondOnlyWhatIsAsked)
 {
-    QByteArray bytes(3 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
     auto inner = std::make_unique<ReadCountingFile>(bytes);
     ReadCountingFile* pInner = inner.get();
     CIntDocFile view(std::move(inner));
@@ -1001,9 +1004,7 @@ TEST(IntDocFileTest, ReadingBeforeGatheredBytesLeavesThemGathered)
 // holds, or bytes gathered for a write and not in the file yet, are not given.
 TEST(IntDocFileTest, PeekGivesTheFilesBytesInPlaceAndNothingElse)
 {
-    QByteArray bytes(600000, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const QByteArray bytes = PatternBytes(600000);
     const std::int64_t size = bytes.size();
     auto inner = std::make_unique<CountingFile>(bytes);
     CountingFile* pInner = inner.get();
