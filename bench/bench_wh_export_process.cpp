@@ -7,7 +7,10 @@
 //   bench_wh_export_process xal <warehouse> <out>       the data-to-text utility's conversion of the same file
 //
 // <type> is the stored export type (1 SPSS 6.1, 3 SAS transport, 7 text, 8 SPSS 17.0, 9 Stata, ...).
-// The export prints one line: "open <s> export <s> total <s> rss_kib <n> interviews <n>".
+// The export prints one line: "open <s> export <s> total <s> rss_kib <n> interviews <n> rchar <bytes>
+// read_bytes <bytes> warehouse <bytes> read_per_size <ratio> open_read_per_size <ratio>
+// export_read_per_size <ratio>" (the bytes read against the warehouse's size: the whole process, the
+// open, and the export after it).
 #include "bench/WarehouseSample.h"
 #include "platform/Prompt.h"
 #include "warehouse/ExportData.h"
@@ -16,10 +19,12 @@
 #include "xal/XalDoc.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -50,12 +55,38 @@ public:
     }
 };
 
-void PrintTimes(double dOpen, double dExport, std::chrono::steady_clock::time_point start, UINT nExported)
+// One field of /proc/self/io: rchar counts every byte the process's reads returned (the page cache's
+// copies included), read_bytes what the reads made the kernel fetch from the disk.
+long long ProcessIo(const char* pField)
+{
+    std::FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f)
+        return -1;
+    char name[64];
+    long long n = 0;
+    long long found = -1;
+    while (std::fscanf(f, "%63[^:]: %lld\n", name, &n) == 2) {
+        if (std::strcmp(name, pField) == 0)
+            found = n;
+    }
+    std::fclose(f);
+    return found;
+}
+
+// The line ends with the bytes the whole process read and the warehouse's size, so that a run shows
+// whether the warehouse was read once.
+void PrintTimes(double dOpen, double dExport, std::chrono::steady_clock::time_point start, UINT nExported,
+    const QString& strWarehouse, long long nReadAtOpen)
 {
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("open %.3f export %.3f total %.3f rss_kib %ld interviews %u\n", dOpen, dExport, Since(start),
-        usage.ru_maxrss, nExported);
+    const long long nRead = ProcessIo("rchar");
+    const long long nSize = QFileInfo(strWarehouse).size();
+    const auto per = [nSize](long long n) { return nSize > 0 ? static_cast<double>(n) / static_cast<double>(nSize) : 0.0; };
+    std::printf("open %.3f export %.3f total %.3f rss_kib %ld interviews %u rchar %lld read_bytes %lld "
+                "warehouse %lld read_per_size %.3f open_read_per_size %.3f export_read_per_size %.3f\n",
+        dOpen, dExport, Since(start), usage.ru_maxrss, nExported, nRead, ProcessIo("read_bytes"), nSize,
+        per(nRead), per(nReadAtOpen), per(nRead - nReadAtOpen));
 }
 
 // xal's conversion: the file opened as the utility opens it, every interview as text.
@@ -70,6 +101,7 @@ int ConvertWithXal(const QString& strData, const QString& strOut)
         return 1;
     }
     const double dOpen = Since(start);
+    const long long nReadAtOpen = ProcessIo("rchar");
     const auto exportStart = std::chrono::steady_clock::now();
     // VEK_BENCH_READ_THREADS sets the conversion's threads (0 or unset: its own choice).
     doc.SetExportThreads(static_cast<UINT>(qEnvironmentVariableIntValue("VEK_BENCH_READ_THREADS")));
@@ -78,7 +110,7 @@ int ConvertWithXal(const QString& strData, const QString& strOut)
         std::fprintf(stderr, "conversion failed\n");
         return 1;
     }
-    PrintTimes(dOpen, Since(exportStart), start, doc.GetResult().nCopied);
+    PrintTimes(dOpen, Since(exportStart), start, doc.GetResult().nCopied, strData, nReadAtOpen);
     return 0;
 }
 
@@ -113,6 +145,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double dOpen = Since(start);
+    const long long nReadAtOpen = ProcessIo("rchar");
     const auto exportStart = std::chrono::steady_clock::now();
     CWhExport exporter(doc);
     // VEK_BENCH_READ_THREADS sets the reading threads (0 or unset: the export's own choice).
@@ -123,6 +156,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "export failed: %s\n", qPrintable(result.strReport));
         return 1;
     }
-    PrintTimes(dOpen, dExport, start, result.nExported);
+    PrintTimes(dOpen, dExport, start, result.nExported, args[3], nReadAtOpen);
     return 0;
 }

@@ -1361,6 +1361,8 @@ std::vector<UINT> CIntDoc::CheckTrailers(
 {
     std::vector<UINT> bad;
     CVekIntData scratch;
+    // Only the trailers' bytes are read, not the values between them.
+    const CIntDocFile::Sparse sparse(pFile);
     for (std::size_t k = from; k < to; ++k) {
         const auto [dwOffset, n] = order[k];
         const CBlockEntry* pEntry = GetIntEntry(n);

@@ -24,26 +24,60 @@ bool CIntDocFile::SeekInner(std::int64_t pos)
     return true;
 }
 
-bool CIntDocFile::Fill()
+std::int64_t CIntDocFile::Load(std::int64_t start, std::int64_t n, std::int64_t oldStart, std::int64_t oldEnd)
 {
+    if (m_window.size() < static_cast<std::size_t>(n))
+        m_window.resize(static_cast<std::size_t>(n));
+    const std::int64_t kept = start >= oldStart && start < oldEnd ? std::min(oldEnd - start, n) : 0;
+    if (kept > 0)
+        std::memmove(m_window.data(), m_window.data() + (start - oldStart), static_cast<std::size_t>(kept));
+    if (kept == n)
+        return kept;
+    if (!SeekInner(start + kept))
+        return -1;
+    const std::int64_t more = m_pInner->Read(m_window.data() + kept, n - kept);
+    m_innerPos = more >= 0 ? start + kept + more : -1;
+    return more >= 0 ? kept + more : -1;
+}
+
+bool CIntDocFile::Fill(std::int64_t want)
+{
+    if (m_bSparse) {
+        const std::int64_t oldStart = m_start;
+        const std::int64_t oldEnd = m_start + m_windowLen;
+        Drop();
+        const std::int64_t limit = m_gather.empty() ? m_length : m_gatherStart;
+        const std::int64_t n = std::min(std::max(want, m_sparseSize), limit - m_pos);
+        if (n <= 0)
+            return false;
+        // A block longer than the guess keeps the bytes read of it.
+        const std::int64_t got = Load(m_pos, n, oldStart, oldEnd);
+        if (got <= 0)
+            return false;
+        m_windowLen = got;
+        m_start = m_pos;
+        return true;
+    }
     // A read that continues past the window, or not far beyond it, is a pass
     // going forward; any other jump starts small again.
     const bool bForward = m_windowLen > 0 && m_pos >= m_start + m_windowLen - kWindowBack
         && m_pos < m_start + m_windowLen + kWindow;
     m_windowSize = bForward ? std::min(m_windowSize * 2, kWindowMost) : kWindow;
+    const std::int64_t oldStart = m_start;
+    const std::int64_t oldEnd = m_start + m_windowLen;
     Drop();
     // Gathered bytes are not in the file yet: the window stops before them.
     const std::int64_t limit = m_gather.empty() ? m_length : m_gatherStart;
     // An interview is read trailer first, then its values just before it: the
     // window reaches back a little, so that both come from one read of the file.
     const std::int64_t start = std::max<std::int64_t>(0, std::min(m_pos - kWindowBack, limit - m_windowSize));
-    const std::int64_t n = std::min(m_windowSize, limit - start);
-    if (m_pos >= limit || n <= 0 || !SeekInner(start))
+    std::int64_t n = std::min(m_windowSize, limit - start);
+    if (m_passEnd >= 0)
+        n = std::min(n, std::max(m_passEnd - start, m_pos - start + want));
+    if (m_pos >= limit || n <= 0)
         return false;
-    if (m_window.size() < static_cast<std::size_t>(n))
-        m_window.resize(static_cast<std::size_t>(n));
-    const std::int64_t got = m_pInner->Read(m_window.data(), n);
-    m_innerPos = got >= 0 ? start + got : -1;
+    // A pass going forward reaches back into the last window.
+    const std::int64_t got = Load(start, n, oldStart, oldEnd);
     if (got <= m_pos - start)
         return false;
     m_windowLen = got;
@@ -74,7 +108,7 @@ std::int64_t CIntDocFile::Read(void* buf, std::int64_t count)
             m_pos += got;
             continue;
         }
-        if (!bInWindow && !Fill())
+        if (!bInWindow && !Fill(count - done))
             return done > 0 ? done : -1;
         const std::int64_t n = std::min<std::int64_t>(count - done, m_start + m_windowLen - m_pos);
         std::memcpy(out + done, m_window.data() + (m_pos - m_start), static_cast<std::size_t>(n));
@@ -93,11 +127,14 @@ const BYTE* CIntDocFile::Peek(std::int64_t pos, std::int64_t count)
     if (!inWindow()) {
         const std::int64_t saved = m_pos;
         m_pos = pos;
-        const bool bFilled = Fill();
+        const bool bFilled = Fill(count);
         m_pos = saved;
         if (!bFilled || !inWindow())
             return nullptr;
     }
+    // A block peeked whole where a sparse fill started gives the next fill its size.
+    if (m_bSparse && pos == m_start && count > kFenceLead)
+        m_sparseSize = std::min(count + kSparseSlack, kWindow);
     return reinterpret_cast<const BYTE*>(m_window.data()) + (pos - m_start);
 }
 
@@ -247,6 +284,23 @@ bool CIntDocFile::Flush()
         return true;
     SetWriteError(m_pInner->LastWriteError(), m_pInner->ErrorString());
     return false;
+}
+
+CIntDocFile::Sparse::Sparse(platform::File* pFile)
+    : m_pFile(dynamic_cast<CIntDocFile*>(pFile))
+{
+    if (m_pFile) {
+        m_bWas = m_pFile->m_bSparse;
+        m_pFile->m_bSparse = true;
+    }
+}
+
+CIntDocFile::Sparse::~Sparse()
+{
+    if (m_pFile) {
+        m_pFile->m_bSparse = m_bWas;
+        m_pFile->m_sparseSize = kSparseFirst;
+    }
 }
 
 CIntDocFile::Batch::Batch(platform::File* pFile)

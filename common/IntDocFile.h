@@ -53,6 +53,31 @@ public:
     // valid past other calls on this view for as long as it reads the same.
     std::uint64_t WindowGeneration() const { return m_nGeneration; }
 
+    // Where a reader's pass ends, when it knows (a run of interviews read by one
+    // of several threads; negative: unknown): a window grown for a pass going
+    // forward stops there instead of reading what the next run's reader reads,
+    // unless what is asked for lies beyond it.
+    void SetPassEnd(std::int64_t end) { m_passEnd = end; }
+
+    // While sparse, a read or peek outside the window reads only what it asks for
+    // from where it starts (at least as much as the last block peeked whole at a
+    // window's start, and a little more), not a window of the file around it: a
+    // pass that takes one small block here and there (every interview's trailer
+    // at the open) reads those blocks' bytes and not the file between them, which
+    // an export that follows reads whole once more.
+    class Sparse
+    {
+    public:
+        explicit Sparse(platform::File* pFile);
+        ~Sparse();
+        Sparse(const Sparse&) = delete;
+        Sparse& operator=(const Sparse&) = delete;
+
+    private:
+        CIntDocFile* m_pFile;
+        bool m_bWas = false;
+    };
+
     // The bytes from `from` to the end are a torn write (a block cut short, or a
     // lead whose length runs over what follows) that no reader may take for
     // blocks. Before anything else is written they are fenced: the lead at `from`
@@ -90,6 +115,11 @@ private:
     static constexpr std::int64_t kWindow = 1 << 16;
     static constexpr std::int64_t kWindowMost = 1 << 18;
     static constexpr std::int64_t kWindowBack = 1 << 14;
+    // A sparse read's first guess at a block's size, and what it reads beyond the
+    // last block's size in case the next is a little longer (its texts); a longer
+    // one still has its rest read, after the bytes already read.
+    static constexpr std::int64_t kSparseFirst = 1 << 10;
+    static constexpr std::int64_t kSparseSlack = 16;
     // Gathered bytes beyond this go to the file before more are taken.
     static constexpr std::size_t kGatherLimit = 1 << 20;
 
@@ -99,7 +129,12 @@ private:
     // Writes the fence's lead and flushes it, so that no block appended after it
     // reaches the disk before it does.
     bool WriteFence();
-    bool Fill();
+    // Fills the window around the position; a sparse one with `want` bytes from it at least.
+    bool Fill(std::int64_t want);
+    // Reads n bytes from start into the window, what the last window [oldStart,
+    // oldEnd) held of them moved to the front instead of read again: how many it
+    // holds, -1 when the file refused the read.
+    std::int64_t Load(std::int64_t start, std::int64_t n, std::int64_t oldStart, std::int64_t oldEnd);
     void Drop()
     {
         m_windowLen = 0;
@@ -121,6 +156,9 @@ private:
     std::vector<char> m_window;
     std::int64_t m_windowLen = 0;
     std::int64_t m_windowSize = kWindow; // the size of the next fill
+    std::int64_t m_passEnd = -1;
+    bool m_bSparse = false;
+    std::int64_t m_sparseSize = kSparseFirst; // the size of the next sparse fill
     std::uint64_t m_nGeneration = 0;
     int m_nBatch = 0;
     std::vector<char> m_gather;

@@ -358,14 +358,15 @@ bool CWhDoc::FinishOpen()
         return false;
     }
     // Every interview's trailer is read and checked, but a record is made only when
-    // the interview is asked for: the open takes one pass over the file and the
-    // memory of the directory, whatever the number of interviews.
+    // the interview is asked for: the open reads the trailers' bytes alone (an
+    // export reads the values once, after it) and takes the memory of the
+    // directory, whatever the number of interviews.
     if (!CheckInterviews()) {
         ErrorOut(QString::fromLatin1(kMsgCorrupted), platform::Icon::Warning);
         DeleteContents();
         return false;
     }
-    // The file read whole, so a copy a killed save or compaction left beside it is worth nothing.
+    // Every interview read, so a copy a killed save or compaction left beside it is worth nothing.
     platform::RemoveLeftoverTemps(GetPathName());
     if (m_bIsWarehouse && !IsNewFile() && GetFormat() < INTDOC_FORMAT_CURRENT) {
         bool bLocked = false;

@@ -5,6 +5,7 @@
 #include "common/ExportFile.h"
 #include "common/ExportItems.h"
 #include "common/IntDoc.h"
+#include "common/IntDocFile.h"
 #include "common/IntRecordCopy.h"
 #include "common/OrderedChunks.h"
 #include "common/VekIntData.h"
@@ -109,6 +110,8 @@ constexpr UINT kMostReadThreads = 8;
 // and the interviews of a run at most.
 constexpr std::uint64_t kChunkValues = 12800;
 constexpr UINT kMostChunk = 256;
+// How far past a run's last trailer its reader's window may reach.
+constexpr std::int64_t kRunTrailerReach = 4096;
 // Runs of cases made on the threads are this many times longer (see ForEachInterviewRead).
 constexpr std::uint64_t kCaseRunScale = 4;
 // A warehouse of fewer interviews is read on the writer's thread: the threads'
@@ -592,10 +595,23 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     if (nChunks < 2)
         nThreads = 1;
     const bool bLengths = pRuns && pRuns->bLengths;
-    const auto make = [nStd, nSlots, nChunk, nCount, bLengths, pDict = &dict](
+    const bool bRunsApart = nThreads > 1;
+    const auto make = [nStd, nSlots, nChunk, nCount, bLengths, bRunsApart, pDict = &dict](
                           CIntDoc& from, CCaseMaker* pMaker, UINT c, CReadChunk& chunk) {
         const UINT nBegin = c * nChunk;
         const UINT nEnd = nBegin + std::min(nChunk, nCount - nBegin);
+        // Read on several threads, the run's reader reads up to its last trailer
+        // and a little more (a trailer of 50 values is about 600 bytes): the
+        // file after it is the next run's, which another thread reads.
+        auto* pView = bRunsApart ? dynamic_cast<CIntDocFile*>(from.GetFile()) : nullptr;
+        if (pView) {
+            DWORD dwLast = 0;
+            for (UINT i = nBegin; i < nEnd; ++i) {
+                if (const CBlockEntry* pEntry = from.GetIntEntry(i))
+                    dwLast = std::max(dwLast, pEntry->m_dwOffset);
+            }
+            pView->SetPassEnd(std::int64_t { dwLast } + kRunTrailerReach);
+        }
         for (UINT i = nBegin; i < nEnd; ++i) {
             const CBlockEntry* pEntry = from.GetIntEntry(i);
             if (!pEntry || (pEntry->m_dwAttributeB & INTSTATUS_DELETED) != 0)
@@ -618,6 +634,8 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
             else
                 ++chunk.nCopies;
         }
+        if (pView)
+            pView->SetPassEnd(-1);
     };
 
     // A damaged interview is counted with those left out, not shown one box at a

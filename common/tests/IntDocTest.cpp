@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace intdoctest;
 using vektest::Hex;
 
@@ -835,32 +838,51 @@ public:
     std::int64_t Read(void* buf, std::int64_t count) override
     {
         ++nReads;
-        return platform::MemFile::Read(buf, count);
+        const std::int64_t got = platform::MemFile::Read(buf, count);
+        nBytes += std::max<std::int64_t>(got, 0);
+        return got;
     }
     int nReads = 0;
+    std::int64_t nBytes = 0;
 };
+
+// A file's bytes that differ from their neighbours, so that a byte read from the wrong place shows.
+QByteArray PatternBytes(qsizetype n)
+{
+    QByteArray bytes(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 7);
+    return bytes;
+}
+
+constexpr std::int64_t kStep = 5700; // an interview of 50 values
+
+// Reads the file as an export reads interviews, each one's trailer first (its last
+// 100 bytes), then its values just before it, up to end, and compares the bytes.
+void ReadInterviewsForward(CIntDocFile& view, const QByteArray& bytes, std::int64_t end)
+{
+    char buf[kStep];
+    for (std::int64_t at = 0; at + kStep <= end; at += kStep) {
+        ASSERT_TRUE(view.Seek(at + kStep - 100));
+        ASSERT_EQ(view.Read(buf, 100), 100);
+        ASSERT_EQ(QByteArray(buf, 100), bytes.mid(at + kStep - 100, 100)) << at;
+        ASSERT_TRUE(view.Seek(at));
+        ASSERT_EQ(view.Read(buf, kStep - 100), kStep - 100);
+        ASSERT_EQ(QByteArray(buf, kStep - 100), bytes.mid(at, kStep - 100)) << at;
+    }
+}
 
 // A pass going forward through the file, an interview's trailer first and then its
 // values just before it, reads the file in few large pieces; a jump back, or far
 // ahead, still reads what the file holds there.
 TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
 {
-    QByteArray bytes(3 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
     auto inner = std::make_unique<ReadCountingFile>(bytes);
     ReadCountingFile* pInner = inner.get();
     CIntDocFile view(std::move(inner));
-    constexpr std::int64_t kStep = 5700; // an interview of 50 values
-    char buf[kStep];
-    for (std::int64_t at = 0; at + kStep <= bytes.size(); at += kStep) {
-        ASSERT_TRUE(view.Seek(at + kStep - 100)); // the trailer
-        ASSERT_EQ(view.Read(buf, 100), 100);
-        ASSERT_EQ(QByteArray(buf, 100), bytes.mid(at + kStep - 100, 100)) << at;
-        ASSERT_TRUE(view.Seek(at)); // then the values before it
-        ASSERT_EQ(view.Read(buf, kStep - 100), kStep - 100);
-        ASSERT_EQ(QByteArray(buf, kStep - 100), bytes.mid(at, kStep - 100)) << at;
-    }
+    ReadInterviewsForward(view, bytes, bytes.size() / kStep * kStep);
+    char buf[30];
     // 64 KiB windows would take 49 reads; the grown window takes far fewer.
     EXPECT_LT(pInner->nReads, 25);
 
@@ -870,6 +892,86 @@ TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
         ASSERT_EQ(view.Read(buf, 30), 30);
         EXPECT_EQ(QByteArray(buf, 30), bytes.mid(at, 30)) << at;
     }
+}
+
+// A sparse pass (the open's check of every trailer) reads the blocks it peeks or
+// reads, of whatever size, and not the file between them; once it ends, a pass
+// forward takes the file in large pieces again.
+TEST(IntDocFileTest, ASparsePassReadsTheBlocksItTakesAndNotTheFileBetween)
+{
+    const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
+    const std::int64_t size = bytes.size();
+    auto inner = std::make_unique<ReadCountingFile>(bytes);
+    ReadCountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    // Blocks the size of the last, a little longer, much longer, shorter, and
+    // larger than a first guess.
+    const std::int64_t lengths[] = { 560, 560, 590, 3000, 40, 560, 1500, 9 };
+    // Each block costs its own bytes and at most twice what the last one's size
+    // made the view read ahead of it.
+    std::int64_t nBound = 0;
+    std::int64_t nGuess = 1024;
+    int nBlocks = 0;
+    {
+        const CIntDocFile::Sparse sparse(&view);
+        for (std::int64_t at = kStep - 600; at + 3000 <= size; at += kStep, ++nBlocks) {
+            const std::int64_t len = lengths[nBlocks % std::size(lengths)];
+            SCOPED_TRACE(testing::Message() << at << " " << len);
+            const BYTE* pLead = view.Peek(at, 8);
+            ASSERT_NE(pLead, nullptr);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pLead), 8), bytes.mid(at, 8));
+            if (nBlocks % 5 == 4) {
+                // A block read, not peeked, as the fallback for other forms reads it.
+                QByteArray got(len, '\0');
+                ASSERT_TRUE(view.Seek(at));
+                ASSERT_EQ(view.Read(got.data(), len), len);
+                EXPECT_EQ(got, bytes.mid(at, len));
+            } else {
+                const BYTE* p = view.Peek(at, len);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), len), bytes.mid(at, len));
+            }
+            nBound += len + 2 * nGuess;
+            nGuess = len + 64;
+        }
+        const BYTE* pEnd = view.Peek(size - 8, 8);
+        ASSERT_NE(pEnd, nullptr);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pEnd), 8), bytes.right(8));
+        EXPECT_EQ(view.Peek(size - 8, 9), nullptr);
+    }
+    EXPECT_LE(pInner->nBytes, nBound + 1024);
+    EXPECT_LT(pInner->nBytes, size / 3);
+
+    const int nSparseReads = pInner->nReads;
+    QByteArray whole(size, '\0');
+    ASSERT_TRUE(view.Seek(0));
+    for (std::int64_t at = 0; at < size; at += 1000) {
+        const std::int64_t n = std::min<std::int64_t>(1000, size - at);
+        ASSERT_EQ(view.Read(whole.data() + at, n), n);
+    }
+    EXPECT_EQ(whole, bytes);
+    EXPECT_LT(pInner->nReads - nSparseReads, 25);
+}
+
+// A pass that knows where it ends (a run of interviews one of several threads
+// reads) reads the file up to there and not a window beyond, each byte once
+// although its windows reach back; what is asked for beyond its end is read all
+// the same.
+TEST(IntDocFileTest, APassReadsUpToItsEndOnceAndBeyondOnlyWhatIsAsked)
+{
+    const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
+    auto inner = std::make_unique<ReadCountingFile>(bytes);
+    ReadCountingFile* pInner = inner.get();
+    CIntDocFile view(std::move(inner));
+    constexpr std::int64_t kEnd = 200 * kStep;
+    view.SetPassEnd(kEnd);
+    ReadInterviewsForward(view, bytes, kEnd);
+    EXPECT_EQ(pInner->nBytes, kEnd);
+    char buf[200];
+    ASSERT_TRUE(view.Seek(kEnd + 3000));
+    ASSERT_EQ(view.Read(buf, 200), 200);
+    EXPECT_EQ(QByteArray(buf, 200), bytes.mid(kEnd + 3000, 200));
+    view.SetPassEnd(-1);
 }
 
 // Inside a batch the window stops before the gathered bytes: reading what the file
@@ -902,9 +1004,7 @@ TEST(IntDocFileTest, ReadingBeforeGatheredBytesLeavesThemGathered)
 // holds, or bytes gathered for a write and not in the file yet, are not given.
 TEST(IntDocFileTest, PeekGivesTheFilesBytesInPlaceAndNothingElse)
 {
-    QByteArray bytes(600000, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 131) >> 7);
+    const QByteArray bytes = PatternBytes(600000);
     const std::int64_t size = bytes.size();
     auto inner = std::make_unique<CountingFile>(bytes);
     CountingFile* pInner = inner.get();
