@@ -90,7 +90,7 @@ constexpr DWORD kPartHour = 0x100000;
 constexpr DWORD kPartMinute = 0x200000;
 constexpr DWORD kPartSecond = 0x400000;
 constexpr DWORD kPartMask = 0x770000;
-constexpr DWORD kPartMayBeEmpty = 0x400; // spin part flag: may be left empty
+constexpr DWORD kPartMayBeEmpty = 0x400; // spin part flag and keypad part item flag: may be left empty
 constexpr int kDropListChoices = 24;
 constexpr UINT kPictureYes = 4010;
 constexpr UINT kPictureNo = 4020;
@@ -1809,6 +1809,8 @@ void CBuildAI::WriteKeypadParts(
         auto* pKeypad = static_cast<CZicKeypadItems*>(partItem.SetResponseItems(ZIC_RESP_KEYPAD));
         pKeypad->m_strMask = Trans(p.nText);
         if (p.lMissing >= 0) {
+            // The part may be left empty, and then stores the code its special slots carry.
+            partItem.m_dwFlags |= kPartMayBeEmpty;
             for (size_t s = 0; s < SPECIAL_COUNT; ++s)
                 pKeypad->m_Specials[s] = { static_cast<int>(p.lMissing), 0 };
         } else {

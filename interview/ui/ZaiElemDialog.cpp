@@ -780,7 +780,9 @@ void CZaiElemDialog::BuildResponse()
             BuildPlaceholder(nKind);
             return;
         }
-        m_bNextHiddenUntilAnswer = m_bNextGathers && !bAnswered;
+        // A keypad that may be left empty offers Next before anything is keyed.
+        const bool bEmptyAllowed = nKind == ZIC_RESP_KEYPAD && (m_dwItemFlags & ZAI_NUM_EMPTY_ALLOWED) != 0;
+        m_bNextHiddenUntilAnswer = m_bNextGathers && !bAnswered && !bEmptyAllowed;
         return;
     }
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -48,6 +49,17 @@ bool IsComplete(const CVekVar* pVar)
     if (!pCombo || pCombo == pVar)
         return true;
     return pCombo->IsComboComplete();
+}
+
+// The code an empty part of a date or time stores when its keypad may be left empty: its special slots
+// carry it.
+std::optional<LONG> KeypadPartCode(const CZicDataItems& item, const CVekVar* pVar)
+{
+    const CVekVar* pCombo = pVar->GetCombo();
+    const auto* pKeypad = dynamic_cast<const CZicKeypadItems*>(item.GetResponseItems());
+    if (!pCombo || pCombo == pVar || !pKeypad || pKeypad->GetResponseKind() != ZIC_RESP_KEYPAD)
+        return std::nullopt;
+    return static_cast<LONG>(pKeypad->m_Specials[0].nCode);
 }
 
 int NextTarget(const CZicDataItems& item)
@@ -263,7 +275,14 @@ int CheckNumberResponse(CZaiNumEdit* pEntry, const CZicDataItems& item, CVekVar*
     switch (judged.verdict) {
     case ZaiNumberVerdict::Empty:
         if (item.m_dwFlags & ZAI_NUM_EMPTY_ALLOWED) {
-            pVar->SetMissing();
+            // A date or time part asked on its own keypad stores its missing code: a missing part
+            // would make the whole answer missing.
+            if (const auto lCode = KeypadPartCode(item, pVar)) {
+                pVar->SetValue(*lCode, QString::number(*lCode));
+                pVar->CheckCombo();
+            } else {
+                pVar->SetMissing();
+            }
             return IsComplete(pVar) ? NextTarget(item) : 1;
         }
         if (rangeBox)

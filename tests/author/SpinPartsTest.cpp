@@ -30,6 +30,7 @@
 #include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicItems.h"
 #include "interview/engine/ZicSpinItems.h"
+#include "interview/ui/ZaiAudioMsg.h"
 #include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiSpinRow.h"
 #include "interview/ui/ZaiTextButton.h"
@@ -37,7 +38,9 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/AudioPlayer.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/Speech.h"
 #include "tests/author/AuthorDriver.h"
 #include "tests/author/EntryForm.h"
 #include "testsupport/CommandWalk.h"
@@ -53,10 +56,12 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -64,6 +69,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -85,6 +91,7 @@ struct Case
     std::vector<int> units; // spans: the units in use
     std::vector<Part> parts;
     std::function<void(QWidget*)> fill; // what the author does on the Response Set page
+    bool bKeypad = false; // the self-interview asks the parts one by one on keypads
 };
 
 // How an interview answers: every part typed, every part that may be left empty left empty, or only the
@@ -226,13 +233,16 @@ Case SpanCase(int nIndex, const std::vector<int>& units, unsigned nMissing)
     return c;
 }
 
-// Dates and times: a date or time entered in full, with each part the page lets be missing.
-std::vector<Case> DateAndTimeCases()
+// Dates and times: a date or time entered in full, with each part the page lets be missing; with "Use keypad
+// for ACASI" the self-interview asks for the parts one by one on keypads (their names end in K).
+std::vector<Case> DateAndTimeCases(bool bKeypad)
 {
     std::vector<Case> out;
+    const QString strSuffix = bKeypad ? QStringLiteral("K") : QString();
     const auto date = [&](const char* pszVar, int iComponents, LONG lMonth, LONG lDay) {
         Case c;
-        c.strVar = QString::fromLatin1(pszVar);
+        c.strVar = QString::fromLatin1(pszVar) + strSuffix;
+        c.bKeypad = bKeypad;
         c.iType = RT_DATE;
         c.parts = { { 2001 }, { 5, lMonth } };
         if (iComponents == 0)
@@ -242,8 +252,7 @@ std::vector<Case> DateAndTimeCases()
             ASSERT_NE(pPage, nullptr);
             SetChecked(Radio(pPage, "Components", iComponents), true);
             NoSpecials(pPage);
-            // The self-interview too answers on spin rows, not part by part on keypads.
-            SetChecked(Find<QCheckBox>(pPage, "Use keypad for ACASI"), false);
+            SetChecked(Find<QCheckBox>(pPage, "Use keypad for ACASI"), bKeypad);
             SetChecked(Find<QCheckBox>(pPage, "Allow Missing Month"), lMonth >= 0);
             if (lMonth >= 0)
                 Type(Find<QLineEdit>(pPage, "Month:"), QString::number(lMonth));
@@ -260,7 +269,8 @@ std::vector<Case> DateAndTimeCases()
     date("YMGONE", 1, 7, -1);
     const auto time = [&](const char* pszVar, int iComponents, LONG lMinutes, LONG lSeconds) {
         Case c;
-        c.strVar = QString::fromLatin1(pszVar);
+        c.strVar = QString::fromLatin1(pszVar) + strSuffix;
+        c.bKeypad = bKeypad;
         c.iType = RT_TIME;
         c.parts = { { 10 }, { 25, lMinutes } };
         if (iComponents == 0)
@@ -270,7 +280,7 @@ std::vector<Case> DateAndTimeCases()
             ASSERT_NE(pPage, nullptr);
             SetChecked(Radio(pPage, "Components", iComponents), true);
             NoSpecials(pPage);
-            SetChecked(Find<QCheckBox>(pPage, "Use keypad for ACASI"), false);
+            SetChecked(Find<QCheckBox>(pPage, "Use keypad for ACASI"), bKeypad);
             SetChecked(Find<QCheckBox>(pPage, "Allow Missing Minutes"), lMinutes >= 0);
             if (lMinutes >= 0)
                 Type(Find<QLineEdit>(pPage, "Minutes:"), QString::number(lMinutes));
@@ -310,6 +320,45 @@ std::vector<Case> SpanCases()
 
 constexpr DWORD kEnglish = 0x0409;
 
+// A number typed into an entry: on the keyboard, or on the screen's own keys where the self-interview locks
+// the keyboard.
+void KeyIn(CZaiElemDialog& s, QWidget* pEntry, const QString& strDigits)
+{
+    if (!s.IsKeyboardLocked()) {
+        QTest::keyClicks(pEntry, strDigits);
+        return;
+    }
+    for (const QChar ch : strDigits) {
+        CZaiTextButton* pKey = nullptr;
+        for (std::size_t i = ZAI_FIXED_COUNT; i < s.Elements().size() && !pKey; ++i) {
+            auto* p = qobject_cast<CZaiTextButton*>(s.Elements()[i].pControl.data());
+            if (p && p->GetLabel() == QString(ch))
+                pKey = p;
+        }
+        ASSERT_NE(pKey, nullptr) << QString(ch).toStdString();
+        Click(pKey);
+    }
+}
+
+// A spin part set to a value: typed, or stepped to with its buttons where the keyboard is locked.
+void SpinTo(CZaiElemDialog& s, const CZaiSpinRow& row, LONG lValue)
+{
+    if (!s.IsKeyboardLocked()) {
+        QTest::keyClicks(row.pField, QString::number(lValue));
+        return;
+    }
+    for (int n = 0; n < 500; ++n) {
+        bool ok = false;
+        const LONG lNow = row.pField->text().trimmed().toInt(&ok);
+        if (ok && lNow == lValue)
+            return;
+        const QString strBefore = row.pField->text();
+        Click(ok && lNow > lValue ? row.pDown : row.pUp);
+        VEK_WAIT_TRUE(row.pField->text() != strBefore);
+    }
+    ADD_FAILURE() << "never stepped to " << lValue;
+}
+
 struct Stored;
 
 class SpinParts : public ::testing::Test
@@ -321,7 +370,9 @@ protected:
         InstallElementPages();
         platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
         platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-        m_cases = DateAndTimeCases();
+        m_cases = DateAndTimeCases(false);
+        for (Case& c : DateAndTimeCases(true))
+            m_cases.push_back(std::move(c));
         for (Case& c : SpanCases())
             m_cases.push_back(std::move(c));
     }
@@ -329,6 +380,7 @@ protected:
     {
         platform::Profile::SetRoot({});
         platform::Profile::SetMachineFile({});
+        CZaiElemDialog::SetSoundServices({});
     }
 
     QString Path(const QString& strName) const { return m_dir.filePath(strName); }
@@ -483,6 +535,19 @@ void SpinParts::AnswerInterviews(const QString& strControl)
     const QString strExt = QLatin1Char('.') + QFileInfo(strControl).suffix();
     const QString strBase
         = QFileInfo(strControl).absolutePath() + QLatin1Char('/') + QFileInfo(strControl).completeBaseName();
+    const bool bSelf = strExt.compare(QStringLiteral(".ELM"), Qt::CaseInsensitive) == 0;
+    // The self-interview reads each item through a voice that ends when the test says so.
+    platform::speech::FakeVoice* pVoice = nullptr;
+    if (bSelf) {
+        CZaiElemDialog::SetSoundServices({
+            [&pVoice] {
+                auto p = std::make_unique<platform::speech::FakeVoice>();
+                pVoice = p.get();
+                return std::unique_ptr<platform::speech::Voice>(std::move(p));
+            },
+            [] { return std::make_unique<platform::audio::FakeAudioPlayer>(); },
+        });
+    }
     for (std::size_t nInterview = 0; nInterview < m_interviews.size(); ++nInterview) {
         const Empty e = m_interviews[nInterview];
         SCOPED_TRACE(QStringLiteral("%1 interview %2").arg(strControl).arg(nInterview).toStdString());
@@ -494,40 +559,126 @@ void SpinParts::AnswerInterviews(const QString& strControl)
         ASSERT_TRUE(pZai->OpenInterview(strBase, strExt, strData, false)) << m_prompt.All().toStdString();
         ASSERT_TRUE(pZai->CreateScreen());
         screentest::Script& script = *host.pScript;
-        const auto next = [](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_NEXT)); };
-        script.actions.push_back([next](CZaiElemDialog& s) {
+        // A self-interview item shows its answers while it is read and takes them once the reading is over.
+        const auto ready = [bSelf, &pVoice](CZaiElemDialog& s) {
+            if (!bSelf)
+                return;
+            VEK_WAIT_TRUE([&] {
+                if (pVoice && pVoice->IsSpeaking())
+                    pVoice->EndSpeech();
+                return !s.IsReadingItem();
+            }());
+        };
+        // Next as the person sees it: shown and enabled.
+        const auto next = [](CZaiElemDialog& s) {
+            CZaiTextButton* pNext = s.FixedButton(ZAI_FIXED_NEXT);
+            ASSERT_NE(pNext, nullptr);
+            ASSERT_FALSE(pNext->isHidden());
+            ASSERT_TRUE(pNext->isEnabled());
+            Click(pNext);
+        };
+        script.actions.push_back([next, ready](CZaiElemDialog& s) {
             ASSERT_NE(s.NumberEntry(), nullptr);
-            QTest::keyClicks(s.NumberEntry(), QStringLiteral("7"));
+            ready(s);
+            KeyIn(s, s.NumberEntry(), QStringLiteral("7"));
             next(s);
         });
         qsizetype nRefusals = 0;
+        // The self-interview says why in its own box, which reads the message and is closed with its button.
+        auto pBoxes = std::make_shared<qsizetype>(0);
+        auto pLastBox = std::make_shared<QPointer<CZaiAudioMsg>>();
+        QTimer boxWatch;
+        if (bSelf) {
+            boxWatch.setInterval(20);
+            QObject::connect(&boxWatch, &QTimer::timeout, [pBoxes, pLastBox, &pVoice] {
+                auto* pBox = qobject_cast<CZaiAudioMsg*>(QApplication::activeModalWidget());
+                if (!pBox || !pBox->isVisible())
+                    return;
+                if (pVoice && pVoice->IsSpeaking())
+                    pVoice->EndSpeech();
+                const QList<QAbstractButton*> buttons = pBox->findChildren<QAbstractButton*>();
+                if (buttons.isEmpty() || !buttons.front()->isEnabled())
+                    return;
+                if (pBox != pLastBox->data())
+                    ++*pBoxes;
+                *pLastBox = pBox;
+                Click(buttons.front());
+            });
+            boxWatch.start();
+        }
         for (const Case& c : m_cases) {
             const std::vector<bool> empty = EmptyParts(c, e);
-            const auto answer = [c, empty, next](CZaiElemDialog& s, int nLeaveEmpty) {
+            if (bSelf && c.bKeypad) {
+                // One keypad per part, in the order of the value; the first required part is tried empty
+                // first, and the screen refuses it with its message.
+                for (std::size_t i = 0; i < c.parts.size(); ++i) {
+                    const auto keypad = [c, i, ready](CZaiElemDialog& s) {
+                        ASSERT_NE(s.NumberEntry(), nullptr) << c.strVar.toStdString() << " part " << i;
+                        EXPECT_TRUE(s.SpinControls().rows.empty());
+                        ready(s);
+                        s.NumberEntry()->clear();
+                    };
+                    // A required part is not let go empty: Next is not offered while it is.
+                    script.actions.push_back([keypad, next, c, i, bEmpty = empty[i]](CZaiElemDialog& s) {
+                        keypad(s);
+                        CZaiTextButton* pNext = s.FixedButton(ZAI_FIXED_NEXT);
+                        EXPECT_EQ(!pNext->isHidden() && pNext->isEnabled(), c.parts[i].lMissing >= 0)
+                            << c.strVar.toStdString() << " part " << i;
+                        if (!bEmpty)
+                            KeyIn(s, s.NumberEntry(), QString::number(c.parts[i].lValue));
+                        next(s);
+                    });
+                }
+                continue;
+            }
+            const auto answer = [c, empty, next, ready](CZaiElemDialog& s, int nLeaveEmpty) {
                 if (c.parts.size() == 1) {
                     ASSERT_NE(s.NumberEntry(), nullptr) << c.strVar.toStdString();
-                    QTest::keyClicks(s.NumberEntry(), QString::number(c.parts[0].lValue));
+                    ready(s);
+                    KeyIn(s, s.NumberEntry(), QString::number(c.parts[0].lValue));
                     next(s);
                     return;
                 }
                 const ZaiSpinControls& spin = s.SpinControls();
+                // Every part's row is on the screen from the start, inside the response area.
                 ASSERT_EQ(spin.rows.size(), c.parts.size()) << c.strVar.toStdString();
+                for (const CZaiSpinRow& row : spin.rows) {
+                    ASSERT_NE(row.pField, nullptr);
+                    EXPECT_FALSE(row.pField->isHidden());
+                    EXPECT_TRUE(s.Rects().response.contains(row.pField->geometry())) << c.strVar.toStdString();
+                }
+                ready(s);
                 for (std::size_t i = 0; i < c.parts.size(); ++i) {
                     CZaiSpinField* pField = spin.rows[i].pField;
-                    pField->clear();
-                    if (!empty[i] && static_cast<int>(i) != nLeaveEmpty)
-                        QTest::keyClicks(pField, QString::number(c.parts[i].lValue));
+                    if (!s.IsKeyboardLocked())
+                        pField->clear();
+                    // A part left empty shows nothing: each interview is new, and a refused try left it so.
+                    if (empty[i] || static_cast<int>(i) == nLeaveEmpty)
+                        EXPECT_TRUE(pField->text().isEmpty()) << c.strVar.toStdString() << " part " << i;
+                    else
+                        SpinTo(s, spin.rows[i], c.parts[i].lValue);
                 }
-                next(s);
+                // With a required part empty Next may not be offered (nothing typed at all); Enter asks.
+                CZaiTextButton* pNext = s.FixedButton(ZAI_FIXED_NEXT);
+                if (nLeaveEmpty >= 0 && (pNext->isHidden() || !pNext->isEnabled()))
+                    QTest::keyClick(spin.rows.back().pField, Qt::Key_Return);
+                else
+                    next(s);
             };
-            // A part that must be answered is refused while it is empty, and the screen says why.
+            // A part that must be answered is refused while it is empty, and the screen says why. Where the
+            // keyboard is locked and nothing else is entered, Next is not offered at all.
             if (e == Empty::First && c.parts.size() > 1) {
                 int nRequired = -1;
+                bool bOthers = false;
                 for (std::size_t i = 0; i < c.parts.size(); ++i)
                     if (c.parts[i].lMissing < 0)
                         nRequired = static_cast<int>(i);
-                script.actions.push_back([answer, nRequired](CZaiElemDialog& s) { answer(s, nRequired); });
-                ++nRefusals;
+                for (std::size_t i = 0; i < c.parts.size(); ++i)
+                    bOthers = bOthers || (!empty[i] && static_cast<int>(i) != nRequired);
+                if (!bSelf || bOthers) {
+                    script.actions.push_back([answer, nRequired](CZaiElemDialog& s) { answer(s, nRequired); });
+                    ++nRefusals;
+                }
             }
             script.actions.push_back([answer](CZaiElemDialog& s) { answer(s, -1); });
         }
@@ -537,7 +688,8 @@ void SpinParts::AnswerInterviews(const QString& strControl)
         EXPECT_TRUE(script.actions.empty())
             << script.actions.size() << " left: " << m_prompt.All().toStdString();
         EXPECT_EQ(script.nOverrun, 0);
-        EXPECT_EQ(m_prompt.texts.size() - nSaid, nRefusals) << m_prompt.All().toStdString();
+        boxWatch.stop();
+        EXPECT_EQ(m_prompt.texts.size() - nSaid + *pBoxes, nRefusals) << m_prompt.All().toStdString();
         CArnDoc* pArn = pZai->GetArnDoc();
         ASSERT_NE(pArn, nullptr);
         const QString strArn = pArn->GetPathName();
@@ -557,6 +709,7 @@ void SpinParts::AnswerInterviews(const QString& strControl)
             strArn.toStdString());
         m_arnFiles.push_back({ strArn, e });
     }
+    CZaiElemDialog::SetSoundServices({});
 }
 
 // The entry program's engine over its form's fields (one per part, in the entry's order): every part keyed
@@ -670,10 +823,21 @@ TEST_F(SpinParts, EveryPartIsStoredAsAnsweredOrAsItsMissingCodeInEveryProgram)
 {
     ASSERT_NO_FATAL_FAILURE(MakeAndBuild());
     AnswerInterviews(Path(QStringLiteral("Spin.MUR")));
-    // The self-interview file asks the same parts with the same flags and codes.
+    AnswerInterviews(Path(QStringLiteral("Spin.ELM")));
+    // The self-interview file asks the same parts with the same flags and codes, but for the dates and
+    // times it asks on keypads.
     const auto spins = SpinRecords(Path(QStringLiteral("Spin.MUR")));
     EXPECT_EQ(spins.size(), m_cases.size() - 7); // a single unit is a keypad
-    EXPECT_EQ(SpinRecords(Path(QStringLiteral("Spin.ELM"))), spins);
+    std::vector<std::vector<std::pair<DWORD, UINT>>> spinsWithoutKeypads;
+    std::size_t nSpin = 0;
+    for (const Case& c : m_cases) {
+        if (c.parts.size() < 2 || nSpin >= spins.size())
+            continue;
+        if (!c.bKeypad)
+            spinsWithoutKeypads.push_back(spins[nSpin]);
+        ++nSpin;
+    }
+    EXPECT_EQ(SpinRecords(Path(QStringLiteral("Spin.ELM"))), spinsWithoutKeypads);
     CheckText();
     KeyInterview();
 }
