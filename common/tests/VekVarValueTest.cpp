@@ -326,8 +326,9 @@ TEST_F(VekVarValueTest, CheckGroupPassesItsCodesToThePartsAndBack)
     EXPECT_EQ(Var(kBox1)->GetDisp(), QStringLiteral("Not checked"));
     EXPECT_EQ(Var(kBox2)->GetValue(), 1);
 
+    // One code per item, as the interview screen stores a list; the comma form is read too.
     Var(kCheck)->SetPart(0, 1, QStringLiteral("Checked"), true);
-    EXPECT_EQ(Var(kCheck)->GetDisp(), QStringLiteral("1,1"));
+    EXPECT_EQ(Var(kCheck)->GetDisp(), QStringLiteral("11"));
     EXPECT_EQ(Var(kCheck)->GetValue(), 2);
 }
 
