@@ -87,7 +87,7 @@ struct OptionCase
     const char* spssValue; // as pspp writes it
     const char* spssFormat; // nullptr: not checked
     // Answers a question of buttons on the interview screen before Next; empty: typed into its entry.
-    std::function<void(CZaiElemDialog& s)> press;
+    std::function<void(CZaiElemDialog& s)> press = {};
     // False while the entry program leaves the group of a ranking keyed with unranked topics uncombined.
     bool bEntryCombines = true;
 };
@@ -245,7 +245,7 @@ const std::vector<OptionCase>& Cases()
         { "POSTAL", RT_PATTERN, PatternPage("?#? #?#", true), {}, VT_TEXT, 7, "k1a 0b1", "K1A 0B1", "K1A 0B1",
             nullptr },
         // Saved as the custom kind the page used to store.
-        { "BADGE", RT_PATTERN, PatternPage("??-###"),
+        { "BADGE", RT_PATTERN, PatternPage("?\?-###"),
             [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 0; }, VT_TEXT, 6, "AB-123",
             "AB-123", "AB-123", nullptr },
         // One check code per item, whichever program takes the answer.
@@ -534,14 +534,16 @@ void ResponseOptions::KeyInEntryProgram()
             for (QChar ch : strAnswer) {
                 const int n = form.GetCurrent();
                 // A tab leaves the field as it is.
-                if (ch == QLatin1Char('\t'))
+                if (ch == QLatin1Char('\t')) {
                     EXPECT_TRUE(form.LeaveField(true)) << m_prompt.All().toStdString();
-                else
+                } else {
                     form.TextEdited(n, form.GetFields()[static_cast<size_t>(n)].strText + ch);
+                }
             }
-            if (!bComplete && form.GetCurrent() == nField)
+            if (!bComplete && form.GetCurrent() == nField) {
                 EXPECT_TRUE(form.LeaveField(true))
                     << strAnswer.toStdString() << ": " << m_prompt.All().toStdString();
+            }
         }
         EXPECT_TRUE(bComplete) << m_prompt.All().toStdString();
         ket.StoreStatus();
