@@ -152,10 +152,12 @@ public:
         const UINT nKind = items.m_nFieldKind;
         if ((nKind == 2 || nKind == 5 || nKind == 6) && !items.m_SubFields.empty()) {
             for (std::size_t i = 0; i < items.m_SubFields.size(); ++i) {
+                // A part is numbered among its variable's parts.
                 const ZecSubField& sub = items.m_SubFields[i];
+                const bool bPart = pVar && sub.nPart < pVar->m_Parts.size();
+                EXPECT_TRUE(bPart) << "part " << sub.nPart << " of record variable " << items.m_nVarIndex;
                 Field f;
-                f.nVar = pVar && sub.nPart < pVar->m_Parts.size() ? static_cast<int>(pVar->m_Parts[sub.nPart])
-                                                                  : items.m_nVarIndex;
+                f.nVar = bPart ? static_cast<int>(pVar->m_Parts[sub.nPart]) : items.m_nVarIndex;
                 f.bLast = i + 1 == items.m_SubFields.size();
                 fields.push_back(f);
             }
