@@ -94,6 +94,20 @@ void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::functio
         }
         break;
     }
+    case RT_RANK: {
+        // Each item's part holds its rank, 0 when it is not ranked: a number,
+        // so that the entry program checks the keyed ranks and combines them.
+        const LONG lMost = static_cast<LONG>(static_cast<const CRespRankItems&>(resp).MostRanked());
+        for (const UINT n : var.m_Parts) {
+            CVekVar* p = partVar(n);
+            if (p == nullptr || p == &var)
+                continue;
+            p->m_lMin = 0;
+            p->m_lMax = lMost;
+            p->m_dwFlags = (p->m_dwFlags & ~VARFLAG_TEXT) | VARFLAG_NUMERIC;
+        }
+        break;
+    }
     default:
         break;
     }

@@ -1,4 +1,4 @@
-// SetKeyedPartRanges and SetCheckPartCodes: what each part of a date, time or check-list answer allows, for
+// SetKeyedPartRanges and SetCheckPartCodes: what each part of a date, time, span, ranking or check-list answer allows, for
 // every program.
 #pragma once
 
@@ -23,7 +23,8 @@ class CVekVar;
 // each shorter unit the range its missing code may take (months 0 to 12,
 // weeks 0 to 4, days 0 to 31, hours 0 to 24, minutes and seconds 0 to 60);
 // each part is marked with its unit and the whole with its value unit, which
-// is how the parts combine. Other response types are left alone.
+// is how the parts combine. Each item of a ranking is a number from 0 (not
+// ranked) to the most ranks the page allows. Other response types are left alone.
 void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar);
 
 // A check list is answered item by item, each item's part holding the list's

@@ -399,6 +399,10 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
                 strText = QStringLiteral("5");
             else if (pVar->m_strName == QLatin1String("DATD"))
                 strText = QStringLiteral("17");
+            else if (pVar->m_strName == QLatin1String("RNKA"))
+                strText = QStringLiteral("2"); // a ranking takes every rank once
+            else if (pVar->m_strName == QLatin1String("RNKB"))
+                strText = QStringLiteral("1");
             else if (pVar->m_dwFlags & VARFLAG_TEXT)
                 strText = pVar->m_strName == QLatin1String("PAT") ? QStringLiteral("02134") : QStringLiteral("ABC");
             else if (!pVar->m_Codes.empty())
@@ -434,5 +438,8 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
         EXPECT_TRUE(vars[QStringLiteral("GEN")]->IsSkipped());
         EXPECT_EQ(vars[QStringLiteral("DATY")]->GetDeString(), QStringLiteral("2001"));
         EXPECT_EQ(vars[QStringLiteral("TXT")]->GetDeString(), QStringLiteral("ABC"));
+        ASSERT_NE(vars[QStringLiteral("RNK")], nullptr);
+        ASSERT_NE(vars[QStringLiteral("RNK")]->GetVarData(), nullptr);
+        EXPECT_EQ(vars[QStringLiteral("RNK")]->GetVarData()->m_strDisp, QStringLiteral("2,1"));
     }
 }

@@ -88,8 +88,6 @@ struct OptionCase
     const char* spssFormat; // nullptr: not checked
     // Answers a question of buttons on the interview screen before Next; empty: typed into its entry.
     std::function<void(CZaiElemDialog& s)> press = {};
-    // False while the entry program leaves the group of a ranking keyed with unranked topics uncombined.
-    bool bEntryCombines = true;
 };
 
 // The special codes a number page allows: 0 leaves the row unchecked.
@@ -256,7 +254,7 @@ const std::vector<OptionCase>& Cases()
             } },
         // The entry operator keys the ranked topics' ranks and leaves the others empty.
         { "TRAVEL", RT_RANK, RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3), {}, VT_RANKING | VT_NUMERIC,
-            3, "2\t1\t\t\t", "2,1,0,0", "2", nullptr, RankTwoOfFour, false },
+            3, "2\t1\t\t\t", "2,1,0,0", "2", nullptr, RankTwoOfFour },
     };
     return cases;
 }
@@ -570,8 +568,6 @@ void ResponseOptions::KeyInEntryProgram()
 void ResponseOptions::ExpectData(const std::map<QString, QString>& stored, const char* pszWhere)
 {
     for (const OptionCase& c : Cases()) {
-        if (!c.bEntryCombines && QByteArray(pszWhere).endsWith(".PEL"))
-            continue;
         const auto it = stored.find(QString::fromLatin1(c.name));
         ASSERT_NE(it, stored.end()) << c.name << " in " << pszWhere;
         EXPECT_EQ(it->second, QString::fromLatin1(c.stored)) << c.name << " in " << pszWhere;

@@ -116,13 +116,13 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts. Their version stamps hold the specification's size as the build found it:
+    // of date and time parts and the rank range of each ranked item. Their version stamps hold the specification's size as the build found it:
     // with the tail that ends validation's write-back. A ranking's record carries its item count as the
     // most it allows.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "b72b5b057846525919d52ba28c75de9b0bbe8a66c75c825a45e05913675f0a06");
+        "39923833ff7b82f5f859145456e630b9a1aace09c17f63a6f3bb7c34083e6264");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "4d78cdaf160d00e94021e642b4acc3a1876ef13e19928b28746d7150994ed0c4");
+        "a35fcbedf69ae2ea0f3dde6ae6dd66a184e444a33013c1713907f1517193a0ee");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record.
