@@ -62,6 +62,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,7 +106,9 @@ struct OptionCase
     QStringList values = {}; // the RTF codebook's "code = meaning" lines, the items' lines included
     const char* codeTable = ""; // its code-table row: "DataType|ResponseType|Length|Minimum|Maximum"
     QStringList valueLabels = {}; // "value=label" of its list in the value-label file
-    QStringList itemBounds = {}; // "min..max" of each item's component row
+    // Each item's component row ("VariableLabel|Minimum..Maximum") and the value-label list they all name.
+    QStringList items = {};
+    QStringList itemLabels = {};
 };
 
 // The special codes a number or scale page allows: 0 leaves the row unchecked.
@@ -535,7 +538,9 @@ const std::vector<OptionCase>& Cases()
                 EachItem(3, Join({ { "0 = No", "1 = Yes" }, kSpecials789 })) }),
             .codeTable = "Numeric|Nominal Check Each|1|0|1",
             .valueLabels = kLabels789,
-            .itemBounds = { "0..1", "0..1", "0..1" } },
+            .items = { "Chronic conditions: Asthma|0..1", "Chronic conditions: Diabetes|0..1",
+                "Chronic conditions: Heart|0..1" },
+            .itemLabels = Join({ { "0=No", "1=Yes" }, kLabels789 }) },
         // The entry operator keys the ranked topics' ranks and leaves the others empty.
         { .name = "TRAVEL",
             .iType = RT_RANK,
@@ -552,7 +557,9 @@ const std::vector<OptionCase>& Cases()
                 EachItem(4, Join({ { "0 - 3 = range" }, kSpecials789 })) }),
             .codeTable = "Numeric|Ranking|3|2|3",
             .valueLabels = kLabels789,
-            .itemBounds = { "0..3", "0..3", "0..3", "0..3" } },
+            .items = { "Ways to work: Bus|0..3", "Ways to work: Car|0..3", "Ways to work: Train|0..3",
+                "Ways to work: Walk|0..3" },
+            .itemLabels = kLabels789 },
         // No pressed on the screen and keyed as its code.
         { .name = "OWNER",
             .iType = RT_YESNO,
@@ -1097,24 +1104,32 @@ void ResponseOptions::ExpectCodebooks(CVekDoc& doc)
 
         QString strRow = QStringLiteral("(no row)");
         QString strFormat;
-        QStringList itemBounds;
+        QStringList items;
+        QSet<QString> itemFormats;
         for (const QStringList& row : table) {
             if (row.size() == 18 && row[3] == QLatin1String(c.name)) {
                 EXPECT_EQ(row[4].toStdString(), c.label);
                 strRow = QStringList { row[2], row[7], row[13], row[14], row[15] }.join(QLatin1Char('|'));
                 strFormat = row[17];
             } else if (row.size() == 18 && row[5] == QLatin1String(c.name)) {
-                itemBounds << row[14] + QStringLiteral("..") + row[15];
+                items << row[4] + QLatin1Char('|') + row[14] + QStringLiteral("..") + row[15];
+                itemFormats.insert(row[17]);
             }
         }
         EXPECT_EQ(strRow.toStdString(), c.codeTable);
-        EXPECT_EQ(itemBounds.join(u' ').toStdString(), c.itemBounds.join(u' ').toStdString());
-        QStringList list;
-        for (const QStringList& row : labels)
-            if (row.size() == 3 && row[0] == strFormat && !strFormat.isEmpty())
-                list << row[1] + QLatin1Char('=') + row[2];
-        EXPECT_EQ(list.join(QStringLiteral(" | ")).toStdString(),
-            c.valueLabels.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(items.join(QStringLiteral(" | ")).toStdString(),
+            c.items.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_LE(itemFormats.size(), 1);
+        const auto listOf = [&labels](const QString& strName) {
+            QStringList list;
+            for (const QStringList& row : labels)
+                if (row.size() == 3 && row[0] == strName && !strName.isEmpty())
+                    list << row[1] + QLatin1Char('=') + row[2];
+            return list.join(QStringLiteral(" | ")).toStdString();
+        };
+        EXPECT_EQ(listOf(strFormat), c.valueLabels.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(listOf(itemFormats.isEmpty() ? QString() : *itemFormats.begin()),
+            c.itemLabels.join(QStringLiteral(" | ")).toStdString());
     }
 }
 
