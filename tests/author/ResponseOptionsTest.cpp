@@ -340,14 +340,6 @@ void PressDontKnow(CZaiElemDialog& s)
 const QStringList kSpecials789 = { "7 = Don't Know", "8 = Refuse to Answer", "9 = Not Applicable" };
 const QStringList kLabels789 = { "7=Don't Know", "8=Refuse to Answer", "9=Not Applicable" };
 
-QStringList Join(std::initializer_list<QStringList> parts)
-{
-    QStringList out;
-    for (const QStringList& p : parts)
-        out += p;
-    return out;
-}
-
 // The lines of each item of a check-all or ranking question: its own, repeated.
 QStringList EachItem(int nItems, const QStringList& lines)
 {
@@ -534,13 +526,13 @@ const std::vector<OptionCase>& Cases()
                 [](CZaiElemDialog& s) {
                     PressChecks(s, { 0, 2 });
                 },
-            .values = Join({ { "0 - 3 = number of selected items" }, kSpecials789,
-                EachItem(3, Join({ { "0 = No", "1 = Yes" }, kSpecials789 })) }),
+            .values = QStringList { "0 - 3 = number of selected items" } + kSpecials789
+                + EachItem(3, QStringList { "0 = No", "1 = Yes" } + kSpecials789),
             .codeTable = "Numeric|Nominal Check Each|1|0|1",
             .valueLabels = kLabels789,
             .items = { "Chronic conditions: Asthma|0..1", "Chronic conditions: Diabetes|0..1",
                 "Chronic conditions: Heart|0..1" },
-            .itemLabels = Join({ { "0=No", "1=Yes" }, kLabels789 }) },
+            .itemLabels = QStringList { "0=No", "1=Yes" } + kLabels789 },
         // The entry operator keys the ranked topics' ranks and leaves the others empty.
         { .name = "TRAVEL",
             .iType = RT_RANK,
@@ -553,8 +545,8 @@ const std::vector<OptionCase>& Cases()
             .text = "2",
             .spssValue = "2",
             .press = RankTwoOfFour,
-            .values = Join({ { "2 - 3 = number of ranked items" }, kSpecials789,
-                EachItem(4, Join({ { "0 - 3 = range" }, kSpecials789 })) }),
+            .values = QStringList { "2 - 3 = number of ranked items" } + kSpecials789
+                + EachItem(4, QStringList { "0 - 3 = range" } + kSpecials789),
             .codeTable = "Numeric|Ranking|3|2|3",
             .valueLabels = kLabels789,
             .items = { "Ways to work: Bus|0..3", "Ways to work: Car|0..3", "Ways to work: Train|0..3",
@@ -573,9 +565,9 @@ const std::vector<OptionCase>& Cases()
             .spssValue = "2",
             .spssFormat = "F1.0",
             .press = PressNo,
-            .values = Join({ { "2 = No", "1 = Yes" }, kSpecials789 }),
+            .values = QStringList { "2 = No", "1 = Yes" } + kSpecials789,
             .codeTable = "Numeric|Yes/No|1|1|2",
-            .valueLabels = Join({ { "1=Yes", "2=No" }, kLabels789 }) },
+            .valueLabels = QStringList { "1=Yes", "2=No" } + kLabels789 },
         // Each scale display choice on at least one row, each answered with a point between its ends.
         { .name = "SAT",
             .iType = RT_SCALE,
