@@ -103,7 +103,7 @@ struct OptionCase
     // Answers a question of buttons, a scale or a special code on the interview screen; Next is clicked after
     // it unless the answer moved on by itself. Empty: typed into its entry.
     std::function<void(CZaiElemDialog& s)> press = {};
-    QStringList values = {}; // the RTF codebook's "code = meaning" lines, the items' lines included
+    QStringList values = {}; // the RTF codebook's "code = meaning" lines, the items' own lines included
     const char* codeTable = ""; // its code-table row: "DataType|ResponseType|Length|Minimum|Maximum"
     QStringList valueLabels = {}; // "value=label" of its list in the value-label file
     // Each item's component row ("VariableLabel|Minimum..Maximum") and the value-label list they all name.
@@ -340,12 +340,17 @@ void PressDontKnow(CZaiElemDialog& s)
 const QStringList kSpecials789 = { "7 = Don't Know", "8 = Refuse to Answer", "9 = Not Applicable" };
 const QStringList kLabels789 = { "7=Don't Know", "8=Refuse to Answer", "9=Not Applicable" };
 
-// The lines of each item of a check-all or ranking question: its own, repeated.
-QStringList EachItem(int nItems, const QStringList& lines)
+// The lines of each item of a check-all or ranking question: its variable line (its name, a space, its
+// letter, ": " and its text), then its own lines.
+QStringList EachItem(const char* pszName, const QStringList& items, const QStringList& lines)
 {
     QStringList out;
-    for (int i = 0; i < nItems; ++i)
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QChar chLetter(static_cast<char16_t>(u'A' + i));
+        out << QLatin1String(pszName) + chLetter + QLatin1Char(' ') + chLetter + QStringLiteral(": ")
+                + items[i];
         out += lines;
+    }
     return out;
 }
 
@@ -527,7 +532,8 @@ const std::vector<OptionCase>& Cases()
                     PressChecks(s, { 0, 2 });
                 },
             .values = QStringList { "0 - 3 = number of selected items" } + kSpecials789
-                + EachItem(3, QStringList { "0 = No", "1 = Yes" } + kSpecials789),
+                + EachItem("CONDS", { "Asthma", "Diabetes", "Heart" },
+                    QStringList { "0 = No", "1 = Yes" } + kSpecials789),
             .codeTable = "Numeric|Nominal Check Each|1|0|1",
             .valueLabels = kLabels789,
             .items = { "Chronic conditions: Asthma|0..1", "Chronic conditions: Diabetes|0..1",
@@ -546,7 +552,8 @@ const std::vector<OptionCase>& Cases()
             .spssValue = "2",
             .press = RankTwoOfFour,
             .values = QStringList { "2 - 3 = number of ranked items" } + kSpecials789
-                + EachItem(4, QStringList { "0 - 3 = range" } + kSpecials789),
+                + EachItem("TRAVEL", { "Bus", "Car", "Train", "Walk" },
+                    QStringList { "0 - 3 = range" } + kSpecials789),
             .codeTable = "Numeric|Ranking|3|2|3",
             .valueLabels = kLabels789,
             .items = { "Ways to work: Bus|0..3", "Ways to work: Car|0..3", "Ways to work: Train|0..3",
@@ -1059,18 +1066,21 @@ std::pair<QString, QStringList> CodebookBlock(const QString& rtf, const QString&
     const QString block = rtf.mid(nAt, rtf.indexOf(QStringLiteral("\n\\par\\keepn0\\par "), nAt) - nAt);
     static const QRegularExpression kVariable(
         QStringLiteral("^\\{\\\\b\\\\i [^}]*\\}(?:\\\\tab |\\\\line )(.*?)\\\\tab (\\d+)\\\\par "));
+    // A value line, or an item's own variable line ("NAME ITEM" in the list).
     static const QRegularExpression kLine(
-        QStringLiteral("\\\\tab\\\\b (.*?)\\\\tab\\\\b0 =\\\\tab (.*?)\n\\\\par "));
+        QStringLiteral("\\\\tab\\\\b (.*?)\\\\tab\\\\b0 =\\\\tab (.*?)\n\\\\par |\\{\\\\b\\\\i "
+                       "([^}]*)\\}\\\\tab (.*?)\\\\par "));
     const QRegularExpressionMatch variable = kVariable.match(block);
+    if (!variable.hasMatch())
+        return { QStringLiteral("(no variable line)"), {} };
     QStringList lines;
-    auto it = kLine.globalMatch(block);
+    auto it = kLine.globalMatch(block, variable.capturedEnd());
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        lines << m.captured(1) + QStringLiteral(" = ") + m.captured(2);
+        lines << (m.hasCaptured(3) ? m.captured(3) + QLatin1Char(' ') + m.captured(4)
+                                   : m.captured(1) + QStringLiteral(" = ") + m.captured(2));
     }
-    return { variable.hasMatch() ? variable.captured(1) + QLatin1Char('|') + variable.captured(2)
-                                 : QStringLiteral("(no variable line)"),
-        lines };
+    return { variable.captured(1) + QLatin1Char('|') + variable.captured(2), lines };
 }
 
 // Both codebooks of Build > Codebook: the RTF codebook's variable line and value lines, the code table's row
