@@ -189,8 +189,9 @@ std::function<void(QWidget*)> ListPage(const char* pszPage, const QStringList& i
     };
 }
 
-// The ranking page: its items, "Other:" for the maximum number of rankings and for the minimum required.
-std::function<void(QWidget*)> RankPage(const QStringList& items, int nMin, int nMax)
+// The ranking page: its items, "Other:" for the maximum number of rankings and for the minimum required, and
+// its special codes.
+std::function<void(QWidget*)> RankPage(const QStringList& items, int nMin, int nMax, Specials codes)
 {
     return [=](QWidget* pView) {
         ASSERT_NO_FATAL_FAILURE(ListPage("CPageRespRank", items)(pView));
@@ -202,6 +203,7 @@ std::function<void(QWidget*)> RankPage(const QStringList& items, int nMin, int n
             ASSERT_NO_FATAL_FAILURE(Choose(pRadio));
         Type(Find<QLineEdit>(pPage, "Maximum other:"), QString::number(nMax));
         Type(Find<QLineEdit>(pPage, "Minimum other:"), QString::number(nMin));
+        ASSERT_NO_FATAL_FAILURE(SpecialRows(pPage, codes));
     };
 }
 
@@ -339,6 +341,8 @@ void PressDontKnow(CZaiElemDialog& s)
 
 const QStringList kSpecials789 = { "7 = Don't Know", "8 = Refuse to Answer", "9 = Not Applicable" };
 const QStringList kLabels789 = { "7=Don't Know", "8=Refuse to Answer", "9=Not Applicable" };
+const QStringList kSpecials979899 = { "97 = Don't Know", "98 = Refuse to Answer", "99 = Not Applicable" };
+const QStringList kLabels979899 = { "97=Don't Know", "98=Refuse to Answer", "99=Not Applicable" };
 
 // The lines of each item of a check-all or ranking question: its variable line (its name, a space, its
 // letter, ": " and its text), then its own lines.
@@ -471,9 +475,9 @@ const std::vector<OptionCase>& Cases()
             .stored = "12-AB",
             .text = "\"12-AB\"",
             .spssValue = "12-AB",
-            .values = { "5 - 5 = range", "97 = Don't Know", "98 = Refuse to Answer", "99 = Not Applicable" },
+            .values = QStringList { "5 - 5 = range" } + kSpecials979899,
             .codeTable = "Text|Pattern|5|5|5",
-            .valueLabels = { "97=Don't Know", "98=Refuse to Answer", "99=Not Applicable" } },
+            .valueLabels = kLabels979899 },
         { .name = "PHONE",
             .iType = RT_PATTERN,
             .page = PatternPage("(###) ###-####"),
@@ -498,9 +502,9 @@ const std::vector<OptionCase>& Cases()
             .stored = "K1A 0B1",
             .text = "\"K1A 0B1\"",
             .spssValue = "K1A 0B1",
-            .values = { "7 - 7 = range", "97 = Don't Know", "98 = Refuse to Answer", "99 = Not Applicable" },
+            .values = QStringList { "7 - 7 = range" } + kSpecials979899,
             .codeTable = "Text|Pattern|7|7|7",
-            .valueLabels = { "97=Don't Know", "98=Refuse to Answer", "99=Not Applicable" } },
+            .valueLabels = kLabels979899 },
         // Saved as the custom kind the page used to store.
         { .name = "BADGE",
             .iType = RT_PATTERN,
@@ -513,9 +517,9 @@ const std::vector<OptionCase>& Cases()
             .stored = "AB-123",
             .text = "\"AB-123\"",
             .spssValue = "AB-123",
-            .values = { "6 - 6 = range", "97 = Don't Know", "98 = Refuse to Answer", "99 = Not Applicable" },
+            .values = QStringList { "6 - 6 = range" } + kSpecials979899,
             .codeTable = "Text|Pattern|6|6|6",
-            .valueLabels = { "97=Don't Know", "98=Refuse to Answer", "99=Not Applicable" } },
+            .valueLabels = kLabels979899 },
         // One check code per item, whichever program takes the answer.
         { .name = "CONDS",
             .iType = RT_CHECK,
@@ -542,7 +546,7 @@ const std::vector<OptionCase>& Cases()
         // The entry operator keys the ranked topics' ranks and leaves the others empty.
         { .name = "TRAVEL",
             .iType = RT_RANK,
-            .page = RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3),
+            .page = RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3, { 97, 98, 99 }),
             .label = "Ways to work",
             .iVarType = VT_RANKING | VT_NUMERIC,
             .nWidth = 3,
@@ -551,14 +555,14 @@ const std::vector<OptionCase>& Cases()
             .text = "2",
             .spssValue = "2",
             .press = RankTwoOfFour,
-            .values = QStringList { "2 - 3 = number of ranked items" } + kSpecials789
+            .values = QStringList { "2 - 3 = number of ranked items" } + kSpecials979899
                 + EachItem("TRAVEL", { "Bus", "Car", "Train", "Walk" },
-                    QStringList { "0 - 3 = range" } + kSpecials789),
+                    QStringList { "0 - 3 = range" } + kSpecials979899),
             .codeTable = "Numeric|Ranking|3|2|3",
-            .valueLabels = kLabels789,
+            .valueLabels = kLabels979899,
             .items = { "Ways to work: Bus|0..3", "Ways to work: Car|0..3", "Ways to work: Train|0..3",
                 "Ways to work: Walk|0..3" },
-            .itemLabels = kLabels789 },
+            .itemLabels = kLabels979899 },
         // No pressed on the screen and keyed as its code.
         { .name = "OWNER",
             .iType = RT_YESNO,
