@@ -520,10 +520,16 @@ const std::vector<OptionCase>& Cases()
             .values = QStringList { "6 - 6 = range" } + kSpecials979899,
             .codeTable = "Text|Pattern|6|6|6",
             .valueLabels = kLabels979899 },
-        // One check code per item, whichever program takes the answer.
+        // One check code per item, whichever program takes the answer; the items' lines give each special
+        // code
+        // by its last digit, the value labels as the item variables hold it.
         { .name = "CONDS",
             .iType = RT_CHECK,
-            .page = ListPage("CPageRespCheck", { "Asthma", "Diabetes", "Heart" }),
+            .page =
+                [](QWidget* pView) {
+                    ListPage("CPageRespCheck", { "Asthma", "Diabetes", "Heart" })(pView);
+                    SpecialRows(PageOf(Sheet(pView), "CPageRespCheck"), { 97, 98, 99 });
+                },
             .label = "Chronic conditions",
             .iVarType = VT_CHECK,
             .nWidth = 3,
@@ -535,14 +541,14 @@ const std::vector<OptionCase>& Cases()
                 [](CZaiElemDialog& s) {
                     PressChecks(s, { 0, 2 });
                 },
-            .values = QStringList { "0 - 3 = number of selected items" } + kSpecials789
+            .values = QStringList { "0 - 3 = number of selected items" } + kSpecials979899
                 + EachItem("CONDS", { "Asthma", "Diabetes", "Heart" },
                     QStringList { "0 = No", "1 = Yes" } + kSpecials789),
             .codeTable = "Numeric|Nominal Check Each|1|0|1",
-            .valueLabels = kLabels789,
+            .valueLabels = kLabels979899,
             .items = { "Chronic conditions: Asthma|0..1", "Chronic conditions: Diabetes|0..1",
                 "Chronic conditions: Heart|0..1" },
-            .itemLabels = QStringList { "0=No", "1=Yes" } + kLabels789 },
+            .itemLabels = QStringList { "0=No", "1=Yes" } + kLabels979899 },
         // The entry operator keys the ranked topics' ranks and leaves the others empty.
         { .name = "TRAVEL",
             .iType = RT_RANK,
