@@ -1029,8 +1029,9 @@ void ResponseOptions::ExpectSpss(const QString& strArn)
         EXPECT_EQ(values[i].trimmed().toStdString(), c.spssValue);
         // Name, position, label, measurement level, role, width, alignment, print format, ...
         QList<QByteArray> line;
+        // The Variables table comes first: a value-label line of an unlabelled variable begins alike.
         for (const QByteArray& l : pspp.split('\n'))
-            if (l.startsWith(QByteArray(c.name) + ','))
+            if (line.isEmpty() && l.startsWith(QByteArray(c.name) + ','))
                 line = l.trimmed().split(',');
         ASSERT_GE(line.size(), 8) << pspp.toStdString();
         EXPECT_EQ(line[2].toStdString(), c.label);
