@@ -572,7 +572,8 @@ bool CVekValidator::VarWidthAndType(const CDataItems& data, UINT& nWidth, int& i
         return true;
     case RT_RANK: {
         const auto& rank = static_cast<const CRespRankItems&>(resp);
-        nWidth = rank.m_nMaxRank != 0 ? rank.m_nMaxRank : static_cast<UINT>(rank.m_arrItems.size());
+        // The number of ranks it takes: "All items" keeps whatever maximum an earlier choice left.
+        nWidth = rank.MostRanked();
         iType = VT_RANKING | VT_NUMERIC;
         return true;
     }

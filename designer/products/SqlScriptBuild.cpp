@@ -594,7 +594,7 @@ bool CSqlScriptBuilder::WriteResponse(
     if (const auto* pRank = dynamic_cast<const CRespRankItems*>(&resp)) {
         Specials(resp, lDefault, lDefault, special);
         const UINT nItems = static_cast<UINT>(pRank->m_arrItems.size());
-        const UINT nMax = pRank->m_nMaxRank == 0 ? nItems : pRank->m_nMaxRank;
+        const UINT nMax = pRank->MostRanked();
         if (!Write(CSqlRankResponse(nElement, nItems, special, pRank->m_nMinRank, nMax)) || !Write(row))
             return false;
         const UINT nRank = ++m_nRank;

@@ -276,6 +276,16 @@ TEST(ValidatorTest, VariableNamesFromForms)
         CVNForm::GetName(QStringLiteral("V&P_"), QStringLiteral("Q"), 12, QString()), QStringLiteral("VQ_"));
 }
 
+// Items A, B, C ... of a ranking, each with a text.
+void RankItems(CRespRankItems& rank, int nItems)
+{
+    rank.m_arrItems.resize(static_cast<size_t>(nItems));
+    for (int i = 0; i < nItems; ++i) {
+        rank.m_arrItems[static_cast<size_t>(i)].m_iCode = 'A' + i;
+        rank.m_arrItems[static_cast<size_t>(i)].m_arrLang = { { QStringLiteral("Item %1").arg(i + 1), {}, 0 } };
+    }
+}
+
 TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
 {
     struct Row
@@ -365,6 +375,24 @@ TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
                     = { CSpecialCode { 0, 7, 0 }, CSpecialCode { 1, 98, 0 }, CSpecialCode { 1, 99, 0 } };
             },
             2, 0x1, {} },
+        // A ranking's width is the number of ranks it takes: every item's once "All items" is chosen, even
+        // with a maximum left from an earlier choice. Its items are as wide as their codes' digits.
+        { "ranking of all three items, a maximum of 2 left", RT_RANK,
+            [](CRespItems& r) {
+                auto& k = static_cast<CRespRankItems&>(r);
+                RankItems(k, 3);
+                k.m_iAllItems = 1;
+                k.m_nMaxRank = 2;
+            },
+            3, 0x81, { { "DTA", 2 }, { "DTB", 2 }, { "DTC", 2 } } },
+        { "ranking of at most 2 of three items", RT_RANK,
+            [](CRespItems& r) {
+                auto& k = static_cast<CRespRankItems&>(r);
+                RankItems(k, 3);
+                k.m_iAllItems = 0;
+                k.m_nMaxRank = 2;
+            },
+            2, 0x81, { { "DTA", 2 }, { "DTB", 2 }, { "DTC", 2 } } },
         { "ZIP code", RT_PATTERN, [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 5; }, 5,
             0x1, {} },
         { "custom pattern", RT_PATTERN,

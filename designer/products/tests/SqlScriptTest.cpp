@@ -385,6 +385,52 @@ TEST_F(SqlScriptBuildTest, SpinControlsAreCaptionedByTheirParts)
     }
 }
 
+// A ranking's row ends with the fewest and the most ranks; "All items" takes every item, whatever maximum an
+// earlier choice left behind.
+TEST_F(SqlScriptBuildTest, ARankingsMostRanksFollowTheMaximumChosen)
+{
+    struct Case
+    {
+        const char* pszName;
+        int iAllItems;
+        UINT nMaxRank;
+        const char* pszEnd;
+    };
+    const Case cases[] = {
+        { "all items, a maximum of 2 left", 1, 2, ",0,3)" },
+        { "at most 2", 0, 2, ",0,2)" },
+        { "no maximum set", 0, 0, ",0,3)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ProductSpec one;
+        one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        one.Data(QStringLiteral("TOPICS"), RT_RANK, [&c](CDataItems& data) {
+            auto* pRank = dynamic_cast<CRespRankItems*>(data.GetResponseItems());
+            ASSERT_NE(pRank, nullptr);
+            pRank->m_arrItems.resize(3);
+            for (int i = 0; i < 3; ++i) {
+                pRank->m_arrItems[static_cast<size_t>(i)].m_iCode = 'A' + i;
+                pRank->m_arrItems[static_cast<size_t>(i)].m_arrLang
+                    = { { QStringLiteral("Topic %1").arg(i + 1), {}, 0 } };
+            }
+            pRank->m_iAllItems = c.iAllItems;
+            pRank->m_nMaxRank = c.nMaxRank;
+            pRank->m_nMinRank = 0;
+        });
+        one.Validate();
+        CSqlScriptBuilder builder(one.Doc(), kEnglish, CWebOptions {});
+        ASSERT_TRUE(builder.Build(strPath)) << builder.ErrorString().toStdString();
+        one.Doc().FreeTrans();
+        QStringList rows;
+        for (const QString& str : Statements(ReadScript(strPath)))
+            if (TableOf(str) == QLatin1String("tblRankResponseType"))
+                rows << QString(str).remove(QLatin1Char(' '));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows.front().endsWith(QLatin1String(c.pszEnd))) << rows.front().toStdString();
+    }
+}
+
 TEST_F(SqlScriptBuildTest, WebNumbersLeaveOutIdentifiersAndElementsNotForTheWeb)
 {
     spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
