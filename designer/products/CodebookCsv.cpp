@@ -28,6 +28,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,30 @@ QString LangText(const CArrLCIDs& langs, const std::vector<QString>& texts)
 QString Join(const QStringList& fields)
 {
     return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+}
+
+// An item of a ranking holds its rank, never an item's code: the ranking's
+// item codes, which the item variable takes from its response, are dropped and
+// its special codes kept, as the RTF codebook's lines for the item give them.
+void KeepSpecialCodesOnly(CVekVar& var)
+{
+    int* const indexes[] = { &var.m_indexDK, &var.m_indexRef, &var.m_indexNA };
+    std::vector<UINT> codes;
+    std::vector<QString> labels;
+    for (int* pIndex : indexes) {
+        const int n = *pIndex;
+        *pIndex = -1;
+        if (n < 0 || static_cast<size_t>(n) >= var.m_Codes.size()
+            || static_cast<size_t>(n) >= var.m_Labels.size())
+            continue;
+        *pIndex = static_cast<int>(codes.size());
+        codes.push_back(var.m_Codes[static_cast<size_t>(n)]);
+        labels.push_back(var.m_Labels[static_cast<size_t>(n)]);
+    }
+    var.m_Codes = std::move(codes);
+    var.m_Labels = std::move(labels);
+    var.m_indexZero = -1;
+    var.m_indexMale = -1;
 }
 
 } // namespace
@@ -294,6 +320,8 @@ void CCodebookCsvBuilder::ApplyCodebookRanges(const CRespItems& resp, CVekVar& v
         const CCodebookRankRange r = CodebookRankRange(*pRank);
         var.m_lMin = var.m_iCombo >= 0 ? r.lItemFirst : r.lFirst;
         var.m_lMax = r.lLast;
+        if (var.m_iCombo >= 0)
+            KeepSpecialCodesOnly(var);
     } else if (const auto* pPattern = dynamic_cast<const CRespPatternItems*>(&resp)) {
         const CCodebookPatternRange r = CodebookPatternRange(*pPattern);
         var.m_lMin = r.lMin;

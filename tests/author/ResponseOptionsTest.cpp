@@ -1,9 +1,10 @@
-// The options of the number, currency, pattern, check-all and ranking Response Set pages, from the page to
-// the stored and exported value: each question is made through vek's pages offscreen with its own range,
-// decimals, special codes or pattern, validated into the variable its options call for, built into a .MUR, an
-// .ELM and a .KET, answered on the interview programs' real question screen and keyed into the entry
-// program's form with automatic tab, and read back from both data files and from the SPSS export through
-// pspp.
+// The options of the number, currency, pattern, check-all, ranking, yes/no and scale Response Set pages, from
+// the page to the stored and exported value: each question is made through vek's pages offscreen with its own
+// range, decimals, special codes, pattern, values or display choices and its Variable Label, validated into
+// the variable its options call for, built into a .MUR, an .ELM and a .KET, answered on the interview
+// programs' real question screen and keyed into the entry program's form with automatic tab, and read back
+// from the data files, from xal's text of the interview, from the SPSS export through pspp (its Variable
+// Label included) and from both codebooks of Build > Codebook.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -23,6 +24,9 @@
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/products/CodebookCsv.h"
+#include "designer/products/ProductCommands.h"
+#include "designer/products/tests/CsvRows.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -30,7 +34,9 @@
 #include "interview/engine/ArnDoc.h"
 #include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiPattern.h"
+#include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiRank.h"
+#include "interview/ui/ZaiScale.h"
 #include "interview/ui/ZaiTextButton.h"
 #include "interview/ui/tests/ScreenRunSupport.h"
 #include "platform/Locale.h"
@@ -46,13 +52,17 @@
 #include "warehouse/WhDoc.h"
 #include "warehouse/WhExport.h"
 #include "warehouse/WhHooks.h"
+#include "xal/XalDoc.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,26 +81,37 @@ using namespace authortest;
 constexpr DWORD kEnglish = 0x0409;
 
 // One question: how its Response Set page is set, the variable validation makes of it, what the interviewer
-// and the entry operator type, and what the data files and SPSS then hold.
+// and the entry operator type, what the data files, xal's text and SPSS then hold, and what both codebooks
+// say of it.
 struct OptionCase
 {
     const char* name;
     int iType;
     std::function<void(QWidget* pView)> page;
     // A record as an earlier designer saved it: applied to the stored element after the page.
-    std::function<void(CRespItems& resp)> saved;
-    int iVarType;
-    UINT nWidth;
-    const char* typed; // as the entry operator types it ("\t" leaves a field); the interviewer types the
-                       // slots of a pattern only
-    const char* stored; // the value's text in both data files
-    const char* spssValue; // as pspp writes it
-    const char* spssFormat; // nullptr: not checked
-    // Answers a question of buttons on the interview screen before Next; empty: typed into its entry.
+    std::function<void(CRespItems& resp)> saved = {};
+    const char* label = ""; // the Variable Label typed on the data page
+    int iVarType = VT_NUMERIC;
+    UINT nWidth = 0;
+    const char* typed = ""; // as the entry operator types it ("\t" leaves a field); the interviewer types the
+                            // slots of a pattern only
+    const char* stored = ""; // the value's text in the interview data files
+    const char* keyed = nullptr; // ... in the entry data file, when it shows the value otherwise
+    const char* text = ""; // the field of xal's text line
+    const char* spssValue = ""; // as pspp writes it
+    const char* spssFormat = nullptr; // nullptr: not checked
+    // Answers a question of buttons, a scale or a special code on the interview screen; Next is clicked after
+    // it unless the answer moved on by itself. Empty: typed into its entry.
     std::function<void(CZaiElemDialog& s)> press = {};
+    QStringList values = {}; // the RTF codebook's "code = meaning" lines, the items' own lines included
+    const char* codeTable = ""; // its code-table row: "DataType|ResponseType|Length|Minimum|Maximum"
+    QStringList valueLabels = {}; // "value=label" of its list in the value-label file
+    // Each item's component row ("VariableLabel|Minimum..Maximum") and the value-label list they all name.
+    QStringList items = {};
+    QStringList itemLabels = {};
 };
 
-// The special codes a number page allows: 0 leaves the row unchecked.
+// The special codes a number or scale page allows: 0 leaves the row unchecked.
 using Specials = std::array<LONG, 3>;
 constexpr Specials kNoSpecials { 0, 0, 0 };
 
@@ -104,6 +125,25 @@ void Check(QCheckBox* p, bool bOn)
     ASSERT_EQ(p->isChecked(), bOn);
 }
 
+void Choose(QRadioButton* pRadio)
+{
+    ASSERT_NE(pRadio, nullptr);
+    QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
+    ASSERT_TRUE(pRadio->isChecked());
+}
+
+// A page's special-code rows: each allowed with its code, or not.
+void SpecialRows(QWidget* pPage, const Specials& codes)
+{
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const QString strRow = QString::fromLatin1(kSpecialRows[i]);
+        ASSERT_NO_FATAL_FAILURE(
+            Check(pPage->findChild<QCheckBox*>(QStringLiteral("Allow ") + strRow), codes[i] != 0));
+        if (codes[i] != 0)
+            Type(pPage->findChild<QLineEdit*>(strRow + QStringLiteral(" Value:")), QString::number(codes[i]));
+    }
+}
+
 // The number or currency page: decimal places (numbers only), range and special codes.
 std::function<void(QWidget*)> NumberPage(bool bMoney, int nDecimals, LONG lMin, LONG lMax, Specials codes)
 {
@@ -112,10 +152,7 @@ std::function<void(QWidget*)> NumberPage(bool bMoney, int nDecimals, LONG lMin, 
         ASSERT_NE(pPage, nullptr);
         if (bMoney) {
             // Any decimal places stand for cents.
-            auto* pUnits = Find<QRadioButton>(pPage, nDecimals != 0 ? "cents" : "Dollars");
-            ASSERT_NE(pUnits, nullptr);
-            QTest::mouseClick(pUnits, Qt::LeftButton, {}, QPoint(6, pUnits->height() / 2));
-            ASSERT_TRUE(pUnits->isChecked());
+            ASSERT_NO_FATAL_FAILURE(Choose(Find<QRadioButton>(pPage, nDecimals != 0 ? "cents" : "Dollars")));
         } else {
             auto* pDecimals = Find<QSpinBox>(pPage, "Decimal places:");
             ASSERT_NE(pDecimals, nullptr);
@@ -123,14 +160,7 @@ std::function<void(QWidget*)> NumberPage(bool bMoney, int nDecimals, LONG lMin, 
         }
         Type(Find<QLineEdit>(pPage, bMoney ? "Minimum amount:" : "Minimum value:"), QString::number(lMin));
         Type(Find<QLineEdit>(pPage, bMoney ? "Maximum amount:" : "Maximum value:"), QString::number(lMax));
-        for (size_t i = 0; i < codes.size(); ++i) {
-            const QString strRow = QString::fromLatin1(kSpecialRows[i]);
-            ASSERT_NO_FATAL_FAILURE(
-                Check(pPage->findChild<QCheckBox*>(QStringLiteral("Allow ") + strRow), codes[i] != 0));
-            if (codes[i] != 0)
-                Type(pPage->findChild<QLineEdit*>(strRow + QStringLiteral(" Value:")),
-                    QString::number(codes[i]));
-        }
+        ASSERT_NO_FATAL_FAILURE(SpecialRows(pPage, codes));
     };
 }
 
@@ -140,10 +170,8 @@ std::function<void(QWidget*)> PatternPage(const char* pszCustom, bool bUpper = f
     return [=](QWidget* pView) {
         QWidget* pPage = PageOf(Sheet(pView), "CPageRespPattern");
         ASSERT_NE(pPage, nullptr);
-        auto* pRadio = Find<QRadioButton>(pPage, pszCustom ? "Custom:" : "ZIP Code - 5 digits");
-        ASSERT_NE(pRadio, nullptr);
-        QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
-        ASSERT_TRUE(pRadio->isChecked());
+        ASSERT_NO_FATAL_FAILURE(
+            Choose(Find<QRadioButton>(pPage, pszCustom ? "Custom:" : "ZIP Code - 5 digits")));
         if (pszCustom)
             Type(Find<QLineEdit>(pPage, "Custom pattern:"), QString::fromLatin1(pszCustom));
         ASSERT_NO_FATAL_FAILURE(Check(Find<QCheckBox>(pPage, "Convert all letters to upper case"), bUpper));
@@ -161,8 +189,9 @@ std::function<void(QWidget*)> ListPage(const char* pszPage, const QStringList& i
     };
 }
 
-// The ranking page: its items, "Other:" for the maximum number of rankings and for the minimum required.
-std::function<void(QWidget*)> RankPage(const QStringList& items, int nMin, int nMax)
+// The ranking page: its items, "Other:" for the maximum number of rankings and for the minimum required, and
+// its special codes.
+std::function<void(QWidget*)> RankPage(const QStringList& items, int nMin, int nMax, Specials codes)
 {
     return [=](QWidget* pView) {
         ASSERT_NO_FATAL_FAILURE(ListPage("CPageRespRank", items)(pView));
@@ -170,12 +199,63 @@ std::function<void(QWidget*)> RankPage(const QStringList& items, int nMin, int n
         // The maximum's "Other:" comes first on the page, the minimum's second.
         const QList<QRadioButton*> others = pPage->findChildren<QRadioButton*>(QStringLiteral("Other:"));
         ASSERT_EQ(others.size(), 2);
-        for (QRadioButton* pRadio : others) {
-            QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
-            ASSERT_TRUE(pRadio->isChecked());
-        }
+        for (QRadioButton* pRadio : others)
+            ASSERT_NO_FATAL_FAILURE(Choose(pRadio));
         Type(Find<QLineEdit>(pPage, "Maximum other:"), QString::number(nMax));
         Type(Find<QLineEdit>(pPage, "Minimum other:"), QString::number(nMin));
+        ASSERT_NO_FATAL_FAILURE(SpecialRows(pPage, codes));
+    };
+}
+
+// The yes/no page: the value of each answer.
+std::function<void(QWidget*)> YesNoPage(int nYes, int nNo)
+{
+    return [=](QWidget* pView) {
+        QWidget* pPage = PageOf(Sheet(pView), "CPageRespYesNo");
+        ASSERT_NE(pPage, nullptr);
+        Type(Find<QLineEdit>(pPage, "Yes Value:"), QString::number(nYes));
+        Type(Find<QLineEdit>(pPage, "No Value:"), QString::number(nNo));
+    };
+}
+
+// The scale page's choices: "Show numeric values" and "Show tick marks" as their lists name them, anchors
+// outside the scale or not, and the two switches.
+struct ScaleChoices
+{
+    const char* numbers;
+    const char* ticks;
+    bool bOutside;
+    bool bVertical = false;
+    bool bRequireOK = false;
+};
+
+std::function<void(QWidget*)> ScalePage(
+    int nPoints, int nLow, const char* pszLow, const char* pszHigh, ScaleChoices choices, Specials codes)
+{
+    return [=](QWidget* pView) {
+        QWidget* pPage = PageOf(Sheet(pView), "CPageRespScale");
+        ASSERT_NE(pPage, nullptr);
+        auto* pPoints = Find<QSpinBox>(pPage, "Number of scale points:");
+        auto* pLow = Find<QSpinBox>(pPage, "Low Value");
+        ASSERT_TRUE(pPoints && pLow);
+        pPoints->setValue(nPoints);
+        pLow->setValue(nLow);
+        Type(Find<QLineEdit>(pPage, "Low Anchor"), QString::fromLatin1(pszLow));
+        Type(Find<QLineEdit>(pPage, "High Anchor"), QString::fromLatin1(pszHigh));
+        ASSERT_NO_FATAL_FAILURE(SpecialRows(pPage, codes));
+        ASSERT_NO_FATAL_FAILURE(Check(Find<QCheckBox>(pPage, "Vertical scale"), choices.bVertical));
+        ASSERT_NO_FATAL_FAILURE(Check(Find<QCheckBox>(pPage, "Require OK"), choices.bRequireOK));
+        ASSERT_NO_FATAL_FAILURE(
+            Choose(Find<QRadioButton>(pPage, choices.bOutside ? "Outside scale" : "Above/right of scale")));
+        for (const auto& [pszList, pszChoice] : { std::pair { "Show numeric values", choices.numbers },
+                 std::pair { "Show tick marks", choices.ticks } }) {
+            auto* pList = Find<QComboBox>(pPage, pszList);
+            ASSERT_NE(pList, nullptr);
+            const int i = pList->findText(QString::fromLatin1(pszChoice));
+            ASSERT_GE(i, 0) << pszChoice;
+            pList->setCurrentIndex(i);
+            emit pList->activated(i);
+        }
     };
 }
 
@@ -213,48 +293,360 @@ void RankTwoOfFour(CZaiElemDialog& s)
     EXPECT_TRUE(pGroup->TopicButton(3)->isEnabled());
 }
 
+// The yes/no question's second button, No.
+void PressNo(CZaiElemDialog& s)
+{
+    const QList<CZaiPictButton*> buttons = s.findChildren<CZaiPictButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    Click(buttons[1]);
+}
+
+// What the scale shows as its page chose: the numbers and tick marks at its ends and at a point between them
+// (which has no label), and where its anchors stand.
+struct ScaleShown
+{
+    bool bNumberEnd;
+    bool bNumberBetween;
+    bool bTickEnd;
+    bool bTickBetween;
+    bool bOutside;
+};
+
+// A scale's cell clicked on its track: without Require OK the click answers and moves on.
+std::function<void(CZaiElemDialog&)> PressScale(int nCell, ScaleShown shown)
+{
+    return [=](CZaiElemDialog& s) {
+        auto* pGroup = s.findChild<CZaiScaleGroup*>();
+        ASSERT_NE(pGroup, nullptr);
+        const CZaiScaleLogic& scale = pGroup->Scale();
+        EXPECT_EQ(scale.ShowsNumber(0), shown.bNumberEnd);
+        EXPECT_EQ(scale.ShowsNumber(1), shown.bNumberBetween);
+        EXPECT_EQ(scale.ShowsTick(0), shown.bTickEnd);
+        EXPECT_EQ(scale.ShowsTick(1), shown.bTickBetween);
+        EXPECT_EQ((scale.Flags() & ZAI_SCALE_ANCHORS_OUTSIDE) != 0, shown.bOutside);
+        QTest::mouseClick(pGroup->Channel(), Qt::LeftButton, {}, pGroup->Channel()->CellRect(nCell).center());
+        EXPECT_EQ(pGroup->Position(), nCell);
+    };
+}
+
+// The screen's Don't Know button.
+void PressDontKnow(CZaiElemDialog& s)
+{
+    CZaiTextButton* pButton = s.FixedButton(ZAI_FIXED_DK);
+    ASSERT_NE(pButton, nullptr);
+    // The self-interview enables it once the question has been read out.
+    VEK_WAIT_TRUE(pButton->isVisible() && pButton->isEnabled());
+    Click(pButton);
+}
+
+const QStringList kSpecials789 = { "7 = Don't Know", "8 = Refuse to Answer", "9 = Not Applicable" };
+const QStringList kLabels789 = { "7=Don't Know", "8=Refuse to Answer", "9=Not Applicable" };
+const QStringList kSpecials979899 = { "97 = Don't Know", "98 = Refuse to Answer", "99 = Not Applicable" };
+const QStringList kLabels979899 = { "97=Don't Know", "98=Refuse to Answer", "99=Not Applicable" };
+
+// The lines of each item of a check-all or ranking question: its variable line (its name, a space, its
+// letter, ": " and its text), then its own lines.
+QStringList EachItem(const char* pszName, const QStringList& items, const QStringList& lines)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QChar chLetter(static_cast<char16_t>(u'A' + i));
+        out << QLatin1String(pszName) + chLetter + QLatin1Char(' ') + chLetter + QStringLiteral(": ")
+                + items[i];
+        out += lines;
+    }
+    return out;
+}
+
 const std::vector<OptionCase>& Cases()
 {
     static const std::vector<OptionCase> cases = {
         // A household ID of three digits.
-        { "HHID", RT_NUMBER, NumberPage(false, 0, 1, 999, kNoSpecials), {}, VT_NUMERIC, 3, "301", "301",
-            "301", "F3.0" },
+        { .name = "HHID",
+            .iType = RT_NUMBER,
+            .page = NumberPage(false, 0, 1, 999, kNoSpecials),
+            .label = "Household ID",
+            .nWidth = 3,
+            .typed = "301",
+            .stored = "301",
+            .text = "301",
+            .spssValue = "301",
+            .spssFormat = "F3.0",
+            .values = { "1 - 999 = range" },
+            .codeTable = "Numeric|Number|3|1|999" },
         // Two digits of range, three of special codes.
-        { "AGE", RT_NUMBER, NumberPage(false, 0, 18, 99, { 997, 998, 999 }), {}, VT_NUMERIC, 3, "42", "42",
-            "42", "F3.0" },
-        { "WEIGHT", RT_NUMBER, NumberPage(false, 1, 0, 300, kNoSpecials), {}, VT_NUMERIC, 5, "72.5", "72.5",
-            "72.5", "F5.1" },
+        { .name = "AGE",
+            .iType = RT_NUMBER,
+            .page = NumberPage(false, 0, 18, 99, { 997, 998, 999 }),
+            .label = "Age in years",
+            .nWidth = 3,
+            .typed = "42",
+            .stored = "42",
+            .text = "42",
+            .spssValue = "42",
+            .spssFormat = "F3.0",
+            .values
+            = { "18 - 99 = range", "997 = Don't Know", "998 = Refuse to Answer", "999 = Not Applicable" },
+            .codeTable = "Numeric|Number|3|18|99",
+            .valueLabels = { "997=Don't Know", "998=Refuse to Answer", "999=Not Applicable" } },
+        { .name = "WEIGHT",
+            .iType = RT_NUMBER,
+            .page = NumberPage(false, 1, 0, 300, kNoSpecials),
+            .label = "Weight in kilograms",
+            .nWidth = 5,
+            .typed = "72.5",
+            .stored = "72.5",
+            .text = "72.500000",
+            .spssValue = "72.5",
+            .spssFormat = "F5.1",
+            .values = { "0 - 300 = range" },
+            .codeTable = "Numeric|Number|5|0|300" },
         // A minus sign takes a place.
-        { "TEMP", RT_NUMBER, NumberPage(false, 2, -50, 50, kNoSpecials), {}, VT_NUMERIC, 6, "-12.25",
-            "-12.25", "-12.25", "F6.2" },
+        { .name = "TEMP",
+            .iType = RT_NUMBER,
+            .page = NumberPage(false, 2, -50, 50, kNoSpecials),
+            .label = "Outdoor temperature",
+            .nWidth = 6,
+            .typed = "-12.25",
+            .stored = "-12.25",
+            .text = "-12.250000",
+            .spssValue = "-12.25",
+            .spssFormat = "F6.2",
+            .values = { "-50 - 50 = range" },
+            .codeTable = "Numeric|Number|6|-50|50" },
         // Saved with the digit count the page used to leave at its default.
-        { "ROOMS", RT_NUMBER, NumberPage(false, 0, 1, 999, kNoSpecials),
-            [](CRespItems& r) { static_cast<CRespNumberItems&>(r).m_nDigits = 2; }, VT_NUMERIC, 3, "301",
-            "301", "301", "F3.0" },
-        { "RENT", RT_MONEY, NumberPage(true, 0, 0, 5000, kNoSpecials), {}, VT_NUMERIC, 4, "1500", "1500",
-            "1500", "F4.0" },
-        { "INCOME", RT_MONEY, NumberPage(true, 2, 0, 5000, kNoSpecials), {}, VT_NUMERIC, 7, "1500.25",
-            "1500.25", "1500.25", "F7.2" },
-        { "ZIP", RT_PATTERN, PatternPage(nullptr), {}, VT_NUMERIC, 5, "02134", "02134", "2134", nullptr },
-        { "CODE", RT_PATTERN, PatternPage("##-??", true), {}, VT_TEXT, 5, "12-ab", "12-AB", "12-AB",
-            nullptr },
-        { "PHONE", RT_PATTERN, PatternPage("(###) ###-####"), {}, VT_TEXT, 14, "(555) 123-4567",
-            "(555) 123-4567", "(555) 123-4567", nullptr },
-        { "POSTAL", RT_PATTERN, PatternPage("?#? #?#", true), {}, VT_TEXT, 7, "k1a 0b1", "K1A 0B1", "K1A 0B1",
-            nullptr },
+        { .name = "ROOMS",
+            .iType = RT_NUMBER,
+            .page = NumberPage(false, 0, 1, 999, kNoSpecials),
+            .saved = [](CRespItems& r) { static_cast<CRespNumberItems&>(r).m_nDigits = 2; },
+            .label = "Rooms in the building",
+            .nWidth = 3,
+            .typed = "301",
+            .stored = "301",
+            .text = "301",
+            .spssValue = "301",
+            .spssFormat = "F3.0",
+            .values = { "1 - 999 = range" },
+            .codeTable = "Numeric|Number|3|1|999" },
+        { .name = "RENT",
+            .iType = RT_MONEY,
+            .page = NumberPage(true, 0, 0, 5000, kNoSpecials),
+            .label = "Monthly rent",
+            .nWidth = 4,
+            .typed = "1500",
+            .stored = "1500",
+            .text = "1500",
+            .spssValue = "1500",
+            .spssFormat = "F4.0",
+            .values = { "0 - 5000 = range" },
+            .codeTable = "Numeric|Currency|4|0|5000" },
+        { .name = "INCOME",
+            .iType = RT_MONEY,
+            .page = NumberPage(true, 2, 0, 5000, kNoSpecials),
+            .label = "Weekly income",
+            .nWidth = 7,
+            .typed = "1500.25",
+            .stored = "1500.25",
+            .text = "1500.250000",
+            .spssValue = "1500.25",
+            .spssFormat = "F7.2",
+            .values = { "0 - 5000 = range" },
+            .codeTable = "Numeric|Currency|7|0|5000" },
+        { .name = "ZIP",
+            .iType = RT_PATTERN,
+            .page = PatternPage(nullptr),
+            .label = "ZIP code",
+            .nWidth = 5,
+            .typed = "02134",
+            .stored = "02134",
+            .text = "2134",
+            .spssValue = "2134",
+            .values = { "100 - 99999 = range", "999997 = Don't Know", "999998 = Refuse to Answer",
+                "999999 = Not Applicable" },
+            .codeTable = "Numeric|Pattern|5|100|99999",
+            .valueLabels = { "999997=Don't Know", "999998=Refuse to Answer", "999999=Not Applicable" } },
+        { .name = "CODE",
+            .iType = RT_PATTERN,
+            .page = PatternPage("##-??", true),
+            .label = "Site code",
+            .iVarType = VT_TEXT,
+            .nWidth = 5,
+            .typed = "12-ab",
+            .stored = "12-AB",
+            .text = "\"12-AB\"",
+            .spssValue = "12-AB",
+            .values = QStringList { "5 - 5 = range" } + kSpecials979899,
+            .codeTable = "Text|Pattern|5|5|5",
+            .valueLabels = kLabels979899 },
+        { .name = "PHONE",
+            .iType = RT_PATTERN,
+            .page = PatternPage("(###) ###-####"),
+            .label = "Phone number",
+            .iVarType = VT_TEXT,
+            .nWidth = 14,
+            .typed = "(555) 123-4567",
+            .stored = "(555) 123-4567",
+            .text = "\"(555) 123-4567\"",
+            .spssValue = "(555) 123-4567",
+            .values
+            = { "14 - 14 = range", "997 = Don't Know", "998 = Refuse to Answer", "999 = Not Applicable" },
+            .codeTable = "Text|Pattern|14|14|14",
+            .valueLabels = { "997=Don't Know", "998=Refuse to Answer", "999=Not Applicable" } },
+        { .name = "POSTAL",
+            .iType = RT_PATTERN,
+            .page = PatternPage("?#? #?#", true),
+            .label = "Postal code",
+            .iVarType = VT_TEXT,
+            .nWidth = 7,
+            .typed = "k1a 0b1",
+            .stored = "K1A 0B1",
+            .text = "\"K1A 0B1\"",
+            .spssValue = "K1A 0B1",
+            .values = QStringList { "7 - 7 = range" } + kSpecials979899,
+            .codeTable = "Text|Pattern|7|7|7",
+            .valueLabels = kLabels979899 },
         // Saved as the custom kind the page used to store.
-        { "BADGE", RT_PATTERN, PatternPage("?\?-###"),
-            [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 0; }, VT_TEXT, 6, "AB-123",
-            "AB-123", "AB-123", nullptr },
-        // One check code per item, whichever program takes the answer.
-        { "CONDS", RT_CHECK, ListPage("CPageRespCheck", { "Asthma", "Diabetes", "Heart" }), {}, VT_CHECK, 3,
-            "101", "101", "101", nullptr,
-            [](CZaiElemDialog& s) {
-                PressChecks(s, { 0, 2 });
-            } },
+        { .name = "BADGE",
+            .iType = RT_PATTERN,
+            .page = PatternPage("?\?-###"),
+            .saved = [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 0; },
+            .label = "Badge number",
+            .iVarType = VT_TEXT,
+            .nWidth = 6,
+            .typed = "AB-123",
+            .stored = "AB-123",
+            .text = "\"AB-123\"",
+            .spssValue = "AB-123",
+            .values = QStringList { "6 - 6 = range" } + kSpecials979899,
+            .codeTable = "Text|Pattern|6|6|6",
+            .valueLabels = kLabels979899 },
+        // One check code per item, whichever program takes the answer; the items' lines give each special
+        // code
+        // by its last digit, the value labels as the item variables hold it.
+        { .name = "CONDS",
+            .iType = RT_CHECK,
+            .page =
+                [](QWidget* pView) {
+                    ListPage("CPageRespCheck", { "Asthma", "Diabetes", "Heart" })(pView);
+                    SpecialRows(PageOf(Sheet(pView), "CPageRespCheck"), { 97, 98, 99 });
+                },
+            .label = "Chronic conditions",
+            .iVarType = VT_CHECK,
+            .nWidth = 3,
+            .typed = "101",
+            .stored = "101",
+            .text = "\"101\"",
+            .spssValue = "101",
+            .press =
+                [](CZaiElemDialog& s) {
+                    PressChecks(s, { 0, 2 });
+                },
+            .values = QStringList { "0 - 3 = number of selected items" } + kSpecials979899
+                + EachItem("CONDS", { "Asthma", "Diabetes", "Heart" },
+                    QStringList { "0 = No", "1 = Yes" } + kSpecials789),
+            .codeTable = "Numeric|Nominal Check Each|1|0|1",
+            .valueLabels = kLabels979899,
+            .items = { "Chronic conditions: Asthma|0..1", "Chronic conditions: Diabetes|0..1",
+                "Chronic conditions: Heart|0..1" },
+            .itemLabels = QStringList { "0=No", "1=Yes" } + kLabels979899 },
         // The entry operator keys the ranked topics' ranks and leaves the others empty.
-        { "TRAVEL", RT_RANK, RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3), {}, VT_RANKING | VT_NUMERIC,
-            3, "2\t1\t\t\t", "2,1,0,0", "2", nullptr, RankTwoOfFour },
+        { .name = "TRAVEL",
+            .iType = RT_RANK,
+            .page = RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3, { 97, 98, 99 }),
+            .label = "Ways to work",
+            .iVarType = VT_RANKING | VT_NUMERIC,
+            .nWidth = 3,
+            .typed = "2\t1\t\t\t",
+            .stored = "2,1,0,0",
+            .text = "2",
+            .spssValue = "2",
+            .press = RankTwoOfFour,
+            .values = QStringList { "2 - 3 = number of ranked items" } + kSpecials979899
+                + EachItem("TRAVEL", { "Bus", "Car", "Train", "Walk" },
+                    QStringList { "0 - 3 = range" } + kSpecials979899),
+            .codeTable = "Numeric|Ranking|3|2|3",
+            .valueLabels = kLabels979899,
+            .items = { "Ways to work: Bus|0..3", "Ways to work: Car|0..3", "Ways to work: Train|0..3",
+                "Ways to work: Walk|0..3" },
+            .itemLabels = kLabels979899 },
+        // No pressed on the screen and keyed as its code.
+        { .name = "OWNER",
+            .iType = RT_YESNO,
+            .page = YesNoPage(1, 2),
+            .label = "Owns the home",
+            .nWidth = 1,
+            .typed = "2",
+            .stored = "No",
+            .keyed = "2",
+            .text = "2",
+            .spssValue = "2",
+            .spssFormat = "F1.0",
+            .press = PressNo,
+            .values = QStringList { "2 = No", "1 = Yes" } + kSpecials789,
+            .codeTable = "Numeric|Yes/No|1|1|2",
+            .valueLabels = QStringList { "1=Yes", "2=No" } + kLabels789 },
+        // Each scale display choice on at least one row, each answered with a point between its ends.
+        { .name = "SAT",
+            .iType = RT_SCALE,
+            .page = ScalePage(5, 1, "Poor", "Good", { "None", "Coded points only", false }, kNoSpecials),
+            .label = "Satisfaction",
+            .nWidth = 1,
+            .typed = "4",
+            .stored = "4",
+            .text = "4",
+            .spssValue = "4",
+            .spssFormat = "F1.0",
+            .press = PressScale(3, { false, false, true, false, false }),
+            .values = { "1 = Poor", "2 - 4 = unlabeled scale points", "5 = Good" },
+            .codeTable = "Numeric|Numeric Rating Scale|1|1|5",
+            .valueLabels = { "1=Poor", "5=Good" } },
+        // Points of two digits are typed beside the track as well.
+        { .name = "PAIN",
+            .iType = RT_SCALE,
+            .page = ScalePage(
+                11, 0, "No pain", "Worst pain", { "Coded points only", "None", true, true }, kNoSpecials),
+            .label = "Pain today",
+            .nWidth = 2,
+            .typed = "7",
+            .stored = "7",
+            .text = "7",
+            .spssValue = "7",
+            .spssFormat = "F2.0",
+            .press = PressScale(7, { true, false, false, false, true }),
+            .values = { "0 = No pain", "1 - 9 = unlabeled scale points", "10 = Worst pain" },
+            .codeTable = "Numeric|Numeric Rating Scale|2|0|10",
+            .valueLabels = { "0=No pain", "10=Worst pain" } },
+        { .name = "TRUST",
+            .iType = RT_SCALE,
+            .page = ScalePage(7, 1, "Not at all", "Completely",
+                { "For all points", "For all points", false, false, true }, kNoSpecials),
+            .label = "Trust in neighbours",
+            .nWidth = 1,
+            .typed = "2",
+            .stored = "2",
+            .text = "2",
+            .spssValue = "2",
+            .spssFormat = "F1.0",
+            .press = PressScale(1, { true, true, true, true, false }),
+            .values = { "1 = Not at all", "2 - 6 = unlabeled scale points", "7 = Completely" },
+            .codeTable = "Numeric|Numeric Rating Scale|1|1|7",
+            .valueLabels = { "1=Not at all", "7=Completely" } },
+        // Don't Know pressed on the screen and keyed as its code.
+        { .name = "HAPPY",
+            .iType = RT_SCALE,
+            .page = ScalePage(5, 1, "Unhappy", "Happy", { "None", "None", true }, { 98, 0, 0 }),
+            .label = "Happiness",
+            .nWidth = 2,
+            .typed = "98",
+            .stored = "Don't Know",
+            .keyed = ".D",
+            .text = "98",
+            .spssValue = "98",
+            .spssFormat = "F2.0",
+            .press = PressDontKnow,
+            .values = { "1 = Unhappy", "2 - 4 = unlabeled scale points", "5 = Happy", "98 = Don't Know" },
+            .codeTable = "Numeric|Numeric Rating Scale|2|1|5",
+            .valueLabels = { "1=Unhappy", "5=Happy", "98=Don't Know" } },
     };
     return cases;
 }
@@ -317,7 +709,10 @@ protected:
     void Build(CVekDoc& doc);
     QString Interview(const QString& strControl);
     void KeyInEntryProgram();
-    void ExpectData(const std::map<QString, QString>& stored, const char* pszWhere);
+    void ExpectData(const std::map<QString, QString>& stored, const char* pszWhere, bool bKeyed = false);
+    void ExpectText(const QString& strData);
+    void ExpectSpss(const QString& strArn);
+    void ExpectCodebooks(CVekDoc& doc);
 
     QTemporaryDir m_dir;
     platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
@@ -343,18 +738,21 @@ void ResponseOptions::MakeSpecification()
     ASSERT_NE(pFrame, nullptr);
     CVekDoc& doc = *pFrame->GetDocument();
 
-    const auto question = [&](const char* pszVar, int iType, const std::function<void(QWidget*)>& page) {
+    const auto question = [&](const char* pszVar, int iType, const char* pszLabel,
+                              const std::function<void(QWidget*)>& page) {
         InsertElement(pFrame, "Data", [&](QWidget* pView) {
             FillQuestion(pView, QStringLiteral("Question %1?").arg(QLatin1String(pszVar)),
                 QString::fromLatin1(pszVar), iType);
+            Type(Find<QLineEdit>(PageOf(Sheet(pView), "CPageData"), "Variable Label:"),
+                QString::fromLatin1(pszLabel));
             if (page)
                 page(pView);
         });
     };
-    ASSERT_NO_FATAL_FAILURE(question("SUBJECT", RT_NUMBER, {}));
+    ASSERT_NO_FATAL_FAILURE(question("SUBJECT", RT_NUMBER, "Subject number", {}));
     for (const OptionCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(question(c.name, c.iType, c.page));
+        ASSERT_NO_FATAL_FAILURE(question(c.name, c.iType, c.label, c.page));
     }
     ASSERT_EQ(doc.GetElementCount(), Cases().size() + 1) << m_prompt.All().toStdString();
 
@@ -449,7 +847,8 @@ QString ResponseOptions::Interview(const QString& strControl)
         screens.pScript->actions.push_back([strAnswer, press, bKeys](CZaiElemDialog& s) {
             if (press) {
                 ASSERT_NO_FATAL_FAILURE(press(s)) << strAnswer.toStdString();
-                Click(s.FixedButton(ZAI_FIXED_NEXT));
+                if (!s.IsStopped())
+                    Click(s.FixedButton(ZAI_FIXED_NEXT));
                 return;
             }
             QWidget* pField = s.NumberEntry();
@@ -562,31 +961,51 @@ void ResponseOptions::KeyInEntryProgram()
         stored[pVar->m_strName]
             = bGroup && pVar->GetVarData() ? pVar->GetVarData()->m_strDisp : pVar->GetDeString();
     }
-    ExpectData(stored, "Options.PEL");
+    ExpectData(stored, "Options.PEL", true);
 }
 
-void ResponseOptions::ExpectData(const std::map<QString, QString>& stored, const char* pszWhere)
+void ResponseOptions::ExpectData(const std::map<QString, QString>& stored, const char* pszWhere, bool bKeyed)
 {
     for (const OptionCase& c : Cases()) {
         const auto it = stored.find(QString::fromLatin1(c.name));
         ASSERT_NE(it, stored.end()) << c.name << " in " << pszWhere;
-        EXPECT_EQ(it->second, QString::fromLatin1(c.stored)) << c.name << " in " << pszWhere;
+        EXPECT_EQ(it->second.toStdString(), bKeyed && c.keyed ? c.keyed : c.stored)
+            << c.name << " in " << pszWhere;
     }
 }
 
-TEST_F(ResponseOptions, EachOptionOfTheNumberPatternCheckAndRankPagesReachesTheDataFilesAndTheExportAsTyped)
+// The interview's data file through the data-to-text utility: each question's field as the row gives it.
+void ResponseOptions::ExpectText(const QString& strData)
 {
-    ASSERT_NO_FATAL_FAILURE(MakeSpecification());
-    CVekDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(Path("Options.VEK"), false)) << m_prompt.All().toStdString();
-    ASSERT_NO_FATAL_FAILURE(ExpectVariables(doc));
-    ASSERT_NO_FATAL_FAILURE(Build(doc));
+    class NoPasswords : public IXalPasswordProvider
+    {
+    public:
+        bool GetReadPassword(UINT, const CVekVersDict&, QString&) override { return false; }
+    } passwords;
+    CXalDoc xal;
+    ASSERT_TRUE(xal.OnOpenDocument(strData)) << m_prompt.All().toStdString();
+    const QString strText = CXalDoc::OutputPathFor(strData);
+    ASSERT_TRUE(xal.ExportToText(strText, passwords)) << m_prompt.All().toStdString();
+    const QByteArray bytes = vektest::ReadFile(strText);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    text.remove(QChar(0xFEFF));
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << text.toStdString();
+    // No field of these rows holds a comma.
+    const QStringList names = lines[0].split(QLatin1Char(','));
+    const QStringList fields = lines[1].split(QLatin1Char(','));
+    ASSERT_EQ(names.size(), fields.size()) << lines[1].toStdString();
+    for (const OptionCase& c : Cases()) {
+        const qsizetype n = names.indexOf(QLatin1String(c.name));
+        ASSERT_GE(n, 0) << c.name;
+        EXPECT_EQ(fields[n].toStdString(), c.text) << c.name << " in xal's text";
+    }
+}
 
-    const QString strArn = Interview(Path("Options.MUR"));
-    Interview(Path("Options.ELM"));
-    ASSERT_NO_FATAL_FAILURE(KeyInEntryProgram());
-
-    // The personal interview through a warehouse into SPSS, as pspp reads it.
+// The personal interview through a warehouse into SPSS, as pspp reads it: each value, and the Variables
+// table's line of each variable with its Variable Label and print format.
+void ResponseOptions::ExpectSpss(const QString& strArn)
+{
     ASSERT_EQ(chain::ArnIntoNewWarehouse(strArn, Path("STUDY.HUX")), 1) << m_prompt.All().toStdString();
     CWhDoc wh;
     ASSERT_TRUE(wh.OnOpenDocument(Path("STUDY.HUX"))) << m_prompt.All().toStdString();
@@ -607,16 +1026,143 @@ TEST_F(ResponseOptions, EachOptionOfTheNumberPatternCheckAndRankPagesReachesTheD
         SCOPED_TRACE(c.name);
         const qsizetype i = header.indexOf(QByteArray(c.name));
         ASSERT_GE(i, 0) << rows[0].toStdString();
-        EXPECT_EQ(values[i].trimmed(), QByteArray(c.spssValue));
-        if (!c.spssFormat)
-            continue;
-        // The Variables table's line of the variable names its print format.
-        QByteArray line;
+        EXPECT_EQ(values[i].trimmed().toStdString(), c.spssValue);
+        // Name, position, label, measurement level, role, width, alignment, print format, ...
+        QList<QByteArray> line;
+        // The Variables table comes first: a value-label line of an unlabelled variable begins alike.
         for (const QByteArray& l : pspp.split('\n'))
-            if (l.startsWith(QByteArray(c.name) + ','))
-                line = l;
-        EXPECT_TRUE(line.contains(QByteArray(",") + c.spssFormat + ',')) << line.toStdString();
+            if (line.isEmpty() && l.startsWith(QByteArray(c.name) + ','))
+                line = l.trimmed().split(',');
+        ASSERT_GE(line.size(), 8) << pspp.toStdString();
+        EXPECT_EQ(line[2].toStdString(), c.label);
+        if (c.spssFormat) {
+            EXPECT_EQ(line[7].toStdString(), c.spssFormat);
+        }
     }
+}
+
+// Build > Codebook's save dialogs, answered with the file whose extension chooses the format.
+class CodebookHost : public CProductHost
+{
+public:
+    CValidateDisplay* ValidateDisplay() override { return nullptr; }
+    QString AskBuildFile(
+        UINT, CBuildItems*, DWORD, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return strAnswer;
+    }
+    void ErrorBox(const QString& strText) override { boxes << strText; }
+    // Validation's warnings let the build go on; the product is not opened.
+    bool AskYesNo(const QString& strText) override { return !strText.contains(QLatin1String("open")); }
+    void OpenFile(const QString&) override { }
+    const ITwipsMeasurer& Measurer() override { return measurer; }
+    void SelectedRows(UINT& nFirst, UINT& nLast) override
+    {
+        nFirst = 0;
+        nLast = 0;
+    }
+
+    QString strAnswer;
+    QStringList boxes;
+    CFixedTwipsMeasurer measurer { 100 };
+};
+
+// The "code = meaning" lines of a variable's block in the RTF codebook, and its variable line's label and
+// length ("label|length").
+std::pair<QString, QStringList> CodebookBlock(const QString& rtf, const QString& strName)
+{
+    const qsizetype nAt = rtf.indexOf(QStringLiteral("{\\b\\i ") + strName + QLatin1Char('}'));
+    if (nAt < 0)
+        return { QStringLiteral("(no variable)"), {} };
+    const QString block = rtf.mid(nAt, rtf.indexOf(QStringLiteral("\n\\par\\keepn0\\par "), nAt) - nAt);
+    static const QRegularExpression kVariable(
+        QStringLiteral("^\\{\\\\b\\\\i [^}]*\\}(?:\\\\tab |\\\\line )(.*?)\\\\tab (\\d+)\\\\par "));
+    // A value line, or an item's own variable line ("NAME ITEM" in the list).
+    static const QRegularExpression kLine(
+        QStringLiteral("\\\\tab\\\\b (.*?)\\\\tab\\\\b0 =\\\\tab (.*?)\n\\\\par |\\{\\\\b\\\\i "
+                       "([^}]*)\\}\\\\tab (.*?)\\\\par "));
+    const QRegularExpressionMatch variable = kVariable.match(block);
+    if (!variable.hasMatch())
+        return { QStringLiteral("(no variable line)"), {} };
+    QStringList lines;
+    auto it = kLine.globalMatch(block, variable.capturedEnd());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        lines << (m.hasCaptured(3) ? m.captured(3) + QLatin1Char(' ') + m.captured(4)
+                                   : m.captured(1) + QStringLiteral(" = ") + m.captured(2));
+    }
+    return { variable.captured(1) + QLatin1Char('|') + variable.captured(2), lines };
+}
+
+// Both codebooks of Build > Codebook: the RTF codebook's variable line and value lines, the code table's row
+// of each variable and of each of its items, and its list in the value-label file (the files read by Python's
+// csv module).
+void ResponseOptions::ExpectCodebooks(CVekDoc& doc)
+{
+    CodebookHost host;
+    host.strAnswer = Path("Book.RTF");
+    ASSERT_TRUE(CProductCommands::OnBuildCB(doc, kEnglish, host)) << host.boxes.join(u'|').toStdString();
+    host.strAnswer = Path("Book.CSV");
+    ASSERT_TRUE(CProductCommands::OnBuildCB(doc, kEnglish, host)) << host.boxes.join(u'|').toStdString();
+    const QString rtf = QString::fromLatin1(vektest::ReadFile(Path("Book.RTF")));
+    const std::vector<QStringList> table = ReadCsv(Path("Book.CSV"));
+    const std::vector<QStringList> labels = ReadCsv(CCodebookCsvBuilder::ValuesPath(Path("Book.CSV")));
+    for (const OptionCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const auto [strVariable, values] = CodebookBlock(rtf, QString::fromLatin1(c.name));
+        const QString strLength = QString::fromLatin1(c.codeTable).section(QLatin1Char('|'), 2, 2);
+        EXPECT_EQ(strVariable.toStdString(), c.label + ('|' + strLength.toStdString()));
+        EXPECT_EQ(values.join(QStringLiteral(" | ")).toStdString(),
+            c.values.join(QStringLiteral(" | ")).toStdString());
+
+        QString strRow = QStringLiteral("(no row)");
+        QString strFormat;
+        QStringList items;
+        QSet<QString> itemFormats;
+        for (const QStringList& row : table) {
+            if (row.size() == 18 && row[3] == QLatin1String(c.name)) {
+                EXPECT_EQ(row[4].toStdString(), c.label);
+                strRow = QStringList { row[2], row[7], row[13], row[14], row[15] }.join(QLatin1Char('|'));
+                strFormat = row[17];
+            } else if (row.size() == 18 && row[5] == QLatin1String(c.name)) {
+                items << row[4] + QLatin1Char('|') + row[14] + QStringLiteral("..") + row[15];
+                itemFormats.insert(row[17]);
+            }
+        }
+        EXPECT_EQ(strRow.toStdString(), c.codeTable);
+        EXPECT_EQ(items.join(QStringLiteral(" | ")).toStdString(),
+            c.items.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_LE(itemFormats.size(), 1);
+        const auto listOf = [&labels](const QString& strName) {
+            QStringList list;
+            for (const QStringList& row : labels)
+                if (row.size() == 3 && row[0] == strName && !strName.isEmpty())
+                    list << row[1] + QLatin1Char('=') + row[2];
+            return list.join(QStringLiteral(" | ")).toStdString();
+        };
+        EXPECT_EQ(listOf(strFormat), c.valueLabels.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(listOf(itemFormats.isEmpty() ? QString() : *itemFormats.begin()),
+            c.itemLabels.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+TEST_F(ResponseOptions, EachOptionOfTheResponsePagesReachesTheDataFilesTheTextTheExportAndTheCodebooks)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSpecification());
+    CVekDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Path("Options.VEK"), false)) << m_prompt.All().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectVariables(doc));
+    ASSERT_NO_FATAL_FAILURE(Build(doc));
+
+    const QString strArn = Interview(Path("Options.MUR"));
+    const QString strElmArn = Interview(Path("Options.ELM"));
+    ASSERT_NO_FATAL_FAILURE(KeyInEntryProgram());
+    for (const QString& strData : { strArn, strElmArn, Path("Options.PEL") }) {
+        SCOPED_TRACE(strData.toStdString());
+        ASSERT_NO_FATAL_FAILURE(ExpectText(strData));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSpss(strArn));
+    ASSERT_NO_FATAL_FAILURE(ExpectCodebooks(doc));
 }
 
 } // namespace

@@ -155,12 +155,12 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         const char* values;
     };
     const Csv csvs[] = {
-        { kEnglish, true, "457ba7f5ac3cda5daf7ec8813e37dcf92e63342663a4879cc8efef510e5ca636",
-            "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kFrench, true, "d5e265825678c2c364121849b2d15f674de250c8b66ebc9ec7f4d1bd860f0543",
-            "8da81c4d26f0756f1013257a5b17a03744eb786d89d59ec72865c21946e3974f" },
-        { kEnglish, false, "7d1d0add7ac8fd9f8f96871e13db57305422df76c81623efdff06b92978a2b55",
-            "7ca4d7ca021642fb31160d6c57e2259580c908e381badf43db8afba07c298771" },
+        { kEnglish, true, "2dd3e9c38d2afe2aaf69d0a2e8906177b80e947fd32d6d45650d99c4c59556ef",
+            "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
+        { kFrench, true, "223d8a5708a5c1e25e2df2401a05787076aeed9c27393d4e3928d0e74420210c",
+            "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
+        { kEnglish, false, "e7fe42466e3636a68be241ce528fcc4e3a55ba07f0dcc31d6f63886b8c795543",
+            "acba726a4fb64575519176a4b083941f9086e1e977216a6bed7b212be6503abd" },
     };
     for (const Csv& c : csvs) {
         const QString strCsv = spec.FilePath(QStringLiteral("BOOK%1%2.CSV").arg(c.dwLCID).arg(c.bSas));
