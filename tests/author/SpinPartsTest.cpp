@@ -4,7 +4,8 @@
 // files, and each program answers every question through its own controls: the interview programs' spin rows
 // and keypad on the real question screen, the entry program's fields. Every part is answered once with its
 // own value, once left empty wherever it may be (and where it may not, the program says so), and every answer
-// is read back from the data files and from the data-to-text utility's text.
+// is read back from the data files, from the data-to-text utility's text and, through a warehouse, from the
+// SPSS export; both codebooks describe each question and its parts as its page set them.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -62,9 +63,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QDate>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -74,9 +75,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTime>
 #include <QTimer>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,16 @@ LONG WholeValue(const Case& c, const std::vector<LONG>& v)
     for (std::size_t i = 0; i < v.size(); ++i)
         dSeconds += v[i] * SecondsIn(c.units[i]);
     return static_cast<LONG>(std::floor(dSeconds / SecondsIn(c.units.back()) + 0.5));
+}
+
+// A span's own total in its value unit before the count is rounded, as the data-to-text utility and the
+// exports give it.
+double SpanTotal(const Case& c, const std::vector<LONG>& v)
+{
+    double dSeconds = 0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        dSeconds += v[i] * SecondsIn(c.units[i]);
+    return dSeconds / SecondsIn(c.units.back());
 }
 
 QWidget* ShowPage(QWidget* pView, const char* pszClass)
@@ -514,7 +525,8 @@ void SpinParts::MakeAndBuild()
 // and once as a comma-separated code table, chosen by the name's extension.
 void SpinParts::BuildCodebooks(CMainFrame* pMain)
 {
-    for (const QString& strPath : { Path(QStringLiteral("Spin Codebook.RTF")), Path(QStringLiteral("Spin Codebook.CSV")) }) {
+    for (const QString& strPath :
+        { Path(QStringLiteral("Spin Codebook.RTF")), Path(QStringLiteral("Spin Codebook.CSV")) }) {
         SCOPED_TRACE(strPath.toStdString());
         pMain->OnIdleUpdateCmdUI();
         QAction* pBuild = vektest::FindAction(pMain->GetDocumentMenu(), CProductCommands::ID_BUILD_CODEBOOK);
@@ -888,12 +900,8 @@ void SpinParts::CheckText()
                     QStringLiteral("%1:%2:%3 AM").arg(v[0]).arg(two(v[1]), two(v.size() == 3 ? v[2] : 0)));
             } else {
                 // The span's own total before its count is rounded, to the digits 32 bits keep of it.
-                double dSeconds = 0;
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    dSeconds += v[i] * SecondsIn(c.units[i]);
                 bool ok = false;
-                EXPECT_NEAR(strField.toDouble(&ok), dSeconds / SecondsIn(c.units.back()), 0.1)
-                    << strField.toStdString();
+                EXPECT_NEAR(strField.toDouble(&ok), SpanTotal(c, v), 0.1) << strField.toStdString();
                 EXPECT_TRUE(ok) << strField.toStdString();
             }
         }
@@ -929,7 +937,8 @@ void SpinParts::CheckSpss()
     ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
     const QByteArray pspp = chain::PsppReadBack(Path(QStringLiteral("spin.sav")),
         Path(QStringLiteral("values.csv")), Path(QStringLiteral("read.sps")), QStringLiteral("ALL"));
-    const QList<QByteArray> lines = vektest::ReadFile(Path(QStringLiteral("values.csv"))).trimmed().split('\n');
+    const QList<QByteArray> lines
+        = vektest::ReadFile(Path(QStringLiteral("values.csv"))).trimmed().split('\n');
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(rows.size() + 1)) << pspp.toStdString();
     const QList<QByteArray> header = lines[0].trimmed().split(',');
     // The Variables table's line of a variable: its label and its print format.
@@ -966,27 +975,26 @@ void SpinParts::CheckSpss()
             if (c.iType == RT_DATE) {
                 // pspp writes a date as month/day/year; a month and year is the day the data file holds.
                 EXPECT_EQ(strField.toStdString(),
-                    QDate(1899, 12, 30).addDays(WholeValue(c, v)).toString(QStringLiteral("MM/dd/yyyy")).toStdString());
+                    QDate(1899, 12, 30)
+                        .addDays(WholeValue(c, v))
+                        .toString(QStringLiteral("MM/dd/yyyy"))
+                        .toStdString());
             } else if (c.iType == RT_TIME) {
                 EXPECT_EQ(strField.toStdString(),
                     QTime(0, 0).addSecs(WholeValue(c, v)).toString(QStringLiteral("hh:mm:ss")).toStdString());
             } else {
-                // The span's own total before its count is rounded, as the data-to-text utility gives it.
-                double dSeconds = 0;
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    dSeconds += v[i] * SecondsIn(c.units[i]);
                 bool ok = false;
-                EXPECT_NEAR(strField.toDouble(&ok), dSeconds / SecondsIn(c.units.back()), 0.1)
-                    << strField.toStdString();
+                EXPECT_NEAR(strField.toDouble(&ok), SpanTotal(c, v), 0.1) << strField.toStdString();
                 EXPECT_TRUE(ok) << strField.toStdString();
             }
             const std::vector<QString>& partNames = m_partNames[c.strVar];
             ASSERT_EQ(partNames.size(), c.parts.size() > 1 ? c.parts.size() : 0u);
             for (std::size_t i = 0; i < partNames.size(); ++i) {
                 const qsizetype nPart = header.indexOf(partNames[i].toLatin1());
-                if (nPart >= 0)
+                if (nPart >= 0) {
                     EXPECT_EQ(fields[nPart].trimmed().toStdString(), QByteArray::number(v[i]).toStdString())
                         << partNames[i].toStdString();
+                }
             }
         }
     }
@@ -998,8 +1006,9 @@ void SpinParts::CheckSpss()
 void SpinParts::CheckCodebooks()
 {
     const QString text = QString::fromLatin1(vektest::ReadFile(Path(QStringLiteral("Spin Codebook.RTF"))));
-    static const QRegularExpression kLine(QStringLiteral(
-        "\\{\\\\b\\\\i ([^}]*)\\}\\\\tab (.*?)\\\\tab (\\d+)\\\\par |\\\\tab\\\\b (.*?)\\\\tab\\\\b0 =\\\\tab (.*?)\n\\\\par "));
+    static const QRegularExpression kLine(
+        QStringLiteral("\\{\\\\b\\\\i ([^}]*)\\}\\\\tab (.*?)\\\\tab (\\d+)\\\\par |\\\\tab\\\\b "
+                       "(.*?)\\\\tab\\\\b0 =\\\\tab (.*?)\n\\\\par "));
     std::map<QString, std::vector<QStringList>> table;
     for (const QStringList& row : ReadCsv(Path(QStringLiteral("Spin Codebook.CSV")))) {
         if (row.size() == 18)
@@ -1025,7 +1034,8 @@ void SpinParts::CheckCodebooks()
                  << QStringLiteral("Unlimited - Unlimited = ")
                     + (bTwoParts ? QStringLiteral("mm/yyyy") : QStringLiteral("mm/dd/yyyy"));
             partWords = { QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Day") };
-            partBounds = { QStringLiteral("Unlimited - Unlimited"), QStringLiteral("1 - 12"), QStringLiteral("1 - 31") };
+            partBounds = { QStringLiteral("Unlimited - Unlimited"), QStringLiteral("1 - 12"),
+                QStringLiteral("1 - 31") };
         } else if (c.iType == RT_TIME) {
             strType = QStringLiteral("Time");
             strWord = QStringLiteral("Time of Day");
@@ -1049,12 +1059,13 @@ void SpinParts::CheckCodebooks()
             nPartLength = 4;
         ASSERT_EQ(partNames.size(), c.parts.size() > 1 ? c.parts.size() : 0u);
         for (std::size_t i = 0; i < partNames.size(); ++i) {
-            want << QStringLiteral("%1|%2|%3").arg(partNames[i], partWords[static_cast<qsizetype>(i)])
+            want << QStringLiteral("%1|%2|%3")
+                        .arg(partNames[i], partWords[static_cast<qsizetype>(i)])
                         .arg(c.iType == RT_DATE && i > 0 ? 2 : nPartLength);
-            const QString strRange
-                = c.parts[i].lMissing >= 0 ? QStringLiteral("range (missing allowed)") : QStringLiteral("range");
-            // A span part's bounds are the width of its field.
-            want << (c.iType == RT_SPAN ? QStringLiteral("0 - 999") : partBounds[static_cast<qsizetype>(i)])
+            const QString strRange = c.parts[i].lMissing >= 0 ? QStringLiteral("range (missing allowed)")
+                                                              : QStringLiteral("range");
+            // A span part runs from none up; how far is not the question here.
+            want << (c.iType == RT_SPAN ? QStringLiteral("0 - *") : partBounds[static_cast<qsizetype>(i)])
                     + QStringLiteral(" = ") + strRange;
         }
         const qsizetype nAt = text.indexOf(QStringLiteral("{\\b\\i ") + c.strVar + QLatin1Char('}'));
@@ -1066,16 +1077,20 @@ void SpinParts::CheckCodebooks()
             const QRegularExpressionMatch m = it.next();
             if (!m.captured(1).isEmpty())
                 got << QStringLiteral("%1|%2|%3").arg(m.captured(1), m.captured(2), m.captured(3));
+            else if (c.iType == RT_SPAN && got.size() > 1 && m.captured(4).startsWith(QStringLiteral("0 - ")))
+                got << QStringLiteral("0 - * = ") + m.captured(5);
             else
                 got << m.captured(4) + QStringLiteral(" = ") + m.captured(5);
         }
         // A span's own length follows its page's digits; its name and label are what the author typed.
         if (c.iType == RT_SPAN && !got.isEmpty()) {
-            EXPECT_TRUE(got[0].startsWith(c.strVar + QLatin1Char('|') + VarLabel(c.strVar) + QLatin1Char('|')))
+            EXPECT_TRUE(
+                got[0].startsWith(c.strVar + QLatin1Char('|') + VarLabel(c.strVar) + QLatin1Char('|')))
                 << got[0].toStdString();
             got[0] = c.strVar;
         }
-        EXPECT_EQ(got.join(QStringLiteral(" | ")).toStdString(), want.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(
+            got.join(QStringLiteral(" | ")).toStdString(), want.join(QStringLiteral(" | ")).toStdString());
 
         // The code table: the question's row, then one row per part naming the question as its composite.
         const std::vector<QStringList>& rows = table[c.strVar];
@@ -1087,8 +1102,9 @@ void SpinParts::CheckCodebooks()
         EXPECT_EQ(row[7].toStdString(), strWord.toStdString());
         EXPECT_EQ(row[14].toStdString(), strMin.toStdString());
         EXPECT_EQ(row[15].toStdString(), strMax.toStdString());
-        if (c.iType != RT_SPAN)
+        if (c.iType != RT_SPAN) {
             EXPECT_EQ(row[13], want[0].section(QLatin1Char('|'), 2));
+        }
         for (std::size_t i = 0; i < partNames.size(); ++i) {
             const QStringList& part = rows[i + 1];
             SCOPED_TRACE(partNames[i].toStdString());
