@@ -81,6 +81,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -1000,6 +1001,23 @@ void SpinParts::CheckSpss()
     }
 }
 
+// What both codebooks say of a date or a time: its data type and response words, its length and entry pattern
+// with three parts and with two, and each part's word, bounds and length.
+struct ClockWords
+{
+    const char* pszType;
+    const char* pszWord;
+    std::array<int, 2> lengths; // by whether it has two parts
+    std::array<const char*, 2> patterns;
+    std::array<const char*, 3> partWords;
+    std::array<const char*, 3> partBounds;
+    std::array<int, 3> partLengths;
+};
+const ClockWords kDateWords { "Date", "Date", { 8, 6 }, { "mm/dd/yyyy", "mm/yyyy" },
+    { "Year", "Month", "Day" }, { "Unlimited - Unlimited", "1 - 12", "1 - 31" }, { 4, 2, 2 } };
+const ClockWords kTimeWords { "Time", "Time of Day", { 6, 4 }, { "hh:mm:ss", "hh:mm" },
+    { "Hour", "Minutes", "Seconds" }, { "0 - 23", "0 - 59", "0 - 59" }, { 2, 2, 2 } };
+
 // Both codebooks against what each question's page set: the rich-text codebook's variable and value lines of
 // the question and, asked for in the options, of each of its parts; the code table's rows of the question and
 // its parts.
@@ -1026,24 +1044,18 @@ void SpinParts::CheckCodebooks()
         QString strMax = QStringLiteral("Unlimited");
         QStringList partWords;
         QStringList partBounds;
-        int nPartLength = 2;
-        if (c.iType == RT_DATE) {
-            strType = QStringLiteral("Date");
-            strWord = QStringLiteral("Date");
-            want << QStringLiteral("%1|%2|%3").arg(c.strVar, VarLabel(c.strVar)).arg(bTwoParts ? 6 : 8)
-                 << QStringLiteral("Unlimited - Unlimited = ")
-                    + (bTwoParts ? QStringLiteral("mm/yyyy") : QStringLiteral("mm/dd/yyyy"));
-            partWords = { QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Day") };
-            partBounds = { QStringLiteral("Unlimited - Unlimited"), QStringLiteral("1 - 12"),
-                QStringLiteral("1 - 31") };
-        } else if (c.iType == RT_TIME) {
-            strType = QStringLiteral("Time");
-            strWord = QStringLiteral("Time of Day");
-            want << QStringLiteral("%1|%2|%3").arg(c.strVar, VarLabel(c.strVar)).arg(bTwoParts ? 4 : 6)
-                 << QStringLiteral("Unlimited - Unlimited = ")
-                    + (bTwoParts ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss"));
-            partWords = { QStringLiteral("Hour"), QStringLiteral("Minutes"), QStringLiteral("Seconds") };
-            partBounds = { QStringLiteral("0 - 23"), QStringLiteral("0 - 59"), QStringLiteral("0 - 59") };
+        std::vector<int> partLengths;
+        if (c.iType == RT_DATE || c.iType == RT_TIME) {
+            const ClockWords& w = c.iType == RT_DATE ? kDateWords : kTimeWords;
+            strType = QString::fromLatin1(w.pszType);
+            strWord = QString::fromLatin1(w.pszWord);
+            want << QStringLiteral("%1|%2|%3").arg(c.strVar, VarLabel(c.strVar)).arg(w.lengths[bTwoParts])
+                 << QStringLiteral("Unlimited - Unlimited = ") + QString::fromLatin1(w.patterns[bTwoParts]);
+            for (std::size_t i = 0; i < 3; ++i) {
+                partWords << QString::fromLatin1(w.partWords[i]);
+                partBounds << QString::fromLatin1(w.partBounds[i]);
+                partLengths.push_back(w.partLengths[i]);
+            }
         } else {
             const QString strUnit = QString::fromLatin1(kUnitNames[c.units.back()]);
             strType = QStringLiteral("Numeric");
@@ -1051,22 +1063,20 @@ void SpinParts::CheckCodebooks()
             strMin = QStringLiteral("0");
             strMax = QStringLiteral("99999999");
             want << c.strVar << QStringLiteral("0 - 99999999 = ") + strUnit;
-            for (int u : c.units)
+            // A span part runs from none up; how far is not the question here.
+            for (int u : c.units) {
                 partWords << QString::fromLatin1(kUnitNames[u]);
-            nPartLength = 3;
+                partBounds << QStringLiteral("0 - *");
+                partLengths.push_back(3);
+            }
         }
-        if (c.iType == RT_DATE)
-            nPartLength = 4;
         ASSERT_EQ(partNames.size(), c.parts.size() > 1 ? c.parts.size() : 0u);
         for (std::size_t i = 0; i < partNames.size(); ++i) {
-            want << QStringLiteral("%1|%2|%3")
-                        .arg(partNames[i], partWords[static_cast<qsizetype>(i)])
-                        .arg(c.iType == RT_DATE && i > 0 ? 2 : nPartLength);
+            const auto n = static_cast<qsizetype>(i);
+            want << QStringLiteral("%1|%2|%3").arg(partNames[i], partWords[n]).arg(partLengths[i]);
             const QString strRange = c.parts[i].lMissing >= 0 ? QStringLiteral("range (missing allowed)")
                                                               : QStringLiteral("range");
-            // A span part runs from none up; how far is not the question here.
-            want << (c.iType == RT_SPAN ? QStringLiteral("0 - *") : partBounds[static_cast<qsizetype>(i)])
-                    + QStringLiteral(" = ") + strRange;
+            want << partBounds[n] + QStringLiteral(" = ") + strRange;
         }
         const qsizetype nAt = text.indexOf(QStringLiteral("{\\b\\i ") + c.strVar + QLatin1Char('}'));
         ASSERT_GE(nAt, 0);
