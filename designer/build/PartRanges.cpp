@@ -90,7 +90,9 @@ void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::functio
                 continue;
             p->m_lMin = 0;
             p->m_lMax = i == 0 ? kSpanFirstMax : kSpanUnitMax[static_cast<size_t>(units[i].iUnit)];
-            p->m_dwFlags = WithUnit(p->m_dwFlags, units[i].iUnit);
+            // Each part is a number of its own: the whole is a rounded count that the parts cannot be told
+            // from, so every export writes them, the years as much as the shorter units.
+            p->m_dwFlags = WithUnit((p->m_dwFlags & ~VARFLAG_TEXT) | VARFLAG_NUMERIC, units[i].iUnit);
         }
         break;
     }

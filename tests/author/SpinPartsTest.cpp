@@ -4,7 +4,8 @@
 // files, and each program answers every question through its own controls: the interview programs' spin rows
 // and keypad on the real question screen, the entry program's fields. Every part is answered once with its
 // own value, once left empty wherever it may be (and where it may not, the program says so), and every answer
-// is read back from the data files and from the data-to-text utility's text.
+// is read back from the data files, from the data-to-text utility's text and, through a warehouse, from the
+// SPSS export; both codebooks describe each question and its parts as its page set them.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -18,6 +19,11 @@
 #include "designer/model/RespItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/products/ProductCommands.h"
+#include "designer/products/ProductStrings.h"
+#include "designer/products/tests/CsvRows.h"
+#include "designer/products/ui/ProductInstall.h"
+#include "designer/settings/BuildSheet.h"
 #include "designer/shell/BlockViews.h"
 #include "designer/shell/BuildCommands.h"
 #include "designer/shell/MainFrame.h"
@@ -43,9 +49,14 @@
 #include "platform/ui/Speech.h"
 #include "tests/author/AuthorDriver.h"
 #include "tests/author/EntryForm.h"
+#include "tests/chain/ChainSteps.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
+#include "warehouse/ExportData.h"
+#include "warehouse/WhDoc.h"
+#include "warehouse/WhExport.h"
+#include "warehouse/WhHooks.h"
 #include "xal/XalDoc.h"
 
 #include <QAction>
@@ -53,19 +64,24 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTextEdit>
+#include <QTime>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -93,6 +109,12 @@ struct Case
     std::function<void(QWidget*)> fill; // what the author does on the Response Set page
     bool bKeypad = false; // the self-interview asks the parts one by one on keypads
 };
+
+// The label an author gives a question's variable.
+QString VarLabel(const QString& strVar)
+{
+    return QStringLiteral("Label of %1").arg(strVar);
+}
 
 // How an interview answers: every part typed, every part that may be left empty left empty, or only the
 // first of them left empty.
@@ -146,6 +168,16 @@ LONG WholeValue(const Case& c, const std::vector<LONG>& v)
     for (std::size_t i = 0; i < v.size(); ++i)
         dSeconds += v[i] * SecondsIn(c.units[i]);
     return static_cast<LONG>(std::floor(dSeconds / SecondsIn(c.units.back()) + 0.5));
+}
+
+// A span's own total in its value unit before the count is rounded, as the data-to-text utility and the
+// exports give it.
+double SpanTotal(const Case& c, const std::vector<LONG>& v)
+{
+    double dSeconds = 0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        dSeconds += v[i] * SecondsIn(c.units[i]);
+    return dSeconds / SecondsIn(c.units.back());
 }
 
 QWidget* ShowPage(QWidget* pView, const char* pszClass)
@@ -361,6 +393,20 @@ void SpinTo(CZaiElemDialog& s, const CZaiSpinRow& row, LONG lValue)
 
 struct Stored;
 
+// An author who says yes to everything but opening a built codebook in the desktop's viewer.
+class AuthorPrompt : public YesPrompt
+{
+public:
+    platform::Button Ask(const QString& text, platform::Buttons buttons, platform::Icon icon) override
+    {
+        if (text == prodstr::Get(343)) {
+            texts.append(text);
+            return platform::Button::No;
+        }
+        return YesPrompt::Ask(text, buttons, icon);
+    }
+};
+
 class SpinParts : public ::testing::Test
 {
 protected:
@@ -368,6 +414,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         InstallElementPages();
+        InstallProductCommands();
         platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
         platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
         m_cases = DateAndTimeCases(false);
@@ -381,6 +428,7 @@ protected:
         platform::Profile::SetRoot({});
         platform::Profile::SetMachineFile({});
         CZaiElemDialog::SetSoundServices({});
+        CVekFrame::SetProductCommandHooks({});
     }
 
     QString Path(const QString& strName) const { return m_dir.filePath(strName); }
@@ -388,16 +436,22 @@ protected:
     void AnswerInterviews(const QString& strControl);
     void KeyInterview();
     void CheckText();
+    void CheckSpss();
+    void CheckCodebooks();
+    void BuildCodebooks(CMainFrame* pMain);
     void CheckStored(const std::map<QString, Stored>& stored, Empty e, const std::string& strWhere);
 
     QTemporaryDir m_dir;
     platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
-    YesPrompt m_prompt;
+    AuthorPrompt m_prompt;
     platform::ScopedPrompt m_scopedPrompt { &m_prompt };
     platform::FakeShell m_shell;
     platform::ScopedShell m_scopedShell { &m_shell };
     std::vector<Case> m_cases;
     std::vector<std::pair<QString, Empty>> m_arnFiles;
+    std::map<QString, std::vector<QString>> m_partNames; // each question's parts' variables
+    CNullWhFrame m_whFrame;
+    ScopedWhFrame m_useWhFrame { &m_whFrame };
     const std::vector<Empty> m_interviews = { Empty::None, Empty::All, Empty::First };
 };
 
@@ -423,6 +477,7 @@ void SpinParts::MakeAndBuild()
         ASSERT_NE(pData, nullptr);
         Type(Find<QTextEdit>(pData, "Text of Question:"), QStringLiteral("Question %1?").arg(strVar));
         Type(Find<QLineEdit>(pData, "Variable Name:"), strVar);
+        Type(Find<QLineEdit>(pData, "Variable Label:"), VarLabel(strVar));
         auto* pType = Find<QComboBox>(pData, "Response Type:");
         ASSERT_NE(pType, nullptr);
         pType->setCurrentIndex(iType);
@@ -463,7 +518,40 @@ void SpinParts::MakeAndBuild()
     VEK_WAIT_TRUE(!doc.IsModified()) << m_prompt.All().toStdString();
     ASSERT_NO_FATAL_FAILURE(BuildControlFiles(pMain, Path(QStringLiteral("Spin.MUR")),
         Path(QStringLiteral("Spin.ELM")), Path(QStringLiteral("Spin.KET")), m_prompt));
+    ASSERT_NO_FATAL_FAILURE(BuildCodebooks(pMain));
     doc.SetModifiedFlag(false);
+}
+
+// Build > Codebook, once as rich text with the component variables asked for in the save dialog's options,
+// and once as a comma-separated code table, chosen by the name's extension.
+void SpinParts::BuildCodebooks(CMainFrame* pMain)
+{
+    for (const QString& strPath :
+        { Path(QStringLiteral("Spin Codebook.RTF")), Path(QStringLiteral("Spin Codebook.CSV")) }) {
+        SCOPED_TRACE(strPath.toStdString());
+        pMain->OnIdleUpdateCmdUI();
+        QAction* pBuild = vektest::FindAction(pMain->GetDocumentMenu(), CProductCommands::ID_BUILD_CODEBOOK);
+        ASSERT_NE(pBuild, nullptr);
+        ASSERT_TRUE(pBuild->isEnabled());
+        const bool bFirst = strPath.endsWith(QStringLiteral(".RTF"));
+        WhenModal<QFileDialog>(pMain, [strPath, bFirst](QFileDialog* pDlg) {
+            if (bFirst) {
+                WhenModal<CBuildSheet>(pDlg, [](CBuildSheet* pSheet) {
+                    QCheckBox* pParts = nullptr;
+                    for (QCheckBox* p : pSheet->findChildren<QCheckBox*>())
+                        if (p->text().contains(QStringLiteral("component variables")))
+                            pParts = p;
+                    ASSERT_NE(pParts, nullptr);
+                    SetChecked(pParts, true);
+                    Click(pSheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+                });
+                Click(pDlg->findChild<QPushButton*>(QStringLiteral("1333")));
+            }
+            vektest::ChooseFile(pDlg, strPath);
+        });
+        pBuild->trigger();
+        VEK_WAIT_TRUE(QFileInfo::exists(strPath)) << m_prompt.All().toStdString();
+    }
 }
 
 // The spin parts of a control file's questions, with their flags and the values they store when empty.
@@ -491,6 +579,7 @@ struct Stored
     bool bSet = false;
     LONG lWhole = 0;
     std::vector<LONG> parts;
+    std::vector<QString> partNames;
 };
 
 // The answers of one interview by question, read through the dictionary it was taken with.
@@ -509,6 +598,8 @@ std::map<QString, Stored> StoredAnswers(
         for (UINT nPart : pVar->m_Parts) {
             const CVekValue* pPart = value(nPart);
             s.parts.push_back(pPart && pPart->IsValueSet() ? pPart->m_lData : -999);
+            const CVekVar* pPartVar = dict.GetVarInfo(nPart);
+            s.partNames.push_back(pPartVar ? pPartVar->m_strName : QString());
         }
     }
     return out;
@@ -705,8 +796,11 @@ void SpinParts::AnswerInterviews(const QString& strControl)
         CVekIntData* pData = reader.GetInterview(0);
         ASSERT_NE(pData, nullptr);
         ASSERT_NE(pData->GetDict(), nullptr);
-        CheckStored(StoredAnswers(*pData->GetDict(), [pData](UINT v) { return pData->GetVarData(v); }), e,
-            strArn.toStdString());
+        const std::map<QString, Stored> stored
+            = StoredAnswers(*pData->GetDict(), [pData](UINT v) { return pData->GetVarData(v); });
+        CheckStored(stored, e, strArn.toStdString());
+        for (const auto& [strVar, s] : stored)
+            m_partNames[strVar] = s.partNames;
         m_arnFiles.push_back({ strArn, e });
     }
     CZaiElemDialog::SetSoundServices({});
@@ -807,14 +901,230 @@ void SpinParts::CheckText()
                     QStringLiteral("%1:%2:%3 AM").arg(v[0]).arg(two(v[1]), two(v.size() == 3 ? v[2] : 0)));
             } else {
                 // The span's own total before its count is rounded, to the digits 32 bits keep of it.
-                double dSeconds = 0;
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    dSeconds += v[i] * SecondsIn(c.units[i]);
                 bool ok = false;
-                EXPECT_NEAR(strField.toDouble(&ok), dSeconds / SecondsIn(c.units.back()), 0.1)
-                    << strField.toStdString();
+                EXPECT_NEAR(strField.toDouble(&ok), SpanTotal(c, v), 0.1) << strField.toStdString();
                 EXPECT_TRUE(ok) << strField.toStdString();
             }
+        }
+    }
+}
+
+// The personal interviews' data files through one warehouse into an SPSS file, as pspp reads it: each
+// question's whole answer in its calendar or clock format or as the span's count, each part as the number it
+// holds, and the label the author gave the question.
+void SpinParts::CheckSpss()
+{
+    const QString strWh = Path(QStringLiteral("STUDY.HUX"));
+    std::vector<Empty> rows;
+    {
+        CWhDoc warehouse;
+        warehouse.SetDataKind(DATAKIND_LOCAL_WAREHOUSE);
+        ASSERT_TRUE(warehouse.CreateDocument(strWh)) << m_prompt.All().toStdString();
+        for (const auto& [strArn, e] : m_arnFiles) {
+            if (!strArn.contains(QStringLiteral("_MUR_")))
+                continue;
+            CWhDoc source;
+            UINT nCount = 0;
+            ASSERT_TRUE(source.AutoCopy(strArn, &warehouse, nCount)) << m_prompt.All().toStdString();
+            ASSERT_EQ(nCount, 1u) << strArn.toStdString();
+            rows.push_back(e);
+        }
+    }
+    ASSERT_EQ(rows.size(), m_interviews.size());
+    CWhDoc wh;
+    ASSERT_TRUE(wh.OnOpenDocument(strWh)) << m_prompt.All().toStdString();
+    const WhExportResult result
+        = CWhExport(wh).Export(EXPORT_SPSS17, Path(QStringLiteral("spin.sav")), WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+    const QByteArray pspp = chain::PsppReadBack(Path(QStringLiteral("spin.sav")),
+        Path(QStringLiteral("values.csv")), Path(QStringLiteral("read.sps")), QStringLiteral("ALL"));
+    const QList<QByteArray> lines
+        = vektest::ReadFile(Path(QStringLiteral("values.csv"))).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(rows.size() + 1)) << pspp.toStdString();
+    const QList<QByteArray> header = lines[0].trimmed().split(',');
+    // The Variables table's line of a variable: its label and its print format.
+    const auto described = [&pspp](const QString& strName) {
+        for (const QByteArray& l : pspp.split('\n'))
+            if (l.startsWith(strName.toLatin1() + ','))
+                return l;
+        return QByteArray();
+    };
+    for (const Case& c : m_cases) {
+        SCOPED_TRACE(c.strVar.toStdString());
+        const QByteArray line = described(c.strVar);
+        EXPECT_TRUE(line.contains(',' + VarLabel(c.strVar).toLatin1() + ',')) << line.toStdString();
+        const bool bTwoParts = c.parts.size() == 2;
+        const char* pszFormat = c.iType == RT_DATE ? (bTwoParts ? ",MOYR8," : ",DATE11,")
+            : c.iType == RT_TIME                   ? ",TIME10.1,"
+                                                   : ",F";
+        EXPECT_TRUE(line.contains(pszFormat)) << line.toStdString();
+        // A span's parts are numbers of their own; a date's or time's are in its calendar or clock value.
+        if (c.iType == RT_SPAN) {
+            for (const QString& strPart : m_partNames[c.strVar])
+                EXPECT_TRUE(header.contains(strPart.toLatin1())) << strPart.toStdString();
+        }
+    }
+    for (std::size_t nRow = 0; nRow < rows.size(); ++nRow) {
+        const QList<QByteArray> fields = lines[static_cast<qsizetype>(nRow + 1)].trimmed().split(',');
+        ASSERT_EQ(fields.size(), header.size());
+        for (const Case& c : m_cases) {
+            SCOPED_TRACE(QStringLiteral("interview %1 %2").arg(nRow).arg(c.strVar).toStdString());
+            const std::vector<LONG> v = PartValues(c, rows[nRow]);
+            const qsizetype nColumn = header.indexOf(c.strVar.toLatin1());
+            ASSERT_GE(nColumn, 0);
+            const QString strField = QString::fromLatin1(fields[nColumn].trimmed());
+            if (c.iType == RT_DATE) {
+                // pspp writes a date as month/day/year; a month and year is the day the data file holds.
+                EXPECT_EQ(strField.toStdString(),
+                    QDate(1899, 12, 30)
+                        .addDays(WholeValue(c, v))
+                        .toString(QStringLiteral("MM/dd/yyyy"))
+                        .toStdString());
+            } else if (c.iType == RT_TIME) {
+                EXPECT_EQ(strField.toStdString(),
+                    QTime(0, 0).addSecs(WholeValue(c, v)).toString(QStringLiteral("hh:mm:ss")).toStdString());
+            } else {
+                bool ok = false;
+                EXPECT_NEAR(strField.toDouble(&ok), SpanTotal(c, v), 0.1) << strField.toStdString();
+                EXPECT_TRUE(ok) << strField.toStdString();
+            }
+            const std::vector<QString>& partNames = m_partNames[c.strVar];
+            ASSERT_EQ(partNames.size(), c.parts.size() > 1 ? c.parts.size() : 0u);
+            for (std::size_t i = 0; i < partNames.size(); ++i) {
+                const qsizetype nPart = header.indexOf(partNames[i].toLatin1());
+                if (nPart >= 0) {
+                    EXPECT_EQ(fields[nPart].trimmed().toStdString(), QByteArray::number(v[i]).toStdString())
+                        << partNames[i].toStdString();
+                }
+            }
+        }
+    }
+}
+
+// What both codebooks say of a date or a time: its data type and response words, its length and entry pattern
+// with three parts and with two, and each part's word, bounds and length.
+struct ClockWords
+{
+    const char* pszType;
+    const char* pszWord;
+    std::array<int, 2> lengths; // by whether it has two parts
+    std::array<const char*, 2> patterns;
+    std::array<const char*, 3> partWords;
+    std::array<const char*, 3> partBounds;
+    std::array<int, 3> partLengths;
+};
+const ClockWords kDateWords { "Date", "Date", { 8, 6 }, { "mm/dd/yyyy", "mm/yyyy" },
+    { "Year", "Month", "Day" }, { "Unlimited - Unlimited", "1 - 12", "1 - 31" }, { 4, 2, 2 } };
+const ClockWords kTimeWords { "Time", "Time of Day", { 6, 4 }, { "hh:mm:ss", "hh:mm" },
+    { "Hour", "Minutes", "Seconds" }, { "0 - 23", "0 - 59", "0 - 59" }, { 2, 2, 2 } };
+
+// Both codebooks against what each question's page set: the rich-text codebook's variable and value lines of
+// the question and, asked for in the options, of each of its parts; the code table's rows of the question and
+// its parts.
+void SpinParts::CheckCodebooks()
+{
+    const QString text = QString::fromLatin1(vektest::ReadFile(Path(QStringLiteral("Spin Codebook.RTF"))));
+    static const QRegularExpression kLine(
+        QStringLiteral("\\{\\\\b\\\\i ([^}]*)\\}\\\\tab (.*?)\\\\tab (\\d+)\\\\par |\\\\tab\\\\b "
+                       "(.*?)\\\\tab\\\\b0 =\\\\tab (.*?)\n\\\\par "));
+    std::map<QString, std::vector<QStringList>> table;
+    for (const QStringList& row : ReadCsv(Path(QStringLiteral("Spin Codebook.CSV")))) {
+        if (row.size() == 18)
+            table[row[5].isEmpty() ? row[3] : row[5]].push_back(row);
+    }
+    for (const Case& c : m_cases) {
+        SCOPED_TRACE(c.strVar.toStdString());
+        const std::vector<QString>& partNames = m_partNames[c.strVar];
+        const bool bTwoParts = c.parts.size() == 2;
+        // The question's own lines, then each part's.
+        QStringList want;
+        QString strType;
+        QString strWord;
+        QString strMin = QStringLiteral("Unlimited");
+        QString strMax = QStringLiteral("Unlimited");
+        QStringList partWords;
+        QStringList partBounds;
+        std::vector<int> partLengths;
+        if (c.iType == RT_DATE || c.iType == RT_TIME) {
+            const ClockWords& w = c.iType == RT_DATE ? kDateWords : kTimeWords;
+            strType = QString::fromLatin1(w.pszType);
+            strWord = QString::fromLatin1(w.pszWord);
+            want << QStringLiteral("%1|%2|%3").arg(c.strVar, VarLabel(c.strVar)).arg(w.lengths[bTwoParts])
+                 << QStringLiteral("Unlimited - Unlimited = ") + QString::fromLatin1(w.patterns[bTwoParts]);
+            for (std::size_t i = 0; i < 3; ++i) {
+                partWords << QString::fromLatin1(w.partWords[i]);
+                partBounds << QString::fromLatin1(w.partBounds[i]);
+                partLengths.push_back(w.partLengths[i]);
+            }
+        } else {
+            const QString strUnit = QString::fromLatin1(kUnitNames[c.units.back()]);
+            strType = QStringLiteral("Numeric");
+            strWord = QStringLiteral("Time Span (%1)").arg(strUnit);
+            strMin = QStringLiteral("0");
+            strMax = QStringLiteral("99999999");
+            want << c.strVar << QStringLiteral("0 - 99999999 = ") + strUnit;
+            // A span part runs from none up; how far is not the question here.
+            for (int u : c.units) {
+                partWords << QString::fromLatin1(kUnitNames[u]);
+                partBounds << QStringLiteral("0 - *");
+                partLengths.push_back(3);
+            }
+        }
+        ASSERT_EQ(partNames.size(), c.parts.size() > 1 ? c.parts.size() : 0u);
+        for (std::size_t i = 0; i < partNames.size(); ++i) {
+            const auto n = static_cast<qsizetype>(i);
+            want << QStringLiteral("%1|%2|%3").arg(partNames[i], partWords[n]).arg(partLengths[i]);
+            const QString strRange = c.parts[i].lMissing >= 0 ? QStringLiteral("range (missing allowed)")
+                                                              : QStringLiteral("range");
+            want << partBounds[n] + QStringLiteral(" = ") + strRange;
+        }
+        const qsizetype nAt = text.indexOf(QStringLiteral("{\\b\\i ") + c.strVar + QLatin1Char('}'));
+        ASSERT_GE(nAt, 0);
+        const qsizetype nEnd = text.indexOf(QStringLiteral("\n\\par\\keepn0\\par "), nAt);
+        QStringList got;
+        auto it = kLine.globalMatch(text.mid(nAt, nEnd - nAt));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (!m.captured(1).isEmpty())
+                got << QStringLiteral("%1|%2|%3").arg(m.captured(1), m.captured(2), m.captured(3));
+            else if (c.iType == RT_SPAN && got.size() > 1 && m.captured(4).startsWith(QStringLiteral("0 - ")))
+                got << QStringLiteral("0 - * = ") + m.captured(5);
+            else
+                got << m.captured(4) + QStringLiteral(" = ") + m.captured(5);
+        }
+        // A span's own length follows its page's digits; its name and label are what the author typed.
+        if (c.iType == RT_SPAN && !got.isEmpty()) {
+            EXPECT_TRUE(
+                got[0].startsWith(c.strVar + QLatin1Char('|') + VarLabel(c.strVar) + QLatin1Char('|')))
+                << got[0].toStdString();
+            got[0] = c.strVar;
+        }
+        EXPECT_EQ(
+            got.join(QStringLiteral(" | ")).toStdString(), want.join(QStringLiteral(" | ")).toStdString());
+
+        // The code table: the question's row, then one row per part naming the question as its composite.
+        const std::vector<QStringList>& rows = table[c.strVar];
+        ASSERT_EQ(rows.size(), partNames.size() + 1);
+        const QStringList& row = rows[0];
+        EXPECT_EQ(row[2].toStdString(), strType.toStdString());
+        EXPECT_EQ(row[3], c.strVar);
+        EXPECT_EQ(row[4], VarLabel(c.strVar));
+        EXPECT_EQ(row[7].toStdString(), strWord.toStdString());
+        EXPECT_EQ(row[14].toStdString(), strMin.toStdString());
+        EXPECT_EQ(row[15].toStdString(), strMax.toStdString());
+        if (c.iType != RT_SPAN) {
+            EXPECT_EQ(row[13], want[0].section(QLatin1Char('|'), 2));
+        }
+        for (std::size_t i = 0; i < partNames.size(); ++i) {
+            const QStringList& part = rows[i + 1];
+            SCOPED_TRACE(partNames[i].toStdString());
+            EXPECT_EQ(part[3], partNames[i]);
+            EXPECT_EQ(part[4].toStdString(),
+                (partWords[static_cast<qsizetype>(i)] + QLatin1Char(' ') + VarLabel(c.strVar)).toStdString());
+            EXPECT_EQ(part[7].toStdString(), (strWord + QStringLiteral(" component")).toStdString());
+            EXPECT_EQ(part[12].toStdString(),
+                i > 0 && c.parts[i].lMissing >= 0 ? std::string("missing allowed") : std::string());
+            EXPECT_EQ(part[13], want[static_cast<qsizetype>(2 + 2 * i)].section(QLatin1Char('|'), 2));
         }
     }
 }
@@ -823,6 +1133,8 @@ TEST_F(SpinParts, EveryPartIsStoredAsAnsweredOrAsItsMissingCodeInEveryProgram)
 {
     ASSERT_NO_FATAL_FAILURE(MakeAndBuild());
     AnswerInterviews(Path(QStringLiteral("Spin.MUR")));
+    CheckCodebooks();
+    CheckSpss();
     AnswerInterviews(Path(QStringLiteral("Spin.ELM")));
     // The self-interview file asks the same parts with the same flags and codes, but for the dates and
     // times it asks on keypads.
