@@ -598,10 +598,13 @@ bool CVekValidator::VarWidthAndType(const CDataItems& data, UINT& nWidth, int& i
         }
         return true;
     }
-    case RT_SPAN:
-        nWidth = static_cast<const CRespSpanItems&>(resp).m_nDigits;
+    case RT_SPAN: {
+        // A record saved before the digit count followed the range holds the page's default of 2.
+        const auto& span = static_cast<const CRespSpanItems&>(resp);
+        nWidth = std::max(span.m_nDigits, span.NeededDigits());
         iType = VT_SPAN;
         return true;
+    }
     case RT_MONEY:
     case RT_NUMBER: {
         const auto& number = static_cast<const CRespNumberItems&>(resp);

@@ -1407,6 +1407,11 @@ UINT CRespNumberItems::NeededDigits() const
     return DigitsWithSpecials(*this, m_lMin, m_lMax);
 }
 
+UINT CRespSpanItems::NeededDigits() const
+{
+    return DigitsWithSpecials(*this, m_lMin, m_lMax);
+}
+
 void CRespNumberItems::SetVarMgmt(
     CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const
 {

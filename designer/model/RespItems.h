@@ -567,6 +567,8 @@ public:
         CVekVar* pVar, const COptsItems* pOpts, const CTransItems* pTrans, UINT nCharSet) const override;
     LONG CalcTestValue(UINT nType) const override;
     UINT GetSpecifyTestType() const override { return 2; }
+    // The digits the range and the allowed special codes need, a minus sign counted.
+    UINT NeededDigits() const;
 
     UINT m_nDigits = 2;
     std::array<int, 6> m_arrComponents {}; // years ... seconds

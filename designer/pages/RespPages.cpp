@@ -791,7 +791,12 @@ bool CPageRespSpan::Exchange(CPageDX& dx)
     DX_Check(dx, m_pEnforce, p->m_iEnforce);
     DX_Radio(dx, m_pFraction, p->m_iTruncate);
     const LONG lMin = p->m_lMin, lMax = p->m_lMax;
-    return ExchangeSpecials(dx, [=](LONG l) { return RangeClash(lMin, lMax, l); });
+    if (!ExchangeSpecials(dx, [=](LONG l) { return RangeClash(lMin, lMax, l); }))
+        return false;
+    // The digit count follows the range and the special codes, which are set by now.
+    if (dx.m_bSave)
+        p->m_nDigits = p->NeededDigits();
+    return true;
 }
 
 void CPageRespSpan::UpdateStates()

@@ -393,6 +393,19 @@ TEST(ValidatorTest, WidthsTypeWordsAndSubVariables)
                 k.m_nMaxRank = 2;
             },
             2, 0x81, { { "DTA", 2 }, { "DTB", 2 }, { "DTC", 2 } } },
+        // A span is as wide as its range and its special codes, whatever digit count was saved.
+        { "span of days up to 999, digit count left at 2", RT_SPAN,
+            [](CRespItems& r) {
+                auto& sp = static_cast<CRespSpanItems&>(r);
+                sp.m_arrComponents = { 0, 0, 1, 0, 0, 0 };
+                sp.m_iUnit = SPAN_DAYS;
+                sp.m_lMin = 0;
+                sp.m_lMax = 999;
+                sp.m_nDigits = 2;
+                sp.m_arrSpecial = { CSpecialCode { 1, 9997, 0 }, CSpecialCode { 0, 98, 0 },
+                    CSpecialCode { 0, 99, 0 } };
+            },
+            4, 0x8, {} },
         { "ZIP code", RT_PATTERN, [](CRespItems& r) { static_cast<CRespPatternItems&>(r).m_iKind = 5; }, 5,
             0x1, {} },
         { "custom pattern", RT_PATTERN,
