@@ -152,6 +152,26 @@ std::int64_t DiskFile::Read(void* buf, std::int64_t count)
     return done;
 }
 
+std::int64_t DiskFile::ReadAt(std::int64_t pos, void* buf, std::int64_t count)
+{
+    if (count < 0 || pos < 0)
+        return -1;
+    std::int64_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, p + done, static_cast<size_t>(count - done), static_cast<off_t>(pos + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 bool DiskFile::Write(const void* buf, std::int64_t count)
 {
     ClearError();
