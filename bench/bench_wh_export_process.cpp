@@ -5,12 +5,11 @@
 //   bench_wh_export_process make <warehouse>           writes the sample warehouse (WarehouseSample.h)
 //   bench_wh_export_process export <type> <warehouse> <out>
 //   bench_wh_export_process xal <warehouse> <out>       the data-to-text utility's conversion of the same file
-//   bench_wh_export_process floor <warehouse> <like> <out> [<piece>]
-//                                                      the I/O floor of an export: the warehouse read once in
-//                                                      1 MiB reads, then as many bytes as <like> holds written
-//                                                      to <out> in writes of <piece> bytes (default 256 KiB)
-//                                                      from one buffer, through the export's own file (temporary
-//                                                      file, writeback, fsync, rename over the earlier file)
+//
+// bench_wh_export_process floor <warehouse> <like> <out> [<piece>] is the I/O floor of an export: the
+// warehouse read once in 1 MiB reads, then as many bytes as <like> holds written to <out> in writes of
+// <piece> bytes (default 256 KiB) from one buffer, through the export's own file (temporary file,
+// writeback, fsync, rename over the earlier file).
 //
 // <type> is the stored export type (1 SPSS 6.1, 3 SAS transport, 7 text, 8 SPSS 17.0, 9 Stata, ...).
 // The export prints one line: "open <s> export <s> total <s> rss_kib <n> interviews <n> rchar <bytes>
@@ -77,7 +76,8 @@ struct Cpu
     {
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
-        const auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
+        const auto seconds
+            = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
         return { seconds(usage.ru_utime), seconds(usage.ru_stime) };
     }
     Cpu operator-(const Cpu& other) const { return { dUser - other.dUser, dSys - other.dSys }; }
@@ -144,7 +144,8 @@ int ConvertWithXal(const QString& strData, const QString& strOut)
         std::fprintf(stderr, "conversion failed\n");
         return 1;
     }
-    PrintTimes(dOpen, Since(exportStart), start, doc.GetResult().nCopied, strData, nReadAtOpen, atStart, atExport);
+    PrintTimes(
+        dOpen, Since(exportStart), start, doc.GetResult().nCopied, strData, nReadAtOpen, atStart, atExport);
     return 0;
 }
 
@@ -159,8 +160,7 @@ int Floor(const QString& strWarehouse, const QString& strLike, const QString& st
         return 1;
     }
     std::vector<char> buffer(std::max<std::int64_t>(nPiece, 1 << 20), 'x');
-    while (::read(fd, buffer.data(), 1 << 20) > 0) {
-    }
+    while (::read(fd, buffer.data(), 1 << 20) > 0) { }
     ::close(fd);
     const Cpu atWrite = Cpu::Now();
     CExportFile file;

@@ -145,8 +145,8 @@ std::int64_t ReadUpTo(int fd, void* buf, std::int64_t count, std::int64_t pos)
     auto* p = static_cast<char*>(buf);
     while (done < count) {
         const auto left = static_cast<size_t>(count - done);
-        const ssize_t n
-            = pos < 0 ? ::read(fd, p + done, left) : ::pread(fd, p + done, left, static_cast<off_t>(pos + done));
+        const ssize_t n = pos < 0 ? ::read(fd, p + done, left)
+                                  : ::pread(fd, p + done, left, static_cast<off_t>(pos + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -596,7 +596,8 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     const std::uint64_t nRunScale = pRuns ? kCaseRunScale : 1;
     std::uint64_t nRunLength = kChunkValues * nRunScale / std::max<UINT>(nSlots, 1);
     if (pRuns && pRuns->nCaseBytes > 0)
-        nRunLength = std::min<std::uint64_t>(nRunLength, kCaseRunBytes / static_cast<std::uint64_t>(pRuns->nCaseBytes));
+        nRunLength = std::min<std::uint64_t>(
+            nRunLength, kCaseRunBytes / static_cast<std::uint64_t>(pRuns->nCaseBytes));
     const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
         : nThreads == 1 && !pRuns
         ? 1

@@ -178,8 +178,8 @@ TEST_F(FileTest, ReadAtGivesTheBytesOfSeekAndRead)
         std::int64_t count;
         std::int64_t got;
         const char* bytes;
-    } kRows[] = { { 4, 8, 6, "456789" }, { 0, 3, 3, "012" }, { 9, 1, 1, "9" }, { 10, 4, 0, "" }, { 12, 2, 0, "" },
-        { 3, 0, 0, "" }, { 3, -1, -1, "" }, { -1, 2, -1, "" } };
+    } kRows[] = { { 4, 8, 6, "456789" }, { 0, 3, 3, "012" }, { 9, 1, 1, "9" }, { 10, 4, 0, "" },
+        { 12, 2, 0, "" }, { 3, 0, 0, "" }, { 3, -1, -1, "" }, { -1, 2, -1, "" } };
     for (const auto& row : kRows) {
         SCOPED_TRACE(testing::Message() << "at " << row.pos << ", " << row.count << " bytes");
         ASSERT_TRUE(f->Seek(2));
