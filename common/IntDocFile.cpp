@@ -33,10 +33,9 @@ std::int64_t CIntDocFile::Load(std::int64_t start, std::int64_t n, std::int64_t 
         std::memmove(m_window.data(), m_window.data() + (start - oldStart), static_cast<std::size_t>(kept));
     if (kept == n)
         return kept;
-    if (!SeekInner(start + kept))
-        return -1;
-    const std::int64_t more = m_pInner->Read(m_window.data() + kept, n - kept);
-    m_innerPos = more >= 0 ? start + kept + more : -1;
+    // One call where the file can: the check of every trailer makes one read for each interview.
+    const std::int64_t more = m_pInner->ReadAt(start + kept, m_window.data() + kept, n - kept);
+    m_innerPos = -1;
     return more >= 0 ? kept + more : -1;
 }
 

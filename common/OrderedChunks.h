@@ -76,7 +76,10 @@ public:
             slot.bReady = false;
             s.nDone = c + 1;
         }
-        s.room.notify_all();
+        // One storage is free, so one thread can start a chunk: waking every
+        // waiting thread for it sent all but one back to sleep, a context switch
+        // each, for every chunk taken.
+        s.room.notify_one();
     }
 
     // Stops the threads once the chunk each is making is made; returns how many

@@ -132,14 +132,21 @@ DiskFile::~DiskFile()
         ::close(m_fd);
 }
 
-std::int64_t DiskFile::Read(void* buf, std::int64_t count)
+namespace {
+
+// Reads up to count bytes, reading on after a short or interrupted read: from
+// pos, the file's position left where it was, or from the position when pos is
+// negative.
+std::int64_t ReadUpTo(int fd, void* buf, std::int64_t count, std::int64_t pos)
 {
     if (count < 0)
         return -1;
     std::int64_t done = 0;
     auto* p = static_cast<char*>(buf);
     while (done < count) {
-        const ssize_t n = ::read(m_fd, p + done, static_cast<size_t>(count - done));
+        const auto left = static_cast<size_t>(count - done);
+        const ssize_t n = pos < 0 ? ::read(fd, p + done, left)
+                                  : ::pread(fd, p + done, left, static_cast<off_t>(pos + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -150,6 +157,18 @@ std::int64_t DiskFile::Read(void* buf, std::int64_t count)
         done += n;
     }
     return done;
+}
+
+} // namespace
+
+std::int64_t DiskFile::Read(void* buf, std::int64_t count)
+{
+    return ReadUpTo(m_fd, buf, count, -1);
+}
+
+std::int64_t DiskFile::ReadAt(std::int64_t pos, void* buf, std::int64_t count)
+{
+    return pos < 0 ? -1 : ReadUpTo(m_fd, buf, count, pos);
 }
 
 bool DiskFile::Write(const void* buf, std::int64_t count)

@@ -42,6 +42,13 @@ public:
     virtual bool Flush() = 0;
     virtual QString Path() const = 0;
 
+    // Reads up to `count` bytes from `pos`, as Seek then Read do. A file on disk
+    // does it in one call and leaves its position where it was; any other leaves
+    // it after what was read. Callers take the position as unknown afterwards.
+    virtual std::int64_t ReadAt(std::int64_t pos, void* buf, std::int64_t count)
+    {
+        return Seek(pos) ? Read(buf, count) : -1;
+    }
     // Reads exactly `count` bytes or fails; the position is then unspecified.
     bool ReadExact(void* buf, std::int64_t count) { return count >= 0 && Read(buf, count) == count; }
     bool SeekToEnd() { return Seek(Length()); }
@@ -92,6 +99,7 @@ public:
     ~DiskFile() override;
 
     std::int64_t Read(void* buf, std::int64_t count) override;
+    std::int64_t ReadAt(std::int64_t pos, void* buf, std::int64_t count) override;
     bool Write(const void* buf, std::int64_t count) override;
     bool Seek(std::int64_t pos) override;
     std::int64_t Position() const override;

@@ -179,6 +179,12 @@ public:
         (void)pList;
         return nullptr;
     }
+    // Bytes a case its makers make takes at the least (0: unknown, or a few
+    // hundred), asked after NewCaseMaker. The cases made on the reading threads
+    // wait in runs, two for each thread, until the writer takes them in order: a
+    // format of large cases has its runs cut short, so that what waits stays
+    // within a few megabytes and is still in the cache when it is written.
+    virtual qsizetype CaseBytes() const { return 0; }
     // While counting, what a run of cases measured (in place of MeasureRow for each).
     virtual void MeasureCases(const CCaseRun& run) { (void)run; }
     // Writes a run of cases its makers made, in place of WriteValues for each.

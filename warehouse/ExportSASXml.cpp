@@ -551,6 +551,16 @@ std::unique_ptr<CCaseMaker> CExportSASXml::NewCaseMaker(CVekVersDict* pDict, con
     return std::make_unique<CCaseMakerOf>(*this);
 }
 
+qsizetype CExportSASXml::CaseBytes() const
+{
+    if (!m_bColumns)
+        return 0;
+    std::size_t nUnits = m_strCaseStart.size() + m_columns.size();
+    for (const Column& column : m_columns)
+        nUnits += column.strAfter.size();
+    return static_cast<qsizetype>(2 * nUnits);
+}
+
 bool CExportSASXml::WriteCases(const CCaseRun& run)
 {
     if (!m_Data.IsOpen()) {

@@ -45,6 +45,8 @@ public:
     // out in the run as the data file holds them.
     std::unique_ptr<CCaseMaker> NewCaseMaker(CVekVersDict* pDict, const CExclusionList* pList) override;
     bool WriteCases(const CCaseRun& run) override;
+    // The tags of an element and a unit for each value: about 2 KB for 50 variables.
+    qsizetype CaseBytes() const override;
     bool CloseFile() override;
 
     // The other three files' names for a data file path.

@@ -114,6 +114,12 @@ constexpr UINT kMostChunk = 256;
 constexpr std::int64_t kRunTrailerReach = 4096;
 // Runs of cases made on the threads are this many times longer (see ForEachInterviewRead).
 constexpr std::uint64_t kCaseRunScale = 4;
+// A run of cases holds about this many bytes at most where the writer says how
+// large its cases are: about one write of the export file's buffer. SAS XML's
+// elements (2.7 KB for 50 variables) in runs of 1,024 held 2.8 MB each, twelve
+// runs waiting doubled the export's peak memory, and the writer's copy of runs
+// long out of the cache was a third of the process's samples.
+constexpr std::uint64_t kCaseRunBytes = CExportFile::kBufferSize;
 // A warehouse of fewer interviews is read on the writer's thread: the threads'
 // own readers would take longer to open than the reading they take over.
 constexpr UINT kThreadedFrom = 2048;
@@ -443,6 +449,8 @@ struct CWhExport::CaseRuns
     std::function<std::unique_ptr<CCaseMaker>()> newMaker;
     // Each case preceded by its length, as the kept cases are.
     bool bLengths = false;
+    // The writer's CaseBytes.
+    qsizetype nCaseBytes = 0;
     std::function<bool(CCaseRun& run)> take;
 };
 
@@ -586,11 +594,14 @@ bool CWhExport::ForEachInterviewRead(const QString& strPath, CIntDoc& reader, CV
     // made on the threads hold one record a thread, and their runs are longer:
     // each run's reader reads a window past its end, and hands its run over once.
     const std::uint64_t nRunScale = pRuns ? kCaseRunScale : 1;
+    std::uint64_t nRunLength = kChunkValues * nRunScale / std::max<UINT>(nSlots, 1);
+    if (pRuns && pRuns->nCaseBytes > 0)
+        nRunLength = std::min<std::uint64_t>(
+            nRunLength, kCaseRunBytes / static_cast<std::uint64_t>(pRuns->nCaseBytes));
     const UINT nChunk = m_nReadChunk > 0 ? m_nReadChunk
         : nThreads == 1 && !pRuns
         ? 1
-        : static_cast<UINT>(std::clamp<std::uint64_t>(
-            kChunkValues * nRunScale / std::max<UINT>(nSlots, 1), 1, kMostChunk * nRunScale));
+        : static_cast<UINT>(std::clamp<std::uint64_t>(nRunLength, 1, kMostChunk * nRunScale));
     const UINT nChunks = static_cast<UINT>((std::uint64_t(nCount) + nChunk - 1) / nChunk);
     if (nChunks < 2)
         nThreads = 1;
@@ -990,6 +1001,7 @@ WhExportResult CWhExport::ExportProtocol(
     } else if (ok && !pWriter->NeedsRowCount() && pWriter->NewCaseMaker(&dict, &list)) {
         CaseRuns runs;
         runs.newMaker = [&] { return pWriter->NewCaseMaker(&dict, &list); };
+        runs.nCaseBytes = pWriter->CaseBytes();
         runs.take = [&](CCaseRun& run) {
             if (!pWriter->WriteCases(run))
                 return false;

@@ -165,6 +165,34 @@ TEST_F(FileTest, ReadWriteSeekAndLength)
     EXPECT_EQ(Get(PathOf("rw.bin")), QByteArray("0123"));
 }
 
+// A read at a place gives what Seek and Read give there; a file on disk keeps its position.
+TEST_F(FileTest, ReadAtGivesTheBytesOfSeekAndRead)
+{
+    auto f = DiskFile::Open(PathOf("at.bin"), Mode::Create, Share::Exclusive);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Write("0123456789", 10));
+    MemFile mem(QByteArray("0123456789"), QStringLiteral("at.dat"));
+    const struct
+    {
+        std::int64_t pos;
+        std::int64_t count;
+        std::int64_t got;
+        const char* bytes;
+    } kRows[] = { { 4, 8, 6, "456789" }, { 0, 3, 3, "012" }, { 9, 1, 1, "9" }, { 10, 4, 0, "" },
+        { 12, 2, 0, "" }, { 3, 0, 0, "" }, { 3, -1, -1, "" }, { -1, 2, -1, "" } };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(testing::Message() << "at " << row.pos << ", " << row.count << " bytes");
+        ASSERT_TRUE(f->Seek(2));
+        char buf[8] = {};
+        EXPECT_EQ(f->ReadAt(row.pos, buf, row.count), row.got);
+        EXPECT_EQ(QByteArray(buf, std::max<std::int64_t>(row.got, 0)), QByteArray(row.bytes));
+        EXPECT_EQ(f->Position(), 2);
+        char memBuf[8] = {};
+        EXPECT_EQ(mem.ReadAt(row.pos, memBuf, row.count), row.got);
+        EXPECT_EQ(QByteArray(memBuf, std::max<std::int64_t>(row.got, 0)), QByteArray(row.bytes));
+    }
+}
+
 TEST_F(FileTest, NonRegularFilesAreRefusedWithoutHanging)
 {
     // /dev/full would give a real ENOSPC, but it is a device and Open refuses devices.
