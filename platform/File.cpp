@@ -152,6 +152,49 @@ std::int64_t DiskFile::Read(void* buf, std::int64_t count)
     return done;
 }
 
+std::int64_t DiskFile::ReadAt(void* buf, std::int64_t count, std::int64_t pos)
+{
+    if (count < 0 || pos < 0)
+        return -1;
+    std::int64_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, p + done, static_cast<size_t>(count - done), static_cast<off_t>(pos + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void DiskFile::ReadPieces(ReadPiece* pieces, std::size_t n)
+{
+    // Pieces the ring cannot carry in one entry are read alone.
+    constexpr std::int64_t kMostRingPiece = std::int64_t { 1 } << 30;
+    bool bRing = n > 1;
+    for (std::size_t i = 0; bRing && i < n; ++i)
+        bRing = pieces[i].count >= 0 && pieces[i].count <= kMostRingPiece && pieces[i].pos >= 0;
+    if (bRing && !m_pRing && !m_bNoRing) {
+        m_pRing = ReadRing::Make();
+        m_bNoRing = !m_pRing;
+    }
+    if (bRing && m_pRing && m_pRing->Usable())
+        m_pRing->Read(m_fd, pieces, n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            pieces[i].got = -1;
+    // What the ring did not read whole (the end of the file, an error) is read here,
+    // so that each piece ends as a read of its own would.
+    for (std::size_t i = 0; i < n; ++i)
+        if (pieces[i].got < 0)
+            pieces[i].got = ReadAt(pieces[i].buf, pieces[i].count, pieces[i].pos);
+}
+
 bool DiskFile::Write(const void* buf, std::int64_t count)
 {
     ClearError();
