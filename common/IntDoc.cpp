@@ -253,7 +253,8 @@ std::size_t CRecordSlots::CountHeld() const
     std::size_t n = 0;
     for (const std::unique_ptr<Record[]>& page : m_pages)
         if (page)
-            n += static_cast<std::size_t>(std::count_if(page.get(), page.get() + kPage, [](const Record& p) { return p != nullptr; }));
+            n += static_cast<std::size_t>(
+                std::count_if(page.get(), page.get() + kPage, [](const Record& p) { return p != nullptr; }));
     return n;
 }
 

@@ -110,7 +110,8 @@ std::int64_t CIntDocFile::TakeAhead(std::int64_t pos)
 bool CIntDocFile::ReadAhead(std::int64_t pos)
 {
     DropAhead();
-    const auto it = std::lower_bound(m_plan.begin() + static_cast<std::ptrdiff_t>(m_planNext), m_plan.end(), pos);
+    const auto it
+        = std::lower_bound(m_plan.begin() + static_cast<std::ptrdiff_t>(m_planNext), m_plan.end(), pos);
     if (it == m_plan.end() || *it != pos)
         return false;
     const auto first = static_cast<std::size_t>(it - m_plan.begin());

@@ -132,14 +132,18 @@ DiskFile::~DiskFile()
         ::close(m_fd);
 }
 
-std::int64_t DiskFile::Read(void* buf, std::int64_t count)
+namespace {
+
+// Reads until count bytes came, the file ended or a read failed (-1); readOnce(p, n, done)
+// is one call of the system for n bytes into p, done bytes on.
+template <typename ReadOnce> std::int64_t ReadFully(void* buf, std::int64_t count, ReadOnce readOnce)
 {
     if (count < 0)
         return -1;
     std::int64_t done = 0;
     auto* p = static_cast<char*>(buf);
     while (done < count) {
-        const ssize_t n = ::read(m_fd, p + done, static_cast<size_t>(count - done));
+        const ssize_t n = readOnce(p + done, static_cast<size_t>(count - done), done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -152,24 +156,20 @@ std::int64_t DiskFile::Read(void* buf, std::int64_t count)
     return done;
 }
 
+} // namespace
+
+std::int64_t DiskFile::Read(void* buf, std::int64_t count)
+{
+    return ReadFully(buf, count, [this](char* p, size_t n, std::int64_t) { return ::read(m_fd, p, n); });
+}
+
 std::int64_t DiskFile::ReadAt(void* buf, std::int64_t count, std::int64_t pos)
 {
-    if (count < 0 || pos < 0)
+    if (pos < 0)
         return -1;
-    std::int64_t done = 0;
-    auto* p = static_cast<char*>(buf);
-    while (done < count) {
-        const ssize_t n = ::pread(m_fd, p + done, static_cast<size_t>(count - done), static_cast<off_t>(pos + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return ReadFully(buf, count, [this, pos](char* p, size_t n, std::int64_t done) {
+        return ::pread(m_fd, p, n, static_cast<off_t>(pos + done));
+    });
 }
 
 void DiskFile::ReadPieces(ReadPiece* pieces, std::size_t n)

@@ -65,8 +65,8 @@ std::unique_ptr<ReadRing> ReadRing::Make()
         return nullptr;
     ring->m_pRing = pRing;
     ring->m_nEntryBytes = params.sq_entries * sizeof(io_uring_sqe);
-    void* pEntries = ::mmap(nullptr, ring->m_nEntryBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-        fd, IORING_OFF_SQES);
+    void* pEntries = ::mmap(
+        nullptr, ring->m_nEntryBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, IORING_OFF_SQES);
     if (pEntries == MAP_FAILED)
         return nullptr;
     ring->m_pEntries = pEntries;
