@@ -17,6 +17,10 @@ converting an equal .dta (SPSS, SAS transport), pandas (Stata, text, the flat SQ
 database through to_sql, timed inside Python) and the I/O floor (read the warehouse, write
 the output's bytes, fsync). With --base, OLD is another build of bench_wh_export_process,
 run alternately with this one; the figures are medians of the repeats.
+--stata-cpu [--base OLD] runs only the Stata export as a whole process beside readstat
+writing a .dta of the same table (converting pandas' .dta of it), alternated, each through
+/usr/bin/time: the medians of their CPU time (user and system), the figure the export is
+held to (no more than readstat's).
 """
 
 import json
@@ -149,9 +153,8 @@ def run_whole(binary, export_type, warehouse, out):
     return wall, rss, cpu, export_phase
 
 
-def whole_process(build, base, repeat):
-    new = os.path.join(build, "bench", "bench_wh_export_process")
-    binaries = [("after", new)] + ([("before", base)] if base else [])
+def sample_table():
+    """The sample warehouse's table as pandas holds it, and its dates' Stata formats."""
     k = pd.Series(range(ROWS))
     cols = {}
     for v in range(NUMBERS):
@@ -161,8 +164,60 @@ def whole_process(build, base, repeat):
         cols[f"Q{v}"] = pd.Timestamp("2009-07-06") + pd.to_timedelta(k % 3000, unit="D")
     for v in range(NUMBERS + DATES, NUMBERS + DATES + TEXTS):
         cols[f"Q{v}"] = "answer " + k.astype(str) + ", part " + str(v)
-    df = pd.DataFrame(cols)
-    dates = {f"Q{v}": "td" for v in range(NUMBERS, NUMBERS + DATES)}
+    return pd.DataFrame(cols), {f"Q{v}": "td" for v in range(NUMBERS, NUMBERS + DATES)}
+
+
+def cpu_of(command):
+    """Runs command through /usr/bin/time: its user and system CPU seconds, and its wall seconds."""
+    start = time.perf_counter()
+    res = subprocess.run(["/usr/bin/time", "-f", "cpu %U %S"] + command, check=True, capture_output=True, text=True)
+    wall = time.perf_counter() - start
+    fields = res.stderr.split()
+    at = fields.index("cpu")
+    return float(fields[at + 1]), float(fields[at + 2]), wall
+
+
+def stata_cpu(build, base, repeat):
+    """The Stata export as a whole process beside readstat writing a .dta of the same table
+    (converting pandas' .dta of it), each through /usr/bin/time, alternated; medians."""
+    new = os.path.join(build, "bench", "bench_wh_export_process")
+    df, dates = sample_table()
+    with tempfile.TemporaryDirectory(dir=os.environ.get("VEK_BENCH_DIR")) as tmp:
+        warehouse = os.path.join(tmp, "STUDY.HOB")
+        subprocess.run([new, "make", warehouse], check=True, capture_output=True)
+        dta = os.path.join(tmp, "in.dta")
+        df.to_stata(dta, write_index=False, version=114, convert_dates=dates)
+        out = os.path.join(tmp, "readstat.dta")
+
+        def readstat():
+            if os.path.exists(out):
+                os.remove(out)
+            return cpu_of(["readstat", dta, out])
+
+        runs = [("ours", lambda: cpu_of([new, "export", "9", warehouse, os.path.join(tmp, "OUT.dta")]))]
+        if base:
+            runs.append(("before", lambda: cpu_of([base, "export", "9", warehouse, os.path.join(tmp, "OLD.dta")])))
+        runs.append(("readstat .dta to .dta", readstat))
+        load = os.getloadavg()[0]
+        figures = {name: [] for name, _ in runs}
+        for _ in range(repeat):
+            for name, run in runs:
+                figures[name].append(run())
+        print(f"{repeat} runs each, alternated, load {load:.1f} at the start, {os.getloadavg()[0]:.1f} at the end")
+        print("| process | CPU (user + system) | user | system | wall | CPU / readstat's |")
+        print("|---|---|---|---|---|---|")
+        peer = median([u + s for u, s, _ in figures["readstat .dta to .dta"]])
+        for name, values in figures.items():
+            cpu = median([u + s for u, s, _ in values])
+            print(f"| {name} | {cpu:.3f} s | {median([u for u, _, _ in values]):.3f} s "
+                  f"| {median([s for _, s, _ in values]):.3f} s | {median([w for _, _, w in values]):.3f} s "
+                  f"| {cpu / peer:.2f} |")
+
+
+def whole_process(build, base, repeat):
+    new = os.path.join(build, "bench", "bench_wh_export_process")
+    binaries = [("after", new)] + ([("before", base)] if base else [])
+    df, dates = sample_table()
     with tempfile.TemporaryDirectory(dir=os.environ.get("VEK_BENCH_DIR")) as tmp:
         warehouse = os.path.join(tmp, "STUDY.HOB")
         subprocess.run([new, "make", warehouse], check=True)
@@ -267,7 +322,13 @@ def main():
         base = args[i + 1]
         del args[i:i + 2]
     build = args[0] if args else "build/bench"
+    stata = "--stata-cpu" in args
+    if stata:
+        args.remove("--stata-cpu")
     print("cores:", os.cpu_count(), " load before:", os.getloadavg())
+    if stata:
+        stata_cpu(args[0] if args else "build/bench", base, repeat)
+        return
     if whole:
         whole_process(build, base, repeat)
         print("load after:", os.getloadavg())

@@ -204,6 +204,60 @@ DWORD AppendBlock(platform::File* pFile, CBlock& block, WORD wType)
 
 } // namespace
 
+// ---- the records ----
+
+CRecordSlots::CRecordSlots() = default;
+CRecordSlots::~CRecordSlots() = default;
+
+void CRecordSlots::clear()
+{
+    m_pages.clear();
+    m_nSize = 0;
+}
+
+void CRecordSlots::resize(std::size_t n)
+{
+    if (n < m_nSize && n % kPage != 0 && m_pages[n / kPage]) {
+        Record* page = m_pages[n / kPage].get();
+        for (std::size_t i = n % kPage; i < kPage; ++i)
+            page[i].reset();
+    }
+    m_pages.resize((n + kPage - 1) / kPage);
+    m_nSize = n;
+}
+
+CRecordSlots::Record& CRecordSlots::operator[](std::size_t n)
+{
+    std::unique_ptr<Record[]>& page = m_pages[n / kPage];
+    if (!page)
+        page = std::make_unique<Record[]>(kPage);
+    return page[n % kPage];
+}
+
+CVekIntData* CRecordSlots::Get(std::size_t n) const
+{
+    const std::unique_ptr<Record[]>& page = m_pages[n / kPage];
+    return page ? page[n % kPage].get() : nullptr;
+}
+
+void CRecordSlots::ResetAll()
+{
+    for (std::unique_ptr<Record[]>& page : m_pages)
+        if (page)
+            for (std::size_t i = 0; i < kPage; ++i)
+                page[i].reset();
+}
+
+std::size_t CRecordSlots::CountHeld() const
+{
+    std::size_t n = 0;
+    for (const std::unique_ptr<Record[]>& page : m_pages)
+        if (page)
+            n += static_cast<std::size_t>(
+                std::count_if(page.get(), page.get() + kPage, [](const Record& p) { return p != nullptr; }));
+    return n;
+}
+
 CIntDoc::CIntDoc()
     : m_dwDocType(DOCTYPE_INTERVIEW_DATA)
     , m_auditTrail(nullptr, this)
@@ -1340,7 +1394,7 @@ CVekIntData* CIntDoc::GetInterview(UINT n)
 
 void CIntDoc::UnloadInterview(UINT n)
 {
-    if (n < m_interviews.size())
+    if (n < m_interviews.size() && m_interviews.Get(n))
         m_interviews[n].reset();
     if (m_iLastLoaded == static_cast<int>(n))
         m_iLastLoaded = -1;
@@ -1361,8 +1415,13 @@ std::vector<UINT> CIntDoc::CheckTrailers(
 {
     std::vector<UINT> bad;
     CVekIntData scratch;
-    // Only the trailers' bytes are read, not the values between them.
-    const CIntDocFile::Sparse sparse(pFile);
+    // Only the trailers' bytes are read, not the values between them, a batch of
+    // trailers at a time.
+    std::vector<std::int64_t> trailers;
+    trailers.reserve(to - from);
+    for (std::size_t k = from; k < to; ++k)
+        trailers.push_back(order[k].first);
+    const CIntDocFile::Sparse sparse(pFile, std::move(trailers));
     for (std::size_t k = from; k < to; ++k) {
         const auto [dwOffset, n] = order[k];
         const CBlockEntry* pEntry = GetIntEntry(n);
@@ -1505,7 +1564,7 @@ bool CIntDoc::CheckInterviews(UINT nThreads)
 
     order.reserve(m_nIntCount);
     for (UINT n = 0; n < m_nIntCount; ++n) {
-        if (!m_interviews[n]) {
+        if (!m_interviews.Get(n)) {
             const CBlockEntry* pEntry = GetIntEntry(n);
             order.emplace_back(pEntry ? pEntry->m_dwOffset : 0, n);
         }
@@ -1544,7 +1603,7 @@ bool CIntDoc::CheckInterviews(UINT nThreads)
     // The key selected afterwards is the one loading them in order leaves: that of
     // the last interview whose version reads.
     for (UINT n = m_nIntCount; n-- > 0;) {
-        if (m_interviews[n]) {
+        if (m_interviews.Get(n)) {
             SetVersEncryption(GetVersionID(static_cast<int>(n)));
             break;
         }
@@ -1562,13 +1621,11 @@ bool CIntDoc::CheckInterviews(UINT nThreads)
 
 void CIntDoc::UnloadInterviews()
 {
-    for (auto& p : m_interviews)
-        p.reset();
+    m_interviews.ResetAll();
     m_iLastLoaded = -1;
 }
 
 UINT CIntDoc::GetLoadedInterviewCount() const
 {
-    return static_cast<UINT>(
-        std::count_if(m_interviews.begin(), m_interviews.end(), [](const auto& p) { return p != nullptr; }));
+    return static_cast<UINT>(m_interviews.CountHeld());
 }

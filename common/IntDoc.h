@@ -47,6 +47,36 @@ inline constexpr int INTDOC_ERRORS_BOX = 2;
 inline constexpr int CRYPT_STATE_READY = 0; // no key needed, or the key is there
 inline constexpr int CRYPT_STATE_UNREADABLE = 2; // enciphered, and no key could be had
 
+// The records of a document's interviews by interview number, held in pages
+// made when a slot of theirs is first written: a reader beside the document (one
+// of an export's reading threads, each taking runs of the file) touches only the
+// pages of its runs, instead of zeroing a slot for every interview at its open.
+class CRecordSlots
+{
+public:
+    using Record = std::unique_ptr<CVekIntData>;
+    CRecordSlots();
+    ~CRecordSlots();
+    CRecordSlots(const CRecordSlots&) = delete;
+    CRecordSlots& operator=(const CRecordSlots&) = delete;
+
+    std::size_t size() const { return m_nSize; }
+    void clear();
+    // Slots from n on let their records go.
+    void resize(std::size_t n);
+    // Slot n, below size(); its page is made when missing.
+    Record& operator[](std::size_t n);
+    // The record in slot n, null when none (no page is made).
+    CVekIntData* Get(std::size_t n) const;
+    void ResetAll();
+    std::size_t CountHeld() const;
+
+private:
+    static constexpr std::size_t kPage = 1024;
+    std::vector<std::unique_ptr<Record[]>> m_pages;
+    std::size_t m_nSize = 0;
+};
+
 // The interview data file.
 //
 // File layout (every block is a lead {WORD 0xBDBD, WORD type, DWORD length} and its fields):
@@ -153,7 +183,7 @@ public:
     // are those of the check on one thread.
     bool CheckInterviews(UINT nThreads = 0);
     // Whether interview n's record is held now (GetInterview would not read it).
-    bool IsInterviewLoaded(UINT n) const { return n < m_interviews.size() && m_interviews[n] != nullptr; }
+    bool IsInterviewLoaded(UINT n) const { return n < m_interviews.size() && m_interviews.Get(n) != nullptr; }
     // The version index of interview n, or -1.
     int GetVersionID(int nInterview) override;
     // The index of the version whose identity equals version, or -1.
@@ -416,7 +446,7 @@ private:
     // Name fields of interviews whose version key is missing, as they were stored,
     // so a save writes them back instead of their masked form.
     std::unordered_map<UINT, QByteArray> m_storedNames;
-    std::vector<std::unique_ptr<CVekIntData>> m_interviews;
+    CRecordSlots m_interviews;
     int m_iLastLoaded = -1;
     // The record released last by a one-at-a-time reader, whose buffers the next
     // record read takes over.

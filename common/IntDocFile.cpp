@@ -33,9 +33,10 @@ std::int64_t CIntDocFile::Load(std::int64_t start, std::int64_t n, std::int64_t 
         std::memmove(m_window.data(), m_window.data() + (start - oldStart), static_cast<std::size_t>(kept));
     if (kept == n)
         return kept;
-    // One call where the file can: the check of every trailer makes one read for each interview.
-    const std::int64_t more = m_pInner->ReadAt(start + kept, m_window.data() + kept, n - kept);
+    // One call where the file can: a check of every trailer fills a window per
+    // interview, and a seek beside each read was as dear as the read itself.
     m_innerPos = -1;
+    const std::int64_t more = m_pInner->ReadAt(m_window.data() + kept, n - kept, start + kept);
     return more >= 0 ? kept + more : -1;
 }
 
@@ -49,8 +50,11 @@ bool CIntDocFile::Fill(std::int64_t want)
         const std::int64_t n = std::min(std::max(want, m_sparseSize), limit - m_pos);
         if (n <= 0)
             return false;
-        // A block longer than the guess keeps the bytes read of it.
-        const std::int64_t got = Load(m_pos, n, oldStart, oldEnd);
+        // A block longer than the guess keeps the bytes read of it, read ahead or not.
+        const std::int64_t ahead = TakeAhead(m_pos);
+        const std::int64_t got = ahead >= n ? ahead
+            : ahead > 0                     ? Load(m_pos, n, m_pos, m_pos + ahead)
+                                            : Load(m_pos, n, oldStart, oldEnd);
         if (got <= 0)
             return false;
         m_windowLen = got;
@@ -81,6 +85,52 @@ bool CIntDocFile::Fill(std::int64_t want)
         return false;
     m_windowLen = got;
     m_start = start;
+    return true;
+}
+
+std::int64_t CIntDocFile::TakeAhead(std::int64_t pos)
+{
+    if (m_plan.empty() || !m_gather.empty())
+        return 0;
+    while (m_aheadNext < m_ahead.size() && m_ahead[m_aheadNext].pos < pos)
+        ++m_aheadNext;
+    if (m_aheadNext == m_ahead.size() && !ReadAhead(pos))
+        return 0;
+    const AheadBlock& block = m_ahead[m_aheadNext];
+    if (block.pos != pos || block.got <= 0)
+        return 0;
+    if (m_window.size() < static_cast<std::size_t>(block.got))
+        m_window.resize(static_cast<std::size_t>(block.got));
+    std::memcpy(m_window.data(),
+        m_aheadBytes.data() + static_cast<std::ptrdiff_t>(m_aheadNext) * m_aheadRoom,
+        static_cast<std::size_t>(block.got));
+    return block.got;
+}
+
+bool CIntDocFile::ReadAhead(std::int64_t pos)
+{
+    DropAhead();
+    const auto it
+        = std::lower_bound(m_plan.begin() + static_cast<std::ptrdiff_t>(m_planNext), m_plan.end(), pos);
+    if (it == m_plan.end() || *it != pos)
+        return false;
+    const auto first = static_cast<std::size_t>(it - m_plan.begin());
+    const std::size_t nBlocks = std::min(kAheadBatch, m_plan.size() - first);
+    // Each block as a sparse fill would read it: the last block's size and a little more.
+    m_aheadRoom = m_sparseSize;
+    m_aheadBytes.resize(nBlocks * static_cast<std::size_t>(m_aheadRoom));
+    m_pieces.assign(nBlocks, {});
+    for (std::size_t k = 0; k < nBlocks; ++k) {
+        platform::ReadPiece& piece = m_pieces[k];
+        piece.pos = m_plan[first + k];
+        piece.count = std::clamp<std::int64_t>(m_length - piece.pos, 0, m_aheadRoom);
+        piece.buf = m_aheadBytes.data() + static_cast<std::ptrdiff_t>(k) * m_aheadRoom;
+    }
+    m_pInner->ReadPieces(m_pieces.data(), nBlocks);
+    m_innerPos = -1;
+    for (std::size_t k = 0; k < nBlocks; ++k)
+        m_ahead.push_back({ m_pieces[k].pos, m_pieces[k].got });
+    m_planNext = first + nBlocks;
     return true;
 }
 
@@ -139,6 +189,7 @@ const BYTE* CIntDocFile::Peek(std::int64_t pos, std::int64_t count)
 
 bool CIntDocFile::WriteInner(const void* buf, std::int64_t count)
 {
+    DropAhead();
     const std::int64_t at = m_pos;
     if (m_windowLen > 0 && at < m_start + m_windowLen && at + count > m_start)
         Drop();
@@ -268,6 +319,7 @@ bool CIntDocFile::SetLength(std::int64_t length)
             return false;
     }
     Drop();
+    DropAhead();
     m_innerPos = -1;
     const bool ok = m_pInner->SetLength(length);
     m_length = m_pInner->Length();
@@ -294,11 +346,30 @@ CIntDocFile::Sparse::Sparse(platform::File* pFile)
     }
 }
 
+CIntDocFile::Sparse::Sparse(platform::File* pFile, std::vector<std::int64_t> ahead)
+    : Sparse(pFile)
+{
+    if (!m_pFile || !m_pFile->m_plan.empty())
+        return;
+    std::sort(ahead.begin(), ahead.end());
+    m_pFile->m_plan = std::move(ahead);
+    m_pFile->m_planNext = 0;
+    m_pFile->DropAhead();
+    m_bAhead = true;
+}
+
 CIntDocFile::Sparse::~Sparse()
 {
     if (m_pFile) {
         m_pFile->m_bSparse = m_bWas;
         m_pFile->m_sparseSize = kSparseFirst;
+        if (m_bAhead) {
+            m_pFile->m_plan = {};
+            m_pFile->m_planNext = 0;
+            m_pFile->DropAhead();
+            m_pFile->m_aheadBytes = {};
+            m_pFile->m_pieces = {};
+        }
     }
 }
 

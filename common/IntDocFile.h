@@ -69,6 +69,11 @@ public:
     {
     public:
         explicit Sparse(platform::File* pFile);
+        // With the positions of the blocks the pass will take: they are read ahead a
+        // batch at a time, each block's bytes as a sparse read takes them, in one
+        // call of the file where it can (every interview's trailer at the open
+        // otherwise costs a call of the system each).
+        Sparse(platform::File* pFile, std::vector<std::int64_t> ahead);
         ~Sparse();
         Sparse(const Sparse&) = delete;
         Sparse& operator=(const Sparse&) = delete;
@@ -76,6 +81,7 @@ public:
     private:
         CIntDocFile* m_pFile;
         bool m_bWas = false;
+        bool m_bAhead = false;
     };
 
     // The bytes from `from` to the end are a torn write (a block cut short, or a
@@ -120,6 +126,8 @@ private:
     // one still has its rest read, after the bytes already read.
     static constexpr std::int64_t kSparseFirst = 1 << 10;
     static constexpr std::int64_t kSparseSlack = 16;
+    // Planned blocks read ahead at once.
+    static constexpr std::size_t kAheadBatch = 128;
     // Gathered bytes beyond this go to the file before more are taken.
     static constexpr std::size_t kGatherLimit = 1 << 20;
 
@@ -131,6 +139,16 @@ private:
     bool WriteFence();
     // Fills the window around the position; a sparse one with `want` bytes from it at least.
     bool Fill(std::int64_t want);
+    // Puts the block at pos, when the sparse pass planned it, in the window from
+    // the batch read ahead (reading the next batch when pos lies past this one):
+    // how many bytes of it the window holds, 0 when none.
+    std::int64_t TakeAhead(std::int64_t pos);
+    bool ReadAhead(std::int64_t pos);
+    void DropAhead()
+    {
+        m_ahead.clear();
+        m_aheadNext = 0;
+    }
     // Reads n bytes from start into the window, what the last window [oldStart,
     // oldEnd) held of them moved to the front instead of read again: how many it
     // holds, -1 when the file refused the read.
@@ -159,6 +177,21 @@ private:
     std::int64_t m_passEnd = -1;
     bool m_bSparse = false;
     std::int64_t m_sparseSize = kSparseFirst; // the size of the next sparse fill
+    // A sparse pass's planned block positions in file order, the first not read
+    // ahead yet, and the batch read ahead: each block's position and the bytes read
+    // of it (-1: the read failed), in rooms of m_aheadRoom bytes.
+    struct AheadBlock
+    {
+        std::int64_t pos;
+        std::int64_t got;
+    };
+    std::vector<std::int64_t> m_plan;
+    std::size_t m_planNext = 0;
+    std::vector<AheadBlock> m_ahead;
+    std::size_t m_aheadNext = 0;
+    std::int64_t m_aheadRoom = 0;
+    std::vector<char> m_aheadBytes;
+    std::vector<platform::ReadPiece> m_pieces;
     std::uint64_t m_nGeneration = 0;
     int m_nBatch = 0;
     std::vector<char> m_gather;

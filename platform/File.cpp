@@ -134,19 +134,16 @@ DiskFile::~DiskFile()
 
 namespace {
 
-// Reads up to count bytes, reading on after a short or interrupted read: from
-// pos, the file's position left where it was, or from the position when pos is
-// negative.
-std::int64_t ReadUpTo(int fd, void* buf, std::int64_t count, std::int64_t pos)
+// Reads until count bytes came, the file ended or a read failed (-1); readOnce(p, n, done)
+// is one call of the system for n bytes into p, done bytes on.
+template <typename ReadOnce> std::int64_t ReadFully(void* buf, std::int64_t count, ReadOnce readOnce)
 {
     if (count < 0)
         return -1;
     std::int64_t done = 0;
     auto* p = static_cast<char*>(buf);
     while (done < count) {
-        const auto left = static_cast<size_t>(count - done);
-        const ssize_t n = pos < 0 ? ::read(fd, p + done, left)
-                                  : ::pread(fd, p + done, left, static_cast<off_t>(pos + done));
+        const ssize_t n = readOnce(p + done, static_cast<size_t>(count - done), done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -163,12 +160,39 @@ std::int64_t ReadUpTo(int fd, void* buf, std::int64_t count, std::int64_t pos)
 
 std::int64_t DiskFile::Read(void* buf, std::int64_t count)
 {
-    return ReadUpTo(m_fd, buf, count, -1);
+    return ReadFully(buf, count, [this](char* p, size_t n, std::int64_t) { return ::read(m_fd, p, n); });
 }
 
-std::int64_t DiskFile::ReadAt(std::int64_t pos, void* buf, std::int64_t count)
+std::int64_t DiskFile::ReadAt(void* buf, std::int64_t count, std::int64_t pos)
 {
-    return pos < 0 ? -1 : ReadUpTo(m_fd, buf, count, pos);
+    if (pos < 0)
+        return -1;
+    return ReadFully(buf, count, [this, pos](char* p, size_t n, std::int64_t done) {
+        return ::pread(m_fd, p, n, static_cast<off_t>(pos + done));
+    });
+}
+
+void DiskFile::ReadPieces(ReadPiece* pieces, std::size_t n)
+{
+    // Pieces the ring cannot carry in one entry are read alone.
+    constexpr std::int64_t kMostRingPiece = std::int64_t { 1 } << 30;
+    bool bRing = n > 1;
+    for (std::size_t i = 0; bRing && i < n; ++i)
+        bRing = pieces[i].count >= 0 && pieces[i].count <= kMostRingPiece && pieces[i].pos >= 0;
+    if (bRing && !m_pRing && !m_bNoRing) {
+        m_pRing = ReadRing::Make();
+        m_bNoRing = !m_pRing;
+    }
+    if (bRing && m_pRing && m_pRing->Usable())
+        m_pRing->Read(m_fd, pieces, n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            pieces[i].got = -1;
+    // What the ring did not read whole (the end of the file, an error) is read here,
+    // so that each piece ends as a read of its own would.
+    for (std::size_t i = 0; i < n; ++i)
+        if (pieces[i].got < 0)
+            pieces[i].got = ReadAt(pieces[i].buf, pieces[i].count, pieces[i].pos);
 }
 
 bool DiskFile::Write(const void* buf, std::int64_t count)

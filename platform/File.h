@@ -3,6 +3,8 @@
 // private temporary folder.
 #pragma once
 
+#include "platform/ReadRing.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,6 +25,16 @@ WriteError WriteErrorFromErrno(int err);
 
 enum class Access;
 
+// One read of a batch: up to count bytes at pos into buf; got is how many were
+// read, -1 when the read failed.
+struct ReadPiece
+{
+    void* buf = nullptr;
+    std::int64_t count = 0;
+    std::int64_t pos = 0;
+    std::int64_t got = -1;
+};
+
 // A random-access file. Reads and writes move the position; a write either puts
 // all its bytes or fails and sets LastWriteError.
 class File
@@ -42,12 +54,18 @@ public:
     virtual bool Flush() = 0;
     virtual QString Path() const = 0;
 
-    // Reads up to `count` bytes from `pos`, as Seek then Read do. A file on disk
-    // does it in one call and leaves its position where it was; any other leaves
-    // it after what was read. Callers take the position as unknown afterwards.
-    virtual std::int64_t ReadAt(std::int64_t pos, void* buf, std::int64_t count)
+    // Reads up to `count` bytes at `pos`, as a seek and a read would; the position
+    // is then unspecified. A disk file reads them in one call, without the seek.
+    virtual std::int64_t ReadAt(void* buf, std::int64_t count, std::int64_t pos)
     {
         return Seek(pos) ? Read(buf, count) : -1;
+    }
+    // Reads each of the n pieces as ReadAt would; the position is then unspecified.
+    // A disk file hands many pieces to the kernel in one call where the system allows.
+    virtual void ReadPieces(ReadPiece* pieces, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            pieces[i].got = ReadAt(pieces[i].buf, pieces[i].count, pieces[i].pos);
     }
     // Reads exactly `count` bytes or fails; the position is then unspecified.
     bool ReadExact(void* buf, std::int64_t count) { return count >= 0 && Read(buf, count) == count; }
@@ -99,7 +117,9 @@ public:
     ~DiskFile() override;
 
     std::int64_t Read(void* buf, std::int64_t count) override;
-    std::int64_t ReadAt(std::int64_t pos, void* buf, std::int64_t count) override;
+    // Leave the position where it was.
+    std::int64_t ReadAt(void* buf, std::int64_t count, std::int64_t pos) override;
+    void ReadPieces(ReadPiece* pieces, std::size_t n) override;
     bool Write(const void* buf, std::int64_t count) override;
     bool Seek(std::int64_t pos) override;
     std::int64_t Position() const override;
@@ -122,6 +142,8 @@ private:
     int m_fd;
     QString m_path;
     std::int64_t m_nStarted = 0; // bytes from the start handed to the disk
+    std::unique_ptr<ReadRing> m_pRing; // made by the first batch of pieces
+    bool m_bNoRing = false; // the system gave none
 };
 
 // A file held in memory. Tests use it to feed readers exact bytes and to make

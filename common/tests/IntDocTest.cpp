@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 using namespace intdoctest;
 using vektest::Hex;
@@ -842,8 +843,14 @@ public:
         nBytes += std::max<std::int64_t>(got, 0);
         return got;
     }
+    void ReadPieces(platform::ReadPiece* pieces, std::size_t n) override
+    {
+        ++nPieceCalls;
+        platform::MemFile::ReadPieces(pieces, n);
+    }
     int nReads = 0;
     std::int64_t nBytes = 0;
+    int nPieceCalls = 0;
 };
 
 // A file's bytes that differ from their neighbours, so that a byte read from the wrong place shows.
@@ -896,61 +903,83 @@ TEST(IntDocFileTest, APassForwardTakesFewReadsAndJumpsStillReadTheFile)
 
 // A sparse pass (the open's check of every trailer) reads the blocks it peeks or
 // reads, of whatever size, and not the file between them; once it ends, a pass
-// forward takes the file in large pieces again.
+// forward takes the file in large pieces again. Told where its blocks lie, it
+// reads them ahead a batch at a time, one call of the file for many blocks, and
+// takes the same bytes: blocks longer than it guessed, blocks it never takes, and
+// a block it was not told of.
 TEST(IntDocFileTest, ASparsePassReadsTheBlocksItTakesAndNotTheFileBetween)
 {
-    const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
-    const std::int64_t size = bytes.size();
-    auto inner = std::make_unique<ReadCountingFile>(bytes);
-    ReadCountingFile* pInner = inner.get();
-    CIntDocFile view(std::move(inner));
-    // Blocks the size of the last, a little longer, much longer, shorter, and
-    // larger than a first guess.
-    const std::int64_t lengths[] = { 560, 560, 590, 3000, 40, 560, 1500, 9 };
-    // Each block costs its own bytes and at most twice what the last one's size
-    // made the view read ahead of it.
-    std::int64_t nBound = 0;
-    std::int64_t nGuess = 1024;
-    int nBlocks = 0;
-    {
-        const CIntDocFile::Sparse sparse(&view);
-        for (std::int64_t at = kStep - 600; at + 3000 <= size; at += kStep, ++nBlocks) {
-            const std::int64_t len = lengths[nBlocks % std::size(lengths)];
-            SCOPED_TRACE(testing::Message() << at << " " << len);
-            const BYTE* pLead = view.Peek(at, 8);
-            ASSERT_NE(pLead, nullptr);
-            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pLead), 8), bytes.mid(at, 8));
-            if (nBlocks % 5 == 4) {
-                // A block read, not peeked, as the fallback for other forms reads it.
-                QByteArray got(len, '\0');
-                ASSERT_TRUE(view.Seek(at));
-                ASSERT_EQ(view.Read(got.data(), len), len);
-                EXPECT_EQ(got, bytes.mid(at, len));
-            } else {
-                const BYTE* p = view.Peek(at, len);
-                ASSERT_NE(p, nullptr);
-                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), len), bytes.mid(at, len));
+    for (const bool bPlanned : { false, true }) {
+        SCOPED_TRACE(bPlanned ? "told where the blocks lie" : "not told");
+        const QByteArray bytes = PatternBytes(3 * 1024 * 1024);
+        const std::int64_t size = bytes.size();
+        auto inner = std::make_unique<ReadCountingFile>(bytes);
+        ReadCountingFile* pInner = inner.get();
+        CIntDocFile view(std::move(inner));
+        // Blocks the size of the last, a little longer, much longer, shorter, and
+        // larger than a first guess.
+        const std::int64_t lengths[] = { 560, 560, 590, 3000, 40, 560, 1500, 9 };
+        // Each block costs its own bytes and at most twice what the last one's size
+        // made the view read ahead of it.
+        std::int64_t nBound = 0;
+        std::int64_t nGuess = 1024;
+        int nBlocks = 0;
+        std::vector<std::int64_t> plan;
+        for (std::int64_t at = kStep - 600; at + 3000 <= size; at += kStep)
+            plan.push_back(at);
+        {
+            std::optional<CIntDocFile::Sparse> sparse;
+            if (bPlanned)
+                sparse.emplace(&view, plan);
+            else
+                sparse.emplace(&view);
+            for (const std::int64_t at : plan) {
+                const std::int64_t len = lengths[nBlocks++ % std::size(lengths)];
+                if (nBlocks % 7 == 3)
+                    continue; // a block the pass does not take after all
+                SCOPED_TRACE(testing::Message() << at << " " << len);
+                const BYTE* pLead = view.Peek(at, 8);
+                ASSERT_NE(pLead, nullptr);
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pLead), 8), bytes.mid(at, 8));
+                if (nBlocks % 5 == 4) {
+                    // A block read, not peeked, as the fallback for other forms reads it.
+                    QByteArray got(len, '\0');
+                    ASSERT_TRUE(view.Seek(at));
+                    ASSERT_EQ(view.Read(got.data(), len), len);
+                    EXPECT_EQ(got, bytes.mid(at, len));
+                } else {
+                    const BYTE* p = view.Peek(at, len);
+                    ASSERT_NE(p, nullptr);
+                    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), len), bytes.mid(at, len));
+                }
+                nBound += len + 2 * nGuess;
+                nGuess = len + 64;
             }
-            nBound += len + 2 * nGuess;
-            nGuess = len + 64;
+            const BYTE* pEnd = view.Peek(size - 8, 8);
+            ASSERT_NE(pEnd, nullptr);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pEnd), 8), bytes.right(8));
+            EXPECT_EQ(view.Peek(size - 8, 9), nullptr);
         }
-        const BYTE* pEnd = view.Peek(size - 8, 8);
-        ASSERT_NE(pEnd, nullptr);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pEnd), 8), bytes.right(8));
-        EXPECT_EQ(view.Peek(size - 8, 9), nullptr);
-    }
-    EXPECT_LE(pInner->nBytes, nBound + 1024);
-    EXPECT_LT(pInner->nBytes, size / 3);
+        if (bPlanned) {
+            // Every block read ahead as big as the last one taken, the longer ones' rest after.
+            EXPECT_LE(pInner->nPieceCalls, static_cast<int>(plan.size() / 64 + 2));
+            EXPECT_LT(pInner->nBytes, size / 2);
+        } else {
+            EXPECT_EQ(pInner->nPieceCalls, 0);
+            EXPECT_LE(pInner->nBytes, nBound + 1024);
+            EXPECT_LT(pInner->nBytes, size / 3);
+        }
 
-    const int nSparseReads = pInner->nReads;
-    QByteArray whole(size, '\0');
-    ASSERT_TRUE(view.Seek(0));
-    for (std::int64_t at = 0; at < size; at += 1000) {
-        const std::int64_t n = std::min<std::int64_t>(1000, size - at);
-        ASSERT_EQ(view.Read(whole.data() + at, n), n);
+        const int nSparseReads = pInner->nReads;
+        QByteArray whole(size, '\0');
+        ASSERT_TRUE(view.Seek(0));
+        for (std::int64_t at = 0; at < size; at += 1000) {
+            const std::int64_t n = std::min<std::int64_t>(1000, size - at);
+            ASSERT_EQ(view.Read(whole.data() + at, n), n);
+        }
+        EXPECT_EQ(whole, bytes);
+        EXPECT_LT(pInner->nReads - nSparseReads, 25);
     }
-    EXPECT_EQ(whole, bytes);
-    EXPECT_LT(pInner->nReads - nSparseReads, 25);
 }
 
 // A pass that knows where it ends (a run of interviews one of several threads

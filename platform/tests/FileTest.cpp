@@ -184,13 +184,82 @@ TEST_F(FileTest, ReadAtGivesTheBytesOfSeekAndRead)
         SCOPED_TRACE(testing::Message() << "at " << row.pos << ", " << row.count << " bytes");
         ASSERT_TRUE(f->Seek(2));
         char buf[8] = {};
-        EXPECT_EQ(f->ReadAt(row.pos, buf, row.count), row.got);
+        EXPECT_EQ(f->ReadAt(buf, row.count, row.pos), row.got);
         EXPECT_EQ(QByteArray(buf, std::max<std::int64_t>(row.got, 0)), QByteArray(row.bytes));
         EXPECT_EQ(f->Position(), 2);
         char memBuf[8] = {};
-        EXPECT_EQ(mem.ReadAt(row.pos, memBuf, row.count), row.got);
+        EXPECT_EQ(mem.ReadAt(memBuf, row.count, row.pos), row.got);
         EXPECT_EQ(QByteArray(memBuf, std::max<std::int64_t>(row.got, 0)), QByteArray(row.bytes));
     }
+}
+
+// Positioned reads, alone and in batches larger than one call of the kernel takes
+// (the open's check of every trailer reads them so): each piece gets the file's
+// bytes at its place, a piece over the end what is there, one past it nothing, and
+// a disk file keeps its position; a forked child reads its own batches correctly too.
+TEST_F(FileTest, PositionedReadsAndBatchesGiveTheBytesAtEachPlace)
+{
+    QByteArray bytes(300 * 1000, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    {
+        auto w = DiskFile::Open(PathOf("pieces.bin"), Mode::Create, Share::Exclusive);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->Write(bytes.constData(), bytes.size()));
+    }
+    auto disk = DiskFile::Open(PathOf("pieces.bin"), Mode::Read, Share::DenyWrite);
+    ASSERT_TRUE(disk);
+    platform::MemFile memory(bytes);
+    const auto check = [&](platform::File& f, const char* name) {
+        SCOPED_TRACE(name);
+        const std::int64_t size = bytes.size();
+        // 200 pieces of 537 bytes, 1,400 apart, then the edge cases.
+        std::vector<std::pair<std::int64_t, std::int64_t>> asked;
+        for (std::int64_t at = 13; asked.size() < 200; at += 1400)
+            asked.emplace_back(at, 537);
+        asked.emplace_back(size - 100, 537); // over the end
+        asked.emplace_back(size + 10, 50); // past it
+        asked.emplace_back(500, 0);
+        asked.emplace_back(0, 70000); // larger than one page
+        std::vector<QByteArray> room(asked.size());
+        std::vector<platform::ReadPiece> pieces(asked.size());
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            room[k] = QByteArray(static_cast<qsizetype>(asked[k].second), '\x5A');
+            pieces[k].buf = room[k].data();
+            pieces[k].pos = asked[k].first;
+            pieces[k].count = asked[k].second;
+        }
+        f.ReadPieces(pieces.data(), pieces.size());
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            const auto [at, n] = asked[k];
+            const QByteArray expected = bytes.mid(std::min(at, size), n);
+            ASSERT_EQ(pieces[k].got, expected.size()) << k;
+            EXPECT_EQ(room[k].left(expected.size()), expected) << k;
+        }
+        char buf[16] = {};
+        ASSERT_EQ(f.ReadAt(buf, 16, 1000), 16);
+        EXPECT_EQ(QByteArray(buf, 16), bytes.mid(1000, 16));
+        EXPECT_EQ(f.ReadAt(buf, 16, size - 4), 4);
+    };
+    check(memory, "memory");
+    ASSERT_TRUE(disk->Seek(77));
+    check(*disk, "disk");
+    EXPECT_EQ(disk->Position(), 77);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // No gtest in the child: its exit code says whether it read right.
+        std::vector<char> got(537);
+        platform::ReadPiece pieces[2] = { { got.data(), 537, 4000, -1 }, { got.data(), 537, 4000, -1 } };
+        disk->ReadPieces(pieces, 2);
+        ::_exit(pieces[0].got == 537 && pieces[1].got == 537 && QByteArray(got.data(), 537) == bytes.mid(4000, 537)
+                ? 0
+                : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    check(*disk, "disk after the fork");
 }
 
 TEST_F(FileTest, NonRegularFilesAreRefusedWithoutHanging)
