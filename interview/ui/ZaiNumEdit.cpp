@@ -80,7 +80,7 @@ void CZaiNumEdit::StepBy(int nDirection, bool bBig)
         ZaiNumBeep();
     setText(step.strText);
     setCursorPosition(static_cast<int>(step.strText.size()));
-    CZaiParamMessage::Send(m_pScreen.data(), ZAI_MSG_RESPONSE_CHANGED, step.bHasValue ? 1 : 0, 0, this);
+    CZaiParamMessage::Send(m_pScreen.data(), ZAI_MSG_RESPONSE_CHANGED, NextOffered(step.bHasValue), 0, this);
 }
 
 void CZaiNumEdit::ClearEntry()
@@ -88,7 +88,15 @@ void CZaiNumEdit::ClearEntry()
     selectAll();
     del();
     setFocus();
-    CZaiParamMessage::Send(m_pScreen.data(), ZAI_MSG_RESPONSE_CHANGED, 0, 0, this);
+    CZaiParamMessage::Send(m_pScreen.data(), ZAI_MSG_RESPONSE_CHANGED, NextOffered(false), 0, this);
+}
+
+int CZaiNumEdit::NextOffered(bool bHasValue) const
+{
+    // An entry that may be left empty offers Next before anything is keyed, and
+    // so after its answer is cleared too: else a respondent who typed and thought
+    // better of it would have to give an answer after all.
+    return bHasValue || (m_logic.Setup().dwFlags & ZAI_NUM_EMPTY_ALLOWED) != 0 ? 1 : 0;
 }
 
 void CZaiNumEdit::ShowValue(std::int64_t llValue)
@@ -100,7 +108,7 @@ void CZaiNumEdit::ShowValue(std::int64_t llValue)
 void CZaiNumEdit::Notify()
 {
     CZaiParamMessage::Send(
-        m_pScreen.data(), ZAI_MSG_RESPONSE_CHANGED, CZaiNumLogic::HasDigit(text()) ? 1 : 0, 0, this);
+        m_pScreen.data(), ZAI_MSG_RESPONSE_CHANGED, NextOffered(CZaiNumLogic::HasDigit(text())), 0, this);
 }
 
 bool CZaiNumEdit::event(QEvent* pEvent)

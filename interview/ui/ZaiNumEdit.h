@@ -39,7 +39,8 @@ public:
     void TypeChar(QChar ch);
     // A step: direction +1 or -1, small or big.
     void StepBy(int nDirection, bool bBig);
-    // 0x7C04: empties the entry, takes the focus, tells the screen 0.
+    // 0x7C04: empties the entry, takes the focus, tells the screen 0 (1 when it
+    // may be left empty).
     void ClearEntry();
     // Shows a value in the field's form (ShowCurrentValue).
     void ShowValue(std::int64_t llValue);
@@ -53,6 +54,8 @@ protected:
 
 private:
     void Notify();
+    // What 0x7C22 tells the screen: 1 when Next is offered.
+    int NextOffered(bool bHasValue) const;
 
     CZaiNumLogic m_logic;
     QPointer<QObject> m_pScreen;

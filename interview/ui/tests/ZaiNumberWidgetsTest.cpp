@@ -315,6 +315,36 @@ TEST_F(NumberWidgetsTest, EmptyAllowedStoresMissing)
     EXPECT_TRUE(Value(kNum).IsMissing());
 }
 
+// An entry that may be left empty keeps Next offered when its answer is cleared, with the Clear key, by
+// erasing its digits or by stepping past its limit; one that may not withdraws it.
+TEST_F(NumberWidgetsTest, ClearingAnEntryThatMayBeEmptyKeepsNextOffered)
+{
+    for (const DWORD dwFlags : { ZAI_NUM_EMPTY_ALLOWED, DWORD { 0 } }) {
+        SCOPED_TRACE(dwFlags);
+        const bool bAllowed = dwFlags != 0;
+        CZicDataItems& item = Item(kNum, ZIC_RESP_KEYPAD, dwFlags, 1);
+        const ZaiResponseControls controls = Number(item, kNum);
+        CZaiNumEdit* pEntry = ZaiNumberEntry(controls);
+        ASSERT_NE(pEntry, nullptr);
+        QTest::keyClicks(pEntry, QStringLiteral("7"));
+        EXPECT_TRUE(LastEnable());
+        pEntry->ClearEntry(); // the Clear key
+        EXPECT_TRUE(pEntry->text().isEmpty());
+        EXPECT_EQ(LastEnable(), bAllowed);
+        QTest::keyClicks(pEntry, QStringLiteral("7"));
+        EXPECT_TRUE(LastEnable());
+        QTest::keyClick(pEntry, Qt::Key_Backspace);
+        EXPECT_TRUE(pEntry->text().isEmpty());
+        EXPECT_EQ(LastEnable(), bAllowed);
+        QTest::keyClicks(pEntry, QStringLiteral("95"));
+        CZaiParamMessage::Send(pEntry, ZAI_MSG_BIG_STEP_UP, 0, 0);
+        EXPECT_TRUE(LastEnable());
+        CZaiParamMessage::Send(pEntry, ZAI_MSG_BIG_STEP_UP, 0, 0); // past the limit: emptied
+        EXPECT_TRUE(pEntry->text().isEmpty());
+        EXPECT_EQ(LastEnable(), bAllowed);
+    }
+}
+
 TEST_F(NumberWidgetsTest, BackStoresOnlyAValueInRangeWithoutMessages)
 {
     CZicDataItems& item = Item(kNum, ZIC_RESP_KEYPAD, 0, 1);
