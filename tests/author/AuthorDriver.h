@@ -10,6 +10,8 @@
 #include "designer/shell/BuildCommands.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekMenus.h"
+#include "interview/engine/ArnDoc.h"
+#include "interview/engine/ZaiInt.h"
 #include "platform/Prompt.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/FileDialog.h"
@@ -30,6 +32,20 @@
 #include <functional>
 
 namespace authortest {
+
+// Ends an interview the engine ran and saves its data file, as the program does when the interview is
+// over: the data file's path, or an empty one when it could not be written.
+inline QString SaveInterview(CZaiInt& zai)
+{
+    CArnDoc* pArn = zai.GetArnDoc();
+    if (!pArn)
+        return {};
+    const QString strArn = pArn->GetPathName();
+    zai.GetDict().EndInterview(1700000000, zai.GetStatus(), static_cast<int>(zai.GetItemCount()));
+    if (!pArn->WriteInterview() || !pArn->OnSaveDocument(strArn))
+        return {};
+    return strArn;
+}
 
 inline void Click(QWidget* p)
 {

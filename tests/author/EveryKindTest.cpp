@@ -324,12 +324,8 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
         for (UINT v = 0; v < pZai->GetDict().GetVarCount(); ++v)
             if (const CVekVar* pVar = pZai->GetDict().GetVarInfo(v))
                 index[pVar->m_strName] = v;
-        CArnDoc* pArn = pZai->GetArnDoc();
-        ASSERT_NE(pArn, nullptr);
-        const QString strArn = pArn->GetPathName();
-        pZai->GetDict().EndInterview(1700000000, pZai->GetStatus(), static_cast<int>(pZai->GetItemCount()));
-        ASSERT_TRUE(pArn->WriteInterview());
-        ASSERT_TRUE(pArn->OnSaveDocument(strArn));
+        const QString strArn = SaveInterview(*pZai);
+        ASSERT_FALSE(strArn.isEmpty());
         pZai.reset();
 
         // Each question once, the one the skip passes over not at all.

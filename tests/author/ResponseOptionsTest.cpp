@@ -870,20 +870,16 @@ QString ResponseOptions::Interview(const QString& strControl)
     pZai->ProcessItems();
     EXPECT_EQ(pZai->GetEndCode(), ZAI_END_COMPLETED) << m_prompt.All().toStdString();
     EXPECT_EQ(screens.pScript->nOverrun, 0) << m_prompt.All().toStdString();
-    CArnDoc* pArn = pZai->GetArnDoc();
-    if (!pArn) {
-        ADD_FAILURE();
-        return {};
-    }
-    const QString strArn = pArn->GetPathName();
     std::map<UINT, QString> names;
     for (UINT v = 0; v < pZai->GetDict().GetVarCount(); ++v)
         if (const CVekVar* pVar = pZai->GetDict().GetVarInfo(v))
             names[v] = pVar->m_strName;
-    pZai->GetDict().EndInterview(1700000000, pZai->GetStatus(), static_cast<int>(pZai->GetItemCount()));
-    EXPECT_TRUE(pArn->WriteInterview());
-    EXPECT_TRUE(pArn->OnSaveDocument(strArn));
+    const QString strArn = SaveInterview(*pZai);
     pZai.reset();
+    if (strArn.isEmpty()) {
+        ADD_FAILURE() << "no data file written";
+        return {};
+    }
 
     CIntDoc reader;
     reader.SetDataKind(DATAKIND_AUTOMATED);

@@ -781,12 +781,8 @@ void SpinParts::AnswerInterviews(const QString& strControl)
         EXPECT_EQ(script.nOverrun, 0);
         boxWatch.stop();
         EXPECT_EQ(m_prompt.texts.size() - nSaid + *pBoxes, nRefusals) << m_prompt.All().toStdString();
-        CArnDoc* pArn = pZai->GetArnDoc();
-        ASSERT_NE(pArn, nullptr);
-        const QString strArn = pArn->GetPathName();
-        pZai->GetDict().EndInterview(1700000000, pZai->GetStatus(), static_cast<int>(pZai->GetItemCount()));
-        ASSERT_TRUE(pArn->WriteInterview());
-        ASSERT_TRUE(pArn->OnSaveDocument(strArn));
+        const QString strArn = SaveInterview(*pZai);
+        ASSERT_FALSE(strArn.isEmpty());
         pZai.reset();
 
         CIntDoc reader;
