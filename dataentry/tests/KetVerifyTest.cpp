@@ -61,8 +61,9 @@ TEST_P(KetVerifyValueTest, ComparesWithTheFirstKeying)
     // Only a logged change touches the interview.
     EXPECT_EQ(m_data.IsModified(), *c.log != '\0');
     // A difference is the form's to report: the engine asks nothing before it.
-    if (c.nResult == KETSET_MISMATCH)
+    if (c.nResult == KETSET_MISMATCH) {
         EXPECT_TRUE(m_prompt.Log().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+    }
 }
 
 const ValueCase kValueCases[] = {
@@ -466,8 +467,9 @@ TEST_P(KetNewInterviewTest, StartsWithoutWritingAnInterviewOfItsOwn)
     const qint64 llEmpty = [&] {
         Session s;
         Start(s, KETMODE_ENTER, false, 1);
-        if (c.bKey)
+        if (c.bKey) {
             EXPECT_EQ(Key(s, kId, "17"), 2);
+        }
         s.ket.StoreStatus();
         EXPECT_TRUE(s.pel.SaveOnClose());
         return QFileInfo(DataPath()).size();

@@ -483,8 +483,9 @@ TEST_F(HuxApp, TheWarehouseWindowFillsTheClientAreaAndReopensWhereItWasLeft)
         ASSERT_NE(pFrame, nullptr);
         QApplication::processEvents();
         EXPECT_EQ(pFrame->isMaximized(), r.bMaximized);
-        if (!r.bMaximized)
+        if (!r.bMaximized) {
             EXPECT_EQ(pFrame->geometry(), r.expected);
+        }
     }
 }
 
