@@ -553,8 +553,9 @@ TEST_P(CloseAfterWriteBackTest, ReopensAsExpected)
         if (c.close == Close::DeleteContents)
             pDoc->DeleteContents();
         pDoc.reset();
-        if (c.close == Close::Kill)
+        if (c.close == Close::Kill) {
             ASSERT_TRUE(vektest::WriteFile(m_path, atKill));
+        }
     }
     m_prompt.Answer(platform::Button::Ok);
     CTestDoc reopened;

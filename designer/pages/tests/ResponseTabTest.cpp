@@ -168,7 +168,8 @@ TEST_P(ResponseTabTest, TheFirstClickOnTheResponseSetTabShowsIt)
                 Qt::NoModifier);
             QApplication::sendEvent(pList->viewport(), &move);
             QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
-            QTest::qWaitFor([&] { return !pList->isVisible(); }, QApplication::doubleClickInterval() + 100);
+            // The loop's own condition says whether the list closed.
+            (void)QTest::qWaitFor([&] { return !pList->isVisible(); }, QApplication::doubleClickInterval() + 100);
         }
         break;
     }

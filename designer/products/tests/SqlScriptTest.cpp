@@ -482,7 +482,7 @@ TEST_F(SqlScriptBuildTest, EveryPatternButTheZipCodeIsAWebPattern)
     };
     spec.Data(QStringLiteral("ZIP"), RT_PATTERN, pattern(CRespPatternItems::KIND_ZIP, ""));
     spec.Data(QStringLiteral("CODE"), RT_PATTERN, pattern(CRespPatternItems::KIND_CUSTOM, "##-??"));
-    spec.Data(QStringLiteral("BADGE"), RT_PATTERN, pattern(0, "??-###"));
+    spec.Data(QStringLiteral("BADGE"), RT_PATTERN, pattern(0, "?\?-###"));
     spec.Validate();
     QStringList kinds;
     for (const QString& str : Statements(Build())) {
