@@ -486,7 +486,11 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
         case ItemKindAuto: {
             auto& autoItems = static_cast<CAutoItems&>(*pItems);
             const int nBase = VarIndexOf(specDict, autoItems.m_strVarName, autoItems.m_iVarIndex);
-            const int nVar = nBase + nOffset;
+            // A value calculated inside a table has one variable of its own, stored
+            // in for every category; only a table's combined variable has one per
+            // category after it, for the category to pick.
+            const CVarItems* pTarget = specDict.GetVar(nBase);
+            const int nVar = pTarget && pTarget->m_iTableLink == -2 ? nBase + nOffset : nBase;
             CExpr expr = autoItems.m_exprCalc;
             CBuildRows::ResolveExpr(expr, specDict);
             if (step.InTable())

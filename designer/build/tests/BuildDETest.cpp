@@ -612,6 +612,91 @@ TEST_F(BuildDETest, SkipsEditChecksAndAutomaticValuesRunInTheEntryProgram)
     EXPECT_EQ(var("DOUBLE")->GetDeString(), QStringLiteral("20"));
 }
 
+// An automatic value inside a table stores into its own variable for every category, as the interview
+// build has it, and a table's per-category variable only when it names the table's combined variable:
+// the category must never move it onto the variables defined after it.
+TEST_F(BuildDETest, AnAutomaticValueInATableStoresIntoItsOwnVariable)
+{
+    Data("SUBJECT", RT_NUMBER);
+    const UINT nTable = Add(ITEM_TABLE, [](CElementItems& items) {
+        auto& table = static_cast<CTableItems&>(items);
+        table.m_wSequence = CTableItems::SEQ_COLUMN_FIRST;
+        table.m_arrItems.resize(2);
+        for (size_t i = 0; i < 2; ++i) {
+            table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
+            table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
+            for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang)
+                lang.strLabel = i == 0 ? QStringLiteral("tea") : QStringLiteral("coffee");
+        }
+    });
+    Data("RATE&C", RT_NUMBER, [](CDataItems& d) {
+        d.m_strSuffix = QStringLiteral("&C");
+        for (QString& strText : d.m_arrTexts)
+            strText = QStringLiteral("How do you rate the &LBL?");
+    });
+    const auto calc = [](const char* name, const char* expr) {
+        return [name, expr](CElementItems& items) {
+            auto& autoItems = static_cast<CAutoItems&>(items);
+            autoItems.m_strVarName = QString::fromLatin1(name);
+            autoItems.m_iAutoKind = 7;
+            autoItems.m_strCalc = QString::fromLatin1(expr);
+            autoItems.m_exprCalc = Compiled(autoItems.m_strCalc, true);
+        };
+    };
+    Add(ITEM_AUTO, calc("TWICE", "SUBJECT * 2"));
+    m_doc.SetDataWord(nTable, 2, ROW_IN_TABLE);
+    Data("LAST", RT_NUMBER);
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+
+    const auto index = [&](const char* name) {
+        CVarItems* pVar = nullptr;
+        return m_doc.GetDictionary().Lookup(QString::fromLatin1(name), pVar) && pVar
+            ? static_cast<int>(pVar->m_nIndex)
+            : -1;
+    };
+    {
+        CZecDoc zec;
+        ASSERT_TRUE(zec.OnOpenDocument(KetPath()));
+        int nAutos = 0;
+        for (UINT n = 0; n < zec.GetRowCount(); ++n) {
+            if (zec.GetDataType(n) != ZEC_KIND_AUTO)
+                continue;
+            ++nAutos;
+            std::unique_ptr<CBlockItems> pItem = zec.ReadItem(n, false);
+            ASSERT_NE(dynamic_cast<CZecAutoItems*>(pItem.get()), nullptr);
+            EXPECT_EQ(static_cast<CZecAutoItems&>(*pItem).m_nVarIndex, index("TWICE")) << "row " << n;
+        }
+        EXPECT_EQ(nAutos, 2); // once for each category
+    }
+
+    // Keyed through: LAST keeps what was keyed for it and TWICE holds its value.
+    KetSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Open(KetPath(), m_dir.filePath(QStringLiteral("X.PEL"))));
+    CKetInt& ket = session.ket;
+    CPelDoc& pel = session.pel;
+    CKetFormModel& form = *session.pForm;
+    bool bComplete = false;
+    form.onComplete = [&] { bComplete = true; };
+    ket.SetStatus();
+    form.StartInterview(pel.GetResumeRecord());
+    for (const char* text : { "21", "3", "4", "77" }) {
+        form.TextEdited(form.GetCurrent(), QString::fromUtf8(text));
+        form.LeaveField(true);
+    }
+    EXPECT_TRUE(bComplete);
+    CVekVersDict* pDict = pel.GetDictInUse();
+    std::map<std::string, std::string> values;
+    for (UINT n = 0; n < pDict->GetVarCount(); ++n) {
+        if (CVekVar* p = pDict->GetVarInfo(n))
+            values[p->m_strName.toStdString()] = p->GetDeString().toStdString();
+    }
+    EXPECT_EQ(values["TWICE"], "42");
+    EXPECT_EQ(values["RATEA"], "3");
+    EXPECT_EQ(values["RATEB"], "4");
+    EXPECT_EQ(values["LAST"], "77");
+}
+
 // A skip element over the question after a yes/no left at its defaults (No is 0): keyed No, the entry jumps
 // over that question to the next, which is keyed; keyed Yes, the question is asked. The skip's condition
 // names its variable by the dictionary the build makes, whatever a validation stored with it before.
