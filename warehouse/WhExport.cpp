@@ -10,6 +10,7 @@
 #include "common/OrderedChunks.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
+#include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "platform/Codepage.h"
 #include "platform/File.h"
@@ -45,6 +46,11 @@
 namespace {
 
 const QString kBlankLine = QStringLiteral("\r\n\r\n");
+
+// The designer's "Do not include in exported data set" of an automatic element:
+// a bit of the built variable's type bits. On a question's variable the same bit
+// marks a pick-one list, which is exported.
+constexpr int kVarTypeNoExport = 0x40;
 
 QString Text(const char* format)
 {
@@ -386,8 +392,17 @@ bool CWhExport::BuildSubset(CVekVersDict* pDict, int iSubset, CExclusionList& li
         }
     }
     list.Initialize(pDict);
-    if (iSubset == WH_SUBSET_ALL)
+    if (iSubset == WH_SUBSET_ALL) {
         list.IncludeAll();
+        return true;
+    }
+    // The designer's settings also leave out the automatic variables its author
+    // kept out of exported data, which the build marks in their type bits.
+    for (UINT i = 0; i < pDict->GetVarCount(); ++i) {
+        const CVekVar* pVar = pDict->GetVarInfo(i);
+        if (pVar && (pVar->m_iType & VARTYPE_AUTOMATIC) != 0 && (pVar->m_iType & kVarTypeNoExport) != 0)
+            list.SetStatus(true, static_cast<int>(i));
+    }
     return true;
 }
 

@@ -392,6 +392,82 @@ TEST_F(ExportDriverTest, SubsetListAndItsPositions)
     EXPECT_EQ(list.Exclude(kHidden), 0);
 }
 
+// The designer's "Do not include in exported data set" on an automatic element
+// reaches the built variable as bit 0x40 of its type bits, beside the automatic
+// bit (an elapsed time is built with 0x1041). The same bit on a question's
+// variable says it is a pick-one list, which is exported like any other.
+TEST_F(ExportDriverTest, TheDesignersSettingsLeaveOutAnAutomaticVariableNotForExport)
+{
+    constexpr UINT kElapsed = kVarCount;
+    constexpr UINT kHealth = kVarCount + 1;
+    Build([](CWhDoc& doc, CVekVersDict& std, CVekVersDict&) {
+        CVekVar* pElapsed = std.AddVar();
+        ASSERT_NE(pElapsed, nullptr);
+        pElapsed->m_strName = QStringLiteral("ELAPSED");
+        pElapsed->m_iType = VARTYPE_AUTOMATIC | VARTYPE_NUMERIC | 0x40;
+        pElapsed->m_dwFlags = VARFLAG_NUMERIC | 0x80000000;
+        pElapsed->m_nAutoKind = 2;
+        pElapsed->m_strText11 = QStringLiteral("Calculated Variable");
+        pElapsed->m_nParseSetting = 12;
+        CVekVar* pHealth = std.AddVar();
+        ASSERT_NE(pHealth, nullptr);
+        pHealth->m_strName = QStringLiteral("HEALTH");
+        pHealth->m_iType = VARTYPE_NUMERIC | 0x40;
+        pHealth->m_dwFlags = VARFLAG_NUMERIC;
+        pHealth->m_strText11 = QStringLiteral("Health");
+        pHealth->m_nParseSetting = 1;
+        pHealth->m_Codes = { 1, 2 };
+        pHealth->m_Labels = { QStringLiteral("Good"), QStringLiteral("Poor") };
+        ASSERT_TRUE(WriteInt(doc, std, 1700000000, [](CVekIntData& data) {
+            PutText(data, kSite, QStringLiteral("S1"));
+            PutText(data, kSubj, QStringLiteral("A1"));
+            PutNumber(data, kElapsed, 12);
+            PutNumber(data, kHealth, 2);
+        }));
+    });
+    // The names of the variables each file holds, in order, one per line, as an
+    // outside reader finds them.
+    const QString strCsvNames = QStringLiteral("import csv, sys\n"
+                                               "with open(sys.argv[1], encoding='utf-16', newline='') as f:\n"
+                                               "    print('\\n'.join(next(csv.reader(f))))\n");
+    const auto names = [&](UINT nType, const QString& path) {
+        const QByteArray out = nType == EXPORT_TEXT
+            ? vektest::RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), strCsvNames, path })
+            : vektest::RunTool(QStringLiteral("readstat"), { path, QStringLiteral("-") });
+        const QString strFirst = QString::fromUtf8(out).section(u'\n', 0, 0);
+        QStringList list = nType == EXPORT_TEXT ? QString::fromUtf8(out).trimmed().split(u'\n')
+                                                : strFirst.split(u',');
+        for (QString& str : list)
+            str = str.remove(u'"').toUpper();
+        return list;
+    };
+    const QStringList all = { QStringLiteral("SITE"), QStringLiteral("SUBJ"), QStringLiteral("AGE"),
+        QStringLiteral("INCOME"), QStringLiteral("DOB"), QStringLiteral("START"), QStringLiteral("REMARK"),
+        QStringLiteral("Q5"), QStringLiteral("HIDDEN"), QStringLiteral("ELAPSED"), QStringLiteral("HEALTH") };
+    QStringList designer = all;
+    designer.removeAll(QStringLiteral("HIDDEN"));
+    designer.removeAll(QStringLiteral("ELAPSED"));
+    const struct
+    {
+        UINT nType;
+        const char* file;
+    } types[] = {
+        { EXPORT_TEXT, "out.TXT" },
+        { EXPORT_SPSS17, "out.SAV" },
+        { EXPORT_STATA, "out.DTA" },
+    };
+    for (const auto& t : types) {
+        for (const int iSubset : { WH_SUBSET_DESIGNER, WH_SUBSET_ALL }) {
+            SCOPED_TRACE(testing::Message() << t.file << " subset " << iSubset);
+            const QString path = Out(t.file);
+            const WhExportResult result = CWhExport(m_doc).Export(t.nType, path, iSubset);
+            ASSERT_TRUE(result.bDone) << result.strReport.toStdString();
+            EXPECT_EQ(names(t.nType, path).join(u',').toStdString(),
+                (iSubset == WH_SUBSET_ALL ? all : designer).join(u',').toStdString());
+        }
+    }
+}
+
 // ---- text export ----
 
 class TextExportTest : public WarehouseTest
