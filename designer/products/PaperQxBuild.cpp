@@ -962,6 +962,14 @@ void CPaperQxBuilder::WriteEdit(UINT nRow)
     }
     if (iAction != 0 && iAction != 6 && (bCondition || bMessage))
         rtf << " ";
+    // A skip goes on to the next element when its condition holds, and a link
+    // returns there: say so before the branch taken when it does not hold.
+    if (iAction == 1 || iAction == 2 || iAction == 6) {
+        if (iAction == 6 && bMessage)
+            rtf << " ";
+        const QString strNext = BranchText(nRow + 1, 0);
+        rtf << QxRich(bCondition || bMessage ? Lowered(strNext) : strNext);
+    }
     if (iAction == 4
         && edit.m_strMarker.trimmed().compare(QLatin1String("LASTQUES"), Qt::CaseInsensitive) == 0) {
         if (bMessage)

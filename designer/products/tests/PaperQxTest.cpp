@@ -12,6 +12,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
+#include "designer/model/EditItems.h"
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -608,3 +609,49 @@ INSTANTIATE_TEST_SUITE_P(PaperQxTest, PaperReadBack,
     });
 
 } // namespace
+
+// An edit that skips when its condition does not hold first says where the
+// interview goes when it holds (the next element), then where it goes when not;
+// a link says where the interview goes on after it.
+TEST_F(PaperBuildTest, EditThatSkipsOrLinksNamesTheNextElement)
+{
+    struct Case
+    {
+        int iAction;
+        bool bMessage;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 1, false, "If Q2 is less than 18 then  skip to Q3\n\\par If not, then skip to Q5.\n" },
+        { 1, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3\n\\par If not, then skip to Q5.\n" },
+        { 2, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3\n\\par If not, then skip to Q4.\n" },
+        { 6, false, "If Q2 is less than 18 then skip to Q3.\n" },
+        { 6, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3.\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("action " + std::to_string(c.iAction) + (c.bMessage ? " with message" : ""));
+        ProductSpec one;
+        one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        one.Data(QStringLiteral("AGE"), RT_NUMBER);
+        one.Add(ITEM_EDIT, [&](CElementItems& items) {
+            auto& edit = static_cast<CEditItems&>(items);
+            edit.m_strItemID = QStringLiteral("CHECK");
+            edit.m_iBranchMode = c.iAction;
+            edit.m_nBranchCount = 3;
+            edit.m_strMarker = QStringLiteral("M1");
+            edit.m_iNoMessage = c.bMessage ? 0 : 1;
+            for (QString& str : edit.m_arrMessages)
+                str = QStringLiteral("Please check");
+            edit.m_exprCondition = Condition(QStringLiteral("AGE < 18"));
+        });
+        one.Data(QStringLiteral("WORK"), RT_YESNO);
+        one.Add(ITEM_MARKER, [](CElementItems& items) {
+            static_cast<CMarkerItems&>(items).m_strMarkerID = QStringLiteral("M1");
+        });
+        one.Data(QStringLiteral("HOURS"), RT_NUMBER);
+        one.Data(QStringLiteral("PAY"), RT_NUMBER);
+        one.Validate();
+        const QString rtf = Build(one.Doc(), 1);
+        EXPECT_TRUE(rtf.contains(QLatin1String(c.expected))) << rtf.toStdString();
+    }
+}
