@@ -5,6 +5,7 @@
 
 #include "common/RichStdioFile.h"
 #include "designer/model/CardItems.h"
+#include "designer/model/EditItems.h"
 #include "designer/model/Parser.h"
 #include "designer/model/VarDict.h"
 #include "designer/products/tests/ProductTestSpec.h"
@@ -12,7 +13,6 @@
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
-#include "designer/model/EditItems.h"
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -654,4 +654,27 @@ TEST_F(PaperBuildTest, EditThatSkipsOrLinksNamesTheNextElement)
         const QString rtf = Build(one.Doc(), 1);
         EXPECT_TRUE(rtf.contains(QLatin1String(c.expected))) << rtf.toStdString();
     }
+}
+
+// A loop back may lead to the very first element: its sentence names it like
+// any other.
+TEST_F(PaperBuildTest, EditThatLoopsBackToTheFirstElementNamesIt)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    spec.Add(ITEM_EDIT, [&](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("CHECK");
+        edit.m_iBranchMode = 3;
+        edit.m_nBranchCount = 2;
+        edit.m_iNoMessage = 0;
+        for (QString& str : edit.m_arrMessages)
+            str = QStringLiteral("Please check");
+        edit.m_exprCondition = Condition(QStringLiteral("AGE < 18"));
+    });
+    spec.Data(QStringLiteral("WORK"), RT_YESNO);
+    spec.Validate();
+    const QString rtf = Build(spec.Doc(), 1);
+    EXPECT_TRUE(rtf.contains(QLatin1String("READ: \"Please check\"\\cs4\\fs22\\f3  and skip to Q1.\n")))
+        << rtf.toStdString();
 }
