@@ -20,6 +20,7 @@
 #include "designer/model/VekDoc.h"
 #include "designer/products/ProductStrings.h"
 #include "platform/File.h"
+#include "platform/Locale.h"
 
 #include <QDateTime>
 
@@ -267,6 +268,22 @@ void CSkipReportBuilder::StoreTest(UINT nRow, CVekVar* pVar)
     // A limit marker (no limit, today, now) is no answer.
     if (lValue >= RESP_LIMIT_TOP)
         return;
+    // A number with decimal places keeps its test value at those places: it
+    // stands for the value divided by the places' power of ten.
+    const UINT nDecimals
+        = dynamic_cast<const CRespNumberItems*>(&resp) ? std::min<UINT>(pVar->m_nDecimals, 9) : 0;
+    if (nDecimals > 0) {
+        LONG lDiv = 1;
+        for (UINT i = 0; i < nDecimals; ++i)
+            lDiv *= 10;
+        const QString strDigits = QString::number(std::abs(static_cast<long long>(lValue)))
+                                      .rightJustified(static_cast<qsizetype>(nDecimals) + 1, u'0');
+        const qsizetype nInt = strDigits.size() - static_cast<qsizetype>(nDecimals);
+        const QString strDisp = (lValue < 0 ? QStringLiteral("-") : QString()) + strDigits.left(nInt)
+            + platform::locale::ToQLocale(m_dwLCID).decimalPoint() + strDigits.mid(nInt);
+        pVar->SetValue(lValue, strDisp, lDiv);
+        return;
+    }
     pVar->SetValue(lValue, QString::number(lValue));
 }
 
@@ -329,7 +346,9 @@ void CSkipReportBuilder::WriteVar(CSkipReporter& reporter, const CProductVisit& 
             }
         }
     }
-    reporter.WriteData(strId, pVar->m_strName, pVar->GetValue(), pVar->GetDisp(), strMin, strMax);
+    const CVekValue* pValue = pVar->GetVarData();
+    const LONG lDiv = pVar->IsNumber() && !pVar->IsSpecial() ? pValue->m_range.lDiv : 1;
+    reporter.WriteData(strId, pVar->m_strName, pVar->GetValue(), pVar->GetDisp(), strMin, strMax, lDiv);
 }
 
 QString CSkipReportBuilder::Action(

@@ -596,3 +596,36 @@ TEST(SkipReportTest, DatesTakeTheReportLanguagesForm)
 }
 
 } // namespace
+
+// A number with decimal places holds its test value at those places: the
+// report shows it as the number the author typed and tests it as that number.
+TEST(SkipReportTest, ADecimalTestValueIsTheNumberTyped)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("INCOME"), RT_NUMBER, [](CDataItems& data) {
+        auto& number = static_cast<CRespNumberItems&>(*data.GetResponseItems());
+        number.m_nDecimals = 2;
+        number.m_lMin = 0;
+        number.m_lMax = 100000; // 1000.00
+        number.SaveTest(number.GetSpecifyTestType(), 1250); // 12.50
+    });
+    spec.Skip(QStringLiteral("RICH"), BRANCH_SKIP, 1);
+    {
+        std::unique_ptr<CElementItems> pItems = spec.Doc().ReadElement(2);
+        static_cast<CSkipItems&>(*pItems).m_exprCondition
+            = Cond({ evaltest::Rel(REL_GT), evaltest::V("INCOME"), evaltest::Small(100) });
+        spec.Doc().SetActiveRow(2);
+        ASSERT_TRUE(spec.Doc().WriteElement(pItems.get()));
+    }
+    spec.Data(QStringLiteral("SPEND"), RT_NUMBER);
+    spec.Validate();
+    const QByteArray rtf = Report(spec.Doc(), {});
+    const qsizetype i = rtf.indexOf("\\i INCOME\\i0");
+    ASSERT_GE(i, 0) << rtf.toStdString();
+    const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
+    EXPECT_TRUE(line.contains("\\tab 12.500000\\tab\\f0 12.50\\f1")) << line.toStdString();
+    const qsizetype iSkip = rtf.indexOf("{\\b\\i RICH}");
+    ASSERT_GE(iSkip, 0);
+    EXPECT_TRUE(rtf.mid(iSkip, 600).contains("Result: {\\b FALSE}")) << rtf.mid(iSkip, 600).toStdString();
+}
