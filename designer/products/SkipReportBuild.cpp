@@ -2,7 +2,9 @@
 #include "designer/products/SkipReportBuild.h"
 
 #include "common/Block.h"
+#include "common/DateItem.h"
 #include "common/TextPrep.h"
+#include "common/TimeItem.h"
 #include "common/VekEval.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -265,9 +267,34 @@ void CSkipReportBuilder::StoreTest(UINT nRow, CVekVar* pVar)
         return;
     }
     const LONG lValue = resp.CalcTestValue(nType);
+    if (const auto* pDate = dynamic_cast<const CRespDateItems*>(&resp)) {
+        // A specified date comes as its parts, a bound as a day number; a
+        // bound at today is the interview's date.
+        CDateItem date;
+        bool bSet = false;
+        if (nType == pDate->GetSpecifyTestType())
+            bSet = date.SetDate(static_cast<int>(pDate->m_arrTest[0]),
+                std::max(1, static_cast<int>(pDate->m_arrTest[1])),
+                std::max(1, static_cast<int>(pDate->m_arrTest[2])));
+        else if (lValue == RESP_LIMIT_TODAY || lValue == RESP_LIMIT_NOW)
+            bSet = m_opt.bTestDate && m_opt.testDate.isValid()
+                ? date.SetDate(m_opt.testDate.year(), m_opt.testDate.month(), m_opt.testDate.day())
+                : date.Today();
+        else if (lValue < RESP_LIMIT_TOP)
+            bSet = date.SetDate(lValue);
+        if (bSet && date.IsValid())
+            pVar->SetValue(date.GetDate(), date.GetString(m_dwLCID));
+        return;
+    }
     // A limit marker (no limit, today, now) is no answer.
     if (lValue >= RESP_LIMIT_TOP)
         return;
+    if (dynamic_cast<const CRespTimeItems*>(&resp)) {
+        CTimeItem time;
+        if (time.SetTime(lValue) && time.IsValid())
+            pVar->SetValue(time.GetTime(), time.GetString(m_dwLCID));
+        return;
+    }
     // A number with decimal places keeps its test value at those places: it
     // stands for the value divided by the places' power of ten.
     const UINT nDecimals

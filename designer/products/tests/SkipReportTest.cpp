@@ -629,3 +629,63 @@ TEST(SkipReportTest, ADecimalTestValueIsTheNumberTyped)
     ASSERT_GE(iSkip, 0);
     EXPECT_TRUE(rtf.mid(iSkip, 600).contains("Result: {\\b FALSE}")) << rtf.mid(iSkip, 600).toStdString();
 }
+
+// A date or time answer holds its day number or its seconds, and reads as a
+// date or a time; a bound at today takes the report's test date.
+TEST(SkipReportTest, DateAndTimeTestValuesAreDatesAndTimes)
+{
+    const auto days = [](const QDate& date) { return QDate(1899, 12, 30).daysTo(date); };
+    struct Case
+    {
+        const char* pszName;
+        int iType;
+        std::function<void(CRespItems&)> edit;
+        long long llNumber;
+        const char* pszDisplay;
+    };
+    const Case cases[] = {
+        { "BORN", RT_DATE,
+            [](CRespItems& resp) {
+                auto& date = static_cast<CRespDateItems&>(resp);
+                date.m_nTestType = date.GetSpecifyTestType();
+                date.m_arrTest = { 1990, 5, 1 };
+            },
+            days(QDate(1990, 5, 1)), "1990" },
+        { "SEEN", RT_DATE,
+            [](CRespItems& resp) {
+                auto& date = static_cast<CRespDateItems&>(resp);
+                date.m_lEarliest = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2000, 1, 1)));
+                date.m_lLatest = RESP_LIMIT_TODAY;
+                date.m_nTestType = 2; // the latest date: today
+            },
+            days(QDate(2026, 12, 13)), "2026" },
+        { "WAKE", RT_TIME,
+            [](CRespItems& resp) {
+                auto& time = static_cast<CRespTimeItems&>(resp);
+                time.m_nTestType = time.GetSpecifyTestType();
+                time.m_arrTest = { 7, 30, 0 };
+            },
+            7 * 3600 + 30 * 60, "7:30" },
+    };
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    for (const Case& c : cases)
+        spec.Data(QString::fromLatin1(c.pszName), c.iType,
+            [&](CDataItems& data) { c.edit(*data.GetResponseItems()); });
+    spec.Validate();
+    CSkipReportOptions opt;
+    opt.bTestDate = true;
+    opt.testDate = QDate(2026, 12, 13);
+    const QByteArray rtf = Report(spec.Doc(), opt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const qsizetype i = rtf.indexOf(QByteArray("\\i ") + c.pszName + "\\i0");
+        ASSERT_GE(i, 0) << rtf.toStdString();
+        const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
+        EXPECT_TRUE(line.contains("\\b0\\tab " + QByteArray::number(c.llNumber) + "\\tab\\f0 "))
+            << line.toStdString();
+        const qsizetype iDisp = line.indexOf("\\f0 ");
+        EXPECT_TRUE(line.mid(iDisp, line.indexOf("\\f1", iDisp) - iDisp).contains(c.pszDisplay))
+            << line.toStdString();
+    }
+}
