@@ -311,6 +311,15 @@ void CSkipReportBuilder::StoreTest(UINT nRow, CVekVar* pVar)
         pVar->SetValue(lValue, strDisp, lDiv);
         return;
     }
+    // Any other coded answer shows its label, as the interview shows it.
+    if (!dynamic_cast<const CRespNumberItems*>(&resp)) {
+        for (size_t i = 0; i < pVar->m_Codes.size(); ++i) {
+            if (static_cast<LONG>(pVar->m_Codes[i]) == lValue) {
+                pVar->SetCode(static_cast<int>(i));
+                return;
+            }
+        }
+    }
     pVar->SetValue(lValue, QString::number(lValue));
 }
 

@@ -689,3 +689,20 @@ TEST(SkipReportTest, DateAndTimeTestValuesAreDatesAndTimes)
             << line.toStdString();
     }
 }
+
+// A coded answer displays its label, as the interview shows it.
+TEST(SkipReportTest, ACodedTestAnswerDisplaysItsLabel)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("WORK"), RT_YESNO, [](CDataItems& data) {
+        CRespItems& resp = *data.GetResponseItems();
+        resp.m_nTestType = 0; // yes
+    });
+    spec.Validate();
+    const QByteArray rtf = Report(spec.Doc(), {});
+    const qsizetype i = rtf.indexOf("\\i WORK\\i0");
+    ASSERT_GE(i, 0) << rtf.toStdString();
+    const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
+    EXPECT_TRUE(line.contains("\\b0\\tab 1\\tab\\f0 Yes\\f1")) << line.toStdString();
+}
