@@ -32,6 +32,24 @@ CExpr Condition(const QString& strText)
     return expr;
 }
 
+// The edit CHECK: its action, count (the marker is M1), the message "Please
+// check" unless it shows none, and a condition when one is given.
+void AddCheckEdit(ProductSpec& spec, int iAction, UINT nCount, bool bMessage, const char* pszCondition)
+{
+    spec.Add(ITEM_EDIT, [&](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("CHECK");
+        edit.m_iBranchMode = iAction;
+        edit.m_nBranchCount = nCount;
+        edit.m_strMarker = QStringLiteral("M1");
+        edit.m_iNoMessage = bMessage ? 0 : 1;
+        for (QString& str : edit.m_arrMessages)
+            str = QStringLiteral("Please check");
+        if (*pszCondition)
+            edit.m_exprCondition = Condition(QString::fromLatin1(pszCondition));
+    });
+}
+
 QString Build(CVekDoc& doc, UINT nMode, const CPaperQxOptions& opt = {})
 {
     static const CFixedTwipsMeasurer fixed(100);
@@ -300,17 +318,7 @@ TEST_F(PaperBuildTest, EditWithoutAConditionPrintsNoIfThen)
         ProductSpec one;
         one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
         one.Data(QStringLiteral("AGE"), RT_NUMBER);
-        one.Add(ITEM_EDIT, [&](CElementItems& items) {
-            auto& edit = static_cast<CEditItems&>(items);
-            edit.m_strItemID = QStringLiteral("CHECK");
-            edit.m_iBranchMode = c.iAction;
-            edit.m_nBranchCount = 0;
-            edit.m_iNoMessage = c.bMessage ? 0 : 1;
-            for (QString& str : edit.m_arrMessages)
-                str = QStringLiteral("Please check");
-            if (*c.condition)
-                edit.m_exprCondition = Condition(QString::fromLatin1(c.condition));
-        });
+        AddCheckEdit(one, c.iAction, 0, c.bMessage, c.condition);
         one.Data(QStringLiteral("WORK"), RT_YESNO);
         one.Validate();
         const QString rtf = Build(one.Doc(), 1);
@@ -633,17 +641,7 @@ TEST_F(PaperBuildTest, EditThatSkipsOrLinksNamesTheNextElement)
         ProductSpec one;
         one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
         one.Data(QStringLiteral("AGE"), RT_NUMBER);
-        one.Add(ITEM_EDIT, [&](CElementItems& items) {
-            auto& edit = static_cast<CEditItems&>(items);
-            edit.m_strItemID = QStringLiteral("CHECK");
-            edit.m_iBranchMode = c.iAction;
-            edit.m_nBranchCount = 3;
-            edit.m_strMarker = QStringLiteral("M1");
-            edit.m_iNoMessage = c.bMessage ? 0 : 1;
-            for (QString& str : edit.m_arrMessages)
-                str = QStringLiteral("Please check");
-            edit.m_exprCondition = Condition(QStringLiteral("AGE < 18"));
-        });
+        AddCheckEdit(one, c.iAction, 3, c.bMessage, "AGE < 18");
         one.Data(QStringLiteral("WORK"), RT_YESNO);
         one.Add(ITEM_MARKER, [](CElementItems& items) {
             static_cast<CMarkerItems&>(items).m_strMarkerID = QStringLiteral("M1");
@@ -662,16 +660,7 @@ TEST_F(PaperBuildTest, EditThatLoopsBackToTheFirstElementNamesIt)
 {
     spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
     spec.Data(QStringLiteral("AGE"), RT_NUMBER);
-    spec.Add(ITEM_EDIT, [&](CElementItems& items) {
-        auto& edit = static_cast<CEditItems&>(items);
-        edit.m_strItemID = QStringLiteral("CHECK");
-        edit.m_iBranchMode = 3;
-        edit.m_nBranchCount = 2;
-        edit.m_iNoMessage = 0;
-        for (QString& str : edit.m_arrMessages)
-            str = QStringLiteral("Please check");
-        edit.m_exprCondition = Condition(QStringLiteral("AGE < 18"));
-    });
+    AddCheckEdit(spec, 3, 2, true, "AGE < 18");
     spec.Data(QStringLiteral("WORK"), RT_YESNO);
     spec.Validate();
     const QString rtf = Build(spec.Doc(), 1);

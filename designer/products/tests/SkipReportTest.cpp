@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -595,7 +596,14 @@ TEST(SkipReportTest, DatesTakeTheReportLanguagesForm)
     EXPECT_TRUE(line.contains("13.12.2026")) << line.toStdString();
 }
 
-} // namespace
+
+// The value line of a variable, up to its paragraph's end; empty when the
+// report has none.
+QByteArray ValueLine(const QByteArray& rtf, const char* pszName)
+{
+    const qsizetype i = rtf.indexOf(QByteArray("\\i ") + pszName + "\\i0");
+    return i < 0 ? QByteArray() : rtf.mid(i, rtf.indexOf("\\par", i) - i);
+}
 
 // A number with decimal places holds its test value at those places: the
 // report shows it as the number the author typed and tests it as that number.
@@ -621,9 +629,8 @@ TEST(SkipReportTest, ADecimalTestValueIsTheNumberTyped)
     spec.Data(QStringLiteral("SPEND"), RT_NUMBER);
     spec.Validate();
     const QByteArray rtf = Report(spec.Doc(), {});
-    const qsizetype i = rtf.indexOf("\\i INCOME\\i0");
-    ASSERT_GE(i, 0) << rtf.toStdString();
-    const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
+    const QByteArray line = ValueLine(rtf, "INCOME");
+    ASSERT_FALSE(line.isEmpty()) << rtf.toStdString();
     EXPECT_TRUE(line.contains("\\tab 12.500000\\tab\\f0 12.50\\f1")) << line.toStdString();
     const qsizetype iSkip = rtf.indexOf("{\\b\\i RICH}");
     ASSERT_GE(iSkip, 0);
@@ -679,9 +686,8 @@ TEST(SkipReportTest, DateAndTimeTestValuesAreDatesAndTimes)
     const QByteArray rtf = Report(spec.Doc(), opt);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        const qsizetype i = rtf.indexOf(QByteArray("\\i ") + c.pszName + "\\i0");
-        ASSERT_GE(i, 0) << rtf.toStdString();
-        const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
+        const QByteArray line = ValueLine(rtf, c.pszName);
+        ASSERT_FALSE(line.isEmpty()) << rtf.toStdString();
         EXPECT_TRUE(line.contains("\\b0\\tab " + QByteArray::number(c.llNumber) + "\\tab\\f0 "))
             << line.toStdString();
         const qsizetype iDisp = line.indexOf("\\f0 ");
@@ -701,8 +707,9 @@ TEST(SkipReportTest, ACodedTestAnswerDisplaysItsLabel)
     });
     spec.Validate();
     const QByteArray rtf = Report(spec.Doc(), {});
-    const qsizetype i = rtf.indexOf("\\i WORK\\i0");
-    ASSERT_GE(i, 0) << rtf.toStdString();
-    const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
+    const QByteArray line = ValueLine(rtf, "WORK");
+    ASSERT_FALSE(line.isEmpty()) << rtf.toStdString();
     EXPECT_TRUE(line.contains("\\b0\\tab 1\\tab\\f0 Yes\\f1")) << line.toStdString();
 }
+
+} // namespace
