@@ -624,7 +624,8 @@ void CPaperQxBuilder::WriteData(UINT nRow, CDataItems& data)
     q.GetTabs();
     q.PutRTF(rtf);
     if (data.m_iBranchMode != BRANCH_NEXT)
-        rtf << "\\pard\\plain " << Style(1) << Style(3) << QxRich(BranchText(q.m_nDefault, 0)) << ".\n\\par ";
+        rtf << "\\pard\\plain " << Style(1) << Style(3) << QxRich(BranchText(q.m_nDefault, NO_DEFAULT))
+            << ".\n\\par ";
     m_strPrevCard = data.m_iRespType == RT_CARD ? data.m_strCard : QString();
 }
 
@@ -929,7 +930,7 @@ void CPaperQxBuilder::WriteSkip(UINT nRow)
     const UINT nTarget = ElementTarget(nRow, skip.m_iBranchMode, skip.m_nBranchCount, skip.m_strMarker);
     CRichStdioFile& rtf = *m_pRtf;
     rtf << "\\pard\\plain " << Style(1) << Style(3);
-    QString strSentence = BranchText(nTarget, 0);
+    QString strSentence = BranchText(nTarget, NO_DEFAULT);
     if (!skip.m_exprCondition.m_Tokens.isEmpty()) {
         rtf << QxRich(Std(36)) << " " << Condition(skip.m_exprCondition) << QxRich(QString(m_chListSep))
             << " " << QxRich(Std(37)) << " ";
@@ -962,6 +963,14 @@ void CPaperQxBuilder::WriteEdit(UINT nRow)
     }
     if (iAction != 0 && iAction != 6 && (bCondition || bMessage))
         rtf << " ";
+    // A skip goes on to the next element when its condition holds, and a link
+    // returns there: say so before the branch taken when it does not hold.
+    if (iAction == 1 || iAction == 2 || iAction == 6) {
+        if (iAction == 6 && bMessage)
+            rtf << " ";
+        const QString strNext = BranchText(nRow + 1, NO_DEFAULT);
+        rtf << QxRich(bCondition || bMessage ? Lowered(strNext) : strNext);
+    }
     if (iAction == 4
         && edit.m_strMarker.trimmed().compare(QLatin1String("LASTQUES"), Qt::CaseInsensitive) == 0) {
         if (bMessage)
@@ -996,7 +1005,7 @@ void CPaperQxBuilder::WriteEdit(UINT nRow)
             rtf << QxRich(Std(48));
         const bool bFirst = !bCondition && !bMessage && iAction > 2;
         rtf << (bFirst ? "" : " ")
-            << QxRich(bFirst ? BranchText(nTarget, 0) : Lowered(BranchText(nTarget, 0)));
+            << QxRich(bFirst ? BranchText(nTarget, NO_DEFAULT) : Lowered(BranchText(nTarget, NO_DEFAULT)));
     } else if (iAction == 5) {
         if (bMessage)
             rtf << QxRich(Std(48)) << " ";

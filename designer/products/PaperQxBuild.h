@@ -54,6 +54,8 @@ public:
     static constexpr UINT MODE_INTERVIEWER = 1;
     static constexpr UINT MODE_SELF = 2;
     static constexpr UINT NEXT_CATEGORY = 0x7FFFFFFF;
+    // The default of a sentence that stands alone: no element is it, not even the first.
+    static constexpr UINT NO_DEFAULT = 0xFFFFFFFF;
 
     CPaperQxBuilder(CVekDoc& doc, DWORD dwLCID, UINT nMode, const CPaperQxOptions& options,
         const ITwipsMeasurer& measurer);

@@ -179,9 +179,11 @@ void CSkipReporter::WriteHeaders(const QString& strTitle, const QString& strAuth
 }
 
 void CSkipReporter::WriteData(const QString& strId, const QString& strName, LONG lValue,
-    const QString& strDisplay, const QString& strMin, const QString& strMax)
+    const QString& strDisplay, const QString& strMin, const QString& strMax, LONG lDiv)
 {
     CRichStdioFile& rtf = *m_pRtf;
+    const QString strNumber
+        = lDiv > 1 ? QString::asprintf("%f", static_cast<double>(lValue) / lDiv) : QString::number(lValue);
     const QString strDisp = m_bRightToLeft
         ? QStringLiteral("\\rtlch\\f0 %1\\ltrch\\fs20\\f1").arg(Rich(strDisplay))
         : Rich(strDisplay);
@@ -189,14 +191,14 @@ void CSkipReporter::WriteData(const QString& strId, const QString& strName, LONG
     if (!bLong) {
         rtf << "\\pard\\plain\\s1\\fs20\\li3600\\fi-"
                "3600\\tx1440\\tx3600\\tx5040\\tqdec\\tx8470\\tqdec\\tx9910\\f1 "
-            << "\\b\\i " << Rich(strId) << "\\tab \\i " << Rich(strName) << "\\i0\\b0\\tab "
-            << QString::number(lValue) << "\\tab\\f0 " << strDisp << "\\f1\\tab " << Rich(strMin) << "\\tab "
-            << Rich(strMax) << "\\par\\par" << kEnd;
+            << "\\b\\i " << Rich(strId) << "\\tab \\i " << Rich(strName) << "\\i0\\b0\\tab " << strNumber
+            << "\\tab\\f0 " << strDisp << "\\f1\\tab " << Rich(strMin) << "\\tab " << Rich(strMax)
+            << "\\par\\par" << kEnd;
     } else {
         rtf << "\\pard\\plain\\s1\\fs20\\keepn\\tx1440\\f1 \\b\\i " << Rich(strId) << "\\tab \\i "
             << Rich(strName) << "\\i0\\b0\\par" << kEnd;
         rtf << "\\pard\\plain\\s4\\fs20\\fi-5040\\li5040\\ri2160\\tx1440\\tx3600\\tx5040\\f1 \\tab \\tab "
-            << QString::number(lValue) << "\\tab\\f0 " << strDisp << "\\f1\\tab " << Rich(strMin) << "\\tab "
+            << strNumber << "\\tab\\f0 " << strDisp << "\\f1\\tab " << Rich(strMin) << "\\tab "
             << Rich(strMax) << "\\par\\par" << kEnd;
     }
 }

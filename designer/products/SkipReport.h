@@ -108,9 +108,10 @@ public:
     bool OpenOn(platform::File& file);
     void WriteHeaders(const QString& strTitle, const QString& strAuthor, const QString& strSurvey);
     // A variable with its numeric and display value and, where they apply,
-    // its minimum and maximum.
+    // its minimum and maximum. A value held at decimal places (lDiv > 1) reads
+    // as the number it stands for.
     void WriteData(const QString& strId, const QString& strName, LONG lValue, const QString& strDisplay,
-        const QString& strMin = QString(), const QString& strMax = QString());
+        const QString& strMin = QString(), const QString& strMax = QString(), LONG lDiv = 1);
     // A variable without a value.
     void WriteNoValue(const QString& strId, const QString& strName);
     void WriteSkip(const QString& strLabel, const QString& strCondition, const QString& strVerdict,

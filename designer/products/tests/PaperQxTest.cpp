@@ -5,6 +5,7 @@
 
 #include "common/RichStdioFile.h"
 #include "designer/model/CardItems.h"
+#include "designer/model/EditItems.h"
 #include "designer/model/Parser.h"
 #include "designer/model/VarDict.h"
 #include "designer/products/tests/ProductTestSpec.h"
@@ -29,6 +30,24 @@ CExpr Condition(const QString& strText)
     CParser parser(&expr.m_Tokens, &expr.m_VarNames, &expr.m_StrConsts, &expr.m_NumConsts);
     EXPECT_TRUE(parser.ParseLogical(strText)) << strText.toStdString();
     return expr;
+}
+
+// The edit CHECK: its action, count (the marker is M1), the message "Please
+// check" unless it shows none, and a condition when one is given.
+void AddCheckEdit(ProductSpec& spec, int iAction, UINT nCount, bool bMessage, const char* pszCondition)
+{
+    spec.Add(ITEM_EDIT, [&](CElementItems& items) {
+        auto& edit = static_cast<CEditItems&>(items);
+        edit.m_strItemID = QStringLiteral("CHECK");
+        edit.m_iBranchMode = iAction;
+        edit.m_nBranchCount = nCount;
+        edit.m_strMarker = QStringLiteral("M1");
+        edit.m_iNoMessage = bMessage ? 0 : 1;
+        for (QString& str : edit.m_arrMessages)
+            str = QStringLiteral("Please check");
+        if (*pszCondition)
+            edit.m_exprCondition = Condition(QString::fromLatin1(pszCondition));
+    });
 }
 
 QString Build(CVekDoc& doc, UINT nMode, const CPaperQxOptions& opt = {})
@@ -299,17 +318,7 @@ TEST_F(PaperBuildTest, EditWithoutAConditionPrintsNoIfThen)
         ProductSpec one;
         one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
         one.Data(QStringLiteral("AGE"), RT_NUMBER);
-        one.Add(ITEM_EDIT, [&](CElementItems& items) {
-            auto& edit = static_cast<CEditItems&>(items);
-            edit.m_strItemID = QStringLiteral("CHECK");
-            edit.m_iBranchMode = c.iAction;
-            edit.m_nBranchCount = 0;
-            edit.m_iNoMessage = c.bMessage ? 0 : 1;
-            for (QString& str : edit.m_arrMessages)
-                str = QStringLiteral("Please check");
-            if (*c.condition)
-                edit.m_exprCondition = Condition(QString::fromLatin1(c.condition));
-        });
+        AddCheckEdit(one, c.iAction, 0, c.bMessage, c.condition);
         one.Data(QStringLiteral("WORK"), RT_YESNO);
         one.Validate();
         const QString rtf = Build(one.Doc(), 1);
@@ -608,3 +617,53 @@ INSTANTIATE_TEST_SUITE_P(PaperQxTest, PaperReadBack,
     });
 
 } // namespace
+
+// An edit that skips when its condition does not hold first says where the
+// interview goes when it holds (the next element), then where it goes when not;
+// a link says where the interview goes on after it.
+TEST_F(PaperBuildTest, EditThatSkipsOrLinksNamesTheNextElement)
+{
+    struct Case
+    {
+        int iAction;
+        bool bMessage;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 1, false, "If Q2 is less than 18 then  skip to Q3\n\\par If not, then skip to Q5.\n" },
+        { 1, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3\n\\par If not, then skip to Q5.\n" },
+        { 2, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3\n\\par If not, then skip to Q4.\n" },
+        { 6, false, "If Q2 is less than 18 then skip to Q3.\n" },
+        { 6, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3.\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("action " + std::to_string(c.iAction) + (c.bMessage ? " with message" : ""));
+        ProductSpec one;
+        one.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        one.Data(QStringLiteral("AGE"), RT_NUMBER);
+        AddCheckEdit(one, c.iAction, 3, c.bMessage, "AGE < 18");
+        one.Data(QStringLiteral("WORK"), RT_YESNO);
+        one.Add(ITEM_MARKER, [](CElementItems& items) {
+            static_cast<CMarkerItems&>(items).m_strMarkerID = QStringLiteral("M1");
+        });
+        one.Data(QStringLiteral("HOURS"), RT_NUMBER);
+        one.Data(QStringLiteral("PAY"), RT_NUMBER);
+        one.Validate();
+        const QString rtf = Build(one.Doc(), 1);
+        EXPECT_TRUE(rtf.contains(QLatin1String(c.expected))) << rtf.toStdString();
+    }
+}
+
+// A loop back may lead to the very first element: its sentence names it like
+// any other.
+TEST_F(PaperBuildTest, EditThatLoopsBackToTheFirstElementNamesIt)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("AGE"), RT_NUMBER);
+    AddCheckEdit(spec, 3, 2, true, "AGE < 18");
+    spec.Data(QStringLiteral("WORK"), RT_YESNO);
+    spec.Validate();
+    const QString rtf = Build(spec.Doc(), 1);
+    EXPECT_TRUE(rtf.contains(QLatin1String("READ: \"Please check\"\\cs4\\fs22\\f3  and skip to Q1.\n")))
+        << rtf.toStdString();
+}

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -593,6 +594,122 @@ TEST(SkipReportTest, DatesTakeTheReportLanguagesForm)
     ASSERT_GE(i, 0) << rtf.toStdString();
     const QByteArray line = rtf.mid(i, rtf.indexOf("\\par", i) - i);
     EXPECT_TRUE(line.contains("13.12.2026")) << line.toStdString();
+}
+
+
+// The value line of a variable, up to its paragraph's end; empty when the
+// report has none.
+QByteArray ValueLine(const QByteArray& rtf, const char* pszName)
+{
+    const qsizetype i = rtf.indexOf(QByteArray("\\i ") + pszName + "\\i0");
+    return i < 0 ? QByteArray() : rtf.mid(i, rtf.indexOf("\\par", i) - i);
+}
+
+// A number with decimal places holds its test value at those places: the
+// report shows it as the number the author typed and tests it as that number.
+TEST(SkipReportTest, ADecimalTestValueIsTheNumberTyped)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("INCOME"), RT_NUMBER, [](CDataItems& data) {
+        auto& number = static_cast<CRespNumberItems&>(*data.GetResponseItems());
+        number.m_nDecimals = 2;
+        number.m_lMin = 0;
+        number.m_lMax = 100000; // 1000.00
+        number.SaveTest(number.GetSpecifyTestType(), 1250); // 12.50
+    });
+    spec.Skip(QStringLiteral("RICH"), BRANCH_SKIP, 1);
+    {
+        std::unique_ptr<CElementItems> pItems = spec.Doc().ReadElement(2);
+        static_cast<CSkipItems&>(*pItems).m_exprCondition
+            = Cond({ evaltest::Rel(REL_GT), evaltest::V("INCOME"), evaltest::Small(100) });
+        spec.Doc().SetActiveRow(2);
+        ASSERT_TRUE(spec.Doc().WriteElement(pItems.get()));
+    }
+    spec.Data(QStringLiteral("SPEND"), RT_NUMBER);
+    spec.Validate();
+    const QByteArray rtf = Report(spec.Doc(), {});
+    const QByteArray line = ValueLine(rtf, "INCOME");
+    ASSERT_FALSE(line.isEmpty()) << rtf.toStdString();
+    EXPECT_TRUE(line.contains("\\tab 12.500000\\tab\\f0 12.50\\f1")) << line.toStdString();
+    const qsizetype iSkip = rtf.indexOf("{\\b\\i RICH}");
+    ASSERT_GE(iSkip, 0);
+    EXPECT_TRUE(rtf.mid(iSkip, 600).contains("Result: {\\b FALSE}")) << rtf.mid(iSkip, 600).toStdString();
+}
+
+// A date or time answer holds its day number or its seconds, and reads as a
+// date or a time; a bound at today takes the report's test date.
+TEST(SkipReportTest, DateAndTimeTestValuesAreDatesAndTimes)
+{
+    const auto days = [](const QDate& date) { return QDate(1899, 12, 30).daysTo(date); };
+    struct Case
+    {
+        const char* pszName;
+        int iType;
+        std::function<void(CRespItems&)> edit;
+        long long llNumber;
+        const char* pszDisplay;
+    };
+    const Case cases[] = {
+        { "BORN", RT_DATE,
+            [](CRespItems& resp) {
+                auto& date = static_cast<CRespDateItems&>(resp);
+                date.m_nTestType = date.GetSpecifyTestType();
+                date.m_arrTest = { 1990, 5, 1 };
+            },
+            days(QDate(1990, 5, 1)), "1990" },
+        { "SEEN", RT_DATE,
+            [](CRespItems& resp) {
+                auto& date = static_cast<CRespDateItems&>(resp);
+                date.m_lEarliest = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2000, 1, 1)));
+                date.m_lLatest = RESP_LIMIT_TODAY;
+                date.m_nTestType = 2; // the latest date: today
+            },
+            days(QDate(2026, 12, 13)), "2026" },
+        { "WAKE", RT_TIME,
+            [](CRespItems& resp) {
+                auto& time = static_cast<CRespTimeItems&>(resp);
+                time.m_nTestType = time.GetSpecifyTestType();
+                time.m_arrTest = { 7, 30, 0 };
+            },
+            7 * 3600 + 30 * 60, "7:30" },
+    };
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    for (const Case& c : cases)
+        spec.Data(QString::fromLatin1(c.pszName), c.iType,
+            [&](CDataItems& data) { c.edit(*data.GetResponseItems()); });
+    spec.Validate();
+    CSkipReportOptions opt;
+    opt.bTestDate = true;
+    opt.testDate = QDate(2026, 12, 13);
+    const QByteArray rtf = Report(spec.Doc(), opt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray line = ValueLine(rtf, c.pszName);
+        ASSERT_FALSE(line.isEmpty()) << rtf.toStdString();
+        EXPECT_TRUE(line.contains("\\b0\\tab " + QByteArray::number(c.llNumber) + "\\tab\\f0 "))
+            << line.toStdString();
+        const qsizetype iDisp = line.indexOf("\\f0 ");
+        EXPECT_TRUE(line.mid(iDisp, line.indexOf("\\f1", iDisp) - iDisp).contains(c.pszDisplay))
+            << line.toStdString();
+    }
+}
+
+// A coded answer displays its label, as the interview shows it.
+TEST(SkipReportTest, ACodedTestAnswerDisplaysItsLabel)
+{
+    ProductSpec spec;
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("WORK"), RT_YESNO, [](CDataItems& data) {
+        CRespItems& resp = *data.GetResponseItems();
+        resp.m_nTestType = 0; // yes
+    });
+    spec.Validate();
+    const QByteArray rtf = Report(spec.Doc(), {});
+    const QByteArray line = ValueLine(rtf, "WORK");
+    ASSERT_FALSE(line.isEmpty()) << rtf.toStdString();
+    EXPECT_TRUE(line.contains("\\b0\\tab 1\\tab\\f0 Yes\\f1")) << line.toStdString();
 }
 
 } // namespace
