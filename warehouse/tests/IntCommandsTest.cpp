@@ -782,6 +782,54 @@ TEST_F(IntCommandsTest, EditingAShippedInterviewIsKeptAcrossAReopenAndMarksItCha
     EXPECT_EQ(pDoc->GetInterview(1)->GetVarData(kNumVar)->m_lData, ValueOf(1, kNumVar));
 }
 
+// Correcting a mistyped subject identifier renames the interview: the list and the log name it by
+// the corrected text at once and after a reopen, and the twin it no longer duplicates loses its mark.
+TEST_F(IntCommandsTest, CorrectingTheSubjectRenamesTheInterviewAndEndsItsDuplicate)
+{
+    const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
+    UINT nTwin = 0;
+    {
+        auto pDoc = Open();
+        pDoc->m_nDupOption = WH_DUPS_KEEP;
+        CWhDoc data;
+        ASSERT_TRUE(data.OnOpenDocument(source));
+        nTwin = pDoc->GetIntCount();
+        ASSERT_EQ(m_cmds.Transfer(&data, pDoc.get(), { 0 }), 1u);
+        ASSERT_NE(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
+        ASSERT_NE(Status(*pDoc, nTwin) & WHSTATUS_DUPLICATE, 0u);
+        {
+            CIntEdit edit(pDoc.get(), nTwin, m_cmds);
+            ASSERT_TRUE(edit.Begin());
+            CValEdit val(edit, 1);
+            ASSERT_EQ(val.TypeDisplay(QStringLiteral("Bob7")), VALSTATUS_OK);
+            ASSERT_TRUE(val.Ok(QStringLiteral("misheard")));
+            ASSERT_TRUE(edit.Commit());
+        }
+        const QString renamed = SiteOf(0) + QStringLiteral(" Bob7");
+        EXPECT_EQ(pDoc->IdentifierText(nTwin), renamed);
+        EXPECT_EQ(pDoc->GetIntEntry(nTwin)->m_strName, renamed);
+        EXPECT_EQ(Status(*pDoc, nTwin) & WHSTATUS_DUPLICATE, 0u);
+        EXPECT_EQ(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
+        // A later correction of the same interview is logged under its new name.
+        {
+            CIntEdit edit(pDoc.get(), nTwin, m_cmds);
+            ASSERT_TRUE(edit.Begin());
+            CValEdit val(edit, kNumVar);
+            val.TypeCode(QStringLiteral("5"));
+            ASSERT_TRUE(val.Ok(QStringLiteral("r")));
+            ASSERT_TRUE(edit.Commit());
+        }
+        EXPECT_EQ(Records(*pDoc).back().m_strIdentifiers, renamed);
+        ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+    }
+    auto pDoc = Open();
+    EXPECT_EQ(pDoc->GetInterview(nTwin)->m_strSubjectID, QStringLiteral("Bob7"));
+    EXPECT_EQ(pDoc->IdentifierText(nTwin), SiteOf(0) + QStringLiteral(" Bob7"));
+    EXPECT_EQ(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_EQ(Status(*pDoc, nTwin) & WHSTATUS_DUPLICATE, 0u);
+}
+
 TEST_F(IntCommandsTest, AnEditThatIsNotSavedIsGoneAfterAReopen)
 {
     {
