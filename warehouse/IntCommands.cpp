@@ -365,9 +365,11 @@ UINT CIntCommands::Transfer(CWhDoc* pSource, CWhDoc* pTarget, const std::vector<
         if (pNew && pNewData && (pNew->m_dwAttributeB & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED)) != 0) {
             pNewData->m_nStatus &= ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
             const DWORD dwTrailer = pNewData->UpdateTrailer(static_cast<UINT>(n), pNew->m_nType);
+            // The entry keeps the marks the record does not carry (the duplicate
+            // mark its check just gave it).
             if (dwTrailer != 0) {
                 pNew->m_dwOffset = dwTrailer;
-                pNew->m_dwAttributeB = pNewData->m_nStatus;
+                pNew->m_dwAttributeB &= ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
             }
         }
         CBlockEntry* pEntry = pSource->GetIntEntry(nEntry);

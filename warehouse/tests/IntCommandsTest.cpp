@@ -421,6 +421,32 @@ TEST_F(IntCommandsTest, AnEntryNamedInTheDataFilesFormIsStillADuplicate)
     EXPECT_EQ(Status(*pDoc, nNew) & WHSTATUS_DUPLICATE, 0u);
 }
 
+// A data file copied to the warehouse a second time brings the same interview again: the copy is
+// marked a duplicate like its twin, and neither is shipped or transferred in the warehouse.
+TEST_F(IntCommandsTest, AnInterviewCopiedAgainFromItsSourceIsADuplicate)
+{
+    const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
+    auto pDoc = Open();
+    pDoc->m_nDupOption = WH_DUPS_KEEP;
+    CWhDoc data;
+    ASSERT_TRUE(data.OnOpenDocument(source));
+    const UINT nFirst = pDoc->GetIntCount();
+    ASSERT_EQ(m_cmds.Transfer(&data, pDoc.get(), { 0 }), 1u);
+    ASSERT_NE(Status(data, 0) & WHSTATUS_TRANSFERRED, 0u);
+    ASSERT_EQ(m_cmds.Transfer(&data, pDoc.get(), { 0 }), 1u);
+    for (UINT n : { 0u, nFirst, nFirst + 1 }) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(Status(*pDoc, n) & WHSTATUS_DUPLICATE, 0u);
+        EXPECT_EQ(Status(*pDoc, n) & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED), 0u);
+    }
+    ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+    pDoc.reset();
+    auto pBack = Open();
+    EXPECT_NE(Status(*pBack, nFirst + 1) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_EQ(pBack->GetInterview(nFirst + 1)->m_nStatus & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED), 0u);
+}
+
 // The log records of a mark and of a value correction name the interview by that text.
 TEST_F(IntCommandsTest, LogRecordsCarryTheIdentifierText)
 {
