@@ -386,7 +386,8 @@ UINT CIntCommands::Transfer(CWhDoc* pSource, CWhDoc* pTarget, const std::vector<
                 pData->m_dwExtra[WHEXTRA_SHIPPED] = dwOldShipped;
             } else {
                 pEntry->m_dwOffset = dwTrailer;
-                pEntry->m_dwAttributeB = pData->m_nStatus;
+                pEntry->m_dwAttributeB = (pEntry->m_dwAttributeB & ~WHST_CHANGED) | WHSTATUS_SHIPPED
+                    | (bToWarehouse ? WHSTATUS_TRANSFERRED : 0u);
             }
         }
         if (pTarget->m_bAddCorrections) {
@@ -444,7 +445,7 @@ UINT CIntCommands::Receive(CWhDoc* pReceipt, CLocalWhDoc* pWarehouse, const std:
                 break;
             }
             pWhEntry->m_dwOffset = dwTrailer;
-            pWhEntry->m_dwAttributeB = pWhData->m_nStatus;
+            pWhEntry->m_dwAttributeB |= WHSTATUS_TRANSFERRED;
             pWarehouse->SetModifiedFlag(true);
         }
         const UINT nOld = pData->m_nStatus;
@@ -456,7 +457,7 @@ UINT CIntCommands::Receive(CWhDoc* pReceipt, CLocalWhDoc* pWarehouse, const std:
             break;
         }
         pEntry->m_dwOffset = dwTrailer;
-        pEntry->m_dwAttributeB = pData->m_nStatus;
+        pEntry->m_dwAttributeB |= INTSTATUS_DELETED;
         ++pReceipt->m_nDelCount;
         pReceipt->SetModifiedFlag(true);
         ++nPosted;

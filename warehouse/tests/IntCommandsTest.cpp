@@ -1011,6 +1011,48 @@ TEST_F(IntCommandsTest, AShipmentAndItsReceiptRoundTrip)
 
 // Shipping reads the warehouse's interviews and writes their shipped marks: while Save and
 // Compact's worker writes the warehouse, it is refused and neither file changes.
+// Shipping an interview the warehouse holds twice, and posting its receipt, leave it marked a
+// duplicate like its twin: only the shipped and transferred marks change.
+TEST_F(IntCommandsTest, ShippingAndPostingADuplicateKeepsItsDuplicateMark)
+{
+    const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
+    const QString tru = m_dir.filePath(QStringLiteral("OUT.TRU"));
+    const QString rcp = m_dir.filePath(QStringLiteral("OUT.RCP"));
+    ASSERT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
+    UINT nTwin = 0;
+    {
+        auto pWh = Open();
+        pWh->m_nDupOption = WH_DUPS_KEEP;
+        CWhDoc data;
+        ASSERT_TRUE(data.OnOpenDocument(source));
+        nTwin = pWh->GetIntCount();
+        ASSERT_EQ(m_cmds.Transfer(&data, pWh.get(), { 0 }), 1u);
+        ASSERT_TRUE(pWh->OnSaveDocument(m_path));
+    }
+    {
+        auto pWh = Open();
+        ASSERT_NE(Status(*pWh, nTwin) & WHSTATUS_DUPLICATE, 0u);
+        CShippingDoc ship;
+        ASSERT_TRUE(ship.CreateDocument(tru));
+        ASSERT_EQ(m_cmds.Transfer(pWh.get(), &ship, { nTwin }), 1u);
+        EXPECT_EQ(Status(*pWh, nTwin) & (WHSTATUS_DUPLICATE | WHSTATUS_SHIPPED),
+            WHSTATUS_DUPLICATE | WHSTATUS_SHIPPED);
+        ASSERT_TRUE(ship.OnSaveDocument(tru));
+        ASSERT_TRUE(pWh->OnSaveDocument(m_path));
+    }
+    auto pWh = Open();
+    EXPECT_NE(Status(*pWh, nTwin) & WHSTATUS_DUPLICATE, 0u);
+    CWhDoc receipt;
+    ASSERT_TRUE(receipt.OnOpenDocument(rcp));
+    ASSERT_EQ(m_cmds.Receive(&receipt, pWh.get(), { 0 }), 1u);
+    const UINT nPosted = Status(*pWh, 0) & WHSTATUS_TRANSFERRED ? 0u : nTwin;
+    EXPECT_NE(Status(*pWh, nPosted) & WHSTATUS_TRANSFERRED, 0u);
+    for (UINT n : { 0u, nTwin }) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(Status(*pWh, n) & WHSTATUS_DUPLICATE, 0u);
+    }
+}
+
 TEST_F(IntCommandsTest, NothingIsShippedWhileAWorkerWritesTheWarehouse)
 {
     const QString tru = m_dir.filePath(QStringLiteral("OUT.TRU"));
