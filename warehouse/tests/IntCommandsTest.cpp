@@ -147,6 +147,17 @@ public:
     bool StoreChange(CAuditRecord*) override { return false; }
 };
 
+// A warehouse whose corrections log takes one record and then no more (its disk filled up).
+class OneLogRecordWarehouse : public CLocalWhDoc
+{
+public:
+    bool StoreChange(CAuditRecord* pRecord) override
+    {
+        return nStored++ == 0 && CLocalWhDoc::StoreChange(pRecord);
+    }
+    int nStored = 0;
+};
+
 class IntCommandsTest : public ::testing::Test
 {
 protected:
@@ -896,6 +907,46 @@ TEST_F(IntCommandsTest, AValueWhoseRecordCannotBeStoredStaysAsItWas)
     auto pBack = Open();
     EXPECT_EQ(pBack->GetInterview(0)->GetVarData(kNumVar)->m_lData, ValueOf(0, kNumVar));
     EXPECT_EQ(Status(*pBack, 0) & WHST_CHANGED, 0u);
+}
+
+// A correction logged in two records whose second cannot be stored is kept with the first record:
+// the log reads whole after later writes and a reopen.
+TEST_F(IntCommandsTest, ACorrectionWhoseSecondRecordCannotBeStoredLeavesALogThatReads)
+{
+    int nRecords = 0;
+    {
+        OneLogRecordWarehouse doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        {
+            CIntEdit edit(&doc, 0, m_cmds);
+            ASSERT_TRUE(edit.Begin());
+            edit.GetVar(kFirstPart)->SetValue(1, QStringLiteral("1"));
+            edit.GetVar(kFirstPart + 1)->SetValue(2, QStringLiteral("2"));
+            edit.GetVar(kCheckList)->CombineChecks();
+            CValEdit val(edit, kFirstPart);
+            ASSERT_EQ(val.TypeCode(QStringLiteral("2")), VALSTATUS_OK);
+            ASSERT_TRUE(val.Ok(QStringLiteral("ticked wrongly")));
+            ASSERT_EQ(edit.Records().size(), 2u);
+            EXPECT_FALSE(edit.Commit());
+        }
+        EXPECT_EQ(doc.GetInterview(0)->GetVarData(kFirstPart)->m_lData, 2);
+        // Later writes land where a cut-back record was.
+        m_host.reasons = { QStringLiteral("twice") };
+        doc.nStored = 0;
+        ASSERT_EQ(m_cmds.RunCommand(INTCMD_DELETE, &doc, { 1 }), 1u);
+        nRecords = doc.GetAuditTrail().GetCount();
+        for (const CAuditRecord& record : Records(doc))
+            EXPECT_NE(record.m_nRecord, 0u);
+        ASSERT_TRUE(doc.OnSaveDocument(m_path));
+    }
+    auto pBack = Open();
+    ASSERT_EQ(pBack->GetAuditTrail().GetCount(), nRecords);
+    const auto records = Records(*pBack);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(nRecords));
+    EXPECT_EQ(records.front().m_strVariable, QStringLiteral("Q5"));
+    EXPECT_EQ(records.back().m_wFlags, AUDIT_DELETED);
+    EXPECT_EQ(records.back().m_nInterview, 1u);
+    EXPECT_EQ(pBack->GetInterview(0)->GetVarData(kFirstPart)->m_lData, 2);
 }
 
 TEST_F(IntCommandsTest, AChangedPartLogsItsLinkedCheckListToo)
