@@ -480,7 +480,7 @@ UINT CIntCommands::Convert(CLocalWhDoc* pWarehouse, const std::vector<UINT>& ent
             continue;
         if (!pWarehouse->Convert(nEntry))
             break;
-        pWarehouse->RefreshEntryName(nEntry);
+        pWarehouse->RenameEntry(nEntry);
         ++nDone;
         if (!pWarehouse->StepProgress())
             break;

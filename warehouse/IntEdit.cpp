@@ -211,15 +211,7 @@ bool CIntEdit::Commit()
     Unbind();
     pEntry->m_dwOffset = dwTrailer;
     pEntry->m_dwAttributeB = nStatus;
-    const QString strOldName = pEntry->m_strName;
-    m_pDoc->RefreshEntryName(m_nEntry);
-    m_pDoc->CheckDups(m_nEntry, false, false);
-    // A corrected identifier can leave the interviews it duplicated under its old
-    // one without a twin: they are checked under that name.
-    if (pEntry->m_strName != strOldName) {
-        for (UINT n : m_pDoc->EntriesNamed(strOldName))
-            m_pDoc->CheckDups(n, false, false);
-    }
+    m_pDoc->RenameEntry(m_nEntry);
     m_pDoc->SetModifiedFlag(true);
     m_pDoc->UpdateAllImages();
     return bAllStored;
