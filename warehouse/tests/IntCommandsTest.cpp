@@ -186,6 +186,18 @@ protected:
         return out;
     }
     static UINT Status(CWhDoc& doc, UINT n) { return doc.GetIntEntry(n)->m_dwAttributeB; }
+    // Copies interview 0's data file into the warehouse again, both kept; the new entry.
+    UINT CopyTwinOfFirst(CWhDoc& doc)
+    {
+        const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
+        EXPECT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
+        doc.m_nDupOption = WH_DUPS_KEEP;
+        CWhDoc data;
+        EXPECT_TRUE(data.OnOpenDocument(source));
+        const UINT nTwin = doc.GetIntCount();
+        EXPECT_EQ(m_cmds.Transfer(&data, &doc, { 0 }), 1u);
+        return nTwin;
+    }
     static void SetStatus(CWhDoc& doc, UINT n, UINT nStatus)
     {
         doc.GetIntEntry(n)->m_dwAttributeB = nStatus;
@@ -823,16 +835,10 @@ TEST_F(IntCommandsTest, EditingAShippedInterviewIsKeptAcrossAReopenAndMarksItCha
 // the corrected text at once and after a reopen, and the twin it no longer duplicates loses its mark.
 TEST_F(IntCommandsTest, CorrectingTheSubjectRenamesTheInterviewAndEndsItsDuplicate)
 {
-    const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
-    ASSERT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
     UINT nTwin = 0;
     {
         auto pDoc = Open();
-        pDoc->m_nDupOption = WH_DUPS_KEEP;
-        CWhDoc data;
-        ASSERT_TRUE(data.OnOpenDocument(source));
-        nTwin = pDoc->GetIntCount();
-        ASSERT_EQ(m_cmds.Transfer(&data, pDoc.get(), { 0 }), 1u);
+        nTwin = CopyTwinOfFirst(*pDoc);
         ASSERT_NE(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
         ASSERT_NE(Status(*pDoc, nTwin) & WHSTATUS_DUPLICATE, 0u);
         {
@@ -1060,24 +1066,16 @@ TEST_F(IntCommandsTest, AShipmentAndItsReceiptRoundTrip)
     EXPECT_EQ(vektest::ReadFile(m_path), before);
 }
 
-// Shipping reads the warehouse's interviews and writes their shipped marks: while Save and
-// Compact's worker writes the warehouse, it is refused and neither file changes.
 // Shipping an interview the warehouse holds twice, and posting its receipt, leave it marked a
 // duplicate like its twin: only the shipped and transferred marks change.
 TEST_F(IntCommandsTest, ShippingAndPostingADuplicateKeepsItsDuplicateMark)
 {
-    const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
     const QString tru = m_dir.filePath(QStringLiteral("OUT.TRU"));
     const QString rcp = m_dir.filePath(QStringLiteral("OUT.RCP"));
-    ASSERT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
     UINT nTwin = 0;
     {
         auto pWh = Open();
-        pWh->m_nDupOption = WH_DUPS_KEEP;
-        CWhDoc data;
-        ASSERT_TRUE(data.OnOpenDocument(source));
-        nTwin = pWh->GetIntCount();
-        ASSERT_EQ(m_cmds.Transfer(&data, pWh.get(), { 0 }), 1u);
+        nTwin = CopyTwinOfFirst(*pWh);
         ASSERT_TRUE(pWh->OnSaveDocument(m_path));
     }
     {
@@ -1104,6 +1102,8 @@ TEST_F(IntCommandsTest, ShippingAndPostingADuplicateKeepsItsDuplicateMark)
     }
 }
 
+// Shipping reads the warehouse's interviews and writes their shipped marks: while Save and
+// Compact's worker writes the warehouse, it is refused and neither file changes.
 TEST_F(IntCommandsTest, NothingIsShippedWhileAWorkerWritesTheWarehouse)
 {
     const QString tru = m_dir.filePath(QStringLiteral("OUT.TRU"));
