@@ -365,9 +365,11 @@ UINT CIntCommands::Transfer(CWhDoc* pSource, CWhDoc* pTarget, const std::vector<
         if (pNew && pNewData && (pNew->m_dwAttributeB & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED)) != 0) {
             pNewData->m_nStatus &= ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
             const DWORD dwTrailer = pNewData->UpdateTrailer(static_cast<UINT>(n), pNew->m_nType);
+            // The entry keeps the marks the record does not carry (the duplicate
+            // mark its check just gave it).
             if (dwTrailer != 0) {
                 pNew->m_dwOffset = dwTrailer;
-                pNew->m_dwAttributeB = pNewData->m_nStatus;
+                pNew->m_dwAttributeB &= ~(WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED);
             }
         }
         CBlockEntry* pEntry = pSource->GetIntEntry(nEntry);
@@ -384,7 +386,8 @@ UINT CIntCommands::Transfer(CWhDoc* pSource, CWhDoc* pTarget, const std::vector<
                 pData->m_dwExtra[WHEXTRA_SHIPPED] = dwOldShipped;
             } else {
                 pEntry->m_dwOffset = dwTrailer;
-                pEntry->m_dwAttributeB = pData->m_nStatus;
+                pEntry->m_dwAttributeB = (pEntry->m_dwAttributeB & ~WHST_CHANGED) | WHSTATUS_SHIPPED
+                    | (bToWarehouse ? WHSTATUS_TRANSFERRED : 0u);
             }
         }
         if (pTarget->m_bAddCorrections) {
@@ -442,7 +445,7 @@ UINT CIntCommands::Receive(CWhDoc* pReceipt, CLocalWhDoc* pWarehouse, const std:
                 break;
             }
             pWhEntry->m_dwOffset = dwTrailer;
-            pWhEntry->m_dwAttributeB = pWhData->m_nStatus;
+            pWhEntry->m_dwAttributeB |= WHSTATUS_TRANSFERRED;
             pWarehouse->SetModifiedFlag(true);
         }
         const UINT nOld = pData->m_nStatus;
@@ -454,7 +457,7 @@ UINT CIntCommands::Receive(CWhDoc* pReceipt, CLocalWhDoc* pWarehouse, const std:
             break;
         }
         pEntry->m_dwOffset = dwTrailer;
-        pEntry->m_dwAttributeB = pData->m_nStatus;
+        pEntry->m_dwAttributeB |= INTSTATUS_DELETED;
         ++pReceipt->m_nDelCount;
         pReceipt->SetModifiedFlag(true);
         ++nPosted;
@@ -477,7 +480,7 @@ UINT CIntCommands::Convert(CLocalWhDoc* pWarehouse, const std::vector<UINT>& ent
             continue;
         if (!pWarehouse->Convert(nEntry))
             break;
-        pWarehouse->RefreshEntryName(nEntry);
+        pWarehouse->RenameEntry(nEntry);
         ++nDone;
         if (!pWarehouse->StepProgress())
             break;

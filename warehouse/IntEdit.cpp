@@ -195,23 +195,26 @@ bool CIntEdit::Commit()
         m_pDoc->ShowErrorMesg();
         return false;
     }
-    for (const auto& pRecord : m_records) {
-        if (!m_pDoc->StoreChange(pRecord.get())) {
-            Discard();
-            cutBack();
-            platform::prompt().Show(QString::fromLatin1(MSG_CHANGE_REFUSED), platform::Icon::Stop);
-            return false;
-        }
+    std::size_t nStored = 0;
+    while (nStored < m_records.size() && m_pDoc->StoreChange(m_records[nStored].get()))
+        ++nStored;
+    const bool bAllStored = nStored == m_records.size();
+    if (nStored == 0 && !bAllStored) {
+        Discard();
+        cutBack();
+        platform::prompt().Show(QString::fromLatin1(MSG_CHANGE_REFUSED), platform::Icon::Stop);
+        return false;
     }
+    // Once a record is in the log, the change it names stays: cutting the file back
+    // would leave the log's index pointing at bytes that later writes overwrite.
     m_records.clear();
     Unbind();
     pEntry->m_dwOffset = dwTrailer;
     pEntry->m_dwAttributeB = nStatus;
-    m_pDoc->RefreshEntryName(m_nEntry);
-    m_pDoc->CheckDups(m_nEntry, false, false);
+    m_pDoc->RenameEntry(m_nEntry);
     m_pDoc->SetModifiedFlag(true);
     m_pDoc->UpdateAllImages();
-    return true;
+    return bAllStored;
 }
 
 // ---- CValEdit ----

@@ -54,9 +54,11 @@ public:
     const QString& GetUser() const;
     DWORD Now() const;
 
-    // Writes the values, then the log records; only when both are in the file does
-    // the interview's entry point at the new values. On any failure nothing is
-    // changed (the record is read again) and the failure is shown.
+    // Writes the values, then the log records; only when the values and a record are
+    // in the file does the interview's entry point at the new values. When no record
+    // can be stored nothing is changed (the record is read again) and the refusal is
+    // shown; a later record that cannot be stored leaves the change made. False
+    // unless every record was stored.
     bool Commit();
     // Drops every change.
     void Discard();

@@ -851,6 +851,21 @@ void CWhDoc::RefreshEntryName(UINT nEntry)
     }
 }
 
+void CWhDoc::RenameEntry(UINT nEntry)
+{
+    const CBlockEntry* pEntry = GetIntEntry(nEntry);
+    if (!pEntry)
+        return;
+    const QString strOld = pEntry->m_strName;
+    RefreshEntryName(nEntry);
+    CheckDups(nEntry, false, false);
+    // The interviews it duplicated under its old identifiers may have no twin left.
+    if (pEntry->m_strName != strOld) {
+        for (UINT n : EntriesNamed(strOld))
+            CheckDups(n, false, false);
+    }
+}
+
 // ---- messages and busy state ----
 
 void CWhDoc::ShowErrorMesg()

@@ -302,6 +302,9 @@ protected:
     virtual DWORD WriteVersionExtra(CVekVersDict* pDict, CVekVersDict* pNewDict, UINT nIndex);
     // Rebuilds interview nEntry's directory identifier text from its record.
     void RefreshEntryName(UINT nEntry);
+    // The same after nEntry's identifiers may have changed, with its duplicates checked
+    // under the new text and the entries it duplicated under the old one checked again.
+    void RenameEntry(UINT nEntry);
     // The status-bar counts.
     void ShowCounts();
     // What OnOpenDocument does after the base open: merge of a reconciliation file,

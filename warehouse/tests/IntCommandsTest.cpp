@@ -147,6 +147,17 @@ public:
     bool StoreChange(CAuditRecord*) override { return false; }
 };
 
+// A warehouse whose corrections log takes one record and then no more (its disk filled up).
+class OneLogRecordWarehouse : public CLocalWhDoc
+{
+public:
+    bool StoreChange(CAuditRecord* pRecord) override
+    {
+        return nStored++ == 0 && CLocalWhDoc::StoreChange(pRecord);
+    }
+    int nStored = 0;
+};
+
 class IntCommandsTest : public ::testing::Test
 {
 protected:
@@ -175,6 +186,18 @@ protected:
         return out;
     }
     static UINT Status(CWhDoc& doc, UINT n) { return doc.GetIntEntry(n)->m_dwAttributeB; }
+    // Copies interview 0's data file into the warehouse again, both kept; the new entry.
+    UINT CopyTwinOfFirst(CWhDoc& doc)
+    {
+        const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
+        EXPECT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
+        doc.m_nDupOption = WH_DUPS_KEEP;
+        CWhDoc data;
+        EXPECT_TRUE(data.OnOpenDocument(source));
+        const UINT nTwin = doc.GetIntCount();
+        EXPECT_EQ(m_cmds.Transfer(&data, &doc, { 0 }), 1u);
+        return nTwin;
+    }
     static void SetStatus(CWhDoc& doc, UINT n, UINT nStatus)
     {
         doc.GetIntEntry(n)->m_dwAttributeB = nStatus;
@@ -419,6 +442,32 @@ TEST_F(IntCommandsTest, AnEntryNamedInTheDataFilesFormIsStillADuplicate)
     // Deleting the earlier entry leaves the new one without a twin.
     ASSERT_TRUE(pDoc->DeleteInterview(0, true));
     EXPECT_EQ(Status(*pDoc, nNew) & WHSTATUS_DUPLICATE, 0u);
+}
+
+// A data file copied to the warehouse a second time brings the same interview again: the copy is
+// marked a duplicate like its twin, and neither is shipped or transferred in the warehouse.
+TEST_F(IntCommandsTest, AnInterviewCopiedAgainFromItsSourceIsADuplicate)
+{
+    const QString source = m_dir.filePath(QStringLiteral("SOURCE.ARN"));
+    ASSERT_TRUE(vektest::WriteFile(source, MakeFile(1, kVars)));
+    auto pDoc = Open();
+    pDoc->m_nDupOption = WH_DUPS_KEEP;
+    CWhDoc data;
+    ASSERT_TRUE(data.OnOpenDocument(source));
+    const UINT nFirst = pDoc->GetIntCount();
+    ASSERT_EQ(m_cmds.Transfer(&data, pDoc.get(), { 0 }), 1u);
+    ASSERT_NE(Status(data, 0) & WHSTATUS_TRANSFERRED, 0u);
+    ASSERT_EQ(m_cmds.Transfer(&data, pDoc.get(), { 0 }), 1u);
+    for (UINT n : { 0u, nFirst, nFirst + 1 }) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(Status(*pDoc, n) & WHSTATUS_DUPLICATE, 0u);
+        EXPECT_EQ(Status(*pDoc, n) & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED), 0u);
+    }
+    ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+    pDoc.reset();
+    auto pBack = Open();
+    EXPECT_NE(Status(*pBack, nFirst + 1) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_EQ(pBack->GetInterview(nFirst + 1)->m_nStatus & (WHSTATUS_SHIPPED | WHSTATUS_TRANSFERRED), 0u);
 }
 
 // The log records of a mark and of a value correction name the interview by that text.
@@ -782,6 +831,48 @@ TEST_F(IntCommandsTest, EditingAShippedInterviewIsKeptAcrossAReopenAndMarksItCha
     EXPECT_EQ(pDoc->GetInterview(1)->GetVarData(kNumVar)->m_lData, ValueOf(1, kNumVar));
 }
 
+// Correcting a mistyped subject identifier renames the interview: the list and the log name it by
+// the corrected text at once and after a reopen, and the twin it no longer duplicates loses its mark.
+TEST_F(IntCommandsTest, CorrectingTheSubjectRenamesTheInterviewAndEndsItsDuplicate)
+{
+    UINT nTwin = 0;
+    {
+        auto pDoc = Open();
+        nTwin = CopyTwinOfFirst(*pDoc);
+        ASSERT_NE(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
+        ASSERT_NE(Status(*pDoc, nTwin) & WHSTATUS_DUPLICATE, 0u);
+        {
+            CIntEdit edit(pDoc.get(), nTwin, m_cmds);
+            ASSERT_TRUE(edit.Begin());
+            CValEdit val(edit, 1);
+            ASSERT_EQ(val.TypeDisplay(QStringLiteral("Bob7")), VALSTATUS_OK);
+            ASSERT_TRUE(val.Ok(QStringLiteral("misheard")));
+            ASSERT_TRUE(edit.Commit());
+        }
+        const QString renamed = SiteOf(0) + QStringLiteral(" Bob7");
+        EXPECT_EQ(pDoc->IdentifierText(nTwin), renamed);
+        EXPECT_EQ(pDoc->GetIntEntry(nTwin)->m_strName, renamed);
+        EXPECT_EQ(Status(*pDoc, nTwin) & WHSTATUS_DUPLICATE, 0u);
+        EXPECT_EQ(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
+        // A later correction of the same interview is logged under its new name.
+        {
+            CIntEdit edit(pDoc.get(), nTwin, m_cmds);
+            ASSERT_TRUE(edit.Begin());
+            CValEdit val(edit, kNumVar);
+            val.TypeCode(QStringLiteral("5"));
+            ASSERT_TRUE(val.Ok(QStringLiteral("r")));
+            ASSERT_TRUE(edit.Commit());
+        }
+        EXPECT_EQ(Records(*pDoc).back().m_strIdentifiers, renamed);
+        ASSERT_TRUE(pDoc->OnSaveDocument(m_path));
+    }
+    auto pDoc = Open();
+    EXPECT_EQ(pDoc->GetInterview(nTwin)->m_strSubjectID, QStringLiteral("Bob7"));
+    EXPECT_EQ(pDoc->IdentifierText(nTwin), SiteOf(0) + QStringLiteral(" Bob7"));
+    EXPECT_EQ(Status(*pDoc, 0) & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_EQ(Status(*pDoc, nTwin) & WHSTATUS_DUPLICATE, 0u);
+}
+
 TEST_F(IntCommandsTest, AnEditThatIsNotSavedIsGoneAfterAReopen)
 {
     {
@@ -822,6 +913,46 @@ TEST_F(IntCommandsTest, AValueWhoseRecordCannotBeStoredStaysAsItWas)
     auto pBack = Open();
     EXPECT_EQ(pBack->GetInterview(0)->GetVarData(kNumVar)->m_lData, ValueOf(0, kNumVar));
     EXPECT_EQ(Status(*pBack, 0) & WHST_CHANGED, 0u);
+}
+
+// A correction logged in two records whose second cannot be stored is kept with the first record:
+// the log reads whole after later writes and a reopen.
+TEST_F(IntCommandsTest, ACorrectionWhoseSecondRecordCannotBeStoredLeavesALogThatReads)
+{
+    int nRecords = 0;
+    {
+        OneLogRecordWarehouse doc;
+        ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        {
+            CIntEdit edit(&doc, 0, m_cmds);
+            ASSERT_TRUE(edit.Begin());
+            edit.GetVar(kFirstPart)->SetValue(1, QStringLiteral("1"));
+            edit.GetVar(kFirstPart + 1)->SetValue(2, QStringLiteral("2"));
+            edit.GetVar(kCheckList)->CombineChecks();
+            CValEdit val(edit, kFirstPart);
+            ASSERT_EQ(val.TypeCode(QStringLiteral("2")), VALSTATUS_OK);
+            ASSERT_TRUE(val.Ok(QStringLiteral("ticked wrongly")));
+            ASSERT_EQ(edit.Records().size(), 2u);
+            EXPECT_FALSE(edit.Commit());
+        }
+        EXPECT_EQ(doc.GetInterview(0)->GetVarData(kFirstPart)->m_lData, 2);
+        // Later writes land where a cut-back record was.
+        m_host.reasons = { QStringLiteral("twice") };
+        doc.nStored = 0;
+        ASSERT_EQ(m_cmds.RunCommand(INTCMD_DELETE, &doc, { 1 }), 1u);
+        nRecords = doc.GetAuditTrail().GetCount();
+        for (const CAuditRecord& record : Records(doc))
+            EXPECT_NE(record.m_nRecord, 0u);
+        ASSERT_TRUE(doc.OnSaveDocument(m_path));
+    }
+    auto pBack = Open();
+    ASSERT_EQ(pBack->GetAuditTrail().GetCount(), nRecords);
+    const auto records = Records(*pBack);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(nRecords));
+    EXPECT_EQ(records.front().m_strVariable, QStringLiteral("Q5"));
+    EXPECT_EQ(records.back().m_wFlags, AUDIT_DELETED);
+    EXPECT_EQ(records.back().m_nInterview, 1u);
+    EXPECT_EQ(pBack->GetInterview(0)->GetVarData(kFirstPart)->m_lData, 2);
 }
 
 TEST_F(IntCommandsTest, AChangedPartLogsItsLinkedCheckListToo)
@@ -933,6 +1064,42 @@ TEST_F(IntCommandsTest, AShipmentAndItsReceiptRoundTrip)
         pWh->SaveModified();
     }
     EXPECT_EQ(vektest::ReadFile(m_path), before);
+}
+
+// Shipping an interview the warehouse holds twice, and posting its receipt, leave it marked a
+// duplicate like its twin: only the shipped and transferred marks change.
+TEST_F(IntCommandsTest, ShippingAndPostingADuplicateKeepsItsDuplicateMark)
+{
+    const QString tru = m_dir.filePath(QStringLiteral("OUT.TRU"));
+    const QString rcp = m_dir.filePath(QStringLiteral("OUT.RCP"));
+    UINT nTwin = 0;
+    {
+        auto pWh = Open();
+        nTwin = CopyTwinOfFirst(*pWh);
+        ASSERT_TRUE(pWh->OnSaveDocument(m_path));
+    }
+    {
+        auto pWh = Open();
+        ASSERT_NE(Status(*pWh, nTwin) & WHSTATUS_DUPLICATE, 0u);
+        CShippingDoc ship;
+        ASSERT_TRUE(ship.CreateDocument(tru));
+        ASSERT_EQ(m_cmds.Transfer(pWh.get(), &ship, { nTwin }), 1u);
+        EXPECT_EQ(Status(*pWh, nTwin) & (WHSTATUS_DUPLICATE | WHSTATUS_SHIPPED),
+            WHSTATUS_DUPLICATE | WHSTATUS_SHIPPED);
+        ASSERT_TRUE(ship.OnSaveDocument(tru));
+        ASSERT_TRUE(pWh->OnSaveDocument(m_path));
+    }
+    auto pWh = Open();
+    EXPECT_NE(Status(*pWh, nTwin) & WHSTATUS_DUPLICATE, 0u);
+    CWhDoc receipt;
+    ASSERT_TRUE(receipt.OnOpenDocument(rcp));
+    ASSERT_EQ(m_cmds.Receive(&receipt, pWh.get(), { 0 }), 1u);
+    const UINT nPosted = Status(*pWh, 0) & WHSTATUS_TRANSFERRED ? 0u : nTwin;
+    EXPECT_NE(Status(*pWh, nPosted) & WHSTATUS_TRANSFERRED, 0u);
+    for (UINT n : { 0u, nTwin }) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(Status(*pWh, n) & WHSTATUS_DUPLICATE, 0u);
+    }
 }
 
 // Shipping reads the warehouse's interviews and writes their shipped marks: while Save and

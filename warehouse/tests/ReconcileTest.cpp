@@ -676,6 +676,30 @@ TEST_F(ReconcileFiles, AConvertedInterviewKeepsAnIdentifierTheStandardsVariableH
     EXPECT_EQ(pData->m_strSubjectID, QStringLiteral("P2"));
 }
 
+// An interview the standard names by other identifiers than its own version did is renamed by its
+// conversion: the twin it duplicated under the old name loses the mark, and so does the interview.
+TEST_F(ReconcileFiles, AConvertedInterviewRenamedByTheStandardLeavesNoStaleDuplicate)
+{
+    auto pDoc = Open();
+    pDoc->m_nDupOption = WH_DUPS_KEEP;
+    CWhDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(m_dir.filePath(QStringLiteral("SECOND.ARN"))));
+    const int nTwin = pDoc->AddInt(&again, 0);
+    ASSERT_EQ(nTwin, 2);
+    ASSERT_NE(pDoc->GetIntEntry(1)->m_dwAttributeB & WHSTATUS_DUPLICATE, 0u);
+    ASSERT_NE(pDoc->GetIntEntry(2)->m_dwAttributeB & WHSTATUS_DUPLICATE, 0u);
+    // The standard names its subjects by their age.
+    pDoc->GetVersion(0)->m_iSubjectID = 2;
+    IWhReconciliation* pPrevious = CLocalWhDoc::SetReconciliation(&m_recon);
+    AgreeingHost host;
+    CIntCommands cmds(host);
+    EXPECT_EQ(cmds.Convert(pDoc.get(), { 1 }), 1u);
+    CLocalWhDoc::SetReconciliation(pPrevious);
+    EXPECT_EQ(pDoc->GetIntEntry(1)->m_strName, QStringLiteral("S2 61"));
+    EXPECT_EQ(pDoc->GetIntEntry(1)->m_dwAttributeB & WHSTATUS_DUPLICATE, 0u);
+    EXPECT_EQ(pDoc->GetIntEntry(2)->m_dwAttributeB & WHSTATUS_DUPLICATE, 0u);
+}
+
 TEST_F(ReconcileFiles, DeReconcileReturnsToUnreconciledAndTheNextReconcileMapsTheSame)
 {
     std::vector<int> before;

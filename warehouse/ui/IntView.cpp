@@ -116,6 +116,20 @@ void CIntView::OnUpdate()
         pMain->RefreshCounts();
 }
 
+bool CIntView::SaveDocument()
+{
+    const UINT nBefore = m_pDoc->GetIntCount();
+    const bool ok = m_pDoc->OnSaveDocument(m_pDoc->GetPathName());
+    // The numbers the lists hold and select name other interviews now.
+    if (m_pDoc->GetIntCount() != nBefore) {
+        for (CIntView* pView : m_pApp->ViewsOf(m_pDoc)) {
+            pView->clearSelection();
+            pView->OnUpdate();
+        }
+    }
+    return ok;
+}
+
 void CIntView::OnTransferDone(const QString& strText)
 {
     for (CIntView* pView : m_pApp->ViewsOf(m_pDoc))
@@ -128,7 +142,7 @@ void CIntView::OnCommand(UINT nID)
 {
     switch (nID) {
     case ID_FILE_SAVE:
-        if (m_pDoc->CheckNotBusy() && !m_pDoc->OnSaveDocument(m_pDoc->GetPathName()))
+        if (m_pDoc->CheckNotBusy() && !SaveDocument())
             m_pDoc->ShowErrorMesg();
         break;
     case ID_FILE_SAVE_COPY:
@@ -263,7 +277,7 @@ bool CIntView::StartCompact()
     }
     // The save first, with its removal of deleted interviews; the compaction then
     // leaves their records behind.
-    if (!m_pDoc->OnSaveDocument(m_pDoc->GetPathName())) {
+    if (!SaveDocument()) {
         m_pDoc->ShowErrorMesg();
         return false;
     }

@@ -65,6 +65,9 @@ public:
     void PrintList(QPrinter& printer) const;
     // Every list of this document shows the document's rows again.
     void RefreshDocumentViews(CWhDoc* pDoc) const;
+    // Saves the document; when the save took deleted interviews out of the file, the
+    // rest are numbered anew and every list of it is read again with nothing selected.
+    bool SaveDocument();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

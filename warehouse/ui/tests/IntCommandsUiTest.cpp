@@ -204,6 +204,31 @@ TEST_F(IntCommandsUi, DeleteFromTheMenuAsksNameAndReasonOnceAndMarksEveryRow)
     EXPECT_EQ(Records().back().m_wFlags, AUDIT_UNDELETED);
 }
 
+// A save that removes a deleted interview from the file numbers the others anew: the list then shows
+// the interviews the file holds, each row naming the interview its commands act on.
+TEST_F(IntCommandsUi, ASaveThatRemovesADeletedInterviewListsTheRest)
+{
+    m_pWh->m_bReasonDelReq = false;
+    HuxCommands().SetUser(QStringLiteral("tester"));
+    m_pWh->m_nThreshold = 0;
+    m_pView->SelectEntries({ 0 });
+    ASSERT_TRUE(Trigger(INTCMD_DELETE));
+    CIntListModel* pModel = m_pView->GetModel();
+    ASSERT_EQ(pModel->rowCount(), 3);
+    ASSERT_TRUE(Trigger(ID_FILE_SAVE));
+    ASSERT_EQ(m_pWh->GetIntCount(), 2u);
+    ASSERT_EQ(pModel->rowCount(), 2);
+    for (int r = 0; r < pModel->rowCount(); ++r) {
+        const UINT nEntry = pModel->data(pModel->index(r, 0), CIntListModel::EntryRole).toUInt();
+        ASSERT_LT(nEntry, m_pWh->GetIntCount());
+        EXPECT_EQ(pModel->data(pModel->index(r, INTCOL_SUBJECT), Qt::DisplayRole).toString(),
+            m_pWh->IdentifierText(nEntry));
+        EXPECT_FALSE(pModel->data(pModel->index(r, INTCOL_STATUS), Qt::DisplayRole)
+                         .toString()
+                         .startsWith(QStringLiteral("Deleted")));
+    }
+}
+
 TEST_F(IntCommandsUi, EditDetailsCorrectsAValueThroughTheSheetAndTheValueDialog)
 {
     DialogAnswerer answerer;
