@@ -6,6 +6,7 @@
 #include "common/VekVersDict.h"
 #include "warehouse/Reconcile.h"
 #include "warehouse/WhDoc.h"
+#include "warehouse/WhExport.h"
 
 #include <algorithm>
 
@@ -124,10 +125,11 @@ bool CVersionsList::Apply(int& nBadRow)
 
 // ---- export subsets ----
 
-CVarSubsets::CVarSubsets(CVekVersDict* pDict)
+CVarSubsets::CVarSubsets(CVekVersDict* pDict, int* piChosen)
     : m_pDict(pDict)
+    , m_piChosen(piChosen)
 {
-    m_working.Initialize(pDict);
+    Reset(WH_SUBSET_DESIGNER);
 }
 
 int CVarSubsets::State(int nVar) const
@@ -151,8 +153,8 @@ void CVarSubsets::Reset(int nSubset)
     const CExclusionList* pList = m_pDict && nSubset >= 0 ? m_pDict->GetExList(nSubset) : nullptr;
     if (pList)
         m_working.CopyFrom(*pList);
-    else
-        m_working.Initialize(m_pDict);
+    else if (!m_pDict || !CWhExport::BuildSubset(m_pDict, WH_SUBSET_DESIGNER, m_working))
+        m_working.Initialize(m_pDict); // the designer's settings, as an export takes them
 }
 
 std::vector<std::pair<QString, QString>> CVarSubsets::Subsets() const
@@ -198,6 +200,13 @@ void CVarSubsets::Save(const QString& strName, const QString& strLabel)
         m_pDict->DeleteExList(nOld);
     m_pDict->AddExList(&list);
     m_bChanged = true;
+    // The replaced subset goes to the end of the list under its name.
+    if (nOld >= 0 && m_piChosen && *m_piChosen >= 0) {
+        if (*m_piChosen == nOld)
+            *m_piChosen = m_pDict->GetNumExLists() - 1;
+        else if (*m_piChosen > nOld)
+            --*m_piChosen;
+    }
 }
 
 void CVarSubsets::Delete(int nSubset)
@@ -206,6 +215,12 @@ void CVarSubsets::Delete(int nSubset)
         return;
     m_pDict->DeleteExList(nSubset);
     m_bChanged = true;
+    if (m_piChosen && *m_piChosen >= 0) {
+        if (*m_piChosen == nSubset)
+            *m_piChosen = WH_SUBSET_DESIGNER;
+        else if (*m_piChosen > nSubset)
+            --*m_piChosen;
+    }
 }
 
 // ---- the conversion page ----

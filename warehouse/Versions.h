@@ -81,7 +81,9 @@ private:
 class CVarSubsets
 {
 public:
-    explicit CVarSubsets(CVekVersDict* pDict);
+    // piChosen, when given, is the warehouse's remembered export subset of this
+    // version: it keeps naming the same subset as subsets are replaced and deleted.
+    explicit CVarSubsets(CVekVersDict* pDict, int* piChosen = nullptr);
 
     // 0 included, 1 excluded ("*"), 2 identifier (always included).
     int State(int nVar) const;
@@ -102,6 +104,7 @@ public:
 
 private:
     CVekVersDict* m_pDict;
+    int* m_piChosen;
     CExclusionList m_working;
     bool m_bChanged = false;
 };

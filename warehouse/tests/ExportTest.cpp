@@ -9,6 +9,7 @@
 #include "testsupport/FileSizeLimit.h"
 #include "warehouse/ExportData.h"
 #include "warehouse/ExportSASXml.h"
+#include "warehouse/Versions.h"
 #include "warehouse/WhExport.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -466,6 +468,61 @@ TEST_F(ExportDriverTest, TheDesignersSettingsLeaveOutAnAutomaticVariableNotForEx
                 (iSubset == WH_SUBSET_ALL ? all : designer).join(u',').toStdString());
         }
     }
+    // The standard's variables page starts from the same settings, and reset to them
+    // after another subset it shows them again.
+    CVarSubsets page(m_doc.GetStdVersion());
+    const auto shown = [&] {
+        return std::make_pair(page.State(static_cast<int>(kElapsed)), page.State(static_cast<int>(kHealth)));
+    };
+    EXPECT_EQ(shown(), std::make_pair(1, 0));
+    page.SetExcluded({ static_cast<int>(kElapsed) }, false);
+    page.Save(QStringLiteral("Everything"), QString());
+    page.Reset(0);
+    EXPECT_EQ(shown(), std::make_pair(0, 0));
+    page.Reset(WH_SUBSET_DESIGNER);
+    EXPECT_EQ(shown(), std::make_pair(1, 0));
+}
+
+// The warehouse remembers the export subset last chosen by its place in the list;
+// replacing a subset moves it to the end and deleting one closes the gap, so the
+// remembered place follows the subset it named, and a deleted choice falls back to
+// the designer's settings.
+TEST_F(ExportDriverTest, TheRememberedSubsetFollowsItsSubsetWhenOthersAreReplacedOrDeleted)
+{
+    Build(OneInterview);
+    CVekVersDict* pStd = m_doc.GetStdVersion();
+    int iChosen = WH_SUBSET_DESIGNER;
+    CVarSubsets subsets(pStd, &iChosen);
+    for (const char* name : { "First", "Second", "Third" })
+        subsets.Save(QString::fromLatin1(name), QString());
+    const auto chosenName = [&] {
+        return iChosen >= 0 ? pStd->GetExList(iChosen)->GetName().toStdString() : std::to_string(iChosen);
+    };
+    iChosen = 1; // "Second"
+    const struct
+    {
+        const char* step;
+        const char* name; // the subset saved again, or deleted
+        bool bDelete;
+        const char* expected;
+    } steps[] = {
+        { "another replaced before it", "First", false, "Second" }, // Second, Third, First
+        { "another deleted after it", "Third", true, "Second" }, // Second, First
+        { "itself replaced", "Second", false, "Second" }, // First, Second
+        { "another deleted before it", "First", true, "Second" }, // Second
+        { "itself deleted", "Second", true, "-1" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const QString name = QString::fromLatin1(step.name);
+        if (step.bDelete)
+            subsets.Delete(subsets.FindSubset(name));
+        else
+            subsets.Save(name, QString());
+        EXPECT_EQ(chosenName(), step.expected);
+    }
+    // The export's list offers what is remembered.
+    EXPECT_EQ(CWhExport(m_doc).SubsetPosition(iChosen), 1);
 }
 
 // ---- text export ----

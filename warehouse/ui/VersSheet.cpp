@@ -444,11 +444,11 @@ QString CIDsPage::Text() const
     return ListText(m_pList);
 }
 
-CVarsPage::CVarsPage(CVekVersDict* pDict, bool bStandard, QWidget* pParent)
+CVarsPage::CVarsPage(CVekVersDict* pDict, bool bStandard, int* piChosen, QWidget* pParent)
     : QWidget(pParent)
     , m_pDict(pDict)
     , m_bStandard(bStandard)
-    , m_subsets(pDict)
+    , m_subsets(pDict, bStandard ? piChosen : nullptr)
     , m_pList(new QTreeWidget(this))
 {
     QStringList headers = { QStringLiteral("Name"), QStringLiteral("Question"), QStringLiteral("Label"),
@@ -633,7 +633,7 @@ CVersSheet::CVersSheet(CWhDoc* pDoc, UINT nVersion, QWidget* pParent)
     const bool bStandard = static_cast<int>(nVersion) == pDoc->GetStandard();
     m_pVers = new CVersPage(pDoc, nVersion, this);
     m_pIDs = new CIDsPage(pDict, this);
-    m_pVars = new CVarsPage(pDict, bStandard, this);
+    m_pVars = new CVarsPage(pDict, bStandard, &pDoc->m_iExportSubset, this);
     m_pTabs->addTab(m_pVers, QStringLiteral("Version"));
     m_pTabs->addTab(m_pIDs, QStringLiteral("Identifiers"));
     m_pTabs->addTab(m_pVars, QStringLiteral("Variables"));

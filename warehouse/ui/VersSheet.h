@@ -176,7 +176,8 @@ class CVarsPage : public QWidget
 {
     Q_OBJECT
 public:
-    CVarsPage(CVekVersDict* pDict, bool bStandard, QWidget* pParent = nullptr);
+    // piChosen: the warehouse's remembered export subset, for the standard version.
+    CVarsPage(CVekVersDict* pDict, bool bStandard, int* piChosen = nullptr, QWidget* pParent = nullptr);
     QTreeWidget* GetList() const { return m_pList; }
     CVarSubsets& GetSubsets() { return m_subsets; }
     void OnEditVar();
