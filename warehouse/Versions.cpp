@@ -25,6 +25,7 @@ CVersionsList::CVersionsList(CWhDoc* pDoc)
         Row row;
         row.nVersion = v;
         row.strName = pDoc->GetVersionName(v);
+        row.strShown = row.strName;
         row.strDated = pDict->GetVersDate();
         row.strAdmin = pDict->GetVersLangAbbrev() + QLatin1Char(' ') + pDict->GetVersMode();
         if (static_cast<int>(v) == pDoc->GetStandard())
@@ -116,8 +117,10 @@ bool CVersionsList::Apply(int& nBadRow)
     if (m_nStdRow >= 0
         && static_cast<int>(m_rows[static_cast<size_t>(m_nStdRow)].nVersion) != m_pDoc->GetStandard())
         m_pDoc->SetStandard(static_cast<int>(m_rows[static_cast<size_t>(m_nStdRow)].nVersion));
+    // Only a name edited here is written: a version whose key came to hand while the
+    // list was open has its own name back, not the stand-in the list opened with.
     for (const Row& row : m_rows) {
-        if (!row.bDelete && row.strName != m_pDoc->GetVersionName(row.nVersion))
+        if (!row.bDelete && row.strName != row.strShown && row.strName != m_pDoc->GetVersionName(row.nVersion))
             ok = m_pDoc->SetVersionName(row.nVersion, row.strName) && ok;
     }
     return ok;

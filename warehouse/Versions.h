@@ -45,6 +45,7 @@ public:
     {
         UINT nVersion = 0;
         QString strName;
+        QString strShown; // the name as the list opened with it
         QString strDated;
         QString strAdmin; // language abbreviation, a blank, the mode
         bool bDelete = false;

@@ -772,6 +772,23 @@ TEST_F(ReconcileFiles, TheVersionsListRulesAndItsOk)
     EXPECT_EQ(pDoc->GetVersionName(1), QStringLiteral("Second"));
 }
 
+// A name the list did not edit is not written back: the version's name as the
+// warehouse has it by OK (a version deciphered meanwhile shows its own name, not
+// the stand-in "#2") stays.
+TEST_F(ReconcileFiles, TheVersionsListWritesOnlyTheNamesEditedInIt)
+{
+    auto pDoc = Open();
+    CVersionsList rows(pDoc.get());
+    ASSERT_EQ(rows.Rows().size(), 2u);
+    ASSERT_EQ(rows.Rows()[1].strName, QStringLiteral("#2"));
+    ASSERT_TRUE(pDoc->SetVersionName(1, QStringLiteral("Wave 2")));
+    rows.SetName(0, QStringLiteral("Wave 1"));
+    int nBad = -1;
+    ASSERT_TRUE(rows.Apply(nBad));
+    EXPECT_EQ(pDoc->GetVersionName(0), QStringLiteral("Wave 1"));
+    EXPECT_EQ(pDoc->GetVersionName(1), QStringLiteral("Wave 2"));
+}
+
 TEST_F(ReconcileFiles, TheConversionPageKeepsItsCountsAndMakesVariables)
 {
     auto pDoc = Open();
