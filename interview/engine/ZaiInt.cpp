@@ -626,6 +626,10 @@ bool CZaiInt::DoInfo()
         FatalError(ZAI_FATAL_INFO);
         return false;
     }
+    // Past the first item the interview is running, whatever shows there: the
+    // frame discards an interview that is only open when it ends.
+    if (m_nCurrent != 0)
+        m_nStatus = ZAI_STATUS_RUNNING;
     if (PassedOverByGender(m_pCurInfo->m_dwFlags)) {
         m_pCurInfo.reset();
         ++m_nCurrent;

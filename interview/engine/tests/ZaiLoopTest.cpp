@@ -247,20 +247,32 @@ TEST(ZaiLoop, FirstItemTrueSkipJumpsBeforeAnyScreenAndSkipsOnlyUnsetQuestions)
 
 TEST(ZaiLoop, StatusStaysOpenOnTheFirstItemAndRunsPastIt)
 {
-    ControlBuilder b;
-    const int a = b.AddNumber(QStringLiteral("A"));
-    b.AddQuestion(a);
-    b.AddQuestion(a);
-    InterviewRun run;
-    ASSERT_TRUE(run.Open(b));
-    std::vector<int> status;
-    auto record = [&](const Shown& s, CVekValue* p) {
-        status.push_back(run.Zai().GetStatus());
-        return AnswerNumber(1)(s, p);
-    };
-    run.Screen().steps = { record, record };
-    run.Run();
-    EXPECT_EQ(status, std::vector<int>({ ZAI_STATUS_OPEN, ZAI_STATUS_RUNNING }));
+    // The screen past the first item may be a question or an information
+    // screen: either way the interview is running there, so that ending it
+    // keeps the first answer rather than discarding an interview not begun.
+    for (const UINT nSecond : { ZIC_KIND_QUESTION, ZIC_KIND_INFO }) {
+        SCOPED_TRACE(nSecond == ZIC_KIND_QUESTION ? "question" : "information screen");
+        ControlBuilder b;
+        const int a = b.AddNumber(QStringLiteral("A"));
+        b.AddQuestion(a);
+        if (nSecond == ZIC_KIND_QUESTION)
+            b.AddQuestion(a);
+        else
+            b.AddInfo(QStringLiteral("Thank you"));
+        InterviewRun run;
+        ASSERT_TRUE(run.Open(b));
+        std::vector<int> status;
+        const auto record = [&](int nResult) -> Step {
+            return [&, nResult](const Shown& s, CVekValue* p) {
+                status.push_back(run.Zai().GetStatus());
+                return AnswerNumber(1, nResult)(s, p);
+            };
+        };
+        run.Screen().steps = { record(ZAI_NEXT), record(ZAI_STOP) };
+        run.Run();
+        EXPECT_EQ(status, std::vector<int>({ ZAI_STATUS_OPEN, ZAI_STATUS_RUNNING }));
+        EXPECT_EQ(run.Zai().GetEndCode(), ZAI_END_STOPPED);
+    }
 }
 
 struct ReplaceCase
