@@ -359,11 +359,12 @@ bool CTransferProcess::CreateExpression(const WebExpression& web, const WebDicti
                 break;
             WORD args = it->args;
             if (args == 0) {
-                // collapse takes any number of arguments: the token's text says how many.
+                // collapse takes any number of arguments: the token's text is their count
+                // plus one, as the designer's web build writes it.
                 bool bNumber = false;
                 const UINT n = text.toUInt(&bNumber);
-                ok = bNumber && n >= 1 && n <= TF_NIBBLE_MASK;
-                args = static_cast<WORD>(n);
+                ok = bNumber && n >= 2 && n - 1 <= TF_NIBBLE_MASK;
+                args = static_cast<WORD>(n - 1);
             }
             push(static_cast<WORD>(TT_FUNC | args), it->id);
             break;

@@ -6,6 +6,8 @@
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "designer/model/Parser.h"
+#include "designer/products/SqlScript.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/HttpsTestServer.h"
@@ -643,12 +645,60 @@ INSTANTIATE_TEST_SUITE_P(WebImport, ExpressionTokenTest,
                 MakeToken(TT_CONST, 3), MakeToken(TT_LOGOP, LOP_AND), MakeToken(TT_SPECIAL, SC_DK),
                 MakeToken(TT_SPECIAL, SC_NA) },
             {} },
-        ExprCase { "CollapseTakesItsCountFromTheText", { { 21, "2" }, { 3, "1" }, { 3, "2" } },
+        ExprCase { "CollapseTakesItsCountFromTheText", { { 21, "3" }, { 3, "1" }, { 3, "2" } },
             { Func(2, 20), Var0, MakeToken(TT_VAR, 1) }, {} },
         ExprCase { "IfHasFourArguments", { { 20, "" }, { 3, "1" }, { 4, "1" }, { 4, "2" }, { 4, "3" } },
             { Func(4, 19), Var0, MakeToken(TT_CONST, 1), MakeToken(TT_CONST, 2), MakeToken(TT_CONST, 3) },
             {} }),
     [](const ::testing::TestParamInfo<ExprCase>& info) { return std::string(info.param.name); });
+
+// The service hands back the token rows the designer's web build wrote into its
+// database: read back, they are the tokens the designer compiled.
+class WebBuildTokensTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(WebBuildTokensTest, ComeBackAsCompiled)
+{
+    const QString strText = QString::fromUtf8(GetParam());
+    WebDictionary dict = TwoVariables();
+    dict.vars[0].varName = QStringLiteral("A");
+    dict.vars[1].varName = QStringLiteral("B");
+    CExpr compiled;
+    CParser parser(&compiled.m_Tokens, &compiled.m_VarNames, &compiled.m_StrConsts, &compiled.m_NumConsts);
+    ASSERT_TRUE(parser.ParseLogical(strText)) << parser.GetErrorString().toStdString();
+    // Validation gives each variable its dictionary index, as the web build writes it.
+    for (const QString& strName : compiled.m_VarNames)
+        compiled.m_ElemNums << (strName.compare(QStringLiteral("A"), Qt::CaseInsensitive) == 0 ? 0u : 1u);
+
+    CSqlExpression rows(1, strText);
+    ASSERT_TRUE(rows.StoreTokens(compiled));
+    WebExpression web;
+    web.infix = strText;
+    for (const auto& pRow : rows.Tokens()) {
+        // {expression, type, N'text'}, the text quoted as SQL quotes it.
+        const QStringList& values = pRow->Values();
+        ASSERT_EQ(values.size(), 3);
+        QString strQuoted = values[2];
+        ASSERT_TRUE(strQuoted.startsWith(QStringLiteral("N'")) && strQuoted.endsWith(u'\''));
+        const QString strTokText
+            = strQuoted.mid(2, strQuoted.size() - 3).replace(QStringLiteral("''"), QStringLiteral("'"));
+        web.tokens.push_back({ values[1].toUInt(), strTokText });
+    }
+    web.numTokens = static_cast<UINT>(web.tokens.size());
+
+    CTransferProcess process;
+    CExpr expr;
+    ASSERT_TRUE(process.CreateExpression(web, dict, expr)) << process.GetErrorText().toStdString();
+    EXPECT_EQ(expr.m_Tokens, compiled.m_Tokens);
+    EXPECT_EQ(expr.m_VarNames, compiled.m_VarNames);
+    EXPECT_EQ(expr.m_ElemNums, compiled.m_ElemNums);
+    EXPECT_EQ(expr.m_NumConsts, compiled.m_NumConsts);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebImport, WebBuildTokensTest,
+    ::testing::Values("A > 17 AND B = 1", "NOT A = .DK", "bottom(A) = 1", "collapse(A, B) = 1",
+        "collapse(A, 10, 20, 30) > B", "if(A = 1, B, 2, 3) = 2"));
 
 TEST(WebImportConversion, VariableTokensFillTheNameAndIndexTables)
 {
