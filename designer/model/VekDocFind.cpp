@@ -210,7 +210,8 @@ bool CVekDoc::ReplaceinElem(
 {
     QString strError;
     const int iPos = loc.m_iChar;
-    if (!pItems->ReplaceField(loc.m_iField, dwLCID, iPos, nFind, strReplace, CharSetFor(dwLCID), strError)) {
+    if (!pItems->ReplaceField(loc.m_iField, dwLCID, iPos, nFind, strReplace, CharSetFor(dwLCID),
+            m_nValidationCount, strError)) {
         m_strReplaceError = strError.isEmpty() ? QStringLiteral(" ") : strError;
         m_iReplaceErrorRow = loc.m_iRow;
         return false;
@@ -236,8 +237,8 @@ bool CVekDoc::ReplaceinCard(
     CCardItems* pCard, int nFind, const QString& strReplace, CTextLocation& loc, DWORD dwLCID)
 {
     QString strError;
-    if (!pCard->ReplaceField(
-            loc.m_iField, dwLCID, loc.m_iChar, nFind, strReplace, CharSetFor(dwLCID), strError)) {
+    if (!pCard->ReplaceField(loc.m_iField, dwLCID, loc.m_iChar, nFind, strReplace, CharSetFor(dwLCID),
+            m_nValidationCount, strError)) {
         m_strReplaceError = strError.isEmpty() ? QStringLiteral(" ") : strError;
         m_iReplaceErrorRow = -1;
         return false;
