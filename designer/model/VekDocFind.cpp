@@ -249,6 +249,8 @@ bool CVekDoc::ReplaceinCard(
         m_bFindStopped = true;
         return false;
     }
+    // The card list shows the label the map holds beside the name.
+    it->second->SetItems(it->second->GetIndex(), it->first + QLatin1Char('\t') + pCard->m_strDescription);
     ++m_nReplaceCount;
     ContinueAfter(loc, nFind, static_cast<int>(strReplace.size()), m_dwReplaceFlags);
     return true;

@@ -435,6 +435,25 @@ TEST_F(FindReplaceTest, ReplaceAllDatesTheTextsAndAudioNamesItChanges)
     EXPECT_EQ(codes[1].m_arrLang.at(0).nTextVersion, 0u);
 }
 
+// The card list shows each card's name and label from the card map: a label
+// that Replace All changed shows changed there too, and is saved so.
+TEST_F(FindReplaceTest, ReplacingInACardsLabelChangesTheLabelTheCardListShows)
+{
+    AddInfo(0, QStringLiteral("none"));
+    CCardItems card;
+    card.Process(kEnglish);
+    card.m_strName = QStringLiteral("Pets");
+    card.m_strDescription = QStringLiteral("cat owners");
+    ASSERT_TRUE(m_pDoc->AddCard(card.m_strName, card.m_strDescription, &card));
+    const auto [nCount, strError] = ReplaceAll(QStringLiteral("cat"), QStringLiteral("dog"), FIND_CARDS);
+    EXPECT_EQ(nCount, 1u);
+    std::unique_ptr<CCardItems> pCard = m_pDoc->GetCard(QStringLiteral("Pets"));
+    ASSERT_NE(pCard, nullptr);
+    EXPECT_EQ(pCard->m_strDescription, QStringLiteral("dog owners"));
+    EXPECT_EQ(
+        m_pDoc->GetCardMap().at(QStringLiteral("Pets"))->GetDescription().toStdString(), "Pets\tdog owners");
+}
+
 // ---- checks ----
 
 struct LinkRow
