@@ -65,6 +65,13 @@ private:
     std::unique_ptr<CVekDoc> m_pDoc;
 };
 
+// Remembers the row of the damaged-element box.
+struct BadBlockHost : CGlobalChangeHost
+{
+    void BadBlock(UINT nRow) override { m_nRow = static_cast<int>(nRow); }
+    int m_nRow = -1;
+};
+
 } // namespace
 
 TEST(GlobalChangesTest, NothingCheckedUpdatesNothing)
@@ -277,11 +284,7 @@ TEST(GlobalChangesTest, DamagedRowStops)
     junk.SetStoring(true);
     junk.PutUint(7);
     ASSERT_TRUE(spec.Doc().PutData(&junk));
-    struct Host : CGlobalChangeHost
-    {
-        void BadBlock(UINT nRow) override { m_nRow = static_cast<int>(nRow); }
-        int m_nRow = -1;
-    } host;
+    BadBlockHost host;
     CGlobalChanger changer(spec.Doc(), &host);
     EXPECT_EQ(changer.Run(GLOBAL_STYLE), CGlobalChanger::Result::BadBlock);
     EXPECT_EQ(host.m_nRow, 1);
@@ -300,11 +303,7 @@ TEST(GlobalChangesTest, AFailedWriteIsReportedAsAWriteError)
     auto* pFile = dynamic_cast<platform::MemFile*>(spec.Doc().GetFile());
     ASSERT_NE(pFile, nullptr);
     pFile->FailWritesAfter(0);
-    struct Host : CGlobalChangeHost
-    {
-        void BadBlock(UINT nRow) override { m_nRow = static_cast<int>(nRow); }
-        int m_nRow = -1;
-    } host;
+    BadBlockHost host;
     CGlobalChanger changer(spec.Doc(), &host);
     EXPECT_EQ(changer.Run(GLOBAL_STYLE), CGlobalChanger::Result::WriteFailed);
     EXPECT_EQ(host.m_nRow, -1);
