@@ -224,6 +224,16 @@ void CAudioRenamer::BadBlock(UINT nRow)
     }
 }
 
+// A record that did not reach the disk: the names counted so far would
+// claim more than the file holds.
+CAudioRenamer::Result CAudioRenamer::WriteFailed()
+{
+    m_doc.DoneProgress();
+    if (m_pHost)
+        m_pHost->ErrorBox(QString::fromUtf8(VEK_MSG_WRITE_ERROR));
+    return Result::WriteFailed;
+}
+
 CAudioRenamer::Result CAudioRenamer::Run(const CAudioRenameOptions& options)
 {
     m_options = options;
@@ -301,10 +311,8 @@ CAudioRenamer::Result CAudioRenamer::Run(const CAudioRenameOptions& options)
         if (!Rename(fields))
             continue;
         m_doc.SetActiveRow(nRow);
-        if (!m_doc.WriteElement(pItems.get())) {
-            BadBlock(nRow);
-            return Result::Damaged;
-        }
+        if (!m_doc.WriteElement(pItems.get()))
+            return WriteFailed();
     }
     for (size_t i = 0; i < cardRecords.size(); ++i) {
         if (!m_doc.StepProgress()) {
@@ -318,8 +326,9 @@ CAudioRenamer::Result CAudioRenamer::Run(const CAudioRenameOptions& options)
         // Written over the card's own entry: deleting it first would lose the
         // card should the second write fail.
         const auto it = m_doc.GetCardMap().find(cards[i]);
-        if (it != m_doc.GetCardMap().end())
-            m_doc.WriteAuxRecord(it->second->GetIndex(), cardRecords[i].get(), true);
+        if (it != m_doc.GetCardMap().end()
+            && !m_doc.WriteAuxRecord(it->second->GetIndex(), cardRecords[i].get(), true))
+            return WriteFailed();
     }
 
     m_doc.DoneProgress();

@@ -58,13 +58,13 @@ public:
 // the prefix and marks duplicate names; the rename pass gives the prefix and
 // the counter to every name the rules pick.
 //
-// Names compare without regard to case, for the prefix as for duplicates:
-// they are file names, and on the disks the interviews run from "R20" and
-// "r20" are one file.
+// Duplicates compare without regard to case: they are file names, and on the
+// disks the interviews run from "R20" and "r20" are one file. The prefix that
+// raises the counter is taken in its own case only.
 class CAudioRenamer
 {
 public:
-    enum class Result { Done, Damaged, Cancelled };
+    enum class Result { Done, Damaged, Cancelled, WriteFailed };
 
     explicit CAudioRenamer(CVekDoc& doc, CAudioRenameHost* pHost = nullptr)
         : m_doc(doc)
@@ -102,6 +102,7 @@ private:
     bool Rename(std::vector<Field>& fields);
     bool RenameOne(Field& field);
     void BadBlock(UINT nRow);
+    Result WriteFailed();
 
     CVekDoc& m_doc;
     CAudioRenameHost* m_pHost;

@@ -58,15 +58,19 @@ CTextField Field(QString* pText, int iCtrl, DWORD dwCategory = 0, bool bRich = f
     return f;
 }
 
-void AddText(std::vector<CTextField>& out, QString* pText, int iCtrl, DWORD dwCategory, const char* name)
+void AddText(std::vector<CTextField>& out, QString* pText, int iCtrl, DWORD dwCategory, const char* name,
+    UINT* pVersion = nullptr)
 {
-    if (pText)
+    if (pText) {
         out.push_back(Field(pText, iCtrl, dwCategory, true, FieldCheck::Tokens, Name(name)));
+        out.back().pVersion = pVersion;
+    }
 }
 
-void AddAudio(std::vector<CTextField>& out, QString* pText)
+void AddAudio(std::vector<CTextField>& out, QString* pText, UINT* pVersion)
 {
     out.push_back(Field(pText, TFC_AUDIO, 0, false, FieldCheck::FileName, Name(VEK_FIELD_AUDIO)));
+    out.back().pVersion = pVersion;
 }
 
 void AddImage(std::vector<CTextField>& out, QString* pText)
@@ -93,8 +97,10 @@ void AddCodes(std::vector<CTextField>& out, std::vector<CCodeItem>& codes, int n
         const int iSub = static_cast<int>(i);
         out.push_back(Field(
             &pLang->strButton, TFC_RESP_BUTTON, 0, false, FieldCheck::None, Name(VEK_FIELD_BUTTON), 0, iSub));
+        out.back().pVersion = &pLang->nTextVersion;
         out.push_back(Field(&pLang->strDescription, TFC_RESP_TEXT, 0, true, FieldCheck::None,
             NameOf(VEK_FIELD_CODE_ITEM, static_cast<UINT>(i + 1)), 0, iSub));
+        out.back().pVersion = &pLang->nTextVersion;
     }
 }
 
@@ -107,8 +113,10 @@ void AddChecks(std::vector<CTextField>& out, std::vector<CCheckItem>& items, int
         const int iSub = static_cast<int>(i);
         out.push_back(Field(&pLang->strDescription, TFC_RESP_TEXT, 0, true, FieldCheck::None,
             NameOf(format, items[i].GetSuffix()), 0, iSub));
+        out.back().pVersion = &pLang->nTextVersion;
         out.push_back(Field(
             &pLang->strButton, TFC_RESP_BUTTON, 0, false, FieldCheck::None, Name(VEK_FIELD_BUTTON), 0, iSub));
+        out.back().pVersion = &pLang->nTextVersion;
     }
 }
 
@@ -119,12 +127,13 @@ void AddChecks(std::vector<CTextField>& out, std::vector<CCheckItem>& items, int
 void CDataItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
 {
     const int nLang = LangIndex(m_arrLCIDs, dwLCID);
-    AddText(out, At(m_arrTexts, nLang), TFC_QUESTION, FIND_QUESTION_TEXT, "question text");
+    AddText(out, At(m_arrTexts, nLang), TFC_QUESTION, FIND_QUESTION_TEXT, "question text",
+        At(m_arrTextVersions, nLang));
     AddText(out, At(m_arrProbes, nLang), TFC_PROBE, 0, "probe text");
     out.push_back(Field(&m_strVarName, TFC_VAR_NAME, FIND_VAR_NAME, false, FieldCheck::VarName));
     out.push_back(Field(&m_strLabel, TFC_VAR_LABEL, FIND_VAR_LABEL, false, FieldCheck::Tokens,
         Name("variable label"), TOKENS_NO_VARS));
-    AddAudio(out, &m_strAudio);
+    AddAudio(out, &m_strAudio, &m_nAudioVersion);
     AddImage(out, &m_image.m_strFile);
     AddNotes(out, m_memo);
     // A card element's response set is the card's: it is searched in the cards.
@@ -134,9 +143,10 @@ void CDataItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
 
 void CInfoItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
 {
-    AddText(
-        out, At(m_arrTexts, LangIndex(m_arrLCIDs, dwLCID)), TFC_INFO, FIND_QUESTION_TEXT, "information text");
-    AddAudio(out, &m_strAudio);
+    const int nLang = LangIndex(m_arrLCIDs, dwLCID);
+    AddText(out, At(m_arrTexts, nLang), TFC_INFO, FIND_QUESTION_TEXT, "information text",
+        At(m_arrTextVersions, nLang));
+    AddAudio(out, &m_strAudio, &m_nAudioVersion);
     AddImage(out, &m_image.m_strFile);
     AddItemId(out, &m_strItemID);
     AddNotes(out, m_memo);
@@ -175,7 +185,7 @@ void CAutoItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
 void CEditItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
 {
     const int nLang = LangIndex(m_arrLCIDs, dwLCID);
-    AddText(out, At(m_arrMessages, nLang), TFC_MESSAGE, 0, "message text");
+    AddText(out, At(m_arrMessages, nLang), TFC_MESSAGE, 0, "message text", At(m_arrTextVersions, nLang));
     if (QString* pLink = At(m_arrExternal, nLang))
         out.push_back(Field(pLink, TFC_LINK, 0, false, FieldCheck::Link, Name(VEK_FIELD_LINK)));
     if (auto* pLaunch = At(m_arrLaunch, nLang)) {
@@ -183,7 +193,7 @@ void CEditItems::TextFields(DWORD dwLCID, std::vector<CTextField>& out)
             out.push_back(Field(
                 &(*pLaunch)[i], TFC_LAUNCH, 0, false, FieldCheck::None, QString(), 0, static_cast<int>(i)));
     }
-    AddAudio(out, &m_strAudio);
+    AddAudio(out, &m_strAudio, &m_nAudioVersion);
     AddItemId(out, &m_strItemID);
     AddNotes(out, m_memo);
 }

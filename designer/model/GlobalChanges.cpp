@@ -8,6 +8,7 @@
 #include "designer/model/RespItems.h"
 #include "designer/model/TextTools.h"
 #include "designer/model/VekDoc.h"
+#include "platform/Prompt.h"
 #include "platform/Strings.h"
 
 #include <algorithm>
@@ -408,10 +409,10 @@ CGlobalChanger::Result CGlobalChanger::Run(DWORD dwChanges)
         m_doc.AdjustRange(false);
         bool bWritten = false;
         if (!m_doc.WriteElement(pItems.get(), &bWritten)) {
+            // The element reads well: it is the disk that failed.
             m_doc.DoneProgress();
-            if (m_pHost)
-                m_pHost->BadBlock(nRow);
-            return Result::BadBlock;
+            platform::prompt().Show(QString::fromUtf8(VEK_MSG_WRITE_ERROR), platform::Icon::Stop);
+            return Result::WriteFailed;
         }
         ++m_nUpdated;
     }

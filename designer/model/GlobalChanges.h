@@ -70,7 +70,7 @@ public:
 class CGlobalChanger
 {
 public:
-    enum class Result { Done, Cancelled, BadBlock };
+    enum class Result { Done, Cancelled, BadBlock, WriteFailed };
 
     CGlobalChanger(CVekDoc& doc, CGlobalChangeHost* pHost = nullptr)
         : m_doc(doc)

@@ -60,7 +60,7 @@ QString CTextFieldHost::GetNextTextField(
 }
 
 bool CTextFieldHost::ReplaceField(int iField, DWORD dwLCID, int iStart, int nLength, const QString& strNew,
-    UINT nCharSet, QString& strError)
+    UINT nCharSet, UINT nVersion, QString& strError)
 {
     std::vector<CTextField> fields;
     TextFields(dwLCID, fields);
@@ -114,6 +114,8 @@ bool CTextFieldHost::ReplaceField(int iField, DWORD dwLCID, int iStart, int nLen
                 QString::fromUtf8(VEK_MSG_REPLACE_IN_FIELD), { field.strOwner, strError });
         return false;
     }
+    if (field.pVersion && text != *field.pText)
+        *field.pVersion = nVersion;
     *field.pText = text;
     return true;
 }

@@ -105,6 +105,10 @@ struct CTextField
     QString strOwner; // the item the field belongs to, named around a check's message
     int iCtrl = -1;
     int iSub = -1;
+    // The version that dates a change of this text (a text version of its
+    // language, or an audio version): a replacement stamps it, as an edit on
+    // the pages does, so the audio script and renaming see the change.
+    UINT* pVersion = nullptr;
 };
 
 // A record that offers its text fields to find and replace.
@@ -122,9 +126,9 @@ public:
     QString GetNextTextField(int iField, DWORD dwFlags, DWORD dwLCID, UINT nCharSet, CTextLocation& loc);
     // Replaces nLength characters of the field's plain text at iStart. The
     // result must pass the field's check: else strError says why and the
-    // field keeps its text.
+    // field keeps its text. A replaced field's version becomes nVersion.
     bool ReplaceField(int iField, DWORD dwLCID, int iStart, int nLength, const QString& strNew, UINT nCharSet,
-        QString& strError);
+        UINT nVersion, QString& strError);
 
 protected:
     // The in-table state, for the item ID's "&C" token.

@@ -959,12 +959,18 @@ bool CVekDoc::AddCard(const QString& strCard, const QString& strLabel, CCardItem
     const UINT nNextBefore = m_nNextCardIndex;
     UINT nIndex = pItems->GetKind();
     // An index another card holds would put two cards in one record.
-    const bool bTaken = std::any_of(m_cardMap.begin(), m_cardMap.end(),
-        [nIndex](const auto& card) { return card.second->GetIndex() == nIndex; });
-    if (nIndex >= AUX_FIRST_CARD && !bTaken) {
+    const auto taken = [this](UINT n) {
+        return std::any_of(m_cardMap.begin(), m_cardMap.end(),
+            [n](const auto& card) { return card.second->GetIndex() == n; });
+    };
+    if (nIndex >= AUX_FIRST_CARD && !taken(nIndex)) {
         if (nIndex == m_nNextCardIndex)
             ++m_nNextCardIndex;
     } else {
+        // A card that kept an index above the next one (pasted from another
+        // specification, or re-added after a lower one went) holds it still.
+        while (taken(m_nNextCardIndex))
+            ++m_nNextCardIndex;
         nIndex = m_nNextCardIndex++;
     }
     if (nIndex > AUX_MAX_INDEX) {

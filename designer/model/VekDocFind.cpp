@@ -210,7 +210,8 @@ bool CVekDoc::ReplaceinElem(
 {
     QString strError;
     const int iPos = loc.m_iChar;
-    if (!pItems->ReplaceField(loc.m_iField, dwLCID, iPos, nFind, strReplace, CharSetFor(dwLCID), strError)) {
+    if (!pItems->ReplaceField(loc.m_iField, dwLCID, iPos, nFind, strReplace, CharSetFor(dwLCID),
+            m_nValidationCount, strError)) {
         m_strReplaceError = strError.isEmpty() ? QStringLiteral(" ") : strError;
         m_iReplaceErrorRow = loc.m_iRow;
         return false;
@@ -236,8 +237,8 @@ bool CVekDoc::ReplaceinCard(
     CCardItems* pCard, int nFind, const QString& strReplace, CTextLocation& loc, DWORD dwLCID)
 {
     QString strError;
-    if (!pCard->ReplaceField(
-            loc.m_iField, dwLCID, loc.m_iChar, nFind, strReplace, CharSetFor(dwLCID), strError)) {
+    if (!pCard->ReplaceField(loc.m_iField, dwLCID, loc.m_iChar, nFind, strReplace, CharSetFor(dwLCID),
+            m_nValidationCount, strError)) {
         m_strReplaceError = strError.isEmpty() ? QStringLiteral(" ") : strError;
         m_iReplaceErrorRow = -1;
         return false;
@@ -248,6 +249,8 @@ bool CVekDoc::ReplaceinCard(
         m_bFindStopped = true;
         return false;
     }
+    // The card list shows the label the map holds beside the name.
+    it->second->SetItems(it->second->GetIndex(), it->first + QLatin1Char('\t') + pCard->m_strDescription);
     ++m_nReplaceCount;
     ContinueAfter(loc, nFind, static_cast<int>(strReplace.size()), m_dwReplaceFlags);
     return true;

@@ -408,6 +408,29 @@ TEST(AudioRenamerTest, AnUnreadableCardIsPassedOverAndLeavesTheMap)
     EXPECT_EQ(spec.Names(), "R1|R2");
 }
 
+// A record that cannot be written back says so and ends the command: the
+// status line never counts names that did not reach the file.
+TEST(AudioRenamerTest, AFailedWriteIsReportedAndNotCountedAsRenamed)
+{
+    for (const bool bCard : { false, true }) {
+        SCOPED_TRACE(bCard ? "card" : "element");
+        Spec spec;
+        if (bCard)
+            spec.Card("BRANDS", CARD_PICKONE, { "" });
+        else
+            spec.Info("");
+        platform::MemFile* pFile = dynamic_cast<platform::MemFile*>(spec.Doc().GetFile());
+        ASSERT_NE(pFile, nullptr);
+        pFile->FailWritesAfter(0);
+        Host host;
+        CAudioRenamer renamer(spec.Doc(), &host);
+        EXPECT_EQ(renamer.Run(kDefault), CAudioRenamer::Result::WriteFailed);
+        EXPECT_EQ(host.m_boxes,
+            (std::vector<QString> { QStringLiteral("An error occurred trying to write to the disk.") }));
+        EXPECT_TRUE(host.m_strStatus.isEmpty()) << host.m_strStatus.toStdString();
+    }
+}
+
 TEST(AudioRenamerTest, StartingNumberAndPrefixChecks)
 {
     struct Row

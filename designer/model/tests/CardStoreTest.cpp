@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace vekdoctest;
 
 namespace {
@@ -98,6 +100,38 @@ TEST_F(CardStoreTest, DeletingTheHighestIndexThenAddingReusesIt)
     pDoc->DeleteCard(QStringLiteral("B"));
     ASSERT_TRUE(pDoc->PutCard(Card("C", 3).get(), false));
     EXPECT_EQ(pDoc->GetCardMap().at(QStringLiteral("C"))->GetIndex(), 13u);
+}
+
+// A card that keeps an index above the next free one (as one pasted from
+// another specification does) is never overwritten by the new cards that
+// count up to it.
+TEST_F(CardStoreTest, NewCardsPassOverAnIndexAKeptCardHolds)
+{
+    auto pSource = NewDoc();
+    for (const char* pszName : { "A", "B", "C" })
+        ASSERT_TRUE(pSource->PutCard(Card(pszName, 9).get(), false));
+    std::unique_ptr<CCardItems> pKept = pSource->GetCard(QStringLiteral("C"));
+    ASSERT_NE(pKept, nullptr);
+    ASSERT_EQ(pKept->GetKind(), 14u);
+
+    auto pDoc = NewDoc();
+    ASSERT_TRUE(pDoc->AddCard(QStringLiteral("Kept"), QStringLiteral("label"), pKept.get()));
+    const char* names[] = { "N1", "N2", "N3", "N4" };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(pDoc->PutCard(Card(names[i], i + 1).get(), false));
+    std::set<UINT> indexes;
+    for (const auto& [strName, pCard] : pDoc->GetCardMap())
+        indexes.insert(pCard->GetIndex());
+    EXPECT_EQ(indexes.size(), pDoc->GetCardMap().size());
+    std::unique_ptr<CCardItems> pRead = pDoc->GetCard(QStringLiteral("Kept"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->m_strName, QStringLiteral("C"));
+    EXPECT_EQ(pRead->m_arrCodes.at(0).m_iCode, 9);
+    for (int i = 0; i < 4; ++i) {
+        pRead = pDoc->GetCard(QString::fromUtf8(names[i]));
+        ASSERT_NE(pRead, nullptr) << names[i];
+        EXPECT_EQ(pRead->m_arrCodes.at(0).m_iCode, i + 1) << names[i];
+    }
 }
 
 TEST_F(CardStoreTest, RenameUpdatesOnlyCardQuestionsNamingTheOldCardExactly)

@@ -6,6 +6,7 @@
 #include "designer/model/ElementItems.h"
 #include "designer/model/InfoItems.h"
 #include "designer/model/ReplaceHelper.h"
+#include "designer/model/RespItems.h"
 #include "designer/model/SectItems.h"
 #include "designer/model/TableItems.h"
 #include "designer/model/TextLocation.h"
@@ -380,6 +381,77 @@ TEST_F(FindReplaceTest, ReplacingInACardStoresTheCard)
     std::unique_ptr<CCardItems> pCard = m_pDoc->GetCard(QStringLiteral("C1"));
     ASSERT_NE(pCard, nullptr);
     EXPECT_EQ(pCard->m_arrCodes[0].m_arrLang[0].strDescription, QStringLiteral("a dog"));
+}
+
+// A replaced text or audio name is dated with the validation count, as an
+// edit on the pages is, so the next audio script marks it new and renaming on
+// text change finds it; a text without a match keeps its date.
+TEST_F(FindReplaceTest, ReplaceAllDatesTheTextsAndAudioNamesItChanges)
+{
+    for (int i = 0; i < 3; ++i)
+        m_pDoc->SetValidated(true, 0);
+    const UINT nNow = m_pDoc->GetValidationCount();
+    ASSERT_GT(nNow, 0u);
+    Add<CInfoItems>(0, ITEM_INFO, [](CInfoItems& info) {
+        info.m_arrTexts[0] = QStringLiteral("a cat");
+        info.m_strAudio = QStringLiteral("dogs");
+    });
+    Add<CInfoItems>(1, ITEM_INFO, [](CInfoItems& info) {
+        info.m_arrTexts[0] = QStringLiteral("a dog");
+        info.m_strAudio = QStringLiteral("cat1");
+    });
+    Add<CDataItems>(2, ITEM_DATA, [](CDataItems& data) {
+        data.m_strVarName = QStringLiteral("Q1");
+        data.m_arrTexts[0] = QStringLiteral("which pet?");
+        data.m_iRespType = RT_PICKONE;
+        auto* pResp = static_cast<CRespPickOneItems*>(data.GetResponseItems());
+        pResp->Process(kEnglish);
+        pResp->m_arrCodes.resize(2);
+        for (int i = 0; i < 2; ++i) {
+            CCodeItem& code = pResp->m_arrCodes[static_cast<size_t>(i)];
+            code.m_iCode = i + 1;
+            code.SetLanguageCount(pResp->m_arrLCIDs.GetSize());
+        }
+        pResp->m_arrCodes[0].m_arrLang[0].strDescription = QStringLiteral("cat");
+        pResp->m_arrCodes[1].m_arrLang[0].strDescription = QStringLiteral("bird");
+    });
+    const auto [nCount, strError] = ReplaceAll(QStringLiteral("cat"), QStringLiteral("dog"));
+    EXPECT_EQ(nCount, 3u) << strError.toStdString();
+
+    const auto pInfo0 = Read<CInfoItems>(0);
+    EXPECT_EQ(pInfo0->m_arrTextVersions.at(0), nNow);
+    EXPECT_EQ(pInfo0->m_nAudioVersion, 0u);
+    const auto pInfo1 = Read<CInfoItems>(1);
+    EXPECT_EQ(pInfo1->m_strAudio, QStringLiteral("dog1"));
+    EXPECT_EQ(pInfo1->m_nAudioVersion, nNow);
+    EXPECT_EQ(pInfo1->m_arrTextVersions.at(0), 0u);
+    const auto pData = Read<CDataItems>(2);
+    ASSERT_EQ(pData->m_iRespType, RT_PICKONE);
+    EXPECT_EQ(pData->m_arrTextVersions.at(0), 0u);
+    const auto& codes = static_cast<CRespPickOneItems*>(pData->GetResponseItems())->m_arrCodes;
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0].m_arrLang.at(0).strDescription, QStringLiteral("dog"));
+    EXPECT_EQ(codes[0].m_arrLang.at(0).nTextVersion, nNow);
+    EXPECT_EQ(codes[1].m_arrLang.at(0).nTextVersion, 0u);
+}
+
+// The card list shows each card's name and label from the card map: a label
+// that Replace All changed shows changed there too, and is saved so.
+TEST_F(FindReplaceTest, ReplacingInACardsLabelChangesTheLabelTheCardListShows)
+{
+    AddInfo(0, QStringLiteral("none"));
+    CCardItems card;
+    card.Process(kEnglish);
+    card.m_strName = QStringLiteral("Pets");
+    card.m_strDescription = QStringLiteral("cat owners");
+    ASSERT_TRUE(m_pDoc->AddCard(card.m_strName, card.m_strDescription, &card));
+    const auto [nCount, strError] = ReplaceAll(QStringLiteral("cat"), QStringLiteral("dog"), FIND_CARDS);
+    EXPECT_EQ(nCount, 1u);
+    std::unique_ptr<CCardItems> pCard = m_pDoc->GetCard(QStringLiteral("Pets"));
+    ASSERT_NE(pCard, nullptr);
+    EXPECT_EQ(pCard->m_strDescription, QStringLiteral("dog owners"));
+    EXPECT_EQ(
+        m_pDoc->GetCardMap().at(QStringLiteral("Pets"))->GetDescription().toStdString(), "Pets\tdog owners");
 }
 
 // ---- checks ----

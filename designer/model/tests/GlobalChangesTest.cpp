@@ -7,6 +7,8 @@
 #include "designer/model/RespItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/model/tests/VekDocTestUtil.h"
+#include "platform/File.h"
+#include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,13 @@ public:
 
 private:
     std::unique_ptr<CVekDoc> m_pDoc;
+};
+
+// Remembers the row of the damaged-element box.
+struct BadBlockHost : CGlobalChangeHost
+{
+    void BadBlock(UINT nRow) override { m_nRow = static_cast<int>(nRow); }
+    int m_nRow = -1;
 };
 
 } // namespace
@@ -275,16 +284,32 @@ TEST(GlobalChangesTest, DamagedRowStops)
     junk.SetStoring(true);
     junk.PutUint(7);
     ASSERT_TRUE(spec.Doc().PutData(&junk));
-    struct Host : CGlobalChangeHost
-    {
-        void BadBlock(UINT nRow) override { m_nRow = static_cast<int>(nRow); }
-        int m_nRow = -1;
-    } host;
+    BadBlockHost host;
     CGlobalChanger changer(spec.Doc(), &host);
     EXPECT_EQ(changer.Run(GLOBAL_STYLE), CGlobalChanger::Result::BadBlock);
     EXPECT_EQ(host.m_nRow, 1);
     // The row before it stays rewritten.
     EXPECT_EQ(changer.GetUpdated(), 1u);
+}
+
+// A record that does not reach the disk is a write error, not a damaged
+// element: the author is not sent to restore an element that reads well.
+TEST(GlobalChangesTest, AFailedWriteIsReportedAsAWriteError)
+{
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped { &prompt };
+    Spec spec;
+    spec.Data(RT_YESNO, [](CDataItems& d) { d.m_dwStyle = 1; });
+    auto* pFile = dynamic_cast<platform::MemFile*>(spec.Doc().GetFile());
+    ASSERT_NE(pFile, nullptr);
+    pFile->FailWritesAfter(0);
+    BadBlockHost host;
+    CGlobalChanger changer(spec.Doc(), &host);
+    EXPECT_EQ(changer.Run(GLOBAL_STYLE), CGlobalChanger::Result::WriteFailed);
+    EXPECT_EQ(host.m_nRow, -1);
+    EXPECT_TRUE(prompt.Texts().contains(QStringLiteral("An error occurred trying to write to the disk.")))
+        << prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(changer.GetUpdated(), 0u);
 }
 
 // The last element rewritten is the current one, and the list's selection is
