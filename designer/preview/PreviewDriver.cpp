@@ -30,6 +30,7 @@
 #include "designer/products/CodebookHelper.h"
 #include "designer/products/ProductWalk.h"
 #include "designer/products/SkipReport.h"
+#include "designer/products/TestValue.h"
 #include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicFormatItems.h"
 #include "interview/engine/ZicItems.h"
@@ -462,85 +463,6 @@ bool CPreviewDriver::FlagFormats(const QString& strPath, const std::vector<UINT>
 
 namespace {
 
-// The value a test type stands for, stored in the variable.
-// A number with its decimals in the language's form, as the interview shows
-// an answer.
-QString NumberText(LONG lValue, UINT nDecimals, const QString& strDecimal)
-{
-    QString str = QString::number(lValue < 0 ? -static_cast<qint64>(lValue) : static_cast<qint64>(lValue));
-    if (nDecimals > 0) {
-        if (str.size() <= static_cast<qsizetype>(nDecimals))
-            str = QString(static_cast<qsizetype>(nDecimals) + 1 - str.size(), QLatin1Char('0')) + str;
-        str.insert(str.size() - static_cast<qsizetype>(nDecimals), strDecimal);
-    }
-    return lValue < 0 ? QLatin1Char('-') + str : str;
-}
-
-// The element's test answer stored in its variable, its text written for
-// dwLCID; today's date stands for the preview date when one is set.
-void StoreTest(CDataItems& data, CVekVar& var, DWORD dwLCID, const QDate& previewDate)
-{
-    const CRespItems& resp = *data.GetResponseItems();
-    const UINT nType = resp.m_nTestType;
-    const UINT nFirstSpecial = resp.GetMaxTestTypes() - SPECIAL_COUNT;
-    if (nType >= nFirstSpecial && nType < resp.GetMaxTestTypes()) {
-        var.SetSpec(static_cast<int>(nType - nFirstSpecial) + 1);
-        return;
-    }
-    if (const auto* pText = dynamic_cast<const CRespTextItems*>(&resp)) {
-        const int i = pText->m_arrLCIDs.GetCurrentIndex();
-        var.SetString(i >= 0 && static_cast<size_t>(i) < pText->m_arrTestTexts.size()
-                ? pText->m_arrTestTexts[static_cast<size_t>(i)]
-                : QString());
-        return;
-    }
-    const LONG lValue = resp.CalcTestValue(nType);
-    if (const auto* pDate = dynamic_cast<const CRespDateItems*>(&resp)) {
-        // A specified date is held as its parts, the bounds as day numbers.
-        CDateItem date;
-        bool bSet = false;
-        if (nType == pDate->GetSpecifyTestType())
-            bSet = date.SetDate(static_cast<int>(pDate->m_arrTest[0]),
-                std::max(1, static_cast<int>(pDate->m_arrTest[1])),
-                std::max(1, static_cast<int>(pDate->m_arrTest[2])));
-        else if (lValue == RESP_LIMIT_TODAY || lValue == RESP_LIMIT_NOW)
-            bSet = previewDate.isValid()
-                ? date.SetDate(previewDate.year(), previewDate.month(), previewDate.day())
-                : date.Today();
-        else if (lValue < RESP_LIMIT_TOP)
-            bSet = date.SetDate(lValue);
-        if (bSet && date.IsValid())
-            var.SetValue(date.GetDate(), date.GetString(dwLCID));
-        return;
-    }
-    // A limit marker (no limit, today, now) is no answer.
-    if (lValue >= RESP_LIMIT_TOP)
-        return;
-    if (dynamic_cast<const CRespTimeItems*>(&resp)) {
-        CTimeItem time;
-        if (time.SetTime(lValue) && time.IsValid())
-            var.SetValue(time.GetTime(), time.GetString(dwLCID));
-        return;
-    }
-    if (const auto* pNumber = dynamic_cast<const CRespNumberItems*>(&resp)) {
-        LONG lDiv = 1;
-        for (UINT i = 0; i < std::min<UINT>(pNumber->m_nDecimals, 9); ++i)
-            lDiv *= 10;
-        QString strDecimal = platform::locale::ToQLocale(dwLCID).decimalPoint();
-        if (strDecimal.isEmpty())
-            strDecimal = QStringLiteral(".");
-        var.SetValue(lValue, NumberText(lValue, pNumber->m_nDecimals, strDecimal), lDiv);
-        return;
-    }
-    // A coded answer shows its label.
-    for (size_t i = 0; i < var.m_Codes.size(); ++i)
-        if (static_cast<LONG>(var.m_Codes[i]) == lValue) {
-            var.SetCode(static_cast<int>(i));
-            return;
-        }
-    var.SetValue(lValue, QString::number(lValue));
-}
-
 // The value record's range follows the variable's limits once they are set.
 void ResetRange(CVekVar& var)
 {
@@ -660,7 +582,7 @@ bool CPreviewDriver::PreviewSetTestValues(
                     pVar->SkipVar(helper.GetSkipType() == 1);
                 break;
             }
-            StoreTest(*pData, *pVar, dwFormatLCID, previewDate);
+            StoreTestValue(*pData->GetResponseItems(), *pVar, dwFormatLCID, previewDate);
             if (pGender && pGender->m_nElem == nRow) {
                 const auto* pResp = dynamic_cast<const CRespGenderItems*>(pData->GetResponseItems());
                 if (pResp && pVar->IsNumber() && pVar->GetValue() == static_cast<LONG>(pResp->m_nMale))

@@ -21,6 +21,7 @@
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/products/ProductStrings.h"
+#include "designer/products/TestValue.h"
 #include "platform/File.h"
 #include "platform/Locale.h"
 
@@ -252,75 +253,8 @@ void CSkipReportBuilder::StoreTest(UINT nRow, CVekVar* pVar)
     auto* pData = dynamic_cast<CDataItems*>(m_walk.Items(nRow));
     if (!pData || !pVar)
         return;
-    const CRespItems& resp = *pData->GetResponseItems();
-    const UINT nType = resp.m_nTestType;
-    const UINT nFirstSpecial = resp.GetMaxTestTypes() - SPECIAL_COUNT;
-    if (nType >= nFirstSpecial && nType < resp.GetMaxTestTypes()) {
-        pVar->SetSpec(static_cast<int>(nType - nFirstSpecial) + 1);
-        return;
-    }
-    if (const auto* pText = dynamic_cast<const CRespTextItems*>(&resp)) {
-        const int i = pText->m_arrLCIDs.GetCurrentIndex();
-        pVar->SetString(i >= 0 && static_cast<size_t>(i) < pText->m_arrTestTexts.size()
-                ? pText->m_arrTestTexts[static_cast<size_t>(i)]
-                : QString());
-        return;
-    }
-    const LONG lValue = resp.CalcTestValue(nType);
-    if (const auto* pDate = dynamic_cast<const CRespDateItems*>(&resp)) {
-        // A specified date comes as its parts, a bound as a day number; a
-        // bound at today is the interview's date.
-        CDateItem date;
-        bool bSet = false;
-        if (nType == pDate->GetSpecifyTestType())
-            bSet = date.SetDate(static_cast<int>(pDate->m_arrTest[0]),
-                std::max(1, static_cast<int>(pDate->m_arrTest[1])),
-                std::max(1, static_cast<int>(pDate->m_arrTest[2])));
-        else if (lValue == RESP_LIMIT_TODAY || lValue == RESP_LIMIT_NOW)
-            bSet = m_opt.bTestDate && m_opt.testDate.isValid()
-                ? date.SetDate(m_opt.testDate.year(), m_opt.testDate.month(), m_opt.testDate.day())
-                : date.Today();
-        else if (lValue < RESP_LIMIT_TOP)
-            bSet = date.SetDate(lValue);
-        if (bSet && date.IsValid())
-            pVar->SetValue(date.GetDate(), date.GetString(m_dwLCID));
-        return;
-    }
-    // A limit marker (no limit, today, now) is no answer.
-    if (lValue >= RESP_LIMIT_TOP)
-        return;
-    if (dynamic_cast<const CRespTimeItems*>(&resp)) {
-        CTimeItem time;
-        if (time.SetTime(lValue) && time.IsValid())
-            pVar->SetValue(time.GetTime(), time.GetString(m_dwLCID));
-        return;
-    }
-    // A number with decimal places keeps its test value at those places: it
-    // stands for the value divided by the places' power of ten.
-    const UINT nDecimals
-        = dynamic_cast<const CRespNumberItems*>(&resp) ? std::min<UINT>(pVar->m_nDecimals, 9) : 0;
-    if (nDecimals > 0) {
-        LONG lDiv = 1;
-        for (UINT i = 0; i < nDecimals; ++i)
-            lDiv *= 10;
-        const QString strDigits = QString::number(std::abs(static_cast<long long>(lValue)))
-                                      .rightJustified(static_cast<qsizetype>(nDecimals) + 1, u'0');
-        const qsizetype nInt = strDigits.size() - static_cast<qsizetype>(nDecimals);
-        const QString strDisp = (lValue < 0 ? QStringLiteral("-") : QString()) + strDigits.left(nInt)
-            + platform::locale::ToQLocale(m_dwLCID).decimalPoint() + strDigits.mid(nInt);
-        pVar->SetValue(lValue, strDisp, lDiv);
-        return;
-    }
-    // Any other coded answer shows its label, as the interview shows it.
-    if (!dynamic_cast<const CRespNumberItems*>(&resp)) {
-        for (size_t i = 0; i < pVar->m_Codes.size(); ++i) {
-            if (static_cast<LONG>(pVar->m_Codes[i]) == lValue) {
-                pVar->SetCode(static_cast<int>(i));
-                return;
-            }
-        }
-    }
-    pVar->SetValue(lValue, QString::number(lValue));
+    // A bound at today is the report's test date when one is set.
+    StoreTestValue(*pData->GetResponseItems(), *pVar, m_dwLCID, m_opt.bTestDate ? m_opt.testDate : QDate());
 }
 
 void CSkipReportBuilder::CalcAuto(UINT nRow, int iVar)

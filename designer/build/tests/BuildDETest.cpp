@@ -149,6 +149,21 @@ struct KetSession
         pForm = std::make_unique<CKetFormModel>(&ket);
         ASSERT_TRUE(ket.BuildForm(pForm.get()));
     }
+
+    // Keys a new interview, one entry a field, and says whether the form completed it.
+    bool KeyAll(std::initializer_list<const char*> entries)
+    {
+        bool bComplete = false;
+        pForm->onComplete = [&] { bComplete = true; };
+        ket.SetStatus();
+        pForm->StartInterview(pel.GetResumeRecord());
+        for (const char* text : entries) {
+            pForm->TextEdited(pForm->GetCurrent(), QString::fromUtf8(text));
+            pForm->LeaveField(true);
+        }
+        pForm->onComplete = nullptr;
+        return bComplete;
+    }
 };
 
 class BuildDETest : public ::testing::Test
@@ -189,6 +204,23 @@ protected:
         m_doc.SetActiveRow(nRow);
         EXPECT_TRUE(m_doc.WriteElement(pItems.get()));
         return nRow;
+    }
+
+    // A table of two categories, A and B, with these labels, categories first; its element count is
+    // set once the rows inside it are added.
+    UINT AddTable(const char* labelA, const char* labelB)
+    {
+        return Add(ITEM_TABLE, [labelA, labelB](CElementItems& items) {
+            auto& table = static_cast<CTableItems&>(items);
+            table.m_wSequence = CTableItems::SEQ_COLUMN_FIRST;
+            table.m_arrItems.resize(2);
+            for (size_t i = 0; i < 2; ++i) {
+                table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
+                table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
+                for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang)
+                    lang.strLabel = QString::fromLatin1(i == 0 ? labelA : labelB);
+            }
+        });
     }
 
     UINT Data(const char* name, int iType, const std::function<void(CDataItems&)>& edit = {},
@@ -500,17 +532,7 @@ TEST_F(BuildDETest, VariablesAreLabelledWithTheElementsVariableLabel)
         for (QString& strText : d.m_arrTexts)
             strText = QStringLiteral("How old are you?");
     });
-    const UINT nTable = Add(ITEM_TABLE, [](CElementItems& items) {
-        auto& table = static_cast<CTableItems&>(items);
-        table.m_wSequence = CTableItems::SEQ_COLUMN_FIRST;
-        table.m_arrItems.resize(2);
-        for (size_t i = 0; i < 2; ++i) {
-            table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
-            table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
-            for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang)
-                lang.strLabel = i == 0 ? QStringLiteral("tea") : QStringLiteral("coffee");
-        }
-    });
+    const UINT nTable = AddTable("tea", "coffee");
     Data("RATE&C", RT_NUMBER, [](CDataItems& d) {
         d.m_strSuffix = QStringLiteral("&C");
         d.m_strLabel = QStringLiteral("Rating of &LBL");
@@ -585,18 +607,8 @@ TEST_F(BuildDETest, SkipsEditChecksAndAutomaticValuesRunInTheEntryProgram)
     // A child: INCOME is jumped over, the check passes and DOUBLE is computed.
     KetSession session;
     ASSERT_NO_FATAL_FAILURE(session.Open(KetPath(), m_dir.filePath(QStringLiteral("X.PEL"))));
-    CKetInt& ket = session.ket;
     CPelDoc& pel = session.pel;
-    CKetFormModel& form = *session.pForm;
-    bool bComplete = false;
-    form.onComplete = [&] { bComplete = true; };
-    ket.SetStatus();
-    form.StartInterview(pel.GetResumeRecord());
-    for (const char* text : { "5", "10" }) {
-        form.TextEdited(form.GetCurrent(), QString::fromUtf8(text));
-        form.LeaveField(true);
-    }
-    EXPECT_TRUE(bComplete);
+    EXPECT_TRUE(session.KeyAll({ "5", "10" }));
     CVekVersDict* pDict = pel.GetDictInUse();
     auto var = [&](const char* name) -> CVekVar* {
         for (UINT n = 0; n < pDict->GetVarCount(); ++n) {
@@ -618,17 +630,7 @@ TEST_F(BuildDETest, SkipsEditChecksAndAutomaticValuesRunInTheEntryProgram)
 TEST_F(BuildDETest, AnAutomaticValueInATableStoresIntoItsOwnVariable)
 {
     Data("SUBJECT", RT_NUMBER);
-    const UINT nTable = Add(ITEM_TABLE, [](CElementItems& items) {
-        auto& table = static_cast<CTableItems&>(items);
-        table.m_wSequence = CTableItems::SEQ_COLUMN_FIRST;
-        table.m_arrItems.resize(2);
-        for (size_t i = 0; i < 2; ++i) {
-            table.m_arrItems[i].Init(table.m_arrLCIDs.GetSize());
-            table.m_arrItems[i].m_chSuffix = QLatin1Char(i == 0 ? 'A' : 'B');
-            for (CTableItem::Lang& lang : table.m_arrItems[i].m_arrLang)
-                lang.strLabel = i == 0 ? QStringLiteral("tea") : QStringLiteral("coffee");
-        }
-    });
+    const UINT nTable = AddTable("tea", "coffee");
     Data("RATE&C", RT_NUMBER, [](CDataItems& d) {
         d.m_strSuffix = QStringLiteral("&C");
         for (QString& strText : d.m_arrTexts)
@@ -673,18 +675,8 @@ TEST_F(BuildDETest, AnAutomaticValueInATableStoresIntoItsOwnVariable)
     // Keyed through: LAST keeps what was keyed for it and TWICE holds its value.
     KetSession session;
     ASSERT_NO_FATAL_FAILURE(session.Open(KetPath(), m_dir.filePath(QStringLiteral("X.PEL"))));
-    CKetInt& ket = session.ket;
     CPelDoc& pel = session.pel;
-    CKetFormModel& form = *session.pForm;
-    bool bComplete = false;
-    form.onComplete = [&] { bComplete = true; };
-    ket.SetStatus();
-    form.StartInterview(pel.GetResumeRecord());
-    for (const char* text : { "21", "3", "4", "77" }) {
-        form.TextEdited(form.GetCurrent(), QString::fromUtf8(text));
-        form.LeaveField(true);
-    }
-    EXPECT_TRUE(bComplete);
+    EXPECT_TRUE(session.KeyAll({ "21", "3", "4", "77" }));
     CVekVersDict* pDict = pel.GetDictInUse();
     std::map<std::string, std::string> values;
     for (UINT n = 0; n < pDict->GetVarCount(); ++n) {
