@@ -176,6 +176,12 @@ void CDlgCard::Load()
     ShowList();
 }
 
+void CDlgCard::SetVersionClock(const std::function<UINT()>& clock)
+{
+    m_pCodes->SetVersionClock(clock);
+    m_pChecks->SetVersionClock(clock);
+}
+
 void CDlgCard::ShowList()
 {
     m_pCodes->setVisible(!IsMultiple(m_iKind));
@@ -410,6 +416,7 @@ void CDlgCards::OnAdd()
     CCardItems card;
     for (;;) {
         CDlgCard dlg(card, m_dwLCID, this);
+        dlg.SetVersionClock([this] { return m_doc.GetValidationCount(); });
         if (dlg.exec() != QDialog::Accepted)
             return;
         const bool bTaken = m_doc.CardExists(card.m_strName);
@@ -457,6 +464,7 @@ void CDlgCards::OnEdit()
     bool bRenamed = false;
     for (;;) {
         CDlgCard dlg(*pCard, m_dwLCID, this);
+        dlg.SetVersionClock([this] { return m_doc.GetValidationCount(); });
         if (dlg.exec() != QDialog::Accepted)
             return;
         const bool bTaken = pCard->m_strName != strOld && m_doc.CardExists(pCard->m_strName);
@@ -669,6 +677,10 @@ void OpenFoundCard(CVekFrame* pFrame, const QString& strCard, int iCtrl, int iFi
     auto* pDlg = new CDlgCard(*pCard, pDoc->GetLCID(), pFrame);
     pDlg->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CVekFrame> pWindow(pFrame);
+    pDlg->SetVersionClock([pWindow] {
+        CVekDoc* pDoc = pWindow ? pWindow->GetDocument() : nullptr;
+        return pDoc ? pDoc->GetValidationCount() : 0U;
+    });
     QObject::connect(pDlg, &QDialog::accepted, pDlg, [pCard, strCard, pWindow] {
         if (!pWindow)
             return;

@@ -68,6 +68,8 @@ public:
     bool OnPasteCard();
     CCodeList* CodeList() const { return m_pCodes; }
     CCheckList* CheckList() const { return m_pChecks; }
+    // The clock that dates what the item dialogs change: the document's validation count.
+    void SetVersionClock(const std::function<UINT()>& clock);
     void accept() override;
 
 protected:

@@ -158,6 +158,12 @@ void CItemListBase::ShowPendingMatch(CDlgItem& dlg, const QString& strDescriptio
     m_match.reset();
 }
 
+void CItemListBase::Prepare(CDlgItem& dlg, const QString& strDescription, const QString& strButton)
+{
+    dlg.SetVersion(m_clock ? m_clock() : 0);
+    ShowPendingMatch(dlg, strDescription, strButton);
+}
+
 bool CItemListBase::DDV(CPageDX& dx, UINT nId)
 {
     if (!dx.m_bSave || ItemCount() > 0)
@@ -247,12 +253,12 @@ CListBoxEdit::ItemPtr CCodeList::DoItemDialog(const CListItem* pCurrent, int)
     bool bOK = false;
     if (m_bScale) {
         CDlgScale dlg(item, m_iLang, this);
-        ShowPendingMatch(
+        Prepare(
             dlg, QStringLiteral("Description (and Value Label):"), QStringLiteral("ScaleText (optional):"));
         bOK = dlg.exec() == QDialog::Accepted;
     } else {
         CDlgCode dlg(item, m_iLang, this);
-        ShowPendingMatch(
+        Prepare(
             dlg, QStringLiteral("Description (and Value Label):"), QStringLiteral("Button Text (optional):"));
         bOK = dlg.exec() == QDialog::Accepted;
     }
@@ -317,7 +323,7 @@ CListBoxEdit::ItemPtr CCheckList::DoItemDialog(const CListItem* pCurrent, int)
     const auto* p = dynamic_cast<const CItemEntry<CCheckItem>*>(pCurrent);
     CCheckItem item = p ? p->m_item : CCheckItem();
     CDlgCheck dlg(item, m_iLang, this, m_bRank);
-    ShowPendingMatch(
+    Prepare(
         dlg, QStringLiteral("Description (and Variable Label):"), QStringLiteral("Button Text (optional):"));
     if (dlg.exec() != QDialog::Accepted)
         return nullptr;

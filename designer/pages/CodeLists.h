@@ -7,9 +7,13 @@
 #include "designer/model/TableItems.h"
 #include "designer/pages/PageBase.h"
 
+#include <functional>
 #include <optional>
 
 class CDlgItem;
+
+// Gives the validation count now: the date of a text or audio name an edit changes.
+using VersionClock = std::function<UINT()>;
 
 // A list entry holding the whole item, every language's texts with it; the
 // line shows the description of the list's language as plain text.
@@ -49,6 +53,8 @@ public:
     void ShowMatch(int nIndex, bool bButton, int iFirst, int iLast);
     // Refuses an empty list with message nId, the focus on the list.
     bool DDV(CPageDX& dx, UINT nId);
+    // The clock that dates what the item dialogs change (without one, 0).
+    void SetVersionClock(VersionClock clock) { m_clock = std::move(clock); }
 
 signals:
     void countChanged(int nCount);
@@ -64,6 +70,8 @@ protected:
     void Relabel();
     // Selects the pending match in a dialog just made for an entry.
     void ShowPendingMatch(CDlgItem& dlg, const QString& strDescription, const QString& strButton);
+    // Readies a dialog just made for an entry: it dates its changes and shows the pending match.
+    void Prepare(CDlgItem& dlg, const QString& strDescription, const QString& strButton);
     int m_iLang = 0;
     bool m_bEdited = false;
 
@@ -75,6 +83,7 @@ private:
         int iLast = 0;
     };
     std::optional<Match> m_match;
+    VersionClock m_clock;
 };
 
 class CCodeList : public CItemListBase

@@ -39,6 +39,25 @@ void DX_Spin(CPageDX& dx, QSpinBox* p, int& iField)
         p->setValue(iField);
 }
 
+// A changed description or button text dates the language's texts: the audio
+// script marks the item new and renaming sees that its text changed.
+template <class Lang> void DateText(CPageDX& dx, const Lang& before, Lang& lang, UINT nNow)
+{
+    if (dx.m_bSave && (lang.strDescription != before.strDescription || lang.strButton != before.strButton))
+        lang.nTextVersion = nNow;
+}
+
+// The item's audio name; a changed one takes the version now.
+template <class Item> bool DX_ItemAudio(CPageDX& dx, QLineEdit* pAudio, Item& item, UINT nNow)
+{
+    const QString strBefore = item.m_strAudio;
+    if (!DX_Text(dx, pAudio, item.m_strAudio, [](QString& s) { return DDV_FileName(s, false); }))
+        return false;
+    if (dx.m_bSave && item.m_strAudio != strBefore)
+        item.m_nAudioVersion = nNow;
+    return true;
+}
+
 } // namespace
 
 CDlgItem::CDlgItem(UINT nID, const QString& strCaption, QWidget* pParent)
@@ -168,10 +187,12 @@ CDlgCode::CDlgCode(CCodeItem& item, int iLang, QWidget* pParent)
 bool CDlgCode::Exchange(CPageDX& dx)
 {
     CCodeItem::Lang& lang = LangAt(m_item.m_arrLang, m_iLang);
+    const CCodeItem::Lang before = lang;
     DX_Spin(dx, m_pCode, m_item.m_iCode);
     if (!DX_Rich(dx, m_pDescription, lang.strDescription))
         return false;
     DX_Text(dx, m_pButton, lang.strButton);
+    DateText(dx, before, lang, m_nVersion);
     DX_Text(dx, m_pButtonFile, lang.strButtonFile);
     // The keys hold one character per language.
     const QString strShown
@@ -183,7 +204,7 @@ bool CDlgCode::Exchange(CPageDX& dx)
             m_item.m_strKeys += QLatin1Char(' ');
         m_item.m_strKeys[m_iLang] = strKey.isEmpty() ? QLatin1Char(' ') : strKey[0];
     }
-    return DX_Text(dx, m_pAudio, m_item.m_strAudio, [](QString& s) { return DDV_FileName(s, false); });
+    return DX_ItemAudio(dx, m_pAudio, m_item, m_nVersion);
 }
 
 // ---- CDlgCheck, CDlgRank ----
@@ -203,6 +224,7 @@ CDlgCheck::CDlgCheck(CCheckItem& item, int iLang, QWidget* pParent, bool bRank)
 bool CDlgCheck::Exchange(CPageDX& dx)
 {
     CCheckItem::Lang& lang = LangAt(m_item.m_arrLang, m_iLang);
+    const CCheckItem::Lang before = lang;
     QString strSuffix = (m_item.m_iCode & 0xFFFF) ? QString(m_item.GetSuffix()) : QString();
     if (!DX_Text(dx, m_pSuffix, strSuffix, [](QString& s) { return DDV_CatSuffix(s); }))
         return false;
@@ -211,7 +233,8 @@ bool CDlgCheck::Exchange(CPageDX& dx)
     if (!DX_Rich(dx, m_pDescription, lang.strDescription))
         return false;
     DX_Text(dx, m_pButton, lang.strButton);
-    return DX_Text(dx, m_pAudio, m_item.m_strAudio, [](QString& s) { return DDV_FileName(s, false); });
+    DateText(dx, before, lang, m_nVersion);
+    return DX_ItemAudio(dx, m_pAudio, m_item, m_nVersion);
 }
 
 // ---- CDlgScale ----
@@ -230,10 +253,12 @@ CDlgScale::CDlgScale(CCodeItem& item, int iLang, QWidget* pParent)
 bool CDlgScale::Exchange(CPageDX& dx)
 {
     CCodeItem::Lang& lang = LangAt(m_item.m_arrLang, m_iLang);
+    const CCodeItem::Lang before = lang;
     DX_Spin(dx, m_pValue, m_item.m_iCode);
     if (!DX_Rich(dx, m_pDescription, lang.strDescription))
         return false;
     DX_Text(dx, m_pScaleText, lang.strButton);
+    DateText(dx, before, lang, m_nVersion);
     return true;
 }
 

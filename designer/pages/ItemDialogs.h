@@ -24,6 +24,8 @@ public:
     UINT GetID() const { return m_nID; }
     // Selects characters iFirst..iLast of the control named strCtrl (as find shows a match).
     bool SetSelection(const QString& strCtrl, int iFirst, int iLast);
+    // The validation count that dates a text or audio name the dialog changes.
+    void SetVersion(UINT nNow) { m_nVersion = nNow; }
     void accept() override;
 
 protected:
@@ -43,6 +45,7 @@ protected:
     // Captions shrink to fit their boxes; without, they keep the dialog's font
     // and wrap in a box that grows to hold them.
     bool m_bFitCaptions = true;
+    UINT m_nVersion = 0;
 
 private:
     UINT m_nID;

@@ -149,6 +149,14 @@ const COptsItems& CRespPage::Options() const
     return pDoc ? pDoc->GetOptions() : builtIn;
 }
 
+void CRespPage::DateItemEdits(CItemListBase* pList)
+{
+    pList->SetVersionClock([this] {
+        CVekDoc* pDoc = Doc();
+        return pDoc ? pDoc->GetValidationCount() : 0U;
+    });
+}
+
 BranchFields CRespPage::AddBranch(const QString& strLabel, bool bDisallow)
 {
     BranchFields f;
@@ -358,6 +366,7 @@ CPageRespPickOne::CPageRespPickOne(QWidget* pParent)
 {
     m_pList = new CCodeList(this);
     m_pList->setObjectName(QStringLiteral("Item"));
+    DateItemEdits(m_pList);
     m_pForm->addRow(QStringLiteral("Item / Description of category"), m_pList);
     AddSpecials(true, 0, 99999, { QStringLiteral("Default"), QStringLiteral("Code Zero") });
     m_pReverse = AddCheck(QStringLiteral("Display in reverse order"));
@@ -450,6 +459,7 @@ CPageRespCheck::CPageRespCheck(QWidget* pParent)
 {
     m_pList = new CCheckList(this);
     m_pList->setObjectName(QStringLiteral("Item"));
+    DateItemEdits(m_pList);
     m_pForm->addRow(QStringLiteral("Item / Description of category"), m_pList);
     m_pChecked = AddNumber(QStringLiteral("Value if checked:"));
     m_pNotChecked = AddNumber(QStringLiteral("Value if not checked:"));
@@ -1075,6 +1085,7 @@ CPageRespRank::CPageRespRank(QWidget* pParent)
     m_pList = new CCheckList(this);
     m_pList->SetRankMode(true);
     m_pList->setObjectName(QStringLiteral("Item"));
+    DateItemEdits(m_pList);
     m_pForm->addRow(QStringLiteral("Items"), m_pList);
     AddSpecials(true, 0, 99, {});
     m_pMaximum = AddRadios(QStringLiteral("Maximum number of rankings"),

@@ -10,6 +10,7 @@
 
 class CCheckList;
 class CCodeList;
+class CItemListBase;
 class CRespItems;
 
 // The Don't Know, Refused and Not Applicable rows of a page.
@@ -57,6 +58,8 @@ protected:
     // The language index of the response record (its lists' texts).
     int RespLanguage() const;
     const COptsItems& Options() const;
+    // The page's item list: its dialogs date what they change with the document's validation count.
+    void DateItemEdits(CItemListBase* pList);
     // A response branch list ("Default for element" first) with its marker field.
     BranchFields AddBranch(const QString& strLabel, bool bDisallow = false);
     QLineEdit* AddNumber(const QString& strLabel);

@@ -1242,6 +1242,86 @@ TEST_F(RespWindowTest, TheTestPageShowsTheItemsJustAddedAndTypedValuesSurviveSwi
     EXPECT_EQ(pCheck->m_dwTestValue, 2u);
 }
 
+// An item whose text or audio name is changed in its dialog takes the validation count as that
+// language's text version or as its audio version, as the element pages date theirs, so the audio
+// script and renaming on text change see the edit; what the dialog left alone keeps its date.
+TEST_F(RespWindowTest, AnItemDialogDatesTheTextAndAudioNameItChanges)
+{
+    const auto fill = [](const QString& strText, const QString& strAudio) {
+        AnswerDialog([strText, strAudio](QDialog* d) {
+            if (!strText.isEmpty())
+                d->findChild<CRichField*>()->setPlainText(strText);
+            Find<QLineEdit>(d, "Audio File:")->setText(strAudio);
+        });
+    };
+    const auto versions = [](CRespItems* pResp) -> std::pair<UINT, UINT> {
+        if (auto* p = dynamic_cast<CRespPickOneItems*>(pResp))
+            return { p->m_arrCodes.at(0).m_arrLang.at(0).nTextVersion, p->m_arrCodes.at(0).m_nAudioVersion };
+        if (auto* p = dynamic_cast<CRespCheckItems*>(pResp))
+            return { p->m_arrItems.at(0).m_arrLang.at(0).nTextVersion, p->m_arrItems.at(0).m_nAudioVersion };
+        if (auto* p = dynamic_cast<CRespRankItems*>(pResp))
+            return { p->m_arrItems.at(0).m_arrLang.at(0).nTextVersion, p->m_arrItems.at(0).m_nAudioVersion };
+        ADD_FAILURE();
+        return {};
+    };
+    const std::tuple<const char*, int, const char*> questions[]
+        = { { "SPREAD", RT_PICKONE, "CPageRespPickOne" }, { "FRUIT", RT_CHECK, "CPageRespCheck" },
+              { "PREF", RT_RANK, "CPageRespRank" } };
+    for (const auto& [pszVar, iType, pszPage] : questions) {
+        SCOPED_TRACE(pszPage);
+        Doc().SetValidated(true, 0);
+        const UINT nFirst = Doc().GetValidationCount();
+        NewQuestion(pszVar, iType);
+        auto* pList = PageOf(pszPage)->findChild<CItemListBase*>();
+        ASSERT_NE(pList, nullptr);
+        ShowPage(PageOf(pszPage));
+        fill(QStringLiteral("Butter"), QStringLiteral("q1"));
+        ASSERT_TRUE(pList->UpdateItem(0));
+        ClickOK();
+        const UINT nRow = Doc().GetActiveRowIndex();
+        std::unique_ptr<CElementItems> pItems = Doc().ReadElement(nRow);
+        auto* pData = dynamic_cast<CDataItems*>(pItems.get());
+        ASSERT_NE(pData, nullptr);
+        EXPECT_EQ(versions(pData->GetResponseItems()), std::make_pair(nFirst, nFirst));
+
+        // Only the audio name changes: the text keeps its date.
+        Doc().SetValidated(true, 0);
+        const UINT nSecond = Doc().GetValidationCount();
+        ASSERT_GT(nSecond, nFirst);
+        m_pFrame->OnCommand(ID_VIEW_DATA);
+        VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+        ShowPage(PageOf(pszPage));
+        fill(QString(), QStringLiteral("q2"));
+        ASSERT_TRUE(PageOf(pszPage)->findChild<CItemListBase*>()->UpdateItem(0));
+        ClickOK();
+        pItems = Doc().ReadElement(nRow);
+        pData = dynamic_cast<CDataItems*>(pItems.get());
+        ASSERT_NE(pData, nullptr);
+        EXPECT_EQ(versions(pData->GetResponseItems()), std::make_pair(nFirst, nSecond));
+    }
+
+    // A card's item edited in the card manager's dialogs.
+    Doc().SetValidated(true, 0);
+    const UINT nCard = Doc().GetValidationCount();
+    {
+        CDlgCards cards(Doc(), kEnglish, m_pFrame);
+        QTimer::singleShot(0, [fill] {
+            auto* pCard = qobject_cast<CDlgCard*>(QApplication::activeModalWidget());
+            ASSERT_NE(pCard, nullptr);
+            Find<QLineEdit>(pCard, "Card:")->setText(QStringLiteral("AGREE"));
+            fill(QStringLiteral("Agree"), QStringLiteral("a1"));
+            ASSERT_TRUE(pCard->CodeList()->UpdateItem(0));
+            pCard->accept();
+        });
+        cards.OnAdd();
+    }
+    std::unique_ptr<CCardItems> pCard = Doc().GetCard(QStringLiteral("AGREE"));
+    ASSERT_NE(pCard, nullptr);
+    ASSERT_EQ(pCard->m_arrCodes.size(), 1u);
+    EXPECT_EQ(pCard->m_arrCodes[0].m_arrLang.at(0).nTextVersion, nCard);
+    EXPECT_EQ(pCard->m_arrCodes[0].m_nAudioVersion, nCard);
+}
+
 TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
 {
     CCardItems card;
