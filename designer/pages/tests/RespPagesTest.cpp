@@ -1320,6 +1320,26 @@ TEST_F(RespWindowTest, AnItemDialogDatesTheTextAndAudioNameItChanges)
     ASSERT_EQ(pCard->m_arrCodes.size(), 1u);
     EXPECT_EQ(pCard->m_arrCodes[0].m_arrLang.at(0).nTextVersion, nCard);
     EXPECT_EQ(pCard->m_arrCodes[0].m_nAudioVersion, nCard);
+
+    // Edited again: only the text changes.
+    Doc().SetValidated(true, 0);
+    const UINT nEdit = Doc().GetValidationCount();
+    {
+        CDlgCards cards(Doc(), kEnglish, m_pFrame, QStringLiteral("AGREE"));
+        QTimer::singleShot(0, [] {
+            auto* pCard = qobject_cast<CDlgCard*>(QApplication::activeModalWidget());
+            ASSERT_NE(pCard, nullptr);
+            AnswerDialog([](QDialog* d) { d->findChild<CRichField*>()->setPlainText(QStringLiteral("Yes")); });
+            ASSERT_TRUE(pCard->CodeList()->UpdateItem(0));
+            pCard->accept();
+        });
+        cards.OnEdit();
+    }
+    pCard = Doc().GetCard(QStringLiteral("AGREE"));
+    ASSERT_NE(pCard, nullptr);
+    ASSERT_EQ(pCard->m_arrCodes.size(), 1u);
+    EXPECT_EQ(pCard->m_arrCodes[0].m_arrLang.at(0).nTextVersion, nEdit);
+    EXPECT_EQ(pCard->m_arrCodes[0].m_nAudioVersion, nCard);
 }
 
 TEST_F(RespWindowTest, InstalledDialogsOpenTheCardManagerAndShowAFoundCardMatch)
