@@ -651,7 +651,21 @@ bool CKetFormModel::CommitPending()
         return true;
     if (m_nCurrent < m_nFurthest)
         ResetLaterFields(m_nCurrent, m_nFurthest);
-    return CommitField(strText) == KETSET_STORED;
+    if (CommitField(strText) != KETSET_STORED)
+        return false;
+    // Leaving forward from a question's last field runs the checks: they count
+    // the interview as keyed and carry its jumps and automatic values, so an
+    // interview left right after its answer is not written as one never begun.
+    // The form stays where it is; the interview is being left.
+    const int n = m_nCurrent;
+    if ((f.wFlags & ZEC_FLAG_CHECKS_AFTER) == 0 || PartsDisagree(n))
+        return true;
+    if (m_pKet->RunChecks() == KET_FATAL) {
+        if (onFatal)
+            onFatal();
+        return false;
+    }
+    return true;
 }
 
 // ---- Code menu ----
