@@ -480,6 +480,12 @@ bool CKetFormModel::LeaveField(bool bForward)
             strCommit = CodeText(f.lEmptyCode);
         } else if (f.wFlags & ZEC_FLAG_EMPTY_IS_ZERO) {
             strCommit = QStringLiteral("0");
+        } else if (m_pKet->GetMode() == KETMODE_VERIFY && (f.wFlags & ZEC_FLAG_NO_VERIFY) == 0) {
+            // Nothing keyed is a second keying too: over the first keyer's
+            // answer it is a difference, or the field would pass as verified
+            // with an answer nobody confirmed.
+            if (CommitField(QString()) != KETSET_STORED)
+                return false;
         }
         if (!strCommit.isEmpty()) {
             SetText(n, strCommit);

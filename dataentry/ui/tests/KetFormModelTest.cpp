@@ -156,6 +156,40 @@ std::vector<Case> Cases()
                 EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("12"));
                 EXPECT_EQ(p.form.GetFields()[1].strText, QString());
             } });
+    // A field that may be left empty, left empty by the verifier over the first
+    // keyer's answer, is a difference like any other; over no answer it agrees.
+    c.push_back({ "VerifyEmptyOverAnAnswerIsAMismatch",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY), Field(kF2, kLast) }, KETMODE_VERIFY, { { kF1, "12" } },
+        { Fwd }, [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 1);
+            EXPECT_EQ(p.form.GetCurrent(), 0);
+            EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
+            EXPECT_EQ(p.nSelects, 1);
+        } });
+    c.push_back({ "VerifyEmptyAgainKeepsTheAnswerUntilOneIsKeyed",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY), Field(kF2, kLast) }, KETMODE_VERIFY,
+        { { kF1, "12" }, { kF2, "5" } }, { Fwd, Fwd, Type("12"), Fwd }, [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 2);
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+            EXPECT_EQ(p.form.GetFields()[1].strText, QString());
+            EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
+            EXPECT_EQ(p.de(kF2), QStringLiteral("5"));
+            EXPECT_EQ(p.log(), QString());
+        } });
+    c.push_back({ "VerifyEmptyOverNothingMovesOn",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY), Field(kF2, kLast) }, KETMODE_VERIFY, {}, { Fwd },
+        [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 0);
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+            EXPECT_EQ(p.de(kF1), QString());
+        } });
+    c.push_back({ "VerifyExemptEmptiedKeepsTheAnswerAndMovesOn",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY | ZEC_FLAG_NO_VERIFY), Field(kF2, kLast) }, KETMODE_VERIFY,
+        { { kF1, "12" } }, { Type(""), Fwd }, [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 0);
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+            EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
+        } });
     c.push_back({ "DontKnowWithoutSpecialsFlag", { Field(kQ1, kLast), Field(kF2, kLast) }, KETMODE_ENTER, {},
         { Type(".d"), Fwd }, [](Probe& p) {
             EXPECT_EQ(p.nBeeps, 1);
