@@ -734,7 +734,12 @@ void CKetFormModel::SpecialCommand(int nCode)
         m_nCurrent = i;
         m_Fields[static_cast<std::size_t>(i)].bChanged = true;
         SetText(i, TextOfSpecial(nCode));
-        if (StoreSpecial(nCode) != KETSET_STORED) {
+        const int nResult = StoreSpecial(nCode);
+        if (nResult != KETSET_STORED) {
+            // A difference from the first keying stops the parts with a beep
+            // even when no message says so; a refusal has beeped already.
+            if (nResult == KETSET_MISMATCH && !m_bShowVerifyMessage)
+                Beep();
             m_nCurrent = i;
             if (onShowField)
                 onShowField(i);
