@@ -480,6 +480,12 @@ bool CKetFormModel::LeaveField(bool bForward)
             strCommit = CodeText(f.lEmptyCode);
         } else if (f.wFlags & ZEC_FLAG_EMPTY_IS_ZERO) {
             strCommit = QStringLiteral("0");
+        } else if (m_pKet->GetMode() == KETMODE_VERIFY && (f.wFlags & ZEC_FLAG_NO_VERIFY) == 0) {
+            // Nothing keyed is a second keying too: over the first keyer's
+            // answer it is a difference, or the field would pass as verified
+            // with an answer nobody confirmed.
+            if (CommitField(QString()) != KETSET_STORED)
+                return false;
         }
         if (!strCommit.isEmpty()) {
             SetText(n, strCommit);
@@ -651,7 +657,21 @@ bool CKetFormModel::CommitPending()
         return true;
     if (m_nCurrent < m_nFurthest)
         ResetLaterFields(m_nCurrent, m_nFurthest);
-    return CommitField(strText) == KETSET_STORED;
+    if (CommitField(strText) != KETSET_STORED)
+        return false;
+    // Leaving forward from a question's last field runs the checks: they count
+    // the interview as keyed and carry its jumps and automatic values, so an
+    // interview left right after its answer is not written as one never begun.
+    // The form stays where it is; the interview is being left.
+    const int n = m_nCurrent;
+    if ((f.wFlags & ZEC_FLAG_CHECKS_AFTER) == 0 || PartsDisagree(n))
+        return true;
+    if (m_pKet->RunChecks() == KET_FATAL) {
+        if (onFatal)
+            onFatal();
+        return false;
+    }
+    return true;
 }
 
 // ---- Code menu ----
@@ -714,7 +734,12 @@ void CKetFormModel::SpecialCommand(int nCode)
         m_nCurrent = i;
         m_Fields[static_cast<std::size_t>(i)].bChanged = true;
         SetText(i, TextOfSpecial(nCode));
-        if (StoreSpecial(nCode) != KETSET_STORED) {
+        const int nResult = StoreSpecial(nCode);
+        if (nResult != KETSET_STORED) {
+            // A difference from the first keying stops the parts with a beep
+            // even when no message says so; a refusal has beeped already.
+            if (nResult == KETSET_MISMATCH && !m_bShowVerifyMessage)
+                Beep();
             m_nCurrent = i;
             if (onShowField)
                 onShowField(i);

@@ -4,6 +4,7 @@
 #include "dataentry/ui/KetView.h"
 
 #include "common/Block.h"
+#include "common/VekIntData.h"
 #include "common/DateItem.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
@@ -381,6 +382,49 @@ TEST_P(KetBuiltFileTest, AnEmptyPartThatMayBeMissingIsKeyedAsItsCodeAndARequired
     ASSERT_NE(pLong, nullptr);
     EXPECT_EQ(pWhen->GetValue(), 10 * 3600 + 30 * 60 + 40);
     EXPECT_EQ(pLong->GetValue(), 182); // 5 x 4.3482 x 7 + 30 = 182.19
+}
+
+// An answer typed but not yet left when the operator closes the file counts like one left with Tab: the
+// interview is written partly entered after a first answer, and fully entered after the last.
+TEST_P(KetBuiltFileTest, AnAnswerStillInItsFieldAtCloseCountsTheInterviewAsKeyed)
+{
+    const bool bAutoTab = GetParam();
+    const QString strKet = Build(bAutoTab);
+    ASSERT_TRUE(QFile::exists(strKet));
+    // Neither answer left in its field fills it, so automatic tab does not move on from it.
+    const std::vector<QString> values = { "7", "2", "1", "j", "7", "05", "20", "1985", "1500", "smith" };
+    const int widths[] = { 2, 1, 1, 1, 2, 2, 2, 4, 4, 10 };
+    const struct
+    {
+        std::size_t nKeyed; // answers keyed; the last of them is left in its field
+        UINT nStatus;
+    } cases[] = { { 1, INTSTATUS_CODE2 }, { 10, INTSTATUS_CODE3 } };
+    for (const auto& c : cases) {
+        QFile::remove(m_dir.filePath(QStringLiteral("HEALTH.PEL")));
+        {
+            CKETApp app;
+            ASSERT_TRUE(app.InitInstance({ strKet }, false));
+            Settle();
+            ASSERT_NE(app.GetFrame()->GetView(), nullptr);
+            for (std::size_t k = 0; k < c.nKeyed; ++k)
+                ASSERT_NO_FATAL_FAILURE(Key(app, values[k],
+                    k + 1 < c.nKeyed && (!bAutoTab || values[k].size() < widths[k])));
+            ASSERT_TRUE(app.CloseFiles());
+            app.ExitInstance();
+        }
+        CPelDoc pel;
+        ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("HEALTH.PEL")), PELMODE_BROWSE, nullptr));
+        ASSERT_EQ(pel.GetIntCount(), 1u) << c.nKeyed;
+        ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_FIRST));
+        EXPECT_EQ(pel.GetStatus(), c.nStatus) << c.nKeyed;
+        CVekVersDict* pDict = pel.GetDictInUse();
+        QString strLast;
+        for (UINT n = 0; n < pDict->GetVarCount(); ++n)
+            if (CVekVar* pVar = pDict->GetVarInfo(n);
+                pVar && pVar->m_strName == QLatin1String(c.nKeyed == 1 ? "SUBJECT" : "NAME"))
+                strLast = pVar->GetDeString();
+        EXPECT_EQ(strLast, values[c.nKeyed - 1].toUpper()) << c.nKeyed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AutomaticTab, KetBuiltFileTest, ::testing::Values(true, false),

@@ -156,6 +156,40 @@ std::vector<Case> Cases()
                 EXPECT_EQ(p.form.GetFields()[0].strText, QStringLiteral("12"));
                 EXPECT_EQ(p.form.GetFields()[1].strText, QString());
             } });
+    // A field that may be left empty, left empty by the verifier over the first
+    // keyer's answer, is a difference like any other; over no answer it agrees.
+    c.push_back({ "VerifyEmptyOverAnAnswerIsAMismatch",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY), Field(kF2, kLast) }, KETMODE_VERIFY, { { kF1, "12" } },
+        { Fwd }, [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 1);
+            EXPECT_EQ(p.form.GetCurrent(), 0);
+            EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
+            EXPECT_EQ(p.nSelects, 1);
+        } });
+    c.push_back({ "VerifyEmptyAgainKeepsTheAnswerUntilOneIsKeyed",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY), Field(kF2, kLast) }, KETMODE_VERIFY,
+        { { kF1, "12" }, { kF2, "5" } }, { Fwd, Fwd, Type("12"), Fwd }, [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 2);
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+            EXPECT_EQ(p.form.GetFields()[1].strText, QString());
+            EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
+            EXPECT_EQ(p.de(kF2), QStringLiteral("5"));
+            EXPECT_EQ(p.log(), QString());
+        } });
+    c.push_back({ "VerifyEmptyOverNothingMovesOn",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY), Field(kF2, kLast) }, KETMODE_VERIFY, {}, { Fwd },
+        [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 0);
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+            EXPECT_EQ(p.de(kF1), QString());
+        } });
+    c.push_back({ "VerifyExemptEmptiedKeepsTheAnswerAndMovesOn",
+        { Field(kF1, kLast | ZEC_FLAG_MAY_BE_EMPTY | ZEC_FLAG_NO_VERIFY), Field(kF2, kLast) }, KETMODE_VERIFY,
+        { { kF1, "12" } }, { Type(""), Fwd }, [](Probe& p) {
+            EXPECT_EQ(p.nBeeps, 0);
+            EXPECT_EQ(p.form.GetCurrent(), 1);
+            EXPECT_EQ(p.de(kF1), QStringLiteral("12"));
+        } });
     c.push_back({ "DontKnowWithoutSpecialsFlag", { Field(kQ1, kLast), Field(kF2, kLast) }, KETMODE_ENTER, {},
         { Type(".d"), Fwd }, [](Probe& p) {
             EXPECT_EQ(p.nBeeps, 1);
@@ -482,4 +516,38 @@ TEST_F(KetFixture, QuestionLinesShowTheirWholeText)
     EXPECT_EQ(q.text, strText);
     EXPECT_GE(q.width, 95 * 15);
     EXPECT_GE(form.GetFormWidth(), q.x + q.width);
+}
+
+// Don't Know on a part before the last gives it to every later part; in verify mode a part that differs from
+// the first keying beeps and stays, whether or not the control file asks for the message, and the command
+// used again forces it.
+TEST_F(KetFixture, DontKnowOnPartsThatDifferBeepsAndIsForcedTheSecondTime)
+{
+    Row rank = Data(static_cast<int>(kRank));
+    auto* pItems = static_cast<CZecDataItems*>(rank.pItems.get());
+    pItems->m_nFieldKind = 5;
+    pItems->m_wFlags = ZEC_FLAG_CHECKS_AFTER | ZEC_FLAG_SPECIALS;
+    pItems->m_SubFields = { { 0, QStringLiteral("a"), 0xFFFFFFFF }, { 1, QStringLiteral("b"), 0xFFFFFFFF },
+        { 2, QStringLiteral("c"), 0xFFFFFFFF } };
+    for (UINT n : { kRank1, kRank2, kRank3 }) {
+        Var(n)->m_iCodeDK = 5;
+        Var(n)->m_lMinDK = Var(n)->m_lMaxDK = 5;
+    }
+    Open({ rank, Field(kF1, kLast) }, KETMODE_VERIFY);
+    ASSERT_TRUE(m_ket->OpenVerificationLog(DataPath()));
+    First(kRank1, "1");
+    First(kRank2, "2");
+    First(kRank3, "3");
+    CKetFormModel form(m_ket.get());
+    ASSERT_TRUE(m_ket->BuildForm(&form));
+    int nBeeps = 0;
+    form.onBeep = [&] { ++nBeeps; };
+    form.GoToRecord(0);
+    ASSERT_TRUE(form.IsCommandEnabled(ID_CODE_DONT_KNOW));
+    form.RunCommand(ID_CODE_DONT_KNOW);
+    EXPECT_EQ(nBeeps, 1);
+    EXPECT_EQ(form.GetCurrent(), 0);
+    EXPECT_EQ(De(kRank1), QStringLiteral("1"));
+    form.RunCommand(ID_CODE_DONT_KNOW);
+    EXPECT_EQ(De(kRank1), QStringLiteral(".D"));
 }
