@@ -10,6 +10,7 @@
 #include "interview/engine/DecodeKeyPair.h"
 #include "interview/engine/ZaiInt.h"
 #include "interview/engine/ZicEditItems.h"
+#include "interview/engine/tests/ZaiRunSupport.h"
 #include "interview/engine/tests/ZaiTestSupport.h"
 #include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiElemSizeDlg.h"
@@ -867,6 +868,35 @@ TEST_F(ZaiMainFrameTest, ChainingCarriesTheAnswerIntoTheNextQuestionnaire)
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0], 1);
     EXPECT_EQ(values[1], 2);
+}
+
+// An edit check that sends the respondent back to the first question: the answer given
+// there is already in the file, so ending the interview on that screen asks as it does
+// anywhere else and keeps the answer.
+TEST_F(ZaiMainFrameTest, EndingOnTheFirstQuestionAfterALoopBackAsksAndKeepsItsAnswer)
+{
+    ControlBuilder b;
+    Settings(b);
+    const int a = AddYesNo(b, QStringLiteral("A"), QStringLiteral("Question A"));
+    auto pEdit = std::make_unique<CZicEditItems>();
+    pEdit->m_dwFlags = ZIC_EDIT_LOOP_BACK;
+    pEdit->m_Expr = zaitest::VarEquals(QStringLiteral("A"), static_cast<UINT>(a), 1);
+    b.AddEdit(std::move(pEdit));
+    AddYesNo(b, QStringLiteral("B"), QStringLiteral("Question B"));
+    const QString strControl = b.Write(m_admin, QStringLiteral("S")) + QStringLiteral(".MUR");
+
+    TestFrame frame;
+    int nShownAgain = 0;
+    frame.actions = { Yes, [&](CZaiElemDialog&) {
+                         ++nShownAgain;
+                         frame.OnCommand(zaicmd::ID_END_INTERVIEW);
+                     } };
+    Answer({ kYes, kYes });
+    ASSERT_TRUE(frame.StartInterview(strControl, {}, false));
+    EXPECT_EQ(nShownAgain, 1);
+    EXPECT_EQ(frame.GetInterview(), nullptr);
+    EXPECT_EQ(Texts(), (QStringList { kTerminate, kSave }));
+    EXPECT_EQ(ReadBack(Data(), 0, 2), (std::vector<LONG> { 1, -1 }));
 }
 
 } // namespace
