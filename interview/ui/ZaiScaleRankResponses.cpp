@@ -162,7 +162,10 @@ int CheckRankResponse(const ZaiRankControls& controls, CVekVar* pVar, const ZaiC
     if (!pGroup || !pVar)
         return 0;
     const CZaiRankLogic& logic = pGroup->Logic();
-    if (check.bBack && logic.Count() == 0)
+    // Nothing ranked is no answer: Next waits for the first rank, and a key
+    // that reaches Next anyway must not store an empty ranking over the item.
+    // Below a minimum the person is asked instead.
+    if (logic.Count() == 0 && (check.bBack || logic.MinRank() == 0))
         return 0;
     if (!check.bBack && logic.Count() < logic.MinRank() && check.rangeMessage) {
         ZaiRange range;

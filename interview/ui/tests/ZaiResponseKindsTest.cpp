@@ -783,6 +783,48 @@ TEST_F(ResponseKinds, ADropListWithNothingChosenAsksForAnAnswerOnNext)
     EXPECT_EQ(run.Value(nPlace)->m_lData, 3);
 }
 
+TEST_F(ResponseKinds, PageDownOnARankingWithNothingRankedKeepsTheItem)
+{
+    // A ranking without a minimum: Next waits for the first rank, and Page Down
+    // must not pass over it with nothing ranked, neither on the first visit nor
+    // after Clear has emptied a ranking shown again on the way back.
+    Questionnaire q;
+    const std::vector<int> rank = q.Ranking(0);
+    q.Text();
+    KindsRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [&](CZaiElemDialog& s) {
+            ASSERT_NE(s.RankControls().pGroup, nullptr);
+            QTest::keyClick(&s, Qt::Key_PageDown);
+            EXPECT_FALSE(s.IsStopped());
+            EXPECT_FALSE(run.Value(rank[0])->IsValueSet());
+            Click(s.RankControls().pGroup->TopicButton(2));
+            Next(s);
+        },
+        [&](CZaiElemDialog& s) { Click(s.FixedButton(ZAI_FIXED_BACK)); },
+        [&](CZaiElemDialog& s) {
+            const ZaiRankControls& ranks = s.RankControls();
+            ASSERT_NE(ranks.pGroup, nullptr);
+            EXPECT_EQ(ranks.pGroup->ValueText(), QStringLiteral("0,0,1,0,0"));
+            Click(ranks.pGroup->ClearButton());
+            QTest::keyClick(&s, Qt::Key_PageDown);
+            EXPECT_FALSE(s.IsStopped());
+            EXPECT_EQ(run.Value(rank[0])->m_strDisp, QStringLiteral("0,0,1,0,0"));
+            Click(ranks.pGroup->TopicButton(4));
+            Next(s);
+        },
+        [&](CZaiElemDialog& s) {
+            Type(s, "Ada");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.Value(rank[0])->m_strDisp, QStringLiteral("0,0,0,0,1"));
+    EXPECT_EQ(run.Value(rank[5])->m_lData, 1);
+}
+
 TEST_F(ResponseKinds, SpinRowsUseThePromptFontAndTheirLabelsFit)
 {
     Questionnaire q;
