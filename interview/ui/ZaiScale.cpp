@@ -150,6 +150,7 @@ void CZaiScaleGroup::SetUp(const CZaiScaleLogic& scale, QObject* pTarget,
     m_Colors = colors;
     m_font = font;
     m_nPos = -1;
+    m_lShown.reset();
     PlaceChannel();
     update();
 }
@@ -180,6 +181,7 @@ QColor CZaiScaleGroup::ColorOf(std::size_t nItem, bool bBackground) const
 void CZaiScaleGroup::SetValue(LONG lValue)
 {
     m_nPos = m_Scale.PositionOf(lValue);
+    m_lShown = m_nPos < 0 ? std::nullopt : std::optional<LONG>(lValue);
     if (m_pEntry)
         m_pEntry->setText(QString::number(lValue));
     m_pChannel->update();
@@ -190,6 +192,7 @@ void CZaiScaleGroup::Select(int nCell, bool bClick)
     if (!m_Scale.IsValid() || nCell >= m_Scale.Cells())
         return;
     m_nPos = nCell < 0 ? -1 : nCell;
+    m_lShown.reset();
     ShowInEntry();
     m_pChannel->update();
     if (m_nPos < 0)

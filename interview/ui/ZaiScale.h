@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -61,10 +62,11 @@ public:
     const CZaiScaleLogic& Scale() const { return m_Scale; }
 
     int Position() const { return m_nPos; }
-    // The scale's value (the minimum without a position).
-    LONG Value() const { return m_Scale.ValueAt(m_nPos); }
-    // Shows a value: the marker moves to its cell and the typed entry shows it.
-    // Nothing is sent to the screen.
+    // The scale's value (the minimum without a position): the value last shown
+    // through SetValue until a cell is selected, else the selected cell's.
+    LONG Value() const { return m_lShown ? *m_lShown : m_Scale.ValueAt(m_nPos); }
+    // Shows a value: the marker moves to its cell and carries the value, and
+    // the typed entry shows it. Nothing is sent to the screen.
     void SetValue(LONG lValue);
 
     // Selects cell nCell (-1 clears): the marker moves, the typed entry shows
@@ -97,5 +99,8 @@ private:
     std::vector<CColorRefItem> m_Colors;
     QFont m_font;
     int m_nPos = -1;
+    // A typed or recorded value need not be its cell's own value; the marker
+    // shows what is stored.
+    std::optional<LONG> m_lShown;
     bool m_bFocus = false;
 };

@@ -320,6 +320,32 @@ TEST_F(ScaleRankWidgets, TypedNumberIsCheckedThenMovesTheMarker)
     EXPECT_EQ(c.pEntry->text(), QStringLiteral("7"));
 }
 
+TEST_F(ScaleRankWidgets, TheMarkerShowsTheTypedOrRecordedValueNotItsCellsValue)
+{
+    // 0..100 in 11 cells: a cell is 10 wide, so 57 lies in the cell whose own
+    // value is the point 50; the marker must show what is stored, typed now or
+    // shown again.
+    const ZaiScaleControls c = MakeScale(0x2000 | 0x4000, 11, 0, 100);
+    ASSERT_NE(c.pEntry, nullptr);
+    QTest::keyClicks(c.pEntry, "57");
+    EXPECT_EQ(CheckScaleResponse(c, Var(kScale), Check()), 3);
+    EXPECT_EQ(Value(kScale).m_lData, 57);
+    EXPECT_EQ(c.pGroup->Position(), 5);
+    EXPECT_EQ(c.pGroup->Value(), 57);
+
+    const ZaiScaleControls again = MakeScale(0x2000 | 0x4000, 11, 0, 100);
+    EXPECT_TRUE(ShowScaleValue(again, &Value(kScale)));
+    EXPECT_EQ(again.pGroup->Value(), 57);
+    EXPECT_EQ(again.pEntry->text(), QStringLiteral("57"));
+    // Next without a change stores the same value again.
+    EXPECT_EQ(CheckScaleResponse(again, Var(kScale), Check()), 3);
+    EXPECT_EQ(Value(kScale).m_lData, 57);
+    // A cell chosen afterwards shows and stores that cell's value.
+    ClickCell(again, 2);
+    EXPECT_EQ(again.pGroup->Value(), 25);
+    EXPECT_EQ(again.pEntry->text(), QStringLiteral("25"));
+}
+
 TEST_F(ScaleRankWidgets, NegativeScaleTakesASign)
 {
     const ZaiScaleControls c = MakeScale(0x2000, 7, -3, 3);
