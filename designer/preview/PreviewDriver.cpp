@@ -42,7 +42,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -254,7 +253,9 @@ bool CPreviewDriver::Run(UINT nMode, const CPreviewSettings& settings)
     pRunner->SetDataFile(base.c_str());
     const QDate date = settings.PreviewDate();
     if (date.isValid()) {
-        const std::u16string text = QLocale().toString(date, QLocale::ShortFormat).toStdU16String();
+        // Written as the interview reads dates back: in the user's short date order and separator.
+        const std::u16string text
+            = platform::locale::ShortDate(platform::locale::UserDefaultLcid(), date).toStdU16String();
         pRunner->SetPreviewDate(text.c_str());
     }
     bool bRan = false;

@@ -148,7 +148,8 @@ TEST_F(PreviewDriverTest, ADateAndTheLogAddTheirCallsAndAcasiUsesTheSelfIntervie
     EXPECT_EQ(runners.si.calls,
         Calls({ "GetRunner", "SetControlFile", "SetDataFile", "SetPreviewDate", "PrepareFiles",
             "PrepareValues", "PrepareLogFile", "Run" }));
-    EXPECT_EQ(runners.si.args[3], QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat));
+    EXPECT_EQ(runners.si.args[3],
+        platform::locale::ShortDate(platform::locale::UserDefaultLcid(), QDate(2026, 3, 4)));
     EXPECT_TRUE(strTitle.startsWith(QStringLiteral("Vek ACASI Preview "))) << strTitle.toStdString();
     EXPECT_EQ(strLogName, spec.Doc().GetFileTitle() + QStringLiteral(" En Preview Pilot"));
     EXPECT_EQ(runners.si.args[6], logs.path() + QStringLiteral("/, ") + strLogName);
@@ -157,6 +158,29 @@ TEST_F(PreviewDriverTest, ADateAndTheLogAddTheirCallsAndAcasiUsesTheSelfIntervie
     EXPECT_TRUE(bControlDuringRun);
     EXPECT_TRUE(bRunnersClear);
     EXPECT_FALSE(QFileInfo::exists(strFolder));
+}
+
+// The interview reads the preview date back in the user's own short date order, whichever order the
+// program's display locale has: 4 March must not come back as 3 April, nor be dropped for today's date.
+TEST_F(PreviewDriverTest, ThePreviewDateIsHandedOverAsTheInterviewReadsItBack)
+{
+    Plain();
+    SetSettings(spec.Doc(), [&](CPreviewSettings& s) {
+        s.bDate = true;
+        s.SetPreviewDate(QDate(2026, 3, 4));
+    });
+    for (const DWORD lcid : { 0x0409u, 0x0809u, 0x0407u, 0x041Du, 0x0411u }) {
+        SCOPED_TRACE(lcid);
+        platform::locale::ScopedUserDefaultLcid user(lcid);
+        runners.ai.calls.clear();
+        runners.ai.args.clear();
+        ASSERT_TRUE(Preview(3, 4)) << host.texts.join(QLatin1Char('|')).toStdString();
+        ASSERT_GT(runners.ai.args.size(), 3);
+        CDateItem date;
+        ASSERT_TRUE(date.SetDate(runners.ai.args[3], 2000)) << runners.ai.args[3].toStdString();
+        EXPECT_EQ(QDate(date.GetYear(), date.GetMonth(), date.GetDay()), QDate(2026, 3, 4))
+            << runners.ai.args[3].toStdString();
+    }
 }
 
 // The preview's control file carries the four interview fonts in either mode: the frame's Response Values take
