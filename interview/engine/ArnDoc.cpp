@@ -62,7 +62,6 @@ void CArnDoc::DeleteContents()
     m_bRecovered = false;
     m_bStarted = false;
     m_bInterviewOpen = false;
-    m_bAnswersSaved = false;
     m_bEndsUnread = false;
     m_dwHeaderOffset = 0;
     m_iPriorInterview = -1;
@@ -481,14 +480,6 @@ bool CArnDoc::WriteInterview()
 }
 
 bool CArnDoc::SaveInterview()
-{
-    if (!WriteCrashTail())
-        return false;
-    m_bAnswersSaved = true;
-    return true;
-}
-
-bool CArnDoc::WriteCrashTail()
 {
     platform::File* pFile = GetFile();
     BYTE tail[INTDOC_TAIL_SIZE];

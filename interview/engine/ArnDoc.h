@@ -100,9 +100,6 @@ public:
 
     // The crash tail after a saved question.
     bool SaveInterview();
-    // Whether a saved answer has gone into the file since the interview was prepared (the
-    // copy a resume writes of the interview it takes up is none).
-    bool HasSavedAnswers() const { return m_bAnswersSaved; }
     // Closes keeping what was written (a recovered file that nothing started in is left as it
     // is; a working copy that no interview began in goes).
     void CloseFile();
@@ -174,7 +171,6 @@ private:
     // the last item reached, or -1 when they do not read.
     int ReadPendingValues(DWORD dwHeader, CVekIntData* pIntData);
     bool IsLastControlFile(const QString& strControlPath) const;
-    bool WriteCrashTail();
     // The control file (path and extension) whose installed keys the versions take.
     QString ControlFileName(const QString& strControlPath) const;
     static QString TimeText(DWORD dwTime);
@@ -185,7 +181,6 @@ private:
     bool m_bWorkingCopy = false;
     bool m_bStarted = false; // an interview was started in this file since it was opened
     bool m_bInterviewOpen = false; // begun (or resumed) and not yet written with its trailer
-    bool m_bAnswersSaved = false;
     // Opened through the block scan: the end blocks in the file did not read, whatever its
     // last 8 bytes look like, until this document has written its own.
     bool m_bEndsUnread = false;

@@ -422,7 +422,7 @@ bool CArnDoc::ResumePrior(bool bNoCompleted, CVekVersDict* pDict, CVekIntData* p
     SetVersEncryption(iVersion);
     if (!pIntData->WritePendingBlocks())
         return false;
-    return WriteCrashTail();
+    return SaveInterview();
 }
 
 bool CArnDoc::PrepareInterview(const QString& strControlPath, bool bResume, bool bNoCompleted,

@@ -423,8 +423,6 @@ void CZaiInt::ProcessItems()
     if (!m_pScreen || m_nEndCode != 0)
         return;
     m_nCurrent = static_cast<int>(std::min(m_pArnDoc ? m_pArnDoc->GetStartItem() : 0u, m_nItemCount));
-    if (m_nCurrent != 0)
-        m_nStatus = ZAI_STATUS_RUNNING;
 
     // Backward jumps taken since the last screen, by the jumping item, with the
     // values they were taken with. Meeting one again unchanged is a loop that
@@ -437,6 +435,12 @@ void CZaiInt::ProcessItems()
         if (m_nCurrent < 0)
             m_nCurrent = 0;
         const int nIndex = m_nCurrent;
+        // Once an item past the first is reached the interview is running, whatever
+        // the item is: an edit check or a jump that leads back to the first question
+        // leaves its answer in the file, and the frame discards an interview that is
+        // only open when it ends.
+        if (nIndex != 0)
+            m_nStatus = ZAI_STATUS_RUNNING;
         const UINT nKind = GetDataType(static_cast<UINT>(nIndex));
         bool bGoOn = true;
         switch (nKind) {
@@ -529,8 +533,6 @@ bool CZaiInt::DoQuestion()
         FatalError(ZAI_FATAL_QUESTION);
         return false;
     }
-    if (m_nCurrent != 0)
-        m_nStatus = ZAI_STATUS_RUNNING;
     if (PassedOverByGender(m_pCurData->m_dwFlags)) {
         m_pCurData.reset();
         ++m_nCurrent;
@@ -626,10 +628,6 @@ bool CZaiInt::DoInfo()
         FatalError(ZAI_FATAL_INFO);
         return false;
     }
-    // Past the first item the interview is running, whatever shows there: the
-    // frame discards an interview that is only open when it ends.
-    if (m_nCurrent != 0)
-        m_nStatus = ZAI_STATUS_RUNNING;
     if (PassedOverByGender(m_pCurInfo->m_dwFlags)) {
         m_pCurInfo.reset();
         ++m_nCurrent;
@@ -824,8 +822,6 @@ bool CZaiInt::DoAuto()
     if (ComputeAutoValue(pItem.get(), strError) == 2) {
         if (platform::prompt().Ask(strError, platform::Buttons::YesNo, platform::Icon::Warning)
             == platform::Button::Yes) {
-            if (m_nCurrent != 0)
-                m_nStatus = ZAI_STATUS_RUNNING;
             m_nEndCode = ZAI_END_COMPLETED;
             return false;
         }

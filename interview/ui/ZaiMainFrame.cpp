@@ -307,7 +307,6 @@ bool CZaiMainFrame::EndInterview(bool bUserAsked)
     CZaiInt* pInt = m_pInterview.get();
     if (!pInt)
         return true;
-    NoteSavedAnswers();
     const tagINTERVIEW& settings = pInt->GetGlobal().m_Interview;
     ZaiEndSettings s;
     s.bHasExitPassword = !settings.strExitPassword.isEmpty();
@@ -625,19 +624,8 @@ std::unique_ptr<IZaiScreen> CZaiMainFrame::MakeScreen(int nMode)
     return pScreen;
 }
 
-// An interview still open is discarded unasked, which is right only while no answer is in
-// its file: an edit check that sends the respondent back to the first question after the
-// answer to it was saved leaves the interview open there.
-void CZaiMainFrame::NoteSavedAnswers()
-{
-    if (m_pInterview && m_pInterview->GetStatus() == ZAI_STATUS_OPEN && m_pInterview->GetArnDoc()
-        && m_pInterview->GetArnDoc()->HasSavedAnswers())
-        m_pInterview->SetStatus(ZAI_STATUS_RUNNING);
-}
-
 bool CZaiMainFrame::ConfirmEndInterview()
 {
-    NoteSavedAnswers();
     if (!m_pInterview || m_pInterview->GetStatus() == ZAI_STATUS_NEW)
         return true;
     if (m_pInterview->GetStatus() == ZAI_STATUS_RUNNING

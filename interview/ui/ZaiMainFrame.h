@@ -222,7 +222,6 @@ private:
     // Whether the interview's data file was restored from an encrypted copy that is
     // still on disk: nothing saved since, it holds what that copy holds.
     static bool HasKeptCopy(CZaiInt* pInt);
-    void NoteSavedAnswers();
 
     // The client area the question screen fills.
     QWidget* m_pClient = nullptr;
