@@ -2,6 +2,7 @@
 // routing.
 #include "designer/shell/FindReplace.h"
 
+#include "designer/model/ElementItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/shell/HelpLinks.h"
 #include "designer/shell/MainFrame.h"
@@ -24,6 +25,8 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,25 +56,125 @@ QRect FoundTextRect(QWidget* pControl)
     return QRect(pControl->mapToGlobal(QPoint(0, 0)), pControl->size());
 }
 
+// The plain text of the field a match in an element lies in, as the search read it.
+QString FoundFieldText(CVekDoc* pDoc, const CTextLocation& loc, DWORD dwLCID)
+{
+    if (loc.m_iRow < 0)
+        return QString();
+    std::unique_ptr<CElementItems> pItems = pDoc->ReadElement(static_cast<UINT>(loc.m_iRow));
+    if (!pItems)
+        return QString();
+    const CRichFontInfo* pFont = pDoc->GetFontForLng(dwLCID);
+    const UINT nCharSet = pFont ? pFont->m_nCharSet : pDoc->GetDefaultFont().m_nCharSet;
+    CTextLocation at = loc;
+    return pItems->GetNextTextField(loc.m_iField, 0, dwLCID, nCharSet, at);
+}
+
 constexpr DWORD kRestrictFlags[5]
     = { FIND_QUESTION_TEXT, FIND_VAR_NAME, FIND_VAR_LABEL, FIND_SECTION, FIND_CARDS };
 
 } // namespace
 
+// ---- where a field is shown ----
+
+QString FieldControlName(int iCtrl, int iSub)
+{
+    switch (iCtrl) {
+    case TFC_QUESTION:
+        return QStringLiteral("Text of Question:");
+    case TFC_PROBE:
+        return QStringLiteral("Text of probe(s):");
+    case TFC_VAR_NAME:
+        return QStringLiteral("Variable Name:");
+    case TFC_VAR_LABEL:
+        return QStringLiteral("Variable Label:");
+    case TFC_SUFFIX:
+        return QStringLiteral("Question Suffix:");
+    case TFC_AUDIO:
+        return QStringLiteral("Audio File Name:");
+    case TFC_IMAGE:
+        return QStringLiteral("File name:");
+    case TFC_NOTES:
+        return QStringLiteral("Notes");
+    case TFC_ITEM_ID:
+        return QStringLiteral("Item ID:");
+    case TFC_INFO:
+        return QStringLiteral("Text:");
+    case TFC_MESSAGE:
+        return QStringLiteral("Display message:");
+    case TFC_LINK:
+        return QStringLiteral("File name or URL:");
+    case TFC_LAUNCH:
+        // The control files to launch: CAPI first, then A-CASI.
+        return iSub == 0 ? QStringLiteral("CAPI:") : iSub == 1 ? QStringLiteral("A-CASI:") : QString();
+    case TFC_MARKER_ID:
+        return QStringLiteral("Marker ID:");
+    case TFC_DESCRIPTION:
+        return QStringLiteral("Description:");
+    case TFC_HEADING:
+        return QStringLiteral("Text for Heading:");
+    case TFC_PREFIX:
+        // The language's own prefix; "New Prefix" is the one all languages share.
+        return QStringLiteral("Translated Prefix");
+    case TFC_STRING:
+        return QStringLiteral("Character String:");
+    case TFC_REPORT_FILE:
+        return QStringLiteral("File name prefix:");
+    case TFC_REPORT_FOLDER:
+        return QStringLiteral("Folder name:");
+    case TFC_REPORT_HEADER:
+        return QStringLiteral("Header text:");
+    case TFC_REPORT_FOOTER:
+        return QStringLiteral("Footer text:");
+    case TFC_REPORT_CONTENT:
+        return QStringLiteral("body");
+    default:
+        return QString();
+    }
+}
+
+int ShownPosition(const QString& strShown, const QString& strPlain, int iPlain)
+{
+    const auto isBreak = [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; };
+    int i = 0;
+    int j = 0;
+    while (j < iPlain && j < strPlain.size() && i < strShown.size()) {
+        const QChar shown = strShown[i];
+        const QChar plain = strPlain[j];
+        if (shown == plain || (isBreak(shown) && plain == u'\n')) {
+            ++i;
+            ++j;
+        } else if (plain == u'\r' || plain == u'\n') {
+            ++j; // a line end of the stored text that shows as nothing, or with the "\n" after it
+        } else if (isBreak(shown)) {
+            ++i; // a break the stored text gives as a control word
+        } else {
+            ++i; // one character shown another way (a tab, a page break)
+            ++j;
+        }
+    }
+    // A match starts at a character, never on the break before it.
+    const bool bLineEnd = j < strPlain.size() && (strPlain[j] == u'\r' || strPlain[j] == u'\n');
+    while (!bLineEnd && i < strShown.size() && isBreak(strShown[i]))
+        ++i;
+    return std::min(i, static_cast<int>(strShown.size()));
+}
+
 // ---- CFindHost ----
 
-bool CFindHost::ReplaceFocusSelection(const QString& strReplace)
+bool CFindHost::ReplaceFocusSelection(const QString& strReplace, const std::function<void()>& stored)
 {
     QWidget* pFocus = QApplication::focusWidget();
-    if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus)) {
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus); pEdit && pEdit->hasSelectedText()) {
         pEdit->insert(strReplace);
-        return true;
-    }
-    if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
+    } else if (auto* pText = qobject_cast<QTextEdit*>(pFocus); pText && pText->textCursor().hasSelection()) {
         pText->textCursor().insertText(strReplace);
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    if (stored)
+        stored();
+    return true;
 }
 
 // ---- CFindReplace ----
@@ -99,8 +202,8 @@ bool CFindReplace::FindNextElement(const QString& strFind, DWORD dwFlags, bool b
         m_lastMatch = m_loc;
         m_lastMatch.m_iContinue = m_loc.m_iChar;
         m_bMatched = true;
-        m_found = { m_loc.m_iCtrl, m_loc.m_iChar, m_loc.m_iChar + static_cast<int>(strFind.size()),
-            m_loc.m_iSub };
+        m_found = { FoundFieldText(pDoc, m_loc, m_pHost->FindLCID()), m_loc.m_iCtrl, m_loc.m_iChar,
+            m_loc.m_iChar + static_cast<int>(strFind.size()), m_loc.m_iSub };
         if (m_loc.m_iRow < 0) {
             m_pHost->OpenCardDialog(pDoc->FindReplaceCard(m_loc.m_iCard), m_found.iCtrl, m_found.iFirst,
                 m_found.iLast, m_found.iSub);
@@ -440,14 +543,21 @@ void CFindRouter::OnReplace()
     }
     if (pHost->CardDialogTakes(true))
         return;
-    if (!pHost->ReplaceFocusSelection(m_strReplace)) {
+    // The search goes on once the replacement is kept: an item or card dialog
+    // that holds it has closed with OK, and the element view is committed.
+    const QPointer<CFindRouter> pRouter(this);
+    const int nLength = static_cast<int>(m_strReplace.size());
+    const auto stored = [pRouter, pFinder, nLength] {
+        if (!pRouter)
+            return;
+        pFinder->SaveReplace();
+        pFinder->FindAdjustStart(nLength);
+        QCoreApplication::postEvent(pRouter->m_pMainWindow ? static_cast<QObject*>(pRouter->m_pMainWindow)
+                                                           : static_cast<QObject*>(pRouter.data()),
+            new CWindowMessage(UM_FINDREPEAT));
+    };
+    if (!pHost->ReplaceFocusSelection(m_strReplace, stored))
         QApplication::beep();
-        return;
-    }
-    pFinder->SaveReplace();
-    pFinder->FindAdjustStart(static_cast<int>(m_strReplace.size()));
-    QCoreApplication::postEvent(
-        m_pMainWindow ? static_cast<QObject*>(m_pMainWindow) : this, new CWindowMessage(UM_FINDREPEAT));
 }
 
 void CFindRouter::OnGoToBox()

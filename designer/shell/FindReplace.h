@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class CVekDoc;
 class QCheckBox;
 class QLineEdit;
@@ -27,6 +29,16 @@ inline constexpr char VEK_MSG_REPLACE_STOPPED_WHY[]
     = "%s\n\nReplace function was terminated to prevent an error in element %u:\n\n%s";
 inline constexpr char VEK_MSG_REPLACE_STOPPED_CARD[]
     = "%s\n\nReplace function was terminated to prevent an error in response card %s%s";
+
+// The control of an element view that shows a record's text field (iCtrl and iSub as the records' text fields
+// give them): its object name, which is the label the page gives it without the "&". Empty for a field a page
+// selects itself: an entry of an item list (shown in the entry's dialog) and the response pages' texts.
+QString FieldControlName(int iCtrl, int iSub);
+
+// Where character iPlain of a field's plain text (as the search read it) lies in the text its control shows
+// (a rich-text control's raw text, where a paragraph or line break is one position): the stored text's breaks
+// leave nothing in the plain text, or the line ends the stored text carries as characters.
+int ShownPosition(const QString& strShown, const QString& strPlain, int iPlain);
 
 // What the search needs of a document window; CVekFrame implements it, tests use a fake.
 class CFindHost
@@ -56,8 +68,11 @@ public:
         return false;
     }
     // Replaces the focused control's selection (an edit box, a rich-text
-    // control, an element-item dialog's selected item); false when no control could.
-    virtual bool ReplaceFocusSelection(const QString& strReplace);
+    // control, a field of an item or card dialog) with strReplace; false, and
+    // nothing changed, when no editable control holds a selection. stored runs
+    // once the change is kept: at once, or after the dialogs that hold it have
+    // closed with OK.
+    virtual bool ReplaceFocusSelection(const QString& strReplace, const std::function<void()>& stored);
     virtual void BeginWaitCursor() { }
     virtual void EndWaitCursor() { }
 };
@@ -65,6 +80,7 @@ public:
 // The last match selected in its control.
 struct CFoundSelection
 {
+    QString strText; // the plain text of the field the match lies in
     int iCtrl = -1;
     int iFirst = -1;
     int iLast = -1;

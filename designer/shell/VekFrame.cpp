@@ -24,7 +24,9 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -83,12 +85,7 @@ public:
         // A move the user refused leaves another element shown: nothing of it is selected.
         if (!m_bShown)
             return;
-        // An item of a list inside a control has a control of its own, named "control.item".
-        if (iSub >= 0
-            && m_pFrame->SelectInControl(QStringLiteral("%1.%2").arg(iCtrl).arg(iSub), iFirst, iLast))
-            return;
-        if (!m_pFrame->SetSelection(iCtrl, iFirst, iLast))
-            m_pFrame->SelectInPages(iCtrl, iFirst, iLast, iSub);
+        m_pFrame->SetSelection(iCtrl, iFirst, iLast, iSub, m_pFrame->m_pFinder->LastFound().strText);
     }
     void OpenCardDialog(const QString& strCard, int iCtrl, int iFirst, int iLast, int iSub) override
     {
@@ -99,36 +96,105 @@ public:
     {
         return CardHooks().takes && CardHooks().takes(m_pFrame, bReplace);
     }
-    bool ReplaceFocusSelection(const QString& strReplace) override
+    bool ReplaceFocusSelection(const QString& strReplace, const std::function<void()>& stored) override
     {
-        // The control that showed the match keeps its place as its window's
-        // focus while the find dialog is the active window.
-        QWidget* pFocus = m_pFrame->window()->focusWidget();
-        if (!pFocus || !m_pFrame->IsShowingElementView() || !m_pFrame->m_pElemView->isAncestorOf(pFocus))
+        QWidget* pFocus = FocusedControl();
+        if (!ReplaceSelection(pFocus, strReplace))
             return false;
-        if (auto* pEdit = qobject_cast<QLineEdit*>(pFocus)) {
-            if (pEdit->isReadOnly())
-                return false;
-            pEdit->insert(strReplace);
-        } else if (auto* pText = qobject_cast<QTextEdit*>(pFocus)) {
-            if (pText->isReadOnly())
-                return false;
-            pText->textCursor().insertText(strReplace);
-        } else {
-            return false;
-        }
         // The page learns of the edit as it would of typing.
-        for (int i = 0; i < m_pFrame->m_pElemView->GetPageCount(); ++i) {
-            CBlockPage* pPage = m_pFrame->m_pElemView->GetPage(i);
-            if (pPage->isAncestorOf(pFocus))
-                pPage->SetModified();
+        if (m_pFrame->IsShowingElementView()) {
+            for (int i = 0; i < m_pFrame->m_pElemView->GetPageCount(); ++i) {
+                CBlockPage* pPage = m_pFrame->m_pElemView->GetPage(i);
+                if (IsInside(pFocus, pPage))
+                    pPage->SetModified();
+            }
         }
+        // A field of an item or card dialog is kept once its dialogs close with OK,
+        // the innermost first: the item's list, then the card, takes the change.
+        QList<QPointer<QDialog>> dialogs;
+        for (QWidget* p = pFocus->window(); p && p != m_pFrame->window(); p = p->parentWidget()) {
+            if (p->isWindow()) {
+                if (auto* pDialog = qobject_cast<QDialog*>(p))
+                    dialogs.append(pDialog);
+            }
+        }
+        CloseThen(dialogs, m_pFrame, stored);
         return true;
     }
     void BeginWaitCursor() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
     void EndWaitCursor() override { QApplication::restoreOverrideCursor(); }
 
 private:
+    // Whether p lies inside pOuter, across the windows of dialogs opened over it.
+    static bool IsInside(const QWidget* p, const QWidget* pOuter)
+    {
+        for (; p; p = p->parentWidget()) {
+            if (p == pOuter)
+                return true;
+        }
+        return false;
+    }
+    // The control the last match was selected in, or the one the user chose since:
+    // the focus of an item or card dialog open over the window, else of the element
+    // view, which keeps its place while the find dialog or the messages are in front.
+    QWidget* FocusedControl() const
+    {
+        if (QWidget* pModal = QApplication::activeModalWidget(); pModal && IsInside(pModal, m_pFrame))
+            return pModal->focusWidget();
+        for (QDialog* pDialog : m_pFrame->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (pDialog->isVisible())
+                return pDialog->focusWidget();
+        }
+        if (!m_pFrame->IsShowingElementView())
+            return nullptr;
+        QWidget* pFocus = m_pFrame->window()->focusWidget();
+        if (pFocus && m_pFrame->m_pElemView->isAncestorOf(pFocus))
+            return pFocus;
+        return m_pFrame->m_pElemView->focusWidget();
+    }
+    // Replaces the selection of an editable text control; false without one.
+    static bool ReplaceSelection(QWidget* pControl, const QString& strReplace)
+    {
+        if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
+            if (pEdit->isReadOnly() || !pEdit->hasSelectedText())
+                return false;
+            pEdit->insert(strReplace);
+            return true;
+        }
+        QTextCursor cursor;
+        if (auto* pText = qobject_cast<QTextEdit*>(pControl)) {
+            if (pText->isReadOnly())
+                return false;
+            cursor = pText->textCursor();
+        } else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pControl)) {
+            if (pPlain->isReadOnly())
+                return false;
+            cursor = pPlain->textCursor();
+        }
+        if (cursor.isNull() || !cursor.hasSelection())
+            return false;
+        cursor.insertText(strReplace);
+        return true;
+    }
+    // Closes the dialogs with OK one after the other, each once the one inside it is
+    // gone (its owner has taken what it returned), then runs stored.
+    static void CloseThen(QList<QPointer<QDialog>> dialogs, QObject* pContext, std::function<void()> stored)
+    {
+        while (!dialogs.isEmpty() && !dialogs.constFirst())
+            dialogs.removeFirst();
+        if (dialogs.isEmpty()) {
+            if (stored)
+                stored();
+            return;
+        }
+        QDialog* pDialog = dialogs.takeFirst();
+        QObject::connect(
+            pDialog, &QObject::destroyed, pContext,
+            [dialogs, pContext, stored] { CloseThen(dialogs, pContext, stored); }, Qt::QueuedConnection);
+        if (pDialog->isVisible())
+            pDialog->accept();
+    }
+
     CVekFrame* m_pFrame;
     bool m_bShown = true;
 };
@@ -405,35 +471,74 @@ void CVekFrame::OnViewData()
     ShowElementView(false);
 }
 
-bool CVekFrame::SetSelection(int nID, int nStart, int nEnd)
+bool CVekFrame::SetSelection(int iField, int nStart, int nEnd, int iSub, const QString& strPlain)
 {
-    return SelectInControl(QString::number(nID), nStart, nEnd);
+    const QString strName = FieldControlName(iField, iSub);
+    if (!strName.isEmpty() && SelectInControl(strName, nStart, nEnd, strPlain))
+        return true;
+    return SelectInPages(iField, nStart, nEnd, iSub);
 }
 
-bool CVekFrame::SelectInControl(const QString& strName, int nStart, int nEnd)
+bool CVekFrame::SelectInControl(const QString& strName, int nStart, int nEnd, const QString& strPlain)
 {
     if (!IsShowingElementView())
         return false;
-    auto* pControl = m_pElemView->findChild<QWidget*>(strName);
+    // Only a text control shows a field; a page's button or box may bear the same words.
+    QWidget* pControl = nullptr;
+    for (QWidget* p : m_pElemView->findChildren<QWidget*>(strName)) {
+        if (qobject_cast<QLineEdit*>(p) || qobject_cast<QTextEdit*>(p) || qobject_cast<QPlainTextEdit*>(p)) {
+            pControl = p;
+            break;
+        }
+    }
     if (!pControl)
         return false;
     for (int i = 0; i < m_pElemView->GetPageCount(); ++i) {
-        if (m_pElemView->GetPage(i)->isAncestorOf(pControl))
+        if (m_pElemView->GetPage(i)->isAncestorOf(pControl)) {
             m_pElemView->SetActivePage(i);
+            // The page in front refused its values and says why.
+            if (m_pElemView->GetActivePage() != i)
+                return true;
+        }
     }
+    // The positions count the field's plain text; the control may show its breaks as characters.
+    const auto shown = [&strPlain, nStart, nEnd](const QString& strShown, int* pFirst, int* pLast) {
+        if (strPlain.isEmpty()) {
+            *pFirst = std::min(nStart, static_cast<int>(strShown.size()));
+            *pLast = std::min(nEnd, static_cast<int>(strShown.size()));
+            return;
+        }
+        *pFirst = ShownPosition(strShown, strPlain, nStart);
+        *pLast = nEnd > nStart ? ShownPosition(strShown, strPlain, nEnd - 1) + 1 : *pFirst;
+        *pLast = std::min(*pLast, static_cast<int>(strShown.size()));
+    };
+    int iFirst = 0;
+    int iLast = 0;
     pControl->setFocus();
     if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
-        pEdit->setSelection(nStart, nEnd - nStart);
+        shown(pEdit->text(), &iFirst, &iLast);
+        pEdit->setSelection(iFirst, iLast - iFirst);
         return true;
     }
+    QTextDocument* pDocument = nullptr;
+    if (auto* pText = qobject_cast<QTextEdit*>(pControl))
+        pDocument = pText->document();
+    else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pControl))
+        pDocument = pPlain->document();
+    if (!pDocument)
+        return false;
+    shown(pDocument->toRawText(), &iFirst, &iLast);
+    QTextCursor cursor(pDocument);
+    cursor.setPosition(iFirst);
+    cursor.setPosition(iLast, QTextCursor::KeepAnchor);
     if (auto* pText = qobject_cast<QTextEdit*>(pControl)) {
-        QTextCursor cursor = pText->textCursor();
-        cursor.setPosition(nStart);
-        cursor.setPosition(nEnd, QTextCursor::KeepAnchor);
         pText->setTextCursor(cursor);
-        return true;
+        pText->ensureCursorVisible();
+    } else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pControl)) {
+        pPlain->setTextCursor(cursor);
+        pPlain->ensureCursorVisible();
     }
-    return false;
+    return true;
 }
 
 bool CVekFrame::SelectInPages(int iCtrl, int iFirst, int iLast, int iSub)
@@ -610,8 +715,7 @@ CBlockRowView* CVekFrame::PrintView() const
 namespace {
 
 // The edit commands on one text control; the three kinds share their slots' names.
-template <class Edit>
-void RunEditCommand(Edit* pEdit, UINT nID)
+template <class Edit> void RunEditCommand(Edit* pEdit, UINT nID)
 {
     switch (nID) {
     case ID_EDIT_CUT:
@@ -635,8 +739,7 @@ void RunEditCommand(Edit* pEdit, UINT nID)
 }
 
 // Whether an edit command can act on a multi-line control now.
-template <class Edit>
-bool MultiLineEditCommandEnabled(const Edit* pEdit, UINT nID)
+template <class Edit> bool MultiLineEditCommandEnabled(const Edit* pEdit, UINT nID)
 {
     switch (nID) {
     case ID_EDIT_CUT:

@@ -57,8 +57,10 @@ public:
     bool OnViewList();
     // View Element (45059): the active row's element view.
     void OnViewData();
-    // Focuses the control named nID in the element view and selects start..end in it.
-    bool SetSelection(int nID, int nStart, int nEnd);
+    // Shows characters nStart..nEnd of a record's text field (iField and iSub as the
+    // search gives them, strPlain the field's plain text) selected and focused in the
+    // element view's control for it, its page in front; false when the view has none.
+    bool SetSelection(int iField, int nStart, int nEnd, int iSub = -1, const QString& strPlain = QString());
     void SaveScrollPosition();
     // The rectangle the window has when neither maximised nor sharing the
     // client area with its messages; invalid before it was first placed.
@@ -140,8 +142,8 @@ private:
     // The search's moves: the row becomes active through the document's own
     // move, and the element view shows what is stored for it.
     bool FindShowRow(UINT nRow);
-    // Selects start..end in the element view's control of that name.
-    bool SelectInControl(const QString& strName, int nStart, int nEnd);
+    // Selects start..end of the field's plain text in the element view's text control of that name.
+    bool SelectInControl(const QString& strName, int nStart, int nEnd, const QString& strPlain);
     // A page of another library that shows a field the element view has no named control for
     // selects the match itself ("SelectFound(int,int,int,int)"); false when no page took it.
     bool SelectInPages(int iCtrl, int iFirst, int iLast, int iSub);

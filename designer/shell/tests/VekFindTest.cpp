@@ -1,8 +1,11 @@
 // Find, replace and Go To through the real main window offscreen: the Edit menu and its keys, the modeless
-// find dialog, the matches shown in the element view of the active specification window, Replace All, and
-// the command states with and without a specification.
+// find dialog, the matches shown and replaced in the real element, response and card pages of the active
+// specification window (also with its validation messages in front), Replace All, and the command states
+// with and without a specification.
+#include "common/TextPrep.h"
 #include "designer/model/CardItems.h"
 #include "designer/model/InfoItems.h"
+#include "designer/pages/PageInstall.h"
 #include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
@@ -40,47 +43,6 @@ namespace {
 
 constexpr DWORD kEnglish = 0x0409;
 
-// The information page: its text box carries the number of the text field it
-// shows, as the search names it.
-class FakeInfoPage : public CBlockPage
-{
-public:
-    explicit FakeInfoPage(QWidget* pParent)
-        : CBlockPage(156, QStringLiteral("CPageInfo"), pParent)
-    {
-        auto* pLayout = new QVBoxLayout(this);
-        m_pText = new QTextEdit(this);
-        m_pText->setObjectName(QString::number(TFC_INFO));
-        pLayout->addWidget(m_pText);
-        connect(m_pText, &QTextEdit::textChanged, this, [this] {
-            if (!m_bLoading)
-                SetModified();
-        });
-    }
-    bool DoItemExchange(bool bSave) override
-    {
-        auto* pInfo = dynamic_cast<CInfoItems*>(GetItems());
-        if (!pInfo)
-            return true;
-        pInfo->Process(kEnglish);
-        const std::vector<DWORD>& all = pInfo->m_arrLCIDs.GetAll();
-        const auto it = std::find(all.begin(), all.end(), kEnglish);
-        const size_t nLang = it == all.end() ? 0 : static_cast<size_t>(it - all.begin());
-        if (nLang >= pInfo->m_arrTexts.size())
-            return true;
-        if (bSave) {
-            pInfo->m_arrTexts[nLang] = m_pText->toPlainText();
-        } else {
-            m_bLoading = true;
-            m_pText->setPlainText(pInfo->m_arrTexts[nLang]);
-            m_bLoading = false;
-        }
-        return true;
-    }
-    QTextEdit* m_pText;
-    bool m_bLoading = false;
-};
-
 using vektest::FindAction;
 
 class VekFindTest : public ::testing::Test
@@ -90,11 +52,7 @@ protected:
     {
         platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
         platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-        m_previousMaker = CVekViewTable::SetPageMaker([](const QString& strClass, QWidget* pParent) {
-            if (strClass == QLatin1String("CPageInfo"))
-                return static_cast<CBlockPage*>(new FakeInfoPage(pParent));
-            return new CBlockPage(0, strClass, pParent);
-        });
+        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
         m_pApp = std::make_unique<CVekApp>();
         ASSERT_TRUE(m_pApp->InitInstance({}, false));
         m_pMain = m_pApp->GetFrame();
@@ -132,18 +90,19 @@ protected:
         pFrame->RefreshRows();
         return pFrame;
     }
+    // The information text stored for the row, as it reads.
     QString StoredText(CVekFrame* pFrame, UINT nRow)
     {
         std::unique_ptr<CElementItems> pItems = pFrame->GetDocument()->ReadElement(nRow);
         auto* pInfo = dynamic_cast<CInfoItems*>(pItems.get());
-        return pInfo && !pInfo->m_arrTexts.empty() ? pInfo->m_arrTexts[0] : QString();
+        return pInfo && !pInfo->m_arrTexts.empty() ? PlainText(pInfo->m_arrTexts[0], 0) : QString();
     }
-    // The text box of the element view shown, or null.
+    // The information page's text box in the element view shown, or null.
     static QTextEdit* InfoBox(CVekFrame* pFrame)
     {
         if (!pFrame->IsShowingElementView())
             return nullptr;
-        return pFrame->GetElementView()->findChild<QTextEdit*>(QString::number(TFC_INFO));
+        return pFrame->GetElementView()->findChild<QTextEdit*>(QStringLiteral("Text:"));
     }
     static QString Selected(CVekFrame* pFrame)
     {
@@ -199,6 +158,8 @@ TEST_F(VekFindTest, CommandsNeedASpecificationAndGoToAnElement)
     // Go To needs an element to go to.
     EXPECT_FALSE(EditItem(ID_EDIT_GOTO)->isEnabled());
     pFrame->OnCommand(ID_ELEMENT_FIRST + ITEM_INFO - 1);
+    ASSERT_NE(InfoBox(pFrame), nullptr);
+    InfoBox(pFrame)->setPlainText(QStringLiteral("Welcome."));
     pFrame->GetElementView()->OnOK();
     VEK_WAIT_TRUE(!pFrame->IsShowingElementView());
     ASSERT_EQ(pFrame->GetDocument()->GetElementCount(), 1u);
