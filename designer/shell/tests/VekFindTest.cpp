@@ -3,9 +3,15 @@
 // specification window (also with its validation messages in front), Replace All, and the command states
 // with and without a specification.
 #include "common/TextPrep.h"
+#include "designer/build/ErrorList.h"
 #include "designer/model/CardItems.h"
+#include "designer/model/DataItems.h"
+#include "designer/model/EditItems.h"
 #include "designer/model/InfoItems.h"
+#include "designer/model/RespItems.h"
+#include "designer/model/SectItems.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
@@ -27,6 +33,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +45,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -449,4 +458,329 @@ TEST_F(VekFindTest, TheDialogsBoxesTakeTheFontOfTheWindowsLanguage)
         EXPECT_EQ(pEdit->font().pointSize(), 17);
         EXPECT_EQ(pEdit->maxLength(), 127);
     }
+}
+
+// ---- matches shown and replaced in the real pages ----
+
+namespace {
+
+// The selected text of a text control; empty for any other widget.
+QString SelectedIn(const QWidget* pControl)
+{
+    if (auto* pEdit = qobject_cast<const QLineEdit*>(pControl))
+        return pEdit->selectedText();
+    if (auto* pText = qobject_cast<const QTextEdit*>(pControl))
+        return pText->textCursor().selectedText();
+    if (auto* pPlain = qobject_cast<const QPlainTextEdit*>(pControl))
+        return pPlain->textCursor().selectedText();
+    return QString();
+}
+
+// An element of that kind at the end of the list, made by the document's builder and filled.
+template <class Items> void AddElement(CVekDoc& doc, UINT nKind, const std::function<void(Items&)>& fill)
+{
+    const UINT nRow = doc.GetRowCount() - 1;
+    ASSERT_TRUE(doc.ChangeSelectionToRow(nRow, false, false));
+    ASSERT_TRUE(doc.InsertAtActive(nKind));
+    std::unique_ptr<CElementItems> pItems = doc.NewElementItems(nKind, false);
+    pItems->Process(kEnglish);
+    auto* pTyped = dynamic_cast<Items*>(pItems.get());
+    ASSERT_NE(pTyped, nullptr);
+    fill(*pTyped);
+    doc.SetActiveRow(nRow);
+    ASSERT_TRUE(doc.WriteElement(pItems.get()));
+}
+
+template <class Items> std::unique_ptr<Items> ReadAs(CVekDoc& doc, UINT nRow)
+{
+    std::unique_ptr<CElementItems> pItems = doc.ReadElement(nRow);
+    if (!dynamic_cast<Items*>(pItems.get()))
+        return nullptr;
+    return std::unique_ptr<Items>(static_cast<Items*>(pItems.release()));
+}
+
+void AddQuestion(CVekDoc& doc, const QString& strText, const QString& strVar,
+    const std::function<void(CDataItems&)>& more = {})
+{
+    AddElement<CDataItems>(doc, ITEM_DATA, [&](CDataItems& data) {
+        data.m_arrTexts[0] = strText;
+        data.m_strVarName = strVar;
+        if (more)
+            more(data);
+    });
+}
+
+// One text field an element page shows: the element holding it, the words found and put in their place, the
+// page that comes to the front with the match selected, and the field as stored after Replace.
+struct FieldCase
+{
+    const char* pszField;
+    std::function<void(CVekDoc&)> make;
+    const char* pszFind;
+    const char* pszReplace;
+    const char* pszPage;
+    std::function<QString(CVekDoc&)> stored; // the field after the replacement, as it reads
+    const char* pszStored;
+};
+
+std::ostream& operator<<(std::ostream& os, const FieldCase& c)
+{
+    return os << c.pszField;
+}
+
+QString Plain(const QString& strRich)
+{
+    return PlainText(strRich, 0);
+}
+
+const FieldCase kFieldCases[] = {
+    { "question text",
+        [](CVekDoc& doc) {
+            AddQuestion(doc, QStringLiteral("Do you smoke cigarettes?"), QStringLiteral("SMOKE"));
+        },
+        "cigarettes", "cigars", "CPageData",
+        [](CVekDoc& doc) { return Plain(ReadAs<CDataItems>(doc, 0)->m_arrTexts.at(0)); },
+        "Do you smoke cigars?" },
+    // The second paragraph's words: the page shows the break the plain text leaves out.
+    { "question text after a paragraph break",
+        [](CVekDoc& doc) {
+            AddQuestion(
+                doc, QStringLiteral("First line.\\par Do you smoke cigarettes?"), QStringLiteral("SMOKE"));
+        },
+        "cigarettes", "cigars", "CPageData",
+        [](CVekDoc& doc) { return Plain(ReadAs<CDataItems>(doc, 0)->m_arrTexts.at(0)); },
+        "First line.Do you smoke cigars?" },
+    { "probe text",
+        [](CVekDoc& doc) {
+            AddQuestion(doc, QStringLiteral("How many?"), QStringLiteral("HOWMANY"),
+                [](CDataItems& d) { d.m_arrProbes.at(0) = QStringLiteral("Count the cigarettes."); });
+        },
+        "cigarettes", "cigars", "CPageProbe",
+        [](CVekDoc& doc) { return Plain(ReadAs<CDataItems>(doc, 0)->m_arrProbes.at(0)); },
+        "Count the cigars." },
+    { "variable name",
+        [](CVekDoc& doc) { AddQuestion(doc, QStringLiteral("How many?"), QStringLiteral("CIGS1")); }, "CIGS",
+        "PIPE", "CPageData", [](CVekDoc& doc) { return ReadAs<CDataItems>(doc, 0)->m_strVarName; }, "PIPE1" },
+    { "variable label",
+        [](CVekDoc& doc) {
+            AddQuestion(doc, QStringLiteral("How many?"), QStringLiteral("SMOKE"),
+                [](CDataItems& d) { d.m_strLabel = QStringLiteral("Cigarettes a day"); });
+        },
+        "a day", "per day", "CPageData", [](CVekDoc& doc) { return ReadAs<CDataItems>(doc, 0)->m_strLabel; },
+        "Cigarettes per day" },
+    { "information text",
+        [](CVekDoc& doc) {
+            AddElement<CInfoItems>(
+                doc, ITEM_INFO, [](CInfoItems& i) { i.m_arrTexts[0] = QStringLiteral("Smoking harms."); });
+        },
+        "harms", "hurts", "CPageInfo",
+        [](CVekDoc& doc) { return Plain(ReadAs<CInfoItems>(doc, 0)->m_arrTexts.at(0)); }, "Smoking hurts." },
+    { "audio file name",
+        [](CVekDoc& doc) {
+            AddElement<CInfoItems>(doc, ITEM_INFO, [](CInfoItems& i) {
+                i.m_arrTexts[0] = QStringLiteral("Welcome.");
+                i.m_strAudio = QStringLiteral("habit.wav");
+            });
+        },
+        "habit", "custom", "CPageInfo", [](CVekDoc& doc) { return ReadAs<CInfoItems>(doc, 0)->m_strAudio; },
+        "custom.wav" },
+    { "item ID",
+        [](CVekDoc& doc) {
+            AddElement<CInfoItems>(doc, ITEM_INFO, [](CInfoItems& i) {
+                i.m_arrTexts[0] = QStringLiteral("Welcome.");
+                i.m_strItemID = QStringLiteral("SMOKEINFO");
+            });
+        },
+        "SMOKE", "HABIT", "CPageInfo", [](CVekDoc& doc) { return ReadAs<CInfoItems>(doc, 0)->m_strItemID; },
+        "HABITINFO" },
+    { "notes",
+        [](CVekDoc& doc) {
+            AddElement<CInfoItems>(doc, ITEM_INFO, [](CInfoItems& i) {
+                i.m_arrTexts[0] = QStringLiteral("Welcome.");
+                i.m_memo.m_strNotes = QStringLiteral("Ask first.\nThen ask about cigarettes.");
+            });
+        },
+        "cigarettes", "cigars", "CPageMemo",
+        [](CVekDoc& doc) { return ReadAs<CInfoItems>(doc, 0)->m_memo.m_strNotes; },
+        "Ask first.\nThen ask about cigars." },
+    { "edit-check message",
+        [](CVekDoc& doc) {
+            AddQuestion(doc, QStringLiteral("How old are you?"), QStringLiteral("AGE"));
+            AddElement<CEditItems>(doc, ITEM_EDIT, [](CEditItems& e) {
+                e.m_exprCondition.m_strText = QStringLiteral("AGE > 100");
+                e.m_arrMessages.at(0) = QStringLiteral("Too many cigarettes?");
+            });
+        },
+        "cigarettes", "cigars", "CPageEdit",
+        [](CVekDoc& doc) { return Plain(ReadAs<CEditItems>(doc, 1)->m_arrMessages.at(0)); },
+        "Too many cigars?" },
+    { "section heading",
+        [](CVekDoc& doc) {
+            AddElement<CSectItems>(doc, ITEM_SECTION,
+                [](CSectItems& s) { s.m_arrHeadings.at(0) = QStringLiteral("Smoking habits"); });
+        },
+        "habits", "history", "CPageSect",
+        [](CVekDoc& doc) { return Plain(ReadAs<CSectItems>(doc, 0)->m_arrHeadings.at(0)); },
+        "Smoking history" },
+    { "yes/no button text",
+        [](CVekDoc& doc) {
+            AddQuestion(doc, QStringLiteral("Do you smoke?"), QStringLiteral("SMOKE"), [](CDataItems& d) {
+                d.m_iRespType = RT_YESNO;
+                auto* pResp = static_cast<CRespYesNoItems*>(d.GetResponseItems());
+                pResp->Process(kEnglish);
+                pResp->m_arrTexts.at(0) = { QStringLiteral("Yup"), QStringLiteral("Nope") };
+            });
+        },
+        "yup", "Yes", "CPageRespYesNo",
+        [](CVekDoc& doc) {
+            auto pData = ReadAs<CDataItems>(doc, 0);
+            return static_cast<CRespYesNoItems*>(pData->GetResponseItems())->m_arrTexts.at(0)[0];
+        },
+        "Yes" },
+    { "number's units tag",
+        [](CVekDoc& doc) {
+            AddQuestion(doc, QStringLiteral("How many?"), QStringLiteral("COUNT"), [](CDataItems& d) {
+                d.m_iRespType = RT_NUMBER;
+                auto* pResp = static_cast<CRespNumberItems*>(d.GetResponseItems());
+                pResp->Process(kEnglish);
+                pResp->m_arrTags.at(0) = QStringLiteral("cigarettes");
+            });
+        },
+        "cigarettes", "cigars", "CPageRespNumber",
+        [](CVekDoc& doc) {
+            auto pData = ReadAs<CDataItems>(doc, 0);
+            return static_cast<CRespNumberItems*>(pData->GetResponseItems())->m_arrTags.at(0);
+        },
+        "cigars" },
+};
+
+class VekFindFieldTest : public VekFindTest, public ::testing::WithParamInterface<FieldCase>
+{
+};
+
+} // namespace
+
+// Find Next brings the field's page to the front with the match selected in the field's own control, which
+// keeps the focus of its window; Replace puts the replace string there and the element stores it.
+TEST_P(VekFindFieldTest, FindSelectsTheMatchInItsControlAndReplaceStoresTheReplacement)
+{
+    const FieldCase& c = GetParam();
+    CVekFrame* pFrame = NewSpec("fields.VEK");
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    c.make(doc);
+    ASSERT_TRUE(doc.ChangeSelectionToRow(0, false, false));
+    pFrame->RefreshRows();
+
+    EditItem(ID_EDIT_FIND_REPLACE)->trigger();
+    VEK_WAIT_TRUE(Dialog() && Dialog()->isVisible());
+    Dialog()->FindEdit()->setText(QString::fromUtf8(c.pszFind));
+    Dialog()->ReplaceEdit()->setText(QString::fromUtf8(c.pszReplace));
+    Dialog()->FindNextButton()->click();
+    ASSERT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+    ASSERT_TRUE(pFrame->IsShowingElementView());
+    CBlockSheetView* pView = pFrame->GetElementView();
+    QWidget* pFront = pView->GetPage(pView->GetActivePage());
+    EXPECT_EQ(pFront->objectName(), QString::fromUtf8(c.pszPage));
+    QWidget* pControl = m_pMain->focusWidget();
+    ASSERT_NE(pControl, nullptr);
+    EXPECT_TRUE(pFront->isAncestorOf(pControl)) << pControl->objectName().toStdString();
+    EXPECT_EQ(SelectedIn(pControl).compare(QString::fromUtf8(c.pszFind), Qt::CaseInsensitive), 0)
+        << SelectedIn(pControl).toStdString();
+
+    Dialog()->ReplaceButton()->click();
+    VEK_WAIT_EQ(c.stored(doc), QString::fromUtf8(c.pszStored));
+    VEK_WAIT_EQ(m_prompt.Texts(),
+        QStringList { QStringLiteral("All instances of \"%1\" have been found.").arg(c.pszFind) });
+    EXPECT_FALSE(pFrame->GetElementView()->HasUncommittedChanges());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, VekFindFieldTest, ::testing::ValuesIn(kFieldCases));
+
+// The walk: Find Next, Replace and Replace && Find Again (Shift+F3) in question and information
+// texts, the specification's validation messages in front of its window, each replacement stored and dated
+// with the validation count as an edit on the page is.
+TEST_F(VekFindTest, ReplaceAndShiftF3ReplaceTheSelectedMatchWithTheMessagesInFront)
+{
+    CVekFrame* pFrame = NewSpec("smoke.VEK");
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    for (int i = 0; i < 3; ++i)
+        doc.SetValidated(true, 0);
+    const UINT nNow = doc.GetValidationCount();
+    ASSERT_GT(nNow, 0u);
+    AddElement<CInfoItems>(
+        doc, ITEM_INFO, [](CInfoItems& i) { i.m_arrTexts[0] = QStringLiteral("Welcome."); });
+    AddQuestion(doc, QStringLiteral("How many cigarettes a day?"), QStringLiteral("CIGS"));
+    AddElement<CInfoItems>(
+        doc, ITEM_INFO, [](CInfoItems& i) { i.m_arrTexts[0] = QStringLiteral("Cigarettes and pipes."); });
+    ASSERT_TRUE(doc.ChangeSelectionToRow(0, false, false));
+    pFrame->RefreshRows();
+    CErrorList errors;
+    errors.AddError(0, 0, 242);
+    CErrorFrame* pErrors = pFrame->ShowErrors(errors);
+    ASSERT_NE(pErrors, nullptr);
+    m_pMain->findChild<QMdiArea*>()->setActiveSubWindow(pErrors);
+    Activate();
+
+    // Ctrl+F with the messages in front opens the dialog for their specification.
+    m_pMain->OnIdleUpdateCmdUI();
+    QTest::keyClick(m_pMain, Qt::Key_F, Qt::ControlModifier);
+    VEK_WAIT_TRUE(Dialog() && Dialog()->isVisible());
+    Dialog()->FindEdit()->setText(QStringLiteral("cigarettes"));
+    Dialog()->RestrictBox(FIND_QUESTION_TEXT)->setChecked(true);
+    Dialog()->FindNextButton()->click();
+    ASSERT_TRUE(pFrame->IsShowingElementView());
+    ASSERT_EQ(doc.GetActiveRowIndex(), 1u);
+    auto* pQuestion = pFrame->GetElementView()->findChild<QTextEdit*>(QStringLiteral("Text of Question:"));
+    ASSERT_NE(pQuestion, nullptr);
+    EXPECT_EQ(pQuestion->textCursor().selectedText(), QStringLiteral("cigarettes"));
+    EXPECT_EQ(pQuestion->textCursor().selectionStart(), 9);
+
+    // Replace: stored, dated, and the next match is selected.
+    Dialog()->ReplaceEdit()->setText(QStringLiteral("cigars"));
+    Dialog()->ReplaceButton()->click();
+    VEK_WAIT_EQ(doc.GetActiveRowIndex(), 2u);
+    auto pData = ReadAs<CDataItems>(doc, 1);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(PlainText(pData->m_arrTexts.at(0), 0), QStringLiteral("How many cigars a day?"));
+    EXPECT_EQ(pData->m_arrTextVersions.at(0), nNow);
+    ASSERT_NE(InfoBox(pFrame), nullptr);
+    VEK_WAIT_EQ(Selected(pFrame), QStringLiteral("Cigarettes"));
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+
+    // The messages come to the front again; Shift+F3 replaces in the element window all the same.
+    m_pMain->findChild<QMdiArea*>()->setActiveSubWindow(pErrors);
+    pErrors->GetView()->setFocus();
+    EditItem(ID_EDIT_REPLACE_AGAIN)->trigger();
+    VEK_WAIT_EQ(StoredText(pFrame, 2), QStringLiteral("cigars and pipes."));
+    EXPECT_EQ(ReadAs<CInfoItems>(doc, 2)->m_arrTextVersions.at(0), nNow);
+    VEK_WAIT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("All instances of \"cigarettes\" have been found.") });
+    // The welcome text was neither searched into nor dated.
+    EXPECT_EQ(ReadAs<CInfoItems>(doc, 0)->m_arrTextVersions.at(0), 0u);
+}
+
+// Replace with nothing selected where the last match was changes nothing: no text is put at the caret.
+TEST_F(VekFindTest, ReplaceWithoutASelectionBeepsAndChangesNothing)
+{
+    CVekFrame* pFrame = SpecWith({ QStringLiteral("A cat."), QStringLiteral("Another cat.") });
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    EditItem(ID_EDIT_FIND_REPLACE)->trigger();
+    VEK_WAIT_TRUE(Dialog() != nullptr);
+    Dialog()->FindEdit()->setText(QStringLiteral("cat"));
+    Dialog()->FindNextButton()->click();
+    ASSERT_EQ(Selected(pFrame), QStringLiteral("cat"));
+    QTextCursor cursor = InfoBox(pFrame)->textCursor();
+    cursor.clearSelection();
+    InfoBox(pFrame)->setTextCursor(cursor);
+    const UINT nCounter = doc.GetRecordCounter();
+    Dialog()->ReplaceEdit()->setText(QStringLiteral("dog"));
+    Dialog()->ReplaceButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(InfoBox(pFrame)->toPlainText(), QStringLiteral("A cat."));
+    EXPECT_EQ(StoredText(pFrame, 0), QStringLiteral("A cat."));
+    EXPECT_EQ(doc.GetRecordCounter(), nCounter);
+    EXPECT_EQ(doc.GetActiveRowIndex(), 0u);
 }
