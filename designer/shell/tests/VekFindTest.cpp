@@ -10,6 +10,7 @@
 #include "designer/model/InfoItems.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/SectItems.h"
+#include "designer/pages/CardDialogs.h"
 #include "designer/pages/PageInstall.h"
 #include "designer/shell/ErrorView.h"
 #include "designer/shell/FindReplace.h"
@@ -783,4 +784,127 @@ TEST_F(VekFindTest, ReplaceWithoutASelectionBeepsAndChangesNothing)
     EXPECT_EQ(StoredText(pFrame, 0), QStringLiteral("A cat."));
     EXPECT_EQ(doc.GetRecordCounter(), nCounter);
     EXPECT_EQ(doc.GetActiveRowIndex(), 0u);
+}
+
+namespace {
+
+// Runs act on the first modal dialog of type T that shows a selection in its focused field.
+template <class T> class WhenSelected
+{
+public:
+    explicit WhenSelected(std::function<void(T*)> act)
+        : m_act(std::move(act))
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* pDialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!pDialog || m_done.contains(pDialog) || SelectedIn(pDialog->focusWidget()).isEmpty())
+                return;
+            m_done.append(pDialog);
+            m_selected.append(SelectedIn(pDialog->focusWidget()));
+            m_act(pDialog);
+        });
+        m_poll.start();
+    }
+    const QStringList& Selected() const { return m_selected; }
+
+private:
+    std::function<void(T*)> m_act;
+    QTimer m_poll;
+    QList<QObject*> m_done;
+    QStringList m_selected;
+};
+
+} // namespace
+
+// A match in an entry of a response list opens the entry's dialog with the match selected; Shift+F3 there
+// replaces it, closes the dialog with OK, stores the element with the entry dated, and the search goes on.
+TEST_F(VekFindTest, ShiftF3InAListEntrysDialogReplacesTheMatchAndStoresTheEntry)
+{
+    CVekFrame* pFrame = NewSpec("list.VEK");
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    for (int i = 0; i < 2; ++i)
+        doc.SetValidated(true, 0);
+    const UINT nNow = doc.GetValidationCount();
+    AddQuestion(doc, QStringLiteral("What do you smoke?"), QStringLiteral("SMOKE"), [](CDataItems& d) {
+        d.m_iRespType = RT_PICKONE;
+        auto* pResp = static_cast<CRespPickOneItems*>(d.GetResponseItems());
+        pResp->Process(kEnglish);
+        pResp->m_arrCodes.resize(3);
+        const QString texts[3]
+            = { QStringLiteral("Pipes"), QStringLiteral("Cigarettes"), QStringLiteral("Cigars") };
+        for (int i = 0; i < 3; ++i) {
+            CCodeItem& code = pResp->m_arrCodes[static_cast<size_t>(i)];
+            code.m_iCode = i + 1;
+            code.SetLanguageCount(pResp->m_arrLCIDs.GetSize());
+            code.m_arrLang[0].strDescription = texts[i];
+        }
+    });
+    ASSERT_TRUE(doc.ChangeSelectionToRow(0, false, false));
+    pFrame->RefreshRows();
+
+    WhenSelected<QDialog> replace(
+        [](QDialog* pDialog) { QTest::keyClick(pDialog, Qt::Key_F3, Qt::ShiftModifier); });
+    m_pMain->GetFindRouter()->SetStrings(QStringLiteral("cigarettes"), QStringLiteral("Cigarillos"), 0);
+    EditItem(ID_EDIT_FIND_NEXT)->trigger();
+    VEK_WAIT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("All instances of \"cigarettes\" have been found.") });
+    EXPECT_EQ(replace.Selected(), QStringList { QStringLiteral("Cigarettes") });
+    auto pData = ReadAs<CDataItems>(doc, 0);
+    ASSERT_NE(pData, nullptr);
+    const auto& codes = static_cast<CRespPickOneItems*>(pData->GetResponseItems())->m_arrCodes;
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(PlainText(codes[1].m_arrLang.at(0).strDescription, 0), QStringLiteral("Cigarillos"));
+    EXPECT_EQ(codes[1].m_arrLang.at(0).nTextVersion, nNow);
+    EXPECT_EQ(codes[2].m_arrLang.at(0).nTextVersion, 0u);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(pFrame->GetElementView()->HasUncommittedChanges());
+}
+
+// A match in a response card opens the card's dialog with it selected: Replace there stores the card, and a
+// match in one of its items is replaced in the item's dialog and stored with the card.
+TEST_F(VekFindTest, ReplaceInAResponseCardsDialogStoresTheCard)
+{
+    CVekFrame* pFrame = SpecWith({ QStringLiteral("nothing here") });
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    InstallCardDialogs();
+    CCardItems card;
+    card.m_strName = QStringLiteral("SMOKE");
+    card.m_strDescription = QStringLiteral("Cigarettes and more");
+    CCodeItem code;
+    code.m_iCode = 1;
+    code.SetLanguageCount(1);
+    code.m_arrLang[0].strDescription = QStringLiteral("Cigarettes daily");
+    card.m_arrCodes.push_back(code);
+    card.Process(kEnglish);
+    ASSERT_TRUE(doc.PutCard(&card, false));
+
+    WhenSelected<QDialog> replaceItem(
+        [](QDialog* pDialog) { QTest::keyClick(pDialog, Qt::Key_F3, Qt::ShiftModifier); });
+    EditItem(ID_EDIT_FIND_REPLACE)->trigger();
+    VEK_WAIT_TRUE(Dialog() != nullptr);
+    Dialog()->FindEdit()->setText(QStringLiteral("cigarettes"));
+    Dialog()->ReplaceEdit()->setText(QStringLiteral("Pipes"));
+    Dialog()->FindNextButton()->click();
+    QLineEdit* pDescription = nullptr;
+    VEK_WAIT_TRUE((pDescription = pFrame->findChild<QLineEdit*>(QStringLiteral("Description:"))) != nullptr
+        && pDescription->isVisible());
+    EXPECT_EQ(pDescription->selectedText(), QStringLiteral("Cigarettes"));
+
+    Dialog()->ReplaceButton()->click();
+    VEK_WAIT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("All instances of \"cigarettes\" have been found.") });
+    EXPECT_EQ(replaceItem.Selected(), QStringList { QStringLiteral("Cigarettes") });
+    std::unique_ptr<CCardItems> pCard = doc.GetCard(QStringLiteral("SMOKE"));
+    ASSERT_NE(pCard, nullptr);
+    EXPECT_EQ(pCard->m_strDescription, QStringLiteral("Pipes and more"));
+    ASSERT_EQ(pCard->m_arrCodes.size(), 1u);
+    EXPECT_EQ(
+        PlainText(pCard->m_arrCodes[0].m_arrLang.at(0).strDescription, 0), QStringLiteral("Pipes daily"));
+    VEK_WAIT_TRUE(pFrame->findChild<QDialog*>() == nullptr);
+    CVekFrame::SetCardDialogHooks({});
+    CVekFrame::SetCommandHook({});
+    SetCardChooser(nullptr);
 }
