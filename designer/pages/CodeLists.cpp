@@ -134,12 +134,28 @@ void CItemListBase::ShowMatch(int nIndex, bool bButton, int iFirst, int iLast)
     });
 }
 
+void CItemListBase::ShowMatchIn(int nIndex, const QString& strCtrl, int iFirst, int iLast)
+{
+    setFocus();
+    setCurrentRow(nIndex);
+    QPointer<CItemListBase> pGuard(this);
+    QTimer::singleShot(0, this, [pGuard, nIndex, strCtrl, iFirst, iLast] {
+        if (!pGuard || nIndex < 0 || nIndex >= pGuard->ItemCount())
+            return;
+        pGuard->setCurrentRow(nIndex);
+        pGuard->m_match = Match { strCtrl, false, iFirst, iLast };
+        pGuard->UpdateItem(nIndex);
+        if (pGuard)
+            pGuard->m_match.reset();
+    });
+}
+
 bool CItemListBase::EditMatch(int nIndex, bool bButton, int iFirst, int iLast)
 {
     if (nIndex < 0 || nIndex >= ItemCount())
         return false;
     setCurrentRow(nIndex);
-    m_match = Match { bButton, iFirst, iLast };
+    m_match = Match { QString(), bButton, iFirst, iLast };
     const bool bOK = UpdateItem(nIndex);
     m_match.reset();
     return bOK;
@@ -150,7 +166,9 @@ void CItemListBase::ShowPendingMatch(CDlgItem& dlg, const QString& strDescriptio
     if (!m_match)
         return;
     // Selected once the dialog shows: the selection follows the focus it gets then.
-    const QString strCtrl = m_match->bButton ? strButton : strDescription;
+    const QString strCtrl = !m_match->strCtrl.isEmpty() ? m_match->strCtrl
+        : m_match->bButton                              ? strButton
+                                                        : strDescription;
     const int iFirst = m_match->iFirst;
     const int iLast = m_match->iLast;
     QTimer::singleShot(
@@ -378,6 +396,7 @@ CListBoxEdit::ItemPtr CTableList::DoItemDialog(const CListItem* pCurrent, int)
     const auto* p = dynamic_cast<const CItemEntry<CTableItem>*>(pCurrent);
     CTableItem item = p ? p->m_item : CTableItem();
     CDlgTableCat dlg(item, m_iLang, this);
+    ShowPendingMatch(dlg, QString(), QString());
     if (dlg.exec() != QDialog::Accepted)
         return nullptr;
     return std::make_shared<CItemEntry<CTableItem>>(item, m_iLang);

@@ -51,6 +51,8 @@ public:
     // Selects entry nIndex and, once the search that found it has returned, edits
     // it as EditMatch does.
     void ShowMatch(int nIndex, bool bButton, int iFirst, int iLast);
+    // The same with the match in the entry dialog's field of that object name.
+    void ShowMatchIn(int nIndex, const QString& strCtrl, int iFirst, int iLast);
     // Refuses an empty list with message nId, the focus on the list.
     bool DDV(CPageDX& dx, UINT nId);
     // The clock that dates what the item dialogs change (without one, 0).
@@ -78,6 +80,7 @@ protected:
 private:
     struct Match
     {
+        QString strCtrl; // the field by name; empty: the button text or the description
         bool bButton = false;
         int iFirst = 0;
         int iLast = 0;

@@ -13,6 +13,7 @@
 #include "designer/model/VekDoc.h"
 #include "designer/pages/CardDialogs.h"
 #include "designer/pages/CodeLists.h"
+#include "designer/pages/ItemDialogs.h"
 #include "designer/pages/PageStrings.h"
 #include "designer/shell/VekViews.h"
 #include "interview/ui/WindowMessage.h"
@@ -845,6 +846,15 @@ CPageTable::CPageTable(QWidget* pParent)
         = AddRadios(QStringLiteral("One element per"), { QStringLiteral("&Row"), QStringLiteral("&Column") });
     m_pOrder = AddRadios(QStringLiteral("Automated Interviews"),
         { QStringLiteral("Ro&w-first"), QStringLiteral("&Column-first") });
+}
+
+bool CPageTable::SelectFound(int iCtrl, int iFirst, int iLast, int iSub)
+{
+    const QString strCtrl = CDlgTableCat::FieldControl(iCtrl);
+    if (strCtrl.isEmpty() || iSub < 0 || iSub >= m_pCategories->ItemCount())
+        return false;
+    m_pCategories->ShowMatchIn(iSub, strCtrl, iFirst, iLast);
+    return true;
 }
 
 bool CPageTable::Exchange(CPageDX& dx)

@@ -179,6 +179,9 @@ class CPageTable : public CElementPage
     Q_OBJECT
 public:
     explicit CPageTable(QWidget* pParent = nullptr);
+    // Shows a match find made in a category's text, alternate or label: the
+    // category's dialog opens with it selected; false for any other field.
+    Q_INVOKABLE bool SelectFound(int iCtrl, int iFirst, int iLast, int iSub);
 
 protected:
     bool Exchange(CPageDX& dx) override;

@@ -1,6 +1,7 @@
 // The item dialogs: each moves one list entry's fields of the current language to its controls and back.
 #include "designer/pages/ItemDialogs.h"
 
+#include "designer/model/TextLocation.h"
 #include "designer/shell/BlockViews.h"
 #include "interview/ui/WindowMessage.h"
 
@@ -264,6 +265,28 @@ bool CDlgScale::Exchange(CPageDX& dx)
 
 // ---- CDlgTableCat ----
 
+namespace {
+
+const char kCatLabel[] = "Category &Label for printed table (and &&LBL text substitute):";
+const char kCatText[] = "&Text (&&TXT) substitute (for question/information text):";
+const char kCatAlt[] = "&Alternate (&&ALT) substitute (for question/information text):";
+
+} // namespace
+
+QString CDlgTableCat::FieldControl(int iCtrl)
+{
+    switch (iCtrl) {
+    case TFC_TABLE_LABEL:
+        return Bare(QString::fromUtf8(kCatLabel));
+    case TFC_TABLE_TEXT:
+        return Bare(QString::fromUtf8(kCatText));
+    case TFC_TABLE_ALT:
+        return Bare(QString::fromUtf8(kCatAlt));
+    default:
+        return QString();
+    }
+}
+
 CDlgTableCat::CDlgTableCat(CTableItem& item, int iLang, QWidget* pParent)
     : CDlgItem(214, QStringLiteral("Table Category"), pParent)
     , m_item(item)
@@ -272,9 +295,9 @@ CDlgTableCat::CDlgTableCat(CTableItem& item, int iLang, QWidget* pParent)
     // Its captions are long: shrunk to the usual boxes they would be too small to read.
     m_bFitCaptions = false;
     m_pSuffix = AddEdit(QStringLiteral("&Category (&&C) Suffix (for variable name):"), 1);
-    m_pLabel = AddEdit(QStringLiteral("Category &Label for printed table (and &&LBL text substitute):"), 255);
-    m_pText = AddEdit(QStringLiteral("&Text (&&TXT) substitute (for question/information text):"), 255);
-    m_pAlt = AddEdit(QStringLiteral("&Alternate (&&ALT) substitute (for question/information text):"), 255);
+    m_pLabel = AddEdit(QString::fromUtf8(kCatLabel), 255);
+    m_pText = AddEdit(QString::fromUtf8(kCatText), 255);
+    m_pAlt = AddEdit(QString::fromUtf8(kCatAlt), 255);
     Load();
 }
 

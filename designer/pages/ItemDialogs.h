@@ -123,6 +123,9 @@ class CDlgTableCat : public CDlgItem
     Q_OBJECT
 public:
     CDlgTableCat(CTableItem& item, int iLang, QWidget* pParent = nullptr);
+    // The object name of the field that shows a category's text, alternate or
+    // label (a record's TFC_TABLE_ field); empty for any other field.
+    static QString FieldControl(int iCtrl);
 
 protected:
     bool Exchange(CPageDX& dx) override;

@@ -10,6 +10,7 @@
 #include "designer/model/InfoItems.h"
 #include "designer/model/RespItems.h"
 #include "designer/model/SectItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/pages/CardDialogs.h"
 #include "designer/pages/PageInstall.h"
 #include "designer/shell/ErrorView.h"
@@ -907,4 +908,85 @@ TEST_F(VekFindTest, ReplaceInAResponseCardsDialogStoresTheCard)
     CVekFrame::SetCardDialogHooks({});
     CVekFrame::SetCommandHook({});
     SetCardChooser(nullptr);
+}
+
+// A match in a table's category opens the category's dialog with the match in the field that holds it;
+// Shift+F3 there replaces it and the table stores the category.
+TEST_F(VekFindTest, ShiftF3InATableCategorysDialogReplacesTheMatch)
+{
+    CVekFrame* pFrame = NewSpec("table.VEK");
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    AddElement<CTableItems>(doc, ITEM_TABLE, [](CTableItems& t) {
+        for (const char* pszSuffix : { "A", "B" }) {
+            CTableItem item;
+            item.Init(t.m_arrLCIDs.GetSize());
+            item.m_chSuffix = QLatin1Char(pszSuffix[0]);
+            t.m_arrItems.push_back(item);
+        }
+        t.m_arrItems[0].m_arrLang.at(0).strText = QStringLiteral("Mother");
+        t.m_arrItems[1].m_arrLang.at(0).strLabel = QStringLiteral("Father");
+        t.m_arrItems[1].m_arrLang.at(0).strAlt = QStringLiteral("his");
+    });
+    AddQuestion(doc, QStringLiteral("Age of &TXT?"), QStringLiteral("AGE&C"));
+    ASSERT_TRUE(doc.ChangeSelectionToRow(0, false, false));
+    pFrame->RefreshRows();
+
+    WhenSelected<QDialog> replace(
+        [](QDialog* pDialog) { QTest::keyClick(pDialog, Qt::Key_F3, Qt::ShiftModifier); });
+    m_pMain->GetFindRouter()->SetStrings(QStringLiteral("father"), QStringLiteral("Parent"), 0);
+    EditItem(ID_EDIT_FIND_NEXT)->trigger();
+    VEK_WAIT_EQ(
+        m_prompt.Texts(), QStringList { QStringLiteral("All instances of \"father\" have been found.") });
+    EXPECT_EQ(replace.Selected(), QStringList { QStringLiteral("Father") });
+    auto pTable = ReadAs<CTableItems>(doc, 0);
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->m_arrItems.size(), 2u);
+    EXPECT_EQ(pTable->m_arrItems[1].m_arrLang.at(0).strLabel, QStringLiteral("Parent"));
+    EXPECT_EQ(pTable->m_arrItems[1].m_arrLang.at(0).strAlt, QStringLiteral("his"));
+    EXPECT_EQ(pTable->m_arrItems[0].m_arrLang.at(0).strText, QStringLiteral("Mother"));
+}
+
+// Every text field find reaches in an element has its control in the element's view: the text box of that
+// name (one only), or, for a list's entries and a response page's texts, a page that selects the match
+// itself.
+TEST_F(VekFindTest, EveryFieldFindSearchesHasItsControlInTheElementsView)
+{
+    CVekFrame* pFrame = NewSpec("every.VEK");
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    const UINT kinds[] = { ITEM_DATA, ITEM_INFO, ITEM_SKIP, ITEM_EDIT, ITEM_MARKER, ITEM_SECTION, ITEM_FORMAT,
+        ITEM_TABLE, ITEM_AUTO, ITEM_COMMENT, ITEM_REPORT };
+    for (UINT nKind : kinds)
+        AddElement<CElementItems>(doc, nKind, [](CElementItems&) {});
+    for (UINT nRow = 0; nRow < std::size(kinds); ++nRow) {
+        ASSERT_TRUE(doc.ChangeSelectionToRow(nRow, false, false));
+        pFrame->OnCommand(ID_VIEW_DATA);
+        ASSERT_TRUE(pFrame->IsShowingElementView()) << kinds[nRow];
+        std::unique_ptr<CElementItems> pItems = doc.ReadElement(nRow);
+        ASSERT_NE(pItems, nullptr);
+        std::vector<CTextField> fields;
+        pItems->TextFields(kEnglish, fields);
+        for (const CTextField& field : fields) {
+            // The third control file an edit element keeps has no field on the pages.
+            if (field.iCtrl == TFC_LAUNCH && field.iSub == 2)
+                continue;
+            const QString strName = FieldControlName(field.iCtrl, field.iSub);
+            if (strName.isEmpty()) {
+                const bool bList = field.iCtrl == TFC_RESP_BUTTON || field.iCtrl == TFC_RESP_TEXT
+                    || field.iCtrl == TFC_RESP_TAG || field.iCtrl == TFC_TABLE_TEXT
+                    || field.iCtrl == TFC_TABLE_ALT || field.iCtrl == TFC_TABLE_LABEL;
+                EXPECT_TRUE(bList) << "kind " << kinds[nRow] << " field " << field.iCtrl;
+                continue;
+            }
+            int nControls = 0;
+            for (QWidget* p : pFrame->GetElementView()->findChildren<QWidget*>(strName)) {
+                if (qobject_cast<QLineEdit*>(p) || qobject_cast<QTextEdit*>(p)
+                    || qobject_cast<QPlainTextEdit*>(p))
+                    ++nControls;
+            }
+            EXPECT_EQ(nControls, 1) << "kind " << kinds[nRow] << ": " << strName.toStdString();
+        }
+        ASSERT_TRUE(pFrame->OnViewList());
+    }
 }
