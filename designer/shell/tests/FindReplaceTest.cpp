@@ -319,4 +319,42 @@ TEST_F(FindWindowTest, RouterFindsFromTheDialogAndReplacesTheFocusedSelection)
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.m_nRepeats == 1; }, 5000));
 }
 
+// Where a match found in a field's plain text lies in the text its control shows.
+struct ShownRow
+{
+    const char16_t* pszShown; // the control's raw text: U+2029 ends a paragraph, U+2028 a line
+    const char16_t* pszPlain; // the field's plain text as the search read it
+    int iPlain;
+    int iShown;
+};
+
+class ShownPositionTest : public ::testing::TestWithParam<ShownRow>
+{
+};
+
+TEST_P(ShownPositionTest, AMatchInThePlainTextLandsOnTheSameCharactersInTheControl)
+{
+    const ShownRow& row = GetParam();
+    const QString strShown = QString::fromUtf16(row.pszShown);
+    const QString strPlain = QString::fromUtf16(row.pszPlain);
+    EXPECT_EQ(ShownPosition(strShown, strPlain, row.iPlain), row.iShown);
+    // The match's characters read the same in both.
+    EXPECT_EQ(strShown.at(row.iShown), strPlain.at(row.iPlain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ShownPositionTest,
+    ::testing::Values(
+        // No breaks: the same place.
+        ShownRow { u"A cat sat.", u"A cat sat.", 2, 2 },
+        // A stored paragraph or line break leaves nothing in the plain text.
+        ShownRow { u"First.\u2029A cat.", u"First.A cat.", 8, 9 },
+        ShownRow { u"One\u2028two\u2029three cats", u"Onetwothree cats", 12, 14 },
+        // The match right after a break starts after it, not on it.
+        ShownRow { u"First.\u2029cat", u"First.cat", 6, 7 },
+        // Line ends the stored text carries as characters, one or two of them to a break.
+        ShownRow { u"First.\u2029A cat.", u"First.\r\nA cat.", 10, 9 },
+        ShownRow { u"First.\u2029A cat.", u"First.\nA cat.", 9, 9 },
+        // A tab or a page break is one character in both.
+        ShownRow { u"Name\tcat", u"Name cat", 5, 5 }));
+
 } // namespace
