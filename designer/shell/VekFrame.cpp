@@ -98,9 +98,16 @@ public:
     }
     bool ReplaceFocusSelection(const QString& strReplace, const std::function<void()>& stored) override
     {
-        QWidget* pFocus = FocusedControl();
-        if (!ReplaceSelection(pFocus, strReplace))
+        QWidget* pFocus = nullptr;
+        for (QWidget* p : FocusCandidates()) {
+            if (HasEditableSelection(p)) {
+                pFocus = p;
+                break;
+            }
+        }
+        if (!pFocus)
             return false;
+        ReplaceSelection(pFocus, strReplace);
         // The page learns of the edit as it would of typing.
         if (m_pFrame->IsShowingElementView()) {
             for (int i = 0; i < m_pFrame->m_pElemView->GetPageCount(); ++i) {
@@ -110,15 +117,22 @@ public:
             }
         }
         // A field of an item or card dialog is kept once its dialogs close with OK,
-        // the innermost first: the item's list, then the card, takes the change.
+        // the innermost first: the item's list, then the card find opened, takes the
+        // change. A dialog the user opened and works in (the card manager's) stays
+        // open with it, and the search waits for the user to close it.
         QList<QPointer<QDialog>> dialogs;
+        bool bHeld = false;
         for (QWidget* p = pFocus->window(); p && p != m_pFrame->window(); p = p->parentWidget()) {
-            if (p->isWindow()) {
-                if (auto* pDialog = qobject_cast<QDialog*>(p))
-                    dialogs.append(pDialog);
+            auto* pDialog = p->isWindow() ? qobject_cast<QDialog*>(p) : nullptr;
+            if (!pDialog)
+                continue;
+            if (!dialogs.isEmpty() && pDialog->isModal()) {
+                bHeld = true;
+                break;
             }
+            dialogs.append(pDialog);
         }
-        CloseThen(dialogs, m_pFrame, stored);
+        CloseThen(dialogs, m_pFrame, bHeld ? std::function<void()>() : stored);
         return true;
     }
     void BeginWaitCursor() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -134,47 +148,50 @@ private:
         }
         return false;
     }
-    // The control the last match was selected in, or the one the user chose since:
-    // the focus of an item or card dialog open over the window, else of the element
-    // view, which keeps its place while the find dialog or the messages are in front.
-    QWidget* FocusedControl() const
+    // The controls that may hold the selection to replace, the likeliest first: the
+    // focus of an item or card dialog open over the window, else of the element view,
+    // which keeps its place while the find dialog or the messages are in front.
+    QList<QWidget*> FocusCandidates() const
     {
-        if (QWidget* pModal = QApplication::activeModalWidget(); pModal && IsInside(pModal, m_pFrame))
-            return pModal->focusWidget();
+        QList<QWidget*> candidates;
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            // Only the modal dialog takes input; one of another window takes nothing of this.
+            if (IsInside(pModal, m_pFrame))
+                candidates.append(pModal->focusWidget());
+            return candidates;
+        }
         for (QDialog* pDialog : m_pFrame->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
             if (pDialog->isVisible())
-                return pDialog->focusWidget();
+                candidates.append(pDialog->focusWidget());
         }
-        if (!m_pFrame->IsShowingElementView())
-            return nullptr;
-        QWidget* pFocus = m_pFrame->window()->focusWidget();
-        if (pFocus && m_pFrame->m_pElemView->isAncestorOf(pFocus))
-            return pFocus;
-        return m_pFrame->m_pElemView->focusWidget();
+        if (m_pFrame->IsShowingElementView()) {
+            QWidget* pFocus = m_pFrame->window()->focusWidget();
+            if (pFocus && m_pFrame->m_pElemView->isAncestorOf(pFocus))
+                candidates.append(pFocus);
+            candidates.append(m_pFrame->m_pElemView->focusWidget());
+        }
+        return candidates;
     }
-    // Replaces the selection of an editable text control; false without one.
-    static bool ReplaceSelection(QWidget* pControl, const QString& strReplace)
+    // Whether the control is an editable text control with characters selected.
+    static bool HasEditableSelection(const QWidget* pControl)
     {
-        if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
-            if (pEdit->isReadOnly() || !pEdit->hasSelectedText())
-                return false;
+        if (auto* pEdit = qobject_cast<const QLineEdit*>(pControl))
+            return !pEdit->isReadOnly() && pEdit->hasSelectedText();
+        if (auto* pText = qobject_cast<const QTextEdit*>(pControl))
+            return !pText->isReadOnly() && pText->textCursor().hasSelection();
+        if (auto* pPlain = qobject_cast<const QPlainTextEdit*>(pControl))
+            return !pPlain->isReadOnly() && pPlain->textCursor().hasSelection();
+        return false;
+    }
+    // Puts the text in place of the control's selection.
+    static void ReplaceSelection(QWidget* pControl, const QString& strReplace)
+    {
+        if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
             pEdit->insert(strReplace);
-            return true;
-        }
-        QTextCursor cursor;
-        if (auto* pText = qobject_cast<QTextEdit*>(pControl)) {
-            if (pText->isReadOnly())
-                return false;
-            cursor = pText->textCursor();
-        } else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pControl)) {
-            if (pPlain->isReadOnly())
-                return false;
-            cursor = pPlain->textCursor();
-        }
-        if (cursor.isNull() || !cursor.hasSelection())
-            return false;
-        cursor.insertText(strReplace);
-        return true;
+        else if (auto* pText = qobject_cast<QTextEdit*>(pControl))
+            pText->textCursor().insertText(strReplace);
+        else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pControl))
+            pPlain->textCursor().insertText(strReplace);
     }
     // Closes the dialogs with OK one after the other, each once the one inside it is
     // gone (its owner has taken what it returned), then runs stored.
