@@ -1,8 +1,10 @@
 // The item dialogs: each moves one list entry's fields of the current language to its controls and back.
 #include "designer/pages/ItemDialogs.h"
 
+#include "common/TextPrep.h"
 #include "designer/model/TextLocation.h"
 #include "designer/shell/BlockViews.h"
+#include "designer/shell/FindReplace.h"
 #include "interview/ui/WindowMessage.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,6 +115,15 @@ bool CDlgItem::SetSelection(const QString& strCtrl, int iFirst, int iLast)
     }
     if (auto* pRich = qobject_cast<QTextEdit*>(pCtrl)) {
         pRich->setFocus();
+        // Find counts the stored text's plain characters; the field shows its breaks as characters too.
+        const QString strShown = pRich->document()->toRawText();
+        if (auto* pField = qobject_cast<CRichField*>(pRich); pField && iLast > iFirst) {
+            const QString strPlain = PlainText(pField->GetRtf(), 0);
+            iLast = ShownPosition(strShown, strPlain, iLast - 1) + 1;
+            iFirst = ShownPosition(strShown, strPlain, iFirst);
+        }
+        iFirst = std::min(iFirst, static_cast<int>(strShown.size()));
+        iLast = std::min(iLast, static_cast<int>(strShown.size()));
         QTextCursor cursor(pRich->document());
         cursor.setPosition(iFirst);
         cursor.setPosition(iLast, QTextCursor::KeepAnchor);

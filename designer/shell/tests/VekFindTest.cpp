@@ -833,8 +833,9 @@ TEST_F(VekFindTest, ShiftF3InAListEntrysDialogReplacesTheMatchAndStoresTheEntry)
         auto* pResp = static_cast<CRespPickOneItems*>(d.GetResponseItems());
         pResp->Process(kEnglish);
         pResp->m_arrCodes.resize(3);
+        // The entry's second paragraph holds the match: the dialog shows the break the plain text leaves out.
         const QString texts[3]
-            = { QStringLiteral("Pipes"), QStringLiteral("Cigarettes"), QStringLiteral("Cigars") };
+            = { QStringLiteral("Pipes"), QStringLiteral("Rolled\\par Cigarettes"), QStringLiteral("Cigars") };
         for (int i = 0; i < 3; ++i) {
             CCodeItem& code = pResp->m_arrCodes[static_cast<size_t>(i)];
             code.m_iCode = i + 1;
@@ -856,7 +857,7 @@ TEST_F(VekFindTest, ShiftF3InAListEntrysDialogReplacesTheMatchAndStoresTheEntry)
     ASSERT_NE(pData, nullptr);
     const auto& codes = static_cast<CRespPickOneItems*>(pData->GetResponseItems())->m_arrCodes;
     ASSERT_EQ(codes.size(), 3u);
-    EXPECT_EQ(PlainText(codes[1].m_arrLang.at(0).strDescription, 0), QStringLiteral("Cigarillos"));
+    EXPECT_EQ(PlainText(codes[1].m_arrLang.at(0).strDescription, 0), QStringLiteral("RolledCigarillos"));
     EXPECT_EQ(codes[1].m_arrLang.at(0).nTextVersion, nNow);
     EXPECT_EQ(codes[2].m_arrLang.at(0).nTextVersion, 0u);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
