@@ -488,6 +488,79 @@ TEST_F(OptionSheetsTest, SecurityPageFlagsAndPasswords)
     EXPECT_TRUE(CPassRules::Verify(m_opts, true, S("reader password")));
 }
 
+// Every encryption choice and back to "No encryption": a password setting chosen by mistake locks nothing,
+// and deleting the read password frees "No encryption" and "Default" again, so the sheet can always be left
+// with OK.
+TEST_F(OptionSheetsTest, SecurityPageWalksEveryChoiceAndBackToNoEncryption)
+{
+    const auto weakEnabled = [](CSecurityPage* p) {
+        return p->Choice(EncryptChoice::None)->isEnabled() && p->Choice(EncryptChoice::Default)->isEnabled();
+    };
+    {
+        COptsIntvSheet sheet(&m_opts);
+        auto* pPage = static_cast<CSecurityPage*>(sheet.PageByTitle(S("Security")));
+        ASSERT_NE(pPage, nullptr);
+        for (EncryptChoice c : { EncryptChoice::Default, EncryptChoice::ReadPassword,
+                 EncryptChoice::KeyExchange, EncryptChoice::ReadPassword, EncryptChoice::Default }) {
+            pPage->Choice(c)->click();
+            EXPECT_TRUE(pPage->Choice(c)->isChecked());
+            EXPECT_TRUE(weakEnabled(pPage)) << static_cast<int>(c);
+        }
+        pPage->Choice(EncryptChoice::KeyExchange)->click();
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(LastShown(), S("A read password is required for the current encryption setting."));
+        pPage->Choice(EncryptChoice::None)->click();
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(m_opts.m_dwEncryption, 0u);
+    }
+
+    COptsIntvSheet sheet(&m_opts);
+    auto* pPage = static_cast<CSecurityPage*>(sheet.PageByTitle(S("Security")));
+    ASSERT_NE(pPage, nullptr);
+    pPage->Choice(EncryptChoice::ReadPassword)->click();
+    bool bDone = false;
+    WhenModal<CDlgPassAdd>(
+        [](CDlgPassAdd* p) {
+            p->Field(0)->setText(S("reader password"));
+            p->Field(1)->setText(S("reader password"));
+            p->accept();
+        },
+        &bDone);
+    pPage->ReadButton()->click();
+    VEK_WAIT_TRUE(bDone);
+    EXPECT_FALSE(pPage->Choice(EncryptChoice::None)->isEnabled());
+    EXPECT_FALSE(pPage->Choice(EncryptChoice::Default)->isEnabled());
+    pPage->Choice(EncryptChoice::KeyExchange)->click();
+    EXPECT_FALSE(weakEnabled(pPage));
+
+    bDone = false;
+    WhenModal<CDlgPassDel>(
+        [](CDlgPassDel* p) {
+            p->Field(0)->setText(S("reader password"));
+            p->accept();
+        },
+        &bDone);
+    pPage->ReadDelete()->click();
+    VEK_WAIT_TRUE(bDone);
+    EXPECT_EQ(LastShown(), S("Password has been deleted."));
+    EXPECT_TRUE(m_opts.m_readPassword.isEmpty());
+    EXPECT_TRUE(weakEnabled(pPage));
+    EXPECT_EQ(pPage->ReadButton()->text(), S("&Add..."));
+    EXPECT_FALSE(pPage->ReadDelete()->isEnabled());
+
+    // Key exchange is still chosen and has no password now: OK asks for one until "No encryption" is chosen.
+    sheet.accept();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(LastShown(), S("A read password is required for the current encryption setting."));
+    pPage->Choice(EncryptChoice::None)->click();
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(m_opts.m_dwEncryption, 0u);
+    EXPECT_TRUE(m_opts.m_readPassword.isEmpty());
+}
+
 TEST_F(OptionSheetsTest, PasswordDialogsStayOpenOnARefusal)
 {
     QString a = S("reader password"), b = a;
