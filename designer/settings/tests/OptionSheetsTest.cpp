@@ -11,6 +11,7 @@
 #include "designer/model/tests/VekDocTestUtil.h"
 #include "designer/settings/AspectControls.h"
 #include "designer/settings/BuildPage.h"
+#include "designer/settings/DlgLangs.h"
 #include "designer/settings/DlgLanguage.h"
 #include "designer/settings/DlgPass.h"
 #include "designer/settings/OptionCommands.h"
@@ -22,6 +23,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/FitScreen.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -239,7 +241,7 @@ TEST_P(SheetRefusalCases, ARefusalKeepsTheSheetOpenAndWritesNothing)
     sheet.accept();
     EXPECT_NE(sheet.result(), QDialog::Accepted);
     EXPECT_FALSE(LastShown().isEmpty());
-    EXPECT_EQ(sheet.Tabs()->currentWidget(), pPage);
+    EXPECT_EQ(sheet.CurrentPage(), pPage);
     EXPECT_EQ(Packed(m_opts), before);
 }
 
@@ -631,6 +633,35 @@ TEST_F(OptionSheetsTest, FontsDialogCancelKeepsTheChangedFontButNotTheModifiedFl
     CDlgFonts::ApplyChoice(font, log);
     EXPECT_EQ(font.m_lSize, 24);
     EXPECT_EQ(font.m_wStyle, 0);
+}
+
+// A caption's "&" marks its access key instead of showing: every caption that has one leads to its control.
+// The small password dialogs are as wide as their titles need, and the sheets show every tab, at 1024x768.
+TEST_F(OptionSheetsTest, CaptionsMarkTheirAccessKeysAndDialogsShowTheirTitlesAndTabs)
+{
+    auto pDoc = NewDoc();
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CDlgFonts>());
+    dialogs.push_back(std::make_unique<CDlgLangs>(pDoc.get()));
+    dialogs.push_back(std::make_unique<CDlgPassAdd>());
+    dialogs.push_back(std::make_unique<CDlgPassModify>());
+    dialogs.push_back(std::make_unique<CDlgPassDel>());
+    dialogs.push_back(std::make_unique<COptsIntvSheet>(&m_opts));
+    dialogs.push_back(std::make_unique<COptsDataSheet>(&m_opts, 0x0409));
+    dialogs.push_back(std::make_unique<COptsProdSheet>(&m_opts));
+    for (const std::unique_ptr<QDialog>& pDialog : dialogs) {
+        SCOPED_TRACE(pDialog->windowTitle().toStdString());
+        for (QLabel* pLabel : pDialog->findChildren<QLabel*>()) {
+            QString strText = pLabel->text();
+            strText.remove(S("&&"));
+            if (strText.contains(QLatin1Char('&')))
+                EXPECT_NE(pLabel->buddy(), nullptr) << pLabel->text().toStdString() << " shows its ampersand";
+        }
+        fitscreen::ShowDialogOnSmallScreen(pDialog.get());
+        fitscreen::ExpectTitleAndTabsShown(pDialog.get());
+        fitscreen::Shot(pDialog.get(), S("caption_") + pDialog->windowTitle().remove(QLatin1Char(' ')));
+        pDialog->hide();
+    }
 }
 
 TEST_F(OptionSheetsTest, InterviewOptionsCancelReloadsAndTheReminderFollowsAChangeToKeyExchange)
