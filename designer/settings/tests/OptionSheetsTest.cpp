@@ -20,6 +20,7 @@
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
+#include "designer/shell/VekViews.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/CommandWalk.h"
@@ -801,10 +802,25 @@ TEST_F(OptionSheetsTest, MenusOfTheVekWindowReachTheCommands)
         EXPECT_EQ(pDoc->GetLanguages()[0], dwFirst);
         EXPECT_EQ(pDoc->GetLCID(), dwFirst);
 
+        // The font for list view is the element list's font once the dialog is closed with OK.
+        auto* pList = pFrame->GetActiveDocFrame()->findChild<CVekListView*>();
+        ASSERT_NE(pList, nullptr);
+        const int nRowHeight = pList->GetRowWidthHeight().height();
+        const CDlgFonts::FontPicker previousPicker
+            = CDlgFonts::SetFontPicker([](CRichFontInfo& font, QWidget*) {
+                  font.m_strName = S("DejaVu Serif");
+                  font.m_lSize = 48; // half points
+                  return true;
+              });
         modal.operator()<CDlgFonts>(COptionCommands::ID_OPTIONS_FONT, [](CDlgFonts* p) {
             EXPECT_EQ(p->List()->topLevelItemCount(), 1);
+            p->OnDefaultChange();
             p->accept();
         });
+        CDlgFonts::SetFontPicker(previousPicker);
+        EXPECT_EQ(pList->font().family(), S("DejaVu Serif"));
+        EXPECT_EQ(pList->font().pointSizeF(), 24.0);
+        EXPECT_GT(pList->GetRowWidthHeight().height(), nRowHeight);
         modal.operator()<CDlgProps>(COptionCommands::ID_FILE_PROPERTIES, [](CDlgProps* p) {
             p->Title()->setText(S("My survey"));
             p->accept();
