@@ -1,4 +1,4 @@
-// CPageScroll: a sheet's page area in a scroll area sized by its content.
+// CPageScroll: a sheet's page area in a scroll area sized by its content; tabs that scroll their pages.
 #include "designer/settings/PageScroll.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,5 @@
-// CPageScroll, the scrolled frame of a sheet's pages, so that a sheet fits a small screen.
+// CPageScroll, the scrolled frame of a sheet's pages, so that a sheet fits a small screen, and the helpers of
+// sheets whose pages scroll inside their tabs.
 #pragma once
 
 #include <QScrollArea>
