@@ -1370,19 +1370,45 @@ LONG CRespNumberItems::CalcTestValue(UINT nType) const
         return CRespItems::CalcTestValue(nType);
     switch (nType) {
     case 0:
-        return m_lMin;
+        return ScaledMin();
     case 1:
-        return Midpoint(m_lMin, m_lMax);
+        return Midpoint(ScaledMin(), ScaledMax());
     case 2:
-        return m_lMax;
+        return ScaledMax();
     default:
         return m_lTestValue;
     }
 }
 
+namespace {
+
+// A whole-unit bound at nDecimals places; beyond what a stored answer holds it
+// is the last answer that can be held, below the limit markers.
+LONG ScaledBound(LONG lBound, UINT nDecimals)
+{
+    if (nDecimals == 0)
+        return lBound;
+    std::int64_t ll = lBound;
+    for (UINT i = 0; i < std::min<UINT>(nDecimals, 9); ++i)
+        ll *= 10;
+    return static_cast<LONG>(std::clamp<std::int64_t>(ll, -(RESP_LIMIT_TOP - 1), RESP_LIMIT_TOP - 1));
+}
+
+} // namespace
+
+LONG CRespNumberItems::ScaledMin() const
+{
+    return ScaledBound(m_lMin, m_nDecimals);
+}
+
+LONG CRespNumberItems::ScaledMax() const
+{
+    return ScaledBound(m_lMax, m_nDecimals);
+}
+
 bool CRespNumberItems::SpecifiedFits() const
 {
-    return m_lTestValue >= m_lMin && m_lTestValue <= m_lMax;
+    return m_lTestValue >= ScaledMin() && m_lTestValue <= ScaledMax();
 }
 
 namespace {

@@ -630,6 +630,12 @@ public:
     // saved before the page kept the digit count hold a stale one, so the
     // variable's width is taken from this, not from the stored count.
     UINT NeededDigits() const;
+    // The range as an answer holds it, at the decimal places: the minimum and
+    // maximum are whole units (30 with two places is 30.00, as the interview
+    // enforces it), while answers and test values keep their decimals. A bound
+    // too large to be held that way is the largest answer that can be.
+    LONG ScaledMin() const;
+    LONG ScaledMax() const;
 
     UINT m_nDigits = 2;
     UINT m_nDecimals = 0;

@@ -373,8 +373,20 @@ CPageFormColor::CPageFormColor(QWidget* pParent)
     m_pItem = AddRadios(QStringLiteral("Screen Items"),
         { QStringLiteral("Main Window"), QStringLiteral("Question Text"),
             QStringLiteral("Information Text") });
-    m_pFore = AddButton(QStringLiteral("Item Foreground:"));
-    m_pBack = AddButton(QStringLiteral("Item Background:"));
+    // A colour button is a swatch of its colour: its caption stands beside it, where the colour cannot
+    // hide it.
+    const auto colorButton = [this](const QString& strCaption) {
+        auto* p = new QPushButton(this);
+        p->setObjectName(strCaption);
+        p->setAccessibleName(strCaption);
+        p->setToolTip(strCaption);
+        p->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        p->setFixedWidth(std::max(p->sizeHint().width(), 4 * p->fontMetrics().height()));
+        m_pForm->addRow(strCaption, p);
+        return p;
+    };
+    m_pFore = colorButton(QStringLiteral("Item Foreground:"));
+    m_pBack = colorButton(QStringLiteral("Item Background:"));
     m_pTexture = AddCheck(QStringLiteral("Use fill pattern"));
     m_pSample = new CColorBox(this);
     m_pSample->SetSampleText(pagestr::Get(439));
@@ -405,8 +417,10 @@ void CPageFormColor::ShowItem()
     if (i >= m_arrColors.size())
         return;
     const CColorRefItem& item = m_arrColors[i];
-    m_pFore->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(item.m_crForeground).name()));
-    m_pBack->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(item.m_crBackground).name()));
+    // The frame keeps a swatch of the page's own colour in sight.
+    const QString strSwatch = QStringLiteral("background-color: %1; border: 1px solid palette(dark);");
+    m_pFore->setStyleSheet(strSwatch.arg(ToQColor(item.m_crForeground).name()));
+    m_pBack->setStyleSheet(strSwatch.arg(ToQColor(item.m_crBackground).name()));
     m_pSample->SetColors(item.m_crForeground, item.m_crBackground, i == 0 && m_pTexture->isChecked());
 }
 

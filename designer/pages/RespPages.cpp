@@ -13,6 +13,7 @@
 #include "designer/shell/VekStrings.h"
 #include "platform/Locale.h"
 #include "platform/Prompt.h"
+#include "platform/Strings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -848,6 +849,25 @@ CPageRespNumber::CPageRespNumber(QWidget* pParent, bool bMoney)
     m_zero = AddBranch(QStringLiteral("If zero, branch to:"));
 }
 
+bool CPageRespNumber::DX_Bound(CPageDX& dx, QLineEdit* pEdit, LONG& lField, LONG lMin, LONG lMax)
+{
+    if (!dx.m_bSave)
+        return DX_Long(dx, pEdit, lField, lMin, lMax);
+    // The bounds are whole units whatever the decimal places, and the two
+    // fields sit one under the other: the refusal says which one and what it takes.
+    LONG l = 0;
+    CDdvError e = DDV_MinMaxLong(pEdit->text(), l, lMin, lMax);
+    if (e.Failed()) {
+        e.nId = e.nHelp = vekstr::IDS_RANGE;
+        e.strText = pEdit->objectName() + QLatin1Char(' ')
+            + platform::FormatMessage(
+                vekstr::Get(vekstr::IDS_RANGE), { QString::number(lMin), QString::number(lMax) });
+        return dx.Check(pEdit, e);
+    }
+    lField = l;
+    return true;
+}
+
 QLineEdit* CPageRespNumber::FoundEdit(int iCtrl, int iSub)
 {
     (void)iSub;
@@ -871,9 +891,9 @@ bool CPageRespNumber::Exchange(CPageDX& dx)
         if (dx.m_bSave)
             p->m_nDecimals = iCents != 0 ? CRespNumberItems::CENT_DECIMALS : 0;
     }
-    if (!DX_Long(dx, m_pMin, p->m_lMin, -2147483647 - 1, 2147483639))
+    if (!DX_Bound(dx, m_pMin, p->m_lMin, -2147483647 - 1, 2147483639))
         return false;
-    if (!DX_Long(dx, m_pMax, p->m_lMax, dx.m_bSave ? p->m_lMin + 1 : -2147483647 - 1, 2147483640))
+    if (!DX_Bound(dx, m_pMax, p->m_lMax, dx.m_bSave ? p->m_lMin + 1 : -2147483647 - 1, 2147483640))
         return false;
     const LONG lMin = p->m_lMin, lMax = p->m_lMax;
     if (!ExchangeSpecials(dx, [=](LONG l) { return RangeClash(lMin, lMax, l); }))

@@ -244,6 +244,8 @@ protected:
     void UpdateStates() override;
 
 private:
+    // The minimum or maximum: a refusal names the field and the whole numbers it takes.
+    bool DX_Bound(CPageDX& dx, QLineEdit* pEdit, LONG& lField, LONG lMin, LONG lMax);
     bool m_bMoney;
     QLineEdit* m_pTag;
     QSpinBox* m_pDecimals = nullptr;

@@ -237,8 +237,8 @@ bool CPageTestNumberBase::SaveSpecified(CPageDX& dx, CRespItems& resp)
     LONG lMax = 0;
     if (auto* pNumber = dynamic_cast<CRespNumberItems*>(&resp)) {
         nDecimals = pNumber->m_nDecimals;
-        lMin = pNumber->m_lMin;
-        lMax = pNumber->m_lMax;
+        lMin = pNumber->ScaledMin();
+        lMax = pNumber->ScaledMax();
     } else {
         lMin = resp.CalcTestValue(0);
         lMax = resp.CalcTestValue(2);

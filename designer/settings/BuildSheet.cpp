@@ -20,6 +20,8 @@ CBuildSheet::CBuildSheet(UINT nMode, CBuildItems* pItems, CVekDoc* pDoc, QWidget
     CVekDoc::BuildModeInfo(nMode, nAux, strName, nSlot);
     setWindowTitle(strName);
     m_pTabs = new QTabWidget(this);
+    ShowAllTabs(m_pTabs);
+    setMinimumWidth(TitleBarWidth(this));
     for (const CBuildSheetPages::Page& page : CBuildSheetPages::Pages(nMode)) {
         CBuildPage* p
             = MakeBuildPage(page.kind, QString::fromLatin1(page.pszTitle), nMode, pItems, pDoc, this);
@@ -27,10 +29,10 @@ CBuildSheet::CBuildSheet(UINT nMode, CBuildItems* pItems, CVekDoc* pDoc, QWidget
             continue;
         p->Load();
         m_pages.push_back(p);
-        m_pTabs->addTab(p, p->GetTitle());
+        AddScrolledTab(m_pTabs, p, p->GetTitle());
     }
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(new CPageScroll(m_pTabs, this), 1);
+    pLayout->addWidget(m_pTabs, 1);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     pLayout->addWidget(pButtons);
     connect(pButtons, &QDialogButtonBox::accepted, this, &CBuildSheet::accept);

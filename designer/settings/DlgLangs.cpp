@@ -60,7 +60,9 @@ CDlgLangs::CDlgLangs(CVekDoc* pDoc, QWidget* pParent)
         pSide->addWidget(p);
     pSide->addStretch();
     auto* pLeft = new QVBoxLayout;
-    pLeft->addWidget(new QLabel(QStringLiteral("For &language:"), this));
+    auto* pListLabel = new QLabel(QStringLiteral("For &language:"), this);
+    pListLabel->setBuddy(m_pList);
+    pLeft->addWidget(pListLabel);
     pLeft->addWidget(m_pList);
     auto* pTop = new QHBoxLayout;
     pTop->addLayout(pLeft, 1);

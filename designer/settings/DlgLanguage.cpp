@@ -107,11 +107,16 @@ CDlgFonts::CDlgFonts(QWidget* pParent)
     auto* pRow = new QHBoxLayout;
     m_pDefault->setReadOnly(true);
     auto* pDefaultChange = new QPushButton(QStringLiteral("&Change..."), this);
-    pRow->addWidget(new QLabel(QStringLiteral("&Font for list view:"), this));
+    // A caption's "&" marks its access key only when the caption names the control it leads to.
+    auto* pDefaultLabel = new QLabel(QStringLiteral("&Font for list view:"), this);
+    pDefaultLabel->setBuddy(m_pDefault);
+    pRow->addWidget(pDefaultLabel);
     pRow->addWidget(m_pDefault);
     pRow->addWidget(pDefaultChange);
     pLayout->addLayout(pRow);
-    pLayout->addWidget(new QLabel(QStringLiteral("&Translation font for language:"), this));
+    auto* pListLabel = new QLabel(QStringLiteral("&Translation font for language:"), this);
+    pListLabel->setBuddy(m_pList);
+    pLayout->addWidget(pListLabel);
     m_pList->setColumnCount(2);
     m_pList->setHeaderLabels({ QStringLiteral("Language"), QStringLiteral("Font") });
     m_pList->setRootIsDecorated(false);

@@ -1,6 +1,7 @@
 // The add, modify and delete password dialogs over CPassRules.
 #include "designer/settings/DlgPass.h"
 
+#include "designer/settings/PageScroll.h"
 #include "platform/Prompt.h"
 
 #include <QDialogButtonBox>
@@ -13,6 +14,8 @@ CDlgPassBase::CDlgPassBase(QWidget* pParent, const QString& strTitle)
     : QDialog(pParent)
 {
     setWindowTitle(strTitle);
+    // One short field would leave the window narrower than its own title.
+    setMinimumWidth(TitleBarWidth(this));
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(new QFormLayout);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

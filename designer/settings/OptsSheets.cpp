@@ -465,8 +465,10 @@ COptsSheet::COptsSheet(const QString& strCaption, COptsItems* pItems, QWidget* p
     , m_pTabs(new QTabWidget(this))
 {
     setWindowTitle(strCaption);
+    ShowAllTabs(m_pTabs);
+    setMinimumWidth(TitleBarWidth(this));
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(new CPageScroll(m_pTabs, this), 1);
+    pLayout->addWidget(m_pTabs, 1);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -476,7 +478,7 @@ COptsSheet::COptsSheet(const QString& strCaption, COptsItems* pItems, QWidget* p
 void COptsSheet::AddPage(COptsPage* pPage)
 {
     pPage->SetItems(m_pItems);
-    m_pTabs->addTab(pPage, pPage->GetTitle());
+    AddScrolledTab(m_pTabs, pPage, pPage->GetTitle());
     pPage->Load();
 }
 
@@ -487,7 +489,12 @@ int COptsSheet::PageCount() const
 
 COptsPage* COptsSheet::Page(int n) const
 {
-    return qobject_cast<COptsPage*>(m_pTabs->widget(n));
+    return qobject_cast<COptsPage*>(ScrolledTabPage(m_pTabs, n));
+}
+
+COptsPage* COptsSheet::CurrentPage() const
+{
+    return Page(m_pTabs->currentIndex());
 }
 
 COptsPage* COptsSheet::PageByTitle(const QString& strTitle) const

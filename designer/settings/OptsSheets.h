@@ -120,6 +120,8 @@ public:
     COptsSheet(const QString& strCaption, COptsItems* pItems, QWidget* pParent = nullptr);
     int PageCount() const;
     COptsPage* Page(int n) const;
+    // The page of the tab shown.
+    COptsPage* CurrentPage() const;
     COptsPage* PageByTitle(const QString& strTitle) const;
     QTabWidget* Tabs() const { return m_pTabs; }
     void accept() override;

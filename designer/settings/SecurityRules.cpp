@@ -38,8 +38,10 @@ CSecurityRules::Buttons CSecurityRules::ButtonsFor(const COptsItems& opts, Encry
     b.bModifySet = !opts.m_updatePassword.isEmpty();
     const bool bPasswordChoice
         = choice == EncryptChoice::ReadPassword || choice == EncryptChoice::KeyExchange;
-    // A read password means the data are encrypted with it: nothing weaker may be chosen.
-    b.bNoneDefaultEnabled = !b.bReadSet && !bPasswordChoice;
+    // A read password means the data are encrypted with it: nothing weaker may be chosen while it is set.
+    // Choosing a password setting without one locks nothing, so the user can always go back to "No
+    // encryption"; OK keeps asking for the password while such a setting is chosen.
+    b.bNoneDefaultEnabled = !b.bReadSet;
     b.bReadButtonEnabled = b.bReadSet || bPasswordChoice;
     b.bResumeEnabled = choice == EncryptChoice::KeyExchange;
     return b;

@@ -38,7 +38,7 @@ public:
     {
         bool bReadSet = false; // read button reads "&Change...", its delete is enabled
         bool bModifySet = false; // modify button reads "C&hange...", its delete is enabled
-        bool bNoneDefaultEnabled = true; // "No encryption" and "Default"
+        bool bNoneDefaultEnabled = true; // "No encryption" and "Default": while no read password is set
         bool bReadButtonEnabled = false;
         bool bResumeEnabled = false;
     };

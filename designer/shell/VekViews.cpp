@@ -10,6 +10,7 @@
 #include "interview/ui/WindowMessage.h"
 #include "platform/Strings.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -274,6 +275,23 @@ CVekListView::CVekListView(CVekDoc* pDoc, CBlockFrame* pFrame, QWidget* pParent)
 {
     setObjectName(QStringLiteral("rows"));
     setProperty("helpContext", HelpId(pDoc->GetActiveRowIndex()));
+    ApplyListFont();
+}
+
+void CVekListView::ApplyListFont()
+{
+    // The specification's font for list views (Options > Fonts), at its half-point size; what it leaves
+    // unset stays as the program's own font has it.
+    const CRichFontInfo& info = m_pVekDoc->GetDefaultFont();
+    QFont listFont = QApplication::font(this);
+    if (!info.m_strName.isEmpty())
+        listFont.setFamily(info.m_strName);
+    if (info.m_lSize > 0)
+        listFont.setPointSizeF(info.m_lSize / 2.0);
+    if (listFont == font())
+        return;
+    setFont(listFont);
+    UpdateRows();
 }
 
 CVekListView::NewTypeHook CVekListView::SetNewTypeHook(NewTypeHook hook)
@@ -304,6 +322,7 @@ int CVekListView::HelpId(UINT nRow) const
 
 void CVekListView::OnUpdate(CBlockView* pSender, const CBlockHint* pHint)
 {
+    ApplyListFont();
     CBlockListView::OnUpdate(pSender, pHint);
     setProperty("helpContext", HelpId(m_pDoc->GetActiveRowIndex()));
 }

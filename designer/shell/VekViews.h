@@ -144,6 +144,8 @@ public:
     QMenu* BuildContextMenu();
     // The help id of a row: 0x20000 + its kind.
     int HelpId(UINT nRow) const;
+    // Shows the rows in the specification's font for list views.
+    void ApplyListFont();
 
     // Copies the selected rows, then the cards they answer with.
     bool CopyRows();

@@ -24,8 +24,10 @@
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/pages/TestPages.h"
 #include "designer/products/CodebookCsv.h"
 #include "designer/products/ProductCommands.h"
+#include "designer/products/TestValue.h"
 #include "designer/products/tests/CsvRows.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
@@ -33,6 +35,7 @@
 #include "designer/shell/VekMenus.h"
 #include "interview/engine/ArnDoc.h"
 #include "interview/ui/ZaiNumEdit.h"
+#include "interview/ui/ZaiNumberResponses.h"
 #include "interview/ui/ZaiPattern.h"
 #include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiRank.h"
@@ -1159,6 +1162,98 @@ TEST_F(ResponseOptions, EachOptionOfTheResponsePagesReachesTheDataFilesTheTextTh
     }
     ASSERT_NO_FATAL_FAILURE(ExpectSpss(strArn));
     ASSERT_NO_FATAL_FAILURE(ExpectCodebooks(doc));
+}
+
+// A number of two decimal places between 30 and 250, made through its pages: a bound typed with decimals is
+// refused naming its field; the bounds are stored as typed; the Test page, the value the preview answers
+// with, and the built interview's range all read them as 30.00 to 250.00.
+TEST_F(ResponseOptions, ANumbersWholeBoundsAreItsRangeAtItsDecimalPlacesFromThePageToTheInterview)
+{
+    auto pApp = std::make_unique<CVekApp>();
+    ASSERT_TRUE(pApp->InitInstance({}, false));
+    CMainFrame* pMain = pApp->GetFrame();
+    AnswerFileDialog(pMain, Path("Options.VEK"));
+    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
+    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
+    CVekFrame* pFrame = pMain->GetActiveDocFrame();
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    InsertElement(pFrame, "Data", [](QWidget* pView) {
+        FillQuestion(pView, QStringLiteral("Subject?"), QStringLiteral("SUBJECT"), RT_NUMBER);
+    });
+    InsertElement(pFrame, "Data", [this](QWidget* pView) {
+        FillQuestion(pView, QStringLiteral("Weight?"), QStringLiteral("WEIGHT"), RT_NUMBER);
+        ASSERT_NO_FATAL_FAILURE(NumberPage(false, 2, 30, 250, kNoSpecials)(pView));
+        CBlockSheetView* pSheet = Sheet(pView);
+        QWidget* pResp = PageOf(pSheet, "CPageRespNumber");
+        auto* pMin = Find<QLineEdit>(pResp, "Minimum value:");
+        Type(pMin, QStringLiteral("30.00"));
+        m_prompt.texts.clear();
+        Click(pView->findChild<QPushButton*>(QStringLiteral("1")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_prompt.All(),
+            QStringLiteral("Minimum value: Please enter an integer between -2147483648 and 2147483639."));
+        Type(pMin, QStringLiteral("30"));
+
+        auto* pTest = dynamic_cast<CPageTest*>(PageOf(pSheet, "CPageTestNumber"));
+        ASSERT_NE(pTest, nullptr);
+        for (int i = 0; i < pSheet->GetPageCount(); ++i)
+            if (pSheet->GetPage(i) == pTest)
+                pSheet->SetActivePage(i);
+        QCoreApplication::processEvents();
+        auto* pValue = Find<QLineEdit>(pTest, "Specified value:");
+        for (const auto& [nType, pszShown] :
+            { std::pair { 2U, "250.00" }, std::pair { 1U, "140.00" }, std::pair { 0U, "30.00" } }) {
+            pTest->TypeList()->setCurrentIndex(pTest->TypeList()->findData(nType));
+            EXPECT_EQ(pValue->text(), QString::fromLatin1(pszShown)) << nType;
+        }
+    });
+    ASSERT_EQ(doc.GetElementCount(), 2u) << m_prompt.All().toStdString();
+    vektest::FindAction(pMain->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
+    VEK_WAIT_TRUE(!doc.IsModified()) << m_prompt.All().toStdString();
+    pApp.reset();
+
+    CVekDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(Path("Options.VEK"), false)) << m_prompt.All().toStdString();
+    ASSERT_TRUE(ValidationErrors(reopened).isEmpty()) << ValidationErrors(reopened).join(u'|').toStdString();
+    std::unique_ptr<CElementItems> pItems = reopened.ReadElement(1);
+    auto* pData = dynamic_cast<CDataItems*>(pItems.get());
+    ASSERT_NE(pData, nullptr);
+    const auto* pNumber = dynamic_cast<const CRespNumberItems*>(pData->GetResponseItems());
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->m_nDecimals, 2u);
+    EXPECT_EQ(pNumber->m_lMin, 30);
+    EXPECT_EQ(pNumber->m_lMax, 250);
+    EXPECT_EQ(pNumber->m_nTestType, 0u);
+
+    // The built interview's range.
+    ASSERT_NO_FATAL_FAILURE(Build(reopened));
+    screentest::ScreenHost screens;
+    zaitest::ManualClock clock;
+    auto pZai = std::make_unique<CZaiInt>(&screens, clock.Make());
+    const QString strBase = Path("Options");
+    ASSERT_TRUE(pZai->OpenInterview(strBase, QStringLiteral(".MUR"), strBase + QStringLiteral("_MUR"), false))
+        << m_prompt.All().toStdString();
+    CVekVar* pWeight = nullptr;
+    for (UINT v = 0; v < pZai->GetDict().GetVarCount(); ++v)
+        if (CVekVar* p = pZai->GetDict().GetVarInfo(v); p && p->m_strName == QLatin1String("WEIGHT"))
+            pWeight = p;
+    ASSERT_NE(pWeight, nullptr);
+    const ZaiNumberLimits limits = ZaiNumberLimitsOf(*pWeight);
+    const QString strPoint = QStringLiteral(".");
+    EXPECT_EQ(ZaiJudgeNumber(QStringLiteral("29.99"), limits, strPoint).verdict, ZaiNumberVerdict::TooSmall);
+    EXPECT_EQ(ZaiJudgeNumber(QStringLiteral("250.00"), limits, strPoint).verdict, ZaiNumberVerdict::Ok);
+    EXPECT_EQ(ZaiJudgeNumber(QStringLiteral("250.01"), limits, strPoint).verdict, ZaiNumberVerdict::TooBig);
+
+    // The preview answers with the test value as it puts it into its own dictionary's variable: 30.00,
+    // which that range takes as typed.
+    pData->SetVarMgmt(pWeight, &reopened.GetOptions(), reopened.GetTranslations(), 0);
+    StoreTestValue(*pNumber, *pWeight, kEnglish, QDate());
+    EXPECT_EQ(pWeight->GetDisp(), QStringLiteral("30.00"));
+    EXPECT_EQ(pWeight->GetValue(), 3000);
+    const ZaiNumberJudged judged = ZaiJudgeNumber(pWeight->GetDisp(), limits, strPoint);
+    EXPECT_EQ(judged.verdict, ZaiNumberVerdict::Ok);
+    EXPECT_EQ(judged.value.llScaled, pWeight->GetValue());
 }
 
 } // namespace

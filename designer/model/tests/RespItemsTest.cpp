@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -943,6 +946,55 @@ TEST(RespItemsTest, CalcTestValueGivesTheRangesMinimumMidpointAndMaximum)
     EXPECT_EQ(items.m_nTestType, 2u);
     EXPECT_EQ(items.m_lTestValue, 4);
 }
+
+// A number's minimum and maximum are whole units at any decimal places, as the interview enforces them,
+// while its test values hold their decimals: the range's test values are the bounds at those places, and a
+// specified value is checked against them.
+struct ScaledTestCase
+{
+    const char* name;
+    UINT nDecimals;
+    LONG lMin;
+    LONG lMax;
+    std::array<LONG, 3> values; // minimum, midpoint, maximum
+    LONG lSpecified;
+    bool bFits;
+};
+
+class ScaledTestValues : public ::testing::TestWithParam<ScaledTestCase>
+{
+};
+
+TEST_P(ScaledTestValues, TheRangesTestValuesAreItsBoundsAtTheDecimalPlaces)
+{
+    const ScaledTestCase& c = GetParam();
+    CRespNumberItems items;
+    items.m_nDecimals = c.nDecimals;
+    items.m_lMin = c.lMin;
+    items.m_lMax = c.lMax;
+    for (UINT n = 0; n < 3; ++n)
+        EXPECT_EQ(items.CalcTestValue(n), c.values[n]) << "type " << n;
+    items.SaveTest(items.GetSpecifyTestType(), c.lSpecified);
+    EXPECT_EQ(items.ValidateTest(), c.bFits);
+    // Validation keeps a value that fits; one that does not becomes the minimum at the decimal places.
+    items.CorrectTest();
+    EXPECT_EQ(items.m_lTestValue, c.bFits ? c.lSpecified : c.values[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScaledTestValues,
+    ::testing::Values(ScaledTestCase { "whole", 0, 30, 250, { 30, 140, 250 }, 45, true },
+        ScaledTestCase { "two places", 2, 30, 250, { 3000, 14000, 25000 }, 4550, true },
+        ScaledTestCase { "below the minimum's places", 2, 30, 250, { 3000, 14000, 25000 }, 2999, false },
+        ScaledTestCase { "an odd range halves at the places", 1, 0, 5, { 0, 25, 50 }, 50, true },
+        ScaledTestCase { "negative", 2, -50, 50, { -5000, 0, 5000 }, -1225, true },
+        ScaledTestCase { "past what an answer holds", 2, -2147483647 - 1, 2147483640,
+            { -2147483639, 0, 2147483639 }, 2147483639, true }),
+    [](const ::testing::TestParamInfo<ScaledTestCase>& info) {
+        std::string s = info.param.name;
+        for (char& ch : s)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return s;
+    });
 
 TEST(RespItemsTest, ASpecifiedCodeNoLongerInTheListIsCorrected)
 {

@@ -188,10 +188,23 @@ TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt102
         ExpectButtonsVisible(pSheet.get(), OkCancel(pSheet.get()));
         auto* pTabs = pSheet->findChild<QTabWidget*>();
         ASSERT_NE(pTabs, nullptr);
+        // Every tab is shown without scroll arrows.
+        ExpectTitleAndTabsShown(pSheet.get());
         for (int i = 0; i < pTabs->count(); ++i) {
             pTabs->setCurrentIndex(i);
             QApplication::processEvents();
-            ExpectPageFits(pTabs->widget(i), strName + QLatin1Char(' ') + pTabs->tabText(i));
+            // A page scrolls inside its tab, under the tab bar.
+            QWidget* pPage = pTabs->widget(i);
+            if (auto* pScroll = qobject_cast<QScrollArea*>(pPage)) {
+                pPage = pScroll->widget();
+                pScroll->verticalScrollBar()->setValue(pScroll->verticalScrollBar()->maximum());
+                QApplication::processEvents();
+            }
+            const QRect bar = RectIn(pTabs->tabBar(), pSheet.get());
+            EXPECT_TRUE(pSheet->rect().contains(bar))
+                << pTabs->tabText(i).toStdString() << ": the tab bar at " << bar.y()
+                << " scrolled out of view";
+            ExpectPageFits(pPage, strName + QLatin1Char(' ') + pTabs->tabText(i));
             Shot(pSheet.get(), QStringLiteral("sheet_%1_%2").arg(strName).arg(i));
         }
         pSheet->hide();

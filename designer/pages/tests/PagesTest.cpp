@@ -23,12 +23,14 @@
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/FitScreen.h"
 #include "testsupport/Wait.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -747,6 +749,37 @@ TEST_F(PagesWindowTest, ProcessAndOptionChoicesSwitchTheSheetsTabs)
     pOption->setChecked(true);
     EXPECT_TRUE(pTabs->isTabEnabled(nColor));
     EXPECT_TRUE(Find<QRadioButton>(PageOf("CPageFormColor"), "Information Text")->isChecked());
+}
+
+// The colour buttons of the format element's "Color" page are swatches of their colours with their captions
+// beside them, so a dark colour cannot hide the caption; a click on one still opens the colour choice.
+TEST_F(PagesWindowTest, TheColorPagesButtonsShowTheirCaptionsBesideTheirColours)
+{
+    m_pApp->GetFrame()->resize(fitscreen::kScreen);
+    m_pApp->GetFrame()->show();
+    m_nNextKind = ITEM_FORMAT;
+    m_pFrame->OnCommand(ID_INSERT_ROW);
+    VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+    Find<QCheckBox>(PageOf("CPageFormat"), "Modify/restore color of screen items")->setChecked(true);
+    auto* pTabs = View()->findChild<QTabWidget*>();
+    QWidget* pPage = PageOf("CPageFormColor");
+    pTabs->setCurrentIndex(pTabs->indexOf(pPage));
+    QApplication::processEvents();
+    auto* pForm = pPage->findChild<QFormLayout*>();
+    ASSERT_NE(pForm, nullptr);
+    for (const char* pszCaption : { "Item Foreground:", "Item Background:" }) {
+        SCOPED_TRACE(pszCaption);
+        auto* pButton = Find<QPushButton>(pPage, pszCaption);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_TRUE(pButton->text().isEmpty());
+        EXPECT_TRUE(pButton->isEnabled());
+        auto* pLabel = qobject_cast<QLabel*>(pForm->labelForField(pButton));
+        ASSERT_NE(pLabel, nullptr);
+        EXPECT_EQ(pLabel->text(), QString::fromLatin1(pszCaption));
+        EXPECT_TRUE(pLabel->isVisible());
+        EXPECT_FALSE(pLabel->geometry().intersects(pButton->geometry()));
+    }
+    fitscreen::Shot(m_pApp->GetFrame(), QStringLiteral("format_color"));
 }
 
 TEST_F(PagesWindowTest, ChoosingAnotherResponseTypeSwapsTheResponsePages)

@@ -407,6 +407,71 @@ TEST_F(RespPagesTest, TheNumberPagesKeepTheDigitCountTheRangeAndTheSpecialCodesN
     }
 }
 
+// The minimum and maximum are whole units at any decimal places: a decimal, an empty or an out-of-range bound
+// is refused by a message that names its field and the whole numbers it takes, with that field's text
+// selected, and the record keeps its range.
+TEST_F(RespPagesTest, ANumbersBoundsTakeWholeNumbersAndARefusalNamesTheField)
+{
+    struct Row
+    {
+        const char* name;
+        int iType;
+        const char* min;
+        const char* max;
+        bool bMinRefused; // else the maximum
+        const char* message;
+    };
+    const Row rows[] = {
+        { "decimal minimum", RT_NUMBER, "30.00", "250", true,
+            "Minimum value: Please enter an integer between -2147483648 and 2147483639." },
+        { "decimal maximum", RT_NUMBER, "30", "250.00", false,
+            "Maximum value: Please enter an integer between 31 and 2147483640." },
+        { "empty minimum", RT_NUMBER, "", "250", true,
+            "Minimum value: Please enter an integer between -2147483648 and 2147483639." },
+        { "maximum not above the minimum", RT_NUMBER, "30", "30", false,
+            "Maximum value: Please enter an integer between 31 and 2147483640." },
+        { "currency", RT_MONEY, "0", "12.50", false,
+            "Maximum amount: Please enter an integer between 1 and 2147483640." },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<CDataItems> p = Question(row.iType);
+        auto* pNumber = static_cast<CRespNumberItems*>(p->GetResponseItems());
+        pNumber->m_nDecimals = 2;
+        pNumber->m_lMin = 1;
+        pNumber->m_lMax = 9;
+        auto pPage = std::make_unique<CPageRespNumber>(nullptr, row.iType == RT_MONEY);
+        pPage->SetItems(p.get());
+        ASSERT_TRUE(pPage->DoItemExchange(false));
+        auto* pMin
+            = Find<QLineEdit>(pPage.get(), row.iType == RT_MONEY ? "Minimum amount:" : "Minimum value:");
+        auto* pMax
+            = Find<QLineEdit>(pPage.get(), row.iType == RT_MONEY ? "Maximum amount:" : "Maximum value:");
+        pMin->setText(QString::fromLatin1(row.min));
+        pMax->setText(QString::fromLatin1(row.max));
+        m_prompt.Reset();
+        EXPECT_FALSE(pPage->DoItemExchange(true));
+        EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(row.message) });
+        QLineEdit* pRefused = row.bMinRefused ? pMin : pMax;
+        EXPECT_EQ(pRefused->selectedText(), pRefused->text());
+        EXPECT_EQ(pNumber->m_lMax, 9);
+    }
+
+    // Whole bounds are kept as typed, whatever the decimal places.
+    std::unique_ptr<CDataItems> p = Question(RT_NUMBER);
+    auto* pNumber = static_cast<CRespNumberItems*>(p->GetResponseItems());
+    auto pPage = Load<CPageRespNumber>(p.get());
+    for (int i = 0; i < SPECIAL_COUNT; ++i)
+        pPage->Special(i).pAllow->setChecked(false);
+    Find<QSpinBox>(pPage.get(), "Decimal places:")->setValue(2);
+    Find<QLineEdit>(pPage.get(), "Minimum value:")->setText(QStringLiteral("30"));
+    Find<QLineEdit>(pPage.get(), "Maximum value:")->setText(QStringLiteral("250"));
+    ASSERT_TRUE(pPage->DoItemExchange(true)) << m_prompt.Texts().join(u'|').toStdString();
+    EXPECT_EQ(pNumber->m_nDecimals, 2u);
+    EXPECT_EQ(pNumber->m_lMin, 30);
+    EXPECT_EQ(pNumber->m_lMax, 250);
+}
+
 // "Custom:" stores the custom kind, also over a record an earlier page stored as kind 0; the ZIP code its
 // own.
 TEST_F(RespPagesTest, ThePatternPageStoresTheKindItShows)

@@ -115,7 +115,7 @@ TEST_F(TestPagesTest, ANumberShowsInTheUsersDecimalFormAndRefusesExtraDecimals)
     CRespNumberItems resp;
     resp.m_nDecimals = 2;
     resp.m_lMin = 0;
-    resp.m_lMax = 100000;
+    resp.m_lMax = 1000; // whole units: 1000.00
     resp.m_nTestType = 3;
     resp.m_lTestValue = 1234;
     std::unique_ptr<CBlockPage> pPage = Open("CPageTestNumber", resp, 3);

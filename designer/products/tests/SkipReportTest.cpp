@@ -615,7 +615,7 @@ TEST(SkipReportTest, ADecimalTestValueIsTheNumberTyped)
         auto& number = static_cast<CRespNumberItems&>(*data.GetResponseItems());
         number.m_nDecimals = 2;
         number.m_lMin = 0;
-        number.m_lMax = 100000; // 1000.00
+        number.m_lMax = 1000; // whole units: 1000.00
         number.SaveTest(number.GetSpecifyTestType(), 1250); // 12.50
     });
     spec.Skip(QStringLiteral("RICH"), BRANCH_SKIP, 1);

@@ -11,6 +11,7 @@
 #include "designer/model/tests/VekDocTestUtil.h"
 #include "designer/settings/AspectControls.h"
 #include "designer/settings/BuildPage.h"
+#include "designer/settings/DlgLangs.h"
 #include "designer/settings/DlgLanguage.h"
 #include "designer/settings/DlgPass.h"
 #include "designer/settings/OptionCommands.h"
@@ -19,9 +20,11 @@
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
+#include "designer/shell/VekViews.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/FitScreen.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -239,7 +242,7 @@ TEST_P(SheetRefusalCases, ARefusalKeepsTheSheetOpenAndWritesNothing)
     sheet.accept();
     EXPECT_NE(sheet.result(), QDialog::Accepted);
     EXPECT_FALSE(LastShown().isEmpty());
-    EXPECT_EQ(sheet.Tabs()->currentWidget(), pPage);
+    EXPECT_EQ(sheet.CurrentPage(), pPage);
     EXPECT_EQ(Packed(m_opts), before);
 }
 
@@ -488,6 +491,79 @@ TEST_F(OptionSheetsTest, SecurityPageFlagsAndPasswords)
     EXPECT_TRUE(CPassRules::Verify(m_opts, true, S("reader password")));
 }
 
+// Every encryption choice and back to "No encryption": a password setting chosen by mistake locks nothing,
+// and deleting the read password frees "No encryption" and "Default" again, so the sheet can always be left
+// with OK.
+TEST_F(OptionSheetsTest, SecurityPageWalksEveryChoiceAndBackToNoEncryption)
+{
+    const auto weakEnabled = [](CSecurityPage* p) {
+        return p->Choice(EncryptChoice::None)->isEnabled() && p->Choice(EncryptChoice::Default)->isEnabled();
+    };
+    {
+        COptsIntvSheet sheet(&m_opts);
+        auto* pPage = static_cast<CSecurityPage*>(sheet.PageByTitle(S("Security")));
+        ASSERT_NE(pPage, nullptr);
+        for (EncryptChoice c : { EncryptChoice::Default, EncryptChoice::ReadPassword,
+                 EncryptChoice::KeyExchange, EncryptChoice::ReadPassword, EncryptChoice::Default }) {
+            pPage->Choice(c)->click();
+            EXPECT_TRUE(pPage->Choice(c)->isChecked());
+            EXPECT_TRUE(weakEnabled(pPage)) << static_cast<int>(c);
+        }
+        pPage->Choice(EncryptChoice::KeyExchange)->click();
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(LastShown(), S("A read password is required for the current encryption setting."));
+        pPage->Choice(EncryptChoice::None)->click();
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(m_opts.m_dwEncryption, 0u);
+    }
+
+    COptsIntvSheet sheet(&m_opts);
+    auto* pPage = static_cast<CSecurityPage*>(sheet.PageByTitle(S("Security")));
+    ASSERT_NE(pPage, nullptr);
+    pPage->Choice(EncryptChoice::ReadPassword)->click();
+    bool bDone = false;
+    WhenModal<CDlgPassAdd>(
+        [](CDlgPassAdd* p) {
+            p->Field(0)->setText(S("reader password"));
+            p->Field(1)->setText(S("reader password"));
+            p->accept();
+        },
+        &bDone);
+    pPage->ReadButton()->click();
+    VEK_WAIT_TRUE(bDone);
+    EXPECT_FALSE(pPage->Choice(EncryptChoice::None)->isEnabled());
+    EXPECT_FALSE(pPage->Choice(EncryptChoice::Default)->isEnabled());
+    pPage->Choice(EncryptChoice::KeyExchange)->click();
+    EXPECT_FALSE(weakEnabled(pPage));
+
+    bDone = false;
+    WhenModal<CDlgPassDel>(
+        [](CDlgPassDel* p) {
+            p->Field(0)->setText(S("reader password"));
+            p->accept();
+        },
+        &bDone);
+    pPage->ReadDelete()->click();
+    VEK_WAIT_TRUE(bDone);
+    EXPECT_EQ(LastShown(), S("Password has been deleted."));
+    EXPECT_TRUE(m_opts.m_readPassword.isEmpty());
+    EXPECT_TRUE(weakEnabled(pPage));
+    EXPECT_EQ(pPage->ReadButton()->text(), S("&Add..."));
+    EXPECT_FALSE(pPage->ReadDelete()->isEnabled());
+
+    // Key exchange is still chosen and has no password now: OK asks for one until "No encryption" is chosen.
+    sheet.accept();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(LastShown(), S("A read password is required for the current encryption setting."));
+    pPage->Choice(EncryptChoice::None)->click();
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(m_opts.m_dwEncryption, 0u);
+    EXPECT_TRUE(m_opts.m_readPassword.isEmpty());
+}
+
 TEST_F(OptionSheetsTest, PasswordDialogsStayOpenOnARefusal)
 {
     QString a = S("reader password"), b = a;
@@ -558,6 +634,35 @@ TEST_F(OptionSheetsTest, FontsDialogCancelKeepsTheChangedFontButNotTheModifiedFl
     CDlgFonts::ApplyChoice(font, log);
     EXPECT_EQ(font.m_lSize, 24);
     EXPECT_EQ(font.m_wStyle, 0);
+}
+
+// A caption's "&" marks its access key instead of showing: every caption that has one leads to its control.
+// The small password dialogs are as wide as their titles need, and the sheets show every tab, at 1024x768.
+TEST_F(OptionSheetsTest, CaptionsMarkTheirAccessKeysAndDialogsShowTheirTitlesAndTabs)
+{
+    auto pDoc = NewDoc();
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CDlgFonts>());
+    dialogs.push_back(std::make_unique<CDlgLangs>(pDoc.get()));
+    dialogs.push_back(std::make_unique<CDlgPassAdd>());
+    dialogs.push_back(std::make_unique<CDlgPassModify>());
+    dialogs.push_back(std::make_unique<CDlgPassDel>());
+    dialogs.push_back(std::make_unique<COptsIntvSheet>(&m_opts));
+    dialogs.push_back(std::make_unique<COptsDataSheet>(&m_opts, 0x0409));
+    dialogs.push_back(std::make_unique<COptsProdSheet>(&m_opts));
+    for (const std::unique_ptr<QDialog>& pDialog : dialogs) {
+        SCOPED_TRACE(pDialog->windowTitle().toStdString());
+        for (QLabel* pLabel : pDialog->findChildren<QLabel*>()) {
+            QString strText = pLabel->text();
+            strText.remove(S("&&"));
+            if (strText.contains(QLatin1Char('&')))
+                EXPECT_NE(pLabel->buddy(), nullptr) << pLabel->text().toStdString() << " shows its ampersand";
+        }
+        fitscreen::ShowDialogOnSmallScreen(pDialog.get());
+        fitscreen::ExpectTitleAndTabsShown(pDialog.get());
+        fitscreen::Shot(pDialog.get(), S("caption_") + pDialog->windowTitle().remove(QLatin1Char(' ')));
+        pDialog->hide();
+    }
 }
 
 TEST_F(OptionSheetsTest, InterviewOptionsCancelReloadsAndTheReminderFollowsAChangeToKeyExchange)
@@ -697,10 +802,25 @@ TEST_F(OptionSheetsTest, MenusOfTheVekWindowReachTheCommands)
         EXPECT_EQ(pDoc->GetLanguages()[0], dwFirst);
         EXPECT_EQ(pDoc->GetLCID(), dwFirst);
 
+        // The font for list view is the element list's font once the dialog is closed with OK.
+        auto* pList = pFrame->GetActiveDocFrame()->findChild<CVekListView*>();
+        ASSERT_NE(pList, nullptr);
+        const int nRowHeight = pList->GetRowWidthHeight().height();
+        const CDlgFonts::FontPicker previousPicker
+            = CDlgFonts::SetFontPicker([](CRichFontInfo& font, QWidget*) {
+                  font.m_strName = S("DejaVu Serif");
+                  font.m_lSize = 48; // half points
+                  return true;
+              });
         modal.operator()<CDlgFonts>(COptionCommands::ID_OPTIONS_FONT, [](CDlgFonts* p) {
             EXPECT_EQ(p->List()->topLevelItemCount(), 1);
+            p->OnDefaultChange();
             p->accept();
         });
+        CDlgFonts::SetFontPicker(previousPicker);
+        EXPECT_EQ(pList->font().family(), S("DejaVu Serif"));
+        EXPECT_EQ(pList->font().pointSizeF(), 24.0);
+        EXPECT_GT(pList->GetRowWidthHeight().height(), nRowHeight);
         modal.operator()<CDlgProps>(COptionCommands::ID_FILE_PROPERTIES, [](CDlgProps* p) {
             p->Title()->setText(S("My survey"));
             p->accept();

@@ -89,10 +89,11 @@ TEST(SecurityRulesTest, ButtonStates)
     EXPECT_TRUE(b.bNoneDefaultEnabled);
     EXPECT_FALSE(b.bReadButtonEnabled);
     EXPECT_FALSE(b.bResumeEnabled);
+    // Choosing key exchange without a read password locks nothing: the user may go back.
     b = CSecurityRules::ButtonsFor(opts, EncryptChoice::KeyExchange);
     EXPECT_TRUE(b.bReadButtonEnabled);
     EXPECT_TRUE(b.bResumeEnabled);
-    EXPECT_FALSE(b.bNoneDefaultEnabled);
+    EXPECT_TRUE(b.bNoneDefaultEnabled);
     opts.m_readPassword = QByteArray(24, 'x');
     b = CSecurityRules::ButtonsFor(opts, EncryptChoice::ReadPassword);
     EXPECT_TRUE(b.bReadSet);
