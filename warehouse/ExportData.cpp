@@ -2,6 +2,7 @@
 #include "warehouse/ExportData.h"
 
 #include "common/Block.h"
+#include "common/SpanItem.h"
 #include "common/TextPrep.h"
 
 #include <QRegularExpression>
@@ -52,6 +53,38 @@ QString ExportVarLabel(const CVekVar& var, UINT nCharSet, bool bQuestionNumber)
 {
     const QString strLabel = PlainText(var.VariableLabel(), nCharSet);
     return bQuestionNumber ? var.m_strText2 + QStringLiteral(": ") + strLabel : strLabel;
+}
+
+UINT ExportDecimals(const CVekVar& var)
+{
+    if (!IsTimeSpan(var) || var.GetPartCount() < 2)
+        return var.m_nDecimals;
+    // The unit the parts are counted in, as they are combined: the span's own
+    // when it lies between the parts' units, else the finest part's.
+    int nLongest = CSpanItem::kUnitCount;
+    int nFinest = -1;
+    std::vector<int> units;
+    for (int i = 0; i < var.GetPartCount(); ++i) {
+        const CVekVar* pPart = var.GetPart(i);
+        if (!pPart || pPart == &var)
+            continue;
+        const int nUnit = CSpanItem::UnitOfFlags(pPart->m_dwFlags);
+        if (nUnit >= CSpanItem::kUnitCount)
+            continue;
+        units.push_back(nUnit);
+        nLongest = std::min(nLongest, nUnit);
+        nFinest = std::max(nFinest, nUnit);
+    }
+    if (units.empty())
+        return var.m_nDecimals;
+    const int nOwn = CSpanItem::UnitOfFlags(var.m_dwFlags);
+    const int nResult = nOwn >= nLongest && nOwn <= nFinest ? nOwn : nFinest;
+    // A part finer than the count is a fraction of it; so is a year or a month
+    // counted in weeks or finer, through the weeks in a month (4.3482).
+    const bool bFraction = std::any_of(units.begin(), units.end(), [nResult](int nUnit) {
+        return nUnit > nResult || (nUnit <= CSpanItem::kMonths && nResult >= CSpanItem::kWeeks);
+    });
+    return bFraction ? std::max(var.m_nDecimals, EXPORT_SPAN_DECIMALS) : var.m_nDecimals;
 }
 
 QString ExportExtension(UINT nType)

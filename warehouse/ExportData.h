@@ -53,6 +53,20 @@ bool ExportTakesOptions(UINT nType);
 // version's character set, after the question number and ": " when asked.
 QString ExportVarLabel(const CVekVar& var, UINT nCharSet, bool bQuestionNumber);
 
+// A time span: its value is a count of its own unit.
+inline bool IsTimeSpan(const CVekVar& var)
+{
+    return (var.m_iType & VARTYPE_COUNTED) != 0 && !var.IsDate() && !var.IsTime();
+}
+
+// The decimals the statistics formats show a numeric variable's values with: its
+// own, or, for a time span whose parts it counts in a unit they do not divide (2
+// years 7 months are 2.583333 years), as many as a fraction of its unit needs to
+// be told from its neighbours (EXPORT_SPAN_DECIMALS); a format of none would show
+// the months rounded into the years.
+inline constexpr UINT EXPORT_SPAN_DECIMALS = 6;
+UINT ExportDecimals(const CVekVar& var);
+
 // A run of cases made on a reading thread, handed to the writer in order.
 struct CCaseRun
 {

@@ -647,6 +647,11 @@ CExportFlatDatabase::Column CExportFlatDatabase::ColumnOf(const CVekVar& var) co
     column.bFilePath = var.IsFilePath();
     column.bDate = var.IsDate();
     column.bTime = var.IsTime();
+    // The second part of a month and year is found by its index, so that a row
+    // is made from the interview's record alone.
+    const CVekVar* pSecond
+        = !column.bText && var.IsDate() && var.GetPartCount() == 2 ? var.GetPart(1) : nullptr;
+    column.iSecond = pSecond ? static_cast<int>(pSecond->GetIndex()) : -1;
     return column;
 }
 
@@ -665,7 +670,8 @@ struct PackedOut
 } // namespace
 
 template <typename Out>
-void CExportFlatDatabase::PutValue(const Column& column, const CVekValue* pValue, Out& row) const
+void CExportFlatDatabase::PutValue(
+    const Column& column, const CVekValue* pValue, const CVekValue* pSecond, Out& row) const
 {
     const bool bSet = pValue && pValue->IsValueSet();
     if (column.bText) {
@@ -686,8 +692,11 @@ void CExportFlatDatabase::PutValue(const Column& column, const CVekValue* pValue
         return row.Text(str);
     }
     const int nMode = m_Items.m_iSpecialMode;
+    // A date or time column holds days and times, which no code stands for.
     if (!bSet || pValue->IsMissing())
-        return nMode == EXPORT_SPECIAL_CODES ? row.Real(m_Items.m_lCodes[EXPORT_MISSING]) : row.Null();
+        return nMode == EXPORT_SPECIAL_CODES && !column.bDate && !column.bTime
+            ? row.Real(m_Items.m_lCodes[EXPORT_MISSING])
+            : row.Null();
     if (pValue->IsNumber()) {
         if (!column.bDate && !column.bTime)
             return row.Real(pValue->Bottom());
@@ -695,6 +704,17 @@ void CExportFlatDatabase::PutValue(const Column& column, const CVekValue* pValue
         const std::size_t n
             = column.bDate ? DateAscii(pValue->m_range.lMin, text) : TimeAscii(pValue->m_range.lMin, text);
         // A day or time with no text has no value.
+        return n == 0 ? row.Null() : row.Ascii(std::string_view(text, n));
+    }
+    if (column.bDate || column.bTime) {
+        // A date or time column holds days and times: a special answer's code, or
+        // a range's end, would read as one. A month and year whose parts say the
+        // month is known is the first day of its range; any other range has no
+        // day or time.
+        char text[16];
+        const std::size_t n = !pValue->IsSpecial() && column.bDate && pSecond && !pSecond->m_strDisp.isEmpty()
+            ? DateAscii(pValue->m_range.lMin, text)
+            : 0;
         return n == 0 ? row.Null() : row.Ascii(std::string_view(text, n));
     }
     switch (nMode) {
@@ -715,7 +735,12 @@ void CExportFlatDatabase::PutValue(const Column& column, const CVekValue* pValue
 
 void CExportFlatDatabase::PutColumn(const CVekVar& var, Writer::Rows& row) const
 {
-    PutValue(ColumnOf(var), var.GetVarData(), row);
+    const Column column = ColumnOf(var);
+    const CVekValue* pSecond = nullptr;
+    if (column.iSecond >= 0)
+        if (const CVekVar* pPart = var.GetPart(1))
+            pSecond = pPart->GetVarData();
+    PutValue(column, var.GetVarData(), pSecond, row);
 }
 
 class CExportFlatDatabase::CCaseMakerOf : public CCaseMaker
@@ -730,9 +755,14 @@ public:
     {
         PackedOut out { run.bytes };
         const UINT nSlots = values.GetSize();
-        for (const Column& column : m_writer.m_made)
-            m_writer.PutValue(
-                column, column.nIndex < nSlots ? values.GetVarData(column.nIndex) : nullptr, out);
+        for (const Column& column : m_writer.m_made) {
+            const auto valueAt = [&](int iVar) {
+                return iVar >= 0 && static_cast<UINT>(iVar) < nSlots
+                    ? values.GetVarData(static_cast<UINT>(iVar))
+                    : nullptr;
+            };
+            m_writer.PutValue(column, valueAt(static_cast<int>(column.nIndex)), valueAt(column.iSecond), out);
+        }
         ++run.nCases;
     }
 

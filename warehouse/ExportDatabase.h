@@ -130,13 +130,16 @@ private:
         bool bFilePath = false;
         bool bDate = false;
         bool bTime = false;
+        int iSecond = -1; // a month and year: its second part's index in the dictionary
     };
 
     bool CreateTables() override { return true; }
     bool IsTextColumn(const CVekVar& var) const;
     Column ColumnOf(const CVekVar& var) const;
-    // The value of a column (null: none) given to out, a row or a run's packed bytes.
-    template <typename Out> void PutValue(const Column& column, const CVekValue* pValue, Out& out) const;
+    // The value of a column (null: none) given to out, a row or a run's packed
+    // bytes; pSecond: the value of a month and year's second part.
+    template <typename Out>
+    void PutValue(const Column& column, const CVekValue* pValue, const CVekValue* pSecond, Out& out) const;
 
     std::vector<UINT> m_columns; // variable indexes, at most FLAT_MAX_COLUMNS
     std::vector<Column> m_made; // the same columns, for the makers

@@ -216,7 +216,7 @@ QString CExportSPSS::FormatOf(const CVekVar& var) const
     if (var.IsTime())
         return QStringLiteral("TIME10.1");
     // SPSS shows at most 40 columns and needs room for the point and a digit before it.
-    const int nDecimals = std::min(static_cast<int>(var.m_nDecimals), 16);
+    const int nDecimals = std::min(static_cast<int>(ExportDecimals(var)), 16);
     int nWidth = static_cast<int>(var.GetExportLength());
     if (nWidth <= 0)
         nWidth = 8;
@@ -229,7 +229,7 @@ QString CExportSPSS::FormatOf(const CVekVar& var) const
 
 int CExportSPSS::NumberWidth(const CVekVar& var) const
 {
-    const int nDecimals = std::min(static_cast<int>(var.m_nDecimals), 16);
+    const int nDecimals = std::min(static_cast<int>(ExportDecimals(var)), 16);
     int nWidth = 1;
     // Limits and codes are whole numbers: the decimals follow the point.
     const auto fit = [&](qint64 n) {

@@ -122,7 +122,13 @@ SasNameStr CSasDict::VarSasHeader(const CVekVar& var) const
         const qint64 n = static_cast<qint64>(var.m_nParseSetting) * (bText ? m_nCharSize : 1);
         ns.nFormatLength = static_cast<short>(std::min<qint64>(n, 0x7FFF));
     }
-    ns.nFormatDecimals = static_cast<short>(std::min<UINT>(var.m_nDecimals, 0x7FFF));
+    // A span's fraction of its unit is shown: the width takes the point and the decimals.
+    const UINT nDecimals = bText ? var.m_nDecimals : ExportDecimals(var);
+    if (nDecimals > var.m_nDecimals)
+        ns.nFormatLength = static_cast<short>(std::min<qint64>(
+            qint64 { ns.nFormatLength } + (nDecimals - var.m_nDecimals) + (var.m_nDecimals == 0 ? 1 : 0),
+            0x7FFF));
+    ns.nFormatDecimals = static_cast<short>(std::min<UINT>(nDecimals, 0x7FFF));
     return ns;
 }
 
@@ -147,24 +153,27 @@ bool CSasDict::SasHeader(CSasFile& file, const CExclusionList* pList)
 std::array<std::uint8_t, 8> CSasDict::NumericValue(const CVekVar& var) const
 {
     std::array<std::uint8_t, 8> out {};
-    PutNumber(out.data(), var.GetVarData(), var.IsDate());
+    PutNumber(out.data(), var.GetVarData(), var.IsDate(), var.IsTime());
     return out;
 }
 
-void CSasDict::PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate) const
+void CSasDict::PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate, bool bTime) const
 {
     const int nMode = m_items.m_iSpecialMode;
-    const auto putKind = [&](int nKind) {
+    const auto putKind = [&](int nKind, bool bNumberTells) {
         const QChar ch = m_items.m_chLetters[static_cast<std::size_t>(nKind)];
-        // A kind whose code is a number (no letter) carries that number.
-        if (ch.isNull())
+        // A kind whose code is a number (no letter) carries that number, where a
+        // number does not stand for a day or a time.
+        if (!ch.isNull())
+            PutMissing(out, static_cast<char>(ch.toUpper().toLatin1()));
+        else if (bNumberTells)
             CSasFile::PutNumValue(out, m_items.m_lCodes[static_cast<std::size_t>(nKind)]);
         else
-            PutMissing(out, static_cast<char>(ch.toUpper().toLatin1()));
+            PutMissing(out, '.');
     };
     if (!pValue || !pValue->IsValueSet() || pValue->IsMissing()) {
         if (nMode == EXPORT_SPECIAL_CODES)
-            putKind(EXPORT_MISSING);
+            putKind(EXPORT_MISSING, !bDate && !bTime);
         else
             PutMissing(out, '.');
         return;
@@ -176,11 +185,20 @@ void CSasDict::PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate)
         CSasFile::PutNumValue(out, d);
         return;
     }
-    // A special answer, or a range.
-    const double dShift = bDate && !pValue->IsSpecial() ? kSasDayZero : 0;
+    // A special answer has no day or time of its own: its code, or a range's end,
+    // would read as one. A missing letter chosen for its kind says which it was.
+    if (pValue->IsSpecial() && (bDate || bTime)) {
+        if (nMode == EXPORT_SPECIAL_CODES)
+            putKind(ExportKindOf(pValue->m_wFlags), false);
+        else
+            PutMissing(out, '.');
+        return;
+    }
+    // A range: of a date, its days count from SAS's day zero as the date's own.
+    const double dShift = bDate ? kSasDayZero : 0;
     switch (nMode) {
     case EXPORT_SPECIAL_INTEGER:
-        CSasFile::PutNumValue(out, pValue->m_lData);
+        CSasFile::PutNumValue(out, pValue->m_lData - dShift);
         return;
     case EXPORT_SPECIAL_BOTTOM:
         CSasFile::PutNumValue(out, pValue->Bottom() - dShift);
@@ -192,7 +210,7 @@ void CSasDict::PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate)
         CSasFile::PutNumValue(out, (pValue->Bottom() + pValue->Top()) * 0.5 - dShift);
         return;
     case EXPORT_SPECIAL_CODES:
-        putKind(ExportKindOf(pValue->m_wFlags));
+        putKind(ExportKindOf(pValue->m_wFlags), !bDate && !bTime);
         return;
     default:
         PutMissing(out, '.');
@@ -213,14 +231,15 @@ void CSasDict::AppendVarSasValue(QByteArray& obs, const CVekVar& var) const
     const int nLength = bText ? TextLength(var) : 8;
     const qsizetype nAt = obs.size();
     obs.resize(nAt + nLength);
-    PutField(obs.data() + nAt, var.GetVarData(), { bText, var.IsDate(), var.IsFilePath(), nLength });
+    PutField(
+        obs.data() + nAt, var.GetVarData(), { bText, var.IsDate(), var.IsTime(), var.IsFilePath(), nLength });
 }
 
 void CSasDict::PutField(char* p, const CVekValue* pValue, const Field& field) const
 {
     const int nLength = field.nLength;
     if (!field.bText) {
-        PutNumber(reinterpret_cast<std::uint8_t*>(p), pValue, field.bDate);
+        PutNumber(reinterpret_cast<std::uint8_t*>(p), pValue, field.bDate, field.bTime);
         return;
     }
     // A text without a value fills its field with ".", the missing mark of the
@@ -258,7 +277,8 @@ qsizetype CSasDict::ObservationSize(const CExclusionList* pList)
                 continue;
             const bool bText = (pVar->m_dwFlags & VARFLAG_TEXT) != 0;
             const int nLength = bText ? TextLength(*pVar) : 8;
-            m_columns.push_back({ i, nAt, { bText, pVar->IsDate(), pVar->IsFilePath(), nLength } });
+            m_columns.push_back(
+                { i, nAt, { bText, pVar->IsDate(), pVar->IsTime(), pVar->IsFilePath(), nLength } });
             nAt += nLength;
         }
         m_nObsSize = nAt;

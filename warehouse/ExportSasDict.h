@@ -73,12 +73,13 @@ private:
     bool Exported(const CVekVar* pVar, const CExclusionList* pList) const;
     // The 8 bytes of a number or missing code as the file holds them.
     std::array<std::uint8_t, 8> NumericValue(const CVekVar& var) const;
-    void PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate) const;
+    void PutNumber(std::uint8_t* out, const CVekValue* pValue, bool bDate, bool bTime) const;
     // What writing a variable's field needs to know of the variable.
     struct Field
     {
         bool bText;
         bool bDate;
+        bool bTime;
         bool bFilePath;
         int nLength; // 8 for a number
     };

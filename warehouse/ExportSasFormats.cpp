@@ -391,16 +391,29 @@ int CExportSasFormats::SasFmtSelect(CSasFile& file, CExportFile& index)
     return nObs;
 }
 
+QString CExportSasFormats::CheckDictionary(CVekVersDict& dict)
+{
+    m_pDict = &dict;
+    m_pSas = std::make_unique<CSasDict>(dict, m_items, m_nCodePage);
+    if (m_pSas->SasVars(nullptr) < 0)
+        return m_pSas->ErrorText();
+    // The formats are made of the variables the questions collect; automatic
+    // variables have no codes to label.
+    for (UINT i = 0; i < dict.GetVarCount(); ++i) {
+        const CVekVar* pVar = dict.GetVarInfo(i);
+        if (pVar && pVar->m_dwFlags != 0 && (pVar->m_iType & VARTYPE_AUTOMATIC) == 0)
+            return {};
+    }
+    return QString::fromUtf8(MSG_SAS_FORMATS_NO_VARIABLES);
+}
+
 WhExportResult CExportSasFormats::Export(
     CVekVersDict& dict, const QString& strPath, const QString& strIndexPath)
 {
     WhExportResult result;
-    m_pDict = &dict;
-    m_pSas = std::make_unique<CSasDict>(dict, m_items, m_nCodePage);
-    if (m_pSas->SasVars(nullptr) < 0) {
-        result.strReport = m_pSas->ErrorText();
+    result.strReport = CheckDictionary(dict);
+    if (!result.strReport.isEmpty())
         return result;
-    }
     CSasFile file;
     CExportFile index;
     QString strWhy;

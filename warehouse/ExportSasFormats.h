@@ -20,6 +20,10 @@ class CVekVar;
 class CVekVersDict;
 struct WhExportResult;
 
+// A format library of a version none of whose variables a format could be made of.
+inline constexpr char MSG_SAS_FORMATS_NO_VARIABLES[]
+    = "Cannot create export file:\n\nThe standard version has no question variable to make a format of.";
+
 // One value-label format under construction: the codes it labels and the
 // variables (and check-all groups) it is bound to.
 struct CSasFormat
@@ -68,6 +72,10 @@ public:
     CExportSasFormats(const CExportItems& items, int nCodePage);
     ~CExportSasFormats();
 
+    // Why no library can be made of the dictionary (a variable name SAS refuses,
+    // or no variable to take a format from); empty when one can. Asked before
+    // anything is written or the index's file is asked for.
+    QString CheckDictionary(CVekVersDict& dict);
     // Writes the data set to strPath and the index to strIndexPath.
     WhExportResult Export(CVekVersDict& dict, const QString& strPath, const QString& strIndexPath);
     // The index file offered for a data file: its path with ".SAS" for the extension.

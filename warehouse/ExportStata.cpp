@@ -291,6 +291,7 @@ bool CExportStata::Initialize()
         const QString& strCode = m_Items.m_strStataCodes[static_cast<std::size_t>(k)];
         m_lMissLong[static_cast<std::size_t>(k)] = ToMissLong(strCode);
         m_qMissDouble[static_cast<std::size_t>(k)] = ToMissDouble(strCode);
+        m_bMissCode[static_cast<std::size_t>(k)] = strCode.startsWith(u'.');
     }
     return true;
 }
@@ -360,9 +361,11 @@ std::uint8_t CExportStata::StorageType(const CVekVar& var) const
         const UINT nBytes = var.GetExportLength() * static_cast<UINT>(m_nCharWidth);
         return static_cast<std::uint8_t>(std::clamp<UINT>(nBytes, 1, STATA_MAX_STRING));
     }
+    // A time span counts its unit with the fraction its finer parts make (2 years
+    // 7 months are 2.583333 years), which a long would cut off.
     if (var.m_nDecimals > 0
         || ((var.m_dwFlags & kFlagAutomatic) != 0 && var.m_nAutoKind == kAutoKindCalculation) || var.IsTime()
-        || (var.m_dwFlags & VARFLAG_FIRST_PART_LIMIT) != 0)
+        || IsTimeSpan(var) || (var.m_dwFlags & VARFLAG_FIRST_PART_LIMIT) != 0)
         return STATA_TYPE_DOUBLE;
     if (var.IsDate())
         return STATA_TYPE_LONG;
@@ -654,7 +657,8 @@ void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValu
         qCode = m_qMissDouble[static_cast<std::size_t>(nKind)];
     };
     if (!pValue || !pValue->IsValueSet() || pValue->IsMissing()) {
-        if (nMode == EXPORT_SPECIAL_CODES)
+        // A number chosen for the Missing kind would read as a day or a time.
+        if (nMode == EXPORT_SPECIAL_CODES && (m_bMissCode[EXPORT_MISSING] || (!out.bDate && !out.bTime)))
             chosenCode(EXPORT_MISSING);
         else
             missing();
@@ -665,6 +669,15 @@ void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValu
             d = pValue->Bottom() * 1000.0;
         else
             d = pValue->Bottom();
+    } else if (pValue->IsSpecial() && (out.bDate || out.bTime)) {
+        // A special answer has no day or time of its own: its code, or a range's
+        // end, would read as one. A missing code chosen for its kind says which
+        // special answer it was; a number chosen for it would be a day or a time.
+        const int nKind = ExportKindOf(pValue->m_wFlags);
+        if (nMode == EXPORT_SPECIAL_CODES && m_bMissCode[static_cast<std::size_t>(nKind)])
+            chosenCode(nKind);
+        else
+            missing();
     } else {
         switch (nMode) {
         case EXPORT_SPECIAL_INTEGER:
@@ -693,11 +706,14 @@ void CExportStata::PutNumeric(char* p, const VarOut& out, const CVekValue* pValu
                 if (pSecondValue && !pSecondValue->m_strDisp.isEmpty()) {
                     bCode = false;
                     d = static_cast<double>(pValue->m_range.lMin) - m_lBaseDate;
-                } else if (nMode != EXPORT_SPECIAL_CODES) {
+                } else if (nMode != EXPORT_SPECIAL_CODES || !m_bMissCode[EXPORT_MISSING]) {
+                    // A number chosen for the Missing kind would read as a day.
                     missing();
                 }
             } else if (out.bTime && !bCode) {
                 d *= 1000.0;
+            } else if (out.bTime && !m_bMissCode[EXPORT_MISSING]) {
+                missing();
             }
         }
     }

@@ -141,6 +141,7 @@ private:
     std::vector<CFormatInfo> m_tables; // in table-list order
     std::array<std::int32_t, EXPORT_KINDS> m_lMissLong {};
     std::array<std::uint64_t, EXPORT_KINDS> m_qMissDouble {};
+    std::array<bool, EXPORT_KINDS> m_bMissCode {}; // the code is one of Stata's missing values
     QByteArray m_record;
     qsizetype m_nRecordSize = 0;
 };

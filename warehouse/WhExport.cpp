@@ -800,12 +800,31 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
     }
     CExclusionList list;
     BuildSubset(pDict, iSubset, list);
+    // The comments log takes every variable's notes, and the format library every
+    // variable's codes: the subset leaves nothing out of either.
+    if (nType != EXPORT_COMMENTS && nType != EXPORT_SAS_FORMATS) {
+        bool bAny = false;
+        ForEachExported(pDict, &list, [&](const CVekVar&) {
+            bAny = true;
+            return false;
+        });
+        if (!bAny) {
+            result.strReport = Text(MSG_EXPORT_NO_VARIABLES);
+            return result;
+        }
+    }
     switch (nType) {
     case EXPORT_TEXT:
         return ExportText(*pDict, list, strPath);
     case EXPORT_COMMENTS:
         return ExportComments(*pDict, strPath);
     case EXPORT_SAS_FORMATS: {
+        CExportSasFormats formats(m_doc.m_ExportItems, ExportCodePage(*pDict));
+        // Before the index is asked for: a library the names refuse is refused
+        // before the user has chosen a file for it.
+        result.strReport = formats.CheckDictionary(*pDict);
+        if (!result.strReport.isEmpty())
+            return result;
         QString strIndex = CExportSasFormats::DefaultIndexPath(strPath);
         if (m_askIndexPath) {
             strIndex = m_askIndexPath(strIndex);
@@ -815,8 +834,7 @@ WhExportResult CWhExport::Export(UINT nType, const QString& strPath, int iSubset
         result.strReport = RefusedTarget({ strIndex });
         if (!result.strReport.isEmpty())
             return result;
-        return CExportSasFormats(m_doc.m_ExportItems, ExportCodePage(*pDict))
-            .Export(*pDict, strPath, strIndex);
+        return formats.Export(*pDict, strPath, strIndex);
     }
     default:
         return ExportProtocol(nType, *pDict, list, strPath);
@@ -924,9 +942,8 @@ WhExportResult CWhExport::ExportProtocol(
     // Only the transport file shows its progress, and can be cancelled there.
     const UINT nToWrite = nType == EXPORT_SAS_XPORT && m_progress ? ExpectedInterviews() : 0;
     bool bCancelled = false;
-    const auto proceed = [&](UINT nDone) {
-        return nType != EXPORT_SAS_XPORT || !m_progress || m_progress(nDone, nToWrite);
-    };
+    const auto proceed
+        = [&](UINT nDone) { return nType != EXPORT_SAS_XPORT || !m_progress || m_progress(nDone, nToWrite); };
     bool ok = pWriter->Initialize() && pWriter->CheckDictionary(&dict, &list);
     // What a format that counts its cases first keeps of each case while counting:
     // written from here, the interviews are read once.
@@ -946,7 +963,8 @@ WhExportResult CWhExport::ExportProtocol(
         // when every text fits its declared width, and nothing is kept. When a
         // text does not fit, or an interview does not read, the file is begun
         // again and the interviews are read a second time, their cases kept.
-        if (bMakers && pWriter->OpenFile(strPath) && pWriter->BeginStream(&dict, &list, ExpectedInterviews())) {
+        if (bMakers && pWriter->OpenFile(strPath)
+            && pWriter->BeginStream(&dict, &list, ExpectedInterviews())) {
             bool bStreaming = true;
             runs.take = [&](CCaseRun& run) {
                 pWriter->MeasureCases(run);

@@ -28,6 +28,12 @@ inline constexpr int IDS_EXPORT_COMMENTS = 359;
 inline constexpr int IDS_EXPORT_TEXT_FAILED = 319;
 inline constexpr int IDS_EXPORT_LOG_FAILED = 217;
 
+// An export that would carry no variable: a file of no columns that the
+// statistics programs refuse, so none is made.
+inline constexpr char MSG_EXPORT_NO_VARIABLES[] = "Cannot create export file:\n\nNo variable of the standard "
+                                                  "version is included in the export.  Choose a "
+                                                  "subset that includes at least one variable.";
+
 // The profile entry of the folder of the last export.
 inline constexpr char EXPORT_PROFILE_SECTION[] = "File Settings";
 inline constexpr char EXPORT_PROFILE_DIR[] = "Export Dir";

@@ -321,10 +321,11 @@ TEST_F(DatabaseExportTest, FlatTableWithItsIdentifierIndex)
                   QStringLiteral("SELECT SITE, SUBJ, rowid FROM Variables INDEXED BY \"PrimaryKey\" WHERE "
                                  "SITE = 'S1' AND SUBJ = 'A1';")),
         QByteArray("S1|A1|1\nS1|A1|2\n"));
+    // A date or time without a value is NULL: the Missing code there would read as a day or a time.
     EXPECT_EQ(Sqlite(db,
                   QStringLiteral("SELECT SITE, SUBJ, AGE, INCOME, DOB, START, REMARK, Q5, CHK_A FROM "
                                  "Variables;")),
-        QByteArray("S1|A1|42.0|-5.0|2024-03-05|10:30:15|.|-1.0|1.0\nS1|A1|-2.0|-5.0|-5|-5|.|-5.0|-5.0\n"));
+        QByteArray("S1|A1|42.0|-5.0|2024-03-05|10:30:15|.|-1.0|1.0\nS1|A1|-2.0|-5.0|||.|-5.0|-5.0\n"));
 }
 
 TEST_F(DatabaseExportTest, FlatTextColumnsAndNulls)

@@ -161,14 +161,16 @@ TEST_F(ExportDbGoldenTest, EachDatabaseKeepsItsTablesAndRows)
             EXPORT_SPECIAL_MIDDLE, 0, "9140ecb8d06640fc9fed3ed3cd501cc720f07321b029e66203d887adbf27371f" },
         { "relational, empty rows, top", EXPORT_ACCESS_RELATIONAL, { 1, 1, 1, 1, 1 }, EXPORT_SPECIAL_TOP, 0,
             "37d64e63842b0fe1d165bf78e74cb5d9e704ca88a2576f2fe73d3a6222c3beff" },
+        // The flat table's date and time columns hold no code: a special answer or no
+        // value there is NULL in every mode.
         { "flat, codes", EXPORT_ACCESS_FLAT, { 0, 0, 1, 1, 1 }, EXPORT_SPECIAL_CODES, 0,
-            "5854e5199a662afd49509e8808c43b715e17ecc68791b1804d9aabf0e3a64f66" },
+            "53596d014b42d42fa0dae1abdc3b8d1e256d12a4b674de2726a4fa41696b2233" },
         { "flat, text columns, nothing", EXPORT_ACCESS_FLAT, { 0, 0, 1, 1, 1 }, EXPORT_SPECIAL_NOTHING, 1,
             "e02bfbdf750b37c6b5d285943a0e0ae30cc1a7cf194a5cda1002b949ff0915f2" },
         { "flat, bottom", EXPORT_ACCESS_FLAT, { 0, 0, 1, 1, 1 }, EXPORT_SPECIAL_BOTTOM, 0,
-            "47ae8c2470c4a632dc799198a2c5bc5e019af590bf55f4a6a41f759bab75c065" },
+            "419edfff96818ab35c6503934a176239c181034f03df3733779ae3b6088072d6" },
         { "flat, integer", EXPORT_ACCESS_FLAT, { 0, 0, 1, 1, 1 }, EXPORT_SPECIAL_INTEGER, 0,
-            "eced97aa3fafd15bc97e865172cea10b97056cb42281cb56f33d2cb4dab17b86" },
+            "216230114a558a90d2d9cf7d4707cc4a7c159262ef837490a5551ceed87dfcb7" },
     };
     int n = 0;
     for (const GoldenCase& c : cases) {

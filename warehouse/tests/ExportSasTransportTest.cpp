@@ -747,11 +747,13 @@ TEST_F(SasExportTest, SpecialValuesByRecodeMode)
         int iMode;
         const char* row2; // AGE, INCOME, DOB, START, COLOR, SHADE, DATE, Q12, SEX, SPECIAL of interview 2
     } cases[] = {
-        { EXPORT_SPECIAL_INTEGER, "98.0 99.0 97.0 96.0 8.0 95.0 None 9.0 7.0 3.0" },
+        // A special answer to a date or a time is missing in every mode: its code
+        // would read as a day (97 as 7 April 1960) or a time.
+        { EXPORT_SPECIAL_INTEGER, "98.0 99.0 None None 8.0 95.0 None 9.0 7.0 3.0" },
         { EXPORT_SPECIAL_NOTHING, "None None None None None None None None None None" },
-        { EXPORT_SPECIAL_BOTTOM, "98.0 99.0 97.0 96.0 8.0 95.0 None 9.0 7.0 3.0" },
-        { EXPORT_SPECIAL_TOP, "98.0 99.0 97.0 96.0 8.0 95.0 None 9.0 7.0 5.0" },
-        { EXPORT_SPECIAL_MIDDLE, "98.0 99.0 97.0 96.0 8.0 95.0 None 9.0 7.0 4.0" },
+        { EXPORT_SPECIAL_BOTTOM, "98.0 99.0 None None 8.0 95.0 None 9.0 7.0 3.0" },
+        { EXPORT_SPECIAL_TOP, "98.0 99.0 None None 8.0 95.0 None 9.0 7.0 5.0" },
+        { EXPORT_SPECIAL_MIDDLE, "98.0 99.0 None None 8.0 95.0 None 9.0 7.0 4.0" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.iMode);

@@ -64,12 +64,25 @@ class ExportUi : public testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    // "SITE.ARN" in the folder with nInterviews interviews of four variables; empty
-    // when it could not be written.
+    // "SITE.ARN" in the folder with nInterviews interviews of four numeric
+    // variables, which the exports carry; empty when it could not be written.
     QString Source(UINT nInterviews)
     {
+        CIntDoc doc;
+        doc.SetDataKind(DATAKIND_AUTOMATED);
+        doc.SetIdentity(intdoctest::kIdentity);
+        if (!intdoctest::OpenMem(doc, QByteArray()))
+            return {};
+        auto pDict = intdoctest::MakeVersion(1111, 4);
+        for (UINT v = 0; v < pDict->GetVarCount(); ++v)
+            pDict->GetVarInfo(v)->m_dwFlags = VARFLAG_NUMERIC;
+        for (UINT k = 0; k < nInterviews; ++k)
+            if (!intdoctest::WriteOne(doc, *pDict, k))
+                return {};
+        if (!doc.OnSaveDocument(QString()))
+            return {};
         const QString src = dir.filePath(QStringLiteral("SITE.ARN"));
-        return vektest::WriteFile(src, intdoctest::MakeFile(nInterviews, 4)) ? src : QString();
+        return vektest::WriteFile(src, intdoctest::FileBytes(doc)) ? src : QString();
     }
 
     QTemporaryDir dir;
