@@ -1,11 +1,13 @@
 // The entry program on a control file the designer built: an operator keys two interviews with dates and
 // one-character fields by typing only the values and Tab, and every value is read back from the data file.
 #include "dataentry/ui/KETApp.h"
+#include "dataentry/ui/KetDialogs.h"
 #include "dataentry/ui/KetView.h"
 
 #include "common/Block.h"
-#include "common/VekIntData.h"
+#include "common/CnvtToSecret.h"
 #include "common/DateItem.h"
+#include "common/VekIntData.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "dataentry/PelDoc.h"
@@ -24,13 +26,16 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/QueuedInput.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -565,6 +570,111 @@ TEST_P(KetBuiltFileTest, SpanMonthsRanksAndDontKnowOnACheckListAreKeyedAsTyped)
             EXPECT_EQ(pVar->GetDeString().toStdString(), ".D") << name << " of interview " << i;
         }
     }
+}
+
+// In verify mode a version with an update password asks for it at the operator's first key into an
+// interview already keyed. The window system holds two more keys for the box as it shows ("7" and "x", keys
+// meant for the field); the box drops them and takes only what is typed once it shows, and its prompt's "&E"
+// is the edit's mnemonic. The operator then keys the field again and goes on.
+TEST_P(KetBuiltFileTest, TheUpdatePasswordBoxTakesOnlyWhatIsTypedOnceItShows)
+{
+    const bool bAutoTab = GetParam();
+    Data("SUBJECT", RT_NUMBER);
+    Data("AGE", RT_NUMBER, [](CDataItems& d) {
+        auto* r = static_cast<CRespNumberItems*>(d.GetResponseItems());
+        r->m_lMin = 0;
+        r->m_lMax = 99;
+    });
+    CCnvtToSecret secret;
+    BYTE word[CIntPassword::kMaxWord] = {};
+    DWORD dwSize = 0;
+    ASSERT_TRUE(secret.DefineHash(QStringLiteral("update"), word, &dwSize, sizeof word));
+    m_doc.GetOptions().m_updatePassword
+        = QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize));
+    ASSERT_TRUE(m_doc.WriteOptions(false));
+    const QString strKet = BuildFile(bAutoTab);
+    ASSERT_TRUE(QFile::exists(strKet));
+    CKETApp app;
+    ASSERT_TRUE(app.InitInstance({ strKet }, false));
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Key(app, QStringLiteral("17"), true));
+    ASSERT_NO_FATAL_FAILURE(Key(app, QStringLiteral("40"), true));
+    ASSERT_TRUE(app.CloseFiles());
+    ASSERT_TRUE(app.OpenFiles({ strKet, KETMODE_VERIFY, QString() }));
+    Settle();
+    CKetView* pView = app.GetFrame()->GetView();
+    ASSERT_NE(pView, nullptr);
+    CKetEdit* pEdit = pView->EditOf(pView->Model().GetCurrent());
+    ASSERT_NE(pEdit, nullptr);
+
+    // The keys the window system holds for the box when it shows.
+    struct QueueOnShow : QObject
+    {
+        bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+        {
+            if (auto* pDlg = qobject_cast<CPswDlg*>(pWatched); pDlg && pEvent->type() == QEvent::Show) {
+                // The box has the keyboard: its edit is where they would go.
+                pDlg->Field()->setFocus();
+                vektest::QueueKey(pDlg, Qt::Key_7);
+                vektest::QueueKey(pDlg, Qt::Key_X);
+                ++nShown;
+            }
+            return false;
+        }
+        int nShown = 0;
+    } queue;
+    qApp->installEventFilter(&queue);
+    // Once the box takes input the operator types the password and presses Enter; a box that stays up after
+    // that has refused the password and is cancelled.
+    QString strTyped;
+    bool bBuddy = false;
+    int nAnswered = 0;
+    QTimer operatorAtBox;
+    operatorAtBox.setInterval(10);
+    QObject::connect(&operatorAtBox, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<CPswDlg*>(QApplication::activeModalWidget());
+        if (!pDlg || !pDlg->TakesInput())
+            return;
+        if (nAnswered++ > 0) {
+            pDlg->reject();
+            return;
+        }
+        bBuddy = pDlg->PromptLabel()->buddy() == pDlg->Field();
+        QTest::keyClicks(pDlg->Field(), QStringLiteral("update"));
+        strTyped = pDlg->Field()->text();
+        QTest::keyClick(pDlg->Field(), Qt::Key_Return);
+    });
+    operatorAtBox.start();
+    QTest::keyClick(pEdit, Qt::Key_1);
+    Settle();
+    operatorAtBox.stop();
+    qApp->removeEventFilter(&queue);
+
+    EXPECT_EQ(queue.nShown, 1);
+    EXPECT_EQ(nAnswered, 1);
+    EXPECT_EQ(strTyped.toStdString(), "update");
+    EXPECT_TRUE(bBuddy);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    // The first key stays in the field; the operator keys the rest of the answer and goes on.
+    pEdit = pView->EditOf(pView->Model().GetCurrent());
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_EQ(pEdit->text().toStdString(), "1");
+    QTest::keyClick(pEdit, Qt::Key_7);
+    Settle();
+    if (!bAutoTab)
+        QTest::keyClick(pEdit, Qt::Key_Tab);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Key(app, QStringLiteral("40"), !bAutoTab));
+    EXPECT_EQ(pView->GetBeepCount(), 0);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("HEALTH.PEL")), PELMODE_BROWSE, nullptr));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_FIRST));
+    EXPECT_EQ(pel.GetStatus(), INTSTATUS_CODE5); // fully verified
 }
 
 INSTANTIATE_TEST_SUITE_P(AutomaticTab, KetBuiltFileTest, ::testing::Values(true, false),
