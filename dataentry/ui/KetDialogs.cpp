@@ -3,10 +3,13 @@
 #include "common/PasswordKeys.h"
 #include "common/ZecDoc.h"
 #include "interview/ui/ZaiAssignDlg.h"
+#include "interview/ui/ZaiElemDialog.h"
 #include "interview/ui/ZaiReadPassword.h"
 #include "platform/Prompt.h"
 #include "programs/mur/OpenDlg.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,6 +23,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // ---- Open dialog ----
 
@@ -156,20 +160,76 @@ void CPswDlg::Build(const QString& strFileName)
 {
     setWindowTitle(QStringLiteral("Password"));
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(new QLabel(QStringLiteral("&Enter password for file"), this));
+    // The prompt's "&E" is the edit's mnemonic: with the edit as its buddy the
+    // label underlines the letter instead of showing the ampersand.
+    m_pPrompt = new QLabel(QStringLiteral("&Enter password for file"), this);
+    pLayout->addWidget(m_pPrompt);
     m_pFile = new QLabel(strFileName + QLatin1Char(':'), this);
     pLayout->addWidget(m_pFile);
     m_pEdit = new QLineEdit(this);
     m_pEdit->setEchoMode(QLineEdit::Password);
+    m_pPrompt->setBuddy(m_pEdit);
     pLayout->addWidget(m_pEdit);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &CPswDlg::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pLayout->addWidget(pButtons);
+    qApp->installEventFilter(this);
+}
+
+bool CPswDlg::IsOwn(QObject* pObject) const
+{
+    for (QObject* p = pObject; p != nullptr; p = p->parent()) {
+        if (p == this || p == static_cast<QObject*>(windowHandle()))
+            return true;
+    }
+    return false;
+}
+
+void CPswDlg::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (m_bTakesInput)
+        return;
+    // The box is on its way to the screen; what the window system holds by the
+    // time the event loop turns was typed before it showed.
+    QMetaObject::invokeMethod(this, &CPswDlg::DropEarlierInput, Qt::QueuedConnection);
+}
+
+void CPswDlg::DropEarlierInput()
+{
+    QCoreApplication::removePostedEvents(this, QEvent::KeyPress);
+    QCoreApplication::removePostedEvents(m_pEdit, QEvent::KeyPress);
+    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance(thread())) {
+        m_bFlushing = true;
+        // Input read from the display in one pass is delivered in the next: a
+        // few passes, until one finds nothing.
+        constexpr int kMaxPasses = 16;
+        for (int i = 0; i < kMaxPasses; ++i) {
+            if (!pDispatcher->processEvents(QEventLoop::X11ExcludeTimers))
+                break;
+        }
+        m_bFlushing = false;
+    }
+    m_bTakesInput = true;
+}
+
+bool CPswDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // While the earlier input is taken in, all of it goes, wherever it was
+    // meant; before that, whatever reaches the box.
+    if (!m_bTakesInput && CZaiElemRules::IsPersonInput(pEvent->type()) && (m_bFlushing || IsOwn(pWatched))) {
+        // Accepted, the override keeps a shortcut key from acting too.
+        if (pEvent->type() == QEvent::ShortcutOverride)
+            pEvent->accept();
+        return true;
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 CPswDlg::~CPswDlg()
 {
+    qApp->removeEventFilter(this);
     m_strPassword.fill(QChar(u'\0'));
     if (m_pEdit) {
         QString s = m_pEdit->text();

@@ -77,7 +77,9 @@ enum class KetPswResult { Match, NoMatch, NoProvider };
 
 // The password prompt. OK takes at most 127 characters and checks them; a failed
 // check keeps the dialog open with the focus in the edit. The typed text is wiped
-// when the dialog goes.
+// when the dialog goes. The box opens while the operator types into a field, so
+// it takes only what is typed once it is shown: input the window system still
+// holds from before is taken in and dropped, as the interview screen drops it.
 class CPswDlg : public QDialog
 {
     Q_OBJECT
@@ -93,17 +95,29 @@ public:
     const QString& GetPassword() const { return m_strPassword; }
     QLineEdit* Field() const { return m_pEdit; }
     QLabel* FileLabel() const { return m_pFile; }
+    QLabel* PromptLabel() const { return m_pPrompt; }
+    // The input made before the box showed has been dropped: what comes now is the operator's.
+    bool TakesInput() const { return m_bTakesInput; }
 
 public slots:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     void Build(const QString& strFileName);
+    void DropEarlierInput();
+    bool IsOwn(QObject* pObject) const;
 
     Verifier m_verify;
+    QLabel* m_pPrompt = nullptr;
     QLabel* m_pFile = nullptr;
     QLineEdit* m_pEdit = nullptr;
     QString m_strPassword;
+    bool m_bTakesInput = false;
+    bool m_bFlushing = false;
 };
 
 // The code list of a field: the chosen code value.

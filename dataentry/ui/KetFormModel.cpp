@@ -68,6 +68,8 @@ int CharsOf(const CVekVar* pVar)
 // The field kind of a date, a time or a span keyed in parts, and the setting
 // of a part that has no missing code.
 constexpr UINT kKindParts = 5;
+// The field kind of a check list, keyed item by item.
+constexpr UINT kKindList = 2;
 constexpr DWORD kNoMissingCode = 0xFFFFFFFF;
 
 // The code an empty part of a date, time or span is keyed as: its missing code,
@@ -137,6 +139,7 @@ int CKetFormModel::AddQuestion(UINT nRecord, const CZecDataItems& items)
                                                               : items.m_nVarIndex;
             f.wFlags = items.m_wFlags & ~ZEC_FLAG_CHECKS_AFTER;
             f.bValuePart = nKind == kKindParts;
+            f.bListItem = nKind == kKindList;
             f.lEmptyCode = EmptyCodeOf(items, sub);
             if (i == 1) {
                 f.wFlags &= ~ZEC_FLAG_CODE_LIST;
@@ -500,8 +503,10 @@ bool CKetFormModel::LeaveField(bool bForward)
         if (CommitField(strText) != KETSET_STORED)
             return false;
     }
-    const bool bLast = (m_Fields[static_cast<std::size_t>(n)].wFlags & ZEC_FLAG_CHECKS_AFTER) != 0;
-    if (bLast && PartsDisagree(n)) {
+    // A special typed into a list's item leaves the form on the list's last item.
+    const int nAt = m_nCurrent;
+    const bool bLast = (m_Fields[static_cast<std::size_t>(nAt)].wFlags & ZEC_FLAG_CHECKS_AFTER) != 0;
+    if (bLast && PartsDisagree(nAt)) {
         Beep();
         return false;
     }
@@ -593,6 +598,16 @@ int CKetFormModel::CommitField(const QString& strText)
     const int n = m_nCurrent;
     const CKetField& f = m_Fields[static_cast<std::size_t>(n)];
     const int nSpecial = SpecialOfTyped(strText);
+    if (nSpecial >= 0 && f.bListItem) {
+        // Typed into any item, a special answers the whole list, as the Code
+        // menu's command does.
+        if (!ListAllows(n, nSpecial)) {
+            Beep();
+            SelectAll(n);
+            return KETSET_REFUSED;
+        }
+        return StorePartsSpecial(f.nFirstOfQuestion, nSpecial) ? KETSET_STORED : KETSET_REFUSED;
+    }
     if (nSpecial >= 0) {
         if ((f.wFlags & ZEC_FLAG_SPECIALS) == 0 || !VarAllows(VarOf(n), nSpecial)) {
             Beep();
@@ -664,7 +679,7 @@ bool CKetFormModel::CommitPending()
     // interview left right after its answer is not written as one never begun.
     // The form stays where it is; the interview is being left.
     const int n = m_nCurrent;
-    if ((f.wFlags & ZEC_FLAG_CHECKS_AFTER) == 0 || PartsDisagree(n))
+    if ((m_Fields[static_cast<std::size_t>(n)].wFlags & ZEC_FLAG_CHECKS_AFTER) == 0 || PartsDisagree(n))
         return true;
     if (m_pKet->RunChecks() == KET_FATAL) {
         if (onFatal)
@@ -687,13 +702,15 @@ bool CKetFormModel::IsCommandEnabled(UINT nCommand) const
         return false;
     const CKetField& f = m_Fields[static_cast<std::size_t>(m_nCurrent)];
     const CVekVar* pVar = VarOf(m_nCurrent);
+    // A list answers a special as a whole, from any of its items.
+    const bool bStart = m_bLastFinished || f.bListItem;
     switch (nCommand) {
     case ID_CODE_DONT_KNOW:
-        return m_bLastFinished && VarAllows(pVar, KETSPEC_DONT_KNOW);
+        return bStart && VarAllows(pVar, KETSPEC_DONT_KNOW);
     case ID_CODE_REFUSED:
-        return m_bLastFinished && VarAllows(pVar, KETSPEC_REFUSED);
+        return bStart && VarAllows(pVar, KETSPEC_REFUSED);
     case ID_CODE_NOT_APPLICABLE:
-        return m_bLastFinished && VarAllows(pVar, KETSPEC_NOT_APPLICABLE);
+        return bStart && VarAllows(pVar, KETSPEC_NOT_APPLICABLE);
     case ID_CODE_MISSING:
         return m_pKet->GetGlobalItems().m_bMissingInNonIds != 0;
     case ID_CODE_SHOW_LIST:
@@ -715,10 +732,30 @@ void CKetFormModel::MarkAndShow(const QString& strText)
     SetText(m_nCurrent, strText);
 }
 
+bool CKetFormModel::ListAllows(int n, int nSpecial) const
+{
+    // The item after the first lays out without the specials' flag: the list's
+    // first item says whether the list takes them.
+    const CKetField& f = m_Fields[static_cast<std::size_t>(n)];
+    const CKetField& first = m_Fields[static_cast<std::size_t>(f.nFirstOfQuestion)];
+    return (first.wFlags & ZEC_FLAG_SPECIALS) != 0 && VarAllows(VarOf(n), nSpecial);
+}
+
 void CKetFormModel::SpecialCommand(int nCode)
 {
     const int n = m_nCurrent;
     const CKetField& f = m_Fields[static_cast<std::size_t>(n)];
+    if (f.bListItem) {
+        // Don't Know, Refused or Not Applicable is the list's answer, not one
+        // item's: every item takes it, those keyed before too, so that no item
+        // keeps a check beside the list's special.
+        if (!ListAllows(n, nCode))
+            return;
+        MarkAndShow(TextOfSpecial(nCode));
+        if (StorePartsSpecial(f.nFirstOfQuestion, nCode))
+            MoveOn(true);
+        return;
+    }
     if ((f.wFlags & ZEC_FLAG_SPECIALS) == 0)
         return;
     MarkAndShow(TextOfSpecial(nCode));
@@ -727,10 +764,16 @@ void CKetFormModel::SpecialCommand(int nCode)
         CommitSpecial(nCode);
         return;
     }
+    if (StorePartsSpecial(n, nCode))
+        MoveOn(true);
+}
+
+bool CKetFormModel::StorePartsSpecial(int nFrom, int nCode)
+{
     // A part before the last: it and every later part of the question take the
     // special, then the combined variable itself.
-    const int nLast = LastOfQuestion(n);
-    for (int i = n; i <= nLast; ++i) {
+    const int nLast = LastOfQuestion(nFrom);
+    for (int i = nFrom; i <= nLast; ++i) {
         m_nCurrent = i;
         m_Fields[static_cast<std::size_t>(i)].bChanged = true;
         SetText(i, TextOfSpecial(nCode));
@@ -743,15 +786,16 @@ void CKetFormModel::SpecialCommand(int nCode)
             m_nCurrent = i;
             if (onShowField)
                 onShowField(i);
-            return;
+            return false;
         }
-        if (i > n)
+        if (i > nFrom)
             m_Fields[static_cast<std::size_t>(i)].bJumped = true;
         if (onFieldChanged)
             onFieldChanged(i);
     }
     m_nCurrent = nLast;
-    const CKetField& first = m_Fields[static_cast<std::size_t>(f.nFirstOfQuestion)];
+    const CKetField& first
+        = m_Fields[static_cast<std::size_t>(m_Fields[static_cast<std::size_t>(nFrom)].nFirstOfQuestion)];
     if (first.nRecord >= 0) {
         std::unique_ptr<CBlockItems> pItems = m_pKet->ReadItem(static_cast<UINT>(first.nRecord), false);
         const auto* pData = dynamic_cast<const CZecDataItems*>(pItems.get());
@@ -759,7 +803,7 @@ void CKetFormModel::SpecialCommand(int nCode)
             if (CVekVar* pCombo = m_pKet->GetVarInfo(static_cast<UINT>(pData->m_nVarIndex)))
                 pCombo->SetSpec(nCode);
     }
-    MoveOn(true);
+    return true;
 }
 
 void CKetFormModel::RunCommand(UINT nCommand)

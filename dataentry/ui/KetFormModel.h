@@ -35,6 +35,7 @@ struct CKetField
     // part is keyed as; -1 when the part must be keyed.
     LONG lEmptyCode = -1;
     bool bValuePart = false; // a part of a date, time or span
+    bool bListItem = false; // an item of a check list
     int y = 0;
     int width = 0;
     QString strText;
@@ -165,6 +166,8 @@ private:
     int LastOfQuestion(int n) const;
     int FieldOfRecord(UINT nRecord) const;
     void SpecialCommand(int nCode);
+    bool StorePartsSpecial(int nFrom, int nCode);
+    bool ListAllows(int n, int nSpecial) const;
     void MarkAndShow(const QString& strText);
     QString CodeText(LONG lValue) const;
 

@@ -111,6 +111,28 @@ void SetPartRanges(CVekVersDict& dict, CVekVar& var, const CRespItems& resp, con
     SetCheckPartCodes(var, resp, opts, &trans, nCharSet, [&](UINT n) { return dict.GetVarInfo(n); });
 }
 
+// A span's unit and a ranking's item are keyed as numbers of their own range,
+// so each field is as wide as its range, as the interview screen sizes a
+// part's field: months (0 to 12) two digits, weeks one, a rank of up to nine
+// items one, the span's longest unit three. With automatic tab a field goes on
+// once it is full, so a wider one would take the first digit of the next field.
+void SetKeyedPartWidths(CVekVersDict& dict, const CVekVar& var, const CRespItems& resp)
+{
+    const int iType = resp.GetResponseType();
+    if (iType != RT_SPAN && iType != RT_RANK)
+        return;
+    const auto digits = [](LONG l) {
+        return static_cast<UINT>(QString::number(l < 0 ? -static_cast<qint64>(l) : l).size());
+    };
+    for (const UINT n : var.m_Parts) {
+        CVekVar* pPart = dict.GetVarInfo(n);
+        if (pPart == nullptr || pPart == &var || pPart->m_lMax <= pPart->m_lMin)
+            continue;
+        pPart->m_nParseSetting
+            = std::max(digits(pPart->m_lMin), digits(pPart->m_lMax)) + (pPart->m_lMin < 0 ? 1 : 0);
+    }
+}
+
 // The texts of a table category in the build's language: &TXT, &ALT, &LBL.
 struct CategoryTexts
 {
@@ -435,6 +457,7 @@ bool CBuildDE::BuildDE2(CBuildDEItems& opts, CTransItems& trans, const QString& 
                 }
                 SetPartRanges(dict, *pCtl, *data.GetResponseItems(), options, trans, nCharSet);
                 SetFamily(dict, pCtl);
+                SetKeyedPartWidths(dict, *pCtl, *data.GetResponseItems());
                 // A field the entry jumps over stores what the question's
                 // if-skipped choice gives (the conditions pick among several),
                 // with the code the codebook documents.

@@ -9,6 +9,7 @@
 #include "common/UnicodeTextFile.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
+#include "designer/build/PartRanges.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/ElementItems.h"
@@ -308,7 +309,53 @@ bool CCodebookCsvBuilder::Prepare()
             pAuto->SetVarMgmt(pVar, &m_doc.GetOptions(), m_doc.GetTranslations(), m_nCharSet);
         }
     }
+    // The parts come after their variables in the dictionary: each is completed before its range is set.
+    for (UINT i = 0; i < m_pDict->GetVarCount(); ++i) {
+        CVekVar* pVar = m_pDict->GetVarInfo(i);
+        const CVarItems* pItems = dict.GetVar(static_cast<int>(i));
+        if (!pVar || !pItems || pVar->m_Parts.empty() || pVar->m_iCombo >= 0)
+            continue;
+        if (const auto* pData = dynamic_cast<const CDataItems*>(m_walk.Items(pItems->m_nElem)))
+            ApplyPartRanges(pData->GetResponseItems(), *pVar);
+    }
     return true;
+}
+
+void CCodebookCsvBuilder::ApplyPartRanges(const CRespItems& resp, CVekVar& var) const
+{
+    // A part is completed from its question as the question's variable is, so it holds the whole answer's
+    // range (a span's count, a date's days). Its row gives the range its field is keyed in instead, as the
+    // builds give it: a span's months 0 to 12, a date's day 1 to 31. Only the bounds are taken; the flags the
+    // builds mark parts with are no concern of the table.
+    const int iType = resp.GetResponseType();
+    if (iType != RT_DATE && iType != RT_TIME && iType != RT_SPAN)
+        return;
+    std::vector<DWORD> flags;
+    for (const UINT n : var.m_Parts) {
+        const CVekVar* pPart = m_pDict->GetVarInfo(n);
+        flags.push_back(pPart ? pPart->m_dwFlags : 0);
+    }
+    const DWORD dwFlags = var.m_dwFlags;
+    SetKeyedPartRanges(var, resp, [this](UINT n) { return m_pDict->GetVarInfo(n); });
+    var.m_dwFlags = dwFlags;
+    for (size_t i = 0; i < var.m_Parts.size(); ++i)
+        if (CVekVar* pPart = m_pDict->GetVarInfo(var.m_Parts[i]))
+            pPart->m_dwFlags = flags[i];
+    // A year or an hour the response sets itself is keyed by no one: its row names it.
+    CVekVar* pFirst = var.m_Parts.empty() ? nullptr : m_pDict->GetVarInfo(var.m_Parts.front());
+    if (!pFirst)
+        return;
+    if (iType == RT_DATE) {
+        const auto& date = static_cast<const CRespDateItems&>(resp);
+        if (date.m_iYearFormat == 3)
+            pFirst->m_lMin = pFirst->m_lMax = VARLIMIT_YEAR;
+        else if (date.m_iYearFormat == 4)
+            pFirst->m_lMin = pFirst->m_lMax = static_cast<LONG>(date.m_nFixedYear);
+    } else if (iType == RT_TIME) {
+        const auto& time = static_cast<const CRespTimeItems&>(resp);
+        if (time.m_iHourFormat == 2)
+            pFirst->m_lMin = pFirst->m_lMax = static_cast<LONG>(time.m_nFixedHour);
+    }
 }
 
 void CCodebookCsvBuilder::ApplyCodebookRanges(const CRespItems& resp, CVekVar& var) const

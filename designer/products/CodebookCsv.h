@@ -186,6 +186,8 @@ private:
     QString SubstRich(const CProductVisit& visit, const QString& strRich) const;
     bool HasComponentRows(const CVekVar& var, int iRespType) const;
     void ApplyCodebookRanges(const CRespItems& resp, CVekVar& var) const;
+    // The parts of a date, time or span take the ranges their fields are keyed in.
+    void ApplyPartRanges(const CRespItems& resp, CVekVar& var) const;
     // Which bounds of a date or time response are left unset: 1 the earliest, 2 the latest, 3 both.
     static int RangeStatus(const CRespItems& resp);
 

@@ -552,14 +552,15 @@ const std::vector<OptionCase>& Cases()
             .items = { "Chronic conditions: Asthma|0..1", "Chronic conditions: Diabetes|0..1",
                 "Chronic conditions: Heart|0..1" },
             .itemLabels = QStringList { "0=No", "1=Yes" } + kLabels979899 },
-        // The entry operator keys the ranked topics' ranks and leaves the others empty.
+        // The entry operator keys the ranked topics' ranks, one digit each that goes on by itself, and leaves
+        // the others empty.
         { .name = "TRAVEL",
             .iType = RT_RANK,
             .page = RankPage({ "Bus", "Car", "Train", "Walk" }, 2, 3, { 97, 98, 99 }),
             .label = "Ways to work",
             .iVarType = VT_RANKING | VT_NUMERIC,
             .nWidth = 3,
-            .typed = "2\t1\t\t\t",
+            .typed = "21\t\t",
             .stored = "2,1,0,0",
             .text = "2",
             .spssValue = "2",

@@ -1,11 +1,13 @@
 // The entry program on a control file the designer built: an operator keys two interviews with dates and
 // one-character fields by typing only the values and Tab, and every value is read back from the data file.
 #include "dataentry/ui/KETApp.h"
+#include "dataentry/ui/KetDialogs.h"
 #include "dataentry/ui/KetView.h"
 
 #include "common/Block.h"
-#include "common/VekIntData.h"
+#include "common/CnvtToSecret.h"
 #include "common/DateItem.h"
+#include "common/VekIntData.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
 #include "dataentry/PelDoc.h"
@@ -24,13 +26,16 @@
 #include "platform/Locale.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "testsupport/QueuedInput.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -425,6 +430,251 @@ TEST_P(KetBuiltFileTest, AnAnswerStillInItsFieldAtCloseCountsTheInterviewAsKeyed
                 strLast = pVar->GetDeString();
         EXPECT_EQ(strLast, values[c.nKeyed - 1].toUpper()) << c.nKeyed;
     }
+}
+
+// A span in years and months, a ranking of three items and a check list that allows Don't Know, keyed as an
+// operator types them: with automatic tab the months ("11") and each rank go on by themselves, so the next
+// key lands in the next field; Don't Know comes from the function key on the list's second item, after the
+// first was keyed, from the Code menu on its first, and typed as ".d" on its second, and answers the whole
+// list each way.
+TEST_P(KetBuiltFileTest, SpanMonthsRanksAndDontKnowOnACheckListAreKeyedAsTyped)
+{
+    const bool bAutoTab = GetParam();
+    Data("SUBJECT", RT_NUMBER);
+    Data("STAY", RT_SPAN, [](CDataItems& d) {
+        auto* r = static_cast<CRespSpanItems*>(d.GetResponseItems());
+        r->m_arrComponents = { 1, 1, 0, 0, 0, 0 }; // years, months
+        r->m_iWeeks = 0;
+        r->m_iUnit = SPAN_MONTHS;
+        r->m_lMin = 0;
+        r->m_lMax = 9999;
+    });
+    Data("ORDER", RT_RANK, [](CDataItems& d) {
+        auto* r = static_cast<CRespRankItems*>(d.GetResponseItems());
+        r->m_arrItems.resize(3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            r->m_arrItems[i].m_iCode = 'A' + static_cast<int>(i);
+            r->m_arrItems[i].SetLanguageCount(1);
+            r->m_arrItems[i].m_arrLang[0].strDescription = QStringLiteral("Sport %1").arg(i + 1);
+        }
+        r->ListReplaced();
+    });
+    Data("DRINK", RT_CHECK, [](CDataItems& d) {
+        auto* r = static_cast<CRespCheckItems*>(d.GetResponseItems());
+        r->m_nChecked = 1;
+        r->m_nNotChecked = 0;
+        r->m_arrItems.resize(3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            r->m_arrItems[i].m_iCode = 'A' + static_cast<int>(i);
+            r->m_arrItems[i].SetLanguageCount(1);
+            r->m_arrItems[i].m_arrLang[0].strDescription = QStringLiteral("Drink %1").arg(i + 1);
+        }
+        r->m_arrSpecial[0].iAllowed = 1; // Don't Know
+        r->m_arrSpecial[0].lCode = 8;
+        r->ListReplaced();
+    });
+    Data("AGE", RT_NUMBER, [](CDataItems& d) {
+        auto* r = static_cast<CRespNumberItems*>(d.GetResponseItems());
+        r->m_lMin = 0;
+        r->m_lMax = 99;
+    });
+    const QString strKet = BuildFile(bAutoTab);
+    ASSERT_TRUE(QFile::exists(strKet));
+    // Subject, years, months, three ranks; the first drink's value where one is keyed; the age.
+    enum class DontKnowBy { FunctionKey, CodeMenu, Typed };
+    const struct
+    {
+        std::vector<const char*> before;
+        const char* pszFirstDrink; // keyed before Don't Know, or null for none
+        DontKnowBy how;
+        const char* pszAge;
+    } interviews[] = {
+        { { "7", "2", "11", "2", "3", "1" }, "1", DontKnowBy::FunctionKey, "40" },
+        { { "8", "0", "5", "1", "2", "3" }, nullptr, DontKnowBy::CodeMenu, "33" },
+        { { "9", "10", "12", "3", "1", "2" }, "0", DontKnowBy::Typed, "27" },
+    };
+    const int widths[] = { 2, 3, 2, 1, 1, 1 };
+    {
+        CKETApp app;
+        ASSERT_TRUE(app.InitInstance({ strKet }, false));
+        Settle();
+        CKetView* pView = app.GetFrame()->GetView();
+        ASSERT_NE(pView, nullptr);
+        QAction* pDontKnow = app.GetFrame()->Action(ID_CODE_DONT_KNOW);
+        for (const auto& interview : interviews) {
+            for (std::size_t k = 0; k < interview.before.size(); ++k) {
+                const QString strValue = QString::fromLatin1(interview.before[k]);
+                ASSERT_NO_FATAL_FAILURE(Key(app, strValue, !bAutoTab || strValue.size() < widths[k]));
+            }
+            pView = app.GetFrame()->GetView();
+            const int nFirstDrink = pView->Model().GetCurrent();
+            ASSERT_EQ(pView->Model().VarOf(nFirstDrink)->m_strName.toStdString(), "DRINKA");
+            if (interview.pszFirstDrink)
+                ASSERT_NO_FATAL_FAILURE(Key(app, QString::fromLatin1(interview.pszFirstDrink), !bAutoTab));
+            const int nAt = pView->Model().GetCurrent();
+            EXPECT_EQ(nAt, interview.pszFirstDrink ? nFirstDrink + 1 : nFirstDrink);
+            app.GetFrame()->UpdateCommands();
+            EXPECT_TRUE(pDontKnow->isEnabled()) << nAt;
+            if (interview.how == DontKnowBy::CodeMenu) {
+                pDontKnow->trigger();
+            } else if (interview.how == DontKnowBy::FunctionKey) {
+                CKetEdit* pEdit = pView->EditOf(nAt);
+                ASSERT_NE(pEdit, nullptr);
+                QTest::keyClick(pEdit, Qt::Key_F7);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(Key(app, QStringLiteral(".d"), !bAutoTab));
+            }
+            Settle();
+            // Every item shows the list's answer and the form waits at the age.
+            for (int n = nFirstDrink; n < nFirstDrink + 3; ++n)
+                EXPECT_EQ(pView->Model().GetFields()[static_cast<std::size_t>(n)].strText.toStdString(), ".D")
+                    << n;
+            ASSERT_EQ(pView->Model().VarOf(pView->Model().GetCurrent())->m_strName.toStdString(), "AGE");
+            ASSERT_NO_FATAL_FAILURE(Key(app, QString::fromLatin1(interview.pszAge), !bAutoTab));
+        }
+        EXPECT_EQ(app.GetFrame()->Pane(0)->text(), QStringLiteral("Interview 4 of 4"));
+        EXPECT_EQ(pView->GetBeepCount(), 0);
+        EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(app.CloseFiles());
+        app.ExitInstance();
+    }
+
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("HEALTH.PEL")), PELMODE_BROWSE, nullptr));
+    ASSERT_EQ(pel.GetIntCount(), 3u);
+    const std::map<QString, QString> expected[] = {
+        { { "STAYY", "2" }, { "STAYM", "11" }, { "ORDERA", "2" }, { "ORDERB", "3" }, { "ORDERC", "1" },
+            { "AGE", "40" } },
+        { { "STAYY", "0" }, { "STAYM", "5" }, { "ORDERA", "1" }, { "ORDERB", "2" }, { "ORDERC", "3" },
+            { "AGE", "33" } },
+        { { "STAYY", "10" }, { "STAYM", "12" }, { "ORDERA", "3" }, { "ORDERB", "1" }, { "ORDERC", "2" },
+            { "AGE", "27" } },
+    };
+    for (UINT i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pel.GoToInterview(i == 0 ? ID_INTERVIEW_FIRST : ID_INTERVIEW_NEXT));
+        CVekVersDict* pDict = pel.GetDictInUse();
+        std::map<QString, CVekVar*> vars;
+        for (UINT n = 0; n < pDict->GetVarCount(); ++n)
+            if (CVekVar* pVar = pDict->GetVarInfo(n))
+                vars[pVar->m_strName] = pVar;
+        for (const auto& [strName, strValue] : expected[i]) {
+            ASSERT_NE(vars[strName], nullptr) << strName.toStdString();
+            EXPECT_EQ(vars[strName]->GetDeString().toStdString(), strValue.toStdString())
+                << strName.toStdString() << " of interview " << i;
+        }
+        // The list and every item hold Don't Know, the first item too where it had been keyed.
+        for (const char* name : { "DRINK", "DRINKA", "DRINKB", "DRINKC" }) {
+            const CVekVar* pVar = vars[QString::fromLatin1(name)];
+            ASSERT_NE(pVar, nullptr) << name;
+            EXPECT_TRUE(pVar->IsSpecial()) << name << " of interview " << i;
+            EXPECT_EQ(pVar->GetDeString().toStdString(), ".D") << name << " of interview " << i;
+        }
+    }
+}
+
+// In verify mode a version with an update password asks for it at the operator's first key into an
+// interview already keyed. The window system holds two more keys for the box as it shows ("7" and "x", keys
+// meant for the field); the box drops them and takes only what is typed once it shows, and its prompt's "&E"
+// is the edit's mnemonic. The operator then keys the field again and goes on.
+TEST_P(KetBuiltFileTest, TheUpdatePasswordBoxTakesOnlyWhatIsTypedOnceItShows)
+{
+    const bool bAutoTab = GetParam();
+    Data("SUBJECT", RT_NUMBER);
+    Data("AGE", RT_NUMBER, [](CDataItems& d) {
+        auto* r = static_cast<CRespNumberItems*>(d.GetResponseItems());
+        r->m_lMin = 0;
+        r->m_lMax = 99;
+    });
+    CCnvtToSecret secret;
+    BYTE word[CIntPassword::kMaxWord] = {};
+    DWORD dwSize = 0;
+    ASSERT_TRUE(secret.DefineHash(QStringLiteral("update"), word, &dwSize, sizeof word));
+    m_doc.GetOptions().m_updatePassword
+        = QByteArray(reinterpret_cast<const char*>(word), static_cast<qsizetype>(dwSize));
+    ASSERT_TRUE(m_doc.WriteOptions(false));
+    const QString strKet = BuildFile(bAutoTab);
+    ASSERT_TRUE(QFile::exists(strKet));
+    CKETApp app;
+    ASSERT_TRUE(app.InitInstance({ strKet }, false));
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Key(app, QStringLiteral("17"), true));
+    ASSERT_NO_FATAL_FAILURE(Key(app, QStringLiteral("40"), true));
+    ASSERT_TRUE(app.CloseFiles());
+    ASSERT_TRUE(app.OpenFiles({ strKet, KETMODE_VERIFY, QString() }));
+    Settle();
+    CKetView* pView = app.GetFrame()->GetView();
+    ASSERT_NE(pView, nullptr);
+    CKetEdit* pEdit = pView->EditOf(pView->Model().GetCurrent());
+    ASSERT_NE(pEdit, nullptr);
+
+    // The keys the window system holds for the box when it shows.
+    struct QueueOnShow : QObject
+    {
+        bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+        {
+            if (auto* pDlg = qobject_cast<CPswDlg*>(pWatched); pDlg && pEvent->type() == QEvent::Show) {
+                // The box has the keyboard: its edit is where they would go.
+                pDlg->Field()->setFocus();
+                vektest::QueueKey(pDlg, Qt::Key_7);
+                vektest::QueueKey(pDlg, Qt::Key_X);
+                ++nShown;
+            }
+            return false;
+        }
+        int nShown = 0;
+    } queue;
+    qApp->installEventFilter(&queue);
+    // Once the box takes input the operator types the password and presses Enter; a box that stays up after
+    // that has refused the password and is cancelled.
+    QString strTyped;
+    bool bBuddy = false;
+    int nAnswered = 0;
+    QTimer operatorAtBox;
+    operatorAtBox.setInterval(10);
+    QObject::connect(&operatorAtBox, &QTimer::timeout, [&] {
+        auto* pDlg = qobject_cast<CPswDlg*>(QApplication::activeModalWidget());
+        if (!pDlg || !pDlg->TakesInput())
+            return;
+        if (nAnswered++ > 0) {
+            pDlg->reject();
+            return;
+        }
+        bBuddy = pDlg->PromptLabel()->buddy() == pDlg->Field();
+        QTest::keyClicks(pDlg->Field(), QStringLiteral("update"));
+        strTyped = pDlg->Field()->text();
+        QTest::keyClick(pDlg->Field(), Qt::Key_Return);
+    });
+    operatorAtBox.start();
+    QTest::keyClick(pEdit, Qt::Key_1);
+    Settle();
+    operatorAtBox.stop();
+    qApp->removeEventFilter(&queue);
+
+    EXPECT_EQ(queue.nShown, 1);
+    EXPECT_EQ(nAnswered, 1);
+    EXPECT_EQ(strTyped.toStdString(), "update");
+    EXPECT_TRUE(bBuddy);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    // The first key stays in the field; the operator keys the rest of the answer and goes on.
+    pEdit = pView->EditOf(pView->Model().GetCurrent());
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_EQ(pEdit->text().toStdString(), "1");
+    QTest::keyClick(pEdit, Qt::Key_7);
+    Settle();
+    if (!bAutoTab)
+        QTest::keyClick(pEdit, Qt::Key_Tab);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Key(app, QStringLiteral("40"), !bAutoTab));
+    EXPECT_EQ(pView->GetBeepCount(), 0);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(app.CloseFiles());
+    app.ExitInstance();
+
+    CPelDoc pel;
+    ASSERT_TRUE(pel.OpenDataFile(m_dir.filePath(QStringLiteral("HEALTH.PEL")), PELMODE_BROWSE, nullptr));
+    ASSERT_TRUE(pel.GoToInterview(ID_INTERVIEW_FIRST));
+    EXPECT_EQ(pel.GetStatus(), INTSTATUS_CODE5); // fully verified
 }
 
 INSTANTIATE_TEST_SUITE_P(AutomaticTab, KetBuiltFileTest, ::testing::Values(true, false),

@@ -905,6 +905,69 @@ TEST_F(BuildDETest, DateAndCheckListPartsAreCheckedAtTheirField)
     EXPECT_TRUE(key("12"));
 }
 
+// Each part of a span or a ranking is keyed as a number of its own range, and is as wide as that range:
+// the span's longest unit three digits, months, days, hours and minutes two, weeks one; a rank one digit for
+// up to nine items, two beyond.
+TEST_F(BuildDETest, SpanAndRankingPartsAreAsWideAsTheirRange)
+{
+    const auto rank = [](int nItems) {
+        return [nItems](CDataItems& d) {
+            auto* r = static_cast<CRespRankItems*>(d.GetResponseItems());
+            r->m_arrItems.resize(static_cast<size_t>(nItems));
+            for (int i = 0; i < nItems; ++i) {
+                CCheckItem& item = r->m_arrItems[static_cast<size_t>(i)];
+                item.m_iCode = 'A' + i;
+                item.SetLanguageCount(1);
+                item.m_arrLang[0].strDescription = QStringLiteral("Item %1").arg(i);
+            }
+            r->ListReplaced();
+        };
+    };
+    Data("SUBJECT", RT_NUMBER);
+    Data("STAY", RT_SPAN, [](CDataItems& d) {
+        auto* r = static_cast<CRespSpanItems*>(d.GetResponseItems());
+        r->m_arrComponents = { 1, 1, 1, 1, 1, 0 }; // years, months, days, hours, minutes
+        r->m_iWeeks = 1;
+        r->m_iUnit = SPAN_MINUTES;
+    });
+    Data("AWAY", RT_SPAN, [](CDataItems& d) {
+        auto* r = static_cast<CRespSpanItems*>(d.GetResponseItems());
+        r->m_arrComponents = { 0, 1, 1, 0, 0, 0 }; // months, days
+        r->m_iWeeks = 0;
+        r->m_iUnit = SPAN_DAYS;
+    });
+    Data("TOP3", RT_RANK, rank(3));
+    Data("TOP12", RT_RANK, rank(12));
+    FakeHost host(m_doc);
+    ASSERT_TRUE(Build(host)) << host.errors.join(QLatin1Char('\n')).toStdString();
+    CZecDoc zec;
+    ASSERT_TRUE(zec.OnOpenDocument(KetPath()));
+    CVekVersDict& dict = zec.GetDict();
+    const auto widths = [&](const char* name) {
+        QStringList out;
+        for (UINT n = 0; n < dict.GetVarCount(); ++n) {
+            const CVekVar* pVar = dict.GetVarInfo(n);
+            if (pVar == nullptr || pVar->m_strName != QLatin1String(name))
+                continue;
+            for (const UINT nPart : pVar->m_Parts)
+                if (const CVekVar* pPart = dict.GetVarInfo(nPart))
+                    out << QStringLiteral("%1 %2-%3:%4")
+                               .arg(pPart->m_strName)
+                               .arg(pPart->m_lMin)
+                               .arg(pPart->m_lMax)
+                               .arg(pPart->m_nParseSetting);
+        }
+        return out.join(QStringLiteral(", ")).toStdString();
+    };
+    EXPECT_EQ(
+        widths("STAY"), "STAYY 0-999:3, STAYM 0-12:2, STAYW 0-4:1, STAYD 0-31:2, STAYH 0-24:2, STAYN 0-60:2");
+    EXPECT_EQ(widths("AWAY"), "AWAYM 0-999:3, AWAYD 0-31:2");
+    EXPECT_EQ(widths("TOP3"), "TOP3A 0-3:1, TOP3B 0-3:1, TOP3C 0-3:1");
+    const std::string strTop12 = widths("TOP12");
+    EXPECT_NE(strTop12.find("TOP12A 0-12:2,"), std::string::npos) << strTop12;
+    EXPECT_NE(strTop12.find("TOP12L 0-12:2"), std::string::npos) << strTop12;
+}
+
 TEST_F(BuildDETest, TheIdVariableIsFlagged)
 {
     Data("SUBJECT", RT_NUMBER);

@@ -377,4 +377,67 @@ TEST_F(CodebookCsvTest, UnsetBoundsAndPartsThatMayBeLeftEmpty)
     EXPECT_EQ(wake[2][12], strMissing);
 }
 
+// A component row gives the range its part is keyed in, not the whole answer's: a span's longest unit its
+// three digits and each shorter unit its own range, a date's and a time's parts theirs, and a year or an
+// hour the response fixes itself that one value.
+TEST_F(CodebookCsvTest, ComponentRowsGiveTheRangeTheirPartIsKeyedIn)
+{
+    constexpr LONG kDay2000 = 36526; // 2000-01-01 as a day number
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Data(QStringLiteral("STAY"), RT_SPAN, [](CDataItems& data) {
+        auto* pSpan = static_cast<CRespSpanItems*>(data.GetResponseItems());
+        pSpan->m_arrComponents = { 1, 1, 1, 1, 1, 0 }; // years, months, days, hours, minutes, and weeks
+        pSpan->m_iWeeks = 1;
+        pSpan->m_iUnit = SPAN_MINUTES;
+        pSpan->m_lMin = 0;
+        pSpan->m_lMax = 90;
+    });
+    spec.Data(QStringLiteral("BORN"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+        pDate->m_iComponents = 0;
+        pDate->m_lEarliest = kDay2000;
+        pDate->m_lLatest = RESP_LIMIT_TODAY;
+    });
+    spec.Data(QStringLiteral("VISIT"), RT_DATE, [](CDataItems& data) {
+        auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+        pDate->m_iComponents = 0;
+        pDate->m_iYearFormat = 4;
+        pDate->m_nFixedYear = 2024;
+        pDate->m_lEarliest = kDay2000;
+        pDate->m_lLatest = kDay2000 + 366;
+    });
+    spec.Data(QStringLiteral("WAKE"), RT_TIME, [](CDataItems& data) {
+        auto* pTime = static_cast<CRespTimeItems*>(data.GetResponseItems());
+        pTime->m_iComponents = 0;
+        pTime->m_lEarliest = RESP_LIMIT_NONE;
+        pTime->m_lLatest = RESP_LIMIT_NONE;
+    });
+    spec.Data(QStringLiteral("ALARM"), RT_TIME, [](CDataItems& data) {
+        auto* pTime = static_cast<CRespTimeItems*>(data.GetResponseItems());
+        pTime->m_iComponents = 1;
+        pTime->m_iHourFormat = 2;
+        pTime->m_nFixedHour = 7;
+    });
+    spec.Validate();
+    ASSERT_TRUE(Build());
+    const std::vector<QStringList> rows = ReadCsv(path);
+    const auto bounds = [&](const char* combo) {
+        QStringList out;
+        for (const QStringList& row : rows)
+            if (row.size() == 18 && row[5] == QLatin1String(combo))
+                out << row[3] + QLatin1Char(' ') + row[14] + QLatin1Char('-') + row[15];
+        return out.join(QStringLiteral(", ")).toStdString();
+    };
+    EXPECT_EQ(bounds("STAY"), "STAYY 0-999, STAYM 0-12, STAYW 0-4, STAYD 0-31, STAYH 0-24, STAYN 0-60");
+    EXPECT_EQ(bounds("BORN"), "BORNY 2000-Current, BORNM 1-12, BORND 1-31");
+    EXPECT_EQ(bounds("VISIT"), "VISITY 2024-2024, VISITM 1-12, VISITD 1-31");
+    EXPECT_EQ(bounds("WAKE"), "WAKEH 0-23, WAKEM 0-59, WAKES 0-59");
+    EXPECT_EQ(bounds("ALARM"), "ALARMH 7-7, ALARMM 0-59");
+    // The whole span keeps its own range.
+    const QStringList* pStay = Row(rows, 3, QStringLiteral("STAY"));
+    ASSERT_NE(pStay, nullptr);
+    EXPECT_EQ((*pStay)[14], QStringLiteral("0"));
+    EXPECT_EQ((*pStay)[15], QStringLiteral("90"));
+}
+
 } // namespace

@@ -125,7 +125,7 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         "a35fcbedf69ae2ea0f3dde6ae6dd66a184e444a33013c1713907f1517193a0ee");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
-    // from its record.
+    // from its record; the code table's date and time component rows give the range their part is keyed in.
     struct Book
     {
         DWORD dwLCID;
@@ -155,11 +155,11 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         const char* values;
     };
     const Csv csvs[] = {
-        { kEnglish, true, "2dd3e9c38d2afe2aaf69d0a2e8906177b80e947fd32d6d45650d99c4c59556ef",
+        { kEnglish, true, "4481e2e01f4dfb537eed035d60b90044c395e8ee28bed25170fdbf346bc0e78c",
             "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
-        { kFrench, true, "223d8a5708a5c1e25e2df2401a05787076aeed9c27393d4e3928d0e74420210c",
+        { kFrench, true, "8c1b7f536b3d8da31416c52d895c9718a15615807bdb6e3eec5ea6e5196792e9",
             "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
-        { kEnglish, false, "e7fe42466e3636a68be241ce528fcc4e3a55ba07f0dcc31d6f63886b8c795543",
+        { kEnglish, false, "ed0a8c440b0a7a1edc62ccd92ee75c2b914c275030145dfbc3431b943bc86f49",
             "acba726a4fb64575519176a4b083941f9086e1e977216a6bed7b212be6503abd" },
     };
     for (const Csv& c : csvs) {
