@@ -33,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString kRead = QStringLiteral("read me now");
@@ -484,5 +487,119 @@ TEST(ImportDialog, ImportOnAWorkerClosesTheBoxAndSavesTheValues)
         EXPECT_NE(platform::Profile::GetString(QStringLiteral("Warehouse Settings"), key),
             QStringLiteral("db secret"));
 }
+
+// ---- where the keys go ----
+
+// A password box as it opens, and where the cursor belongs after Enter with the box as it opened.
+struct FocusCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    std::function<QList<QLineEdit*>(QDialog*)> fields; // in the order Tab visits them
+    std::function<QLineEdit*(QDialog*)> atFault; // the field Enter refuses when the password is "typo"
+    const char* message;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+template <class Box> std::function<QList<QLineEdit*>(QDialog*)> OnlyField()
+{
+    return [](QDialog* p) { return QList<QLineEdit*> { static_cast<Box*>(p)->Field() }; };
+}
+
+template <class Box> std::function<QLineEdit*(QDialog*)> PasswordField()
+{
+    return [](QDialog* p) { return static_cast<Box*>(p)->Field(); };
+}
+
+class PasswordFocusTest : public KeyDialogs, public ::testing::WithParamInterface<FocusCase>
+{
+protected:
+    // Keys as the window system hands them to the box: to whichever widget the box holds its focus in.
+    static void Type(QDialog* pBox, const QString& text)
+    {
+        for (QChar ch : text)
+            QTest::keyClick(pBox->windowHandle(), ch.toLatin1());
+    }
+};
+
+TEST_P(PasswordFocusTest, KeysTypedAtOnceAndAfterARefusalLandInTheField)
+{
+    const FocusCase& c = GetParam();
+    std::unique_ptr<QDialog> pBox = c.make();
+    pBox->show();
+    ASSERT_NE(pBox->windowHandle(), nullptr);
+    const QList<QLineEdit*> fields = c.fields(pBox.get());
+    EXPECT_EQ(pBox->focusWidget(), fields.first());
+
+    // Tab goes through the fields first, then the buttons.
+    QList<QWidget*> chain;
+    QWidget* pWidget = fields.first();
+    do {
+        if (pWidget->isVisible() && (pWidget->focusPolicy() & Qt::TabFocus) != 0)
+            chain << pWidget;
+        pWidget = pWidget->nextInFocusChain();
+    } while (pWidget != fields.first());
+    ASSERT_GE(chain.size(), fields.size() + 2);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(chain[i], fields[i]) << i;
+    for (qsizetype i = fields.size(); i < chain.size(); ++i)
+        EXPECT_NE(qobject_cast<QPushButton*>(chain[i]), nullptr) << i;
+
+    Type(pBox.get(), QStringLiteral("secret"));
+    EXPECT_EQ(fields.first()->text(), QStringLiteral("secret"));
+    fields.first()->clear();
+
+    // Enter with too short a password (or without the name) is refused, and the next keys replace what the
+    // field at fault holds.
+    QLineEdit* pFault = c.atFault(pBox.get());
+    fields.first()->setText(QStringLiteral("typo"));
+    QTest::keyClick(pBox->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(c.message) });
+    EXPECT_TRUE(pBox->isVisible());
+    EXPECT_NE(pBox->result(), QDialog::Accepted);
+    EXPECT_EQ(pBox->focusWidget(), pFault);
+    Type(pBox.get(), QStringLiteral("again"));
+    EXPECT_EQ(pFault->text(), QStringLiteral("again"));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyDialogs, PasswordFocusTest,
+    ::testing::Values(FocusCase { "CheckPsw", [] { return std::make_unique<CDlgCheckPsw>(); },
+                          OnlyField<CDlgCheckPsw>(), PasswordField<CDlgCheckPsw>(), kLength },
+        FocusCase { "EnterPsw", [] { return std::make_unique<CDlgEnterPsw>(); },
+            [](QDialog* p) {
+                auto* pBox = static_cast<CDlgEnterPsw*>(p);
+                return QList<QLineEdit*> { pBox->Field(), pBox->ConfirmField() };
+            },
+            PasswordField<CDlgEnterPsw>(), kLength },
+        FocusCase { "ReadPsw",
+            [] {
+                return std::make_unique<CDlgReadPsw>(
+                    Entry(), QStringLiteral("SITE.ARN"), QStringLiteral("1"));
+            },
+            OnlyField<CDlgReadPsw>(), PasswordField<CDlgReadPsw>(), kLength },
+        // The name the corrections log needs is refused before the password is looked at.
+        FocusCase { "ModifyPswWithoutName",
+            [] { return std::make_unique<CDlgModifyPsw>(Entry(), QString(), QStringLiteral("2"), true); },
+            [](QDialog* p) {
+                auto* pBox = static_cast<CDlgModifyPsw*>(p);
+                return QList<QLineEdit*> { pBox->Field(), pBox->NameField() };
+            },
+            [](QDialog* p) { return static_cast<CDlgModifyPsw*>(p)->NameField(); },
+            "Name is required for data corrections log." },
+        FocusCase { "ModifyPswWithName",
+            [] {
+                return std::make_unique<CDlgModifyPsw>(
+                    Entry(), QStringLiteral("Ann"), QStringLiteral("2"), true);
+            },
+            [](QDialog* p) {
+                auto* pBox = static_cast<CDlgModifyPsw*>(p);
+                return QList<QLineEdit*> { pBox->Field(), pBox->NameField() };
+            },
+            PasswordField<CDlgModifyPsw>(), kLength }),
+    [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
 
 } // namespace
