@@ -13,6 +13,7 @@
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/MessageBoxPrompt.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -601,5 +603,47 @@ INSTANTIATE_TEST_SUITE_P(KeyDialogs, PasswordFocusTest,
             },
             PasswordField<CDlgModifyPsw>(), kLength }),
     [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+
+// The backup question (317) has No preselected: Enter on it makes no backup file, since the file carries the
+// private key.
+TEST(KeyCommands, EnterOnTheBackupQuestionMakesNoBackup)
+{
+    QTemporaryDir dir;
+    platform::MessageBoxPrompt boxes(QStringLiteral("HUX"));
+    platform::ScopedPrompt scope(&boxes);
+    KeyApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    const QString admin = CDecodeKeyPairWithRecovery::AdminContainer();
+    if (!platform::KeyStore().Exists(admin)) {
+        CDecodeKeyPair pair;
+        ASSERT_TRUE(pair.OpenContainer(admin, false));
+        ASSERT_FALSE(pair.ExportPublicKey().isEmpty());
+    }
+    ASSERT_TRUE(platform::KeyStore().Exists(admin));
+    app.strNewFile = dir.filePath(QStringLiteral("ZKeybackup.bin"));
+    QString strAsked;
+    QString strDefault;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        // The question comes first; any box after it is closed too.
+        if (strAsked.isEmpty()) {
+            strAsked = pBox->text();
+            if (QAbstractButton* pDefault = pBox->defaultButton())
+                strDefault = pDefault->text();
+        }
+        QTest::keyClick(pBox->windowHandle(), Qt::Key_Return);
+    });
+    timer.start(10);
+    app.OnCommand(ID_KEY_BACKUP);
+    timer.stop();
+    EXPECT_TRUE(strAsked.endsWith(QStringLiteral("Do you wish to continue with this operation?")))
+        << strAsked.toStdString();
+    EXPECT_EQ(strDefault.toStdString(), "&No");
+    EXPECT_FALSE(QFileInfo::exists(app.strNewFile));
+    app.ExitInstance();
+}
 
 } // namespace
