@@ -5,6 +5,7 @@
 #include "platform/Strings.h"
 #include "warehouse/ControlFileKeys.h"
 #include "warehouse/DecodeKeyPairWithRecovery.h"
+#include "warehouse/ui/DialogWidth.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -78,6 +79,8 @@ void CDlgPasswordBase::AddField(const QString& strLabel, QLineEdit* pField)
         setTabOrder(pPrevious, pButton);
         pPrevious = pButton;
     }
+    // Each box has its title by now; the last field added sets the width it opens at.
+    HuxOpenWide(this);
 }
 
 void CDlgPasswordBase::Keep(QLineEdit* pField)
