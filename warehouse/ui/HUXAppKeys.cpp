@@ -31,6 +31,7 @@ QString DialogFilter(const QString& strPairs)
 }
 
 const QString kBackupTitle = QStringLiteral("Key Exchange Backup File");
+const QString kBackupFilter = QStringLiteral("Binary (*.BIN *.bin)");
 
 // Question 317 with No preselected: the backup carries the private key, so Enter
 // must not make one. The program's own message boxes get that default; a scripted
@@ -48,7 +49,6 @@ bool AskBackupWarning(platform::Prompt* pInner, QWidget* pParent)
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
-const QString kBackupFilter = QStringLiteral("Binary (*.BIN *.bin)");
 
 } // namespace
 
