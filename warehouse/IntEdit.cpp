@@ -465,7 +465,8 @@ bool CValEdit::Ok(const QString& strReason)
             m_pVar->Validate(m_strTyped, true);
             if (m_pVar->GetDisp() != m_strTyped)
                 m_pVar->SetString(m_strTyped);
-        } else if (nStatus == VALSTATUS_RANGE) {
+        } else if (nStatus == VALSTATUS_RANGE || nStatus == VALSTATUS_DATE_RANGE) {
+            // A date or a time outside its range is asked about as a number is.
             if (!ask(QString::fromLatin1(MSG_OUT_OF_RANGE)))
                 return false;
             m_pVar->Validate(m_strTyped, true);

@@ -1332,4 +1332,41 @@ TEST_F(IntCommandsTest, ACodeTypedForADateIsRefused)
     EXPECT_FALSE(edit.HasChanges());
 }
 
+// A date typed outside its range is asked about as a number is: No keeps the date, Yes stores the typed one.
+TEST_F(IntCommandsTest, ADateOutsideItsRangeIsAskedAboutAndStoredOnYes)
+{
+    auto pDoc = Open();
+    constexpr UINT kDateVar = 6;
+    CVekVar* pDate = pDoc->GetVersion(0)->GetVarInfo(kDateVar);
+    pDate->m_iType = VARTYPE_DATE;
+    pDate->m_dwFlags = VARFLAG_NUMERIC;
+    pDate->m_Codes.clear();
+    pDate->m_Labels.clear();
+    pDate->m_iCombo = -1;
+    CDateItem low, high, inside, outside;
+    ASSERT_TRUE(low.SetDate(2000, 1, 1));
+    ASSERT_TRUE(high.SetDate(2030, 12, 31));
+    ASSERT_TRUE(inside.SetDate(2026, 5, 4));
+    ASSERT_TRUE(outside.SetDate(1990, 6, 7));
+    pDate->m_lMin = low.GetDate();
+    pDate->m_lMax = high.GetDate();
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    CValEdit val(edit, kDateVar);
+    ASSERT_EQ(val.TypeDisplay(inside.GetString(0x0409)), VALSTATUS_OK);
+    ASSERT_TRUE(val.Ok(QStringLiteral("as given")));
+    val.TypeDisplay(outside.GetString(0x0409));
+    m_prompt.Answer(platform::Button::No);
+    EXPECT_FALSE(val.Ok(QStringLiteral("typo")));
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_OUT_OF_RANGE) });
+    val.Cancel();
+    EXPECT_EQ(val.Display(), inside.GetString(0x0409));
+    m_prompt.Reset();
+    val.TypeDisplay(outside.GetString(0x0409));
+    m_prompt.Answer(platform::Button::Yes);
+    EXPECT_TRUE(val.Ok(QStringLiteral("as the form says")));
+    EXPECT_EQ(val.Display(), outside.GetString(0x0409));
+    EXPECT_EQ(val.GetVar()->GetValue(), outside.GetDate());
+}
+
 } // namespace
