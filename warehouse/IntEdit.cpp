@@ -15,6 +15,9 @@
 #include "warehouse/WhDoc.h"
 
 #include <QDateTime>
+#include <QLocale>
+
+#include <cstdlib>
 
 namespace {
 
@@ -52,6 +55,34 @@ QString LimitText(const CVekVar& var, bool bLowest)
         l = static_cast<LONG>(now.time().msecsSinceStartOfDay() / 1000);
     CTimeItem time;
     return time.SetTime(l) ? time.GetString(dwLCID) : QString::number(l);
+}
+
+// The decimal point a typed number is read with: the version's language's.
+QChar DecimalPoint(const CVekVar& var)
+{
+    DWORD dwLCID = var.GetDict() ? var.GetDict()->GetVersion().dwLCID : 0;
+    if (dwLCID == 0 || !platform::locale::IsKnown(dwLCID))
+        dwLCID = platform::locale::kLocaleUserDefault;
+    return platform::locale::ToQLocale(dwLCID).decimalPoint() == QLatin1String(",") ? QLatin1Char(',')
+                                                                                    : QLatin1Char('.');
+}
+
+// lScaled / lDiv with as many decimals as the divisor holds (72.50 for 7250 / 100);
+// empty when lDiv is not a power of ten.
+QString ScaledText(LONG lScaled, LONG lDiv, QChar point)
+{
+    int nDecimals = 0;
+    for (LONG d = lDiv; d > 1; d /= 10) {
+        if (d % 10 != 0)
+            return {};
+        ++nDecimals;
+    }
+    const qint64 llAbs = std::abs(static_cast<qint64>(lScaled));
+    QString str = lScaled < 0 ? QStringLiteral("-") : QString();
+    str += QString::number(llAbs / lDiv);
+    if (nDecimals > 0)
+        str += point + QStringLiteral("%1").arg(llAbs % lDiv, nDecimals, 10, QLatin1Char('0'));
+    return str;
 }
 
 } // namespace
@@ -278,7 +309,19 @@ int CValEdit::TypeCode(const QString& strCode)
 {
     m_last = Last::Code;
     m_strTyped = strCode;
+    if (!IsCodeTyped()) {
+        // Read as display text, a day count or a number of seconds would become
+        // another date or time than the one it stands for.
+        if (m_pSnapshot)
+            m_pSnapshot->Restore();
+        return strCode.trimmed().isEmpty() ? VALSTATUS_OK : VALSTATUS_FORMAT;
+    }
     return Retype(strCode);
+}
+
+bool CValEdit::IsCodeTyped() const
+{
+    return m_pVar && !m_pVar->IsDate() && !m_pVar->IsTime() && (m_pVar->m_iType & VARTYPE_COUNTED) == 0;
 }
 
 int CValEdit::TypeDisplay(const QString& strDisplay)
@@ -343,7 +386,19 @@ void CValEdit::SetSpecial(int nType, const char* pszName)
 
 QString CValEdit::Code() const
 {
-    return m_pVar ? m_pVar->GetNumString() : QString();
+    if (!m_pVar)
+        return {};
+    // A number with decimals is kept scaled (72.50 as 7250 over 100); shown
+    // scaled, the code would be typed back, checked against the range and stored
+    // 100 times too large.
+    const CVekValue* pValue = m_pVar->GetVarData();
+    if (pValue && pValue->IsNumber() && IsCodeTyped() && m_pVar->GetPartCount() == 0
+        && pValue->m_range.lDiv > 1) {
+        const QString str = ScaledText(pValue->m_range.lMin, pValue->m_range.lDiv, DecimalPoint(*m_pVar));
+        if (!str.isEmpty())
+            return str;
+    }
+    return m_pVar->GetNumString();
 }
 
 QString CValEdit::Display() const
@@ -385,7 +440,10 @@ bool CValEdit::Ok(const QString& strReason)
     const auto ask = [&](const QString& text) {
         return prompt.Ask(text, platform::Buttons::YesNo, platform::Icon::Question) == platform::Button::Yes;
     };
-    if (m_last == Last::Code && !m_strTyped.trimmed().isEmpty()) {
+    if (m_last == Last::Code && !m_strTyped.trimmed().isEmpty() && !IsCodeTyped()) {
+        prompt.Show(QString::fromLatin1(MSG_BAD_CODE), platform::Icon::Warning);
+        return false;
+    } else if (m_last == Last::Code && !m_strTyped.trimmed().isEmpty()) {
         const int nStatus = m_pVar->Validate(m_strTyped, false);
         if (nStatus == VALSTATUS_RANGE) {
             if (!ask(QString::fromLatin1(MSG_OUT_OF_RANGE)))
@@ -407,7 +465,8 @@ bool CValEdit::Ok(const QString& strReason)
             m_pVar->Validate(m_strTyped, true);
             if (m_pVar->GetDisp() != m_strTyped)
                 m_pVar->SetString(m_strTyped);
-        } else if (nStatus == VALSTATUS_RANGE) {
+        } else if (nStatus == VALSTATUS_RANGE || nStatus == VALSTATUS_DATE_RANGE) {
+            // A date or a time outside its range is asked about as a number is.
             if (!ask(QString::fromLatin1(MSG_OUT_OF_RANGE)))
                 return false;
             m_pVar->Validate(m_strTyped, true);

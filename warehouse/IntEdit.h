@@ -90,11 +90,18 @@ public:
 
     // Typing: the field's text is checked and, when acceptable, stored in place of
     // what the field held before; an empty field stores nothing and leaves the
-    // value as the dialog found it. The status (VALSTATUS_).
+    // value as the dialog found it. The status (VALSTATUS_). A code is read in the
+    // form Code shows it: a number as the respondent gave it, in the units of the
+    // range. A date, a time or a span is typed as its display text only; a code
+    // typed for one is refused.
     int TypeCode(const QString& strCode);
+    // Whether a code may be typed for the variable (not a date, a time or a span).
+    bool IsCodeTyped() const;
     int TypeDisplay(const QString& strDisplay);
     void ChooseKind(Kind kind);
 
+    // The code field: a number as the respondent gave it (72.50, not the 7250 it
+    // is kept as), a code as itself, a date, a time or a span as its stored code.
     QString Code() const;
     QString Display() const;
     // The variable's allowed range, not the value's own: numbers, dates and times

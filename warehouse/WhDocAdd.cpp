@@ -452,11 +452,19 @@ bool CWhDoc::CheckDups(UINT nEntry, bool bDeleting, bool bReplacing)
                 if (nOption == WH_DUPS_REPLACE) {
                     bReplace = true;
                 } else if (nOption == WH_DUPS_PROMPT) {
-                    const CVekIntData* pOld = GetInterview(i);
-                    const DWORD dwOldStart = pOld ? pOld->m_dwStartTime : 0;
-                    const CVekIntData* pNew = GetInterview(nEntry);
-                    const DWORD dwNewStart = pNew ? pNew->m_dwStartTime : 0;
-                    switch (WhFrame().AskReplace(strName, StartText(dwOldStart), StartText(dwNewStart))) {
+                    // Two copies of one interview may differ only in how far it had got.
+                    const auto side = [this](UINT n) {
+                        IWhFrame::Duplicate dup;
+                        const CVekIntData* pData = GetInterview(n);
+                        dup.strStart = StartText(pData ? pData->m_dwStartTime : 0);
+                        if (const CBlockEntry* p = GetIntEntry(n)) {
+                            dup.nStatus = p->m_dwAttributeB;
+                            if (const CVekVersDict* pDict = GetVersion(p->m_nType))
+                                dup.wMode = pDict->GetVersion().wMode;
+                        }
+                        return dup;
+                    };
+                    switch (WhFrame().AskReplace(strName, side(i), side(nEntry))) {
                     case IWhFrame::Replace::Yes:
                         bReplace = true;
                         break;

@@ -21,16 +21,24 @@ class IWhFrame
 public:
     enum class Upgrade { Update, Continue, Cancel };
     enum class Replace { Yes, YesToAll, No };
+    // One of two interviews with the same identifiers: its start time, already
+    // formatted, its status word and its version's mode (which change how the
+    // status reads).
+    struct Duplicate
+    {
+        QString strStart;
+        UINT nStatus = 0;
+        WORD wMode = 0;
+    };
 
     virtual ~IWhFrame() = default;
 
     // Dialog 23553 (Update, Continue, Cancel) when bUpdateOffered, else 23554
     // (Continue, Cancel): the file was made by a prior version.
     virtual Upgrade AskFormatUpgrade(const QString& strPath, bool bUpdateOffered) = 0;
-    // Dialog 184: replace the older interview with the same identifiers? The two
-    // times are already formatted.
-    virtual Replace AskReplace(const QString& strIds, const QString& strOldStart, const QString& strNewStart)
-        = 0;
+    // Dialog 184: replace the interview the warehouse holds with the one being
+    // added, which has the same identifiers?
+    virtual Replace AskReplace(const QString& strIds, const Duplicate& held, const Duplicate& incoming) = 0;
     // The read-password dialog: false when refused. strPassword is wiped by the caller.
     virtual bool AskReadPassword(const QString& strFileName, const QString& strVersionName,
         const CIntPassword& entry, QString& strPassword)
@@ -63,7 +71,7 @@ class CNullWhFrame : public IWhFrame
 {
 public:
     Upgrade AskFormatUpgrade(const QString&, bool) override { return Upgrade::Continue; }
-    Replace AskReplace(const QString&, const QString&, const QString&) override { return Replace::No; }
+    Replace AskReplace(const QString&, const Duplicate&, const Duplicate&) override { return Replace::No; }
     bool AskReadPassword(const QString&, const QString&, const CIntPassword&, QString&) override
     {
         return false;

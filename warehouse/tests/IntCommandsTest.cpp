@@ -1248,4 +1248,125 @@ TEST_F(IntCommandsTest, TheCorrectionsLogReportListsEveryRecord)
         EXPECT_TRUE(office.contains(QString::fromUtf8(line))) << line << "\n" << office.toStdString();
 }
 
+// A number with decimals is kept scaled (72.50 as 7250 over 100). The code field shows it as the respondent
+// gave it, in the units of the range, and reads what is typed there the same way: the number shown, typed
+// back, stores what it meant, and the scaled store typed as a code is out of range.
+TEST_F(IntCommandsTest, ADecimalCodeIsShownTypedAndCheckedInTheUnitsOfItsRange)
+{
+    auto pDoc = Open();
+    constexpr UINT kWeight = 6;
+    CVekVar* pWeight = pDoc->GetVersion(0)->GetVarInfo(kWeight);
+    pWeight->m_iType = VARTYPE_NUMERIC;
+    pWeight->m_dwFlags = VARFLAG_NUMERIC;
+    pWeight->m_nDecimals = 2;
+    pWeight->m_lMin = 30;
+    pWeight->m_lMax = 250;
+    // Not a part of the check list any more.
+    pWeight->m_Codes.clear();
+    pWeight->m_Labels.clear();
+    pWeight->m_iCombo = -1;
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    {
+        CValEdit val(edit, kWeight);
+        ASSERT_EQ(val.TypeDisplay(QStringLiteral("72.50")), VALSTATUS_OK);
+        ASSERT_TRUE(val.Ok(QStringLiteral("as weighed")));
+    }
+    const struct
+    {
+        const char* typed;
+        platform::Button answer;
+        bool accepted;
+        const char* message;
+        LONG lScaled, lDiv;
+    } rows[] = { { "7300", platform::Button::No, false, MSG_OUT_OF_RANGE, 7250, 100 },
+        { "73.00", platform::Button::None, true, nullptr, 7300, 100 },
+        { "73.5", platform::Button::None, true, nullptr, 735, 10 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        CValEdit val(edit, kWeight);
+        EXPECT_TRUE(val.IsCodeTyped());
+        EXPECT_EQ(val.RangeMin(), QStringLiteral("30"));
+        EXPECT_EQ(val.RangeMax(), QStringLiteral("250"));
+        EXPECT_EQ(val.Code(), QStringLiteral("72.50"));
+        val.TypeCode(QString::fromLatin1(row.typed));
+        if (row.answer != platform::Button::None)
+            m_prompt.Answer(row.answer);
+        EXPECT_EQ(val.Ok(QStringLiteral("typo")), row.accepted);
+        EXPECT_EQ(
+            m_prompt.Texts(), row.message ? QStringList { QString::fromLatin1(row.message) } : QStringList());
+        if (!row.accepted)
+            val.Cancel();
+        const CVekValue* pValue = val.GetVar()->GetVarData();
+        ASSERT_NE(pValue, nullptr);
+        EXPECT_EQ(pValue->m_range.lMin, row.lScaled);
+        EXPECT_EQ(pValue->m_range.lDiv, row.lDiv);
+        if (row.accepted) {
+            EXPECT_EQ(val.Code(), QString::fromLatin1(row.typed));
+            val.Cancel();
+            ASSERT_EQ(val.TypeDisplay(QStringLiteral("72.50")), VALSTATUS_OK);
+            ASSERT_TRUE(val.Ok(QStringLiteral("back")));
+        }
+        m_prompt.Reset();
+    }
+}
+
+// A date's code is its day count: typed, it would be read as a date's text and stored as another date. It is
+// refused, and the date stays as it was.
+TEST_F(IntCommandsTest, ACodeTypedForADateIsRefused)
+{
+    auto pDoc = Open();
+    constexpr UINT kDateVar = 6;
+    CVekVar* pDate = pDoc->GetVersion(0)->GetVarInfo(kDateVar);
+    pDate->m_iType = VARTYPE_DATE;
+    pDate->m_dwFlags = VARFLAG_NUMERIC;
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    CValEdit val(edit, kDateVar);
+    EXPECT_FALSE(val.IsCodeTyped());
+    const QString strBefore = val.Display();
+    EXPECT_NE(val.TypeCode(QStringLiteral("12/1/2020")), VALSTATUS_OK);
+    EXPECT_FALSE(val.Ok(QStringLiteral("typo")));
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_BAD_CODE) });
+    EXPECT_EQ(val.Display(), strBefore);
+    EXPECT_FALSE(edit.HasChanges());
+}
+
+// A date typed outside its range is asked about as a number is: No keeps the date, Yes stores the typed one.
+TEST_F(IntCommandsTest, ADateOutsideItsRangeIsAskedAboutAndStoredOnYes)
+{
+    auto pDoc = Open();
+    constexpr UINT kDateVar = 6;
+    CVekVar* pDate = pDoc->GetVersion(0)->GetVarInfo(kDateVar);
+    pDate->m_iType = VARTYPE_DATE;
+    pDate->m_dwFlags = VARFLAG_NUMERIC;
+    pDate->m_Codes.clear();
+    pDate->m_Labels.clear();
+    pDate->m_iCombo = -1;
+    CDateItem low, high, inside, outside;
+    ASSERT_TRUE(low.SetDate(2000, 1, 1));
+    ASSERT_TRUE(high.SetDate(2030, 12, 31));
+    ASSERT_TRUE(inside.SetDate(2026, 5, 4));
+    ASSERT_TRUE(outside.SetDate(1990, 6, 7));
+    pDate->m_lMin = low.GetDate();
+    pDate->m_lMax = high.GetDate();
+    CIntEdit edit(pDoc.get(), 0, m_cmds);
+    ASSERT_TRUE(edit.Begin());
+    CValEdit val(edit, kDateVar);
+    ASSERT_EQ(val.TypeDisplay(inside.GetString(0x0409)), VALSTATUS_OK);
+    ASSERT_TRUE(val.Ok(QStringLiteral("as given")));
+    val.TypeDisplay(outside.GetString(0x0409));
+    m_prompt.Answer(platform::Button::No);
+    EXPECT_FALSE(val.Ok(QStringLiteral("typo")));
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(MSG_OUT_OF_RANGE) });
+    val.Cancel();
+    EXPECT_EQ(val.Display(), inside.GetString(0x0409));
+    m_prompt.Reset();
+    val.TypeDisplay(outside.GetString(0x0409));
+    m_prompt.Answer(platform::Button::Yes);
+    EXPECT_TRUE(val.Ok(QStringLiteral("as the form says")));
+    EXPECT_EQ(val.Display(), outside.GetString(0x0409));
+    EXPECT_EQ(val.GetVar()->GetValue(), outside.GetDate());
+}
+
 } // namespace

@@ -48,9 +48,10 @@ std::unique_ptr<CWhDoc> EmptyWarehouse()
 class ReplaceFrame : public CNullWhFrame
 {
 public:
-    Replace AskReplace(const QString& strIds, const QString&, const QString&) override
+    Replace AskReplace(const QString& strIds, const Duplicate& held, const Duplicate& incoming) override
     {
         asked.push_back(strIds);
+        sides.push_back({ held, incoming });
         if (answers.empty())
             return Replace::No;
         const Replace r = answers.front();
@@ -59,6 +60,7 @@ public:
     }
     std::vector<Replace> answers;
     std::vector<QString> asked;
+    std::vector<std::pair<Duplicate, Duplicate>> sides; // held, being added
 };
 
 class WhDocAdd : public testing::Test
@@ -797,5 +799,34 @@ INSTANTIATE_TEST_SUITE_P(Table, WhSourceKind,
     testing::Values(KindCase { "Automated", DATAKIND_AUTOMATED }, KindCase { "Paper", DATAKIND_PAPER },
         KindCase { "LocalWarehouse", DATAKIND_LOCAL_WAREHOUSE }),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// A copy of an interview taken before it was finished has the finished one's identifiers and start time: the
+// question tells them apart by their status, the warehouse's own first.
+TEST_F(WhDocAdd, TheDuplicateQuestionCarriesEachInterviewsStatusTheHeldOneFirst)
+{
+    auto pComplete = Source(1);
+    auto pPartial = Source(1);
+    auto pWh = EmptyWarehouse();
+    ASSERT_TRUE(pComplete && pPartial && pWh);
+    pWh->m_nDupOption = WH_DUPS_PROMPT;
+    constexpr DWORD kIncomplete = 0x1;
+    constexpr DWORD kComplete = 0x2;
+    constexpr DWORD kCompletion = kIncomplete | kComplete;
+    DWORD& dwComplete = pComplete->GetIntEntry(0)->m_dwAttributeB;
+    dwComplete = (dwComplete & ~kCompletion) | kComplete;
+    DWORD& dwPartial = pPartial->GetIntEntry(0)->m_dwAttributeB;
+    dwPartial = (dwPartial & ~kCompletion) | kIncomplete;
+    ASSERT_EQ(pWh->AddInt(pComplete.get(), 0), 0);
+    ASSERT_EQ(pWh->AddInt(pPartial.get(), 0), 1);
+    ASSERT_EQ(frame.sides.size(), 1u);
+    const auto& [held, incoming] = frame.sides[0];
+    EXPECT_EQ(held.nStatus & kCompletion, kComplete);
+    EXPECT_EQ(incoming.nStatus & kCompletion, kIncomplete);
+    EXPECT_FALSE(held.strStart.isEmpty());
+    EXPECT_EQ(held.strStart, incoming.strStart);
+    // No, the answer a refusal gives, keeps both.
+    EXPECT_EQ(Status(*pWh, 0) & INTSTATUS_DELETED, 0u);
+    EXPECT_EQ(Status(*pWh, 1) & INTSTATUS_DELETED, 0u);
+}
 
 } // namespace

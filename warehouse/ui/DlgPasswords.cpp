@@ -5,7 +5,9 @@
 #include "platform/Strings.h"
 #include "warehouse/ControlFileKeys.h"
 #include "warehouse/DecodeKeyPairWithRecovery.h"
+#include "warehouse/ui/DialogWidth.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -42,10 +44,10 @@ CDlgPasswordBase::CDlgPasswordBase(QWidget* pParent)
 {
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(new QFormLayout);
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pLayout->addWidget(pButtons);
+    m_pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(m_pButtons);
 }
 
 CDlgPasswordBase::~CDlgPasswordBase()
@@ -58,9 +60,27 @@ QLineEdit* CDlgPasswordBase::AddPasswordField(const QString& strLabel)
     auto* pField = new QLineEdit(this);
     pField->setEchoMode(QLineEdit::Password);
     pField->setMaxLength(kPasswordMaxChars + 1);
-    static_cast<QFormLayout*>(layout()->itemAt(0)->layout())->addRow(strLabel, pField);
     m_fields.append(pField);
+    AddField(strLabel, pField);
     return pField;
+}
+
+void CDlgPasswordBase::AddField(const QString& strLabel, QLineEdit* pField)
+{
+    static_cast<QFormLayout*>(layout()->itemAt(0)->layout())->addRow(strLabel, pField);
+    // The buttons were made first, so the focus chain would start with them.
+    if (m_order.isEmpty())
+        pField->setFocus();
+    else
+        setTabOrder(m_order.last(), pField);
+    m_order.append(pField);
+    QWidget* pPrevious = pField;
+    for (QAbstractButton* pButton : m_pButtons->buttons()) {
+        setTabOrder(pPrevious, pButton);
+        pPrevious = pButton;
+    }
+    // Each box has its title by now; the last field added sets the width it opens at.
+    HuxOpenWide(this);
 }
 
 void CDlgPasswordBase::Keep(QLineEdit* pField)
@@ -69,11 +89,13 @@ void CDlgPasswordBase::Keep(QLineEdit* pField)
     m_strPassword = pField->text();
 }
 
-bool CDlgPasswordBase::Accepts(UINT nMessage)
+bool CDlgPasswordBase::Accepts(UINT nMessage, QLineEdit* pField)
 {
     if (nMessage == 0)
         return true;
     platform::prompt().Show(KeyExchangeString(nMessage), platform::Icon::Warning);
+    pField->selectAll();
+    pField->setFocus();
     return false;
 }
 
@@ -104,11 +126,11 @@ CDlgEnterPsw::CDlgEnterPsw(QWidget* pParent)
 
 void CDlgEnterPsw::accept()
 {
-    if (!Accepts(CheckPasswordLength(m_pPassword->text()))
-        || !Accepts(CheckPasswordLength(m_pConfirm->text())))
+    if (!Accepts(CheckPasswordLength(m_pPassword->text()), m_pPassword)
+        || !Accepts(CheckPasswordLength(m_pConfirm->text()), m_pConfirm))
         return;
     if (m_pPassword->text() != m_pConfirm->text()) {
-        Accepts(IDS_KEYX_PASSWORDS_DIFFER);
+        Accepts(IDS_KEYX_PASSWORDS_DIFFER, m_pPassword);
         return;
     }
     Keep(m_pPassword);
@@ -124,7 +146,7 @@ CDlgCheckPsw::CDlgCheckPsw(QWidget* pParent)
 
 void CDlgCheckPsw::accept()
 {
-    if (!Accepts(CheckPasswordLength(m_pPassword->text())))
+    if (!Accepts(CheckPasswordLength(m_pPassword->text()), m_pPassword))
         return;
     Keep(m_pPassword);
     CDlgPasswordBase::accept();
@@ -144,7 +166,7 @@ CDlgReadPsw::CDlgReadPsw(
 
 void CDlgReadPsw::accept()
 {
-    if (!Accepts(VerifyWord(m_pPassword->text(), m_entry, true)))
+    if (!Accepts(VerifyWord(m_pPassword->text(), m_entry, true), m_pPassword))
         return;
     Keep(m_pPassword);
     CDlgPasswordBase::accept();
@@ -157,20 +179,20 @@ CDlgModifyPsw::CDlgModifyPsw(const CIntPassword& entry, const QString& strUserNa
     , m_bNameRequired(bNameRequired)
 {
     setWindowTitle(QStringLiteral("Data Update Authorization"));
-    auto* pForm = static_cast<QFormLayout*>(layout()->itemAt(0)->layout());
-    m_pName = new QLineEdit(strUserName, this);
-    pForm->addRow(QStringLiteral("&Name for the corrections log:"), m_pName);
+    // The password the box asks for comes first; the name is most often the session's already.
     m_pPassword = AddPasswordField(platform::FormatMessage(
         QStringLiteral("&Enter modify password for version %s:"), { strVersionName }));
+    m_pName = new QLineEdit(strUserName, this);
+    AddField(QStringLiteral("&Name for the corrections log:"), m_pName);
 }
 
 void CDlgModifyPsw::accept()
 {
     if (m_bNameRequired && m_pName->text().trimmed().isEmpty()) {
-        Accepts(IDS_PSW_NAME_REQUIRED);
+        Accepts(IDS_PSW_NAME_REQUIRED, m_pName);
         return;
     }
-    if (!Accepts(VerifyWord(m_pPassword->text(), m_entry, false)))
+    if (!Accepts(VerifyWord(m_pPassword->text(), m_entry, false), m_pPassword))
         return;
     m_strUserName = m_pName->text().trimmed();
     Keep(m_pPassword);

@@ -7,11 +7,15 @@
 #include <QDialog>
 #include <QString>
 
+class QDialogButtonBox;
 class QLineEdit;
 
 // Every box takes 7 to 127 characters (19019) and wipes its fields when it closes;
-// a refused entry shows its message and keeps the box open. The accepted text is
-// handed over once through TakePassword, which leaves none behind in the box.
+// a refused entry shows its message and keeps the box open with the cursor in the
+// field at fault. The box opens with the cursor in its first field, and Tab goes
+// through the fields before the buttons, so a password typed at once is not lost.
+// The accepted text is handed over once through TakePassword, which leaves none
+// behind in the box.
 class CDlgPasswordBase : public QDialog
 {
     Q_OBJECT
@@ -23,15 +27,21 @@ public:
 protected:
     explicit CDlgPasswordBase(QWidget* pParent);
     QLineEdit* AddPasswordField(const QString& strLabel);
-    // Shows the message of a refusal (nothing for 0); true when there was none.
-    static bool Accepts(UINT nMessage);
+    // A field of any kind, in tab order after the fields before it.
+    void AddField(const QString& strLabel, QLineEdit* pField);
+    // Shows the message of a refusal (nothing for 0) and puts the cursor back in
+    // pField with its text selected, so the next keys replace it; true when there
+    // was none.
+    bool Accepts(UINT nMessage, QLineEdit* pField);
     void Keep(QLineEdit* pField);
     void done(int r) override;
 
     QString m_strPassword;
 
 private:
-    QList<QLineEdit*> m_fields;
+    QDialogButtonBox* m_pButtons;
+    QList<QLineEdit*> m_fields; // the password fields, wiped on closing
+    QList<QLineEdit*> m_order; // every field, in tab order
 };
 
 // Dialog 378 "Password for Backup File": the password and its confirmation.

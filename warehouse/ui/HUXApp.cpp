@@ -15,6 +15,7 @@
 #include "warehouse/WhDoc.h"
 #include "warehouse/ui/AddSelectedThread.h"
 #include "warehouse/ui/DlgPasswords.h"
+#include "warehouse/ui/DlgReplace.h"
 #include "warehouse/ui/DlgVersions.h"
 #include "warehouse/ui/DocFrame.h"
 #include "warehouse/ui/HuxDialogs.h"
@@ -892,22 +893,11 @@ IWhFrame::Upgrade CHUXApp::AskFormatUpgrade(const QString& strPath, bool bUpdate
     return box.clickedButton() == pContinue ? Upgrade::Continue : Upgrade::Cancel;
 }
 
-IWhFrame::Replace CHUXApp::AskReplace(
-    const QString& strIds, const QString& strOldStart, const QString& strNewStart)
+IWhFrame::Replace CHUXApp::AskReplace(const QString& strIds, const Duplicate& held, const Duplicate& incoming)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Duplicate Interview"),
-        QStringLiteral("The warehouse already holds an interview for %1 started %2.\n"
-                       "Replace it with the interview started %3?")
-            .arg(strIds, strOldStart, strNewStart),
-        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, m_pMainFrame.get());
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Replace::Yes;
-    case QMessageBox::YesToAll:
-        return Replace::YesToAll;
-    default:
-        return Replace::No;
-    }
+    CDlgReplace dlg(strIds, held, incoming, m_pMainFrame.get());
+    dlg.exec();
+    return dlg.Answer();
 }
 
 bool CHUXApp::AskReadPassword(const QString& strFileName, const QString& strVersionName,

@@ -169,8 +169,7 @@ public:
 
     // ---- the window services (IWhFrame), always on the GUI thread ----
     Upgrade AskFormatUpgrade(const QString& strPath, bool bUpdateOffered) override;
-    Replace AskReplace(
-        const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
+    Replace AskReplace(const QString& strIds, const Duplicate& held, const Duplicate& incoming) override;
     bool AskReadPassword(const QString& strFileName, const QString& strVersionName, const CIntPassword& entry,
         QString& strPassword) override;
     bool AskSaveCopyAs(

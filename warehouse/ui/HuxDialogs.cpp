@@ -1,8 +1,11 @@
 // The transfer dialogs.
 #include "warehouse/ui/HuxDialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 
 namespace {
 
@@ -13,6 +16,24 @@ QCheckBox* AddReplaceBox(QFileDialog* pDlg)
     if (auto* pGrid = qobject_cast<QGridLayout*>(pDlg->layout()))
         pGrid->addWidget(pBox, pGrid->rowCount(), 0, 1, pGrid->columnCount());
     return pBox;
+}
+
+// The toolkit renames the accept button "Open" while a folder is highlighted; the
+// transfer dialogs keep "Transfer" throughout, as the system's own dialogs keep a
+// given name (the button still opens a highlighted folder).
+void KeepTransferLabel(QFileDialog* pDlg)
+{
+    const auto relabel = [pDlg] { pDlg->setLabelText(QFileDialog::Accept, QStringLiteral("Transfer")); };
+    relabel();
+    // Connected after the dialog's own handlers, so these run last.
+    for (QAbstractItemView* pView : pDlg->findChildren<QAbstractItemView*>()) {
+        if (QItemSelectionModel* pSelection = pView->selectionModel())
+            QObject::connect(pSelection, &QItemSelectionModel::selectionChanged, pDlg, relabel);
+    }
+    for (QLineEdit* pEdit : pDlg->findChildren<QLineEdit*>())
+        QObject::connect(pEdit, &QLineEdit::textChanged, pDlg, relabel);
+    QObject::connect(pDlg, &QFileDialog::currentChanged, pDlg, relabel);
+    QObject::connect(pDlg, &QFileDialog::directoryEntered, pDlg, relabel);
 }
 
 } // namespace
@@ -30,7 +51,7 @@ CDlgAddFiles::CDlgAddFiles(const QString& strFolder, QWidget* pParent)
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setLabelText(QFileDialog::Accept, QStringLiteral("Transfer"));
+    KeepTransferLabel(this);
     m_pReplace = AddReplaceBox(this);
 }
 
@@ -45,7 +66,7 @@ CDlgSelectFolder::CDlgSelectFolder(const QString& strFolder, QWidget* pParent)
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ShowDirsOnly);
     setFileMode(QFileDialog::Directory);
-    setLabelText(QFileDialog::Accept, QStringLiteral("Transfer"));
+    KeepTransferLabel(this);
     m_pReplace = AddReplaceBox(this);
 }
 

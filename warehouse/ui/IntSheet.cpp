@@ -305,6 +305,8 @@ CDlgVal::CDlgVal(CIntEdit& edit, UINT nVar, QWidget* pParent)
     pForm->addRow(QStringLiteral("Reason for change:"), m_pReason);
     pLayout->addLayout(pForm);
     m_pAltered->setEnabled(false);
+    // A date, a time or a span is typed as its display text; its code only shows what is stored.
+    m_pCode->setReadOnly(!m_val.IsCodeTyped());
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &CDlgVal::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &CDlgVal::reject);

@@ -9,10 +9,10 @@ IWhFrame::Upgrade CWhFrameBridge::AskFormatUpgrade(const QString& strPath, bool 
 }
 
 IWhFrame::Replace CWhFrameBridge::AskReplace(
-    const QString& strIds, const QString& strOldStart, const QString& strNewStart)
+    const QString& strIds, const Duplicate& held, const Duplicate& incoming)
 {
     Replace r = Replace::No;
-    RunOnThreadOf(m_pContext, [&] { r = m_pInner->AskReplace(strIds, strOldStart, strNewStart); });
+    RunOnThreadOf(m_pContext, [&] { r = m_pInner->AskReplace(strIds, held, incoming); });
     return r;
 }
 

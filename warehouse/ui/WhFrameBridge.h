@@ -35,8 +35,7 @@ public:
     }
 
     Upgrade AskFormatUpgrade(const QString& strPath, bool bUpdateOffered) override;
-    Replace AskReplace(
-        const QString& strIds, const QString& strOldStart, const QString& strNewStart) override;
+    Replace AskReplace(const QString& strIds, const Duplicate& held, const Duplicate& incoming) override;
     bool AskReadPassword(const QString& strFileName, const QString& strVersionName, const CIntPassword& entry,
         QString& strPassword) override;
     bool AskSaveCopyAs(

@@ -154,7 +154,7 @@ TEST(HuxRules, TitlesCountsAndRecentCaptions)
 class RecordingFrame : public CNullWhFrame
 {
 public:
-    Replace AskReplace(const QString&, const QString&, const QString&) override
+    Replace AskReplace(const QString&, const Duplicate&, const Duplicate&) override
     {
         threads.push_back(QThread::currentThread());
         return Replace::YesToAll;
@@ -184,7 +184,7 @@ TEST(WhFrameBridge, AWorkersQuestionsAreAnsweredOnTheGuiThread)
     std::atomic<bool> bDone { false };
     IWhFrame::Replace answer = IWhFrame::Replace::No;
     QThread* pWorker = QThread::create([&] {
-        answer = bridge.AskReplace(QStringLiteral("1 2"), QStringLiteral("a"), QStringLiteral("b"));
+        answer = bridge.AskReplace(QStringLiteral("1 2"), { QStringLiteral("a") }, { QStringLiteral("b") });
         bridge.InterviewAdded(nullptr, 3);
         promptBridge.Show(QStringLiteral("hello"), platform::Icon::Information);
         bDone = true;
@@ -223,7 +223,7 @@ public:
     std::function<void()> onReplace;
     Replace replaceAnswer = Replace::No;
 
-    Replace AskReplace(const QString&, const QString&, const QString&) override
+    Replace AskReplace(const QString&, const Duplicate&, const Duplicate&) override
     {
         replaceThreads.push_back(QThread::currentThread());
         if (onReplace)

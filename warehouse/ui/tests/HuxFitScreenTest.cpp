@@ -2,6 +2,8 @@
 // controls with OK and Cancel in sight, and the Interview Details sheet opened through its command is wide
 // enough for every column of its values.
 #include "warehouse/ui/AuditDialogs.h"
+#include "warehouse/ui/DlgPasswords.h"
+#include "warehouse/ui/DlgReplace.h"
 #include "warehouse/ui/DlgVersions.h"
 #include "warehouse/ui/DocFrame.h"
 #include "warehouse/ui/HUXApp.h"
@@ -192,6 +194,29 @@ TEST_F(HuxFitScreen, EveryDialogOfTheListsCommandsFits)
     fits(&add, false);
     CDlgSelectFolder folder(m_dir.path());
     fits(&folder, false);
+}
+
+TEST_F(HuxFitScreen, TheDuplicateQuestionAndThePasswordBoxesFit)
+{
+    const IWhFrame::Duplicate side { QStringLiteral("12/15/2026 02:40PM"), 0x4001, 3 };
+    CDlgReplace replace(QStringLiteral("Site 1 12"), side, side);
+    ExpectDialogFits(&replace);
+    ExpectTitleAndTabsShown(&replace);
+    ExpectButtonsVisible(&replace, { replace.YesButton(), replace.NoButton() });
+    ExpectButtonsVisible(&replace, { replace.YesToAllButton(), replace.NoButton() });
+    Shot(&replace, QStringLiteral("hux_CDlgReplace"));
+    replace.hide();
+    CDlgModifyPsw modify(CIntPassword(), QStringLiteral("tester"), QStringLiteral("Version 2"), true);
+    CDlgReadPsw read(CIntPassword(), QStringLiteral("STUDY.HOB"), QStringLiteral("Version 2"));
+    CDlgEnterPsw enter;
+    CDlgCheckPsw check;
+    for (QDialog* pBox : std::initializer_list<QDialog*> { &modify, &read, &enter, &check }) {
+        ExpectDialogFits(pBox);
+        ExpectTitleAndTabsShown(pBox);
+        ExpectButtonsVisible(pBox, OkCancel(pBox));
+        Shot(pBox, QStringLiteral("hux_") + QString::fromLatin1(pBox->metaObject()->className()));
+        pBox->hide();
+    }
 }
 
 } // namespace

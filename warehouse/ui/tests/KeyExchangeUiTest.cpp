@@ -13,6 +13,7 @@
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/MessageBoxPrompt.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Wait.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +34,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -483,6 +488,162 @@ TEST(ImportDialog, ImportOnAWorkerClosesTheBoxAndSavesTheValues)
     for (const QString& key : platform::Profile::Keys(QStringLiteral("Warehouse Settings")))
         EXPECT_NE(platform::Profile::GetString(QStringLiteral("Warehouse Settings"), key),
             QStringLiteral("db secret"));
+}
+
+// ---- where the keys go ----
+
+// A password box as it opens, and where the cursor belongs after Enter with the box as it opened.
+struct FocusCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    std::function<QList<QLineEdit*>(QDialog*)> fields; // in the order Tab visits them
+    std::function<QLineEdit*(QDialog*)> atFault; // the field Enter refuses when the password is "typo"
+    const char* message;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+template <class Box> std::function<QList<QLineEdit*>(QDialog*)> OnlyField()
+{
+    return [](QDialog* p) { return QList<QLineEdit*> { static_cast<Box*>(p)->Field() }; };
+}
+
+template <class Box> std::function<QLineEdit*(QDialog*)> PasswordField()
+{
+    return [](QDialog* p) { return static_cast<Box*>(p)->Field(); };
+}
+
+class PasswordFocusTest : public KeyDialogs, public ::testing::WithParamInterface<FocusCase>
+{
+protected:
+    // Keys as the window system hands them to the box: to whichever widget the box holds its focus in.
+    static void Type(QDialog* pBox, const QString& text)
+    {
+        for (QChar ch : text)
+            QTest::keyClick(pBox->windowHandle(), ch.toLatin1());
+    }
+};
+
+TEST_P(PasswordFocusTest, KeysTypedAtOnceAndAfterARefusalLandInTheField)
+{
+    const FocusCase& c = GetParam();
+    std::unique_ptr<QDialog> pBox = c.make();
+    pBox->show();
+    ASSERT_NE(pBox->windowHandle(), nullptr);
+    const QList<QLineEdit*> fields = c.fields(pBox.get());
+    EXPECT_EQ(pBox->focusWidget(), fields.first());
+
+    // Tab goes through the fields first, then the buttons.
+    QList<QWidget*> chain;
+    QWidget* pWidget = fields.first();
+    do {
+        if (pWidget->isVisible() && (pWidget->focusPolicy() & Qt::TabFocus) != 0)
+            chain << pWidget;
+        pWidget = pWidget->nextInFocusChain();
+    } while (pWidget != fields.first());
+    ASSERT_GE(chain.size(), fields.size() + 2);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(chain[i], fields[i]) << i;
+    for (qsizetype i = fields.size(); i < chain.size(); ++i)
+        EXPECT_NE(qobject_cast<QPushButton*>(chain[i]), nullptr) << i;
+
+    Type(pBox.get(), QStringLiteral("secret"));
+    EXPECT_EQ(fields.first()->text(), QStringLiteral("secret"));
+    fields.first()->clear();
+
+    // Enter with too short a password (or without the name) is refused, and the next keys replace what the
+    // field at fault holds.
+    QLineEdit* pFault = c.atFault(pBox.get());
+    fields.first()->setText(QStringLiteral("typo"));
+    QTest::keyClick(pBox->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(c.message) });
+    EXPECT_TRUE(pBox->isVisible());
+    EXPECT_NE(pBox->result(), QDialog::Accepted);
+    EXPECT_EQ(pBox->focusWidget(), pFault);
+    Type(pBox.get(), QStringLiteral("again"));
+    EXPECT_EQ(pFault->text(), QStringLiteral("again"));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyDialogs, PasswordFocusTest,
+    ::testing::Values(FocusCase { "CheckPsw", [] { return std::make_unique<CDlgCheckPsw>(); },
+                          OnlyField<CDlgCheckPsw>(), PasswordField<CDlgCheckPsw>(), kLength },
+        FocusCase { "EnterPsw", [] { return std::make_unique<CDlgEnterPsw>(); },
+            [](QDialog* p) {
+                auto* pBox = static_cast<CDlgEnterPsw*>(p);
+                return QList<QLineEdit*> { pBox->Field(), pBox->ConfirmField() };
+            },
+            PasswordField<CDlgEnterPsw>(), kLength },
+        FocusCase { "ReadPsw",
+            [] {
+                return std::make_unique<CDlgReadPsw>(
+                    Entry(), QStringLiteral("SITE.ARN"), QStringLiteral("1"));
+            },
+            OnlyField<CDlgReadPsw>(), PasswordField<CDlgReadPsw>(), kLength },
+        // The name the corrections log needs is refused before the password is looked at.
+        FocusCase { "ModifyPswWithoutName",
+            [] { return std::make_unique<CDlgModifyPsw>(Entry(), QString(), QStringLiteral("2"), true); },
+            [](QDialog* p) {
+                auto* pBox = static_cast<CDlgModifyPsw*>(p);
+                return QList<QLineEdit*> { pBox->Field(), pBox->NameField() };
+            },
+            [](QDialog* p) { return static_cast<CDlgModifyPsw*>(p)->NameField(); },
+            "Name is required for data corrections log." },
+        FocusCase { "ModifyPswWithName",
+            [] {
+                return std::make_unique<CDlgModifyPsw>(
+                    Entry(), QStringLiteral("Ann"), QStringLiteral("2"), true);
+            },
+            [](QDialog* p) {
+                auto* pBox = static_cast<CDlgModifyPsw*>(p);
+                return QList<QLineEdit*> { pBox->Field(), pBox->NameField() };
+            },
+            PasswordField<CDlgModifyPsw>(), kLength }),
+    [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+
+// The backup question (317) has No preselected: Enter on it makes no backup file, since the file carries the
+// private key.
+TEST(KeyCommands, EnterOnTheBackupQuestionMakesNoBackup)
+{
+    QTemporaryDir dir;
+    platform::MessageBoxPrompt boxes(QStringLiteral("HUX"));
+    platform::ScopedPrompt scope(&boxes);
+    KeyApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    const QString admin = CDecodeKeyPairWithRecovery::AdminContainer();
+    if (!platform::KeyStore().Exists(admin)) {
+        CDecodeKeyPair pair;
+        ASSERT_TRUE(pair.OpenContainer(admin, false));
+        ASSERT_FALSE(pair.ExportPublicKey().isEmpty());
+    }
+    ASSERT_TRUE(platform::KeyStore().Exists(admin));
+    app.strNewFile = dir.filePath(QStringLiteral("ZKeybackup.bin"));
+    QString strAsked;
+    QString strDefault;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        // The question comes first; any box after it is closed too.
+        if (strAsked.isEmpty()) {
+            strAsked = pBox->text();
+            if (QAbstractButton* pDefault = pBox->defaultButton())
+                strDefault = pDefault->text();
+        }
+        QTest::keyClick(pBox->windowHandle(), Qt::Key_Return);
+    });
+    timer.start(10);
+    app.OnCommand(ID_KEY_BACKUP);
+    timer.stop();
+    EXPECT_TRUE(strAsked.endsWith(QStringLiteral("Do you wish to continue with this operation?")))
+        << strAsked.toStdString();
+    EXPECT_EQ(strDefault.toStdString(), "&No");
+    EXPECT_FALSE(QFileInfo::exists(app.strNewFile));
+    app.ExitInstance();
 }
 
 } // namespace
