@@ -127,6 +127,14 @@ std::function<void(QWidget*)> Scale(bool bOutside)
         Find<QSpinBox>(pPage, "Low Value")->setValue(1);
         Type(Find<QLineEdit>(pPage, "Low Anchor"), QStringLiteral("Strongly disagree with it"));
         Type(Find<QLineEdit>(pPage, "High Anchor"), QStringLiteral("Strongly agree with it"));
+        // Its points would take the page's first special codes.
+        for (const char* pszRow : { "Allow Don't Know", "Allow Refused", "Allow Not Applicable" }) {
+            auto* pBox = Find<QCheckBox>(pPage, pszRow);
+            ASSERT_NE(pBox, nullptr);
+            if (pBox->isChecked())
+                Click(pBox);
+            ASSERT_FALSE(pBox->isChecked()) << pszRow;
+        }
         ASSERT_NO_FATAL_FAILURE(
             Choose(Find<QRadioButton>(pPage, bOutside ? "Outside scale" : "Above/right of scale")));
         auto* pList = Find<QComboBox>(pPage, "Show numeric values");
@@ -313,4 +321,67 @@ TEST_F(ScreenKeys, ReturnInAPatternGoesOnToTheNextQuestion)
         "3");
     // The refused Return said why.
     EXPECT_EQ(m_prompt.texts.size() - nSaid, 1) << m_prompt.All().toStdString();
+}
+
+// Scales with long anchors on a 1024x768 screen: every anchor is drawn whole inside its scale, beyond the
+// track's ends or above them, and the scale inside the window. A scale that shows no numbers shows none in
+// the point chosen either, when it is shown again after Back.
+TEST_F(ScreenKeys, ScaleAnchorsFitTheWindowAndNoNumberShowsWhereNoneAreShown)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeAndBuild({ { "SUBJECT", RT_NUMBER }, { "SAT", RT_SCALE, Scale(false) },
+        { "TRUST", RT_SCALE, Scale(true) }, { "COUNT", RT_NUMBER } }));
+    const auto anchorsInside = [](CZaiElemDialog& s, const char* pszShot) {
+        auto* pGroup = s.findChild<CZaiScaleGroup*>();
+        ASSERT_NE(pGroup, nullptr);
+        fitscreen::Shot(&s, QString::fromLatin1(pszShot));
+        EXPECT_TRUE(s.rect().contains(QRect(pGroup->mapTo(&s, QPoint(0, 0)), pGroup->size())));
+        for (std::size_t i = 0; i < 2; ++i) {
+            const QRect rc = pGroup->PointLabelRect(i);
+            ASSERT_FALSE(rc.isNull()) << "anchor " << i;
+            EXPECT_TRUE(pGroup->rect().contains(rc))
+                << pszShot << " anchor " << i << " at " << rc.x() << "," << rc.y() << " " << rc.width() << "x"
+                << rc.height() << " in " << pGroup->width() << "x" << pGroup->height();
+        }
+        EXPECT_FALSE(pGroup->PointLabelRect(0).intersects(pGroup->PointLabelRect(1)));
+        EXPECT_FALSE(pGroup->Channel()->geometry().intersects(pGroup->PointLabelRect(0)));
+        EXPECT_FALSE(pGroup->Channel()->geometry().intersects(pGroup->PointLabelRect(1)));
+    };
+    const auto click = [](CZaiElemDialog& s, int nCell) {
+        auto* pGroup = s.findChild<CZaiScaleGroup*>();
+        ASSERT_NE(pGroup, nullptr);
+        QTest::mouseClick(pGroup->Channel(), Qt::LeftButton, {}, pGroup->Channel()->CellRect(nCell).center());
+    };
+    const std::map<QString, QString> stored = Interview({
+        [](CZaiElemDialog& s) {
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "7"));
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
+        },
+        [&](CZaiElemDialog& s) {
+            ASSERT_NO_FATAL_FAILURE(anchorsInside(s, "scale-above"));
+            ASSERT_NO_FATAL_FAILURE(click(s, 1));
+        },
+        [&](CZaiElemDialog& s) {
+            ASSERT_NO_FATAL_FAILURE(anchorsInside(s, "scale-outside"));
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_PageUp));
+        },
+        // Back on the first scale: its point is marked, without a number.
+        [&](CZaiElemDialog& s) {
+            auto* pGroup = s.findChild<CZaiScaleGroup*>();
+            ASSERT_NE(pGroup, nullptr);
+            EXPECT_EQ(pGroup->Position(), 1);
+            EXPECT_EQ(pGroup->Channel()->MarkerText().toStdString(), "");
+            fitscreen::Shot(&s, QStringLiteral("scale-back"));
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_PageDown));
+        },
+        [&](CZaiElemDialog& s) { ASSERT_NO_FATAL_FAILURE(click(s, 5)); },
+        [](CZaiElemDialog& s) {
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "3"));
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
+        },
+    });
+    EXPECT_EQ(
+        stored.count(QStringLiteral("SAT")) ? stored.at(QStringLiteral("SAT")).toStdString() : "(none)", "2");
+    EXPECT_EQ(
+        stored.count(QStringLiteral("TRUST")) ? stored.at(QStringLiteral("TRUST")).toStdString() : "(none)",
+        "6");
 }
