@@ -41,6 +41,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -103,8 +104,14 @@ void TwelveHourTime(QWidget* pView)
 {
     QWidget* pPage = PageOf(Sheet(pView), "CPageRespTime");
     ASSERT_NE(pPage, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Choose(Find<QRadioButton>(pPage, "Hour && Minutes Only")));
-    ASSERT_NO_FATAL_FAILURE(Choose(Find<QRadioButton>(pPage, "12 Hour")));
+    // The second choice of each group: hour and minutes, and a 12-hour clock.
+    for (const char* pszGroup : { "Components", "Format for hour" }) {
+        auto* pGroup = Find<QGroupBox>(pPage, pszGroup);
+        ASSERT_NE(pGroup, nullptr);
+        const QList<QRadioButton*> radios = pGroup->findChildren<QRadioButton*>();
+        ASSERT_GE(radios.size(), 2) << pszGroup;
+        ASSERT_NO_FATAL_FAILURE(Choose(radios[1]));
+    }
 }
 
 // A pattern of its own: three digits, a dash and two more.
@@ -384,4 +391,49 @@ TEST_F(ScreenKeys, ScaleAnchorsFitTheWindowAndNoNumberShowsWhereNoneAreShown)
     EXPECT_EQ(
         stored.count(QStringLiteral("TRUST")) ? stored.at(QStringLiteral("TRUST")).toStdString() : "(none)",
         "6");
+}
+
+// An hour on a 12-hour clock typed as a person types it: its digits, the designator the field shows beside
+// them changed with a letter. An hour past the clock's is refused with a message naming its hours.
+TEST_F(ScreenKeys, TwelveHourTimeTakesTheHourWithTheDesignatorItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeAndBuild(
+        { { "SUBJECT", RT_NUMBER }, { "WAKE", RT_TIME, TwelveHourTime }, { "COUNT", RT_NUMBER } }));
+    const qsizetype nSaid = m_prompt.texts.size();
+    const std::map<QString, QString> stored = Interview({
+        [](CZaiElemDialog& s) {
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "7"));
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
+        },
+        [&](CZaiElemDialog& s) {
+            const ZaiSpinControls& spin = s.SpinControls();
+            ASSERT_EQ(spin.rows.size(), 2u);
+            ASSERT_EQ(s.window()->focusWidget(), spin.rows[0].pField);
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "13"));
+            EXPECT_EQ(spin.rows[0].pField->text().toStdString(), "13 AM");
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
+            EXPECT_FALSE(s.IsStopped());
+            ASSERT_EQ(m_prompt.texts.size() - nSaid, 1);
+            EXPECT_TRUE(m_prompt.texts.back().contains(QStringLiteral("1 to 12")))
+                << m_prompt.All().toStdString();
+            // The refused hour is selected: what is typed now takes its place.
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "7"));
+            EXPECT_EQ(spin.rows[0].pField->text().toStdString(), "7 AM");
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "p"));
+            EXPECT_EQ(spin.rows[0].pField->text().toStdString(), "7 PM");
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Tab));
+            ASSERT_EQ(s.window()->focusWidget(), spin.rows[1].pField);
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "30"));
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
+            EXPECT_TRUE(s.IsStopped()) << m_prompt.All().toStdString();
+        },
+        [](CZaiElemDialog& s) {
+            ASSERT_NE(s.NumberEntry(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(Keys(s, "3"));
+            ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
+        },
+    });
+    EXPECT_EQ(
+        stored.count(QStringLiteral("WAKE")) ? stored.at(QStringLiteral("WAKE")).toStdString() : "(none)",
+        "7:30:00 PM");
 }
