@@ -1754,7 +1754,17 @@ bool CZaiElemDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
         return QWidget::eventFilter(pWatched, pEvent);
     if (type == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        return ForwardToNumberEntry(pWidget, pKey) || PreTranslateKey(pKey);
+        if (ForwardToNumberEntry(pWidget, pKey) || PreTranslateKey(pKey))
+            return true;
+        // With the focus on the screen itself (while an item is read, or
+        // between its controls) a letter still presses the button that shows
+        // it, as it does from any button.
+        const QString strText = pKey->text();
+        if ((pWidget == this || pWidget == m_pFocusCtrl) && !m_bKeyboardLocked && strText.size() == 1
+            && strText.at(0).isLetterOrNumber()
+            && (pKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0)
+            return CZaiButtonBase::ActivateHotKey(this, strText.at(0));
+        return false;
     }
     return PreTranslateMouse(pWidget, static_cast<QMouseEvent*>(pEvent));
 }

@@ -263,12 +263,14 @@ ZaiSpinTyped CZaiSpinLogic::Type12Hour(
         out.bBeep = true;
         return out;
     };
-    if (bReplace) {
+    // A digit or Backspace takes the place of the whole text; a letter only
+    // changes the designator of the hour shown.
+    const bool bDigit = ch.unicode() >= u'0' && ch.unicode() <= u'9';
+    if (bReplace && (bDigit || ch == QChar(8))) {
         strDigits.clear();
-        if (ch.isDigit())
-            pMark = nullptr;
+        pMark = nullptr;
     }
-    if (ch.unicode() >= u'0' && ch.unicode() <= u'9') {
+    if (bDigit) {
         if (strDigits.size() >= 2)
             return refuse();
         strDigits += ch;

@@ -138,7 +138,8 @@ public:
     // blanks): the field holds the hour's one or two digits and, once it holds
     // any, the designator beside them, AM until a letter picks the other one
     // (a letter found in one designator only; letters both have leave it).
-    // bReplace: the key replaces the whole text (it was all selected).
+    // bReplace: a digit or Backspace replaces the whole text (it was all
+    // selected, or the screen put it there); a letter still keeps the hour.
     static ZaiSpinTyped Type12Hour(const QString& strText, bool bReplace, QChar ch, const ZaiSpinFormat& fmt);
     // The range a 12-hour field's message names: 1 to 12 for a whole day,
     // else its limits as the field shows them.

@@ -102,7 +102,7 @@ void CZaiSpinField::keyPressEvent(QKeyEvent* pEvent)
     const QString strKey = pEvent->text();
     // Backspace and Delete take an hour's last digit, and with it the designator.
     if (m_fmt.Is12Hour() && (pEvent->key() == Qt::Key_Backspace || pEvent->key() == Qt::Key_Delete)) {
-        const bool bReplace = hasSelectedText() && selectedText() == text();
+        const bool bReplace = (hasSelectedText() && selectedText() == text()) || !isModified();
         setText(CZaiSpinLogic::Type12Hour(text(), bReplace, QChar(8), m_fmt).strText);
         setModified(true);
         Notify();
@@ -148,7 +148,8 @@ void CZaiSpinField::keyPressEvent(QKeyEvent* pEvent)
     // An hour on a 12-hour clock is typed as its digits; the field shows its
     // designator beside them, which a letter changes.
     if (m_fmt.Is12Hour()) {
-        const bool bReplace = hasSelectedText() && selectedText() == text();
+        // What the screen put there (a default, the recorded hour) gives way to the first key.
+        const bool bReplace = (hasSelectedText() && selectedText() == text()) || !isModified();
         const ZaiSpinTyped typed = CZaiSpinLogic::Type12Hour(text(), bReplace, ch, m_fmt);
         if (typed.bBeep) {
             ZaiSpinBeep();
