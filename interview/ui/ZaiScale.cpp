@@ -224,7 +224,8 @@ void CZaiScaleGroup::PlaceChannel()
         // Labels to the right of the track; the track spans the height less a
         // line at each end for the end labels.
         const int w = std::max(std::min(2 * h, width() / 3), 1);
-        const int nTop = std::min(h, height() / 4);
+        // Room for a line above and below the track, for its end labels.
+        const int nTop = std::min(h + 2, height() / 4);
         m_pChannel->setGeometry(4, nTop, w, std::max(height() - 2 * nTop, 1));
         return;
     }

@@ -78,6 +78,13 @@ void Keys(CZaiElemDialog& s, const char* pszKeys)
         QTest::keyClick(pWindow, *p);
 }
 
+// What the data file holds for a variable: its value's text, or "(none)".
+std::string StoredOf(const std::map<QString, QString>& stored, const char* pszName)
+{
+    const auto it = stored.find(QString::fromLatin1(pszName));
+    return it == stored.end() ? std::string("(none)") : it->second.toStdString();
+}
+
 // The screen's yes/no buttons: the first answer's, then the second's.
 QList<CZaiPictButton*> YesNoButtons(CZaiElemDialog& s)
 {
@@ -125,9 +132,9 @@ void PhonePattern(QWidget* pView)
 
 // A scale of seven points with long anchors and no numbers shown, its anchors above the track or beyond
 // its ends.
-std::function<void(QWidget*)> Scale(bool bOutside)
+std::function<void(QWidget*)> Scale(bool bOutside, bool bVertical = false)
 {
-    return [bOutside](QWidget* pView) {
+    return [bOutside, bVertical](QWidget* pView) {
         QWidget* pPage = PageOf(Sheet(pView), "CPageRespScale");
         ASSERT_NE(pPage, nullptr);
         Find<QSpinBox>(pPage, "Number of scale points:")->setValue(7);
@@ -144,6 +151,11 @@ std::function<void(QWidget*)> Scale(bool bOutside)
         }
         ASSERT_NO_FATAL_FAILURE(
             Choose(Find<QRadioButton>(pPage, bOutside ? "Outside scale" : "Above/right of scale")));
+        auto* pVertical = Find<QCheckBox>(pPage, "Vertical scale");
+        ASSERT_NE(pVertical, nullptr);
+        if (pVertical->isChecked() != bVertical)
+            Click(pVertical);
+        ASSERT_EQ(pVertical->isChecked(), bVertical);
         auto* pList = Find<QComboBox>(pPage, "Show numeric values");
         ASSERT_NE(pList, nullptr);
         const int i = pList->findText(QStringLiteral("None"));
@@ -284,7 +296,7 @@ TEST_F(ScreenKeys, YesNoButtonsTakeTheKeysTheyShowAfterANumberScreen)
     const std::map<QString, QString> expected { { "SUBJECT", "7" }, { "AGREE", "Yes" }, { "COUNT", "42" },
         { "LIKES", "No" }, { "HOURS", "15" }, { "OWNS", "No" } };
     for (const auto& [strName, strValue] : expected)
-        EXPECT_EQ(stored.count(strName) ? stored.at(strName).toStdString() : "(none)", strValue.toStdString())
+        EXPECT_EQ(StoredOf(stored, strName.toLatin1().constData()), strValue.toStdString())
             << strName.toStdString();
 }
 
@@ -320,12 +332,8 @@ TEST_F(ScreenKeys, ReturnInAPatternGoesOnToTheNextQuestion)
             ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
         },
     });
-    EXPECT_EQ(
-        stored.count(QStringLiteral("CODE")) ? stored.at(QStringLiteral("CODE")).toStdString() : "(none)",
-        "123-45");
-    EXPECT_EQ(
-        stored.count(QStringLiteral("COUNT")) ? stored.at(QStringLiteral("COUNT")).toStdString() : "(none)",
-        "3");
+    EXPECT_EQ(StoredOf(stored, "CODE"), "123-45");
+    EXPECT_EQ(StoredOf(stored, "COUNT"), "3");
     // The refused Return said why.
     EXPECT_EQ(m_prompt.texts.size() - nSaid, 1) << m_prompt.All().toStdString();
 }
@@ -336,7 +344,8 @@ TEST_F(ScreenKeys, ReturnInAPatternGoesOnToTheNextQuestion)
 TEST_F(ScreenKeys, ScaleAnchorsFitTheWindowAndNoNumberShowsWhereNoneAreShown)
 {
     ASSERT_NO_FATAL_FAILURE(MakeAndBuild({ { "SUBJECT", RT_NUMBER }, { "SAT", RT_SCALE, Scale(false) },
-        { "TRUST", RT_SCALE, Scale(true) }, { "COUNT", RT_NUMBER } }));
+        { "TRUST", RT_SCALE, Scale(true) }, { "CALM", RT_SCALE, Scale(false, true) },
+        { "EASE", RT_SCALE, Scale(true, true) }, { "COUNT", RT_NUMBER } }));
     const auto anchorsInside = [](CZaiElemDialog& s, const char* pszShot) {
         auto* pGroup = s.findChild<CZaiScaleGroup*>();
         ASSERT_NE(pGroup, nullptr);
@@ -381,16 +390,23 @@ TEST_F(ScreenKeys, ScaleAnchorsFitTheWindowAndNoNumberShowsWhereNoneAreShown)
             ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_PageDown));
         },
         [&](CZaiElemDialog& s) { ASSERT_NO_FATAL_FAILURE(click(s, 5)); },
+        [&](CZaiElemDialog& s) {
+            ASSERT_NO_FATAL_FAILURE(anchorsInside(s, "scale-vertical-right"));
+            ASSERT_NO_FATAL_FAILURE(click(s, 0));
+        },
+        [&](CZaiElemDialog& s) {
+            ASSERT_NO_FATAL_FAILURE(anchorsInside(s, "scale-vertical-outside"));
+            ASSERT_NO_FATAL_FAILURE(click(s, 6));
+        },
         [](CZaiElemDialog& s) {
             ASSERT_NO_FATAL_FAILURE(Keys(s, "3"));
             ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
         },
     });
-    EXPECT_EQ(
-        stored.count(QStringLiteral("SAT")) ? stored.at(QStringLiteral("SAT")).toStdString() : "(none)", "2");
-    EXPECT_EQ(
-        stored.count(QStringLiteral("TRUST")) ? stored.at(QStringLiteral("TRUST")).toStdString() : "(none)",
-        "6");
+    EXPECT_EQ(StoredOf(stored, "SAT"), "2");
+    EXPECT_EQ(StoredOf(stored, "TRUST"), "6");
+    EXPECT_EQ(StoredOf(stored, "CALM"), "1");
+    EXPECT_EQ(StoredOf(stored, "EASE"), "7");
 }
 
 // An hour on a 12-hour clock typed as a person types it: its digits, the designator the field shows beside
@@ -433,7 +449,5 @@ TEST_F(ScreenKeys, TwelveHourTimeTakesTheHourWithTheDesignatorItShows)
             ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Return));
         },
     });
-    EXPECT_EQ(
-        stored.count(QStringLiteral("WAKE")) ? stored.at(QStringLiteral("WAKE")).toStdString() : "(none)",
-        "7:30:00 PM");
+    EXPECT_EQ(StoredOf(stored, "WAKE"), "7:30:00 PM");
 }
