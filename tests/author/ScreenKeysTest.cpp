@@ -437,6 +437,7 @@ TEST_F(ScreenKeys, TwelveHourTimeTakesTheHourWithTheDesignatorItShows)
             EXPECT_EQ(spin.rows[0].pField->text().toStdString(), "7 AM");
             ASSERT_NO_FATAL_FAILURE(Keys(s, "p"));
             EXPECT_EQ(spin.rows[0].pField->text().toStdString(), "7 PM");
+            fitscreen::Shot(&s, QStringLiteral("twelve-hour"));
             ASSERT_NO_FATAL_FAILURE(Press(s, Qt::Key_Tab));
             ASSERT_EQ(s.window()->focusWidget(), spin.rows[1].pField);
             ASSERT_NO_FATAL_FAILURE(Keys(s, "30"));
