@@ -1754,7 +1754,17 @@ bool CZaiElemDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
         return QWidget::eventFilter(pWatched, pEvent);
     if (type == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        return ForwardToNumberEntry(pWidget, pKey) || PreTranslateKey(pKey);
+        if (ForwardToNumberEntry(pWidget, pKey) || PreTranslateKey(pKey))
+            return true;
+        // With the focus on the screen itself (while an item is read, or
+        // between its controls) a letter still presses the button that shows
+        // it, as it does from any button.
+        const QString strText = pKey->text();
+        if ((pWidget == this || pWidget == m_pFocusCtrl) && !m_bKeyboardLocked && strText.size() == 1
+            && strText.at(0).isLetterOrNumber()
+            && (pKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0)
+            return CZaiButtonBase::ActivateHotKey(this, strText.at(0));
+        return false;
     }
     return PreTranslateMouse(pWidget, static_cast<QMouseEvent*>(pEvent));
 }
@@ -1819,10 +1829,22 @@ bool CZaiElemDialog::PressFocusedElement()
 {
     // Enter acts on the focused element as the dialog's OK would: a button
     // that sends its message on Enter sends it; check boxes and lists keep
-    // Enter for themselves.
-    QWidget* pFocus = QApplication::focusWidget();
+    // Enter for themselves. The key went to the control this window has
+    // focused, whether or not the window system has made it the active one.
+    QWidget* pFocus = window()->focusWidget();
     for (const ZaiElement& row : m_Elements) {
-        if (!row.pControl || row.pControl != pFocus || !row.pControl->isEnabled())
+        if (!row.pControl || !row.pControl->isEnabled())
+            continue;
+        // The pattern's field stands inside its group: Enter there reads the
+        // answer as it does in every other entry (its keys keep Enter).
+        const auto* pPattern = qobject_cast<CZaiPatternGroup*>(row.pControl.data());
+        if (row.kind == ZaiElemKind::PatternGroup && pPattern && pFocus && pFocus == pPattern->Field()) {
+            if (!m_bNextGathers)
+                return false;
+            OnNext();
+            return true;
+        }
+        if (row.pControl != pFocus)
             continue;
         // Enter in a number entry, a spin field or a scale's typed entry reads the answer.
         if (row.kind == ZaiElemKind::NumberEntry) {

@@ -9,11 +9,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
+constexpr int kListMinWidth = 480;
 constexpr UINT IDS_COL_IDS = 18983;
 constexpr UINT IDS_COL_STATUS = 18984;
 constexpr UINT IDS_COL_STARTED = 18985;
@@ -44,7 +50,7 @@ CZaiPickInt::CZaiPickInt(QWidget* pParent)
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setMinimumSize(480, 220);
+    m_pList->setMinimumSize(kListMinWidth, 220);
     pLayout->addWidget(m_pList, 1);
     auto* pButtons = new QHBoxLayout;
     m_pShowAll = new QPushButton(tr("Show All"), this);
@@ -165,8 +171,14 @@ void CZaiPickInt::Fill()
     const QFontMetrics metrics(m_pList->font());
     const std::vector<int> widths = ColumnWidths(
         [&metrics](const QString& str) { return metrics.horizontalAdvance(str); }, m_bEncrypted);
-    for (std::size_t i = 0; i < widths.size(); ++i)
+    int nAll = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
         m_pList->setColumnWidth(static_cast<int>(i), widths[i]);
+        nAll += widths[i];
+    }
+    // The box opens wide enough to show every column without scrolling.
+    m_pList->setMinimumWidth(std::max(
+        kListMinWidth, nAll + 2 * m_pList->frameWidth() + m_pList->verticalScrollBar()->sizeHint().width()));
 
     const std::vector<ZaiPickRow> rows
         = m_bEncrypted ? BuildEncryptedRows(m_copies) : BuildRows(m_interviews, m_bShowAll);
@@ -194,6 +206,33 @@ void CZaiPickInt::OnShowAll()
     setWindowTitle(Text(IDS_CAPTION_ALL, "All Interviews"));
     m_pShowAll->setEnabled(false);
     Fill();
+}
+
+QPoint CZaiPickInt::PlaceOn(
+    const QSize& box, const QRect& parentFrame, bool bParentFillsScreen, const QRect& screen)
+{
+    const QPoint centre
+        = bParentFillsScreen || !parentFrame.isValid() ? screen.center() : parentFrame.center();
+    QPoint at(centre.x() - box.width() / 2, centre.y() - box.height() / 2);
+    at.setX(std::max(std::min(at.x(), screen.right() + 1 - box.width()), screen.left()));
+    at.setY(std::max(std::min(at.y(), screen.bottom() + 1 - box.height()), screen.top()));
+    return at;
+}
+
+void CZaiPickInt::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (pEvent->spontaneous())
+        return;
+    const QWidget* pParent = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* pScreen = pParent ? pParent->screen() : screen();
+    if (!pScreen)
+        return;
+    const bool bShown = pParent && pParent->isVisible();
+    const bool bFills = bShown && (pParent->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    // A window's position is its frame's, as the box is placed.
+    move(PlaceOn(frameGeometry().size(), bShown ? pParent->frameGeometry() : QRect(), bFills,
+        pScreen->availableGeometry()));
 }
 
 void CZaiPickInt::accept()

@@ -62,6 +62,13 @@ public:
     // mode) and ended (each as wide as "mm/dd/yy hh:mm:ss").
     static std::vector<int> ColumnWidths(
         const std::function<int(const QString&)>& textWidth, bool bEncrypted);
+    // Where the box opens (its frame's top left): over the middle of the
+    // interview's window, or of the screen when that window fills the screen
+    // (maximised or full screen, whose place a window manager may not have
+    // reported yet) or is not shown; kept whole on the screen.
+    static QPoint PlaceOn(
+        const QSize& box, const QRect& parentFrame, bool bParentFillsScreen, const QRect& screen);
+
     // "mm/dd/yy hh:mm:ss" in local time; empty for 0.
     static QString TimeText(DWORD dwTime);
     static QString TimeText(const QDateTime& time);
@@ -69,6 +76,9 @@ public:
 public slots:
     void accept() override;
     void OnShowAll();
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     void Fill();

@@ -93,8 +93,10 @@ QString CZaiRangeMessage::Format(
 {
     if (!bInsert)
         return strText;
-    const QString minText = BoundText(range.lMin, false, range, locale);
-    QString maxText = BoundText(range.lMax, true, range, locale);
+    const QString minText
+        = range.strMinText.isEmpty() ? BoundText(range.lMin, false, range, locale) : range.strMinText;
+    QString maxText
+        = range.strMaxText.isEmpty() ? BoundText(range.lMax, true, range, locale) : range.strMaxText;
     if (range.kind == ZaiRangeKind::Span)
         maxText += QLatin1Char(' ') + UnitWord(range.dwFormat, locale);
     QString out = strText;

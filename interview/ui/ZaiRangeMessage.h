@@ -31,6 +31,10 @@ struct ZaiRange
     LONG lMax = ZAI_NO_BOUND;
     UINT nDecimals = 0; // numbers and spans
     DWORD dwFormat = 0; // spans: the unit is bits 20-23
+    // The bounds as the field that was refused shows them (an hour on a
+    // 12-hour clock); empty: from lMin and lMax.
+    QString strMinText;
+    QString strMaxText;
 };
 
 struct ZaiRangeLocale

@@ -63,6 +63,13 @@ QRect CZaiScaleChannel::CellRect(int nCell) const
     return QRect(a, 0, b - a, height());
 }
 
+QString CZaiScaleChannel::MarkerText() const
+{
+    if (m_pGroup->Position() < 0 || (m_pGroup->Scale().Flags() & ZAI_SCALE_NUMBERS_NONE))
+        return QString();
+    return QString::number(m_pGroup->Value());
+}
+
 void CZaiScaleChannel::paintEvent(QPaintEvent*)
 {
     const CZaiScaleLogic& s = m_pGroup->Scale();
@@ -97,7 +104,7 @@ void CZaiScaleChannel::paintEvent(QPaintEvent*)
     if (nPos >= 0) {
         const QRect rc = CellRect(nPos);
         const QFontMetrics fm(m_pGroup->m_font);
-        const QString strValue = QString::number(m_pGroup->Value());
+        const QString strValue = MarkerText();
         QRect marker = rc;
         // The marker is at least as wide as its value.
         const int nNeed = fm.horizontalAdvance(strValue) + 4;
@@ -217,7 +224,8 @@ void CZaiScaleGroup::PlaceChannel()
         // Labels to the right of the track; the track spans the height less a
         // line at each end for the end labels.
         const int w = std::max(std::min(2 * h, width() / 3), 1);
-        const int nTop = std::min(h, height() / 4);
+        // Room for a line above and below the track, for its end labels.
+        const int nTop = std::min(h + 2, height() / 4);
         m_pChannel->setGeometry(4, nTop, w, std::max(height() - 2 * nTop, 1));
         return;
     }
@@ -241,6 +249,81 @@ void CZaiScaleGroup::resizeEvent(QResizeEvent* pEvent)
     PlaceChannel();
 }
 
+int CZaiScaleGroup::LabelFlags(const QString& strLabel, int nWidth) const
+{
+    // A word wider than the room is broken where it must be, rather than cut off.
+    const QFontMetrics fm(m_font);
+    const QRect one = fm.boundingRect(QRect(0, 0, std::max(nWidth, 1), 1 << 20), Qt::TextWordWrap, strLabel);
+    return one.width() > nWidth ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+}
+
+QRect CZaiScaleGroup::PointLabelRect(std::size_t i) const
+{
+    const std::vector<ZaiScalePoint>& points = m_Scale.Points();
+    if (!m_Scale.IsValid() || i >= points.size())
+        return QRect();
+    const QString strLabel = m_Scale.PointLabel(points[i]);
+    if (strLabel.isEmpty())
+        return QRect();
+    const QFontMetrics fm(m_font);
+    const QRect track = m_pChannel->geometry();
+    const bool bVertical = (m_Scale.Flags() & ZAI_SCALE_VERTICAL) != 0;
+    const bool bOutside = (m_Scale.Flags() & ZAI_SCALE_ANCHORS_OUTSIDE) != 0;
+    const bool bEnd = i < 2;
+    // The two ends stand at the track's ends, the others at their cells.
+    const int nCell = i == 0 ? 0 : i == 1 ? m_Scale.Cells() - 1 : m_Scale.PositionOf(points[i].lValue);
+    const QRect cell = m_pChannel->CellRect(nCell).translated(track.topLeft());
+    // A label keeps to its room: what does not fit on one line goes on to the next.
+    const auto sized = [&](int nRoom) {
+        const int nWidth = std::max(std::min(fm.horizontalAdvance(strLabel) + 4, nRoom), 1);
+        const QRect text
+            = fm.boundingRect(QRect(0, 0, nWidth, 1 << 20), LabelFlags(strLabel, nWidth), strLabel);
+        return QSize(nWidth, std::max(text.height(), fm.height()));
+    };
+    if (bEnd && bOutside && !bVertical) {
+        // Left and right of a level track, in the margin it leaves.
+        const QSize size = sized(i == 0 ? track.left() - 8 : width() - track.right() - 9);
+        QRect rc(QPoint(0, track.center().y() - size.height() / 2), size);
+        if (i == 0)
+            rc.moveRight(track.left() - 4);
+        else
+            rc.moveLeft(track.right() + 4);
+        rc.moveTop(std::clamp(rc.top(), 0, std::max(height() - rc.height(), 0)));
+        return rc;
+    }
+    if (bEnd && bOutside) {
+        // Below and above a vertical track.
+        const QSize size = sized(width());
+        QRect rc(
+            QPoint(
+                std::clamp(track.center().x() - size.width() / 2, 0, std::max(width() - size.width(), 0)), 0),
+            size);
+        if (i == 0)
+            rc.moveTop(std::min(track.bottom() + 1, height() - size.height()));
+        else
+            rc.moveBottom(std::max(track.top() - 1, size.height() - 1));
+        return rc;
+    }
+    if (bVertical) {
+        const QSize size = sized(std::max(width() - track.right() - 12, 1));
+        QRect rc(QPoint(track.right() + 8, cell.center().y() - size.height() / 2), size);
+        if (i == 0)
+            rc.moveTop(std::min(track.bottom() + 1, height() - size.height()));
+        else if (i == 1)
+            rc.moveBottom(std::max(track.top() - 1, size.height() - 1));
+        return rc;
+    }
+    // Above a level track, centred on its point as far as the group lets it; an end keeps to its half.
+    const QSize size = sized(bEnd ? width() / 2 - 4 : width());
+    int x = cell.center().x() - size.width() / 2;
+    if (i == 0)
+        x = track.left() - size.width() / 2;
+    else if (i == 1)
+        x = track.right() - size.width() / 2;
+    x = std::clamp(x, 0, std::max(width() - size.width(), 0));
+    return QRect(QPoint(x, std::max(track.top() - size.height() - 2, 0)), size);
+}
+
 void CZaiScaleGroup::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -249,53 +332,17 @@ void CZaiScaleGroup::paintEvent(QPaintEvent*)
         return;
     p.setFont(m_font);
     p.setPen(ColorOf(0, false));
-    const QFontMetrics fm(m_font);
-    const QRect track = m_pChannel->geometry();
     const bool bVertical = (m_Scale.Flags() & ZAI_SCALE_VERTICAL) != 0;
-    const std::vector<ZaiScalePoint>& points = m_Scale.Points();
     const bool bOutside = (m_Scale.Flags() & ZAI_SCALE_ANCHORS_OUTSIDE) != 0;
+    const std::vector<ZaiScalePoint>& points = m_Scale.Points();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const QString strLabel = m_Scale.PointLabel(points[i]);
-        if (strLabel.isEmpty())
+        const QRect rc = PointLabelRect(i);
+        if (rc.isNull())
             continue;
-        const bool bEnd = i < 2;
-        // The two ends stand at the track's ends, the others at their cells.
-        const int nCell = i == 0 ? 0 : i == 1 ? m_Scale.Cells() - 1 : m_Scale.PositionOf(points[i].lValue);
-        const QRect cell = m_pChannel->CellRect(nCell).translated(track.topLeft());
-        const int h = fm.height();
-        const int w = fm.horizontalAdvance(strLabel) + 4;
-        if (bEnd && bOutside) {
-            // Beyond the track's ends: below and above a vertical track, left and right of a level one.
-            QRect rc;
-            if (bVertical) {
-                rc = QRect(std::max(track.center().x() - w / 2, 0), 0, w, h);
-                if (i == 0)
-                    rc.moveTop(std::min(track.bottom() + 1, height() - h));
-                else
-                    rc.moveBottom(std::max(track.top() - 1, h - 1));
-            } else {
-                rc = QRect(0, track.center().y() - h / 2, w, h);
-                if (i == 0)
-                    rc.moveRight(track.left() - 4);
-                else
-                    rc.moveLeft(track.right() + 4);
-            }
-            p.drawText(rc, Qt::AlignCenter, strLabel);
-        } else if (bVertical) {
-            QRect rc(track.right() + 8, cell.center().y() - h / 2, std::max(width() - track.right() - 12, 1), h);
-            if (i == 0)
-                rc.moveTop(std::min(track.bottom() + 1, height() - h));
-            else if (i == 1)
-                rc.moveBottom(std::max(track.top() - 1, h - 1));
-            p.drawText(rc, Qt::AlignLeft | Qt::AlignVCenter, strLabel);
-        } else {
-            int x = cell.center().x() - w / 2;
-            if (i == 0)
-                x = track.left() - w / 2;
-            else if (i == 1)
-                x = track.right() - w / 2;
-            p.drawText(QRect(x, track.top() - h - 2, w, h), Qt::AlignCenter, strLabel);
-        }
+        const QString strLabel = m_Scale.PointLabel(points[i]);
+        const int nAlign
+            = bVertical && !(i < 2 && bOutside) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        p.drawText(rc, nAlign | LabelFlags(strLabel, rc.width()), strLabel);
     }
     if (m_bFocus) {
         p.setPen(QPen(ColorOf(0, false), 1, Qt::DotLine));

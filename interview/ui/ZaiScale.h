@@ -30,6 +30,9 @@ public:
     int CellAtPoint(const QPoint& pt) const;
     // The rectangle of cell nCell within the track.
     QRect CellRect(int nCell) const;
+    // What the marker shows: the value it holds, or nothing where the scale
+    // shows no numbers (or has no marker).
+    QString MarkerText() const;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -74,6 +77,10 @@ public:
     // track, which moves on (0x7C0E) unless the scale's flag 0x4000 is set.
     void Select(int nCell, bool bClick);
 
+    // Where the label of point i (the two ends first) is drawn in the group;
+    // a null rectangle for a point without a label.
+    QRect PointLabelRect(std::size_t i) const;
+
     // The beep of a key the scale refuses (MessageBeep(MB_ICONHAND) on
     // Windows). Tests replace it to count; returns the one it replaces.
     static std::function<void()> SetBeep(std::function<void()> beep);
@@ -89,6 +96,9 @@ protected:
 private:
     friend class CZaiScaleChannel;
     void PlaceChannel();
+    // How a label is wrapped in a room nWidth wide: at word breaks, or
+    // anywhere when a word alone is wider.
+    int LabelFlags(const QString& strLabel, int nWidth) const;
     void ShowInEntry();
     QColor ColorOf(std::size_t nItem, bool bBackground) const;
 

@@ -150,6 +150,8 @@ LONG CZaiSpinLogic::Parse12Hour(const QString& strText, const ZaiSpinFormat& fmt
     const int nHour = strNumber.toInt(&ok);
     if (!ok || nHour < 0 || nHour > 12)
         return lOut;
+    if (nHour == 0 && (SameDesignator(strMark, fmt.strPM) || SameDesignator(strMark, fmt.strAM)))
+        return Clamp64(static_cast<long long>(fmt.lMin) - 1);
     if (SameDesignator(strMark, fmt.strPM))
         return nHour < 12 ? nHour + 12 : nHour;
     if (SameDesignator(strMark, fmt.strAM))
@@ -239,6 +241,90 @@ ZaiSpinStep CZaiSpinLogic::Step(const QString& strText, int nDirection, bool bBi
     step.strText = Show(static_cast<LONG>(llNew), fmt);
     step.bHasValue = true;
     return step;
+}
+
+ZaiSpinTyped CZaiSpinLogic::Type12Hour(
+    const QString& strText, bool bReplace, QChar ch, const ZaiSpinFormat& fmt)
+{
+    ZaiSpinTyped out;
+    QString strDigits;
+    for (QChar c : strText)
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            strDigits += c;
+    const QString strLower = strText.toCaseFolded();
+    const QString* pMark = nullptr;
+    if (!fmt.strPM.isEmpty() && strLower.contains(fmt.strPM.toCaseFolded()))
+        pMark = &fmt.strPM;
+    else if (!fmt.strAM.isEmpty() && strLower.contains(fmt.strAM.toCaseFolded()))
+        pMark = &fmt.strAM;
+    const auto refuse = [&] {
+        out.strText = strText;
+        out.nCaret = static_cast<int>(strText.size());
+        out.bBeep = true;
+        return out;
+    };
+    // A digit or Backspace takes the place of the whole text; a letter only
+    // changes the designator of the hour shown.
+    const bool bDigit = ch.unicode() >= u'0' && ch.unicode() <= u'9';
+    if (bReplace && (bDigit || ch == QChar(8))) {
+        strDigits.clear();
+        pMark = nullptr;
+    }
+    if (bDigit) {
+        if (strDigits.size() >= 2)
+            return refuse();
+        strDigits += ch;
+        if (!pMark)
+            pMark = &fmt.strAM;
+    } else if (ch == QChar(8)) {
+        strDigits.chop(1);
+        if (bReplace || strDigits.isEmpty())
+            return out;
+    } else if (ch == QLatin1Char(' ')) {
+        // The field puts the blank in itself.
+    } else if (ch.isLetter() || ch.unicode() >= 0x80) {
+        const QString strKey = QString(ch).toCaseFolded();
+        const bool bAM = fmt.strAM.toCaseFolded().contains(strKey);
+        const bool bPM = fmt.strPM.toCaseFolded().contains(strKey);
+        if (bAM == bPM) {
+            if (!bAM)
+                return refuse();
+        } else {
+            pMark = bAM ? &fmt.strAM : &fmt.strPM;
+        }
+    } else {
+        return refuse();
+    }
+    const QString strMark = pMark ? *pMark : QString();
+    if (strDigits.isEmpty())
+        out.strText = strMark;
+    else if (strMark.isEmpty())
+        out.strText = strDigits;
+    else
+        out.strText = fmt.bDesignatorFirst ? strMark + QLatin1Char(' ') + strDigits
+                                           : strDigits + QLatin1Char(' ') + strMark;
+    // The caret stays after the digits, where the next one goes.
+    out.nCaret = fmt.bDesignatorFirst || strDigits.isEmpty() ? static_cast<int>(out.strText.size())
+                                                             : static_cast<int>(strDigits.size());
+    return out;
+}
+
+ZaiRange CZaiSpinLogic::PartRange(const ZaiSpinFormat& fmt)
+{
+    ZaiRange range;
+    range.kind = ZaiRangeKind::Number;
+    range.lMin = fmt.lMin;
+    range.lMax = fmt.lMax;
+    if (!fmt.Is12Hour())
+        return range;
+    if (fmt.lMin <= 0 && fmt.lMax >= 23) {
+        range.strMinText = QStringLiteral("1");
+        range.strMaxText = QStringLiteral("12");
+    } else {
+        range.strMinText = Show(fmt.lMin, fmt);
+        range.strMaxText = Show(fmt.lMax, fmt);
+    }
+    return range;
 }
 
 bool CZaiSpinLogic::AcceptsChar(QChar ch, const ZaiSpinFormat& fmt)

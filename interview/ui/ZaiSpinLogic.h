@@ -63,6 +63,14 @@ struct ZaiSpinStep
     bool bHasValue = false; // what 0x7C22 reports
 };
 
+// What a key typed into a 12-hour field leaves in it.
+struct ZaiSpinTyped
+{
+    QString strText;
+    int nCaret = 0;
+    bool bBeep = false; // refused: the text stays as it was
+};
+
 // A part as the check reads it.
 enum class ZaiPartStatus {
     Ok,
@@ -117,14 +125,26 @@ public:
     static bool Read(const QString& strText, const ZaiSpinFormat& fmt, LONG* plValue);
     // A value as the field shows it: month name, 12-hour text, "%02lu", or digits.
     static QString Show(LONG lValue, const ZaiSpinFormat& fmt);
-    // 12-hour text to 0-23: PM adds 12 below 12, AM turns 12 into 0, 24 is 0;
-    // no designator or an hour above 12 gives maximum + 1.
+    // 12-hour text to 0-23: PM adds 12 below 12, AM turns 12 into 0; no
+    // designator or an hour above 12 gives maximum + 1, an hour 0 minimum - 1
+    // (the clock's hours run from 1 to 12).
     static LONG Parse12Hour(const QString& strText, const ZaiSpinFormat& fmt);
     // One step from the text: an empty field shows the minimum (up) or the
     // maximum (down), whether the step is big or small; big steps are 3 for
     // months and 12-hour fields, else an eighth of the range, at least 2; at
     // the limit the field beeps and empties.
     static ZaiSpinStep Step(const QString& strText, int nDirection, bool bBig, const ZaiSpinFormat& fmt);
+    // A key typed into a 12-hour field (digits, Backspace (8), letters and
+    // blanks): the field holds the hour's one or two digits and, once it holds
+    // any, the designator beside them, AM until a letter picks the other one
+    // (a letter found in one designator only; letters both have leave it).
+    // bReplace: a digit or Backspace replaces the whole text (it was all
+    // selected, or the screen put it there); a letter still keeps the hour.
+    static ZaiSpinTyped Type12Hour(const QString& strText, bool bReplace, QChar ch, const ZaiSpinFormat& fmt);
+    // The range a 12-hour field's message names: 1 to 12 for a whole day,
+    // else its limits as the field shows them.
+    static ZaiRange PartRange(const ZaiSpinFormat& fmt);
+
     // Whether a typed character may go into the field (digits, Backspace and
     // non-ASCII always; letters and blanks in month and 12-hour fields).
     static bool AcceptsChar(QChar ch, const ZaiSpinFormat& fmt);

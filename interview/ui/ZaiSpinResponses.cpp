@@ -68,11 +68,7 @@ void SelectField(CZaiSpinField* pField)
 
 ZaiRange PartRange(const ZaiSpinFormat& fmt)
 {
-    ZaiRange range;
-    range.kind = ZaiRangeKind::Number;
-    range.lMin = fmt.lMin;
-    range.lMax = fmt.lMax;
-    return range;
+    return CZaiSpinLogic::PartRange(fmt);
 }
 
 // Whether the recorded answer is one the fields can show.

@@ -100,6 +100,14 @@ bool CZaiSpinField::event(QEvent* pEvent)
 void CZaiSpinField::keyPressEvent(QKeyEvent* pEvent)
 {
     const QString strKey = pEvent->text();
+    // Backspace and Delete take an hour's last digit, and with it the designator.
+    if (m_fmt.Is12Hour() && (pEvent->key() == Qt::Key_Backspace || pEvent->key() == Qt::Key_Delete)) {
+        const bool bReplace = (hasSelectedText() && selectedText() == text()) || !isModified();
+        setText(CZaiSpinLogic::Type12Hour(text(), bReplace, QChar(8), m_fmt).strText);
+        setModified(true);
+        Notify();
+        return;
+    }
     // Keys without a character (arrows, Home, Delete, Tab) edit and move as usual.
     if (strKey.isEmpty() || pEvent->key() == Qt::Key_Backspace || pEvent->key() == Qt::Key_Delete
         || pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter || pEvent->key() == Qt::Key_Tab
@@ -134,6 +142,22 @@ void CZaiSpinField::keyPressEvent(QKeyEvent* pEvent)
         setText(str);
         setModified(true);
         setCursorPosition(bNegative ? 0 : 1);
+        Notify();
+        return;
+    }
+    // An hour on a 12-hour clock is typed as its digits; the field shows its
+    // designator beside them, which a letter changes.
+    if (m_fmt.Is12Hour()) {
+        // What the screen put there (a default, the recorded hour) gives way to the first key.
+        const bool bReplace = (hasSelectedText() && selectedText() == text()) || !isModified();
+        const ZaiSpinTyped typed = CZaiSpinLogic::Type12Hour(text(), bReplace, ch, m_fmt);
+        if (typed.bBeep) {
+            ZaiSpinBeep();
+            return;
+        }
+        setText(typed.strText);
+        setCursorPosition(typed.nCaret);
+        setModified(true);
         Notify();
         return;
     }

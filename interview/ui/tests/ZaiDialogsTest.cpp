@@ -6,6 +6,7 @@
 #include "interview/ui/ZaiAssignDlg.h"
 #include "interview/ui/ZaiCrashFileOptions.h"
 #include "interview/ui/ZaiImage.h"
+#include "interview/ui/ZaiMainFrame.h"
 #include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiNotes.h"
 #include "interview/ui/ZaiOptions.h"
@@ -14,6 +15,7 @@
 #include "interview/ui/ZaiProbe.h"
 #include "interview/ui/ZaiReadPassword.h"
 #include "platform/Prompt.h"
+#include "testsupport/FitScreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -453,6 +456,61 @@ TEST(ZaiPickIntTest, TheDataDocumentsPickerGetsTheChosenInterviewOrMinusOne)
             Button(*pBox, "IDCANCEL")->click();
     });
     EXPECT_EQ(dialogs.PickEncryptedCopy({ CPriorEncCopy() }), -1);
+}
+
+// The picker opens over the middle of the interview's window on a 1024x768 screen, whole on that screen.
+TEST(ZaiPickIntTest, OpensCentredOnTheInterviewWindow)
+{
+    CZaiMainFrame frame(QStringLiteral(".MUR"), QStringLiteral("Interview Files (*.MUR)"));
+    frame.setGeometry(QRect(QPoint(0, 0), QSize(1024, 768)));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QRect shown;
+    QPoint frameCentre;
+    bool bScrolls = true;
+    QTimer::singleShot(0, [&] {
+        auto* pBox = qobject_cast<CZaiPickInt*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        shown = pBox->frameGeometry();
+        // Every column is seen without scrolling.
+        bScrolls = pBox->List()->horizontalScrollBar()->isVisible();
+        frameCentre = frame.frameGeometry().center();
+        fitscreen::Shot(pBox, QStringLiteral("pending-interviews"));
+        Button(*pBox, "IDCANCEL")->click();
+    });
+    EXPECT_EQ(frame.GetArnDocDialogs()->PickInterview(Priors(), false), -1);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_FALSE(bScrolls);
+    EXPECT_LE(std::abs(shown.center().x() - frameCentre.x()), 2) << shown.x() << "," << shown.y();
+    EXPECT_LE(std::abs(shown.center().y() - frameCentre.y()), 2) << shown.x() << "," << shown.y();
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+}
+
+// Where the box opens, by the interview window's place on a 1024x768 screen (frames' top left).
+TEST(ZaiPickIntTest, PlacedOverTheInterviewWindowOrTheScreenItFills)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QSize box(520, 300);
+    const struct
+    {
+        const char* name;
+        QRect parent;
+        bool bFills;
+        QPoint at;
+    } cases[] = {
+        { "over a window's middle", QRect(100, 50, 800, 600), false, QPoint(239, 199) },
+        // A maximised window whose place the window manager has not reported yet.
+        { "over the screen a window fills", QRect(0, 0, 640, 480), true, QPoint(251, 233) },
+        { "over the screen without a window", QRect(), false, QPoint(251, 233) },
+        { "whole on the screen", QRect(700, 500, 400, 300), false, QPoint(504, 468) },
+        { "whole on the screen at its top left", QRect(-300, -200, 400, 300), false, QPoint(0, 0) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CZaiPickInt::PlaceOn(box, c.parent, c.bFills, screen), c.at);
+    }
 }
 
 TEST(ZaiPickIntTest, EncryptedFilesModeHasNoStartedColumn)

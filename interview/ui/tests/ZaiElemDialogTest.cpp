@@ -197,6 +197,33 @@ void Letter(CZaiElemDialog& s, char c)
 }
 
 // Both mouse buttons pressed at pos (screen coordinates).
+// A letter typed while the screen itself holds the focus presses the button that shows it, as from a button.
+TEST(ZaiElemDialog, ALetterPressesItsButtonWhileTheScreenItselfHasTheFocus)
+{
+    Questionnaire q;
+    q.YesNo(QStringLiteral("First?"));
+    q.YesNo(QStringLiteral("Second?"));
+    ScreenRun run;
+    ASSERT_TRUE(run.Open(q.b));
+    run.Script({
+        [](CZaiElemDialog& s) {
+            s.setFocus();
+            ASSERT_EQ(KeyTarget(s), &s);
+            Letter(s, 'n');
+        },
+        [](CZaiElemDialog& s) {
+            s.setFocus();
+            Letter(s, 'z'); // no button shows it: nothing
+            EXPECT_FALSE(s.IsStopped());
+            Letter(s, 'y');
+        },
+    });
+    run.Run();
+    EXPECT_EQ(run.Overrun(), 0);
+    EXPECT_EQ(run.Value(q.vars[0])->m_lData, 2);
+    EXPECT_EQ(run.Value(q.vars[1])->m_lData, 1);
+}
+
 void BothButtons(CZaiElemDialog& s, QPoint pos)
 {
     QWidget* pTarget = s.childAt(pos);

@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SpinRead,
         ReadCase { "HourAboveTwelveIsOut", ZAI_SPIN_HOUR12, "24 PM", true, 24 },
         ReadCase { "NoDesignatorIsOut", ZAI_SPIN_HOUR12, "9", true, 24 },
         ReadCase { "UnknownDesignatorIsOut", ZAI_SPIN_HOUR12, "9 XM", true, 24 },
+        // The clock's hours run from 1 to 12: hour 0 is below them.
+        ReadCase { "HourZeroIsBelow", ZAI_SPIN_HOUR12, "0 AM", true, -1 },
         ReadCase { "MonthName", ZAI_SPIN_MONTH, "sep", true, 9 },
         ReadCase { "MonthDigits", ZAI_SPIN_MONTH, "4", true, 4 },
         ReadCase { "UnknownMonthIsOut", ZAI_SPIN_MONTH, "Foo", true, 24 }),
@@ -126,6 +128,82 @@ TEST(SpinShow, TwelveHourFormsAndDesignatorFirst)
     LONG lValue = 0;
     ASSERT_TRUE(CZaiSpinLogic::Read(QStringLiteral("PM 9"), fmt, &lValue));
     EXPECT_EQ(lValue, 21);
+}
+
+// Keys typed into a 12-hour field: the digits of the hour, with the designator shown beside them.
+struct Hour12Case
+{
+    const char* name;
+    const char* before;
+    bool bReplace;
+    QChar ch;
+    const char* after;
+    bool bBeep = false;
+    bool bDesignatorFirst = false;
+};
+
+class SpinType12Hour : public ::testing::TestWithParam<Hour12Case>
+{
+};
+
+TEST_P(SpinType12Hour, KeepsTheDesignatorBesideTheHour)
+{
+    const Hour12Case& c = GetParam();
+    ZaiSpinFormat fmt = Fmt(ZAI_SPIN_HOUR12, 0, 23);
+    fmt.bDesignatorFirst = c.bDesignatorFirst;
+    const ZaiSpinTyped typed
+        = CZaiSpinLogic::Type12Hour(QString::fromLatin1(c.before), c.bReplace, c.ch, fmt);
+    EXPECT_EQ(typed.strText, QString::fromLatin1(c.after));
+    EXPECT_EQ(typed.bBeep, c.bBeep);
+    // What the field shows reads back as the hour it stands for.
+    LONG lValue = 0;
+    if (!typed.bBeep && CZaiSpinLogic::HasValue(typed.strText, fmt)) {
+        ASSERT_TRUE(CZaiSpinLogic::Read(typed.strText, fmt, &lValue));
+        EXPECT_LE(lValue, 24);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpinType12Hour,
+    ::testing::Values(Hour12Case { "ADigitShowsAm", "", false, u'7', "7 AM" },
+        Hour12Case { "PPicksPm", "7 AM", false, u'p', "7 PM" },
+        Hour12Case { "UpperAPicksAm", "7 PM", false, u'A', "7 AM" },
+        Hour12Case { "ALetterOfBothKeepsIt", "7 PM", false, u'm', "7 PM" },
+        Hour12Case { "ALetterOfNeitherBeeps", "7 PM", false, u'x', "7 PM", true },
+        Hour12Case { "ASecondDigit", "1 PM", false, u'1', "11 PM" },
+        Hour12Case { "AThirdDigitBeeps", "11 PM", false, u'2', "11 PM", true },
+        Hour12Case { "ADigitOverTheSelectionStartsAgain", "11 PM", true, u'9', "9 AM" },
+        Hour12Case { "ALetterOverTheSelectionKeepsTheHour", "12 AM", true, u'p', "12 PM" },
+        Hour12Case { "BackspaceOverTheSelectionEmpties", "12 AM", true, QChar(8), "" },
+        Hour12Case { "ALetterFirstWaitsForTheHour", "", false, u'p', "PM" },
+        Hour12Case { "ThenTheHour", "PM", false, u'8', "8 PM" },
+        Hour12Case { "ABlankChangesNothing", "8 PM", false, u' ', "8 PM" },
+        Hour12Case { "BackspaceTakesTheLastDigit", "11 PM", false, QChar(8), "1 PM" },
+        Hour12Case { "AndWithTheLastTheDesignator", "1 PM", false, QChar(8), "" },
+        Hour12Case { "DesignatorFirst", "", false, u'9', "AM 9", false, true },
+        Hour12Case { "DesignatorFirstChanged", "AM 9", false, u'p', "PM 9", false, true }),
+    [](const ::testing::TestParamInfo<Hour12Case>& info) { return std::string(info.param.name); });
+
+// A 12-hour field's message names the hours as the field takes them.
+TEST(SpinType12Hour, TheMessageNamesTheClocksHours)
+{
+    const ZaiRange day = CZaiSpinLogic::PartRange(Fmt(ZAI_SPIN_HOUR12, 0, 23));
+    ZaiRangeLocale locale;
+    EXPECT_EQ(
+        CZaiRangeMessage::Format(QStringLiteral("You must enter a value from {0} to {1}"), day, locale, true),
+        QStringLiteral("You must enter a value from 1 to 12"));
+    const ZaiRange morning = CZaiSpinLogic::PartRange(Fmt(ZAI_SPIN_HOUR12, 6, 14));
+    EXPECT_EQ(CZaiRangeMessage::Format(QStringLiteral("{0} - {1}"), morning, locale, true),
+        QStringLiteral("6 AM - 2 PM"));
+    // Other fields name their numbers.
+    const ZaiRange minutes = CZaiSpinLogic::PartRange(Fmt(0, 0, 59));
+    EXPECT_EQ(CZaiRangeMessage::Format(QStringLiteral("{0} - {1}"), minutes, locale, true),
+        QStringLiteral("0 - 59"));
+    // Hours past the clock's are refused with that message: 13 above it, 0 below.
+    const ZaiSpinFormat fmt = Fmt(ZAI_SPIN_HOUR12, 0, 23);
+    EXPECT_EQ(CZaiSpinLogic::CheckPart(QStringLiteral("13 PM"), fmt, false, 0).status, ZaiPartStatus::TooBig);
+    EXPECT_EQ(
+        CZaiSpinLogic::CheckPart(QStringLiteral("0 AM"), fmt, false, 0).status, ZaiPartStatus::TooSmall);
+    EXPECT_EQ(CZaiSpinLogic::CheckPart(QStringLiteral("12 AM"), fmt, false, 0).lValue, 0);
 }
 
 TEST(SpinKeys, LettersOnlyInNamedFields)
