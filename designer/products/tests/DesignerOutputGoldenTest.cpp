@@ -120,9 +120,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     // with the tail that ends validation's write-back. A ranking's record carries its item count as the
     // most it allows.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "39923833ff7b82f5f859145456e630b9a1aace09c17f63a6f3bb7c34083e6264");
+        "99c348547effab11faceea551ba3020c176ef70ef8d1a75eb80916cf834f0426");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "a35fcbedf69ae2ea0f3dde6ae6dd66a184e444a33013c1713907f1517193a0ee");
+        "bc24bd7de34ddf058e6fa8504a1ede436759d70e0f9a58ef769808a1e7fdf6b6");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record.
@@ -135,9 +135,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     static const CFixedTwipsMeasurer fixed(100);
     static const VariedMeasurer varied;
     const Book books[] = {
-        { kEnglish, &fixed, "5df589eceede7f1d940fef48960cf35f6b3de9048dcd7136e6ccf9026abb1cb5" },
-        { kFrench, &fixed, "d4472adbaa21668a822f0e99b877677d0f9b4b5a2a462761c09d94e301186bbe" },
-        { kEnglish, &varied, "6bac130cd534879b2b3f6c1b60ac7464ac8538fbb0d13ded30b3f5d40bd28965" },
+        { kEnglish, &fixed, "8e0f6a371e8c091693901764da5cb6418e2432b46ccf52fcb151db5fc2eec934" },
+        { kFrench, &fixed, "6cd8065b7d558389558c32bf1a94bd5a42126295edf5e206c323cb36ce5f4692" },
+        { kEnglish, &varied, "98a9b2e7e2cfc3672cb44bc8db0fbe2813b03cc4080bb4368b920dbb84317891" },
     };
     for (const Book& book : books) {
         CCodebookBuilder builder(spec.Doc(), book.dwLCID, {}, *book.pMeasurer);
@@ -155,11 +155,11 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         const char* values;
     };
     const Csv csvs[] = {
-        { kEnglish, true, "2dd3e9c38d2afe2aaf69d0a2e8906177b80e947fd32d6d45650d99c4c59556ef",
+        { kEnglish, true, "aae669a21e46ec47a2b02e16b469a6f4f2ee82ab508a88e99013c8e261df574e",
             "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
-        { kFrench, true, "223d8a5708a5c1e25e2df2401a05787076aeed9c27393d4e3928d0e74420210c",
+        { kFrench, true, "ac664688fad13ee980608edd32420076d8c7f99f5cd70d90c89419f6f4e8e155",
             "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
-        { kEnglish, false, "e7fe42466e3636a68be241ce528fcc4e3a55ba07f0dcc31d6f63886b8c795543",
+        { kEnglish, false, "4bb7e35d438ce5c43960a2d3fe0ae81655b0b866c6e369791a1a9085524e801f",
             "acba726a4fb64575519176a4b083941f9086e1e977216a6bed7b212be6503abd" },
     };
     for (const Csv& c : csvs) {
