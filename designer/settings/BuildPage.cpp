@@ -330,6 +330,30 @@ void Name(QWidget* p, const QString& strName)
         p->setObjectName(strName);
 }
 
+// Paper spacing in whole points, as the questionnaire spaces its paragraphs. A
+// stored spacing past the list is offered as an entry of its own, so a page
+// left alone keeps it.
+constexpr int kMaxPoints = 24;
+
+void AddPoints(CBuildPage* p, const QString& strCaption, int& nField)
+{
+    auto* pBox = new QComboBox(p);
+    for (int n = 0; n <= kMaxPoints; ++n)
+        pBox->addItem(QStringLiteral("%1 pt").arg(n), n);
+    p->Form()->addRow(strCaption, pBox);
+    p->AddBinding(
+        pBox,
+        [pBox, &nField] {
+            while (pBox->count() > kMaxPoints + 1)
+                pBox->removeItem(pBox->count() - 1);
+            const int n = std::max(nField, 0);
+            if (n > kMaxPoints)
+                pBox->addItem(QStringLiteral("%1 pt").arg(n), n);
+            pBox->setCurrentIndex(pBox->findData(n));
+        },
+        {}, [pBox, &nField] { nField = pBox->currentData().toInt(); });
+}
+
 // The fonts of a language's table the page offers, each caption with its
 // entry, the box named after the entry.
 void AddFonts(CBuildPage* p, CRichFontTable& fonts, const std::vector<std::pair<QString, int>>& captions)
@@ -467,8 +491,10 @@ CBuildPage* MakeBuildPage(CBuildSheetPages::PageKind kind, const QString& strTit
                 p->AddChoice(S(margins[i]), pQx->m_arrMargins[i], inches, true);
                 Name(p->LastControl(), QStringLiteral("margin%1").arg(S(margins[i])));
             }
-            p->AddNumber(S("Questions"), pQx->m_arrSpacing[0]);
-            p->AddNumber(S("Responses"), pQx->m_arrSpacing[1]);
+            AddPoints(p, S("Questions"), pQx->m_arrSpacing[0]);
+            Name(p->LastControl(), S("spaceQuestions"));
+            AddPoints(p, S("Responses"), pQx->m_arrSpacing[1]);
+            Name(p->LastControl(), S("spaceResponses"));
             p->AddCheck(S("Hide numeric code values"), pQx->m_bHideCodes);
         } else if (!pQx->m_arrLang.empty()) {
             AddFonts(p, pQx->m_arrLang[LangIndex(*pQx, pQx->m_arrLang.size())].fonts,

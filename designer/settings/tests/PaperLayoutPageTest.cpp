@@ -112,6 +112,32 @@ TEST_F(PaperLayoutPageTest, AMarginPastTheListShowsAndStoresTheNearestChoice)
     EXPECT_EQ(m_pItems->m_arrMargins, (std::array<int, 4> { 6, 0, 6, 2 }));
 }
 
+// The spacing between questions and between responses is a list of whole points; a stored spacing past
+// the list is shown as it is and kept unless another is chosen.
+TEST_F(PaperLayoutPageTest, SpacingIsChosenInPoints)
+{
+    m_pItems->m_arrSpacing = { 40, 2 };
+    for (const bool bChange : { false, true }) {
+        SCOPED_TRACE(bChange ? "changed" : "left alone");
+        CBuildSheet sheet(BUILD_PAPER_INTERVIEWER, m_pItems, m_pDoc.get());
+        CBuildPage* pLayout = PageTitled(sheet, QStringLiteral("Layout"));
+        ASSERT_NE(pLayout, nullptr);
+        auto* pQuestions = pLayout->findChild<QComboBox*>(QStringLiteral("spaceQuestions"));
+        auto* pResponses = pLayout->findChild<QComboBox*>(QStringLiteral("spaceResponses"));
+        ASSERT_TRUE(pQuestions && pResponses);
+        EXPECT_EQ(CaptionOf(pQuestions), QStringLiteral("Questions"));
+        EXPECT_EQ(pResponses->itemText(0), QStringLiteral("0 pt"));
+        EXPECT_EQ(pResponses->itemText(pResponses->count() - 1), QStringLiteral("24 pt"));
+        EXPECT_EQ(pResponses->currentText(), QStringLiteral("2 pt"));
+        EXPECT_EQ(pQuestions->currentText(), QStringLiteral("40 pt"));
+        if (bChange)
+            pQuestions->setCurrentIndex(pQuestions->findText(QStringLiteral("12 pt")));
+        sheet.accept();
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(m_pItems->m_arrSpacing, (std::array<int, 2> { bChange ? 12 : 40, 2 }));
+    }
+}
+
 // The Fonts page offers the four paper fonts of the current language, each box on its own entry.
 TEST_F(PaperLayoutPageTest, FontsPageOffersTheFourPaperFonts)
 {
