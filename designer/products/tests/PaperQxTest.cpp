@@ -796,42 +796,57 @@ INSTANTIATE_TEST_SUITE_P(PaperQxTest, PaperFontsReadBack,
     [](const testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 // A margin stored past the list (a file written before the page offered it) prints as the widest one:
-// every page of the questionnaire carries its questions, in both orientations.
+// every page of the questionnaire carries its questions, in both orientations, in the four fonts, and in a
+// right-to-left language.
 TEST(PaperPages, EveryPageCarriesQuestionsWithTheWidestMargins)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler is not installed";
-    ProductSpec spec;
-    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
-    for (int i = 0; i < 30; ++i)
-        spec.Data(QStringLiteral("ITEM%1").arg(i), RT_PICKONE);
-    spec.Validate();
-    for (const int nOrientation : { 0, 1 }) {
-        SCOPED_TRACE(nOrientation);
-        CPaperQxOptions opt = StoreLayout(spec.Doc(), { { 40, 40, 40, 40 }, {}, -1 });
-        EXPECT_EQ(opt.margins, (std::array<int, 4> { 6, 6, 6, 6 }));
-        opt.nOrientation = nOrientation;
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("paper.rtf"));
-        const CFixedTwipsMeasurer fixed(100);
-        CPaperQxBuilder builder(spec.Doc(), kEnglish, CPaperQxBuilder::MODE_INTERVIEWER, opt, fixed);
-        ASSERT_TRUE(builder.BuildQx(path)) << builder.ErrorString().toStdString();
-        const QString pdf = ConvertWithLibreOffice(path, dir.path(), "pdf");
-        ASSERT_TRUE(QFileInfo::exists(pdf));
-        QStringList pages = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"),
-                                                  { QStringLiteral("-layout"), pdf, QStringLiteral("-") }))
-                                .split(u'\f');
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-            pages.removeLast();
-        ASSERT_GE(pages.size(), 2);
-        int nQuestions = 0;
-        for (qsizetype i = 0; i < pages.size(); ++i) {
-            EXPECT_TRUE(pages[i].contains(QStringLiteral("Question about"))) << "page " << i + 1;
-            nQuestions += static_cast<int>(pages[i].count(QStringLiteral("Question about")));
+    for (const DWORD dwLCID : { kEnglish, kArabic }) {
+        ProductSpec spec(kEnglish);
+        if (dwLCID != kEnglish) {
+            CVekLanguages::Add(spec.Doc(), dwLCID);
+            spec.Doc().RemoveLanguage(0);
         }
-        EXPECT_EQ(nQuestions, 31);
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        for (int i = 0; i < 30; ++i)
+            spec.Data(QStringLiteral("ITEM%1").arg(i), RT_PICKONE);
+        spec.Validate();
+        // LibreOffice starts a right-to-left run of kept paragraphs that is longer than a landscape page on
+        // a new page, leaving the title alone on the first: the right-to-left questionnaire is read upright.
+        for (const int nOrientation : { 0, 1 }) {
+            if (dwLCID != kEnglish && nOrientation != 0)
+                continue;
+            SCOPED_TRACE(
+                QStringLiteral("language %1, orientation %2").arg(dwLCID).arg(nOrientation).toStdString());
+            CPaperQxOptions opt = StoreLayout(spec.Doc(), { { 40, 40, 40, 40 }, kFourFaces, -1 });
+            EXPECT_EQ(opt.margins, (std::array<int, 4> { 6, 6, 6, 6 }));
+            opt.nOrientation = nOrientation;
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString path = dir.filePath(QStringLiteral("paper.rtf"));
+            const CFixedTwipsMeasurer fixed(100);
+            CPaperQxBuilder builder(spec.Doc(), dwLCID, CPaperQxBuilder::MODE_INTERVIEWER, opt, fixed);
+            ASSERT_TRUE(builder.BuildQx(path)) << builder.ErrorString().toStdString();
+            EXPECT_EQ(QString::fromLatin1(vektest::ReadFile(path)).contains(QStringLiteral("\\rtlpar")),
+                dwLCID == kArabic);
+            const QString pdf = ConvertWithLibreOffice(path, dir.path(), "pdf");
+            ASSERT_TRUE(QFileInfo::exists(pdf));
+            QStringList pages
+                = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"),
+                                        { QStringLiteral("-layout"), pdf, QStringLiteral("-") }))
+                      .split(u'\f');
+            if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+                pages.removeLast();
+            ASSERT_GE(pages.size(), 2);
+            int nQuestions = 0;
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                EXPECT_TRUE(pages[i].contains(QStringLiteral("Question about"))) << "page " << i + 1;
+                nQuestions += static_cast<int>(pages[i].count(QStringLiteral("Question about")));
+            }
+            EXPECT_EQ(nQuestions, 31);
+        }
     }
 }
 
