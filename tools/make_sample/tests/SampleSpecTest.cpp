@@ -16,6 +16,8 @@
 #include "designer/model/Parser.h"
 #include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
+#include "designer/products/PaperQxBuild.h"
+#include "designer/products/TwipsMeasurer.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -32,6 +34,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -307,6 +310,33 @@ TEST_F(SampleSpecTest, VariableNamesFromThePatternAreDistinct)
     for (int i = 0; i < validator.GetErrorList().GetCount(); ++i)
         EXPECT_FALSE(validator.GetErrorList().Message(i).contains(QStringLiteral("duplicated")))
             << validator.GetErrorList().Message(i).toStdString();
+}
+
+// The sample's paper questionnaire names each question by its own number: its skip reads from the question
+// it tests to the question after the one it passes over.
+TEST_F(SampleSpecTest, PaperQuestionnaireRoutesByQuestionNumber)
+{
+    const QString strSpec = Path("SAMPLE.VEK");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_VEK_FILE), strSpec));
+    QFile::setPermissions(strSpec, QFile::permissions(strSpec) | QFileDevice::WriteOwner);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    CVekDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(QFileInfo(strSpec).absoluteFilePath(), false));
+    CVekValidator validator(doc);
+    validator.Validate(doc.GetLCID(), BUILD_MODE_CAPI, false);
+    ASSERT_EQ(validator.GetErrorCount(), 0u);
+    const QString strRtf = Path("SAMPLE Qx.rtf");
+    const CFixedTwipsMeasurer fixed(100);
+    CPaperQxBuilder builder(doc, doc.GetLCID(), CPaperQxBuilder::MODE_INTERVIEWER, {}, fixed);
+    ASSERT_TRUE(builder.BuildQx(strRtf)) << builder.ErrorString().toStdString();
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    ASSERT_FALSE(unrtf.isEmpty()) << "unrtf is not installed (packages.txt lists it)";
+    const QString text
+        = QString::fromUtf8(vektest::RunTool(unrtf, { QStringLiteral("--text"), strRtf })).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("If Q2 is equal to 2, then skip to Q4."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Q3. How many cigarettes"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("If Q7 is equal to 5 then READ:"))) << text.toStdString();
 }
 
 // The bundled control files carry the four interview fonts.
