@@ -7,6 +7,8 @@
 #include "designer/model/SettingsMove.h"
 #include "designer/model/VekDoc.h"
 
+#include <algorithm>
+
 using namespace settingsmove;
 
 namespace {
@@ -330,10 +332,35 @@ void CBuildQxItems::InitUsingDefaults(COptsItems* pOpts, UINT nMode)
         for (size_t i = 0; i < m_arrLang.size() && i < pOpts->m_arrLang.size(); ++i)
             m_arrLang[i].fonts = pOpts->m_arrLang[i].paperFonts;
     }
-    for (int i = 0; i < m_arrLCIDs.GetSize(); ++i) {
-        if (m_arrLang[static_cast<size_t>(i)].fonts.GetSize() == 0)
-            m_arrLang[static_cast<size_t>(i)].fonts = DefaultFonts(m_pDoc, m_arrLCIDs.GetAt(i));
+    for (int& nMargin : m_arrMargins)
+        nMargin = NearestMargin(nMargin);
+    InitFonts();
+}
+
+void CBuildQxItems::InitFonts()
+{
+    for (int i = 0; i < m_arrLCIDs.GetSize() && static_cast<size_t>(i) < m_arrLang.size(); ++i) {
+        CRichFontTable& fonts = m_arrLang[static_cast<size_t>(i)].fonts;
+        if (fonts.GetSize() == 0)
+            fonts = DefaultFonts(m_pDoc, m_arrLCIDs.GetAt(i));
+        CompletePaperFonts(fonts);
     }
+}
+
+void CBuildQxItems::CompletePaperFonts(CRichFontTable& fonts)
+{
+    if (fonts.GetSize() == 0)
+        return;
+    while (fonts.GetSize() < PAPER_FONTS) {
+        CRichFontInfo copy = *fonts.GetAt(0);
+        copy.m_nFontNumber = static_cast<UINT>(fonts.GetSize());
+        fonts.Add(copy);
+    }
+}
+
+int CBuildQxItems::NearestMargin(int nMargin)
+{
+    return std::clamp(nMargin, 0, MAX_MARGIN);
 }
 
 bool CBuildQxItems::MoveData(CBlock* pBlock)
@@ -348,6 +375,10 @@ bool CBuildQxItems::MoveData(CBlock* pBlock)
         || !pBlock->MoveInt(m_nWord2) || !MoveInts(pBlock, m_arrMargins) || !MoveInts(pBlock, m_arrSpacing)
         || !pBlock->MoveInt(m_bHideCodes))
         return false;
+    if (!bStoring) {
+        for (int& nMargin : m_arrMargins)
+            nMargin = NearestMargin(nMargin);
+    }
     CBuildOldPaperFonts oldFonts;
     const bool bOldFonts = !bStoring && v < 2;
     if (bOldFonts && !oldFonts.ParseProps(pBlock))
@@ -363,13 +394,20 @@ bool CBuildQxItems::MoveData(CBlock* pBlock)
     MoveOptInt(pBlock, m_arrPair[1], 1);
     if (!ForEachLang(m_arrLang, [&](Lang& lang) { return pBlock->MoveString(lang.strText); }))
         return false;
-    return ForEachLang(m_arrLang, [&](Lang& lang) {
-        if (bOldFonts) {
-            oldFonts.ConvertToTable(&lang.fonts);
-            return true;
-        }
-        return MoveFontTable(pBlock, lang.fonts);
-    });
+    if (!ForEachLang(m_arrLang, [&](Lang& lang) {
+            if (bOldFonts) {
+                oldFonts.ConvertToTable(&lang.fonts);
+                return true;
+            }
+            return MoveFontTable(pBlock, lang.fonts);
+        }))
+        return false;
+    // A table stored shorter than the four fonts reads as the build prints it.
+    if (!bStoring) {
+        for (Lang& lang : m_arrLang)
+            CompletePaperFonts(lang.fonts);
+    }
+    return true;
 }
 
 // ---- CBuildDEItems ----

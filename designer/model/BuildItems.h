@@ -182,6 +182,26 @@ public:
     bool MoveData(CBlock* pBlock) override;
     void InitData() override;
     void InitUsingDefaults(COptsItems* pOpts, UINT nMode) override;
+    // Gives every language its four paper fonts.
+    void InitFonts() override;
+
+    // The paper fonts of a language's table: the styles of the questionnaire
+    // take their fonts in this order.
+    enum PaperFont {
+        FONT_QUESTION = 0,
+        FONT_INFORMATION = 1,
+        FONT_RESPONSE = 2,
+        FONT_INSTRUCTION = 3,
+        PAPER_FONTS = 4
+    };
+    // Lengthens a table to the four paper fonts, each missing one a copy of the
+    // first, so that every style prints in the language's script.
+    static void CompletePaperFonts(CRichFontTable& fonts);
+
+    // The margins are quarter inches, 0 to 1 1/2 inches.
+    static constexpr int MAX_MARGIN = 6;
+    // A margin index out of the list's range as the nearest one in it.
+    static int NearestMargin(int nMargin);
 
     int m_nWord1 = 0;
     int m_nOrientation = 0;

@@ -106,7 +106,9 @@ void CDataItems::Initialize()
     m_iVarIndex = -1;
     m_nReserved = 0;
     m_strSuffix.clear();
-    m_iIncrement = 0;
+    // A new question takes the next number: left off, every question made
+    // after the first would repeat its number and its default variable name.
+    m_iIncrement = 1;
     m_strVarName = pOpts != nullptr ? pOpts->GetString(kOptVarNamePattern) : QStringLiteral("V&Q");
     m_strLabel = QStringLiteral("New Variable");
     m_iRespType = pOpts != nullptr ? pOpts->GetInt(kOptResponseType) : RT_YESNO;

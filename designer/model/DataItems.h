@@ -156,7 +156,7 @@ public:
     int m_iVarIndex = -1;
     UINT m_nReserved = 0;
     QString m_strSuffix;
-    int m_iIncrement = 0;
+    int m_iIncrement = 1;
     QString m_strVarName;
     QString m_strLabel;
     int m_iRespType = RT_YESNO;

@@ -85,7 +85,8 @@ QString SoftReturns(QString str)
 CQxPage CQxPage::Make(int nOrientation, const std::array<int, 4>& margins)
 {
     CQxPage page;
-    const auto twips = [&](size_t i) { return std::max(margins[i], 0) * 360; };
+    // An index past the margins' list would leave the lines no room.
+    const auto twips = [&](size_t i) { return CBuildQxItems::NearestMargin(margins[i]) * 360; };
     if (nOrientation == 0) {
         page.W = 12240 - twips(0) - twips(1);
         page.strMargins = QStringLiteral("\\margl%1\\margr%2\\margt%3\\margb%4")
@@ -293,25 +294,32 @@ bool CPaperQxBuilder::Prepare()
     // The four paper fonts of the language: question, information, response, instruction.
     CBuildItems* pItems = m_doc.ReadBuildOptions(m_nMode);
     const auto* pQx = dynamic_cast<CBuildQxItems*>(pItems);
-    CRichFontInfo fallback = m_doc.GetDefaultFont();
-    fallback.m_lSize = 22;
-    for (size_t i = 0; i < m_fonts.size(); ++i) {
-        m_fonts[i] = fallback;
-        if (pQx) {
-            for (int k = 0; k < pQx->m_arrLCIDs.GetSize(); ++k) {
-                if (pQx->m_arrLCIDs.GetAt(k) != m_dwLCID || static_cast<size_t>(k) >= pQx->m_arrLang.size())
-                    continue;
-                if (const CRichFontInfo* pFont
-                    = pQx->m_arrLang[static_cast<size_t>(k)].fonts.GetAt(static_cast<int>(i)))
-                    m_fonts[i] = *pFont;
-            }
+    CRichFontTable table;
+    if (pQx) {
+        for (int k = 0; k < pQx->m_arrLCIDs.GetSize(); ++k) {
+            if (pQx->m_arrLCIDs.GetAt(k) == m_dwLCID && static_cast<size_t>(k) < pQx->m_arrLang.size())
+                table = pQx->m_arrLang[static_cast<size_t>(k)].fonts;
         }
+    }
+    if (pItems)
+        m_doc.FreeBuildOptions(pItems);
+    if (table.GetSize() == 0) {
+        // Without a table of its own the language prints in its translation
+        // font, whose character set its script needs.
+        const CRichFontInfo* pLangFont = m_doc.GetFontForLng(m_dwLCID);
+        CRichFontInfo fallback = pLangFont ? *pLangFont : m_doc.GetDefaultFont();
+        fallback.m_lSize = 22;
+        table.Add(fallback);
+    }
+    // Fonts missing from a short table are its first: a default font in their
+    // place would print the language's text in another character set.
+    CBuildQxItems::CompletePaperFonts(table);
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        m_fonts[i] = *table.GetAt(static_cast<int>(i));
         m_fonts[i].m_nFontNumber = static_cast<UINT>(i);
         if (m_fonts[i].m_lSize <= 0)
             m_fonts[i].m_lSize = 22;
     }
-    if (pItems)
-        m_doc.FreeBuildOptions(pItems);
     m_nCharSet = m_fonts[0].m_nCharSet;
     m_bRightToLeft = m_fonts[3].m_nCharSet == kHebrew || m_fonts[3].m_nCharSet == kArabic;
     m_chListSep = ListSeparator(m_fonts[3].m_nCharSet);

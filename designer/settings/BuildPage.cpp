@@ -85,14 +85,19 @@ void CBuildPage::AddPassword(const QString& strCaption, QString& strField)
         [p, &strField] { strField = p->text().trimmed(); } });
 }
 
-void CBuildPage::AddChoice(const QString& strCaption, int& nField, const QStringList& choices)
+void CBuildPage::AddChoice(const QString& strCaption, int& nField, const QStringList& choices, bool bNearest)
 {
     auto* p = new QComboBox(this);
     p->addItems(choices);
     Form()->addRow(strCaption, p);
-    m_bindings.push_back(
-        { p, [p, &nField] { p->setCurrentIndex(nField >= 0 && nField < p->count() ? nField : 0); }, {},
-            [p, &nField] { nField = p->currentIndex(); } });
+    m_bindings.push_back({ p,
+        [p, &nField, bNearest] {
+            if (nField >= 0 && nField < p->count())
+                p->setCurrentIndex(nField);
+            else
+                p->setCurrentIndex(bNearest && nField > 0 ? p->count() - 1 : 0);
+        },
+        {}, [p, &nField] { nField = p->currentIndex(); } });
 }
 
 QWidget* CBuildPage::AddCheck(const QString& strCaption, UINT& nField)
@@ -325,6 +330,30 @@ void Name(QWidget* p, const QString& strName)
         p->setObjectName(strName);
 }
 
+// Paper spacing in whole points, as the questionnaire spaces its paragraphs. A
+// stored spacing past the list is offered as an entry of its own, so a page
+// left alone keeps it.
+constexpr int kMaxPoints = 24;
+
+void AddPoints(CBuildPage* p, const QString& strCaption, int& nField)
+{
+    auto* pBox = new QComboBox(p);
+    for (int n = 0; n <= kMaxPoints; ++n)
+        pBox->addItem(QStringLiteral("%1 pt").arg(n), n);
+    p->Form()->addRow(strCaption, pBox);
+    p->AddBinding(
+        pBox,
+        [pBox, &nField] {
+            while (pBox->count() > kMaxPoints + 1)
+                pBox->removeItem(pBox->count() - 1);
+            const int n = std::max(nField, 0);
+            if (n > kMaxPoints)
+                pBox->addItem(QStringLiteral("%1 pt").arg(n), n);
+            pBox->setCurrentIndex(pBox->findData(n));
+        },
+        {}, [pBox, &nField] { nField = pBox->currentData().toInt(); });
+}
+
 // The fonts of a language's table the page offers, each caption with its
 // entry, the box named after the entry.
 void AddFonts(CBuildPage* p, CRichFontTable& fonts, const std::vector<std::pair<QString, int>>& captions)
@@ -454,19 +483,25 @@ CBuildPage* MakeBuildPage(CBuildSheetPages::PageKind kind, const QString& strTit
     } else if (auto* pQx = dynamic_cast<CBuildQxItems*>(pItems)) {
         if (kind == K::PAGE_QX_LAYOUT) {
             p->AddChoice(S("Orientation"), pQx->m_nOrientation, { S("Portrait"), S("Landscape") });
-            p->AddNumber(S("Left"), pQx->m_arrMargins[0]);
-            p->AddNumber(S("Right"), pQx->m_arrMargins[1]);
-            p->AddNumber(S("Top"), pQx->m_arrMargins[2]);
-            p->AddNumber(S("Bottom"), pQx->m_arrMargins[3]);
-            p->AddNumber(S("Questions"), pQx->m_arrSpacing[0]);
-            p->AddNumber(S("Responses"), pQx->m_arrSpacing[1]);
+            // Margins in quarter inches: the list's index is the stored value.
+            const QStringList inches
+                = { S("0\""), S("1/4\""), S("1/2\""), S("3/4\""), S("1\""), S("1 1/4\""), S("1 1/2\"") };
+            const char* margins[] = { "Left", "Right", "Top", "Bottom" };
+            for (size_t i = 0; i < pQx->m_arrMargins.size(); ++i) {
+                p->AddChoice(S(margins[i]), pQx->m_arrMargins[i], inches, true);
+                Name(p->LastControl(), QStringLiteral("margin%1").arg(S(margins[i])));
+            }
+            AddPoints(p, S("Questions"), pQx->m_arrSpacing[0]);
+            Name(p->LastControl(), S("spaceQuestions"));
+            AddPoints(p, S("Responses"), pQx->m_arrSpacing[1]);
+            Name(p->LastControl(), S("spaceResponses"));
             p->AddCheck(S("Hide numeric code values"), pQx->m_bHideCodes);
         } else if (!pQx->m_arrLang.empty()) {
-            CRichFontTable& fonts = pQx->m_arrLang[LangIndex(*pQx, pQx->m_arrLang.size())].fonts;
-            std::vector<std::pair<QString, int>> captions;
-            for (int i = 0; i < fonts.GetSize(); ++i)
-                captions.emplace_back(QStringLiteral("Font %1").arg(i + 1), i);
-            AddFonts(p, fonts, captions);
+            AddFonts(p, pQx->m_arrLang[LangIndex(*pQx, pQx->m_arrLang.size())].fonts,
+                { { S("Question text"), CBuildQxItems::FONT_QUESTION },
+                    { S("Information text"), CBuildQxItems::FONT_INFORMATION },
+                    { S("Response text"), CBuildQxItems::FONT_RESPONSE },
+                    { S("Instruction text"), CBuildQxItems::FONT_INSTRUCTION } });
         }
     } else if (auto* pDe = dynamic_cast<CBuildDEItems*>(pItems)) {
         p->AddCheck(S("Display all code values"), pDe->m_bAllCodes);

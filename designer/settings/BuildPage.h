@@ -105,7 +105,9 @@ public:
     void AddText(const QString& strCaption, QString& strField, bool bTrim = true);
     // Shown as dots and never written anywhere but the record.
     void AddPassword(const QString& strCaption, QString& strField);
-    void AddChoice(const QString& strCaption, int& nField, const QStringList& choices);
+    // A value out of the list shows its first choice, or with bNearest the
+    // nearest one.
+    void AddChoice(const QString& strCaption, int& nField, const QStringList& choices, bool bNearest = false);
     // Check boxes and radio groups over unsigned words; a radio group shows a
     // value out of range with no choice and keeps it.
     QWidget* AddCheck(const QString& strCaption, UINT& nField);

@@ -139,6 +139,8 @@ public:
         Add(ITEM_DATA, [&](CElementItems& items) {
             auto& data = static_cast<CDataItems&>(items);
             data.m_strVarName = QString::fromLatin1(name);
+            // Numbered Q1, Q2, ... as the designer numbers a user's new questions.
+            data.m_iIncrement = 1;
             data.m_strLabel = strLabel;
             data.m_iRespType = iType;
             for (QString& str : data.m_arrTexts)

@@ -1119,10 +1119,10 @@ TEST(ValidatorTest, MarkersAndSectionPrefixes)
     EXPECT_FALSE(validator.Validate(0, 0, false));
     EXPECT_EQ(Messages(validator.GetErrorList()),
         (std::multiset<std::string> { "2:250", "5:250", "3:267", "6:267" }));
-    // The prefix of the section numbers the questions after it.
+    // The prefix of the section numbers the questions after it; the integer, not reset, counts on.
     CVarItems* pVar = nullptr;
     ASSERT_TRUE(spec.Doc().GetDictionary().Lookup(QStringLiteral("X"), pVar));
-    EXPECT_EQ(pVar->m_strQNum, QStringLiteral("A1"));
+    EXPECT_EQ(pVar->m_strQNum, QStringLiteral("A2"));
 }
 
 TEST(ValidatorTest, PickOneCardLabelsPerLanguage)

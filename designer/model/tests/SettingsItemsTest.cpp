@@ -606,4 +606,46 @@ TEST_F(SettingsItemsTest, OldPaperRecordConvertsItsFontBlock)
     EXPECT_EQ(qx.m_arrLang[0].fonts.GetAt(1)->m_lSize, 24);
 }
 
+// A margin index out of the page's list (0 to 1 1/2 inches) reads as the
+// nearest one in it; a font table shorter than the four paper fonts reads
+// with its first font in the missing places.
+TEST_F(SettingsItemsTest, PaperRecordReadsItsMarginsInTheListAndFourFonts)
+{
+    Fixture f;
+    f.I(BUILD_PAPER_INTERVIEWER).I(0).I(0).I(0).I(40).I(-3).I(7).I(2).I(5).I(2).I(0);
+    f.S("").U(1).D(0x0C01).I(1).I(1).S("text").I(1).Font(0, 24, "Arial");
+    CBuildQxItems qx;
+    ASSERT_TRUE(Parse(qx, WithLead(AUX_BUILD_PAPER_INTERVIEWER, 2, f.Data())));
+    EXPECT_EQ(qx.m_arrMargins, (std::array<int, 4> { 6, 0, 6, 2 }));
+    ASSERT_EQ(qx.m_arrLang.size(), 1u);
+    const CRichFontTable& fonts = qx.m_arrLang[0].fonts;
+    ASSERT_EQ(fonts.GetSize(), CBuildQxItems::PAPER_FONTS);
+    for (int i = 0; i < fonts.GetSize(); ++i) {
+        EXPECT_EQ(fonts.GetAt(i)->m_strName, QStringLiteral("Arial")) << i;
+        EXPECT_EQ(fonts.GetAt(i)->m_lSize, 24) << i;
+        EXPECT_EQ(fonts.GetAt(i)->m_nFontNumber, static_cast<UINT>(i));
+    }
+}
+
+// A new paper record offers every language the four paper fonts, and takes
+// the options' margins into the list's range.
+TEST_F(SettingsItemsTest, NewPaperRecordHasFourFontsPerLanguage)
+{
+    COptsItems opts;
+    opts.Process(0x0409);
+    opts.Process(0x0C01);
+    opts.SetWord(OPT_MARGIN_LEFT, 12);
+    CBuildQxItems qx;
+    qx.InitUsingDefaults(&opts, BUILD_PAPER_INTERVIEWER);
+    EXPECT_EQ(qx.m_arrMargins[0], CBuildQxItems::MAX_MARGIN);
+    ASSERT_EQ(qx.m_arrLang.size(), 2u);
+    for (const CBuildQxItems::Lang& lang : qx.m_arrLang)
+        EXPECT_EQ(lang.fonts.GetSize(), CBuildQxItems::PAPER_FONTS);
+    // A language added later gets them too.
+    qx.Process(0x0407);
+    qx.InitFonts();
+    ASSERT_EQ(qx.m_arrLang.size(), 3u);
+    EXPECT_EQ(qx.m_arrLang[2].fonts.GetSize(), CBuildQxItems::PAPER_FONTS);
+}
+
 } // namespace

@@ -120,9 +120,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     // with the tail that ends validation's write-back. A ranking's record carries its item count as the
     // most it allows.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "39923833ff7b82f5f859145456e630b9a1aace09c17f63a6f3bb7c34083e6264");
+        "99c348547effab11faceea551ba3020c176ef70ef8d1a75eb80916cf834f0426");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "a35fcbedf69ae2ea0f3dde6ae6dd66a184e444a33013c1713907f1517193a0ee");
+        "bc24bd7de34ddf058e6fa8504a1ede436759d70e0f9a58ef769808a1e7fdf6b6");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record; the code table's date and time component rows give the range their part is keyed in.
@@ -135,9 +135,9 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
     static const CFixedTwipsMeasurer fixed(100);
     static const VariedMeasurer varied;
     const Book books[] = {
-        { kEnglish, &fixed, "5df589eceede7f1d940fef48960cf35f6b3de9048dcd7136e6ccf9026abb1cb5" },
-        { kFrench, &fixed, "d4472adbaa21668a822f0e99b877677d0f9b4b5a2a462761c09d94e301186bbe" },
-        { kEnglish, &varied, "6bac130cd534879b2b3f6c1b60ac7464ac8538fbb0d13ded30b3f5d40bd28965" },
+        { kEnglish, &fixed, "8e0f6a371e8c091693901764da5cb6418e2432b46ccf52fcb151db5fc2eec934" },
+        { kFrench, &fixed, "6cd8065b7d558389558c32bf1a94bd5a42126295edf5e206c323cb36ce5f4692" },
+        { kEnglish, &varied, "98a9b2e7e2cfc3672cb44bc8db0fbe2813b03cc4080bb4368b920dbb84317891" },
     };
     for (const Book& book : books) {
         CCodebookBuilder builder(spec.Doc(), book.dwLCID, {}, *book.pMeasurer);
@@ -155,11 +155,11 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         const char* values;
     };
     const Csv csvs[] = {
-        { kEnglish, true, "4481e2e01f4dfb537eed035d60b90044c395e8ee28bed25170fdbf346bc0e78c",
+        { kEnglish, true, "98f24c182d501096bfb55e7928cb0daac3e1fa41fd4b774d6153645744848a74",
             "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
-        { kFrench, true, "8c1b7f536b3d8da31416c52d895c9718a15615807bdb6e3eec5ea6e5196792e9",
+        { kFrench, true, "42ce517e89fa7541a46e3506da6261eb5d2f7de77edff79c301bc23466c3e811",
             "e35a48c6a4104aa6c33af305922051abd1deaae2b386c5304dd50f8c56b24000" },
-        { kEnglish, false, "ed0a8c440b0a7a1edc62ccd92ee75c2b914c275030145dfbc3431b943bc86f49",
+        { kEnglish, false, "1607b229806f76b3ac733b51d2abee6e8e49eae4fd2841976fe3bbde00b0decf",
             "acba726a4fb64575519176a4b083941f9086e1e977216a6bed7b212be6503abd" },
     };
     for (const Csv& c : csvs) {

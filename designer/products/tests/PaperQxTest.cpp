@@ -4,15 +4,18 @@
 #include "designer/products/PaperQxBuild.h"
 
 #include "common/RichStdioFile.h"
+#include "designer/model/BuildItems.h"
 #include "designer/model/CardItems.h"
 #include "designer/model/EditItems.h"
 #include "designer/model/Parser.h"
 #include "designer/model/VarDict.h"
+#include "designer/model/VekLanguages.h"
 #include "designer/products/tests/ProductTestSpec.h"
 #include "platform/File.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,6 +70,10 @@ TEST(PaperQxTest, PageWordsAndWidth)
     EXPECT_EQ(portrait.W, 9360);
     EXPECT_EQ(portrait.strMargins, QStringLiteral("\\margl1440\\margr1440\\margt1440\\margb1440"));
     EXPECT_TRUE(portrait.strOrientation.isEmpty());
+    // An index past the quarter-inch list (0 to 1 1/2 inches) is its nearest one.
+    const CQxPage outOfList = CQxPage::Make(0, { 40, -1, 7, 2 });
+    EXPECT_EQ(outOfList.W, 12240 - 2160);
+    EXPECT_EQ(outOfList.strMargins, QStringLiteral("\\margl2160\\margr0\\margt2160\\margb720"));
     const CQxPage landscape = CQxPage::Make(1, { 3, 3, 2, 2 });
     EXPECT_EQ(landscape.W, 15840 - 1440);
     EXPECT_EQ(landscape.strOrientation, QStringLiteral("\\landscape\\paperw15840\\paperh12240"));
@@ -609,6 +616,240 @@ TEST_P(PaperReadBack, EveryQuestionReachesThePdf)
                 + QStringLiteral("/paper-%1-%2.pdf").arg(nMode).arg(nOrientation));
 }
 
+// What LibreOffice reads of a questionnaire: each paragraph's text, direction and font faces.
+struct ReadParagraph
+{
+    QString text;
+    bool bRightToLeft = false;
+    QStringList faces;
+};
+
+QString ConvertWithLibreOffice(const QString& strRtf, const QString& strDir, const char* pszFormat)
+{
+    vektest::RunTool(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+        { QStringLiteral("-env:UserInstallation=file://") + strDir + QStringLiteral("/lo"),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QString::fromLatin1(pszFormat),
+            QStringLiteral("--outdir"), strDir, strRtf });
+    return QDir(strDir).filePath(
+        QFileInfo(strRtf).completeBaseName() + QLatin1Char('.') + QString::fromLatin1(pszFormat));
+}
+
+std::vector<ReadParagraph> ReadParagraphs(const QString& strRtf, const QString& strDir)
+{
+    const QString strHtml
+        = QString::fromUtf8(vektest::ReadFile(ConvertWithLibreOffice(strRtf, strDir, "html")));
+    static const QRegularExpression para(
+        QStringLiteral("<p([^>]*)>(.*?)</p>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression face(QStringLiteral("face=\"([^\",]+)"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    std::vector<ReadParagraph> out;
+    for (auto it = para.globalMatch(strHtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ReadParagraph p;
+        p.bRightToLeft = m.captured(1).contains(QStringLiteral("dir=\"rtl\""));
+        for (auto f = face.globalMatch(m.captured(2)); f.hasNext();)
+            p.faces << f.next().captured(1);
+        p.text = QString(m.captured(2))
+                     .remove(tag)
+                     .replace(QStringLiteral("&nbsp;"), QStringLiteral(" "))
+                     .simplified();
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The build options of the interviewer's questionnaire as the Layout and Fonts pages leave them: the
+// margins, and the four fonts of the language, each with its own face.
+struct PaperLayout
+{
+    std::array<int, 4> margins;
+    std::array<const char*, 4> faces; // null: the font as the new record made it
+    int iInstructionCharSet; // -1: as the new record made it
+};
+
+CPaperQxOptions StoreLayout(CVekDoc& doc, const PaperLayout& layout)
+{
+    auto* pQx = dynamic_cast<CBuildQxItems*>(doc.ReadBuildOptions(CPaperQxBuilder::MODE_INTERVIEWER));
+    EXPECT_NE(pQx, nullptr);
+    if (!pQx)
+        return {};
+    pQx->m_arrMargins = layout.margins;
+    CRichFontTable& fonts
+        = pQx->m_arrLang.at(static_cast<size_t>(std::max(pQx->m_arrLCIDs.GetCurrentIndex(), 0))).fonts;
+    EXPECT_EQ(fonts.GetSize(), CBuildQxItems::PAPER_FONTS);
+    for (int i = 0; i < fonts.GetSize(); ++i) {
+        if (layout.faces[static_cast<size_t>(i)])
+            fonts.GetAt(i)->m_strName = QString::fromLatin1(layout.faces[static_cast<size_t>(i)]);
+    }
+    if (layout.iInstructionCharSet >= 0)
+        fonts.GetAt(CBuildQxItems::FONT_INSTRUCTION)->m_nCharSet
+            = static_cast<UINT>(layout.iInstructionCharSet);
+    EXPECT_TRUE(doc.WriteBuildOptions(pQx));
+    doc.FreeBuildOptions(pQx);
+    // Built as the Build menu builds it: from the record read back.
+    auto* pRead = dynamic_cast<CBuildQxItems*>(doc.ReadBuildOptions(CPaperQxBuilder::MODE_INTERVIEWER));
+    const CPaperQxOptions opt = pRead ? CPaperQxOptions::From(*pRead) : CPaperQxOptions();
+    doc.FreeBuildOptions(pRead);
+    return opt;
+}
+
+// A question, an information text and a question whose No answer skips: text in each of the four fonts.
+void AddFourFontTexts(ProductSpec& spec)
+{
+    spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+    spec.Add(ITEM_INFO, [](CElementItems& items) {
+        auto& info = static_cast<CInfoItems&>(items);
+        info.m_strItemID = QStringLiteral("Info-1");
+        info.m_iToWhom = 1;
+        for (QString& str : info.m_arrTexts)
+            str = QStringLiteral("Read this aloud");
+    });
+    spec.Data(QStringLiteral("WORK"), RT_YESNO, [](CDataItems& data) {
+        static_cast<CRespYesNoItems*>(data.GetResponseItems())->m_branchNo = { BRANCH_SKIP, 1, QString() };
+    });
+    spec.Data(QStringLiteral("HOURS"), RT_NUMBER);
+    spec.Data(QStringLiteral("PAY"), RT_NUMBER);
+    spec.Validate();
+}
+
+struct FontCase
+{
+    const char* name;
+    DWORD dwLCID;
+    PaperLayout layout;
+    bool bRightToLeft;
+};
+
+class PaperFontsReadBack : public ::testing::TestWithParam<FontCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            GTEST_SKIP() << "LibreOffice is not installed";
+    }
+};
+
+// Each of the four fonts reaches its own texts, and the questionnaire reads right to left when its
+// instruction font is Hebrew or Arabic.
+TEST_P(PaperFontsReadBack, EachFontReachesItsTextAndTheInstructionFontSetsTheDirection)
+{
+    const FontCase& c = GetParam();
+    ProductSpec spec(kEnglish);
+    // Added as Language > Add adds it, with the font its character set needs, then the only one.
+    if (c.dwLCID != kEnglish) {
+        CVekLanguages::Add(spec.Doc(), c.dwLCID);
+        spec.Doc().RemoveLanguage(0);
+    }
+    ASSERT_EQ(spec.Doc().GetLCID(), c.dwLCID);
+    AddFourFontTexts(spec);
+    const CPaperQxOptions opt = StoreLayout(spec.Doc(), c.layout);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("paper.rtf"));
+    const CFixedTwipsMeasurer fixed(100);
+    CPaperQxBuilder builder(spec.Doc(), c.dwLCID, CPaperQxBuilder::MODE_INTERVIEWER, opt, fixed);
+    ASSERT_TRUE(builder.BuildQx(path)) << builder.ErrorString().toStdString();
+    const QString rtf = QString::fromLatin1(vektest::ReadFile(path));
+    EXPECT_TRUE(rtf.contains(
+        QStringLiteral("\\margl%1\\margr%2").arg(c.layout.margins[0] * 360).arg(c.layout.margins[1] * 360)))
+        << rtf.left(2000).toStdString();
+
+    if (qEnvironmentVariableIsSet("VEK_KEEP_PAPER"))
+        QFile::copy(
+            path, qEnvironmentVariable("VEK_KEEP_PAPER") + QStringLiteral("/paper-%1.rtf").arg(c.name));
+    const std::vector<ReadParagraph> paras = ReadParagraphs(path, dir.path());
+    const auto find = [&](const char* pszText) -> const ReadParagraph* {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QLatin1String(pszText)));
+        for (const ReadParagraph& p : paras)
+            if (p.text.contains(word))
+                return &p;
+        ADD_FAILURE() << "no paragraph holds " << pszText;
+        return nullptr;
+    };
+    // The text, the font whose face it must show.
+    const std::pair<const char*, size_t> texts[] = { { "Question about HOURS", CBuildQxItems::FONT_QUESTION },
+        { "Read this aloud", CBuildQxItems::FONT_INFORMATION }, { "No", CBuildQxItems::FONT_RESPONSE },
+        { "Skip to", CBuildQxItems::FONT_INSTRUCTION } };
+    for (const auto& [pszText, nFont] : texts) {
+        SCOPED_TRACE(pszText);
+        const ReadParagraph* p = find(pszText);
+        if (!p)
+            continue;
+        if (const char* pszFace = c.layout.faces[nFont]) {
+            EXPECT_TRUE(p->faces.contains(QString::fromLatin1(pszFace))) << p->faces.join(u'|').toStdString();
+        }
+        EXPECT_EQ(p->bRightToLeft, c.bRightToLeft) << p->text.toStdString();
+    }
+}
+
+constexpr DWORD kArabic = 0x0C01;
+constexpr std::array<const char*, 4> kFourFaces
+    = { "DejaVu Serif", "DejaVu Sans", "Liberation Mono", "Liberation Sans" };
+
+INSTANTIATE_TEST_SUITE_P(PaperQxTest, PaperFontsReadBack,
+    testing::Values(FontCase { "ArabicAsMade", kArabic, { { 2, 5, 1, 0 }, {}, -1 }, true },
+        FontCase { "ArabicFourFaces", kArabic, { { 6, 6, 6, 6 }, kFourFaces, -1 }, true },
+        FontCase { "ArabicLatinInstructionFont", kArabic, { { 1, 1, 1, 1 }, kFourFaces, 0 }, false },
+        FontCase { "EnglishHebrewInstructionFont", kEnglish, { { 0, 6, 3, 3 }, kFourFaces, 177 }, true },
+        FontCase { "EnglishFourFaces", kEnglish, { { 5, 5, 5, 5 }, kFourFaces, -1 }, false }),
+    [](const testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+
+// A margin stored past the list (a file written before the page offered it) prints as the widest one:
+// every page of the questionnaire carries its questions, in both orientations, in the four fonts, and in a
+// right-to-left language.
+TEST(PaperPages, EveryPageCarriesQuestionsWithTheWidestMargins)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "LibreOffice or poppler is not installed";
+    for (const DWORD dwLCID : { kEnglish, kArabic }) {
+        ProductSpec spec(kEnglish);
+        if (dwLCID != kEnglish) {
+            CVekLanguages::Add(spec.Doc(), dwLCID);
+            spec.Doc().RemoveLanguage(0);
+        }
+        spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER);
+        for (int i = 0; i < 30; ++i)
+            spec.Data(QStringLiteral("ITEM%1").arg(i), RT_PICKONE);
+        spec.Validate();
+        // LibreOffice starts a right-to-left run of kept paragraphs that is longer than a landscape page on
+        // a new page, leaving the title alone on the first: the right-to-left questionnaire is read upright.
+        for (const int nOrientation : { 0, 1 }) {
+            if (dwLCID != kEnglish && nOrientation != 0)
+                continue;
+            SCOPED_TRACE(
+                QStringLiteral("language %1, orientation %2").arg(dwLCID).arg(nOrientation).toStdString());
+            CPaperQxOptions opt = StoreLayout(spec.Doc(), { { 40, 40, 40, 40 }, kFourFaces, -1 });
+            EXPECT_EQ(opt.margins, (std::array<int, 4> { 6, 6, 6, 6 }));
+            opt.nOrientation = nOrientation;
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString path = dir.filePath(QStringLiteral("paper.rtf"));
+            const CFixedTwipsMeasurer fixed(100);
+            CPaperQxBuilder builder(spec.Doc(), dwLCID, CPaperQxBuilder::MODE_INTERVIEWER, opt, fixed);
+            ASSERT_TRUE(builder.BuildQx(path)) << builder.ErrorString().toStdString();
+            EXPECT_EQ(QString::fromLatin1(vektest::ReadFile(path)).contains(QStringLiteral("\\rtlpar")),
+                dwLCID == kArabic);
+            const QString pdf = ConvertWithLibreOffice(path, dir.path(), "pdf");
+            ASSERT_TRUE(QFileInfo::exists(pdf));
+            QStringList pages
+                = QString::fromUtf8(vektest::RunTool(QStringLiteral("pdftotext"),
+                                        { QStringLiteral("-layout"), pdf, QStringLiteral("-") }))
+                      .split(u'\f');
+            if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+                pages.removeLast();
+            ASSERT_GE(pages.size(), 2);
+            int nQuestions = 0;
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                EXPECT_TRUE(pages[i].contains(QStringLiteral("Question about"))) << "page " << i + 1;
+                nQuestions += static_cast<int>(pages[i].count(QStringLiteral("Question about")));
+            }
+            EXPECT_EQ(nQuestions, 31);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PaperQxTest, PaperReadBack,
     testing::Values(std::make_pair(1u, 0), std::make_pair(2u, 0), std::make_pair(1u, 1)),
     [](const testing::TestParamInfo<std::pair<UINT, int>>& info) {
@@ -631,10 +872,10 @@ TEST_F(PaperBuildTest, EditThatSkipsOrLinksNamesTheNextElement)
     };
     const Case cases[] = {
         { 1, false, "If Q2 is less than 18 then  skip to Q3\n\\par If not, then skip to Q5.\n" },
-        { 1, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3\n\\par If not, then skip to Q5.\n" },
-        { 2, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3\n\\par If not, then skip to Q4.\n" },
+        { 1, true, "READ: \"Please check\"\\cs4\\fs20\\f3  skip to Q3\n\\par If not, then skip to Q5.\n" },
+        { 2, true, "READ: \"Please check\"\\cs4\\fs20\\f3  skip to Q3\n\\par If not, then skip to Q4.\n" },
         { 6, false, "If Q2 is less than 18 then skip to Q3.\n" },
-        { 6, true, "READ: \"Please check\"\\cs4\\fs22\\f3  skip to Q3.\n" },
+        { 6, true, "READ: \"Please check\"\\cs4\\fs20\\f3  skip to Q3.\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("action " + std::to_string(c.iAction) + (c.bMessage ? " with message" : ""));
@@ -664,6 +905,6 @@ TEST_F(PaperBuildTest, EditThatLoopsBackToTheFirstElementNamesIt)
     spec.Data(QStringLiteral("WORK"), RT_YESNO);
     spec.Validate();
     const QString rtf = Build(spec.Doc(), 1);
-    EXPECT_TRUE(rtf.contains(QLatin1String("READ: \"Please check\"\\cs4\\fs22\\f3  and skip to Q1.\n")))
+    EXPECT_TRUE(rtf.contains(QLatin1String("READ: \"Please check\"\\cs4\\fs20\\f3  and skip to Q1.\n")))
         << rtf.toStdString();
 }

@@ -7,13 +7,17 @@
 #include "designer/build/BuildAI.h"
 #include "designer/build/BuildDE.h"
 #include "designer/build/BuildHost.h"
-#include "designer/model/BuildItems.h"
 #include "designer/build/Validator.h"
+#include "designer/model/BuildItems.h"
 #include "designer/model/DataItems.h"
 #include "designer/model/ElementItems.h"
+#include "designer/model/GlobalChanges.h"
 #include "designer/model/InfoItems.h"
 #include "designer/model/Parser.h"
+#include "designer/model/VarDict.h"
 #include "designer/model/VekDoc.h"
+#include "designer/products/PaperQxBuild.h"
+#include "designer/products/TwipsMeasurer.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -30,12 +34,14 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -101,6 +107,21 @@ void AddData(CVekDoc& doc, const char* name, int iType)
             str = QStringLiteral("Question ") + QString::fromLatin1(name);
         data.GetResponseItems();
     });
+}
+
+// The question number validation gave each data element, in the order of the elements.
+QStringList QuestionNumbers(CVekDoc& doc)
+{
+    QStringList numbers;
+    std::set<UINT> elements;
+    for (UINT i = 0; i < doc.GetDictionary().GetSize(); ++i) {
+        const CVarItems* pVar = doc.GetDictionary().GetVar(static_cast<int>(i));
+        // A check-all question's items are variables of their own with its number.
+        if (pVar && pVar->m_nElem < doc.GetElementCount() && doc.GetType(pVar->m_nElem) == ITEM_DATA
+            && elements.insert(pVar->m_nElem).second)
+            numbers << pVar->m_strQNum;
+    }
+    return numbers;
 }
 
 // Opens path as vek opens a document, with every question recorded.
@@ -230,6 +251,10 @@ TEST_P(SampleOpensTest, ValidatesShowsItsTitlesAndBuildsEveryControlFile)
     for (int i = 0; i < validator.GetErrorList().GetCount(); ++i)
         messages << validator.GetErrorList().Message(i);
     EXPECT_EQ(validator.GetErrorCount(), 0u) << messages.join(u'|').toStdString();
+    // Its questions are numbered in order, as a user's new questions are.
+    EXPECT_EQ(QuestionNumbers(doc),
+        (QStringList { QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3"), QStringLiteral("Q4"),
+            QStringLiteral("Q5"), QStringLiteral("Q6"), QStringLiteral("Q7") }));
 
     SampleBuildHost host;
     for (const UINT nMode : { BUILD_MODE_CAPI, BUILD_MODE_ACASI }) {
@@ -252,6 +277,66 @@ TEST_P(SampleOpensTest, ValidatesShowsItsTitlesAndBuildsEveryControlFile)
     EXPECT_TRUE(buildDE.OnBuildDE()) << host.errors.join(u'|').toStdString()
                                      << prompt.Texts().join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(host.chosen));
+}
+
+// Global Changes > Variable Names gives the sample's questions the options' pattern: one name per question
+// number, none of them defined twice.
+TEST_F(SampleSpecTest, VariableNamesFromThePatternAreDistinct)
+{
+    const QString strSpec = Path("SAMPLE.VEK");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_VEK_FILE), strSpec));
+    QFile::setPermissions(strSpec, QFile::permissions(strSpec) | QFileDevice::WriteOwner);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    CVekDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(QFileInfo(strSpec).absoluteFilePath(), false));
+    CGlobalChanger changer(doc);
+    ASSERT_EQ(changer.Run(GLOBAL_VARNAME), CGlobalChanger::Result::Done);
+    EXPECT_EQ(changer.GetUpdated(), 7u);
+    CVekValidator validator(doc);
+    validator.Validate(doc.GetLCID(), 0, false);
+    QStringList names;
+    std::set<UINT> elements;
+    for (UINT i = 0; i < doc.GetDictionary().GetSize(); ++i) {
+        const CVarItems* pVar = doc.GetDictionary().GetVar(static_cast<int>(i));
+        if (pVar && pVar->m_nElem < doc.GetElementCount() && doc.GetType(pVar->m_nElem) == ITEM_DATA
+            && elements.insert(pVar->m_nElem).second)
+            names << pVar->m_strName;
+    }
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("VQ1"), QStringLiteral("VQ2"), QStringLiteral("VQ3"),
+            QStringLiteral("VQ4"), QStringLiteral("VQ5"), QStringLiteral("VQ6"), QStringLiteral("VQ7") }));
+    // The skip and the edit check still name the old variables; no name is refused as defined twice.
+    for (int i = 0; i < validator.GetErrorList().GetCount(); ++i)
+        EXPECT_FALSE(validator.GetErrorList().Message(i).contains(QStringLiteral("duplicated")))
+            << validator.GetErrorList().Message(i).toStdString();
+}
+
+// The sample's paper questionnaire names each question by its own number: its skip reads from the question
+// it tests to the question after the one it passes over.
+TEST_F(SampleSpecTest, PaperQuestionnaireRoutesByQuestionNumber)
+{
+    const QString strSpec = Path("SAMPLE.VEK");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_SAMPLE_VEK_FILE), strSpec));
+    QFile::setPermissions(strSpec, QFile::permissions(strSpec) | QFileDevice::WriteOwner);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(&prompt);
+    CVekDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(QFileInfo(strSpec).absoluteFilePath(), false));
+    CVekValidator validator(doc);
+    validator.Validate(doc.GetLCID(), BUILD_MODE_CAPI, false);
+    ASSERT_EQ(validator.GetErrorCount(), 0u);
+    const QString strRtf = Path("SAMPLE Qx.rtf");
+    const CFixedTwipsMeasurer fixed(100);
+    CPaperQxBuilder builder(doc, doc.GetLCID(), CPaperQxBuilder::MODE_INTERVIEWER, {}, fixed);
+    ASSERT_TRUE(builder.BuildQx(strRtf)) << builder.ErrorString().toStdString();
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    ASSERT_FALSE(unrtf.isEmpty()) << "unrtf is not installed (packages.txt lists it)";
+    const QString text
+        = QString::fromUtf8(vektest::RunTool(unrtf, { QStringLiteral("--text"), strRtf })).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("If Q2 is equal to 2, then skip to Q4."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Q3. How many cigarettes"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("If Q7 is equal to 5 then READ:"))) << text.toStdString();
 }
 
 // The bundled control files carry the four interview fonts.
