@@ -116,13 +116,13 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts and the rank range of each ranked item. Their version stamps hold the specification's size as the build found it:
+    // of date and time parts with their numeric family and the rank range of each ranked item. Their version stamps hold the specification's size as the build found it:
     // with the tail that ends validation's write-back. A ranking's record carries its item count as the
     // most it allows.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "39923833ff7b82f5f859145456e630b9a1aace09c17f63a6f3bb7c34083e6264");
+        "e68f666409f52ecc139822fa6e0d37138097bfef3db4f4c4f2df9fb87db75382");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "a35fcbedf69ae2ea0f3dde6ae6dd66a184e444a33013c1713907f1517193a0ee");
+        "b5a4b43fb33a5977671473cccec5bd7dfe412132d979adff6204d69a734cebab");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record.
