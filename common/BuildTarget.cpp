@@ -32,16 +32,17 @@ std::unique_ptr<platform::DiskFile> CBuildTarget::Begin(const QString& strPath, 
         if (!pLock)
             return fail();
     }
-    const QString strTemp = platform::CreateSiblingTemp(strPath, &strError);
-    if (strTemp.isEmpty())
+    // A build killed half way left its new file beside the target; this one takes
+    // it away, and holds its own from the moment it is named, so that another
+    // build of the same file never takes it for such a leftover.
+    QString strTemp;
+    std::unique_ptr<platform::DiskFile> pFile
+        = platform::CreateFreshSiblingTemp(strPath, &strTemp, &strError);
+    if (!pFile)
         return fail();
     m_strPath = strPath;
     m_strTemp = strTemp;
     m_pTargetLock = std::move(pLock);
-    std::unique_ptr<platform::DiskFile> pFile = platform::DiskFile::Open(
-        strTemp, platform::DiskFile::Mode::ReadWrite, platform::DiskFile::Share::Exclusive, &strError);
-    if (!pFile)
-        return fail();
     return pFile;
 }
 

@@ -21,9 +21,8 @@ bool CExportFile::Create(const QString& strTarget, QString* pError)
     // replaces whatever it held.
     // Another export of that name running now holds its own temporary file from
     // its creation to its rename, so the sweep passes over it.
-    platform::RemoveLeftoverTemps(strTarget);
     QString strWhy;
-    m_file = platform::CreateHeldSiblingTemp(strTarget, &m_strTemp, &strWhy);
+    m_file = platform::CreateFreshSiblingTemp(strTarget, &m_strTemp, &strWhy);
     if (!m_file) {
         m_strTemp.clear();
         if (pError)

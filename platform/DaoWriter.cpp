@@ -568,8 +568,7 @@ bool Writer::Create(const QString& path)
     }
     m_path = path;
     // A killed build's leftover of this name goes with the build that replaces it.
-    RemoveLeftoverTemps(path);
-    m_held = CreateHeldSiblingTemp(path, &m_tempPath, &m_error);
+    m_held = CreateFreshSiblingTemp(path, &m_tempPath, &m_error);
     if (!m_held) {
         m_tempPath.clear();
         return false;

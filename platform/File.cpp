@@ -638,6 +638,13 @@ int RemoveLeftoverTemps(const QString& path)
     return removed;
 }
 
+std::unique_ptr<DiskFile> CreateFreshSiblingTemp(
+    const QString& path, QString* tempPath, QString* error, Access access)
+{
+    RemoveLeftoverTemps(path);
+    return CreateHeldSiblingTemp(path, tempPath, error, access);
+}
+
 namespace {
 QMutex g_tempMutex;
 QString g_tempRoot;

@@ -280,6 +280,15 @@ std::unique_ptr<DiskFile> CreateHeldSiblingTemp(
 // leftover may be the better copy. Returns how many were removed.
 int RemoveLeftoverTemps(const QString& path);
 
+// The held temporary file of a writer that makes `path` afresh from other data
+// (a control file, a product, an export, a report): first removes what killed
+// runs of any writer of `path` left beside it (RemoveLeftoverTemps; a temporary
+// file a live writer holds stays), then makes its own (CreateHeldSiblingTemp).
+// Every such writer goes through here, so no kill leaves a file that outlives
+// the next run.
+std::unique_ptr<DiskFile> CreateFreshSiblingTemp(
+    const QString& path, QString* tempPath, QString* error = nullptr, Access access = Access::Shared);
+
 // A folder of its own inside the private temporary folder ("<prefix>XXXXXX",
 // mode 0700), locked for as long as this object lives, so that another program
 // can tell it from the leftover of a killed one. The folder stays on disk until

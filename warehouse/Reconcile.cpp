@@ -44,6 +44,17 @@ bool IsSpecialCode(const CVekVar& var, int nCode)
     return nCode == var.m_indexDK || nCode == var.m_indexRef || nCode == var.m_indexNA;
 }
 
+// A part of a date or a time without a value family (flag word 0), as interview builds stored them before
+// every build gave such parts the numeric family: a real variable that holds its part's number, though no
+// export writes it.
+bool IsBareDatePart(CVekVersDict& dict, const CVekVar& var)
+{
+    if (var.m_dwFlags != 0 || var.m_iCombo < 0 || static_cast<UINT>(var.m_iCombo) >= dict.GetVarCount())
+        return false;
+    const CVekVar* pCombo = dict.GetVarInfo(static_cast<UINT>(var.m_iCombo));
+    return pCombo && (pCombo->m_iType & (VARTYPE_DATE | VARTYPE_TIME)) != 0;
+}
+
 } // namespace
 
 UINT ConvertedStatus(UINT nStatus, WORD wFromMode, WORD wToMode)
@@ -223,7 +234,11 @@ int CReconciler::FindMatch(CVekVersDict& std, const std::vector<QString>& stdTex
     iTarget = -1;
     for (UINT s = 0; s < std.GetVarCount() && nBest < MATCH_IDENTICAL; ++s) {
         const CVekVar* pStd = std.GetVarInfo(s);
-        if (!pStd || pStd->m_dwFlags == 0 || GetMatchState(*pStd) == MATCH_CREATED)
+        if (!pStd || GetMatchState(*pStd) == MATCH_CREATED)
+            continue;
+        // A standard stored by an older interview build keeps its dates' and times' parts without a family:
+        // a version's part still finds its namesake there rather than becoming a variable of its own.
+        if (pStd->m_dwFlags == 0 && (ver.m_iCombo < 0 || !IsBareDatePart(std, *pStd)))
             continue;
         const QString& strStdText = s < stdTexts.size() ? stdTexts[s] : pStd->m_strText21;
         if (BetterMatch(Match(ver, *pStd, strVerText, strStdText), nBest))
@@ -360,10 +375,32 @@ int CReconciler::Reconcile(CVekVersDict& ver, CVekVersDict& std, int nStd, const
         return true;
     };
 
+    // A version stored by an older interview build keeps its dates' and times' parts without a family, and
+    // such parts were always left out. Where the standard holds the same part as a variable of its own, the
+    // part's number goes there, so that the standard's column is filled for these interviews too; anything
+    // short of an unasked match still leaves it out, never asking or adding a variable for it.
+    std::vector<bool> bare(nVer, false);
+    auto matchBarePart = [&](UINT i, const CVekVar& part) {
+        const UINT nCombo = static_cast<UINT>(part.m_iCombo);
+        if (nCombo < i && work[nCombo].iState == MATCH_NONE)
+            return;
+        int iTarget = -1;
+        const int nScore = FindMatch(std, stdTexts, part, TextSubs(part.m_strText21, ver), iTarget);
+        const CVekVar* pStd = iTarget >= 0 ? std.GetVarInfo(static_cast<UINT>(iTarget)) : nullptr;
+        if (nScore < MATCH_NAME_CHANGE || !pStd || pStd->m_dwFlags == 0
+            || holder[static_cast<size_t>(iTarget)] != 0)
+            return;
+        work[i] = { iTarget, nScore };
+        holder[static_cast<size_t>(iTarget)] = i + 1;
+        bare[i] = true;
+    };
+
     for (UINT i = 0; i < nVer; ++i) {
         const CVekVar* pVer = ver.GetVarInfo(i);
         if (!pVer || pVer->m_dwFlags == 0) {
             work[i] = { -1, MATCH_NONE };
+            if (pVer && IsBareDatePart(ver, *pVer))
+                matchBarePart(i, *pVer);
             continue;
         }
         const int iLink = pVer->m_iCombo;
@@ -402,6 +439,10 @@ int CReconciler::Reconcile(CVekVersDict& ver, CVekVersDict& std, int nStd, const
         // later variable) takes a new standard variable instead.
         const UINT nHolder = holder[static_cast<size_t>(iTarget)];
         if (nHolder == 0) {
+            holder[static_cast<size_t>(iTarget)] = i + 1;
+        } else if (bare[nHolder - 1]) {
+            // A part without a family gives way and stays out, as it always did.
+            work[nHolder - 1] = { -1, MATCH_NONE };
             holder[static_cast<size_t>(iTarget)] = i + 1;
         } else if (work[nHolder - 1].iState < iState) {
             if (!newVar(nHolder - 1))

@@ -375,14 +375,12 @@ bool CXalDoc::ExportToText(const QString& strOutPath, IXalPasswordProvider& pass
     // Written beside its name and renamed over it when complete: an earlier text
     // file survives a failed export. The temporary file starts as 0600: whether
     // it holds text of a read-protected version is known only at the end.
-    const QString strTemp = platform::CreateSiblingTemp(strOutPath, nullptr, platform::Access::Private);
+    // What a killed export left beside the name goes first.
+    QString strTemp;
     std::unique_ptr<CXalWriteFile> file;
-    if (!strTemp.isEmpty()) {
-        auto disk = platform::DiskFile::Open(
-            strTemp, platform::DiskFile::Mode::ReadWrite, platform::DiskFile::Share::Exclusive);
-        if (disk)
-            file = std::make_unique<CXalWriteFile>(std::move(disk));
-    }
+    if (auto disk
+        = platform::CreateFreshSiblingTemp(strOutPath, &strTemp, nullptr, platform::Access::Private))
+        file = std::make_unique<CXalWriteFile>(std::move(disk));
     TempFileGuard guard(strTemp);
     if (!file) {
         ErrorOut(XalMessage(IDS_XAL_CANNOT_CREATE, { strOutPath }), platform::Icon::Warning);

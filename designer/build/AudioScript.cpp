@@ -36,11 +36,7 @@ bool CAudioScript::OpenScript(const QString& strPathName, const QString& strQxTi
     Discard();
     if (!pDoc)
         return false;
-    m_strTemp = platform::CreateSiblingTemp(strPathName, &m_strError);
-    if (m_strTemp.isEmpty())
-        return false;
-    m_pOwnFile = platform::DiskFile::Open(
-        m_strTemp, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive, &m_strError);
+    m_pOwnFile = platform::CreateFreshSiblingTemp(strPathName, &m_strTemp, &m_strError);
     if (!m_pOwnFile) {
         Discard();
         return false;

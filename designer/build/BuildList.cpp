@@ -103,11 +103,7 @@ void CBuildList::Discard()
 bool CBuildList::Open(const QString& strPath, const Head& head)
 {
     Discard();
-    m_strTemp = platform::CreateSiblingTemp(strPath);
-    if (m_strTemp.isEmpty())
-        return false;
-    m_pOwnFile = platform::DiskFile::Open(
-        m_strTemp, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive);
+    m_pOwnFile = platform::CreateFreshSiblingTemp(strPath, &m_strTemp);
     if (!m_pOwnFile) {
         Discard();
         return false;

@@ -45,12 +45,16 @@ DWORD WithUnit(DWORD dwFlags, int iUnit)
 
 void SetKeyedPartRanges(CVekVar& var, const CRespItems& resp, const std::function<CVekVar*(UINT)>& partVar)
 {
+    // A keyed part of a date or time holds a number of its own, as a span's parts do: the numeric
+    // family, so that both builds describe it alike, the entry program checks it as a number, and the
+    // warehouse finds the same part in a paper version and an interview version of one questionnaire.
     const auto range = [&](size_t i, LONG lMin, LONG lMax) {
         if (i >= var.m_Parts.size())
             return;
         if (CVekVar* p = partVar(var.m_Parts[i])) {
             p->m_lMin = lMin;
             p->m_lMax = lMax;
+            p->m_dwFlags = (p->m_dwFlags & ~VARFLAG_TEXT) | VARFLAG_NUMERIC;
         }
     };
     switch (resp.GetResponseType()) {

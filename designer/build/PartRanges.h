@@ -19,7 +19,8 @@ class CVekVar;
 // 0 to 99; months 1 to 12, days 1 to 31, hours 0 to 23, minutes and seconds
 // 0 to 59. A part the response does not key (the year of a fixed or current
 // year, the hour of a fixed hour) keeps no range and is left to the whole
-// answer. A span's longest unit takes 0 to 999, its three-digit field, and
+// answer. Every part given a range is of the numeric family, in both builds.
+// A span's longest unit takes 0 to 999, its three-digit field, and
 // each shorter unit the range its missing code may take (months 0 to 12,
 // weeks 0 to 4, days 0 to 31, hours 0 to 24, minutes and seconds 0 to 60);
 // each part is marked with its unit and the whole with its value unit, which

@@ -10,23 +10,16 @@
 bool WriteProductFile(const QString& strPath, QString& strError,
     const std::function<bool(platform::File&)>& write, const QString& strCannotCreate)
 {
-    const QString strTemp = platform::CreateSiblingTemp(strPath, &strError);
-    if (strTemp.isEmpty()) {
+    QString strTemp;
+    std::unique_ptr<platform::DiskFile> pFile
+        = platform::CreateFreshSiblingTemp(strPath, &strTemp, &strError);
+    if (!pFile) {
         if (!strCannotCreate.isEmpty())
             strError = strCannotCreate;
         return false;
     }
-    bool bOk = false;
-    {
-        std::unique_ptr<platform::File> pFile = platform::DiskFile::Open(
-            strTemp, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive, &strError);
-        if (!pFile) {
-            if (!strCannotCreate.isEmpty())
-                strError = strCannotCreate;
-        } else {
-            bOk = write(*pFile) && pFile->Flush();
-        }
-    }
+    // The file is held until it has its name or is gone.
+    bool bOk = write(*pFile) && pFile->Flush();
     if (bOk)
         bOk = platform::CommitReplace(strTemp, strPath, &strError);
     if (!bOk)

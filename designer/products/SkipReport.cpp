@@ -125,11 +125,7 @@ QString CSkipReporter::Rich(const QString& str)
 
 bool CSkipReporter::Open(const QString& strPath)
 {
-    m_strTemp = platform::CreateSiblingTemp(strPath, &m_strError);
-    if (m_strTemp.isEmpty())
-        return false;
-    m_pOwnFile = platform::DiskFile::Open(
-        m_strTemp, platform::DiskFile::Mode::Create, platform::DiskFile::Share::Exclusive, &m_strError);
+    m_pOwnFile = platform::CreateFreshSiblingTemp(strPath, &m_strTemp, &m_strError);
     if (!m_pOwnFile) {
         QFile::remove(m_strTemp);
         m_strTemp.clear();

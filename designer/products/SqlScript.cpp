@@ -546,8 +546,9 @@ bool CSqlScriptDoc::Open(const QString& strPath)
 {
     Abandon();
     m_strPath = strPath;
-    m_strTemp = platform::CreateSiblingTemp(strPath, &m_strError);
-    if (m_strTemp.isEmpty())
+    // The text file opens its temporary file by name, exclusively: the hold ends
+    // just before that open.
+    if (!platform::CreateFreshSiblingTemp(strPath, &m_strTemp, &m_strError))
         return false;
     m_pFile = std::make_unique<CUnicodeTextFile>();
     if (!m_pFile->Open(m_strTemp,

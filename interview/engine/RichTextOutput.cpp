@@ -68,13 +68,8 @@ bool CRichReportFile::Open()
     m_strError.clear();
     // A report shows answers: a new one is this user's only, a replaced one keeps
     // the access its reader gave it.
-    m_strTemp = platform::CreateSiblingTemp(m_strPath, &m_strError, platform::Access::Restricted);
-    if (m_strTemp.isEmpty()) {
-        m_strError = QStringLiteral("%1: %2").arg(m_strPath, m_strError);
-        return false;
-    }
-    m_pFile = platform::DiskFile::Open(
-        m_strTemp, platform::DiskFile::Mode::ReadWrite, platform::DiskFile::Share::Exclusive, &m_strError);
+    m_pFile
+        = platform::CreateFreshSiblingTemp(m_strPath, &m_strTemp, &m_strError, platform::Access::Restricted);
     if (!m_pFile) {
         m_strError = QStringLiteral("%1: %2").arg(m_strPath, m_strError);
         Discard();

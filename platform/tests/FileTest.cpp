@@ -749,6 +749,33 @@ TEST_F(FileTest, LeftoversGoOnlyWhenNobodyHoldsThem)
     EXPECT_FALSE(QFileInfo::exists(building));
 }
 
+// A writer that makes its file afresh takes away what a killed one left, never another writer's file in
+// progress, and holds its own from the start: a sweep of a second writer leaves it.
+TEST_F(FileTest, AFreshWriteTakesTheLeftoversAndHoldsItsOwn)
+{
+    const QString path = PathOf("survey.txt");
+    Put(PathOf(".survey.txt.Kill01"), "a killed run's answers");
+    const QString busy = PathOf(".survey.txt.Busy01");
+    Put(busy, "in progress");
+    auto holder = DiskFile::Open(busy, Mode::ReadWrite, Share::Exclusive);
+    ASSERT_NE(holder, nullptr);
+
+    QString temp;
+    QString error;
+    auto own = platform::CreateFreshSiblingTemp(path, &temp, &error);
+    ASSERT_NE(own, nullptr) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(PathOf(".survey.txt.Kill01")));
+    EXPECT_EQ(Get(busy), QByteArray("in progress"));
+    EXPECT_EQ(platform::RemoveLeftoverTemps(path), 0);
+    EXPECT_TRUE(QFileInfo::exists(temp));
+
+    ASSERT_TRUE(own->Write("new", 3));
+    ASSERT_TRUE(platform::CommitReplace(temp, path, &error)) << error.toStdString();
+    own.reset();
+    EXPECT_EQ(Get(path), QByteArray("new"));
+    EXPECT_EQ(Get(busy), QByteArray("in progress"));
+}
+
 TEST_F(FileTest, FailedCommitRemovesTheTemporaryFile)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("target/inner")));

@@ -2,6 +2,8 @@
 // local warehouse, an SPSS system file read back by pspp and a Python reader's JSON.
 #pragma once
 
+#include "common/VekVar.h"
+#include "common/VekVersDict.h"
 #include "designer/build/BuildAI.h"
 #include "designer/build/ErrorList.h"
 #include "designer/build/Validator.h"
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace chain {
 
@@ -51,6 +55,25 @@ inline zaitest::Step AnswerScaled(LONG lScaled, LONG lDivisor, const QString& st
             pValue->m_strDisp = strDisp;
             pValue->m_wFlags = static_cast<WORD>((pValue->m_wFlags & VAL_KEPT) | VAL_SET);
         }
+        return ZAI_NEXT;
+    };
+}
+
+// A date, a time or a span answered on its spin rows: each part's number in the part's own variable, then
+// the parts combined into the question's value, as the question screen stores them.
+inline zaitest::Step AnswerParts(CVekVersDict& dict, std::vector<LONG> parts)
+{
+    return [&dict, parts](const zaitest::Shown& shown, CVekValue*) {
+        CVekVar* pVar = shown.nVar >= 0 ? dict.GetVarInfo(static_cast<UINT>(shown.nVar)) : nullptr;
+        EXPECT_NE(pVar, nullptr);
+        if (!pVar)
+            return ZAI_NEXT;
+        EXPECT_EQ(static_cast<size_t>(pVar->GetPartCount()), parts.size()) << pVar->m_strName.toStdString();
+        for (int i = 0; i < pVar->GetPartCount() && static_cast<size_t>(i) < parts.size(); ++i)
+            if (CVekVar* pPart = pVar->GetPart(i))
+                pPart->SetValue(
+                    parts[static_cast<size_t>(i)], QString::number(parts[static_cast<size_t>(i)]));
+        EXPECT_TRUE(pVar->CombineParts(true)) << pVar->m_strName.toStdString();
         return ZAI_NEXT;
     };
 }

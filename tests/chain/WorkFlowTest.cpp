@@ -206,7 +206,8 @@ protected:
             QStringLiteral("%1.%2")
                 .arg(who.lWeightHundredths / 100)
                 .arg(who.lWeightHundredths % 100, 2, 10, QLatin1Char('0'))));
-        steps.push_back(Answer(DayNumber(who.birth), who.birth.toString(QStringLiteral("M/d/yyyy"))));
+        steps.push_back(chain::AnswerParts(
+            run.Zai().GetDict(), { who.birth.year(), who.birth.month(), who.birth.day() }));
         steps.push_back(zaitest::AnswerText(who.strName));
         run.Screen().steps.assign(steps.begin(), steps.end());
         run.Run();
@@ -384,14 +385,14 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
     // The skipped pick-one carries its skip code, its Not Applicable code 9 (the default if-skipped choice),
     // as the default export keeps stored codes.
     EXPECT_EQ(vektest::ReadFile(Out("values.csv")),
-        QByteArray("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
-                   "7,2,1,2,72.25,03/15/1980,Ann\n"
-                   "8,1,2,9,60.75,12/01/1975,Bob\n"))
+        QByteArray("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME,BIRTHY,BIRTHM,BIRTHD\n"
+                   "7,2,1,2,72.25,03/15/1980,Ann,1980,3,15\n"
+                   "8,1,2,9,60.75,12/01/1975,Bob,1975,12,1\n"))
         << pspp.toStdString();
     EXPECT_EQ(vektest::ReadFile(Out("labels.csv")).toStdString(),
-        std::string("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME\n"
-                   "7,Female,Yes,Farmer,72.25,03/15/1980,Ann\n"
-                   "8,Male,No,Not Applicable,60.75,12/01/1975,Bob\n"));
+        std::string("SUBJECT,SEX,EMPLOYED,JOBTYPE,WEIGHT,BIRTH,NAME,BIRTHY,BIRTHM,BIRTHD\n"
+                    "7,Female,Yes,Farmer,72.25,03/15/1980,Ann,1980,3,15\n"
+                    "8,Male,No,Not Applicable,60.75,12/01/1975,Bob,1975,12,1\n"));
 
     // Stata: pandas, with the value labels and each variable's label.
     const QJsonObject stata
@@ -407,14 +408,18 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
                                 "                  'labels': labels, 'varlabels': varlabels}))\n"),
             Out("survey.dta"));
     EXPECT_EQ(stata[QStringLiteral("columns")].toArray(),
-        QJsonArray({ "subject", "sex", "employed", "jobtype", "weight", "birth", "name" }));
+        QJsonArray({ "subject", "sex", "employed", "jobtype", "weight", "birth", "name", "birthy", "birthm",
+            "birthd" }));
     EXPECT_EQ(stata[QStringLiteral("rows")].toArray(),
-        QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, "1980-03-15T00:00:00.000", "Ann" }),
-            QJsonArray({ 8, 1, 2, 9, 60.75, "1975-12-01T00:00:00.000", "Bob" }) }));
+        QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, "1980-03-15T00:00:00.000", "Ann", 1980, 3, 15 }),
+            QJsonArray({ 8, 1, 2, 9, 60.75, "1975-12-01T00:00:00.000", "Bob", 1975, 12, 1 }) }));
     // Each variable is labelled with its element's Variable Label, not its question text.
     QJsonObject wantLabels;
     for (const auto& [name, label] : kLabels)
         wantLabels.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(label));
+    // The parts of the date are numbers of their own, without a label of their own.
+    for (const char* pszPart : { "birthy", "birthm", "birthd" })
+        wantLabels.insert(QString::fromLatin1(pszPart), QString());
     EXPECT_EQ(QJsonDocument(stata[QStringLiteral("varlabels")].toObject()).toJson().toStdString(),
         QJsonDocument(wantLabels).toJson().toStdString());
     const QJsonObject labels = stata[QStringLiteral("labels")].toObject();
@@ -435,9 +440,12 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
     const LONG lSas1 = static_cast<LONG>(QDate(1960, 1, 1).daysTo(kPeople[0].birth));
     const LONG lSas2 = static_cast<LONG>(QDate(1960, 1, 1).daysTo(kPeople[1].birth));
     EXPECT_EQ(vektest::RunTool(QStringLiteral("readstat"), { Out("survey.xpt"), QStringLiteral("-") }),
-        QStringLiteral("\"SUBJECT\",\"SEX\",\"EMPLOYED\",\"JOBTYPE\",\"WEIGHT\",\"BIRTH\",\"NAME\"\n"
-                       "7.000000,2.000000,1.000000,2.000000,72.250000,%1.000000,\"Ann\"\n"
-                       "8.000000,1.000000,2.000000,9.000000,60.750000,%2.000000,\"Bob\"\n")
+        QStringLiteral(
+            "\"SUBJECT\",\"SEX\",\"EMPLOYED\",\"JOBTYPE\",\"WEIGHT\",\"BIRTH\",\"NAME\",\"BIRTHY\","
+            "\"BIRTHM\",\"BIRTHD\"\n"
+            "7.000000,2.000000,1.000000,2.000000,72.250000,%1.000000,\"Ann\",1980.000000,3.000000,15.000000\n"
+            "8.000000,1.000000,2.000000,9.000000,60.750000,%2.000000,\"Bob\",1975.000000,12.000000,1."
+            "000000\n")
             .arg(lSas1)
             .arg(lSas2)
             .toUtf8());
@@ -451,10 +459,11 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
                                 "print(json.dumps({'columns': list(df.columns), 'rows': rows}))\n"),
             Out("survey.xpt"));
     EXPECT_EQ(sas[QStringLiteral("columns")].toArray(),
-        QJsonArray({ "SUBJECT", "SEX", "EMPLOYED", "JOBTYPE", "WEIGHT", "BIRTH", "NAME" }));
+        QJsonArray({ "SUBJECT", "SEX", "EMPLOYED", "JOBTYPE", "WEIGHT", "BIRTH", "NAME", "BIRTHY", "BIRTHM",
+            "BIRTHD" }));
     EXPECT_EQ(sas[QStringLiteral("rows")].toArray(),
-        QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, lSas1, "Ann" }),
-            QJsonArray({ 8, 1, 2, 9, 60.75, lSas2, "Bob" }) }));
+        QJsonArray({ QJsonArray({ 7, 2, 1, 2, 72.25, lSas1, "Ann", 1980, 3, 15 }),
+            QJsonArray({ 8, 1, 2, 9, 60.75, lSas2, "Bob", 1975, 12, 1 }) }));
 
     // The relational database: sqlite3 joins each value to its variable and interview.
     const QByteArray db = vektest::RunTool(QStringLiteral("sqlite3"),
@@ -463,15 +472,17 @@ TEST_F(WorkFlow, ASpecificationBuiltInterviewedWarehousedAndExportedReadsBackInE
                 "SELECT i.SubjectID, v.VariableName, x.NumericCode, x.TextDisplay FROM Value x "
                 "JOIN Variable v ON v.VariableID = x.VariableID JOIN Interview i ON i.InterviewID = "
                 "x.InterviewID ORDER BY i.InterviewID, v.VariableID;") });
-    EXPECT_EQ(db,
+    EXPECT_EQ(db.toStdString(),
         QStringLiteral("7|SUBJECT|7.0|7\n7|SEX|2.0|Female\n7|EMPLOYED|1.0|Yes\n7|JOBTYPE|2.0|Farmer\n"
-                       "7|WEIGHT|72.25|72.25\n7|BIRTH|%1.0|3/15/1980\n7|NAME|0.0|Ann\n"
+                       "7|WEIGHT|72.25|72.25\n7|BIRTH|%1.0|03/15/1980\n7|NAME|0.0|Ann\n"
+                       "7|BIRTHY|1980.0|1980\n7|BIRTHM|3.0|3\n7|BIRTHD|15.0|15\n"
                        "8|SUBJECT|8.0|8\n8|SEX|1.0|Male\n8|EMPLOYED|2.0|No\n8|JOBTYPE|9.0|[Skipped]\n"
                        "8|WEIGHT|60.75|60.75\n"
-                       "8|BIRTH|%2.0|12/1/1975\n8|NAME|0.0|Bob\n")
+                       "8|BIRTH|%2.0|12/01/1975\n8|NAME|0.0|Bob\n"
+                       "8|BIRTHY|1975.0|1975\n8|BIRTHM|12.0|12\n8|BIRTHD|1.0|1\n")
             .arg(DayNumber(kPeople[0].birth))
             .arg(DayNumber(kPeople[1].birth))
-            .toUtf8());
+            .toStdString());
 }
 
 } // namespace

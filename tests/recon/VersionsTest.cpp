@@ -34,6 +34,7 @@
 #include "warehouse/WhHooks.h"
 #include "warehouse/ui/IntStatus.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -413,6 +414,16 @@ void StoreAnswer(CVekVar& var, CVekValue& value, const std::map<QString, QString
         value.SetRange(lChecked, lChecked, 1);
         value.m_strDisp = CZaiAnswerLayout::MaskToValue(
             dwMask, var.GetPartCount(), var.GetCheckVal(), var.GetNotCheckVal());
+    } else if (var.GetPartCount() > 0) {
+        // A date, a time or a span: each spin field's number in its part, combined into the whole.
+        for (int i = 0; i < var.GetPartCount(); ++i) {
+            CVekVar* pPart = var.GetPart(i);
+            ASSERT_NE(pPart, nullptr);
+            const LONG lPart = answers.at(pPart->m_strName).toInt();
+            pPart->SetValue(lPart, QString::number(lPart));
+        }
+        ASSERT_TRUE(var.CombineParts(true)) << var.m_strName.toStdString();
+        return;
     } else {
         const auto it = answers.find(var.m_strName);
         ASSERT_NE(it, answers.end()) << var.m_strName.toStdString();
@@ -428,7 +439,7 @@ void StoreAnswer(CVekVar& var, CVekValue& value, const std::map<QString, QString
 }
 
 // An interview taken by the engine over the control file, ended and saved as the program's frame does.
-void Interview(const Respondent& who, const QString& strMur, const QString& strArn)
+void Interview(const Respondent& who, const QString& strMur, const QString& strArn, int nQuestions = -1)
 {
     zaitest::InterviewRunOnFile run;
     ASSERT_TRUE(run.Open(strMur)) << run.prompt.Texts().join(QLatin1Char('\n')).toStdString();
@@ -444,7 +455,8 @@ void Interview(const Respondent& who, const QString& strMur, const QString& strA
         return ZAI_NEXT;
     };
     // Every answer but the two further items of the check list is a question of its own.
-    run.Screen().steps.assign(who.answers.size() - 2, byName);
+    run.Screen().steps.assign(
+        nQuestions >= 0 ? static_cast<size_t>(nQuestions) : who.answers.size() - 2, byName);
     run.Run();
     EXPECT_EQ(run.Zai().GetEndCode(), ZAI_END_COMPLETED);
     EXPECT_EQ(run.Screen().nOverrun, 0) << asked.join(u',').toStdString();
@@ -658,6 +670,299 @@ TEST_F(TwoVersions, ReconciledAndConvertedInterviewsExportUnderTheStandardsVaria
         "[\"102\", \"51\", \"2\", \"2\", \"3\", \"2\", \"010\", \"\", \"0\", \"1\", \"0\", \"7\"], "
         "[\"201\", \"110\", \"2\", \"1\", \"4\", \"2\", \"100\", \"1\", \"1\", \"0\", \"0\", \"\"], "
         "[\"202\", \"27\", \"1\", \"2\", \"1\", \"1\", \"001\", \"2\", \"0\", \"0\", \"1\", \"\"]]");
+}
+
+// ---- dates, times and spans ----
+
+// One questionnaire built for interviews and for paper: SUBJECT, the full date MOVED, the time LEAVE in
+// hours and minutes, and the span STAY in years and months.
+class DatedVersion
+{
+public:
+    DatedVersion()
+    {
+        EXPECT_TRUE(m_out.isValid());
+        m_spec.Data(QStringLiteral("SUBJECT"), RT_NUMBER, [](CDataItems& data) {
+            auto* pNumber = static_cast<CRespNumberItems*>(data.GetResponseItems());
+            pNumber->m_nDigits = 3;
+            pNumber->m_lMin = 1;
+            pNumber->m_lMax = 999;
+        });
+        m_spec.Data(QStringLiteral("MOVED"), RT_DATE, [](CDataItems& data) {
+            auto* pDate = static_cast<CRespDateItems*>(data.GetResponseItems());
+            pDate->m_iComponents = 0;
+            pDate->m_iYearFormat = 0;
+            pDate->m_iKeypad = 0;
+            pDate->m_lEarliest = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(1950, 1, 1)));
+            pDate->m_lLatest = static_cast<LONG>(QDate(1899, 12, 30).daysTo(QDate(2030, 12, 31)));
+        });
+        m_spec.Data(QStringLiteral("LEAVE"), RT_TIME, [](CDataItems& data) {
+            auto* pTime = static_cast<CRespTimeItems*>(data.GetResponseItems());
+            pTime->m_iComponents = 1;
+            pTime->m_iHourFormat = 0;
+            pTime->m_iKeypad = 0;
+        });
+        m_spec.Data(QStringLiteral("STAY"), RT_SPAN, [](CDataItems& data) {
+            auto* pSpan = static_cast<CRespSpanItems*>(data.GetResponseItems());
+            pSpan->m_arrComponents = { 1, 1, 0, 0, 0, 0 };
+            pSpan->m_iUnit = SPAN_YEARS;
+            pSpan->m_iKeypad = 0;
+        });
+        EXPECT_TRUE(m_spec.Save());
+        for (const int nMode : { BUILD_MODE_CAPI, DE_BUILD_MODE }) {
+            CVekValidator validator(m_spec.Doc());
+            if (!validator.Validate(m_spec.Doc().GetLCID(), nMode, false)) {
+                const CErrorList& list = validator.GetErrorList();
+                for (int i = 0; i < list.GetCount(); ++i)
+                    ADD_FAILURE() << list.Message(i).toStdString();
+            }
+        }
+        m_host.strAnswerPath = Out("D.MUR");
+        {
+            CBuildAI build(m_spec.Doc(), m_host);
+            EXPECT_TRUE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")));
+        }
+        m_host.strAnswerPath = Out("D.KET");
+        CBuildDE build(m_spec.Doc(), m_host);
+        EXPECT_TRUE(build.OnBuildDE()) << build.LastError().toStdString();
+    }
+
+    QString Out(const char* name) const { return m_out.filePath(QString::fromLatin1(name)); }
+
+private:
+    QTemporaryDir m_out;
+    platform::ScriptedPrompt m_prompt;
+    platform::ScopedPrompt m_scoped { &m_prompt };
+    SpecFile m_spec { QStringLiteral("DATED.VEK") };
+    TestBuildHost m_host;
+};
+
+const char* const kDatedParts[] = { "MOVEDY", "MOVEDM", "MOVEDD", "LEAVEH", "LEAVEM", "STAYY", "STAYM" };
+
+// The flag word a dictionary gives each part of the dated questionnaire, by name.
+QStringList PartFlags(CVekVersDict& dict)
+{
+    QStringList out;
+    for (const char* pszPart : kDatedParts) {
+        const int i = VarIndex(dict, pszPart);
+        const CVekVar* pVar = i >= 0 ? dict.GetVarInfo(static_cast<UINT>(i)) : nullptr;
+        out.append(QStringLiteral("%1=%2")
+                       .arg(QLatin1String(pszPart))
+                       .arg(pVar ? pVar->m_dwFlags & 0xF0000000u : 0u, 0, 16));
+    }
+    return out;
+}
+
+// Both builds describe each part of a date, a time and a span alike: a number of its own.
+TEST(DatedBuilds, BothBuildsGiveEachPartTheNumericFamily)
+{
+    DatedVersion built;
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    CZicDoc zic;
+    ASSERT_TRUE(zic.OnOpenDocument(built.Out("D.MUR"), true));
+    CZecDoc zec;
+    ASSERT_TRUE(zec.OnOpenDocument(built.Out("D.KET")));
+    const QStringList expected { QStringLiteral("MOVEDY=40000000"), QStringLiteral("MOVEDM=40000000"),
+        QStringLiteral("MOVEDD=40000000"), QStringLiteral("LEAVEH=40000000"),
+        QStringLiteral("LEAVEM=40000000"), QStringLiteral("STAYY=40000000"),
+        QStringLiteral("STAYM=40000000") };
+    EXPECT_EQ(PartFlags(zic.GetDict()), expected);
+    EXPECT_EQ(PartFlags(zec.GetDict()), expected);
+}
+
+// Interview builds once stored the parts of dates and times without a family (flag word 0), and warehouses
+// keep versions of that form. A copy of a built dictionary in that form.
+void StripDateParts(CVekVersDict& dict)
+{
+    for (const char* pszPart : { "MOVEDY", "MOVEDM", "MOVEDD", "LEAVEH", "LEAVEM" }) {
+        const int i = VarIndex(dict, pszPart);
+        ASSERT_GE(i, 0) << pszPart;
+        auto pCopy = std::make_unique<CVekVar>(*dict.GetVarInfo(static_cast<UINT>(i)));
+        pCopy->m_dwFlags = 0;
+        ASSERT_TRUE(dict.SetVar(static_cast<UINT>(i), pCopy.release()));
+    }
+    ASSERT_TRUE(dict.WritePendingBlocks());
+}
+
+struct DatedRow
+{
+    const char* pszCase;
+    const char* pszVersion;
+    bool bVersionStored; // the version in the older interview build's form
+    const char* pszStandard;
+    bool bStandardStored;
+    int nDateState; // the match each part of the date and the time gets, to its namesake (0: none)
+};
+
+void PrintTo(const DatedRow& row, std::ostream* os)
+{
+    *os << row.pszCase;
+}
+
+const DatedRow kDatedRows[] = {
+    { "paper version to its interview version", "D.KET", false, "D.MUR", false, MATCH_IDENTICAL },
+    { "interview version to its paper version", "D.MUR", false, "D.KET", false, MATCH_IDENTICAL },
+    { "paper version to a stored interview standard", "D.KET", false, "D.MUR", true, MATCH_IDENTICAL },
+    { "stored interview version to a new standard", "D.MUR", true, "D.MUR", false, MATCH_IDENTICAL },
+    { "stored interview version to a stored standard, as before", "D.MUR", true, "D.MUR", true, MATCH_NONE },
+};
+
+class DatedReconcile : public ::testing::TestWithParam<DatedRow>
+{
+protected:
+    static void SetUpTestSuite() { s_pBuilt = new DatedVersion; }
+    static void TearDownTestSuite()
+    {
+        delete s_pBuilt;
+        s_pBuilt = nullptr;
+    }
+    static DatedVersion* s_pBuilt;
+    CNullWhFrame m_frame;
+    ScopedWhFrame m_useFrame { &m_frame };
+};
+
+DatedVersion* DatedReconcile::s_pBuilt = nullptr;
+
+// No variable is added and nothing asked: each part finds its namesake wherever one holds a number, and a
+// stored version's part without a family stays out where the standard has none for it either.
+TEST_P(DatedReconcile, EachPartMapsToItsNamesakeWithNoVariableAdded)
+{
+    const DatedRow& row = GetParam();
+    ASSERT_NE(s_pBuilt, nullptr);
+    DictCopy ver(s_pBuilt->Out(row.pszVersion));
+    DictCopy std(s_pBuilt->Out(row.pszStandard));
+    if (row.bVersionStored) {
+        ASSERT_NO_FATAL_FAILURE(StripDateParts(ver.dict));
+    }
+    if (row.bStandardStored) {
+        ASSERT_NO_FATAL_FAILURE(StripDateParts(std.dict));
+    }
+    ASSERT_FALSE(HasFailure());
+    const UINT nStdVars = std.dict.GetVarCount();
+    TableQuestions questions;
+    CReconciler reconciler;
+    EXPECT_EQ(
+        reconciler.Reconcile(ver.dict, std.dict, 0, QStringLiteral("#2"), QStringLiteral("#1"), questions),
+        RECON_STD_UNCHANGED);
+    EXPECT_EQ(questions.asked, QStringList());
+    EXPECT_EQ(std.dict.GetVarCount(), nStdVars);
+    for (UINT v = 0; v < ver.dict.GetVarCount(); ++v) {
+        const CVekVar* pVar = ver.dict.GetVarInfo(v);
+        ASSERT_NE(pVar, nullptr);
+        SCOPED_TRACE(pVar->m_strName.toStdString());
+        const bool bDatePart = pVar->m_strName.size() == 6
+            && (pVar->m_strName.startsWith(QStringLiteral("MOVED"))
+                || pVar->m_strName.startsWith(QStringLiteral("LEAVE")));
+        const int nState = bDatePart ? row.nDateState : MATCH_IDENTICAL;
+        EXPECT_EQ(GetMatchState(*pVar), nState);
+        const int iTarget = GetTarget(*pVar);
+        const CVekVar* pTarget = iTarget >= 0 ? std.dict.GetVarInfo(static_cast<UINT>(iTarget)) : nullptr;
+        EXPECT_EQ(
+            pTarget ? pTarget->m_strName : QString(), nState == MATCH_NONE ? QString() : pVar->m_strName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, DatedReconcile, ::testing::ValuesIn(kDatedRows));
+
+// The whole road: an interview on the screen's spin fields and a paper interview keyed part by part, gathered
+// into a warehouse, the paper version reconciled to the interview version and converted, exported to SPSS and
+// text: one column per variable, each filled for both interviews.
+TEST(DatedRoad, APaperVersionExportsItsDatesTimesAndSpansInTheInterviewVersionsColumns)
+{
+    CNullWhFrame frame;
+    ScopedWhFrame useFrame { &frame };
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped { &prompt };
+    DatedVersion built;
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const Respondent people[] = {
+        Person("D.MUR", "D.ARN",
+            { { "SUBJECT", "301" }, { "MOVEDY", "2021" }, { "MOVEDM", "3" }, { "MOVEDD", "15" },
+                { "LEAVEH", "9" }, { "LEAVEM", "30" }, { "STAYY", "2" }, { "STAYM", "6" } }),
+        Person("D.KET", "D.PEL",
+            { { "SUBJECT", "302" }, { "MOVEDY", "2019" }, { "MOVEDM", "11" }, { "MOVEDD", "2" },
+                { "LEAVEH", "17" }, { "LEAVEM", "5" }, { "STAYY", "1" }, { "STAYM", "3" } }),
+    };
+    const QString strWh = built.Out("DATED.HOB");
+    {
+        CLocalWhDoc wh;
+        ASSERT_TRUE(wh.CreateDocument(strWh));
+        for (const Respondent& who : people) {
+            const QString strControl = built.Out(who.pszControl);
+            const QString strData = built.Out(who.pszData);
+            if (strControl.endsWith(QStringLiteral(".MUR")))
+                ASSERT_NO_FATAL_FAILURE(Interview(who, strControl, strData, 4));
+            else
+                ASSERT_NO_FATAL_FAILURE(Key(who, strControl, strData));
+            CWhDoc source;
+            UINT nCount = 0;
+            ASSERT_TRUE(source.AutoCopy(strData, &wh, nCount)) << prompt.Texts().join(u'|').toStdString();
+            EXPECT_EQ(nCount, 1u);
+        }
+        wh.SetModifiedFlag();
+        ASSERT_TRUE(wh.OnSaveDocument(strWh));
+    }
+    {
+        CLocalWhDoc wh;
+        ASSERT_TRUE(wh.OnOpenDocument(strWh)) << prompt.Texts().join(u'|').toStdString();
+        ASSERT_EQ(wh.GetIntCount(), 2u);
+        {
+            CVersionsList list(&wh);
+            int nRow = -1;
+            for (size_t i = 0; i < list.Rows().size(); ++i)
+                if (list.Rows()[i].nVersion == wh.GetIntEntry(0)->m_nType)
+                    nRow = static_cast<int>(i);
+            ASSERT_GE(nRow, 0);
+            EXPECT_EQ(list.SetStandard(nRow), QString());
+            int nBad = -1;
+            ASSERT_TRUE(list.Apply(nBad));
+        }
+        const UINT nStdVars = wh.GetStdVersion()->GetVarCount();
+        TableQuestions questions;
+        CWhReconciliation recon(questions);
+        IWhReconciliation* pPrevious = CLocalWhDoc::SetReconciliation(&recon);
+        AgreeingHost host;
+        CIntCommands commands(host);
+        EXPECT_EQ(commands.Convert(&wh, { 0, 1 }), 1u) << prompt.Texts().join(u'|').toStdString();
+        CLocalWhDoc::SetReconciliation(pPrevious);
+        EXPECT_EQ(questions.asked, QStringList());
+        EXPECT_EQ(wh.GetStdVersion()->GetVarCount(), nStdVars);
+        ASSERT_TRUE(wh.OnSaveDocument(strWh));
+    }
+
+    CLocalWhDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(strWh)) << prompt.Texts().join(u'|').toStdString();
+    const WhExportResult sav
+        = CWhExport(reopened).Export(EXPORT_SPSS17, built.Out("dated.sav"), WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(sav.bDone) << sav.strReport.toStdString();
+    EXPECT_EQ(sav.nExported, 2u);
+    const QByteArray pspp = chain::PsppReadBack(
+        built.Out("dated.sav"), built.Out("dated.csv"), built.Out("dated.sps"), QStringLiteral("ALL"));
+    EXPECT_EQ(vektest::ReadFile(built.Out("dated.csv")).toStdString(),
+        "SUBJECT,MOVED,LEAVE,STAY,MOVEDY,MOVEDM,MOVEDD,LEAVEH,LEAVEM,STAYY,STAYM\n"
+        "301,03/15/2021,09:30:00,2.5,2021,3,15,9,30,2,6\n"
+        "302,11/02/2019,17:05:00,1.25,2019,11,2,17,5,1,3\n")
+        << pspp.toStdString();
+    const WhExportResult txt
+        = CWhExport(reopened).Export(EXPORT_TEXT, built.Out("dated.txt"), WH_SUBSET_DESIGNER);
+    ASSERT_TRUE(txt.bDone) << txt.strReport.toStdString();
+    const QByteArray pandas = vektest::RunTool(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import json, sys\n"
+                "import pandas as pd\n"
+                "df = pd.read_csv(sys.argv[1], encoding='utf-16', dtype=str, keep_default_na=False)\n"
+                "print(json.dumps([list(df.columns)] + df.values.tolist()))\n"),
+            built.Out("dated.txt") });
+    EXPECT_EQ(QString::fromUtf8(pandas).trimmed().toStdString(),
+        "[[\"SUBJECT\", \"MOVED\", \"LEAVE\", \"STAY\", \"MOVEDY\", \"MOVEDM\", \"MOVEDD\", \"LEAVEH\", "
+        "\"LEAVEM\", \"STAYY\", \"STAYM\"], "
+        "[\"301\", \"03/15/2021\", \"9:30:00 AM\", \"2.500000\", \"2021\", \"3\", \"15\", \"9\", \"30\", "
+        "\"2\", "
+        "\"6\"], "
+        "[\"302\", \"11/02/2019\", \"5:05:00 PM\", \"1.250000\", \"2019\", \"11\", \"2\", \"17\", \"5\", "
+        "\"1\", "
+        "\"3\"]]");
 }
 
 } // namespace

@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolBar>
 
@@ -672,17 +671,15 @@ void CHUXApp::OnSaveRecon()
     }
     // The file is written beside the target under another name and only then takes the
     // target's place: a file already there stays whole until the export is complete.
+    // Its name is reserved the way every writer's is, so that what a killed export left goes now.
     QString temp;
     {
-        QTemporaryFile reserve(QFileInfo(path).dir().filePath(QStringLiteral(".recon.XXXXXX.LVN")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
+        QString error;
+        if (!platform::CreateFreshSiblingTemp(path, &temp, &error, platform::Access::Restricted)) {
             platform::prompt().Show(
-                QStringLiteral("Unable to export reconcilations.\n%1").arg(reserve.errorString()),
-                platform::Icon::Stop);
+                QStringLiteral("Unable to export reconcilations.\n%1").arg(error), platform::Icon::Stop);
             return;
         }
-        temp = reserve.fileName();
     }
     QFile::remove(temp);
     bool ok = false;

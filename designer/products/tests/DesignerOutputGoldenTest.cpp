@@ -116,13 +116,13 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts and the rank range of each ranked item. Their version stamps hold the specification's size as the build found it:
+    // of date and time parts with their numeric family and the rank range of each ranked item. Their version stamps hold the specification's size as the build found it:
     // with the tail that ends validation's write-back. A ranking's record carries its item count as the
     // most it allows.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "99c348547effab11faceea551ba3020c176ef70ef8d1a75eb80916cf834f0426");
+        "ba68081f4b6f1fbb8e3cab7bea2f4c7a4ae175b1cfa21284510666f75e0b5ee0");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "bc24bd7de34ddf058e6fa8504a1ede436759d70e0f9a58ef769808a1e7fdf6b6");
+        "5eb6feb03187c3e26d2d63c28229e4f2333470711ec7c30aa51458661e1fd422");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record; the code table's date and time component rows give the range their part is keyed in.
