@@ -4,11 +4,11 @@
 #include "common/ZecDoc.h"
 #include "interview/ui/ZaiAssignDlg.h"
 #include "interview/ui/ZaiElemDialog.h"
+#include "interview/ui/ZaiInputDrain.h"
 #include "interview/ui/ZaiReadPassword.h"
 #include "platform/Prompt.h"
 #include "programs/mur/OpenDlg.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -200,17 +200,9 @@ void CPswDlg::DropEarlierInput()
 {
     QCoreApplication::removePostedEvents(this, QEvent::KeyPress);
     QCoreApplication::removePostedEvents(m_pEdit, QEvent::KeyPress);
-    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance(thread())) {
-        m_bFlushing = true;
-        // Input read from the display in one pass is delivered in the next: a
-        // few passes, until one finds nothing.
-        constexpr int kMaxPasses = 16;
-        for (int i = 0; i < kMaxPasses; ++i) {
-            if (!pDispatcher->processEvents(QEventLoop::X11ExcludeTimers))
-                break;
-        }
-        m_bFlushing = false;
-    }
+    m_bFlushing = true;
+    CZaiInputDrain::TakeIn(thread());
+    m_bFlushing = false;
     m_bTakesInput = true;
 }
 

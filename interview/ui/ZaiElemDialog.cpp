@@ -2,11 +2,11 @@
 // zones; CZaiElemRules.
 #include "interview/ui/ZaiElemDialog.h"
 
+#include "common/TextPrep.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
 #include "common/VekVar.h"
 #include "common/VekVersDict.h"
-#include "common/TextPrep.h"
 #include "interview/engine/ZicDataItems.h"
 #include "interview/engine/ZicInfoItems.h"
 #include "interview/engine/ZicListItems.h"
@@ -18,6 +18,7 @@
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiAudioMsg.h"
 #include "interview/ui/ZaiDropList.h"
+#include "interview/ui/ZaiInputDrain.h"
 #include "interview/ui/ZaiKeyboard.h"
 #include "interview/ui/ZaiMessage.h"
 #include "interview/ui/ZaiNumEdit.h"
@@ -38,7 +39,6 @@
 #include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/Rtf.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -1251,17 +1251,8 @@ void CZaiElemDialog::FlushInput()
     // Timers stay where they are; they are not input.
     QCoreApplication::removePostedEvents(this, QEvent::KeyPress);
     QCoreApplication::removePostedEvents(this, QEvent::MouseButtonPress);
-    QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance(thread());
-    if (!pDispatcher)
-        return;
     m_bFlushing = true;
-    // Input read from the display in one pass is delivered in the next: a few
-    // passes, until one finds nothing.
-    constexpr int kMaxPasses = 16;
-    for (int i = 0; i < kMaxPasses; ++i) {
-        if (!pDispatcher->processEvents(QEventLoop::X11ExcludeTimers))
-            break;
-    }
+    CZaiInputDrain::TakeIn(thread());
     m_bFlushing = false;
     // A release dropped here leaves no button of the screen pressed.
     for (int i = 0; i < ZAI_FIXED_COUNT; ++i) {
