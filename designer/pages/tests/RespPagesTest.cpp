@@ -1540,8 +1540,8 @@ TEST_F(RespWindowTest, FindSelectsAMatchInsideTheQuestionsOwnResponsePages)
     VEK_WAIT_TRUE(m_pFrame->IsShowingElementView() && Doc().GetActiveRowIndex() == 1);
     auto* pTag = Find<QLineEdit>(PageOf("CPageRespNumber"), "Tag:");
     EXPECT_EQ(pTag->selectedText(), QStringLiteral("lorin"));
-    EXPECT_EQ(
-        m_pFrame->GetElementView()->findChild<QTabWidget*>()->currentWidget(), PageOf("CPageRespNumber"));
+    CBlockSheetView* pView = m_pFrame->GetElementView();
+    EXPECT_EQ(pView->GetPage(pView->GetActivePage()), PageOf("CPageRespNumber"));
 }
 
 TEST_F(RespPagesTest, CardListsDrawTheDescriptionAtTheTabStopOfMyCard5)
