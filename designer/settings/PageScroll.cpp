@@ -11,6 +11,9 @@ CPageScroll::CPageScroll(QWidget* pContent, QWidget* pParent)
 {
     setObjectName(QStringLiteral("pageScroll"));
     setFrameShape(QFrame::NoFrame);
+    // Tab goes from the pages' fields to the buttons: the frame is no stop of its own. It still brings the
+    // field Tab reaches into sight.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setWidget(pContent);
     // A page is shown from its top, wherever the page before it was scrolled to.

@@ -413,6 +413,7 @@ CBlockSheetView::CBlockSheetView(CBlockDoc* pDoc, CBlockFrame* pFrame, UINT nKin
     auto* pSideways = new QScrollArea(this);
     pSideways->setObjectName(QStringLiteral("sheetSideways"));
     pSideways->setFrameShape(QFrame::NoFrame);
+    pSideways->setFocusPolicy(Qt::NoFocus);
     pSideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pSideways->setWidgetResizable(true);
     pSideways->setWidget(m_pTabs);

@@ -92,6 +92,17 @@ void ExpectPageFits(QWidget* pPage, const QString& strWhere)
     }
 }
 
+// Tab stops only at the user's controls: no frame a page scrolls in is a stop of its own along the window's
+// Tab order.
+void ExpectNoScrollFrameInTabOrder(QWidget* pWindow)
+{
+    QWidget* p = pWindow->nextInFocusChain();
+    for (int n = 0; p != pWindow && n < 10000; p = p->nextInFocusChain(), ++n) {
+        if (qobject_cast<QScrollArea*>(p) && pWindow->isAncestorOf(p) && (p->focusPolicy() & Qt::TabFocus))
+            ADD_FAILURE() << Name(p).toStdString() << " takes Tab";
+    }
+}
+
 class FitScreenTest : public ::testing::Test
 {
 protected:
@@ -197,6 +208,7 @@ TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt102
         ASSERT_NE(pTabs, nullptr);
         // Every tab is shown without scroll arrows.
         ExpectTitleAndTabsShown(pSheet.get());
+        ExpectNoScrollFrameInTabOrder(pSheet.get());
         for (int i = 0; i < pTabs->count(); ++i) {
             pTabs->setCurrentIndex(i);
             QApplication::processEvents();
@@ -280,6 +292,7 @@ TEST_F(FitScreenTest, EveryElementSheetShowsAllItsTabsAndKeepsItsTabBarInSightAt
         // A form of one page shows no tab bar at all.
         const bool bBar = pBar->isVisibleTo(pView);
         EXPECT_EQ(bBar, pView->GetPageCount() > 1);
+        ExpectNoScrollFrameInTabOrder(pView);
         if (bBar) {
             EXPECT_FALSE(pBar->usesScrollButtons());
             EXPECT_GE(pBar->width(), pBar->sizeHint().width()) << "the tabs scroll";
