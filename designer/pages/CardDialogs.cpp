@@ -506,9 +506,12 @@ CDlgRespCard::CDlgRespCard(CVekDoc& doc, const QString& strCurrent, QWidget* pPa
     setWindowTitle(QStringLiteral("Response Card"));
     setObjectName(QStringLiteral("CDlgRespCard"));
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(new QLabel(QStringLiteral("&Card list:"), this));
+    auto* pListLabel = new QLabel(QStringLiteral("&Card list:"), this);
+    pLayout->addWidget(pListLabel);
     m_pList = new QListWidget(this);
     m_pList->setObjectName(QStringLiteral("Card list:"));
+    // The caption's access key goes to the list.
+    pListLabel->setBuddy(m_pList);
     SetCardTabStop(m_pList);
     pLayout->addWidget(m_pList);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

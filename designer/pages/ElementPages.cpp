@@ -15,6 +15,7 @@
 #include "designer/pages/CodeLists.h"
 #include "designer/pages/ItemDialogs.h"
 #include "designer/pages/PageStrings.h"
+#include "designer/settings/PageScroll.h"
 #include "designer/shell/VekViews.h"
 #include "interview/ui/WindowMessage.h"
 
@@ -112,7 +113,7 @@ void SetSiblingTab(QWidget* pPage, const QString& strClass, bool bEnabled)
     for (QWidget* p = pPage->parentWidget(); p; p = p->parentWidget()) {
         if (auto* pTabs = qobject_cast<QTabWidget*>(p)) {
             for (int i = 0; i < pTabs->count(); ++i) {
-                if (pTabs->widget(i)->objectName() == strClass)
+                if (ScrolledTabPage(pTabs, i)->objectName() == strClass)
                     pTabs->setTabEnabled(i, bEnabled);
             }
             return;

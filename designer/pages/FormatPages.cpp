@@ -7,6 +7,7 @@
 #include "designer/pages/ElementPages.h"
 #include "designer/pages/PageStrings.h"
 #include "designer/pages/RichReduce.h"
+#include "designer/settings/PageScroll.h"
 #include "designer/shell/VekDialogs.h"
 #include "platform/Locale.h"
 #include "platform/ui/Rtf.h"
@@ -57,7 +58,7 @@ void SetSiblingTabEnabled(QWidget* pPage, const QString& strClass, bool bEnabled
     for (QWidget* p = pPage->parentWidget(); p; p = p->parentWidget()) {
         if (auto* pTabs = qobject_cast<QTabWidget*>(p)) {
             for (int i = 0; i < pTabs->count(); ++i) {
-                if (pTabs->widget(i)->objectName() == strClass)
+                if (ScrolledTabPage(pTabs, i)->objectName() == strClass)
                     pTabs->setTabEnabled(i, bEnabled);
             }
             return;

@@ -194,6 +194,25 @@ bool CRespPage::DX_Uint(CPageDX& dx, QLineEdit* pEdit, UINT& nField, LONG lMin, 
     return true;
 }
 
+bool CRespPage::DX_Bound(CPageDX& dx, QLineEdit* pEdit, LONG& lField, LONG lMin, LONG lMax)
+{
+    if (!dx.m_bSave)
+        return DX_Long(dx, pEdit, lField, lMin, lMax);
+    // A range's two fields sit one under the other: the refusal says which one and what it takes (whole
+    // units, whatever a number's decimal places).
+    LONG l = 0;
+    CDdvError e = DDV_MinMaxLong(pEdit->text(), l, lMin, lMax);
+    if (e.Failed()) {
+        e.nId = e.nHelp = vekstr::IDS_RANGE;
+        e.strText = pEdit->objectName() + QLatin1Char(' ')
+            + platform::FormatMessage(
+                vekstr::Get(vekstr::IDS_RANGE), { QString::number(lMin), QString::number(lMax) });
+        return dx.Check(pEdit, e);
+    }
+    lField = l;
+    return true;
+}
+
 void CRespPage::AddSpecials(
     bool bValues, LONG lMin, LONG lMax, const QStringList& branches, const QString& strValueTitle)
 {
@@ -782,9 +801,9 @@ bool CPageRespSpan::Exchange(CPageDX& dx)
             return false;
     }
     DX_Radio(dx, m_pUnit, p->m_iUnit);
-    if (!DX_Long(dx, m_pMin, p->m_lMin, -2147483647 - 1, 2147483639))
+    if (!DX_Bound(dx, m_pMin, p->m_lMin, -2147483647 - 1, 2147483639))
         return false;
-    if (!DX_Long(dx, m_pMax, p->m_lMax, dx.m_bSave ? p->m_lMin + 1 : -2147483647 - 1, 2147483640))
+    if (!DX_Bound(dx, m_pMax, p->m_lMax, dx.m_bSave ? p->m_lMin + 1 : -2147483647 - 1, 2147483640))
         return false;
     if (dx.m_bSave) {
         const std::array<bool, 7> c = Checked();
@@ -847,25 +866,6 @@ CPageRespNumber::CPageRespNumber(QWidget* pParent, bool bMoney)
     AddSpecials(true, -2147483647 - 1, 2147483640, { QStringLiteral("Default"), QStringLiteral("Zero") });
     m_pEnforce = AddCheck(QStringLiteral("Enforce Range"));
     m_zero = AddBranch(QStringLiteral("If zero, branch to:"));
-}
-
-bool CPageRespNumber::DX_Bound(CPageDX& dx, QLineEdit* pEdit, LONG& lField, LONG lMin, LONG lMax)
-{
-    if (!dx.m_bSave)
-        return DX_Long(dx, pEdit, lField, lMin, lMax);
-    // The bounds are whole units whatever the decimal places, and the two
-    // fields sit one under the other: the refusal says which one and what it takes.
-    LONG l = 0;
-    CDdvError e = DDV_MinMaxLong(pEdit->text(), l, lMin, lMax);
-    if (e.Failed()) {
-        e.nId = e.nHelp = vekstr::IDS_RANGE;
-        e.strText = pEdit->objectName() + QLatin1Char(' ')
-            + platform::FormatMessage(
-                vekstr::Get(vekstr::IDS_RANGE), { QString::number(lMin), QString::number(lMax) });
-        return dx.Check(pEdit, e);
-    }
-    lField = l;
-    return true;
 }
 
 QLineEdit* CPageRespNumber::FoundEdit(int iCtrl, int iSub)

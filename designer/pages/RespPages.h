@@ -65,6 +65,8 @@ protected:
     QLineEdit* AddNumber(const QString& strLabel);
     bool DX_Long(CPageDX& dx, QLineEdit* pEdit, LONG& lField, LONG lMin, LONG lMax);
     bool DX_Uint(CPageDX& dx, QLineEdit* pEdit, UINT& nField, LONG lMin, LONG lMax);
+    // A range's minimum or maximum: a refusal names the field and the whole numbers it takes.
+    bool DX_Bound(CPageDX& dx, QLineEdit* pEdit, LONG& lField, LONG lMin, LONG lMax);
 
     std::array<SpecialRow, SPECIAL_COUNT> m_rows {};
     LONG m_lSpecialMin = 0;
@@ -244,8 +246,6 @@ protected:
     void UpdateStates() override;
 
 private:
-    // The minimum or maximum: a refusal names the field and the whole numbers it takes.
-    bool DX_Bound(CPageDX& dx, QLineEdit* pEdit, LONG& lField, LONG lMin, LONG lMax);
     bool m_bMoney;
     QLineEdit* m_pTag;
     QSpinBox* m_pDecimals = nullptr;

@@ -11,6 +11,9 @@ CPageScroll::CPageScroll(QWidget* pContent, QWidget* pParent)
 {
     setObjectName(QStringLiteral("pageScroll"));
     setFrameShape(QFrame::NoFrame);
+    // Tab goes from the pages' fields to the buttons: the frame is no stop of its own. It still brings the
+    // field Tab reaches into sight.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setWidget(pContent);
     // A page is shown from its top, wherever the page before it was scrolled to.
@@ -56,11 +59,45 @@ void ShowAllTabs(QTabWidget* pTabs)
 
 void AddScrolledTab(QTabWidget* pTabs, QWidget* pPage, const QString& strTitle)
 {
-    pTabs->addTab(new CPageScroll(pPage, pTabs), strTitle);
+    InsertScrolledTab(pTabs, pTabs->count(), pPage, strTitle);
+}
+
+void InsertScrolledTab(QTabWidget* pTabs, int n, QWidget* pPage, const QString& strTitle)
+{
+    pTabs->insertTab(n, new CPageScroll(pPage, pTabs), strTitle);
+}
+
+QWidget* TakeScrolledTab(QTabWidget* pTabs, int n)
+{
+    QWidget* pTab = pTabs->widget(n);
+    if (!pTab)
+        return nullptr;
+    pTabs->removeTab(n);
+    auto* pScroll = qobject_cast<CPageScroll*>(pTab);
+    if (!pScroll) {
+        pTab->setParent(nullptr);
+        return pTab;
+    }
+    QWidget* pPage = pScroll->takeWidget();
+    if (pPage)
+        pPage->setParent(nullptr);
+    // Left with the sheet until it goes, so that it goes with the sheet should that be first.
+    pScroll->hide();
+    pScroll->deleteLater();
+    return pPage;
 }
 
 QWidget* ScrolledTabPage(const QTabWidget* pTabs, int n)
 {
     auto* pScroll = qobject_cast<CPageScroll*>(pTabs->widget(n));
     return pScroll ? pScroll->widget() : pTabs->widget(n);
+}
+
+int ScrolledTabIndex(const QTabWidget* pTabs, const QWidget* pPage)
+{
+    for (int i = 0; pPage && i < pTabs->count(); ++i) {
+        if (ScrolledTabPage(pTabs, i) == pPage)
+            return i;
+    }
+    return -1;
 }

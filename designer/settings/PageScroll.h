@@ -30,7 +30,12 @@ int TitleBarWidth(const QWidget* pWindow);
 // scrolls inside its tab, under the bar, when the window is shorter than the
 // page. A page shown again opens at its top.
 void ShowAllTabs(QTabWidget* pTabs);
-// Adds a page to such a sheet in its own scrolled frame.
+// Adds a page to such a sheet in its own scrolled frame, at the end or as tab n.
 void AddScrolledTab(QTabWidget* pTabs, QWidget* pPage, const QString& strTitle);
-// The page of tab n of such a sheet.
+void InsertScrolledTab(QTabWidget* pTabs, int n, QWidget* pPage, const QString& strTitle);
+// Removes tab n of such a sheet and hands back its page without a parent; its frame goes once control
+// returns to the event loop, as the page may be removed from inside one of its own signals.
+QWidget* TakeScrolledTab(QTabWidget* pTabs, int n);
+// The page of tab n of such a sheet, and the tab of a page (-1: none).
 QWidget* ScrolledTabPage(const QTabWidget* pTabs, int n);
+int ScrolledTabIndex(const QTabWidget* pTabs, const QWidget* pPage);

@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -405,9 +406,18 @@ CBlockSheetView::CBlockSheetView(CBlockDoc* pDoc, CBlockFrame* pFrame, UINT nKin
     m_pTitle = new QLabel(this);
     m_pTitle->setObjectName(QStringLiteral("sheetTitle"));
     pLayout->addWidget(m_pTitle);
-    // The pages scroll rather than squeeze their controls into a small window.
+    // Every tab stays in sight: a page scrolls inside its tab, under the bar, rather than squeeze its
+    // controls into a small window. Only a window narrower than the tabs slides the whole sheet sideways.
     m_pTabs = new QTabWidget;
-    pLayout->addWidget(new CPageScroll(m_pTabs, this), 1);
+    ShowAllTabs(m_pTabs);
+    auto* pSideways = new QScrollArea(this);
+    pSideways->setObjectName(QStringLiteral("sheetSideways"));
+    pSideways->setFrameShape(QFrame::NoFrame);
+    pSideways->setFocusPolicy(Qt::NoFocus);
+    pSideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pSideways->setWidgetResizable(true);
+    pSideways->setWidget(m_pTabs);
+    pLayout->addWidget(pSideways, 1);
     auto* pButtons = new QHBoxLayout;
     pButtons->addStretch(1);
     m_pOK = new QPushButton(QStringLiteral("OK"), this);
@@ -449,7 +459,7 @@ void CBlockSheetView::AddPage(CBlockPage* pPage)
 void CBlockSheetView::InsertPage(int nIndex, CBlockPage* pPage)
 {
     m_bPagesChanging = true;
-    m_pTabs->insertTab(nIndex, pPage, pPage->GetCaption());
+    InsertScrolledTab(m_pTabs, nIndex, pPage, pPage->GetCaption());
     m_bPagesChanging = false;
     pPage->SetItems(m_pItems.get());
     NotePageShown();
@@ -457,10 +467,10 @@ void CBlockSheetView::InsertPage(int nIndex, CBlockPage* pPage)
 
 void CBlockSheetView::RemovePage(CBlockPage* pPage)
 {
-    const int n = m_pTabs->indexOf(pPage);
+    const int n = GetPageIndex(pPage);
     m_bPagesChanging = true;
     if (n >= 0)
-        m_pTabs->removeTab(n);
+        TakeScrolledTab(m_pTabs, n);
     m_bPagesChanging = false;
     pPage->deleteLater();
     pPage->setParent(nullptr);
@@ -469,7 +479,7 @@ void CBlockSheetView::RemovePage(CBlockPage* pPage)
 
 void CBlockSheetView::NotePageShown()
 {
-    m_pShownPage = qobject_cast<CBlockPage*>(m_pTabs->currentWidget());
+    m_pShownPage = GetPage(m_pTabs->currentIndex());
 }
 
 void CBlockSheetView::OnPageChanged(int nIndex)
@@ -481,12 +491,12 @@ void CBlockSheetView::OnPageChanged(int nIndex)
     m_pShownPage = pShown;
     if (!m_bLoaded || !m_pItems || pLeft == pShown)
         return;
-    if (pLeft && m_pTabs->indexOf(pLeft) >= 0) {
+    if (pLeft && GetPageIndex(pLeft) >= 0) {
         pLeft->SetItems(m_pItems.get());
         if (!pLeft->DoItemExchange(true)) {
             // The page has shown why and keeps the focus: it stays in front.
             m_bPagesChanging = true;
-            m_pTabs->setCurrentWidget(pLeft);
+            m_pTabs->setCurrentIndex(GetPageIndex(pLeft));
             m_bPagesChanging = false;
             m_pShownPage = pLeft;
             return;
@@ -530,12 +540,12 @@ int CBlockSheetView::GetPageCount() const
 
 CBlockPage* CBlockSheetView::GetPage(int nIndex) const
 {
-    return qobject_cast<CBlockPage*>(m_pTabs->widget(nIndex));
+    return qobject_cast<CBlockPage*>(ScrolledTabPage(m_pTabs, nIndex));
 }
 
 int CBlockSheetView::GetPageIndex(CBlockPage* pPage) const
 {
-    return m_pTabs->indexOf(pPage);
+    return ScrolledTabIndex(m_pTabs, pPage);
 }
 
 void CBlockSheetView::ExchangeToPages()

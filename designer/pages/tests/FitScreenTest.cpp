@@ -1,9 +1,12 @@
-// At 1024x768 every response page of the specification window and every option and build sheet shows
-// all its controls: inside the reachable page area, at least at their minimum size, not overlapping,
-// with OK and Cancel inside the visible window.
+// At 1024x768 every response page of the specification window, every element kind's sheet and every option
+// and build sheet shows all its controls: inside the reachable page area, at least at their minimum size, not
+// overlapping, with OK and Cancel inside the visible window, and every tab of a sheet in sight.
+#include "testsupport/FitScreen.h"
 #include "designer/build/BuildSheetPages.h"
 #include "designer/model/RespItems.h"
+#include "designer/model/TableItems.h"
 #include "designer/model/VekDoc.h"
+#include "designer/pages/CodeLists.h"
 #include "designer/pages/PageInstall.h"
 #include "designer/settings/BuildPage.h"
 #include "designer/settings/BuildSheet.h"
@@ -15,7 +18,6 @@
 #include "designer/shell/VekViews.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
-#include "testsupport/FitScreen.h"
 #include "testsupport/Wait.h"
 
 #include <QAbstractButton>
@@ -33,14 +35,18 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -86,6 +92,17 @@ void ExpectPageFits(QWidget* pPage, const QString& strWhere)
     }
 }
 
+// Tab stops only at the user's controls: no frame a page scrolls in is a stop of its own along the window's
+// Tab order.
+void ExpectNoScrollFrameInTabOrder(QWidget* pWindow)
+{
+    QWidget* p = pWindow->nextInFocusChain();
+    for (int n = 0; p != pWindow && n < 10000; p = p->nextInFocusChain(), ++n) {
+        if (qobject_cast<QScrollArea*>(p) && pWindow->isAncestorOf(p) && (p->focusPolicy() & Qt::TabFocus))
+            ADD_FAILURE() << Name(p).toStdString() << " takes Tab";
+    }
+}
+
 class FitScreenTest : public ::testing::Test
 {
 protected:
@@ -94,7 +111,7 @@ protected:
         platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
         platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
         m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
-        m_previousHook = CVekListView::SetNewTypeHook([] { return ITEM_DATA; });
+        m_previousHook = CVekListView::SetNewTypeHook([this] { return m_nNextKind; });
         m_pApp = std::make_unique<CVekApp>();
         ASSERT_TRUE(m_pApp->InitInstance({}, false));
         ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("fit.VEK"))));
@@ -122,6 +139,7 @@ protected:
     platform::ScopedPrompt m_scopedPrompt { &m_prompt };
     CVekViewTable::PageMaker m_previousMaker;
     CVekListView::NewTypeHook m_previousHook;
+    UINT m_nNextKind = ITEM_DATA; // the kind of element Insert makes
     std::unique_ptr<CVekApp> m_pApp;
     CVekFrame* m_pFrame = nullptr;
 };
@@ -190,6 +208,7 @@ TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt102
         ASSERT_NE(pTabs, nullptr);
         // Every tab is shown without scroll arrows.
         ExpectTitleAndTabsShown(pSheet.get());
+        ExpectNoScrollFrameInTabOrder(pSheet.get());
         for (int i = 0; i < pTabs->count(); ++i) {
             pTabs->setCurrentIndex(i);
             QApplication::processEvents();
@@ -232,29 +251,112 @@ TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt102
     dlg.reject();
 }
 
-// A page opens at its top, whatever the page before it was scrolled to, and
-// scrolling to the end brings its last control into the window.
+// Every kind of element's sheet, in the maximised window at 1024x768, shows all its tabs without scroll
+// arrows, keeps its tab bar in sight however far a page is scrolled, and shows every control of every page.
+TEST_F(FitScreenTest, EveryElementSheetShowsAllItsTabsAndKeepsItsTabBarInSightAt1024x768)
+{
+    QWidget* pMain = m_pApp->GetFrame();
+    const QRect screen(QPoint(0, 0), kScreen);
+    // What a kind's first page will not let go of empty.
+    const std::map<UINT, std::vector<const char*>> required
+        = { { ITEM_DATA, { "Text of Question:" } }, { ITEM_INFO, { "Text:" } },
+              { ITEM_EDIT, { "If:", "Display message:" } }, { ITEM_SECTION, { "Text for Heading:" } } };
+    for (UINT nKind = ITEM_DATA; nKind <= ITEM_REPORT; ++nKind) {
+        SCOPED_TRACE(nKind);
+        m_nNextKind = nKind;
+        m_pFrame->OnCommand(ID_INSERT_ROW);
+        VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
+        CBlockSheetView* pView = m_pFrame->GetElementView();
+        QApplication::processEvents();
+        if (const auto it = required.find(nKind); it != required.end()) {
+            for (const char* pszField : it->second) {
+                auto* pField = pView->GetPage(0)->findChild<QWidget*>(QString::fromLatin1(pszField));
+                ASSERT_NE(pField, nullptr) << pszField;
+                if (auto* pText = qobject_cast<QTextEdit*>(pField))
+                    pText->setPlainText(QStringLiteral("Which one?"));
+                else if (auto* pLine = qobject_cast<QLineEdit*>(pField))
+                    pLine->setText(QStringLiteral("AGE > 17"));
+            }
+        } else if (auto* pList = pView->GetPage(0)->findChild<CTableList*>(QStringLiteral("Categories:"))) {
+            CTableItem category;
+            category.Init(1);
+            category.m_chSuffix = QLatin1Char('A');
+            pList->SetCategories({ category });
+        }
+        ExpectButtonsVisible(pMain,
+            { pView->findChild<QPushButton*>(QStringLiteral("1"), Qt::FindDirectChildrenOnly),
+                pView->findChild<QPushButton*>(QStringLiteral("2"), Qt::FindDirectChildrenOnly) });
+        auto* pTabs = pView->findChild<QTabWidget*>();
+        ASSERT_NE(pTabs, nullptr);
+        QTabBar* pBar = pTabs->tabBar();
+        // A form of one page shows no tab bar at all.
+        const bool bBar = pBar->isVisibleTo(pView);
+        EXPECT_EQ(bBar, pView->GetPageCount() > 1);
+        ExpectNoScrollFrameInTabOrder(pView);
+        if (bBar) {
+            EXPECT_FALSE(pBar->usesScrollButtons());
+            EXPECT_GE(pBar->width(), pBar->sizeHint().width()) << "the tabs scroll";
+        }
+        for (int i = 0; i < pView->GetPageCount(); ++i) {
+            CBlockPage* pPage = pView->GetPage(i);
+            const QString strWhere = QStringLiteral("kind %1 %2").arg(nKind).arg(pPage->objectName());
+            SCOPED_TRACE(strWhere.toStdString());
+            pView->SetActivePage(i);
+            QApplication::processEvents();
+            ASSERT_EQ(pView->GetActivePage(), i) << m_prompt.Texts().join(u'|').toStdString();
+            // The page scrolls inside its tab: to its end, the tab bar stays where it was.
+            auto* pScroll = qobject_cast<QScrollArea*>(pPage->parentWidget()->parentWidget());
+            ASSERT_NE(pScroll, nullptr) << "the page does not scroll in its tab";
+            const QRect before = RectIn(pBar, pMain);
+            pScroll->verticalScrollBar()->setValue(pScroll->verticalScrollBar()->maximum());
+            pScroll->horizontalScrollBar()->setValue(pScroll->horizontalScrollBar()->maximum());
+            QApplication::processEvents();
+            if (bBar) {
+                const QRect bar = RectIn(pBar, pMain);
+                EXPECT_EQ(bar, before) << "the tab bar moved with the page";
+                EXPECT_TRUE(screen.contains(bar)) << "the tab bar at " << bar.x() << "," << bar.y() << " "
+                                                  << bar.width() << "x" << bar.height() << " is out of sight";
+                EXPECT_TRUE(pView->rect().contains(RectIn(pBar, pView)));
+            }
+            ExpectPageFits(pPage, strWhere);
+            Shot(pMain,
+                QStringLiteral("element_%1_%2").arg(nKind, 2, 10, QLatin1Char('0')).arg(pPage->objectName()));
+        }
+        QTest::mouseClick(
+            pView->findChild<QPushButton*>(QStringLiteral("2"), Qt::FindDirectChildrenOnly), Qt::LeftButton);
+        VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
+    }
+}
+
+// A page opens at its top, whatever it was scrolled to when it was left, and scrolling to the end brings its
+// last control into the window.
 TEST_F(FitScreenTest, AResponsePageOpensAtItsTopWithItsLastRowsReachable)
 {
     m_pFrame->OnCommand(ID_INSERT_ROW);
     VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
     CBlockSheetView* pView = m_pFrame->GetElementView();
-    auto* pScroll = pView->findChild<QScrollArea*>();
-    ASSERT_NE(pScroll, nullptr);
-    QScrollBar* pBar = pScroll->verticalScrollBar();
+    auto* pText = pView->GetPage(0)->findChild<QTextEdit*>(QStringLiteral("Text of Question:"));
+    ASSERT_NE(pText, nullptr);
+    pText->setPlainText(QStringLiteral("How long?"));
     int iResponse = -1;
     for (int i = 0; i < pView->GetPageCount(); ++i)
         if (pView->GetPage(i)->objectName().startsWith(QLatin1String("CPageResp")))
             iResponse = i;
     ASSERT_GE(iResponse, 0);
-    pView->SetActivePage(0);
-    QApplication::processEvents();
-    ASSERT_GT(pBar->maximum(), 0) << "the pages fit the window: nothing to scroll";
-    pBar->setValue(pBar->maximum());
+    CBlockPage* pPage = pView->GetPage(iResponse);
+    auto* pScroll = qobject_cast<QScrollArea*>(pPage->parentWidget()->parentWidget());
+    ASSERT_NE(pScroll, nullptr);
+    QScrollBar* pBar = pScroll->verticalScrollBar();
     pView->SetActivePage(iResponse);
     QApplication::processEvents();
+    ASSERT_GT(pBar->maximum(), 0) << "the page fits the window: nothing to scroll";
+    pBar->setValue(pBar->maximum());
+    pView->SetActivePage(0);
+    QApplication::processEvents();
+    pView->SetActivePage(iResponse);
+    QApplication::processEvents();
+    ASSERT_EQ(pView->GetActivePage(), iResponse) << m_prompt.Texts().join(u'|').toStdString();
     EXPECT_EQ(pBar->value(), 0);
-    CBlockPage* pPage = pView->GetPage(iResponse);
     std::vector<QWidget*> controls;
     CollectControls(pPage, pPage, controls);
     ASSERT_FALSE(controls.empty());

@@ -15,6 +15,7 @@
 #include "designer/pages/FormatPages.h"
 #include "designer/pages/NewType.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/settings/PageScroll.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -722,7 +723,7 @@ TEST_F(PagesWindowTest, ProcessAndOptionChoicesSwitchTheSheetsTabs)
     VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
     auto* pTabs = View()->findChild<QTabWidget*>();
     ASSERT_NE(pTabs, nullptr);
-    const int nLaunch = pTabs->indexOf(PageOf("CPageEditLaunch"));
+    const int nLaunch = ScrolledTabIndex(pTabs, PageOf("CPageEditLaunch"));
     auto* pProcess = Find<QComboBox>(PageOf("CPageEdit"), "Reconciliation process:");
     EXPECT_FALSE(pTabs->isTabEnabled(nLaunch));
     pProcess->setCurrentIndex(EDIT_LAUNCH);
@@ -738,7 +739,7 @@ TEST_F(PagesWindowTest, ProcessAndOptionChoicesSwitchTheSheetsTabs)
     m_pFrame->OnCommand(ID_INSERT_ROW);
     VEK_WAIT_TRUE(m_pFrame->IsShowingElementView());
     pTabs = View()->findChild<QTabWidget*>();
-    const int nColor = pTabs->indexOf(PageOf("CPageFormColor"));
+    const int nColor = ScrolledTabIndex(pTabs, PageOf("CPageFormColor"));
     auto* pOption = Find<QCheckBox>(PageOf("CPageFormat"), "Modify/restore color of screen items");
     EXPECT_FALSE(pTabs->isTabEnabled(nColor));
     pOption->setChecked(true);
@@ -763,7 +764,7 @@ TEST_F(PagesWindowTest, TheColorPagesButtonsShowTheirCaptionsBesideTheirColours)
     Find<QCheckBox>(PageOf("CPageFormat"), "Modify/restore color of screen items")->setChecked(true);
     auto* pTabs = View()->findChild<QTabWidget*>();
     QWidget* pPage = PageOf("CPageFormColor");
-    pTabs->setCurrentIndex(pTabs->indexOf(pPage));
+    pTabs->setCurrentIndex(ScrolledTabIndex(pTabs, pPage));
     QApplication::processEvents();
     auto* pForm = pPage->findChild<QFormLayout*>();
     ASSERT_NE(pForm, nullptr);

@@ -407,10 +407,10 @@ TEST_F(RespPagesTest, TheNumberPagesKeepTheDigitCountTheRangeAndTheSpecialCodesN
     }
 }
 
-// The minimum and maximum are whole units at any decimal places: a decimal, an empty or an out-of-range bound
-// is refused by a message that names its field and the whole numbers it takes, with that field's text
-// selected, and the record keeps its range.
-TEST_F(RespPagesTest, ANumbersBoundsTakeWholeNumbersAndARefusalNamesTheField)
+// The minimum and maximum of a number, an amount or a time span are whole units at any decimal places: a
+// decimal, an empty or an out-of-range bound is refused by a message that names its field and the whole
+// numbers it takes, with that field's text selected, and the record keeps its range.
+TEST_F(RespPagesTest, ARangesBoundsTakeWholeNumbersAndARefusalNamesTheField)
 {
     struct Row
     {
@@ -432,21 +432,42 @@ TEST_F(RespPagesTest, ANumbersBoundsTakeWholeNumbersAndARefusalNamesTheField)
             "Maximum value: Please enter an integer between 31 and 2147483640." },
         { "currency", RT_MONEY, "0", "12.50", false,
             "Maximum amount: Please enter an integer between 1 and 2147483640." },
+        { "span decimal minimum", RT_SPAN, "1.5", "20", true,
+            "Minimum: Please enter an integer between -2147483648 and 2147483639." },
+        { "span empty minimum", RT_SPAN, "", "20", true,
+            "Minimum: Please enter an integer between -2147483648 and 2147483639." },
+        { "span maximum not above the minimum", RT_SPAN, "5", "5", false,
+            "Maximum: Please enter an integer between 6 and 2147483640." },
+        { "span maximum out of range", RT_SPAN, "0", "2147483641", false,
+            "Maximum: Please enter an integer between 1 and 2147483640." },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<CDataItems> p = Question(row.iType);
-        auto* pNumber = static_cast<CRespNumberItems*>(p->GetResponseItems());
-        pNumber->m_nDecimals = 2;
-        pNumber->m_lMin = 1;
-        pNumber->m_lMax = 9;
-        auto pPage = std::make_unique<CPageRespNumber>(nullptr, row.iType == RT_MONEY);
+        std::unique_ptr<CBlockPage> pPage;
+        LONG* pRecordMax = nullptr;
+        const char* pszMin = "Minimum:";
+        const char* pszMax = "Maximum:";
+        if (row.iType == RT_SPAN) {
+            auto* pSpan = static_cast<CRespSpanItems*>(p->GetResponseItems());
+            pSpan->m_lMin = 1;
+            pSpan->m_lMax = 9;
+            pRecordMax = &pSpan->m_lMax;
+            pPage = std::make_unique<CPageRespSpan>();
+        } else {
+            auto* pNumber = static_cast<CRespNumberItems*>(p->GetResponseItems());
+            pNumber->m_nDecimals = 2;
+            pNumber->m_lMin = 1;
+            pNumber->m_lMax = 9;
+            pRecordMax = &pNumber->m_lMax;
+            pPage = std::make_unique<CPageRespNumber>(nullptr, row.iType == RT_MONEY);
+            pszMin = row.iType == RT_MONEY ? "Minimum amount:" : "Minimum value:";
+            pszMax = row.iType == RT_MONEY ? "Maximum amount:" : "Maximum value:";
+        }
         pPage->SetItems(p.get());
         ASSERT_TRUE(pPage->DoItemExchange(false));
-        auto* pMin
-            = Find<QLineEdit>(pPage.get(), row.iType == RT_MONEY ? "Minimum amount:" : "Minimum value:");
-        auto* pMax
-            = Find<QLineEdit>(pPage.get(), row.iType == RT_MONEY ? "Maximum amount:" : "Maximum value:");
+        auto* pMin = Find<QLineEdit>(pPage.get(), pszMin);
+        auto* pMax = Find<QLineEdit>(pPage.get(), pszMax);
         pMin->setText(QString::fromLatin1(row.min));
         pMax->setText(QString::fromLatin1(row.max));
         m_prompt.Reset();
@@ -454,7 +475,7 @@ TEST_F(RespPagesTest, ANumbersBoundsTakeWholeNumbersAndARefusalNamesTheField)
         EXPECT_EQ(m_prompt.Texts(), QStringList { QString::fromLatin1(row.message) });
         QLineEdit* pRefused = row.bMinRefused ? pMin : pMax;
         EXPECT_EQ(pRefused->selectedText(), pRefused->text());
-        EXPECT_EQ(pNumber->m_lMax, 9);
+        EXPECT_EQ(*pRecordMax, 9);
     }
 
     // Whole bounds are kept as typed, whatever the decimal places.
@@ -1519,8 +1540,8 @@ TEST_F(RespWindowTest, FindSelectsAMatchInsideTheQuestionsOwnResponsePages)
     VEK_WAIT_TRUE(m_pFrame->IsShowingElementView() && Doc().GetActiveRowIndex() == 1);
     auto* pTag = Find<QLineEdit>(PageOf("CPageRespNumber"), "Tag:");
     EXPECT_EQ(pTag->selectedText(), QStringLiteral("lorin"));
-    EXPECT_EQ(
-        m_pFrame->GetElementView()->findChild<QTabWidget*>()->currentWidget(), PageOf("CPageRespNumber"));
+    CBlockSheetView* pView = m_pFrame->GetElementView();
+    EXPECT_EQ(pView->GetPage(pView->GetActivePage()), PageOf("CPageRespNumber"));
 }
 
 TEST_F(RespPagesTest, CardListsDrawTheDescriptionAtTheTabStopOfMyCard5)

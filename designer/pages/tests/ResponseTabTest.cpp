@@ -3,6 +3,7 @@
 #include "designer/model/DataItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/settings/PageScroll.h"
 #include "designer/shell/BlockViews.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -45,7 +48,7 @@ struct TabCase
     const char* pszWhat;
     Choose choose;
     bool bVisitFirst; // the Response Set page was shown before the change
-    int nWidth; // the window's width (0: as it opens); a narrow one makes the tab bar scroll
+    int nWidth; // the window's width (0: as it opens); a narrow one slides the sheet sideways under its tabs
 };
 
 void PrintTo(const TabCase& c, std::ostream* os)
@@ -80,11 +83,23 @@ protected:
 
     CBlockSheetView* View() { return m_pFrame->GetElementView(); }
 
-    // A click where the user sees the tab.
+    // A click where the user sees the tab, the sheet slid sideways first as far as it takes to see it.
     static void ClickTab(QTabBar* pBar, int nTab)
     {
         ASSERT_GE(nTab, 0);
-        ASSERT_TRUE(pBar->tabRect(nTab).intersects(pBar->rect())) << "tab " << nTab << " out of sight";
+        QWidget* pSeen = pBar;
+        for (QWidget* p = pBar; p; p = p->parentWidget()) {
+            if (auto* pSideways = qobject_cast<QScrollArea*>(p);
+                pSideways && pSideways->objectName() == QLatin1String("sheetSideways")) {
+                const QPoint center = pBar->mapTo(pSideways->widget(), pBar->tabRect(nTab).center());
+                pSideways->ensureVisible(center.x(), center.y(), pBar->tabRect(nTab).width() / 2, 0);
+                QApplication::processEvents();
+                pSeen = pSideways->viewport();
+                break;
+            }
+        }
+        const QRect tab(pBar->mapTo(pSeen, pBar->tabRect(nTab).topLeft()), pBar->tabRect(nTab).size());
+        ASSERT_TRUE(pSeen->rect().contains(tab.center())) << "tab " << nTab << " out of sight";
         QTest::mouseMove(pBar, pBar->tabRect(nTab).center());
         QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->tabRect(nTab).center());
     }
@@ -100,7 +115,7 @@ protected:
 int IndexOfClass(QTabWidget* pTabs, const QString& strPrefix)
 {
     for (int i = 0; i < pTabs->count(); ++i)
-        if (pTabs->widget(i)->objectName().startsWith(strPrefix))
+        if (ScrolledTabPage(pTabs, i)->objectName().startsWith(strPrefix))
             return i;
     return -1;
 }
@@ -120,11 +135,14 @@ TEST_P(ResponseTabTest, TheFirstClickOnTheResponseSetTabShowsIt)
             m_pFrame->showNormal();
         m_pFrame->resize(c.nWidth, 600);
         QApplication::processEvents();
-        // Narrow enough that the tab bar scrolls, or the whole sheet does.
-        ASSERT_TRUE(pBar->usesScrollButtons());
-        ASSERT_LT(pBar->width(), pBar->sizeHint().width());
+        // Narrow enough that the sheet slides sideways under its whole tab bar, and at the narrowest its
+        // pages scroll too.
+        ASSERT_FALSE(pBar->usesScrollButtons());
+        auto* pSideways = View()->findChild<QScrollArea*>(QStringLiteral("sheetSideways"));
+        ASSERT_NE(pSideways, nullptr);
+        ASSERT_GT(pSideways->horizontalScrollBar()->maximum(), 0);
     }
-    auto* pData = pTabs->widget(0);
+    auto* pData = ScrolledTabPage(pTabs, 0);
     auto* pVarName = pData->findChild<QLineEdit*>(QStringLiteral("Variable Name:"));
     ASSERT_NE(pVarName, nullptr);
     QTest::keyClicks(pVarName, QStringLiteral("Q1"));
@@ -200,8 +218,8 @@ TEST_P(ResponseTabTest, TheFirstClickOnTheResponseSetTabShowsIt)
     ClickTab(pBar, nResp);
     QApplication::processEvents();
     EXPECT_EQ(pTabs->currentIndex(), nResp) << m_prompt.Texts().join(u'|').toStdString();
-    EXPECT_EQ(pTabs->currentWidget()->objectName(), strResp);
-    EXPECT_TRUE(pTabs->currentWidget()->isVisible());
+    EXPECT_EQ(ScrolledTabPage(pTabs, pTabs->currentIndex())->objectName(), strResp);
+    EXPECT_TRUE(ScrolledTabPage(pTabs, pTabs->currentIndex())->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ResponseTabTest,
@@ -212,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ResponseTabTest,
         TabCase { "mouse wheel", Choose::MouseWheel, false, 0 },
         TabCase { "arrow key after a visit", Choose::KeyDown, true, 0 },
         TabCase { "mouse in the list after a visit", Choose::PopupClick, true, 0 },
-        TabCase { "arrow key, scrolling tabs", Choose::KeyDown, false, 560 },
-        TabCase { "mouse in the list, scrolling tabs", Choose::PopupClick, true, 560 },
+        TabCase { "arrow key, sheet narrower than its tabs", Choose::KeyDown, false, 560 },
+        TabCase { "mouse in the list, sheet narrower than its tabs", Choose::PopupClick, true, 560 },
         TabCase { "arrow key, scrolling sheet", Choose::KeyDown, false, 360 },
         TabCase { "mouse in the list, scrolling sheet", Choose::PopupClick, true, 360 }));
