@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -50,7 +51,10 @@ inline QString SaveInterview(CZaiInt& zai)
 inline void Click(QWidget* p)
 {
     ASSERT_NE(p, nullptr);
-    QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+    // A check box or radio button takes a click on its box and caption only: a page in a tab not shown
+    // keeps its own width, so the middle of a wide one can lie past its caption.
+    const bool bBox = qobject_cast<QCheckBox*>(p) || qobject_cast<QRadioButton*>(p);
+    QTest::mouseClick(p, Qt::LeftButton, {}, bBox ? QPoint(6, p->height() / 2) : p->rect().center());
 }
 
 // Runs `act` on the next modal dialog of type T once it shows.

@@ -123,9 +123,8 @@ const char* const kSpecialRows[] = { "Don't Know", "Refused", "Not Applicable" }
 void Check(QCheckBox* p, bool bOn)
 {
     ASSERT_NE(p, nullptr);
-    // On the box itself, as a user clicks it: a page in a tab not shown is not laid out at the tab's width.
     if (p->isChecked() != bOn)
-        QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(6, p->height() / 2));
+        Click(p);
     ASSERT_EQ(p->isChecked(), bOn);
 }
 
