@@ -3,18 +3,13 @@
 #include "xal/XalDoc.h"
 
 #include "platform/Prompt.h"
+#include "testsupport/KillWriter.h"
 #include "testsupport/TestSupport.h"
 #include "xal/tests/XalTestData.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace xaltest;
 
@@ -58,17 +53,6 @@ protected:
         ASSERT_TRUE(w.Save());
     }
 
-    // Every hidden file in the folder: only a run's temporary files are hidden there.
-    QStringList Hidden() const
-    {
-        QStringList hidden;
-        for (const QString& name :
-            QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-            if (name.startsWith(QLatin1Char('.')))
-                hidden << name;
-        return hidden;
-    }
-
     // One run of the utility over the data file, replacing the text file when it is there.
     bool Run()
     {
@@ -80,30 +64,7 @@ protected:
         return doc.OnOpenDocument(m_data) && doc.ExportToText(m_text, passwords);
     }
 
-    // Starts a child that runs the utility over and over, and kills it as soon as one
-    // of its temporary files is there. False when the child ended on its own.
-    bool KillWhileWriting()
-    {
-        const pid_t pid = ::fork();
-        if (pid < 0)
-            return false;
-        if (pid == 0) {
-            for (;;) {
-                if (!Run())
-                    ::_exit(3);
-            }
-        }
-        QElapsedTimer timer;
-        timer.start();
-        while (Hidden().isEmpty() && timer.elapsed() < kPatienceMs) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                return false;
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return true;
-    }
+    QStringList Hidden() const { return vektest::HiddenFiles(m_dir.path()); }
 
     QTemporaryDir m_dir;
     QString m_data = m_dir.filePath(QStringLiteral("SURVEY.ARN"));
@@ -117,7 +78,9 @@ TEST_F(XalKillTest, WhatAKilledRunLeftGoesAtTheNextRun)
     int nLeft = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        ASSERT_TRUE(KillWhileWriting()) << "the utility in the child failed";
+        ASSERT_TRUE(vektest::KillWhenAHiddenFileShows(
+            m_dir.path(), [this] { return Run(); }, kPatienceMs))
+            << "the utility in the child failed";
         nLeft += Hidden().isEmpty() ? 0 : 1;
 
         ASSERT_TRUE(Run()) << m_prompt.Texts().join(u'|').toStdString();

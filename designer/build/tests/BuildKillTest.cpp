@@ -8,15 +8,9 @@
 #include "designer/model/RespItems.h"
 #include "interview/engine/ZicDoc.h"
 #include "platform/Prompt.h"
-
-#include <QDir>
-#include <QElapsedTimer>
+#include "testsupport/KillWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,17 +59,6 @@ protected:
                                                        : m_host.errors[0].second.toStdString());
     }
 
-    // Every hidden file in the folder: only a build's new files are hidden there.
-    QStringList Hidden() const
-    {
-        QStringList hidden;
-        for (const QString& name :
-            QDir(m_spec.Folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-            if (name.startsWith(QLatin1Char('.')))
-                hidden << name;
-        return hidden;
-    }
-
     // One build, as the Build menu runs it.
     bool Build()
     {
@@ -87,30 +70,7 @@ protected:
         return build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR"));
     }
 
-    // Starts a child that builds over and over, and kills it as soon as its new file
-    // is there. False when the child ended on its own.
-    bool KillWhileBuilding()
-    {
-        const pid_t pid = ::fork();
-        if (pid < 0)
-            return false;
-        if (pid == 0) {
-            for (;;) {
-                if (!Build())
-                    ::_exit(3);
-            }
-        }
-        QElapsedTimer timer;
-        timer.start();
-        while (Hidden().isEmpty() && timer.elapsed() < kPatienceMs) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                return false;
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return true;
-    }
+    QStringList Hidden() const { return vektest::HiddenFiles(m_spec.Folder()); }
 
     // The built file opens with a question record per question.
     void ExpectWhole()
@@ -138,7 +98,9 @@ TEST_P(BuildKillTest, WhatAKilledBuildLeftGoesAtTheNextBuild)
     int nLeft = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        ASSERT_TRUE(KillWhileBuilding()) << "the build in the child failed";
+        ASSERT_TRUE(vektest::KillWhenAHiddenFileShows(
+            m_spec.Folder(), [this] { return Build(); }, kPatienceMs))
+            << "the build in the child failed";
         nLeft += Hidden().isEmpty() ? 0 : 1;
 
         ASSERT_TRUE(Build()) << m_prompt.Texts().join(u'|').toStdString();
