@@ -1,4 +1,5 @@
-// The title a box of the prompt service carries when its question has one of its own.
+// The title a box of the prompt service carries when its question has one of its own, and which of its
+// buttons Enter presses.
 #pragma once
 
 #include <QString>
@@ -19,6 +20,23 @@ public:
 
 private:
     QString m_strPrevious;
+};
+
+// Whether this thread's questions now preselect their safe answer (No, Cancel) instead of their first button.
+bool PromptSafeDefault();
+
+// Makes this thread's questions preselect their safe answer for the lifetime of a scope: a question whose
+// Yes cannot be taken back, where Enter must not give it.
+class ScopedSafeDefault
+{
+public:
+    ScopedSafeDefault();
+    ~ScopedSafeDefault();
+    ScopedSafeDefault(const ScopedSafeDefault&) = delete;
+    ScopedSafeDefault& operator=(const ScopedSafeDefault&) = delete;
+
+private:
+    bool m_bPrevious;
 };
 
 } // namespace platform

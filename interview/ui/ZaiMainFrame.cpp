@@ -28,8 +28,8 @@
 #include "interview/ui/ZaiVoiceList.h"
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/PromptTitle.h"
 #include "platform/Strings.h"
-#include "platform/ui/MessageBoxPrompt.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -41,7 +41,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -119,16 +118,12 @@ bool AskYes(const QString& strText, platform::Icon icon)
 }
 
 // The question before stored passwords are deleted: its own caption, and No
-// as the answer Enter gives. A scripted or logging prompt answers it as it
-// answers any question.
-bool ConfirmDelete(const QString& strText, QWidget* pParent)
+// as the answer Enter gives.
+bool ConfirmDelete(const QString& strText)
 {
-    if (!dynamic_cast<platform::MessageBoxPrompt*>(&platform::prompt()))
-        return AskYes(strText, platform::Icon::Question);
-    QMessageBox box(QMessageBox::Question, Text(23329), strText, QMessageBox::Yes | QMessageBox::No, pParent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    platform::ScopedPromptTitle title(Text(23329));
+    platform::ScopedSafeDefault safe;
+    return AskYes(strText, platform::Icon::Question);
 }
 
 QString Setting(const char* pszSection, const char* pszKey)
@@ -564,7 +559,7 @@ bool CZaiMainFrame::UpdatePasswords(const QString& strControlPath, bool bRemove)
             entries.push_back({ dict.m_Version, dict.m_Password });
         doc.DeleteContents();
     }
-    if (bRemove && !ConfirmDelete(Text(23328, strName), this))
+    if (bRemove && !ConfirmDelete(Text(23328, strName)))
         return false;
     CZaiReadPassword dlg(strName, entries, this);
     if (dlg.exec() != QDialog::Accepted)

@@ -74,8 +74,11 @@ platform::Button platform::MessageBoxPrompt::Ask(
     // Escape and the window's close button give the safe answer.
     const platform::Button safe = platform::LogPrompt::SafeAnswer(buttons);
     for (const ButtonMap& b : map) {
-        if (b.answer == safe)
-            box.setEscapeButton(b.qt);
+        if (b.answer != safe)
+            continue;
+        box.setEscapeButton(b.qt);
+        if (platform::PromptSafeDefault())
+            box.setDefaultButton(b.qt);
     }
     const int chosen = box.exec();
     for (const ButtonMap& b : map) {

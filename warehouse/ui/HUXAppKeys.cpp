@@ -4,7 +4,6 @@
 #include "platform/Prompt.h"
 #include "platform/PromptTitle.h"
 #include "platform/Strings.h"
-#include "platform/ui/MessageBoxPrompt.h"
 #include "warehouse/ControlFileKeys.h"
 #include "warehouse/DecodeKeyPairWithRecovery.h"
 #include "warehouse/WhDoc.h"
@@ -15,7 +14,6 @@
 #include "warehouse/ui/MainFrame.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -34,20 +32,13 @@ const QString kBackupTitle = QStringLiteral("Key Exchange Backup File");
 const QString kBackupFilter = QStringLiteral("Binary (*.BIN *.bin)");
 
 // Question 317 with No preselected: the backup carries the private key, so Enter
-// must not make one. The program's own message boxes get that default; a scripted
-// or logging prompt answers it as it answers any question.
-bool AskBackupWarning(platform::Prompt* pInner, QWidget* pParent)
+// must not make one.
+bool AskBackupWarning()
 {
-    const QString strText = KeyExchangeString(IDS_KEYX_BACKUP_WARNING);
-    if (!dynamic_cast<platform::MessageBoxPrompt*>(pInner))
-        return platform::prompt().Ask(strText, platform::Buttons::YesNo, platform::Icon::Warning)
-            == platform::Button::Yes;
-    const QString strTitle = platform::PromptTitle();
-    QMessageBox box(QMessageBox::Warning, strTitle.isEmpty() ? QStringLiteral("HUX") : strTitle, strText,
-        QMessageBox::Yes | QMessageBox::No, pParent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    platform::ScopedSafeDefault safe;
+    return platform::prompt().Ask(
+               KeyExchangeString(IDS_KEYX_BACKUP_WARNING), platform::Buttons::YesNo, platform::Icon::Warning)
+        == platform::Button::Yes;
 }
 
 } // namespace
@@ -124,7 +115,7 @@ void CHUXApp::OnKeyexchangeBackup()
         platform::prompt().Show(pair.GetErrorText(), platform::Icon::Stop);
         return;
     }
-    if (!AskBackupWarning(m_pPreviousPrompt ? m_pPreviousPrompt : &platform::prompt(), m_pMainFrame.get()))
+    if (!AskBackupWarning())
         return;
     const QString path = ChooseNewFile(
         kBackupTitle, QStringLiteral(".bin"), kBackupFilter, QStringLiteral("ZKeybackup.bin"));
