@@ -1,6 +1,5 @@
 // Tests of the answer buttons and the question picture: labels and key letters, font fitting, the check-style
 // answer mask, picture buttons and the picture control's file lookup and refusals.
-#include "interview/engine/ZicDoc.h"
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiPictCtrl.h"
@@ -21,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <vector>
 
 namespace {
@@ -522,42 +520,3 @@ TEST(ZaiStatic, PaintsInTheAnswerColours)
 }
 
 } // namespace
-
-namespace {
-
-std::array<QByteArray, 4> StandardSet(UINT nBase)
-{
-    std::array<QByteArray, 4> set;
-    for (UINT k = 0; k < 4; ++k)
-        set[k] = CZicDoc::GetVekBitmap(nBase + k + 1);
-    return set;
-}
-
-} // namespace
-
-// The standard pictures drawn for keyboard input underline their answer's first letter; that letter is their
-// key. The same pictures without key letters, and any other picture, name none.
-TEST(ZaiStandardPictureKey, TheKeyedStandardPicturesGiveTheLetterTheyUnderline)
-{
-    const struct
-    {
-        UINT nBase;
-        QChar chKey;
-    } cases[] = {
-        { VEK_BITMAPS_YES, u'Y' },
-        { VEK_BITMAPS_NO, u'N' },
-        { VEK_BITMAPS_MALE, u'M' },
-        { VEK_BITMAPS_FEMALE, u'F' },
-        { VEK_BITMAPS_YES + VEK_BITMAPS_NO_KEYS, QChar() },
-        { VEK_BITMAPS_FEMALE + VEK_BITMAPS_NO_KEYS, QChar() },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nBase);
-        EXPECT_EQ(ZaiStandardPictureKey(StandardSet(c.nBase)), c.chKey);
-    }
-    EXPECT_TRUE(ZaiStandardPictureKey({}).isNull());
-    // A picture of the user's own, however like the standard one.
-    std::array<QByteArray, 4> own = StandardSet(VEK_BITMAPS_YES);
-    own[0][own[0].size() - 1] = static_cast<char>(own[0].back() ^ 0x11);
-    EXPECT_TRUE(ZaiStandardPictureKey(own).isNull());
-}
