@@ -1,5 +1,7 @@
 // Tests of the answer buttons and the question picture: labels and key letters, font fitting, the check-style
 // answer mask, picture buttons and the picture control's file lookup and refusals.
+#include "interview/engine/ZicDoc.h"
+#include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiPictCtrl.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -520,3 +523,41 @@ TEST(ZaiStatic, PaintsInTheAnswerColours)
 }
 
 } // namespace
+
+namespace {
+
+std::array<QByteArray, 4> StandardSet(UINT nBase)
+{
+    std::array<QByteArray, 4> set;
+    for (UINT k = 0; k < 4; ++k)
+        set[k] = CZicDoc::GetVekBitmap(nBase + k + 1);
+    return set;
+}
+
+} // namespace
+
+// The yes and no pictures drawn for keyboard input underline Y and N, yet an answer whose key is blank gets
+// no key: only the key the answer carries is the button's.
+TEST(ZaiStandardPictureKey, ABlankKeyGivesNoKeyWhateverThePictureUnderlines)
+{
+    QWidget screen;
+    screen.resize(800, 600);
+    CZaiResponseSink sink;
+    ZaiResponseContext ctx;
+    ctx.pParent = &screen;
+    ctx.pTarget = &sink;
+    ctx.rcResponse = QRect(20, 250, 600, 330);
+    ctx.bitmapSets = { StandardSet(VEK_BITMAPS_YES), StandardSet(VEK_BITMAPS_NO) };
+    CZicButtonItems items;
+    items.m_Buttons[0] = { 1, QChar(u' '), QStringLiteral("Yes") };
+    items.m_Buttons[1] = { 2, QChar(u'N'), QStringLiteral("No") };
+    const ZaiResponseControls out = AddButtonResponses(ctx, items, -1);
+    ASSERT_EQ(out.elements.size(), 2u);
+    auto* pYes = qobject_cast<CZaiPictButton*>(out.elements[0].pControl);
+    auto* pNo = qobject_cast<CZaiPictButton*>(out.elements[1].pControl);
+    ASSERT_TRUE(pYes && pNo);
+    EXPECT_TRUE(pYes->HasPicture(CZaiPictButton::PICT_NORMAL));
+    EXPECT_TRUE(pYes->GetLabel().isEmpty());
+    EXPECT_TRUE(pYes->GetHotKey().isNull());
+    EXPECT_EQ(pNo->GetHotKey(), QChar(u'N'));
+}
