@@ -116,13 +116,14 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts and the rank range of each ranked item. Their version stamps hold the specification's size as the build found it:
-    // with the tail that ends validation's write-back. A ranking's record carries its item count as the
-    // most it allows.
+    // of date and time parts and the rank range of each ranked item. Their version stamps hold the
+    // specification's size as the build found it: with the tail that ends validation's write-back. A
+    // ranking's record carries its item count as the most it allows. Yes/no and gender buttons carry the keys
+    // Y, N, M and F of a new specification's options.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "39923833ff7b82f5f859145456e630b9a1aace09c17f63a6f3bb7c34083e6264");
+        "fcbb1bd18280957213ee13ee8915ee58ec70dd48939c8a242c822adf6f73d2c5");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "a35fcbedf69ae2ea0f3dde6ae6dd66a184e444a33013c1713907f1517193a0ee");
+        "668b6644962fd658230bdca2992bb3dbd07346f1615c6e1b95b2c6c4702f98cb");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record; the code table's date and time component rows give the range their part is keyed in.
