@@ -2,7 +2,9 @@
 // as a new user makes it: numbers, yes/no questions left as their page offers them, a time of day on a
 // 12-hour clock, a pattern and two scales. Every key goes to the screen's window, which hands it to the
 // control it has focused, as the keyboard's keys do; the values are read back from the data file. The
-// screen is laid out as a 1024x768 screen lets it, and what it shows is held to that window.
+// screen is laid out as a 1024x768 screen lets it, and what it shows is held to that window. The keys a new
+// specification and a language added to it give the standard answers are followed from the Standard Codes
+// page into each language's control file.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
