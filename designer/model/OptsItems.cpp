@@ -398,6 +398,33 @@ void COptsItems::Process(DWORD dwLCID)
     if (m_arrLCIDs.Select(dwLCID))
         return;
     m_arrLang.push_back(NewLang(dwLCID));
+    const int nIndex = m_arrLCIDs.GetCurrentIndex();
+    for (size_t k = 0; k < m_arrKeys.size(); ++k)
+        AppendLanguageKey(m_arrKeys[k], nIndex, QChar(STANDARD_BUTTON_KEYS[k]));
+}
+
+QChar COptsItems::ButtonKey(size_t nAnswer, DWORD dwLCID) const
+{
+    if (nAnswer >= m_arrKeys.size())
+        return QLatin1Char(' ');
+    const std::vector<DWORD>& langs = m_arrLCIDs.GetAll();
+    const auto it = std::find(langs.begin(), langs.end(), dwLCID);
+    if (it == langs.end())
+        return QChar(STANDARD_BUTTON_KEYS[nAnswer]);
+    const QString& strKeys = m_arrKeys[nAnswer];
+    const auto nIndex = static_cast<qsizetype>(it - langs.begin());
+    return nIndex < strKeys.size() ? strKeys[nIndex] : QLatin1Char(' ');
+}
+
+void AppendLanguageKey(QString& strKeys, int nIndex, QChar chKey)
+{
+    // A character already there was stored for this place; a blank one stays
+    // blank, as its user may have left it.
+    if (nIndex < 0 || strKeys.size() > nIndex || chKey.isNull() || chKey == QLatin1Char(' '))
+        return;
+    while (strKeys.size() < nIndex)
+        strKeys.append(QLatin1Char(' '));
+    strKeys.append(chKey);
 }
 
 void COptsItems::InitFonts()

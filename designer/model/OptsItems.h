@@ -67,6 +67,15 @@ inline constexpr DWORD ENCRYPT_KEY_EXCHANGE = 0x0010 | 0x0008;
 inline constexpr DWORD ENCRYPT_ALLOW_RESUMPTION = 0x1000;
 // The longest stored password word.
 inline constexpr DWORD MAX_PASSWORD_WORD = 32;
+// The key letters of the standard yes, no, male and female answers in a new
+// language: the letters their standard button pictures underline, so the key a
+// button shows answers it.
+inline constexpr std::array<char16_t, 4> STANDARD_BUTTON_KEYS = { u'Y', u'N', u'M', u'F' };
+
+// Gives the language at nIndex of a key string (one character per language)
+// its key, padding the languages before it with blanks; a string that already
+// holds a character there keeps it, and a blank key adds nothing.
+void AppendLanguageKey(QString& strKeys, int nIndex, QChar chKey);
 
 // The options record (auxiliary index 1, version 8): the defaults for new
 // elements and the study, interview, data and product options.
@@ -111,7 +120,8 @@ public:
 
     void Initialize() override { InitData(); }
     bool MoveData(CBlock* pBlock) override;
-    // Selects the language in the per-language arrays, adding it with defaults.
+    // Selects the language in the per-language arrays, adding it with defaults
+    // (the standard answers' keys included).
     void Process(DWORD dwLCID) override;
 
     virtual std::int64_t NumericCodeValue(UINT nFormID, int nDigits) const;
@@ -130,6 +140,10 @@ public:
     QString GetString(UINT nField) const;
     void SetWord(UINT nField, DWORD dwValue);
     void SetString(UINT nField, const QString& strValue);
+    // The key of standard answer nAnswer (0 yes, 1 no, 2 male, 3 female) in the
+    // language: its character of the keys, a blank when the keys stop short of
+    // it; the standard letter for a language these options do not have yet.
+    QChar ButtonKey(size_t nAnswer, DWORD dwLCID) const;
 
     CArrLCIDs m_arrLCIDs;
     std::vector<Lang> m_arrLang; // parallel to m_arrLCIDs

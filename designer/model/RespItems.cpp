@@ -430,6 +430,20 @@ const COptsItems& CRespItems::OptionsOrDefaults() const
     return pOpts != nullptr ? *pOpts : builtIn;
 }
 
+void CRespItems::AddLanguageKeys(
+    const CArrLCIDs& lcids, DWORD dwLCID, std::initializer_list<std::pair<QString*, size_t>> keys) const
+{
+    const std::vector<DWORD>& langs = lcids.GetAll();
+    if (std::find(langs.begin(), langs.end(), dwLCID) != langs.end())
+        return;
+    // The language is appended after the ones there now, and takes the key its
+    // options give the standard answer in it; keys stored for the languages
+    // before it stay as they are.
+    const COptsItems& opts = OptionsOrDefaults();
+    for (const auto& [pKeys, nAnswer] : keys)
+        AppendLanguageKey(*pKeys, lcids.GetSize(), opts.ButtonKey(nAnswer, dwLCID));
+}
+
 UINT CRespItems::DefaultTestType(int iType) const
 {
     const COptsItems& opts = OptionsOrDefaults();
@@ -654,8 +668,9 @@ void CRespYesNoItems::Initialize()
     m_branchNo = CResponseBranch();
     InitSpecials(DigitsOf(std::max(m_nYes, m_nNo)));
     m_arrLCIDs.Empty();
-    m_strYesKey = opts.m_arrKeys[0];
-    m_strNoKey = opts.m_arrKeys[1];
+    // Each language takes its keys from the options as it is added.
+    m_strYesKey.clear();
+    m_strNoKey.clear();
     m_arrTexts.clear();
     m_strYesAudio.clear();
     m_strNoAudio.clear();
@@ -683,6 +698,7 @@ bool CRespYesNoItems::MoveTest(CBlock* pBlock)
 
 void CRespYesNoItems::Process(DWORD dwLCID)
 {
+    AddLanguageKeys(m_arrLCIDs, dwLCID, { { &m_strYesKey, 0 }, { &m_strNoKey, 1 } });
     AddLanguage(m_arrLCIDs, m_arrTexts, dwLCID);
 }
 
@@ -736,8 +752,8 @@ void CRespGenderItems::Initialize()
     m_arrLCIDs.Empty();
     m_iDeterminesGender = 0;
     m_bHasDeterminesGender = false;
-    m_strMaleKey = opts.m_arrKeys[2];
-    m_strFemaleKey = opts.m_arrKeys[3];
+    m_strMaleKey.clear();
+    m_strFemaleKey.clear();
     m_arrTexts.clear();
     m_strMaleAudio.clear();
     m_strFemaleAudio.clear();
@@ -772,6 +788,7 @@ bool CRespGenderItems::MoveTest(CBlock* pBlock)
 
 void CRespGenderItems::Process(DWORD dwLCID)
 {
+    AddLanguageKeys(m_arrLCIDs, dwLCID, { { &m_strMaleKey, 2 }, { &m_strFemaleKey, 3 } });
     AddLanguage(m_arrLCIDs, m_arrTexts, dwLCID);
 }
 

@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CBlock;
@@ -276,6 +278,10 @@ protected:
     UINT DefaultTestType(int iType) const;
     // The three special codes from the options at nDigits digits.
     void InitSpecials(int nDigits);
+    // Before a language is added to lcids: gives each key string (with its
+    // standard answer, 0 yes to 3 female) the options' key for the language.
+    void AddLanguageKeys(
+        const CArrLCIDs& lcids, DWORD dwLCID, std::initializer_list<std::pair<QString*, size_t>> keys) const;
 
     enum class MoveWhat { All, NoTest };
     MoveWhat m_eMove = MoveWhat::All;

@@ -3,7 +3,6 @@
 #include "interview/ui/ZaiResponseBuilders.h"
 
 #include "common/TextPrep.h"
-#include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicListItems.h"
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/ZaiAnswerLayout.h"
@@ -41,21 +40,6 @@ CZaiPictButton* MakePictButton(const ZaiResponseContext& ctx, int nPicture, QCha
 }
 
 } // namespace
-
-QChar ZaiStandardPictureKey(const std::array<QByteArray, 4>& set)
-{
-    static const std::array<std::pair<UINT, char16_t>, 4> kKeyed { { { VEK_BITMAPS_YES, u'Y' },
-        { VEK_BITMAPS_NO, u'N' }, { VEK_BITMAPS_MALE, u'M' }, { VEK_BITMAPS_FEMALE, u'F' } } };
-    const QByteArray& normal = set[0];
-    if (normal.isEmpty())
-        return {};
-    for (const auto& [nBase, chKey] : kKeyed) {
-        // The build copies the picture's bytes as they are.
-        if (normal == CZicDoc::GetVekBitmap(nBase + 1).left(VEK_BITMAP_BYTES))
-            return QChar(chKey);
-    }
-    return {};
-}
 
 void QueueAudioPart(const ZaiResponseContext& ctx, std::vector<ZaiAudioPart>& parts, QWidget* pControl,
     const QString& strAudio, const QString& strText, const QString& strLabel)
@@ -98,17 +82,8 @@ ZaiResponseControls AddButtonResponses(const ZaiResponseContext& ctx, const CZic
     const ZaiYesNoRects rects = CZaiAnswerLayout::YesNoButtons(ctx.rcResponse);
     for (int i = 0; i < 2; ++i) {
         const CZicButtonItems::Button& answer = items.m_Buttons[static_cast<size_t>(i)];
-        const int nPicture = pictures[static_cast<size_t>(i)];
-        // A specification made with the designer's first settings keeps no key
-        // letters, while the standard pictures it is built with underline one.
-        QChar chKey = answer.chKey;
-        if ((chKey.isNull() || chKey == QLatin1Char(' ')) && nPicture >= 0
-            && static_cast<size_t>(nPicture) < ctx.bitmapSets.size()) {
-            if (const QChar chShown = ZaiStandardPictureKey(ctx.bitmapSets[static_cast<size_t>(nPicture)]);
-                !chShown.isNull())
-                chKey = chShown;
-        }
-        CZaiPictButton* pButton = MakePictButton(ctx, nPicture, chKey, i == 0 ? rects.first : rects.second);
+        CZaiPictButton* pButton = MakePictButton(
+            ctx, pictures[static_cast<size_t>(i)], answer.chKey, i == 0 ? rects.first : rects.second);
         if (!pButton->HasPicture(CZaiPictButton::PICT_NORMAL)) {
             // Without its picture a button would show only its key letter: it
             // shows the answer's text beside it, so a person can read it.

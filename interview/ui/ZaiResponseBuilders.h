@@ -93,17 +93,10 @@ struct ZaiResponseControls
     int nFontHeight = 0;
 };
 
-// The letter a standard button picture underlines (Y, N, M or F for the Yes,
-// No, Male and Female pictures drawn for keyboard input); null for any other
-// picture, the standard ones without key letters included.
-QChar ZaiStandardPictureKey(const std::array<QByteArray, 4>& set);
-
 // Kind 1, two picture buttons (yes/no, gender) placed by the yes/no arithmetic;
 // each sends 0x7C01 with lParam 0 or 1. nRecordedCode: the code of the answer
 // already recorded (-1 none); its button gets the focus. pictures: the bitmap
-// set of each answer (the record keeps none: sets 0 and 1 unless told). An
-// answer whose record carries no key letter takes the letter its standard
-// picture underlines, so that the key the button shows answers it.
+// set of each answer (the record keeps none: sets 0 and 1 unless told).
 ZaiResponseControls AddButtonResponses(const ZaiResponseContext& ctx, const CZicButtonItems& items,
     int nRecordedCode, std::array<int, 2> pictures = { 0, 1 });
 

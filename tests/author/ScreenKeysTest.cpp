@@ -2,7 +2,9 @@
 // as a new user makes it: numbers, yes/no questions left as their page offers them, a time of day on a
 // 12-hour clock, a pattern and two scales. Every key goes to the screen's window, which hands it to the
 // control it has focused, as the keyboard's keys do; the values are read back from the data file. The
-// screen is laid out as a 1024x768 screen lets it, and what it shows is held to that window.
+// screen is laid out as a 1024x768 screen lets it, and what it shows is held to that window. The keys a new
+// specification and a language added to it give the standard answers are followed from the Standard Codes
+// page into each language's control file.
 #include "common/IntDoc.h"
 #include "common/VekIntData.h"
 #include "common/VekValue.h"
@@ -15,11 +17,16 @@
 #include "designer/model/RespItems.h"
 #include "designer/model/VekDoc.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/settings/DlgLanguage.h"
+#include "designer/settings/OptionCommands.h"
+#include "designer/settings/OptsSheets.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekMenus.h"
 #include "interview/engine/ArnDoc.h"
+#include "interview/engine/ZicDataItems.h"
+#include "interview/engine/ZicDoc.h"
 #include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/ZaiNumEdit.h"
 #include "interview/ui/ZaiPattern.h"
@@ -43,6 +50,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -298,6 +306,151 @@ TEST_F(ScreenKeys, YesNoButtonsTakeTheKeysTheyShowAfterANumberScreen)
     for (const auto& [strName, strValue] : expected)
         EXPECT_EQ(StoredOf(stored, strName.toLatin1().constData()), strValue.toStdString())
             << strName.toStdString();
+}
+
+// The key letters of a control file's two-button answers, in item order: first answer's then second's.
+std::vector<QString> ButtonKeys(const QString& strMur)
+{
+    std::vector<QString> keys;
+    CZicDoc zic;
+    EXPECT_TRUE(zic.OnOpenDocument(strMur, true)) << strMur.toStdString();
+    for (UINT i = 0; i < zic.GetRowCount(); ++i) {
+        const std::unique_ptr<CBlockItems> pItem = zic.ReadItem(i, false);
+        const auto* pData = dynamic_cast<const CZicDataItems*>(pItem.get());
+        const auto* pButtons
+            = pData ? dynamic_cast<const CZicButtonItems*>(pData->GetResponseItems()) : nullptr;
+        if (pButtons)
+            keys.push_back(QString(pButtons->m_Buttons[0].chKey) + pButtons->m_Buttons[1].chKey);
+    }
+    return keys;
+}
+
+// The keys the Standard Codes page shows for the sheet's language: yes, no, male, female.
+QString StandardKeysShown(COptsDataSheet* pSheet)
+{
+    QString strKeys;
+    COptsPage* pPage = pSheet->PageByTitle(QStringLiteral("Standard Codes"));
+    EXPECT_NE(pPage, nullptr);
+    for (int k = 0; pPage && k < 4; ++k) {
+        auto* pKey = pPage->findChild<QLineEdit*>(QStringLiteral("buttonKey%1").arg(k));
+        EXPECT_NE(pKey, nullptr) << k;
+        strKeys += pKey ? pKey->text() : QStringLiteral("?");
+    }
+    return strKeys;
+}
+
+// A new specification keys its standard answers Y, N, M and F, as their pictures show, and so does a language
+// added to it, until its author sets other keys on the Standard Codes page; the control file of each language
+// carries the keys of its yes/no and gender questions, those made before the language came and after.
+TEST_F(ScreenKeys, NewSpecificationAndAnAddedLanguageKeyTheStandardAnswersAsTheirPicturesShow)
+{
+    constexpr DWORD kFrench = 0x040C;
+    auto pApp = std::make_unique<CVekApp>();
+    ASSERT_TRUE(pApp->InitInstance({}, false));
+    CMainFrame* pMain = pApp->GetFrame();
+    AnswerFileDialog(pMain, Path("Keys.VEK"));
+    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
+    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
+    CVekFrame* pFrame = pMain->GetActiveDocFrame();
+    ASSERT_NE(pFrame, nullptr);
+    CVekDoc& doc = *pFrame->GetDocument();
+    // A menu command whose dialog `act` answers; the command runs from the event loop.
+    const auto command = [&]<class D>(UINT nID, std::function<void(D*)> act) {
+        bool bDone = false;
+        WhenModal<D>(pMain, [&bDone, act](D* p) {
+            act(p);
+            bDone = true;
+        });
+        pMain->OnIdleUpdateCmdUI();
+        QAction* pAction = vektest::FindAction(pMain->GetDocumentMenu(), nID);
+        ASSERT_NE(pAction, nullptr) << nID;
+        ASSERT_TRUE(pAction->isEnabled()) << nID;
+        pAction->trigger();
+        VEK_WAIT_TRUE(bDone) << nID;
+    };
+    const auto question = [&](const char* pszName, int iType) {
+        SCOPED_TRACE(pszName);
+        InsertElement(pFrame, "Data", [&](QWidget* pView) {
+            FillQuestion(pView, QStringLiteral("Question %1?").arg(QLatin1String(pszName)),
+                QString::fromLatin1(pszName), iType);
+        });
+    };
+    // The language chosen in the main window's language box.
+    const auto language = [&](DWORD dwLCID) {
+        pMain->SetLCID(dwLCID);
+        pMain->SetLanguage(pMain->GetLanguageBox()->currentIndex());
+        ASSERT_EQ(doc.GetLCID(), dwLCID);
+    };
+    // The question of the row in the current language, typed on its data page.
+    const auto translate = [&](UINT nRow) {
+        SCOPED_TRACE(nRow);
+        ASSERT_TRUE(doc.ChangeSelectionToRow(nRow, false, false));
+        pFrame->SwitchToElementView();
+        VEK_WAIT_TRUE(pFrame->IsShowingElementView());
+        QWidget* pPage = PageOf(Sheet(pFrame->GetElementView()), "CPageData");
+        ASSERT_NE(pPage, nullptr);
+        Type(Find<QTextEdit>(pPage, "Text of Question:"), QStringLiteral("Question %1 ?").arg(nRow));
+        Click(pFrame->GetElementView()->findChild<QPushButton*>(QStringLiteral("1")));
+        VEK_WAIT_TRUE(!pFrame->IsShowingElementView()) << m_prompt.All().toStdString();
+    };
+
+    QString strShown;
+    ASSERT_NO_FATAL_FAILURE(
+        command.operator()<COptsDataSheet>(COptionCommands::ID_OPTIONS_DATA, [&strShown](COptsDataSheet* p) {
+            strShown = StandardKeysShown(p);
+            p->reject();
+        }));
+    EXPECT_EQ(strShown, QStringLiteral("YNMF"));
+    ASSERT_NO_FATAL_FAILURE(question("SUBJECT", RT_NUMBER));
+    ASSERT_NO_FATAL_FAILURE(question("AGREE", RT_YESNO));
+    ASSERT_NO_FATAL_FAILURE(question("SEX", RT_GENDER));
+
+    ASSERT_NO_FATAL_FAILURE(
+        command.operator()<CDlgNewLang>(COptionCommands::ID_LANGUAGE_ADD, [](CDlgNewLang* p) {
+            for (int i = 0; i < p->List()->count(); ++i)
+                if (p->List()->item(i)->data(Qt::UserRole).toUInt() == kFrench)
+                    p->List()->setCurrentRow(i);
+            if (!p->List()->currentItem()) {
+                ADD_FAILURE() << "French is not offered";
+                p->reject();
+                return;
+            }
+            p->accept();
+        }));
+    VEK_WAIT_TRUE(doc.GetLanguages().size() == 2u);
+    ASSERT_EQ(doc.GetLCID(), kFrench);
+    // In French the author keys yes by the letter of "Oui".
+    strShown.clear();
+    ASSERT_NO_FATAL_FAILURE(
+        command.operator()<COptsDataSheet>(COptionCommands::ID_OPTIONS_DATA, [&strShown](COptsDataSheet* p) {
+            strShown = StandardKeysShown(p);
+            Type(p->PageByTitle(QStringLiteral("Standard Codes"))
+                     ->findChild<QLineEdit*>(QStringLiteral("buttonKey0")),
+                QStringLiteral("O"));
+            p->accept();
+        }));
+    VEK_WAIT_TRUE(doc.GetOptions().m_arrKeys[0] == QStringLiteral("YO"));
+    EXPECT_EQ(strShown, QStringLiteral("YNMF"));
+    // The questions made before French came get their French texts on their pages.
+    for (UINT nRow = 0; nRow < 3; ++nRow)
+        ASSERT_NO_FATAL_FAILURE(translate(nRow));
+    ASSERT_NO_FATAL_FAILURE(question("LIKES", RT_YESNO));
+    ASSERT_NO_FATAL_FAILURE(language(kEnglish));
+    ASSERT_NO_FATAL_FAILURE(translate(3));
+    vektest::FindAction(pMain->GetDocumentMenu(), ID_FILE_SAVE)->trigger();
+    VEK_WAIT_TRUE(!doc.IsModified()) << m_prompt.All().toStdString();
+
+    for (const auto& [dwLCID, keys] : std::vector<std::pair<DWORD, std::vector<QString>>> {
+             { kFrench, { "ON", "MF", "ON" } }, { kEnglish, { "YN", "MF", "YN" } } }) {
+        SCOPED_TRACE(dwLCID);
+        ASSERT_NO_FATAL_FAILURE(language(dwLCID));
+        buildtest::TestBuildHost host;
+        host.strAnswerPath = Path(dwLCID == kFrench ? "KeysFr.MUR" : "KeysEn.MUR");
+        CBuildAI build(doc, host);
+        ASSERT_TRUE(build.BuildAI(BUILD_MODE_CAPI, 5, QStringLiteral("MUR")))
+            << (host.errors.empty() ? std::string() : host.errors.front().second.toStdString());
+        EXPECT_EQ(ButtonKeys(host.strAnswerPath), keys);
+    }
 }
 
 } // namespace

@@ -779,6 +779,64 @@ TEST(RespItemsTest, AnAddedLanguageGivesEveryItemItsTexts)
     EXPECT_EQ(items.m_arrItems[0].m_arrLang.size(), 2u);
 }
 
+// A yes/no or gender answer takes, for each language as it is added, the key its options give the standard
+// answer in that language (the standard letter where the options do not have the language yet), whatever
+// order its languages come in; keys a stored record holds for its languages stay as stored, blanks too.
+TEST(RespItemsTest, EachLanguageAddedToAYesNoOrGenderAnswerTakesItsOptionsKey)
+{
+    COptsItems opts;
+    opts.Process(kEnglish);
+    opts.Process(kFrench);
+    opts.m_arrKeys[0] = QStringLiteral("YO");
+    opts.m_arrKeys[3] = QStringLiteral("F"); // French's female key left blank
+
+    // Made while French is current: French comes first.
+    CRespYesNoItems yesNo(&opts);
+    yesNo.Process(kFrench);
+    yesNo.Process(kEnglish);
+    EXPECT_EQ(yesNo.m_strYesKey, QStringLiteral("OY"));
+    EXPECT_EQ(yesNo.m_strNoKey, QStringLiteral("NN"));
+    CRespGenderItems gender(&opts);
+    gender.Process(kEnglish);
+    gender.Process(kFrench);
+    gender.Process(0x0407);
+    EXPECT_EQ(gender.m_strMaleKey, QStringLiteral("MMM"));
+    EXPECT_EQ(gender.m_strFemaleKey, QStringLiteral("F F"));
+    CRespGenderItems withoutOptions;
+    withoutOptions.Process(kFrench);
+    EXPECT_EQ(withoutOptions.m_strMaleKey, QStringLiteral("M"));
+    EXPECT_EQ(withoutOptions.m_strFemaleKey, QStringLiteral("F"));
+
+    // Stored in English and French: English's yes key blanked, no keys at all for no.
+    CBlock block;
+    Load(block,
+        Fixture()
+            .U(1)
+            .Branch(0, 1, "")
+            .U(2)
+            .Branch(0, 1, "")
+            .Bytes(SpecialsUIU())
+            .Langs({ kEnglish, kFrench })
+            .S(" O")
+            .S("")
+            .S("Yes")
+            .S("No")
+            .S("Oui")
+            .S("Non")
+            .S("")
+            .S("")
+            .U(0)
+            .Data());
+    CRespYesNoItems stored(&opts);
+    ASSERT_TRUE(stored.Read(block, RESP_WRITE_VERSION));
+    stored.Process(kFrench);
+    EXPECT_EQ(stored.m_strYesKey, QStringLiteral(" O"));
+    EXPECT_EQ(stored.m_strNoKey, QString());
+    stored.Process(0x0407);
+    EXPECT_EQ(stored.m_strYesKey, QStringLiteral(" OY"));
+    EXPECT_EQ(stored.m_strNoKey, QStringLiteral("  N"));
+}
+
 TEST(RespItemsTest, AMissingReverseOrderWordLeavesTheTestTypeToItsField)
 {
     // An older pick-one without the optional int: the UINT test type that

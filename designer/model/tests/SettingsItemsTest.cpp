@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -196,7 +197,7 @@ Fixture& Fields(Fixture& f, UINT nFirst, UINT nLast)
 
 // An options record of stored version 2: the old paper-font block after field
 // 27; no span-weeks group; the password words with a 0x80 byte.
-QByteArray OptionsVersion2()
+QByteArray OptionsVersion2(const std::array<QByteArray, 4>& keys = { "Y", "N", "M", "F" })
 {
     Fixture f;
     Fields(f, 1, 27);
@@ -209,7 +210,7 @@ QByteArray OptionsVersion2()
     f.U(1).D(0x0409); // 136
     f.U(3); // 137
     f.I(0); // 141 (138-140 absent)
-    f.S("Y").S("N").S("M").S("F"); // 142-145
+    f.S(keys[0]).S(keys[1]).S(keys[2]).S(keys[3]); // 142-145
     f.S("yes").S("no").S("male").S("female"); // 146
     f.I(2).I(1).U(10).U(50).U(100).U(240).I(0); // 147
     f.S(QByteArray("\x80\x01\x02", 3)).S(QByteArray()).D(0x1018); // 148
@@ -337,6 +338,40 @@ TEST_F(SettingsItemsTest, ProcessAddsALanguageToEveryPerLanguageArray)
     ASSERT_TRUE(Parse(aiAgain, Pack(ai)));
     ASSERT_EQ(aiAgain.m_arrLang.size(), 4u);
     EXPECT_EQ(aiAgain.m_arrLang[3].fonts.GetSize(), 1);
+}
+
+// A new specification's options give the standard answers the letters their pictures underline, and so
+// does each language added to them; a language selected again keeps the keys its user set.
+TEST_F(SettingsItemsTest, NewOptionsAndEachAddedLanguageKeyTheStandardAnswersYNMF)
+{
+    COptsItems opts;
+    opts.Process(0x0409);
+    EXPECT_EQ(opts.m_arrKeys, (std::array<QString, 4> { "Y", "N", "M", "F" }));
+    opts.m_arrKeys[0] = QStringLiteral("J");
+    opts.Process(0x040C);
+    opts.Process(0x0409);
+    EXPECT_EQ(opts.m_arrKeys, (std::array<QString, 4> { "JY", "NN", "MM", "FF" }));
+    EXPECT_EQ(opts.ButtonKey(0, 0x0409), QChar(u'J'));
+    EXPECT_EQ(opts.ButtonKey(3, 0x040C), QChar(u'F'));
+    // A language the options do not have yet starts from the standard letter.
+    EXPECT_EQ(opts.ButtonKey(1, 0x0407), QChar(u'N'));
+}
+
+// Keys read from a file stay as stored, blank ones too: only a language added afterwards gets a letter, at
+// its own place.
+TEST_F(SettingsItemsTest, StoredButtonKeysStayAsStoredWhenALanguageIsAdded)
+{
+    COptsItems opts;
+    ASSERT_TRUE(Parse(opts, OptionsVersion2({ "", " ", "K", "" })));
+    opts.Process(0x0409);
+    EXPECT_EQ(opts.m_arrKeys, (std::array<QString, 4> { "", " ", "K", "" }));
+    EXPECT_EQ(opts.ButtonKey(0, 0x0409), QChar(u' '));
+    EXPECT_EQ(opts.ButtonKey(2, 0x0409), QChar(u'K'));
+    opts.Process(0x040C);
+    EXPECT_EQ(opts.m_arrKeys, (std::array<QString, 4> { " Y", " N", "KM", " F" }));
+    COptsItems again;
+    ASSERT_TRUE(Parse(again, Pack(opts)));
+    EXPECT_EQ(again.m_arrKeys, opts.m_arrKeys);
 }
 
 // ---- properties and textures ----

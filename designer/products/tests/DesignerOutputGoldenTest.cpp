@@ -116,13 +116,14 @@ TEST_F(DesignerOutputGoldenTest, MixedSpecificationKeepsItsBytes)
         EXPECT_EQ(validator.GetErrorList().GetCount(), 0);
     }
     // The control files carry the range message, built-in text 78, with its braces escaped, and the ranges
-    // of date and time parts with their numeric family and the rank range of each ranked item. Their version stamps hold the specification's size as the build found it:
-    // with the tail that ends validation's write-back. A ranking's record carries its item count as the
-    // most it allows.
+    // of date and time parts with their numeric family and the rank range of each ranked item. Their version
+    // stamps hold the specification's size as the build found it: with the tail that ends validation's
+    // write-back. A ranking's record carries its item count as the most it allows. Yes/no and gender buttons
+    // carry the keys Y, N, M and F of a new specification's options.
     EXPECT_EQ(BuildSha(BUILD_MODE_CAPI, QStringLiteral("GOLDEN.MUR")),
-        "ba68081f4b6f1fbb8e3cab7bea2f4c7a4ae175b1cfa21284510666f75e0b5ee0");
+        "349a5515edffbeac3c2f5ef4b6b04c76ed5f1e6ef89f9dbed6828792a267bcc7");
     EXPECT_EQ(BuildSha(BUILD_MODE_ACASI, QStringLiteral("GOLDEN.ELM")),
-        "5eb6feb03187c3e26d2d63c28229e4f2333470711ec7c30aa51458661e1fd422");
+        "1cbd1c5986a7cb4afeec423bdee9bc9ec144f7dfc020cae1635c181391113386");
 
     // The codebooks' value lines of a ranking count from its minimum (else 1) and a pattern's bounds come
     // from its record; the code table's date and time component rows give the range their part is keyed in.

@@ -1,6 +1,7 @@
 // Tests of the answer buttons and the question picture: labels and key letters, font fitting, the check-style
 // answer mask, picture buttons and the picture control's file lookup and refusals.
 #include "interview/engine/ZicDoc.h"
+#include "interview/engine/ZicResponseItems.h"
 #include "interview/ui/ZaiAnswerLayout.h"
 #include "interview/ui/ZaiPictButton.h"
 #include "interview/ui/ZaiPictCtrl.h"
@@ -535,29 +536,28 @@ std::array<QByteArray, 4> StandardSet(UINT nBase)
 
 } // namespace
 
-// The standard pictures drawn for keyboard input underline their answer's first letter; that letter is their
-// key. The same pictures without key letters, and any other picture, name none.
-TEST(ZaiStandardPictureKey, TheKeyedStandardPicturesGiveTheLetterTheyUnderline)
+// The yes and no pictures drawn for keyboard input underline Y and N, yet an answer whose key is blank gets
+// no key: only the key the answer carries is the button's.
+TEST(ZaiStandardPictureKey, ABlankKeyGivesNoKeyWhateverThePictureUnderlines)
 {
-    const struct
-    {
-        UINT nBase;
-        QChar chKey;
-    } cases[] = {
-        { VEK_BITMAPS_YES, u'Y' },
-        { VEK_BITMAPS_NO, u'N' },
-        { VEK_BITMAPS_MALE, u'M' },
-        { VEK_BITMAPS_FEMALE, u'F' },
-        { VEK_BITMAPS_YES + VEK_BITMAPS_NO_KEYS, QChar() },
-        { VEK_BITMAPS_FEMALE + VEK_BITMAPS_NO_KEYS, QChar() },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nBase);
-        EXPECT_EQ(ZaiStandardPictureKey(StandardSet(c.nBase)), c.chKey);
-    }
-    EXPECT_TRUE(ZaiStandardPictureKey({}).isNull());
-    // A picture of the user's own, however like the standard one.
-    std::array<QByteArray, 4> own = StandardSet(VEK_BITMAPS_YES);
-    own[0][own[0].size() - 1] = static_cast<char>(own[0].back() ^ 0x11);
-    EXPECT_TRUE(ZaiStandardPictureKey(own).isNull());
+    QWidget screen;
+    screen.resize(800, 600);
+    CZaiResponseSink sink;
+    ZaiResponseContext ctx;
+    ctx.pParent = &screen;
+    ctx.pTarget = &sink;
+    ctx.rcResponse = QRect(20, 250, 600, 330);
+    ctx.bitmapSets = { StandardSet(VEK_BITMAPS_YES), StandardSet(VEK_BITMAPS_NO) };
+    CZicButtonItems items;
+    items.m_Buttons[0] = { 1, QChar(u' '), QStringLiteral("Yes") };
+    items.m_Buttons[1] = { 2, QChar(u'N'), QStringLiteral("No") };
+    const ZaiResponseControls out = AddButtonResponses(ctx, items, -1);
+    ASSERT_EQ(out.elements.size(), 2u);
+    auto* pYes = qobject_cast<CZaiPictButton*>(out.elements[0].pControl);
+    auto* pNo = qobject_cast<CZaiPictButton*>(out.elements[1].pControl);
+    ASSERT_TRUE(pYes && pNo);
+    EXPECT_TRUE(pYes->HasPicture(CZaiPictButton::PICT_NORMAL));
+    EXPECT_TRUE(pYes->GetLabel().isEmpty());
+    EXPECT_TRUE(pYes->GetHotKey().isNull());
+    EXPECT_EQ(pNo->GetHotKey(), QChar(u'N'));
 }
