@@ -57,6 +57,13 @@ inline void Click(QWidget* p)
     QTest::mouseClick(p, Qt::LeftButton, {}, bBox ? QPoint(6, p->height() / 2) : p->rect().center());
 }
 
+// A radio button chosen as a user clicks it.
+inline void Choose(QRadioButton* pRadio)
+{
+    ASSERT_NO_FATAL_FAILURE(Click(pRadio));
+    ASSERT_TRUE(pRadio->isChecked());
+}
+
 // Runs `act` on the next modal dialog of type T once it shows.
 template <class T> void WhenModal(QObject* pOwner, std::function<void(T*)> act)
 {

@@ -4,10 +4,14 @@
 
 #include "designer/model/VekDoc.h"
 #include "designer/pages/CodeLists.h"
+#include "designer/pages/PageInstall.h"
 #include "designer/shell/BlockViews.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekMenus.h"
+#include "platform/Locale.h"
+#include "platform/Profile.h"
 #include "platform/Prompt.h"
+#include "platform/ui/Shell.h"
 #include "tests/author/AuthorDriver.h"
 #include "testsupport/Wait.h"
 
@@ -16,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -87,5 +92,36 @@ inline void FillQuestion(QWidget* pView, const QString& strText, const QString& 
     pType->setCurrentIndex(iType);
     emit pType->activated(iType);
 }
+
+// A test of the author's windows: the element pages installed, a profile of its own in a temporary folder,
+// English as the user's language, and every question answered Yes and recorded; a program the windows start
+// is only recorded.
+class AuthorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        g_pPrompt = &m_prompt;
+        InstallElementPages();
+        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
+        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
+    }
+    void TearDown() override
+    {
+        g_pPrompt = nullptr;
+        platform::Profile::SetRoot({});
+        platform::Profile::SetMachineFile({});
+    }
+
+    QString Path(const char* pszName) const { return m_dir.filePath(QString::fromLatin1(pszName)); }
+
+    QTemporaryDir m_dir;
+    platform::locale::ScopedUserDefaultLcid m_lcid { 0x0409 };
+    YesPrompt m_prompt;
+    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
+    platform::FakeShell m_shell;
+    platform::ScopedShell m_scopedShell { &m_shell };
+};
 
 } // namespace authortest

@@ -76,33 +76,8 @@ struct Answers
     std::map<QString, QString> typed; // ket: the text keyed into a field of the variable
 };
 
-constexpr DWORD kEnglish = 0x0409;
-
-class EveryKind : public ::testing::Test
+class EveryKind : public AuthorTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        g_pPrompt = &m_prompt;
-        InstallElementPages();
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-    }
-    void TearDown() override
-    {
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-
-    QString Path(const char* pszName) const { return m_dir.filePath(QString::fromLatin1(pszName)); }
-
-    QTemporaryDir m_dir;
-    platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
-    YesPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    platform::FakeShell m_shell;
-    platform::ScopedShell m_scopedShell { &m_shell };
 };
 
 // The day numbers of the date the programs are given: 17 May 2001.

@@ -128,13 +128,6 @@ void Check(QCheckBox* p, bool bOn)
     ASSERT_EQ(p->isChecked(), bOn);
 }
 
-void Choose(QRadioButton* pRadio)
-{
-    ASSERT_NE(pRadio, nullptr);
-    QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
-    ASSERT_TRUE(pRadio->isChecked());
-}
-
 // A page's special-code rows: each allowed with its code, or not.
 void SpecialRows(QWidget* pPage, const Specials& codes)
 {
@@ -688,26 +681,9 @@ void PressKey(CZaiElemDialog& s, QChar ch)
     QTest::keyClick(s.PatternGroup()->Field(), ch.toLatin1());
 }
 
-class ResponseOptions : public ::testing::Test
+class ResponseOptions : public AuthorTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        g_pPrompt = &m_prompt;
-        InstallElementPages();
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-    }
-    void TearDown() override
-    {
-        g_pPrompt = nullptr;
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-
-    QString Path(const char* pszName) const { return m_dir.filePath(QString::fromLatin1(pszName)); }
-
     void MakeSpecification();
     void ExpectVariables(CVekDoc& doc);
     void Build(CVekDoc& doc);
@@ -718,12 +694,6 @@ protected:
     void ExpectSpss(const QString& strArn);
     void ExpectCodebooks(CVekDoc& doc);
 
-    QTemporaryDir m_dir;
-    platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
-    YesPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    platform::FakeShell m_shell;
-    platform::ScopedShell m_scopedShell { &m_shell };
     CNullWhFrame m_whFrame;
     ScopedWhFrame m_useWhFrame { &m_whFrame };
 };

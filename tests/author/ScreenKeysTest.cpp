@@ -107,13 +107,6 @@ struct Question
     std::function<void(QWidget* pView)> page = {};
 };
 
-void Choose(QRadioButton* pRadio)
-{
-    ASSERT_NE(pRadio, nullptr);
-    QTest::mouseClick(pRadio, Qt::LeftButton, {}, QPoint(6, pRadio->height() / 2));
-    ASSERT_TRUE(pRadio->isChecked());
-}
-
 // The time page: hours and minutes on a 12-hour clock.
 void TwelveHourTime(QWidget* pView)
 {
@@ -173,35 +166,12 @@ std::function<void(QWidget*)> Scale(bool bOutside, bool bVertical = false)
     };
 }
 
-class ScreenKeys : public ::testing::Test
+class ScreenKeys : public AuthorTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        g_pPrompt = &m_prompt;
-        InstallElementPages();
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-    }
-    void TearDown() override
-    {
-        g_pPrompt = nullptr;
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-
-    QString Path(const char* pszName) const { return m_dir.filePath(QString::fromLatin1(pszName)); }
     void MakeAndBuild(const std::vector<Question>& questions);
     // One interview on the real screen, each item answered by its action; the values stored by variable.
     std::map<QString, QString> Interview(const std::vector<screentest::Action>& actions);
-
-    QTemporaryDir m_dir;
-    platform::locale::ScopedUserDefaultLcid m_lcid { kEnglish };
-    YesPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    platform::FakeShell m_shell;
-    platform::ScopedShell m_scopedShell { &m_shell };
 };
 
 void ScreenKeys::MakeAndBuild(const std::vector<Question>& questions)
