@@ -234,6 +234,31 @@ QJsonObject PandasRows(const QString& strPath, const char* kind)
     return got;
 }
 
+// The people's spans, dates and times as pandas reads them from a statistics file that counts days from 1960
+// and a time of day in dTimeUnit to the second: a special answer is a missing value.
+void ExpectPeople(const QJsonObject& got, double dTimeUnit)
+{
+    const QJsonArray lived = got[QStringLiteral("lived")].toArray();
+    const QJsonArray born = got[QStringLiteral("born")].toArray();
+    const QJsonArray woke = got[QStringLiteral("woke")].toArray();
+    ASSERT_EQ(lived.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Person& p = kPeople[i];
+        EXPECT_NEAR(lived[i].toDouble(), Lived(p), 1e-6);
+        if (p.nDateSpecial) {
+            EXPECT_TRUE(born[i].isNull()) << born[i].toDouble();
+        } else {
+            EXPECT_EQ(born[i].toDouble(), QDate(1960, 1, 1).daysTo(QDate(p.lYear, p.lMonth, p.lDay)));
+        }
+        if (p.nTimeSpecial) {
+            EXPECT_TRUE(woke[i].isNull()) << woke[i].toDouble();
+        } else {
+            EXPECT_EQ(woke[i].toDouble(), (p.lHour * 3600 + p.lMinute * 60) * dTimeUnit);
+        }
+    }
+}
+
 // The CSV readstat writes of a file: its header and rows, the fields of each.
 QList<QList<QByteArray>> ReadstatRows(const QString& strPath)
 {
@@ -247,27 +272,8 @@ QList<QList<QByteArray>> ReadstatRows(const QString& strPath)
 TEST_F(ExportSpans, StataKeepsTheSpansFractionAndWritesSpecialDatesAndTimesMissing)
 {
     ASSERT_NO_FATAL_FAILURE(ExportTo(EXPORT_STATA, "home.dta"));
-    const QJsonObject got = PandasRows(Out("home.dta"), "dta");
-    const QJsonArray lived = got[QStringLiteral("lived")].toArray();
-    const QJsonArray born = got[QStringLiteral("born")].toArray();
-    const QJsonArray woke = got[QStringLiteral("woke")].toArray();
-    ASSERT_EQ(lived.size(), 3);
-    for (qsizetype i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const Person& p = kPeople[i];
-        EXPECT_NEAR(lived[i].toDouble(), Lived(p), 1e-6);
-        // Stata's days since 1960 and milliseconds of the day.
-        if (p.nDateSpecial) {
-            EXPECT_TRUE(born[i].isNull()) << born[i].toDouble();
-        } else {
-            EXPECT_EQ(born[i].toDouble(), QDate(1960, 1, 1).daysTo(QDate(p.lYear, p.lMonth, p.lDay)));
-        }
-        if (p.nTimeSpecial) {
-            EXPECT_TRUE(woke[i].isNull()) << woke[i].toDouble();
-        } else {
-            EXPECT_EQ(woke[i].toDouble(), (p.lHour * 3600 + p.lMinute * 60) * 1000.0);
-        }
-    }
+    // Stata's days since 1960 and milliseconds of the day.
+    ASSERT_NO_FATAL_FAILURE(ExpectPeople(PandasRows(Out("home.dta"), "dta"), 1000.0));
     // readstat: the same file, dates as it formats them, missing values as empty fields.
     const QList<QList<QByteArray>> rows = ReadstatRows(Out("home.dta"));
     ASSERT_EQ(rows.size(), 4);
@@ -318,27 +324,8 @@ TEST_F(ExportSpans, SpssShowsTheSpansMonthsAndDatesAndTimesSpecialAnswersAreSyst
 TEST_F(ExportSpans, SasTransportKeepsTheSpansFractionAndWritesSpecialDatesAndTimesMissing)
 {
     ASSERT_NO_FATAL_FAILURE(ExportTo(EXPORT_SAS_XPORT, "home.xpt"));
-    const QJsonObject got = PandasRows(Out("home.xpt"), "xpt");
-    const QJsonArray lived = got[QStringLiteral("lived")].toArray();
-    const QJsonArray born = got[QStringLiteral("born")].toArray();
-    const QJsonArray woke = got[QStringLiteral("woke")].toArray();
-    ASSERT_EQ(lived.size(), 3);
-    for (qsizetype i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const Person& p = kPeople[i];
-        EXPECT_NEAR(lived[i].toDouble(), Lived(p), 1e-6);
-        // SAS's days since 1960 and seconds of the day.
-        if (p.nDateSpecial) {
-            EXPECT_TRUE(born[i].isNull()) << born[i].toDouble();
-        } else {
-            EXPECT_EQ(born[i].toDouble(), QDate(1960, 1, 1).daysTo(QDate(p.lYear, p.lMonth, p.lDay)));
-        }
-        if (p.nTimeSpecial) {
-            EXPECT_TRUE(woke[i].isNull()) << woke[i].toDouble();
-        } else {
-            EXPECT_EQ(woke[i].toDouble(), p.lHour * 3600 + p.lMinute * 60.0);
-        }
-    }
+    // SAS's days since 1960 and seconds of the day.
+    ASSERT_NO_FATAL_FAILURE(ExpectPeople(PandasRows(Out("home.xpt"), "xpt"), 1.0));
     // The span's format shows its months: a width that holds the decimals it gives.
     const QJsonObject fields
         = chain::PythonJson(QStringLiteral("import json, sys\n"
