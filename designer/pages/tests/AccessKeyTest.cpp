@@ -11,6 +11,7 @@
 #include "designer/pages/ItemDialogs.h"
 #include "designer/pages/NewType.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/pages/tests/PagesWindowFixture.h"
 #include "designer/settings/BuildSheet.h"
 #include "designer/settings/DlgAudRen.h"
 #include "designer/settings/DlgBldCategories.h"
@@ -45,31 +46,20 @@
 
 namespace {
 
-class AccessKeyTest : public ::testing::Test
+class AccessKeyTest : public PagesWindowFixture
 {
 protected:
+    AccessKeyTest()
+        : PagesWindowFixture("keys.VEK")
+    {
+    }
     void SetUp() override
     {
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
-        m_previousHook = CVekListView::SetNewTypeHook([this] { return m_nNextKind; });
-        m_pApp = std::make_unique<CVekApp>();
-        ASSERT_TRUE(m_pApp->InitInstance({}, false));
-        ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("keys.VEK"))));
-        m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
-        ASSERT_NE(m_pFrame, nullptr);
+        PagesWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_pApp->GetFrame()->show();
     }
-    void TearDown() override
-    {
-        m_pApp.reset();
-        CVekViewTable::SetPageMaker(m_previousMaker);
-        CVekListView::SetNewTypeHook(m_previousHook);
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-    CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
 
     // The captions under pRoot that show their '&' as it stands: not hidden, plain text, and no field to
     // take the focus to.
@@ -110,14 +100,6 @@ protected:
         VEK_WAIT_TRUE(!m_pFrame->IsShowingElementView());
     }
 
-    QTemporaryDir m_dir;
-    platform::ScriptedPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    CVekViewTable::PageMaker m_previousMaker;
-    CVekListView::NewTypeHook m_previousHook;
-    UINT m_nNextKind = ITEM_DATA;
-    std::unique_ptr<CVekApp> m_pApp;
-    CVekFrame* m_pFrame = nullptr;
     QStringList m_shown; // the captions that show their ampersand, with where they are
     int m_nInspected = 0;
 };

@@ -8,6 +8,7 @@
 #include "designer/model/VekDoc.h"
 #include "designer/pages/CodeLists.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/pages/tests/PagesWindowFixture.h"
 #include "designer/settings/BuildPage.h"
 #include "designer/settings/BuildSheet.h"
 #include "designer/settings/DlgBldCategories.h"
@@ -59,7 +60,8 @@ void ExpectPageFits(QWidget* pPage, const QString& strWhere)
     SCOPED_TRACE(strWhere.toStdString());
     QWidget* pContent = nullptr;
     for (QWidget* p = pPage; p; p = p->parentWidget()) {
-        if (auto* pScroll = qobject_cast<QScrollArea*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+        if (auto* pScroll
+            = qobject_cast<QScrollArea*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
             pScroll && pScroll->widget() == p) {
             pContent = p;
             break;
@@ -72,9 +74,9 @@ void ExpectPageFits(QWidget* pPage, const QString& strWhere)
     const QRect area = pContent->rect();
     for (QWidget* p : controls) {
         const QRect r = RectIn(p, pContent);
-        EXPECT_TRUE(area.contains(r)) << Name(p).toStdString() << " at " << r.x() << "," << r.y() << " "
-                                      << r.width() << "x" << r.height() << " outside " << area.width() << "x"
-                                      << area.height();
+        EXPECT_TRUE(area.contains(r))
+            << Name(p).toStdString() << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
+            << r.height() << " outside " << area.width() << "x" << area.height();
         const QSize min = p->minimumSizeHint();
         EXPECT_GE(r.height(), std::min(min.height(), p->maximumHeight()))
             << Name(p).toStdString() << " is squeezed";
@@ -86,8 +88,8 @@ void ExpectPageFits(QWidget* pPage, const QString& strWhere)
     for (size_t i = 0; i < controls.size(); ++i) {
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const QRect a = RectIn(controls[i], pContent), b = RectIn(controls[j], pContent);
-            EXPECT_FALSE(a.intersects(b)) << Name(controls[i]).toStdString() << " overlaps "
-                                          << Name(controls[j]).toStdString();
+            EXPECT_FALSE(a.intersects(b))
+                << Name(controls[i]).toStdString() << " overlaps " << Name(controls[j]).toStdString();
         }
     }
 }
@@ -103,20 +105,18 @@ void ExpectNoScrollFrameInTabOrder(QWidget* pWindow)
     }
 }
 
-class FitScreenTest : public ::testing::Test
+class FitScreenTest : public PagesWindowFixture
 {
 protected:
+    FitScreenTest()
+        : PagesWindowFixture("fit.VEK")
+    {
+    }
     void SetUp() override
     {
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
-        m_previousHook = CVekListView::SetNewTypeHook([this] { return m_nNextKind; });
-        m_pApp = std::make_unique<CVekApp>();
-        ASSERT_TRUE(m_pApp->InitInstance({}, false));
-        ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("fit.VEK"))));
-        m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
-        ASSERT_NE(m_pFrame, nullptr);
+        PagesWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_pApp->GetFrame()->resize(kScreen);
         m_pApp->GetFrame()->show();
         // The specification window maximised inside the main window, as a user works in it.
@@ -124,24 +124,6 @@ protected:
             pSub->showMaximized();
         QApplication::processEvents();
     }
-    void TearDown() override
-    {
-        m_pApp.reset();
-        CVekViewTable::SetPageMaker(m_previousMaker);
-        CVekListView::SetNewTypeHook(m_previousHook);
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-    CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
-
-    QTemporaryDir m_dir;
-    platform::ScriptedPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    CVekViewTable::PageMaker m_previousMaker;
-    CVekListView::NewTypeHook m_previousHook;
-    UINT m_nNextKind = ITEM_DATA; // the kind of element Insert makes
-    std::unique_ptr<CVekApp> m_pApp;
-    CVekFrame* m_pFrame = nullptr;
 };
 
 } // namespace
@@ -179,7 +161,8 @@ TEST_F(FitScreenTest, EveryResponseAndTestPageOfAQuestionFitsAMaximisedWindowAt1
             ASSERT_EQ(pView->GetActivePage(), i) << m_prompt.Texts().join(u'|').toStdString();
             const QString strWhere = QStringLiteral("type %1 %2").arg(iType).arg(pPage->objectName());
             ExpectPageFits(pPage, strWhere);
-            Shot(pMain, QStringLiteral("page_%1_%2").arg(iType, 2, 10, QLatin1Char('0')).arg(pPage->objectName()));
+            Shot(pMain,
+                QStringLiteral("page_%1_%2").arg(iType, 2, 10, QLatin1Char('0')).arg(pPage->objectName()));
         }
         pView->SetActivePage(0);
     }
@@ -190,7 +173,8 @@ TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt102
     DWORD dwLCID = Doc().GetLCID();
     std::vector<std::pair<QString, std::unique_ptr<QDialog>>> sheets;
     sheets.emplace_back(QStringLiteral("interview"), std::make_unique<COptsIntvSheet>(&Doc().GetOptions()));
-    sheets.emplace_back(QStringLiteral("data"), std::make_unique<COptsDataSheet>(&Doc().GetOptions(), dwLCID));
+    sheets.emplace_back(
+        QStringLiteral("data"), std::make_unique<COptsDataSheet>(&Doc().GetOptions(), dwLCID));
     sheets.emplace_back(QStringLiteral("product"), std::make_unique<COptsProdSheet>(&Doc().GetOptions()));
     std::vector<CBuildItems*> items;
     for (UINT nMode : { BUILD_CAPI, BUILD_ACASI, BUILD_PAPER_INTERVIEWER, BUILD_DATAENTRY, BUILD_WEB }) {
@@ -239,13 +223,17 @@ TEST_F(FitScreenTest, EveryOptionAndBuildSheetShowsItsControlsAndItsButtonsAt102
     ExpectButtonsVisible(&dlg, OkCancel(&dlg));
     for (const CBuildSheetPages::Product& product : CBuildSheetPages::Products()) {
         for (const CBuildSheetPages::Page& page : CBuildSheetPages::Pages(product.nMode)) {
-            ASSERT_TRUE(dlg.SelectPage(QString::fromLatin1(product.pszName), QString::fromLatin1(page.pszTitle)));
+            ASSERT_TRUE(
+                dlg.SelectPage(QString::fromLatin1(product.pszName), QString::fromLatin1(page.pszTitle)));
             QApplication::processEvents();
             ASSERT_NE(dlg.CurrentPage(), nullptr);
-            const QString strWhere = QStringLiteral("%1 %2").arg(QString::fromLatin1(product.pszName),
-                QString::fromLatin1(page.pszTitle));
+            const QString strWhere = QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(product.pszName), QString::fromLatin1(page.pszTitle));
             ExpectPageFits(dlg.CurrentPage(), strWhere);
-            Shot(&dlg, QStringLiteral("options_build_%1_%2").arg(product.nMode).arg(QString::fromLatin1(page.pszTitle)));
+            Shot(&dlg,
+                QStringLiteral("options_build_%1_%2")
+                    .arg(product.nMode)
+                    .arg(QString::fromLatin1(page.pszTitle)));
         }
     }
     dlg.reject();

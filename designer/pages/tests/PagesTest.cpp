@@ -15,6 +15,7 @@
 #include "designer/pages/FormatPages.h"
 #include "designer/pages/NewType.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/pages/tests/PagesWindowFixture.h"
 #include "designer/settings/PageScroll.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
@@ -535,31 +536,14 @@ TEST_F(PagesTest, CardFieldUpperCasesWhatIsTypedKeepsAStoredNameAndShiftF3IsABac
 
 // ---- through the real window ----
 
-class PagesWindowTest : public ::testing::Test
+class PagesWindowTest : public PagesWindowFixture
 {
 protected:
-    void SetUp() override
+    PagesWindowTest()
+        : PagesWindowFixture("pages.VEK")
     {
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
-        m_previousHook = CVekListView::SetNewTypeHook([this] { return m_nNextKind; });
-        m_pApp = std::make_unique<CVekApp>();
-        ASSERT_TRUE(m_pApp->InitInstance({}, false));
-        m_strPath = m_dir.filePath(QStringLiteral("pages.VEK"));
-        ASSERT_TRUE(m_pApp->NewFile(m_strPath));
-        m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
-        ASSERT_NE(m_pFrame, nullptr);
+        m_nNextKind = 0;
     }
-    void TearDown() override
-    {
-        m_pApp.reset();
-        CVekViewTable::SetPageMaker(m_previousMaker);
-        CVekListView::SetNewTypeHook(m_previousHook);
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-    CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
     CBlockSheetView* View() { return m_pFrame->GetElementView(); }
     QWidget* PageOf(const char* pszClass)
     {
@@ -582,16 +566,6 @@ protected:
         return QByteArray(
             reinterpret_cast<const char*>(block.GetBuffer()), static_cast<qsizetype>(block.GetLength()));
     }
-
-    QTemporaryDir m_dir;
-    QString m_strPath;
-    platform::ScriptedPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    CVekViewTable::PageMaker m_previousMaker;
-    CVekListView::NewTypeHook m_previousHook;
-    UINT m_nNextKind = 0;
-    std::unique_ptr<CVekApp> m_pApp;
-    CVekFrame* m_pFrame = nullptr;
 };
 
 // What a user types into a new element of each kind before OK.
