@@ -14,6 +14,7 @@
 #include "designer/pages/PageInstall.h"
 #include "designer/pages/PageRules.h"
 #include "designer/pages/RespPages.h"
+#include "designer/pages/tests/PagesWindowFixture.h"
 #include "designer/settings/OptsChecks.h"
 #include "designer/settings/OptsSheets.h"
 #include "designer/shell/MainFrame.h"
@@ -59,53 +60,13 @@ TEST(QuestionNumber, TheTextIsTheOneValidationGaveTheElementsVariable)
     EXPECT_TRUE(QuestionNumberText(nullptr, iIndex).isEmpty());
 }
 
-class PageExtrasWindowTest : public ::testing::Test
+class PageExtrasWindowTest : public PagesWindowFixture
 {
 protected:
-    void SetUp() override
+    PageExtrasWindowTest()
+        : PagesWindowFixture("extras.VEK")
     {
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
-        m_previousHook = CVekListView::SetNewTypeHook([] { return static_cast<UINT>(ITEM_DATA); });
-        m_pApp = std::make_unique<CVekApp>();
-        ASSERT_TRUE(m_pApp->InitInstance({}, false));
-        ASSERT_TRUE(m_pApp->NewFile(m_dir.filePath(QStringLiteral("extras.VEK"))));
-        m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
-        ASSERT_NE(m_pFrame, nullptr);
     }
-    void TearDown() override
-    {
-        m_pApp.reset();
-        CVekViewTable::SetPageMaker(m_previousMaker);
-        CVekListView::SetNewTypeHook(m_previousHook);
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-    CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
-    QWidget* PageOf(const char* pszClass)
-    {
-        CBlockSheetView* pView = m_pFrame->GetElementView();
-        for (int i = 0; pView && i < pView->GetPageCount(); ++i) {
-            if (pView->GetPage(i)->objectName() == QLatin1String(pszClass))
-                return pView->GetPage(i);
-        }
-        ADD_FAILURE() << pszClass;
-        return nullptr;
-    }
-    void ClickOK()
-    {
-        QTest::mouseClick(
-            m_pFrame->GetElementView()->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    }
-
-    QTemporaryDir m_dir;
-    platform::ScriptedPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    CVekViewTable::PageMaker m_previousMaker;
-    CVekListView::NewTypeHook m_previousHook;
-    std::unique_ptr<CVekApp> m_pApp;
-    CVekFrame* m_pFrame = nullptr;
 };
 
 TEST_F(PageExtrasWindowTest, TheDataPageShowsTheQuestionNumberWithoutStoringIt)

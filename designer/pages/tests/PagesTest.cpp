@@ -544,21 +544,6 @@ protected:
     {
         m_nNextKind = 0;
     }
-    CBlockSheetView* View() { return m_pFrame->GetElementView(); }
-    QWidget* PageOf(const char* pszClass)
-    {
-        CBlockSheetView* pView = View();
-        for (int i = 0; pView && i < pView->GetPageCount(); ++i) {
-            if (pView->GetPage(i)->objectName() == QLatin1String(pszClass))
-                return pView->GetPage(i);
-        }
-        ADD_FAILURE() << pszClass;
-        return nullptr;
-    }
-    void ClickOK()
-    {
-        QTest::mouseClick(View()->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    }
     QByteArray RowBytes(CVekDoc& doc, UINT nRow)
     {
         CBlock block(GROW_RECORD);

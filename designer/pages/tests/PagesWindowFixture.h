@@ -4,6 +4,7 @@
 
 #include "designer/model/VekDoc.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/shell/BlockViews.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -11,7 +12,9 @@
 #include "platform/Profile.h"
 #include "platform/Prompt.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,22 @@ protected:
         platform::Profile::SetMachineFile({});
     }
     CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
+    CBlockSheetView* View() { return m_pFrame->GetElementView(); }
+    // The page of the element's view made by the page class pszClass.
+    QWidget* PageOf(const char* pszClass)
+    {
+        CBlockSheetView* pView = View();
+        for (int i = 0; pView && i < pView->GetPageCount(); ++i) {
+            if (pView->GetPage(i)->objectName() == QLatin1String(pszClass))
+                return pView->GetPage(i);
+        }
+        ADD_FAILURE() << pszClass;
+        return nullptr;
+    }
+    void ClickOK()
+    {
+        QTest::mouseClick(View()->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    }
 
     QTemporaryDir m_dir;
     QString m_strPath;

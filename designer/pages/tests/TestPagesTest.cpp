@@ -6,6 +6,7 @@
 #include "designer/model/VekDoc.h"
 #include "designer/pages/ElementPages.h"
 #include "designer/pages/PageInstall.h"
+#include "designer/pages/tests/PagesWindowFixture.h"
 #include "designer/shell/MainFrame.h"
 #include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
@@ -401,51 +402,13 @@ TEST_F(TestPagesTest, ATextTestValueIsKeptPerLanguage)
 
 // ---- through the real window ----
 
-class TestPagesWindowTest : public ::testing::Test
+class TestPagesWindowTest : public PagesWindowFixture
 {
 protected:
-    void SetUp() override
+    TestPagesWindowTest()
+        : PagesWindowFixture("tests.VEK")
     {
-        platform::Profile::SetRoot(m_dir.filePath(QStringLiteral("profile")));
-        platform::Profile::SetMachineFile(m_dir.filePath(QStringLiteral("machine.ini")));
-        m_previousMaker = CVekViewTable::SetPageMaker(MakeElementPage);
-        m_previousHook = CVekListView::SetNewTypeHook([] { return static_cast<UINT>(ITEM_DATA); });
-        m_pApp = std::make_unique<CVekApp>();
-        ASSERT_TRUE(m_pApp->InitInstance({}, false));
-        m_strPath = m_dir.filePath(QStringLiteral("tests.VEK"));
-        ASSERT_TRUE(m_pApp->NewFile(m_strPath));
-        m_pFrame = m_pApp->GetFrame()->GetActiveDocFrame();
-        ASSERT_NE(m_pFrame, nullptr);
     }
-    void TearDown() override
-    {
-        m_pApp.reset();
-        CVekViewTable::SetPageMaker(m_previousMaker);
-        CVekListView::SetNewTypeHook(m_previousHook);
-        platform::Profile::SetRoot({});
-        platform::Profile::SetMachineFile({});
-    }
-    CVekDoc& Doc() { return *m_pFrame->GetDocument(); }
-    CBlockSheetView* View() { return m_pFrame->GetElementView(); }
-    QWidget* PageOf(const char* pszClass)
-    {
-        CBlockSheetView* pView = View();
-        for (int i = 0; pView && i < pView->GetPageCount(); ++i) {
-            if (pView->GetPage(i)->objectName() == QLatin1String(pszClass))
-                return pView->GetPage(i);
-        }
-        ADD_FAILURE() << pszClass;
-        return nullptr;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_strPath;
-    platform::ScriptedPrompt m_prompt;
-    platform::ScopedPrompt m_scopedPrompt { &m_prompt };
-    CVekViewTable::PageMaker m_previousMaker;
-    CVekListView::NewTypeHook m_previousHook;
-    std::unique_ptr<CVekApp> m_pApp;
-    CVekFrame* m_pFrame = nullptr;
 };
 
 TEST_F(TestPagesWindowTest, ATestTypeChosenOnTheDataViewIsSavedInTheFile)
