@@ -6,6 +6,7 @@
 #include "designer/pages/CodeLists.h"
 #include "designer/pages/PageInstall.h"
 #include "designer/shell/BlockViews.h"
+#include "designer/shell/VekApp.h"
 #include "designer/shell/VekFrame.h"
 #include "designer/shell/VekMenus.h"
 #include "platform/Locale.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace authortest {
 
@@ -91,6 +93,20 @@ inline void FillQuestion(QWidget* pView, const QString& strText, const QString& 
     ASSERT_NE(pType, nullptr);
     pType->setCurrentIndex(iType);
     emit pType->activated(iType);
+}
+
+// File > New in a designer started afresh, the new specification named in its dialog: its window.
+inline void NewSpecification(std::unique_ptr<CVekApp>& pApp, const QString& strPath, CVekFrame*& pFrame)
+{
+    pApp = std::make_unique<CVekApp>();
+    ASSERT_TRUE(pApp->InitInstance({}, false));
+    CMainFrame* pMain = pApp->GetFrame();
+    AnswerFileDialog(pMain, strPath);
+    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
+    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1)
+        << (g_pPrompt ? g_pPrompt->All().toStdString() : std::string());
+    pFrame = pMain->GetActiveDocFrame();
+    ASSERT_NE(pFrame, nullptr);
 }
 
 // A test of the author's windows: the element pages installed, a profile of its own in a temporary folder,

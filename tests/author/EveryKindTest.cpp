@@ -120,14 +120,10 @@ TEST_F(EveryKind, EveryElementKindAndResponseTypeIsMadeValidatedBuiltAnsweredAnd
     const QString strMur = Path("Every.MUR");
     const QString strElm = Path("Every.ELM");
     const QString strKet = Path("Every.KET");
-    auto pApp = std::make_unique<CVekApp>();
-    ASSERT_TRUE(pApp->InitInstance({}, false));
+    std::unique_ptr<CVekApp> pApp;
+    CVekFrame* pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewSpecification(pApp, strSpec, pFrame));
     CMainFrame* pMain = pApp->GetFrame();
-    AnswerFileDialog(pMain, strSpec);
-    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
-    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
-    CVekFrame* pFrame = pMain->GetActiveDocFrame();
-    ASSERT_NE(pFrame, nullptr);
     CVekDoc& doc = *pFrame->GetDocument();
 
     const auto question = [&](const char* pszVar, int iType, const std::function<void(QWidget*)>& more = {}) {

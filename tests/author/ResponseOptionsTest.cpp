@@ -702,14 +702,10 @@ protected:
 // written over the stored element; saved.
 void ResponseOptions::MakeSpecification()
 {
-    auto pApp = std::make_unique<CVekApp>();
-    ASSERT_TRUE(pApp->InitInstance({}, false));
+    std::unique_ptr<CVekApp> pApp;
+    CVekFrame* pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewSpecification(pApp, Path("Options.VEK"), pFrame));
     CMainFrame* pMain = pApp->GetFrame();
-    AnswerFileDialog(pMain, Path("Options.VEK"));
-    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
-    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
-    CVekFrame* pFrame = pMain->GetActiveDocFrame();
-    ASSERT_NE(pFrame, nullptr);
     CVekDoc& doc = *pFrame->GetDocument();
 
     const auto question = [&](const char* pszVar, int iType, const char* pszLabel,
@@ -1140,14 +1136,10 @@ TEST_F(ResponseOptions, EachOptionOfTheResponsePagesReachesTheDataFilesTheTextTh
 // with, and the built interview's range all read them as 30.00 to 250.00.
 TEST_F(ResponseOptions, ANumbersWholeBoundsAreItsRangeAtItsDecimalPlacesFromThePageToTheInterview)
 {
-    auto pApp = std::make_unique<CVekApp>();
-    ASSERT_TRUE(pApp->InitInstance({}, false));
+    std::unique_ptr<CVekApp> pApp;
+    CVekFrame* pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewSpecification(pApp, Path("Options.VEK"), pFrame));
     CMainFrame* pMain = pApp->GetFrame();
-    AnswerFileDialog(pMain, Path("Options.VEK"));
-    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
-    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
-    CVekFrame* pFrame = pMain->GetActiveDocFrame();
-    ASSERT_NE(pFrame, nullptr);
     CVekDoc& doc = *pFrame->GetDocument();
     InsertElement(pFrame, "Data", [](QWidget* pView) {
         FillQuestion(pView, QStringLiteral("Subject?"), QStringLiteral("SUBJECT"), RT_NUMBER);

@@ -177,14 +177,10 @@ protected:
 void ScreenKeys::MakeAndBuild(const std::vector<Question>& questions)
 {
     {
-        auto pApp = std::make_unique<CVekApp>();
-        ASSERT_TRUE(pApp->InitInstance({}, false));
+        std::unique_ptr<CVekApp> pApp;
+        CVekFrame* pFrame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(NewSpecification(pApp, Path("Keys.VEK"), pFrame));
         CMainFrame* pMain = pApp->GetFrame();
-        AnswerFileDialog(pMain, Path("Keys.VEK"));
-        vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
-        VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
-        CVekFrame* pFrame = pMain->GetActiveDocFrame();
-        ASSERT_NE(pFrame, nullptr);
         for (const Question& q : questions) {
             SCOPED_TRACE(q.name);
             ASSERT_NO_FATAL_FAILURE(InsertElement(pFrame, "Data", [&](QWidget* pView) {
@@ -315,14 +311,10 @@ QString StandardKeysShown(COptsDataSheet* pSheet)
 TEST_F(ScreenKeys, NewSpecificationAndAnAddedLanguageKeyTheStandardAnswersAsTheirPicturesShow)
 {
     constexpr DWORD kFrench = 0x040C;
-    auto pApp = std::make_unique<CVekApp>();
-    ASSERT_TRUE(pApp->InitInstance({}, false));
+    std::unique_ptr<CVekApp> pApp;
+    CVekFrame* pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewSpecification(pApp, Path("Keys.VEK"), pFrame));
     CMainFrame* pMain = pApp->GetFrame();
-    AnswerFileDialog(pMain, Path("Keys.VEK"));
-    vektest::FindAction(pMain->GetEmptyMenu(), ID_FILE_NEW)->trigger();
-    VEK_WAIT_TRUE(pMain->GetDocFrames().size() == 1) << m_prompt.All().toStdString();
-    CVekFrame* pFrame = pMain->GetActiveDocFrame();
-    ASSERT_NE(pFrame, nullptr);
     CVekDoc& doc = *pFrame->GetDocument();
     // A menu command whose dialog `act` answers; the command runs from the event loop.
     const auto command = [&]<class D>(UINT nID, std::function<void(D*)> act) {
